@@ -1,0 +1,40 @@
+// RAII ownership of an open netCDF file: the handle is closed on every path,
+// a stop included, so no handle leaks and written data reach the disk.
+#pragma once
+
+#include <string>
+
+namespace nc {
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Each returns the library's status (0 on success).
+  int Create(const std::string& path);           // classic format, replaces a file
+  int Open(const std::string& path, bool writable);
+  int Close();
+  // Closes the file, discarding definitions made since the last switch to
+  // define mode (a new file in its first define mode is removed).
+  int Abort();
+
+  int id() const { return id_; }
+  bool isOpen() const { return id_ >= 0; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int id_ = -1;
+  std::string path_;
+};
+
+// The library's error text for a status.
+std::string ErrorText(int status);
+// The library's version text.
+std::string LibraryVersion();
+
+}  // namespace nc
