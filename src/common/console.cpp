@@ -6,7 +6,25 @@ namespace zlt {
 
 namespace {
 std::ostream* gOut = nullptr;
+std::ostream* gRunLog = nullptr;
+
+// A stream that swallows everything.
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+};
+std::ostream& NullStream() {
+  static NullBuffer buffer;
+  static std::ostream stream(&buffer);
+  return stream;
 }
+}  // namespace
+
+std::ostream& RunLog() { return gRunLog != nullptr ? *gRunLog : NullStream(); }
+
+RunLogScope::RunLogScope(std::ostream& log) : previous_(gRunLog) { gRunLog = &log; }
+
+RunLogScope::~RunLogScope() { gRunLog = previous_; }
 
 std::ostream& Out() { return gOut != nullptr ? *gOut : std::cout; }
 

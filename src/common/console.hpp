@@ -12,6 +12,21 @@ namespace zlt {
 
 std::ostream& Out();
 
+// The simulation program's run log (tr.log). Until a run opens the log,
+// lines written to it are discarded.
+std::ostream& RunLog();
+// Makes `log` the run log for as long as the returned guard lives.
+class RunLogScope {
+ public:
+  explicit RunLogScope(std::ostream& log);
+  ~RunLogScope();
+  RunLogScope(const RunLogScope&) = delete;
+  RunLogScope& operator=(const RunLogScope&) = delete;
+
+ private:
+  std::ostream* previous_;
+};
+
 // Redirects Out() into a string for as long as it lives (tests).
 class CaptureOut {
  public:
