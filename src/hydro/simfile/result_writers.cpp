@@ -1,0 +1,151 @@
+// Writers of the results: one profile record, one outflow value or one
+// series value per call, each at the position its own counter gives.
+// Nothing here allocates: profiles pass through a buffer sized once when the
+// result part is defined.
+#include <netcdf.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fixedtext.hpp"
+#include "common/fortranformat.hpp"
+#include "common/simulateableclass.hpp"
+#include "common/stringops.hpp"
+#include "common/zltmethods.hpp"
+#include "hydro/simfile/simfile_internal.hpp"
+#include "hydro/simfile/trsimio.hpp"
+
+namespace trsimio {
+
+namespace {
+
+using detail::kDetail;
+
+// The library's 0-based index of a 1-based position; position 0 wraps to an
+// index the library refuses as invalid coordinates.
+std::size_t Index(int position) { return static_cast<std::size_t>(static_cast<long long>(position) - 1); }
+
+bool PutOne(const SimFile& sim, int varId, int position, float value, std::string_view entity) {
+  const std::array<std::size_t, 1> start{Index(position)};
+  const int status = nc_put_var1_float(sim.ncid, varId, start.data(), &value);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_REAL", entity);
+  return status == NC_NOERR;
+}
+
+bool PutOne(const SimFile& sim, int varId, int position, int value, std::string_view entity) {
+  const std::array<std::size_t, 1> start{Index(position)};
+  const int status = nc_put_var1_int(sim.ncid, varId, start.data(), &value);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_INT", entity);
+  return status == NC_NOERR;
+}
+
+}  // namespace
+
+bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) {
+  ResultPart& results = sim.results;
+  ++results.profileCount;
+  const int count = results.profileCount;
+  int status = nc_put_att_int(sim.ncid, NC_GLOBAL, "numProfsWritten", NC_INT, 1, &count);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_ATT_INT", "global: numProfsWritten");
+  if (status != NC_NOERR) return false;
+
+  double jdNum = 0.0;
+  if (!zltmethods::JDnumFROMOrdDate(date, jdNum)) {
+    zlt::Out() << " ***  OutputCurrentPeriodInfo_OK:  error getting Julian Day number from ordinal date.\n";
+    jdNum = -9999.0;
+  }
+  const std::array<std::size_t, 1> start{Index(count)};
+  status = nc_put_var1_double(sim.ncid, results.timeVarId, start.data(), &jdNum);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_DOUBLE", "tovralTime");
+  if (status != NC_NOERR) return false;
+
+  const int layerCount = last - first + 1;
+  status = nc_put_var1_int(sim.ncid, results.layerCountVarId, start.data(), &layerCount);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_INT", "tovralLayerCount");
+  return status == NC_NOERR;
+}
+
+bool OutputCurrentProfileVals_OK(SimFile& sim, int outputVar, const ColumnValues& varVals, int first, int last) {
+  auto& out = zlt::Out();
+  ResultPart& results = sim.results;
+  if (outputVar < 1 || outputVar > kNumSimulateable) {
+    out << kDetail
+        << "OutputCurrentProfileVals_OK:  Error on conversion of 'outputVar'  (which = " << ffmt::I0(outputVar)
+        << ") to string.\n";
+    return false;
+  }
+  int varId = results.profileVarIds[static_cast<std::size_t>(outputVar)];
+  if (varId == kVoid) {
+    // Not defined by this run: look it up by name, which reports its absence.
+    const std::string name = ProfileNetCDFVarName(outputVar);
+    const int status = nc_inq_varid(sim.ncid, name.c_str(), &varId);
+    zltmethods::CheckNetCDFStatus(status, "NF_INQ_VARID ", name);
+    if (status != NC_NOERR) return false;
+  }
+  const int count = last - first + 1;
+  if (first < 1 || count < 1 || static_cast<std::size_t>(last) > varVals.size ||
+      static_cast<std::size_t>(count) > results.profileScratch.size()) {
+    out << " OutputCurrentProfileVals_OK:  layer positions " << ffmt::I0(first) << " to " << ffmt::I0(last)
+        << " do not fit the " << ffmt::I0(static_cast<long long>(varVals.size)) << " values given or the "
+        << ffmt::I0(static_cast<long long>(results.profileScratch.size())) << " positions of a profile record.\n";
+    return false;
+  }
+  float* buffer = results.profileScratch.data();
+  for (int k = 0; k < count; ++k) buffer[k] = varVals(static_cast<std::size_t>(first + k));
+  const std::array<std::size_t, 2> start{Index(results.profileCount), Index(first)};
+  const std::array<std::size_t, 2> edges{1, static_cast<std::size_t>(count)};
+  const int status = nc_put_vara_float(sim.ncid, varId, start.data(), edges.data(), buffer);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", "variable: varVals_V");
+  return status == NC_NOERR;
+}
+
+bool OutputCurrentOutflowVals_OK(SimFile& sim, int outflowNum, int paramEnumVal, float paramVal) {
+  auto& out = zlt::Out();
+  const ResultPart& results = sim.results;
+  if (outflowNum < 1 || outflowNum > results.numOutflowDevices || paramEnumVal < 1 || paramEnumVal > kNumSimulateable) {
+    out << " TrSimIO.OutputCurrentOutflowVals_OK:  outflow device " << ffmt::I0(outflowNum) << " and parameter "
+        << ffmt::I0(paramEnumVal) << " lie outside the result part (devices 1 to "
+        << ffmt::I0(results.numOutflowDevices) << ", parameters 1 to " << ffmt::I0(kNumSimulateable) << ").\n";
+    return false;
+  }
+  const int varId = results.outflowVarIds[static_cast<std::size_t>(outflowNum - 1) * kNumSimulateable +
+                                          static_cast<std::size_t>(paramEnumVal - 1)];
+  const std::array<std::size_t, 1> start{Index(results.profileCount)};
+  const std::array<std::size_t, 1> edges{1};
+  const int status = nc_put_vara_float(sim.ncid, varId, start.data(), edges.data(), &paramVal);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", "netCDF variable for outflow attribute");
+  if (status == NC_NOERR) return true;
+
+  std::string symbol;
+  simulateableclass::ParamToName(paramEnumVal, symbol);
+  const std::string param =
+      paramEnumVal == kVolumeParam
+          ? std::string("VOL")
+          : std::string(ftext::AdjustLTrim(stringops::AlphaNumString(ftext::AdjustLTrim(symbol))));
+  out << " TrSimIO.OutputCurrentOutflowVals_OK:  error on attempt to write outflow value for\n";
+  out << kDetail << "attribute " << ftext::AdjustLTrim(symbol) << " to netCDF variable "
+      << OutflowNetCDFVarName(results.outflowDeviceNames[static_cast<std::size_t>(outflowNum - 1)], param) << ".\n";
+  return false;
+}
+
+bool OutputCurrentTimeStepEvap_OK(SimFile& sim, float evap) {
+  return PutOne(sim, sim.results.evapTimeStepVarId, ++sim.results.timeStepEvapCount, evap, "tovralEVAP_TIMESTEP_Var");
+}
+
+bool OutputCurrentDailyEvap_OK(SimFile& sim, float evap) {
+  return PutOne(sim, sim.results.evapDailyVarId, ++sim.results.dailyEvapCount, evap, "tovralEVAP_DAILY_Var");
+}
+
+bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb) {
+  return PutOne(sim, sim.results.lmonObVarId, ++sim.results.lmonObCount, lmonOb, "tovralL_MON_OB_Var");
+}
+
+bool OutputCurrentSunTimes_OK(SimFile& sim, int sunrise, int sunset) {
+  const int position = ++sim.results.sunTimesCount;
+  return PutOne(sim, sim.results.sunriseVarId, position, sunrise, "tovralSUNRISE_Var") &&
+         PutOne(sim, sim.results.sunsetVarId, position, sunset, "tovralSUNSET_Var");
+}
+
+}  // namespace trsimio
