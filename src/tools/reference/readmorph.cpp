@@ -1,0 +1,219 @@
+// Reader of the morphometry text file.
+
+#include <array>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fixedtext.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "common/zltlib_info.hpp"
+#include "common/zltmethods.hpp"
+#include "tools/reference/listread.hpp"
+#include "tools/reference/readers.hpp"
+#include "tools/reference/readsupport.hpp"
+#include "tools/reference/textchecks.hpp"
+
+namespace createTRref {
+
+namespace {
+
+using detail::Allocate;
+using detail::ReportName;
+
+constexpr std::string_view kMorphVersion = "<#3>";
+constexpr std::string_view kInputErrorStop = "createTRref:  input error during read of morphometry file";
+
+// What each line of the file holds, for the read-failure report. The first
+// four lines are named by fixed texts; the others by their computed number.
+enum class Item { Comment, Latitude, Elevation, NumStreams, Stream, ZeroHt, Crest, NumOutlets, OutletElev,
+                  NumStgRows, Header, StgRow };
+
+struct ItemText {
+  Item item;
+  std::string_view where;  // fixed "where" line, or empty for a computed one
+  std::string_view what;   // fixed "what" line, or the text after "Line nnn"
+};
+
+constexpr std::array<ItemText, 12> kItemTexts{{
+    {Item::Comment, "Line where the error occured = 2",
+     "Line 2 is supposed to be the comment line for the morphometry file."},
+    {Item::Latitude, "Line where the error occured = 3", "Line 3: Indicate the lake latitude"},
+    {Item::Elevation, "Line where the error occured = 4", "Line 4: Indicate the lake elevation above msl"},
+    {Item::NumStreams, "Line where the error occured = 5", "Line 5: Indicate the number of inflows"},
+    {Item::Stream, "", ": Specify the Inflow Height, HalfAngle, BedSlope, DragCoefficient and StreamName"},
+    {Item::ZeroHt, "", ": Specify the zero height elevation"},
+    {Item::Crest, "", ": Specify the crest elevation"},
+    {Item::NumOutlets, "", ": Specify the number of outlets"},
+    {Item::OutletElev, "", ": Specify the Outlet Elevation"},
+    {Item::NumStgRows, "", ": Number of rows of Height, Area and Volume data"},
+    {Item::Header, "", ": Header line "},
+    {Item::StgRow, "", ": Morphometry data "},
+}};
+
+// Prints the read-failure report for the item on `line` and stops.
+[[noreturn]] void ReadFailure(int status, const std::string& name, Item item, int line) {
+  const ItemText* text = &kItemTexts[0];
+  for (const auto& t : kItemTexts) {
+    if (t.item == item) text = &t;
+  }
+  auto& out = zlt::Out();
+  out << ' ' << ReadFailureBanner(status) << '\n';
+  out << " createTRref:  File name = " << name << '\n';
+  if (!text->where.empty()) {
+    out << ' ' << text->where << '\n';
+    out << ' ' << text->what << '\n';
+  } else {
+    out << " Line where the error occured = " << ffmt::I(line, 12) << '\n';
+    out << " Line " << ffmt::I(line, 12) << text->what << '\n';
+  }
+  zlt::Stop(kInputErrorStop);
+}
+
+// A value read but not allowed: its line, the file and line located, the stop.
+[[noreturn]] void ValueRejected(std::string_view report, const std::string& name, int line,
+                                std::string_view stopText) {
+  zlt::Out() << ' ' << report << '\n';
+  PRINT2SCREEN(name, line);
+  zlt::Stop(stopText);
+}
+
+template <class T>
+void ReadOne(freeform::TextFile& file, T& value, const std::string& name, Item item, int line) {
+  const freeform::Target targets[] = {&value};
+  if (int status = ReadItems(file, targets); status != freeform::kReadOK) ReadFailure(status, name, item, line);
+}
+
+void CheckVersion(int status, const std::string& versionLine, const std::string& name) {
+  zltmethods::VerifyReadStatus(status, "Morphometry file version", name, true);
+  if (ftext::EqualPadded(ftext::TrimLeft(versionLine), kMorphVersion)) return;
+  auto& out = zlt::Out();
+  out << " readTovralMorph:  ZLT common library version is V" << zltlib_info::ZLTLIB_VERSION() << '\n';
+  out << "                   morphometry file version string read:  " << versionLine << '\n';
+  out << "    ***  Wrong morphometry (text) file version. Expected version string:  " << kMorphVersion << '\n';
+  out << "         Actual version string:  " << ftext::AdjustLTrim(versionLine) << '\n';
+  out << "    You will need to update the morphometry (storage) text file\n";
+  out << "    format before continuing.\n";
+  zlt::Stop("readTovralMorph:  wrong morphometry (storage) file version");
+}
+
+}  // namespace
+
+bool readTovralMorph(std::string_view fileName, morphSTRUCT& morph) {
+  morph = morphSTRUCT{};
+  const std::string name = ReportName(fileName);
+
+  int lineCount = 0;
+  if (!fileLENGTH(name, lineCount)) zlt::Stop("createTRref:  Error counting the length of the morphometry file");
+
+  freeform::TextFile file;
+  if (int openStatus = OpenExisting(file, name); openStatus != 0) {
+    zlt::Out() << " createTRref:  Error while attempting to open " << name << '\n';
+    zlt::Out() << "    IOSTAT = " << ffmt::I(openStatus, 5) << '\n';
+    return false;
+  }
+  morph.FileName = Padded(std::string(fileName), kNameWidth);
+
+  std::string text;
+  int status = detail::ReadTextLine(file, kShortLineWidth, text);
+  CheckVersion(status, text, name);
+
+  status = detail::ReadTextLine(file, kLineWidth, text);
+  if (status != freeform::kReadOK) ReadFailure(status, name, Item::Comment, 2);
+  morph.Comment = text;
+
+  ReadOne(file, morph.Latitude, name, Item::Latitude, 3);
+  if (morph.Latitude < -90.0F || morph.Latitude > 90.0F) {
+    ValueRejected("createTRref: latitude must be in the range [-90,90]", name, 3,
+                  "createTRref:  invalid latitude given");
+  }
+  ReadOne(file, morph.Elevation, name, Item::Elevation, 4);
+  ReadOne(file, morph.NumOfStreams, name, Item::NumStreams, 5);
+  if (morph.NumOfStreams < 0) {
+    ValueRejected("createTRref: number of stream inflows must be non-negative", name, 5,
+                  "createTRref:  Require a non-negative integer value for the number of streams");
+  }
+  const int n = morph.NumOfStreams;
+
+  Allocate(morph.InflowHeight, n, 0.0F, "*** createTRref:  Memory Allocation Error for struct%InflowHeight ***");
+  Allocate(morph.HalfAngle, n, 0.0F, "*** createTRref:  Memory Allocation Error for struct%HalfAngle ***");
+  Allocate(morph.BedSlope, n, 0.0F, "*** createTRref:  Memory Allocation Error for struct%BedSlope ***");
+  Allocate(morph.DragCoefficient, n, 0.0F,
+           "*** createTRref:  Memory Allocation Error for struct%DragCoefficient ***");
+  Allocate(morph.StreamName, n, std::string(kNameWidth, ' '),
+           "*** createTRref:  Memory Allocation Error for struct%StreamName***");
+
+  for (int i = 0; i < n; ++i) {
+    const int line = 6 + i;
+    std::string heightWord;
+    std::string streamName;
+    const auto k = static_cast<std::size_t>(i);
+    const freeform::Target targets[] = {&heightWord, &morph.HalfAngle[k], &morph.BedSlope[k],
+                                        &morph.DragCoefficient[k], &streamName};
+    if (int s = ReadItems(file, targets); s != freeform::kReadOK) ReadFailure(s, name, Item::Stream, line);
+    morph.StreamName[k] = Padded(streamName, kNameWidth);
+    const std::string word = Padded(heightWord, kNameWidth);
+    if (ftext::EqualPadded(ftext::TrimLeft(word), "SURF")) {
+      morph.InflowHeight[k] = kSurfaceInflowHeight;
+    } else {
+      const freeform::Target height[] = {&morph.InflowHeight[k]};
+      if (ParseItems(word, height) != freeform::kReadOK) {
+        // Neither SURF nor a number: a failure the file format gives no
+        // report of its own.
+        zlt::StopUntested("createTRref: cannot read the inflow height '" + std::string(ftext::AdjustLTrim(word)) +
+                          "' of stream " + std::to_string(i + 1) + " on line " + std::to_string(line) +
+                          " of file " + name + " (a number or SURF is expected)");
+      }
+    }
+  }
+
+  ReadOne(file, morph.ZeroHtElevation, name, Item::ZeroHt, 6 + n);
+  ReadOne(file, morph.CrestElevation, name, Item::Crest, 7 + n);
+  ReadOne(file, morph.NumOfOutlets, name, Item::NumOutlets, 8 + n);
+  if (morph.NumOfOutlets < 0) {
+    ValueRejected("createTRref:  number of outlets must be non-negative", name, 8 + n,
+                  "createTRref:  Require a non-negative integer value for the number of outlets");
+  }
+  const int m = morph.NumOfOutlets;
+  Allocate(morph.OutletElevation, m, 0.0F, "*** createTRref:  Memory Allocation Error for struct%OutletElevation ***");
+  {
+    std::vector<freeform::Target> targets;
+    targets.reserve(morph.OutletElevation.size());
+    for (float& e : morph.OutletElevation) targets.emplace_back(&e);
+    if (int s = ReadItems(file, targets); s != freeform::kReadOK) ReadFailure(s, name, Item::OutletElev, 9 + n);
+  }
+
+  ReadOne(file, morph.NumOfStgPoints, name, Item::NumStgRows, 10 + n);
+  // The storage table is the lake's hypsography: without rows the lake
+  // has no volume, and a negative count would reach the file as a length.
+  if (morph.NumOfStgPoints <= 0) {
+    ValueRejected("createTRref: number of rows of the storage table must be positive", name, 10 + n,
+                  "createTRref:  Require a positive integer value for the number of storage table rows");
+  }
+  const int k = morph.NumOfStgPoints;
+  Allocate(morph.Height, k, 0.0F, "***! createTRref:  Memory Allocation Error for struct%Height");
+  Allocate(morph.Area, k, 0.0F, "*** createTRref:  Memory Allocation Error for struct%Area");
+
+  if (int s = ReadItems(file, {}); s != freeform::kReadOK) ReadFailure(s, name, Item::Header, 11 + n);
+
+  for (int i = 0; i < k; ++i) {
+    const int line = 12 + n + i;
+    status = detail::ReadTextLine(file, kNameWidth, text);
+    if (!READCORRECTLYDONE(status, line)) {
+      zlt::Out() << " createTRref: Error in reading the morphometry file " << name << '\n';
+      return false;
+    }
+    const auto r = static_cast<std::size_t>(i);
+    const freeform::Target row[] = {&morph.Height[r], &morph.Area[r]};
+    if (int s = ParseItems(text, row); s != freeform::kReadOK) ReadFailure(s, name, Item::StgRow, line);
+    // Heights map onto volumes and layers: they must rise row by row.
+    if (i > 0 && !(morph.Height[r] > morph.Height[r - 1])) {
+      ValueRejected("createTRref: the heights of the storage table must strictly increase", name, line,
+                    "createTRref:  storage table heights do not strictly increase");
+    }
+  }
+  file.Close();
+  return true;
+}
+
+}  // namespace createTRref
