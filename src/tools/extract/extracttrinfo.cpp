@@ -1,0 +1,282 @@
+#include "tools/extract/extracttrinfo.hpp"
+
+#include <netcdf.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/console.hpp"
+#include "common/fixedtext.hpp"
+#include "common/fortranformat.hpp"
+#include "common/ncfile.hpp"
+#include "common/replacefile.hpp"
+#include "common/stop.hpp"
+#include "common/zltlib_info.hpp"
+#include "common/zltmethods.hpp"
+#include "hydro/simfile/trsimio.hpp"
+#include "tools/extract/tovralrefextract.hpp"
+#include "tools/simfile/cmdline.hpp"
+#include "tools/simfile/simgroups.hpp"
+
+namespace extractTRinfo {
+
+namespace {
+
+using tovralRefExtract::Group;
+
+constexpr std::string_view kBanner = "======= extractTRinfo V1.4.0-3 =======";
+constexpr std::string_view kCopyStop =
+    "extractTRinfo: Unable to extract the reference file data set to copy to the simulation file.";
+constexpr std::string_view kConfigStop = "extractTRinfo: Cannot configure the simulation file.";
+
+void Say(std::string_view line) { zlt::Out() << ' ' << line << '\n'; }
+
+// The steps of the copy whose failure the program reports with its own two
+// lines: the set-up, the five groups and the close.
+enum class Step { Setup, Morph, Met, Inflow, Wdr, Destrat, Close };
+
+Step StepOf(Group g) {
+  switch (g) {
+    case Group::Morph:
+      return Step::Morph;
+    case Group::Met:
+      return Step::Met;
+    case Group::Inflow:
+      return Step::Inflow;
+    case Group::Wdr:
+      return Step::Wdr;
+    case Group::Destrat:
+      return Step::Destrat;
+  }
+  return Step::Setup;
+}
+
+[[noreturn]] void CopyFailure(Step step, const std::string& ref, const std::string& sim) {
+  // The words of the extraction lines differ slightly from group to group.
+  struct Words {
+    std::string_view what;
+    std::string_view comma;
+  };
+  auto extracting = [&](Words w) {
+    Say("extractTRinfo: Error when extracting the " + std::string(w.what) + " from the reference ");
+    Say("file, " + ref + std::string(w.comma) + "copying it to the simulation file, " + sim);
+  };
+  switch (step) {
+    case Step::Setup:
+      Say("extractTRinfo: Error when setting up the reference file, " + ref + ", and ");
+      Say("the simulation file, " + sim);
+      break;
+    case Step::Morph:
+      extracting({"morphometry data", ", and "});
+      break;
+    case Step::Met:
+      extracting({"meteorological data ", ",and "});
+      break;
+    case Step::Inflow:
+      extracting({"inflow data", ",and "});
+      break;
+    case Step::Wdr:
+      extracting({"withdrawal data", ",and "});
+      break;
+    case Step::Destrat:
+      extracting({"destratifier data", ",and "});
+      break;
+    case Step::Close:
+      Say("extractTRinfo: Error when closing both the reference file, " + ref + ", and ");
+      Say("the simulation file, " + sim);
+      break;
+  }
+  zlt::Stop(kCopyStop);
+}
+
+[[noreturn]] void ConfigFailure(const std::string& sim) {
+  Say("extractTRinfo: Error when reading the configuration text file, and");
+  Say("writing the data to the simulation file, " + sim + ".");
+  zlt::Stop(kConfigStop);
+}
+
+// Argument n as a file name, without trailing blanks; refused when longer
+// than the program accepts.
+std::string FileNameArgument(int n, std::string_view role) {
+  const cmdline::Argument arg = cmdline::getArgument(n);
+  std::string name(ftext::TrimRight(arg.value));
+  if (name.size() > kMaxNameLength) {
+    zlt::Stop("extractTRinfo: command-line argument " + ffmt::I0(n) + " (" + std::string(role) + ") has " +
+              ffmt::I0(static_cast<long long>(name.size())) + " characters; at most " +
+              ffmt::I0(static_cast<long long>(kMaxNameLength)) + " are accepted.");
+  }
+  return name;
+}
+
+// The status of opening the simulation file for writing, asked without
+// changing it: it must be a netCDF file that may be written.
+int ProbeSimulationFile(const std::string& path) {
+  nc::File probe;
+  int status = probe.Open(path, false);
+  if (status != NC_NOERR) return status;
+  if (access(path.c_str(), W_OK) != 0) return errno != 0 ? errno : EACCES;
+  return NC_NOERR;
+}
+
+// Closes whatever the copy still holds open when the run ends, before the
+// working copy is removed.
+struct CopyFilesGuard {
+  ~CopyFilesGuard() { tovralRefExtract::AbandonFiles(); }
+};
+
+}  // namespace
+
+bool BATCHMODESETUP(int numOfArgs) { return numOfArgs == 3; }
+
+bool ReadConfigStep(std::string_view configFileName, tovralConfigPreproc::ConfigRecord& config) {
+  const std::string cfg(ftext::AdjustLTrim(configFileName));
+  if (tovralConfigPreproc::ReadTovralConfig(cfg, config)) return true;
+  Say("tovralConfigRdWr: Error in reading the TOVRAL configuration text file, " + cfg);
+  return false;
+}
+
+bool WriteConfigStep(std::string_view simFileName, const tovralConfigPreproc::ConfigRecord& config,
+                     const std::optional<std::string>& simWorkPath) {
+  const std::string sim(ftext::AdjustLTrim(simFileName));
+  nc::File file;
+  int status = file.Open(simWorkPath ? *simWorkPath : sim, true);
+  zltmethods::CheckNetCDFStatus(status, "NF_OPEN");
+  if (status != NC_NOERR) {
+    Say("tovralConfigRdWr: Error in opening the netCDF simulation file, " + sim);
+    return false;
+  }
+  status = nc_redef(file.id());
+  zltmethods::CheckNetCDFStatus(status, "NF_REDEF");
+  if (status != NC_NOERR) {
+    Say("tovralConfigRdWr: Error in entering the define mode for the simulation file, " + sim);
+    return false;
+  }
+  if (!tovralCreateNetCDF::REINITTR_NCCONFIGATTS(file.id(), config)) {
+    Say("tovralConfigRdWr: Error in initialising the configuration fields in the netCDF simulation file, " + sim);
+    return false;
+  }
+  status = nc_enddef(file.id());
+  zltmethods::CheckNetCDFStatus(status, "NF_ENDDEF");
+  if (status != NC_NOERR) {
+    Say("tovralConfigRdWr: Error in ending the define mode for the simulation file, " + sim);
+    return false;
+  }
+  if (!tovralConfigPreproc::WRITETRCONFIGNCFIELDS(file.id(), config)) {
+    Say("tovralConfigRdWr: Error in writing TOVRAL configuration data to the simulation file, " + sim);
+    return false;
+  }
+  status = file.Close();
+  zltmethods::CheckNetCDFStatus(status, "NF_CLOSE");
+  if (status != NC_NOERR) {
+    Say("tovralConfigRdWr: Error occurred when closing the simulation file." + sim + ".");
+    return false;
+  }
+  return true;
+}
+
+bool tovralConfigRdWr(std::string_view configFileName, std::string_view simFileName,
+                      const std::optional<std::string>& simWorkPath) {
+  tovralConfigPreproc::ConfigRecord config;
+  return ReadConfigStep(configFileName, config) && WriteConfigStep(simFileName, config, simWorkPath);
+}
+
+bool THEREEXISTSDESTRATFILE() {
+  bool exists = false;
+  bool ok = trsimio::GLOBALATTEXISTS_OK(tovralRefExtract::REFFILEID(), "destratNumOfDiffusers", exists);
+  return ok && exists;
+}
+
+bool destratSwitchIsOn() {
+  bool on = false;
+  if (!trsimio::DoDestrat_1_OK(tovralRefExtract::SIMFILEID(), on)) {
+    Say("destratSwitchIsOn:  error during enquiry of do deststrat flag in netCDF file");
+    zlt::Stop("destratSwitchIsOn:  error during enquiry of do destrat flag");
+  }
+  return on;
+}
+
+bool transferDestratInfo() {
+  const bool haveData = THEREEXISTSDESTRATFILE();
+  const bool switchOn = destratSwitchIsOn();
+  if (switchOn && !haveData) {
+    Say("transferDestratInfo:  contradiction error.");
+    zlt::Out() << "    Destrat switch is set to ON but there is no destrat file in the RefFile.\n";
+    zlt::Stop("transferDestratInfo:  destrat switched ON but no destrat file.");
+  }
+  return switchOn && haveData;
+}
+
+void Run(bool commandLineComplete) {
+  auto& out = zlt::Out();
+  out << "       " << kBanner << '\n';
+  out << "       netCDF library version:  " << ftext::AdjustLTrim(zltlib_info::IOLIB_VERSION()) << '\n';
+  out << '\n';
+  if (!commandLineComplete) {
+    zlt::Stop("extractTRinfo: the command line is longer than " + ffmt::I0(cmdline::kBufferLength - 1) +
+              " characters; shorten the file names.");
+  }
+
+  const int numOfArgs = cmdline::argumentCount();
+  if (numOfArgs != 2 && numOfArgs != 3) {
+    Say("extractTRinfo:  incorrect number of program arguments.   numOfArgs = " + ffmt::I0(numOfArgs));
+    out << '\n';
+    Say("Usage : extractTRinfo  <tovral-RefFile>  <tovral-SimFile>  [<tovral-config-file>]");
+    zlt::Stop("extractTRinfo:  incorrect number of program arguments.");
+  }
+  const std::string ref = FileNameArgument(1, "reference file");
+  const std::string sim = FileNameArgument(2, "simulation file");
+  const bool batch = BATCHMODESETUP(numOfArgs);
+
+  // Read and check the configuration text before the simulation file is
+  // touched.
+  tovralConfigPreproc::ConfigRecord config;
+  if (batch) {
+    const std::string cfg = FileNameArgument(3, "configuration file");
+    if (!ReadConfigStep(cfg, config)) ConfigFailure(sim);
+  }
+
+  // The changes go to a working copy beside the simulation file.
+  const std::string simPath(ftext::AdjustLTrim(sim));
+  if (int status = ProbeSimulationFile(simPath); status != NC_NOERR) {
+    if (batch) {
+      zltmethods::CheckNetCDFStatus(status, "NF_OPEN");
+      Say("tovralConfigRdWr: Error in opening the netCDF simulation file, " + sim);
+      ConfigFailure(sim);
+    }
+    zltmethods::CheckNetCDFStatus(status, "NF_OPEN", "NF_WRITE");
+    Say("setupToCopy2SimFile: Error in opening the netCDF simulation file for writing to:  " + sim);
+    CopyFailure(Step::Setup, ref, sim);
+  }
+  zlt::ReplaceFile work(simPath);
+  if (!work.Prepare() || !work.CopyTargetToTemporary()) {
+    Say("extractTRinfo: Unable to make a working copy of the simulation file, " + sim + ", in its folder.");
+    if (batch) ConfigFailure(sim);
+    CopyFailure(Step::Setup, ref, sim);
+  }
+  const CopyFilesGuard guard;
+
+  if (batch && !WriteConfigStep(sim, config, work.temporaryPath())) ConfigFailure(sim);
+  if (!tovralRefExtract::SETUPTOCOPYREF2SIM(ref, sim, work.temporaryPath())) CopyFailure(Step::Setup, ref, sim);
+
+  // Every extraction and check first, reading only; then the stores.
+  constexpr Group kAlways[] = {Group::Morph, Group::Met, Group::Inflow, Group::Wdr};
+  for (Group g : kAlways) {
+    if (!tovralRefExtract::ExtractFromRef(g)) CopyFailure(StepOf(g), ref, sim);
+  }
+  const bool destrat = transferDestratInfo();
+  if (destrat && !tovralRefExtract::ExtractFromRef(Group::Destrat)) CopyFailure(Step::Destrat, ref, sim);
+  for (Group g : kAlways) {
+    if (!tovralRefExtract::CopyToSim(g)) CopyFailure(StepOf(g), ref, sim);
+  }
+  if (destrat && !tovralRefExtract::CopyToSim(Group::Destrat)) CopyFailure(Step::Destrat, ref, sim);
+  if (!tovralRefExtract::finishCopyRef2Sim()) CopyFailure(Step::Close, ref, sim);
+  if (!work.Commit()) {
+    Say("extractTRinfo: Unable to put the completed simulation file in place of " + sim + ".");
+    CopyFailure(Step::Close, ref, sim);
+  }
+
+  out << "    ----- Successfully configured the simulation file " << sim << " -----\n";
+  out << '\n';
+}
+
+}  // namespace extractTRinfo
