@@ -1,11 +1,11 @@
 #include "common/freeform.hpp"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 namespace freeform {
 
@@ -151,6 +151,12 @@ bool Assign(const Item& item, const Target& target) {
           return true;
         } else if constexpr (std::is_same_v<T, long long>) {
           return !item.quoted && ParseInt(t, *p);
+        } else if constexpr (std::is_same_v<T, float>) {
+          double v = 0;
+          if (item.quoted || !ParseReal(t, v)) return false;
+          if (std::isfinite(v) && std::fabs(v) > static_cast<double>(FLT_MAX)) return false;
+          *p = static_cast<float>(v);
+          return true;
         } else {
           double v = 0;
           if (item.quoted || !ParseReal(t, v)) return false;
@@ -164,7 +170,7 @@ bool Assign(const Item& item, const Target& target) {
 // Feeds the items of one line to the targets from index `next` on. Returns
 // 0 when all targets are served or the read ended (slash), kReadEnd when the
 // line ran out first, or kReadError. Repeat counts may span the targets.
-int Feed(std::string_view line, const std::vector<Target>& targets, std::size_t& next, bool& ended) {
+int Feed(std::string_view line, std::span<const Target> targets, std::size_t& next, bool& ended) {
   Scanner scan(line);
   Item item;
   bool malformed = false;
@@ -232,28 +238,33 @@ bool ParseLogical(std::string_view token, bool& value) {
   return false;
 }
 
-int ParseValues(std::string_view text, std::initializer_list<Target> targets) {
-  std::vector<Target> list(targets);
+int ParseItems(std::string_view text, std::span<const Target> targets) {
   std::size_t next = 0;
   bool ended = false;
-  int status = Feed(text, list, next, ended);
-  // A line taken as text that holds too few values is an error of that line.
-  if (status == kReadEnd) return kReadError;
-  return status;
+  return Feed(text, targets, next, ended);
 }
 
-int ReadValues(TextFile& file, std::initializer_list<Target> targets) {
-  std::vector<Target> list(targets);
+int ReadItems(TextFile& file, std::span<const Target> targets) {
   std::size_t next = 0;
   bool ended = false;
   std::string line;
   do {
     if (file.ReadLine(line) != kReadOK) return kReadEnd;
-    int status = Feed(line, list, next, ended);
+    int status = Feed(line, targets, next, ended);
     if (status == kReadError) return status;
     if (ended) return kReadOK;
-  } while (next < list.size());
+  } while (next < targets.size());
   return kReadOK;
+}
+
+int ParseValues(std::string_view text, std::initializer_list<Target> targets) {
+  // A line taken as text that holds too few values is an error of that line.
+  int status = ParseItems(text, std::span<const Target>(targets.begin(), targets.size()));
+  return status == kReadEnd ? kReadError : status;
+}
+
+int ReadValues(TextFile& file, std::initializer_list<Target> targets) {
+  return ReadItems(file, std::span<const Target>(targets.begin(), targets.size()));
 }
 
 }  // namespace freeform

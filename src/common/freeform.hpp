@@ -14,10 +14,13 @@
 //  - ParseValues: one line already taken as text. Too few values on the line
 //    are a read error.
 // Read status: 0 success, negative end of data, positive a read error.
+// Reals beyond the range of a single-precision target are read errors, not
+// infinities.
 #pragma once
 
 #include <fstream>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -53,6 +56,13 @@ class TextFile {
 
 int ParseValues(std::string_view text, std::initializer_list<Target> targets);
 int ReadValues(TextFile& file, std::initializer_list<Target> targets);
+
+// The same for target lists whose length is known only at run time (one name
+// per outlet, one value per device, ...). ParseItems tells running out of
+// values (kReadEnd) from a malformed value (kReadError), for readers that
+// report the two differently. With no targets, ReadItems takes one line.
+int ParseItems(std::string_view text, std::span<const Target> targets);
+int ReadItems(TextFile& file, std::span<const Target> targets);
 
 // Parses one value of the given kind from a token (no separators in it).
 bool ParseInt(std::string_view token, long long& value);

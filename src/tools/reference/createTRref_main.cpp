@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   return zlt::RunProgram([&] {
-    cmdline::SetProcessCommandLine(argc, argv);
-    createTRref::createTRref(createTRref::CommandLineFits(argc, argv));
+    const bool fits = cmdline::SetProcessCommandLine(argc, argv);
+    createTRref::createTRref(fits);
   });
 }

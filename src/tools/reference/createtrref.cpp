@@ -76,16 +76,6 @@ void RefuseToOverwriteText(const std::string& refName) {
 
 }  // namespace
 
-bool CommandLineFits(int argc, char** argv) {
-  std::size_t length = 0;
-  for (int i = 0; i < argc; ++i) {
-    const std::string_view arg = argv[i] != nullptr ? std::string_view(argv[i]) : std::string_view();
-    if (i > 0) ++length;  // the separating blank
-    length += arg.size() + (arg.find(' ') != std::string_view::npos ? 2 : 0);
-  }
-  return length <= static_cast<std::size_t>(cmdline::kBufferLength - 1);
-}
-
 void createTRref(bool commandLineFits) {
   PrintBanner();
   if (!commandLineFits) {

@@ -9,7 +9,7 @@
 #include "common/stop.hpp"
 #include "common/zltlib_info.hpp"
 #include "common/zltmethods.hpp"
-#include "tools/reference/listread.hpp"
+#include "common/freeform.hpp"
 #include "tools/reference/readers.hpp"
 #include "tools/reference/readsupport.hpp"
 #include "tools/reference/textchecks.hpp"

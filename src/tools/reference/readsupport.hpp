@@ -14,6 +14,12 @@
 #include "common/freeform.hpp"
 #include "common/stop.hpp"
 
+namespace createTRref {
+// The readers take run-time lists of values with the common free-form rules.
+using freeform::ParseItems;
+using freeform::ReadItems;
+}  // namespace createTRref
+
 namespace createTRref::detail {
 
 // Sizes `v` to max(n, 0) elements of `init`; a failed allocation stops the

@@ -7,7 +7,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "common/zltmethods.hpp"
-#include "tools/reference/listread.hpp"
+#include "common/freeform.hpp"
 #include "tools/reference/readers.hpp"
 #include "tools/reference/readsupport.hpp"
 #include "tools/reference/textchecks.hpp"

@@ -101,7 +101,7 @@ std::string ExecutableFromSystem(const char* fallback) {
 
 }  // namespace
 
-void SetProcessCommandLine(int argc, char** argv) {
+bool SetProcessCommandLine(int argc, char** argv) {
   std::string line;
   for (int i = 0; i < argc; ++i) {
     std::string_view arg = argv[i] != nullptr ? std::string_view(argv[i]) : std::string_view();
@@ -118,6 +118,7 @@ void SetProcessCommandLine(int argc, char** argv) {
   gCommandLine = line;
   gExecutable = ExecutableFromSystem(argc > 0 ? argv[0] : nullptr);
   gCachedCount = -1;
+  return gCommandLine.size() <= static_cast<std::size_t>(kBufferLength - 1);
 }
 
 void SetCommandLineText(const std::string& line, const std::string& executable) {

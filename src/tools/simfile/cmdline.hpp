@@ -19,8 +19,10 @@ namespace cmdline {
 inline constexpr int kBufferLength = 2000;
 
 // Platform layer: records the process's command line from argv (main calls
-// it first). Resets the cached argument count.
-void SetProcessCommandLine(int argc, char** argv);
+// it first). Resets the cached argument count. False when the rebuilt line
+// is longer than the buffer holds, so that its end would be cut: the tools
+// refuse such a command line rather than read a cut file name.
+bool SetProcessCommandLine(int argc, char** argv);
 // Tests: the command line as the tool would see it, and the executable path.
 void SetCommandLineText(const std::string& line, const std::string& executable = "");
 
