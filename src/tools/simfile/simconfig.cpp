@@ -58,35 +58,13 @@ bool StartDayAccepted(double startDay) {
 }
 
 // The n output-selection names, taken as one free-form read: from the next
-// line on, over as many lines as they need, separated by blanks, tabs or
-// commas; a name may be quoted, and a slash ends the read early (the names
-// not read stay blank).
+// line on, over as many lines as they need; a slash ends the read early (the
+// names not read stay blank).
 int ReadSelectionNames(freeform::TextFile& file, std::vector<std::string>& names) {
-  std::size_t next = 0;
-  std::string line;
-  while (next < names.size()) {
-    if (file.ReadLine(line) != kReadOK) return freeform::kReadEnd;
-    std::size_t pos = 0;
-    while (next < names.size()) {
-      while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == ',')) ++pos;
-      if (pos >= line.size()) break;
-      if (line[pos] == '/') return kReadOK;
-      std::string word;
-      const char q = line[pos];
-      if (q == '\'' || q == '"') {
-        std::size_t close = line.find(q, pos + 1);
-        if (close == std::string::npos) return freeform::kReadError;
-        word = line.substr(pos + 1, close - pos - 1);
-        pos = close + 1;
-      } else {
-        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != ',' && line[pos] != '/') {
-          word += line[pos++];
-        }
-      }
-      names[next++] = word;
-    }
-  }
-  return kReadOK;
+  std::vector<freeform::Target> targets;
+  targets.reserve(names.size());
+  for (auto& name : names) targets.emplace_back(&name);
+  return freeform::ReadItems(file, targets);
 }
 
 }  // namespace
