@@ -1,0 +1,159 @@
+#include "hydro/setup/timemodule.hpp"
+
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "hydro/setup/trutilities.hpp"
+
+namespace timemodule {
+
+namespace {
+
+constexpr int kFirstValidDate = 1900001;
+constexpr int kLastValidDate = 2400366;
+
+using ffmt::I0;
+
+std::string TwoItems(std::string first, const std::string& second) {
+  // The second item of an OutputTimeVariables line starts at column 40.
+  if (first.size() < 39) first.resize(39, ' ');
+  return first + second;
+}
+
+}  // namespace
+
+void InitTimeForStartOfSimulation(Clock& clock, int startDate, int simTimeStep) {
+  auto& log = zlt::RunLog();
+  if (clock.started) {
+    log << " ***! InitTimeForStartOfSimulation:  Programming error:\n"
+        << "      The module 'TimeModule' has already been initialised.\n";
+    zlt::Stop("InitTimeForStartOfSimulation:  this TimeModule has already been initialised");
+  }
+  clock.currentTime = 0;
+  clock.startDate = startDate;
+  clock.currentYear = startDate / 1000;
+  clock.currentDayNum = startDate - 1000 * clock.currentYear;
+  clock.elapsedHrs = 0.0f;
+  clock.numDaysDone = 0;
+  clock.simTimeStep = simTimeStep;
+  clock.timeStepHrs = static_cast<float>(simTimeStep) / 3600.0f;
+  clock.timeStepDayFrac = static_cast<float>(simTimeStep) / static_cast<float>(NUM_SECS_PER_DAY);
+  clock.currentlyALeapYr = ISLEAPYEAR(clock);
+  clock.numDaysInYear = clock.currentlyALeapYr ? 366 : 365;
+  clock.newDay = false;
+  if (simTimeStep <= 0 || NUM_SECS_PER_DAY % simTimeStep != 0) {
+    const int remainder = simTimeStep != 0 ? simTimeStep % NUM_SECS_PER_DAY : 0;
+    log << " ***! InitTimeForStartOfSimulation:  simulation time step does not divide evenly into length of day\n"
+        << "      SimTimeStep() = " << I0(simTimeStep) << "   NUM_SECS_PER_DAY = " << I0(NUM_SECS_PER_DAY) << '\n'
+        << "      MOD(SimTimeStep(),NUM_SECS_PER_DAY) = " << I0(remainder) << '\n';
+  }
+  clock.started = true;
+}
+
+void INITTIMEFORSTARTOFNEWDAY(Clock& clock) {
+  clock.currentTime = 0;
+  clock.newDay = true;
+}
+
+void INCRTIME(Clock& clock) {
+  clock.currentTime += clock.simTimeStep;
+  clock.elapsedHrs += clock.timeStepHrs;
+  clock.newDay = false;
+}
+
+void INCRDAY(Clock& clock) {
+  if (clock.currentDayNum == clock.numDaysInYear) {
+    clock.currentDayNum = 1;
+    INCRYEAR(clock);
+  } else {
+    clock.currentDayNum += 1;
+  }
+  clock.numDaysDone += 1;
+}
+
+void INCRYEAR(Clock& clock) {
+  clock.currentYear += 1;
+  clock.currentlyALeapYr = ISLEAPYEAR(clock);
+  clock.numDaysInYear = clock.currentlyALeapYr ? 366 : 365;
+}
+
+bool ISLEAPYEAR(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool ISLEAPYEAR(const Clock& clock) { return ISLEAPYEAR(clock.currentYear); }
+
+int TimeOfDay(const Clock& clock) {
+  if (clock.currentTime < 0 || clock.currentTime > NUM_SECS_PER_DAY) {
+    zlt::RunLog() << " ***!  TimeOfDay:  currentTime = " << I0(clock.currentTime) << '\n'
+                  << "       currentTime is out of range of validity. It must\n"
+                  << "       be a member of the set {0,1,2,...," << I0(NUM_SECS_PER_DAY) << "}\n";
+    zlt::Stop("Time:  currentTime is out of range of validity");
+  }
+  return clock.currentTime;
+}
+
+int CurrentDate(const Clock& clock) {
+  const long long date = 1000LL * clock.currentYear + clock.currentDayNum;
+  if (date < kFirstValidDate || date > kLastValidDate) {
+    zlt::RunLog() << " ***! CurrentDate:  currentOrdinalDate = " << I0(date) << '\n'
+                  << "      currentOrdinalDate is out of range of validity. It must\n"
+                  << "      be a within " << I0(kFirstValidDate) << " and " << I0(kLastValidDate)
+                  << ", inclusive.\n";
+    zlt::Stop("CurrentDate:  currentOrdinalDate is out of range of validity");
+  }
+  return static_cast<int>(date);
+}
+
+double CURRENTDATEANDTIME(const Clock& clock) {
+  return trutilities::DBL_INT(CurrentDate(clock)) +
+         trutilities::DBL_INT(clock.currentTime) / trutilities::DBL_INT(NUM_SECS_PER_DAY);
+}
+
+int DayNumber(const Clock& clock) {
+  if (clock.currentDayNum < 1 || clock.currentDayNum > 366) {
+    zlt::RunLog() << " ***! DayNumber:  currentDayNum = " << I0(clock.currentDayNum) << '\n'
+                  << "      currentDayNum is out of range of validity. It must\n"
+                  << "      be an integer between 1 and " << I0(366) << ", inclusive.\n";
+    zlt::Stop("DayNumber:  currentDayNum is out of range of validity");
+  }
+  return clock.currentDayNum;
+}
+
+int DaysDone(const Clock& clock) {
+  if (clock.numDaysDone < 0) {
+    zlt::RunLog() << " ***! DaysDone:  daysDone = " << I0(clock.numDaysDone) << '\n'
+                  << "      numDaysDone is out of range of validity. It must be non-negative.\n";
+    zlt::Stop("DayCount:  numDaysDone is out of range of validity");
+  }
+  return clock.numDaysDone;
+}
+
+float ElapsedHours(const Clock& clock) {
+  if (clock.elapsedHrs < 0.0f) {
+    zlt::RunLog() << " ***! ElapsedHours:  elapsedHrs = " << ffmt::ES(clock.elapsedHrs, 14, 6) << '\n'
+                  << "      elapsedHrs is out of range of validity. It must be non-negative.\n";
+    zlt::Stop("ElapsedHours:  elapsedHrs is out of range of validity");
+  }
+  return clock.elapsedHrs;
+}
+
+void OutputTimeVariables(const Clock& clock) {
+  auto& log = zlt::RunLog();
+  log << " OutputTimeVariables: ------------\n"
+      << TwoItems("    currentTime   = " + I0(clock.currentTime), "currentDayNum    = " + I0(clock.currentDayNum))
+      << '\n'
+      << TwoItems("    currentYear   = " + I0(clock.currentYear), "startDate        = " + I0(clock.startDate))
+      << '\n'
+      << TwoItems("    numDaysInYear = " + I0(clock.numDaysInYear),
+                  "currentlyALeapYr = " + ffmt::L(clock.currentlyALeapYr, 1))
+      << '\n'
+      << TwoItems("    numDaysDone   = " + I0(clock.numDaysDone), "newDay           = " + ffmt::L(clock.newDay, 1))
+      << '\n'
+      << "    elapsedHrs    = " << ffmt::ES(clock.elapsedHrs, 12, 6) << '\n'
+      << TwoItems("    timeStepHrs   = " + ffmt::ES(clock.timeStepHrs, 12, 6),
+                  "timeStepDayFrac  = " + ffmt::ES(clock.timeStepDayFrac, 12, 6))
+      << "\n\n";
+}
+
+}  // namespace timemodule

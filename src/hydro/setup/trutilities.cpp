@@ -1,0 +1,142 @@
+#include "hydro/setup/trutilities.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+
+namespace trutilities {
+
+namespace {
+
+constexpr float kMaxSalinityPsu = 42.0f;
+constexpr float kMaxTemperature = 40.0f;
+constexpr float kMaxPressurePa = 1.0E+08f;
+
+void WriteAssertLines(std::string_view conditionText, std::string_view message) {
+  zlt::RunLog() << " *** ASSERT:  the following condition is FALSE: " << "   " << conditionText << '\n'
+                << "    " << message << '\n';
+}
+
+// One-atmosphere density [kg m-3]; S in psu, T in deg C. Single precision
+// throughout, as the layers hold their values.
+float DensityAtSurface(float S, float T) {
+  const float T2 = T * T;
+  const float T3 = T2 * T;
+  const float T4 = T3 * T;
+  const float T5 = T4 * T;
+  const float S15 = std::pow(S, 1.5f);
+  // The constant term is split so that its small part is not lost against
+  // the large one in single precision.
+  const float rhoW = 999.8f + 0.042594f + 6.793952E-2f * T - 9.095290E-3f * T2 + 1.001685E-4f * T3 -
+                     1.120083E-6f * T4 + 6.536332E-9f * T5;
+  const float A = 0.824493f - 4.0899E-3f * T + 7.6438E-5f * T2 - 8.2467E-7f * T3 + 5.3875E-9f * T4;
+  const float B = -5.72466E-3f + 1.0227E-4f * T - 1.6546E-6f * T2;
+  return rhoW + S * A + S15 * B + 4.8314E-4f * S * S;
+}
+
+// Secant bulk modulus [bar]; P in bars.
+float SecantBulkModulus(float S, float T, float P) {
+  const float T2 = T * T;
+  const float T3 = T2 * T;
+  const float T4 = T3 * T;
+  const float S15 = std::pow(S, 1.5f);
+  const float Kw = 19652.21f + 148.4206f * T - 2.327105f * T2 + 1.360477E-2f * T3 - 5.155288E-5f * T4;
+  const float K0 = Kw + S * (54.6746f - 0.603459f * T + 1.09987E-2f * T2 - 6.1670E-5f * T3) +
+                   S15 * (7.944E-2f + 1.6483E-2f * T - 5.3009E-4f * T2);
+  const float Ap = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3 +
+                   S * (2.2838E-3f - 1.0981E-5f * T - 1.6078E-6f * T2) + 1.91075E-4f * S15;
+  const float Bp = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2 +
+                   S * (-9.9348E-7f + 2.0816E-8f * T + 9.1697E-10f * T2);
+  return K0 + Ap * P + Bp * P * P;
+}
+
+// The range tests common to both forms: salinity stops, temperature warns.
+void CheckSalinityAndTemperature(float S, float T) {
+  if (S < 0.0f || S > kMaxSalinityPsu) {
+    zlt::RunLog() << " ***! UNESCO Density Function:  salinity = " << ffmt::ES(S, 13, 6) << "  [psu]\n"
+                  << "    Salinity range of validity for UNESCO formula  is [0," << ffmt::ES(kMaxSalinityPsu, 13, 6)
+                  << "]  [psu]\n";
+    zlt::Stop("Density:  given salinity is outside the UNESCO formula domain of validity");
+  }
+  if (T < 0.0f || T > kMaxTemperature) {
+    zlt::RunLog() << " ***! UNESCO Density Function:  temperature = " << ffmt::ES(T, 13, 6) << "  [Cel]\n"
+                  << "    Temperature range of validity for UNESCO formula  is [0,"
+                  << ffmt::ES(kMaxTemperature, 13, 6) << "]  [Cel]\n";
+  }
+}
+
+}  // namespace
+
+float Density(float salinity, float temperature) {
+  const float S = salinity * 1000.0f;
+  CheckSalinityAndTemperature(S, temperature);
+  return DensityAtSurface(S, temperature);
+}
+
+float Density(float salinity, float temperature, float pressure) {
+  const float S = salinity * 1000.0f;
+  CheckSalinityAndTemperature(S, temperature);
+  if (pressure < 0.0f || pressure > kMaxPressurePa) {
+    zlt::RunLog() << " ***! UNESCO Density Function:  pressure = " << ffmt::ES(pressure, 13, 6) << "  [Pa]\n"
+                  << "    Pressure range of validity for UNESCO formula  is  [0," << ffmt::ES(kMaxPressurePa, 13, 6)
+                  << "]  [Pa]\n";
+    zlt::Stop("Density:  given pressure is outside the UNESCO formula domain of validity");
+  }
+  const float rho0 = DensityAtSurface(S, temperature);
+  const float P = pressure * 1.0E-5f;  // bars
+  return rho0 / (1.0f - P / SecantBulkModulus(S, temperature, P));
+}
+
+float AirDensity(float Tv, float Patmos) {
+  ASSERT(Patmos > 0.0f && Tv > 0.0f, "Patmos > 0.0  .AND.  Tv_atmos > 0.0",
+         "LayerListClass.AirDensity: Patmos and Tv_atmos must both be positive", true);
+  return 100.0f * Patmos / (kGasConstDryAir * Tv);
+}
+
+float ATMOSPHERICPRESSURE(float elevation) {
+  return 1013.25f * std::pow(1.0f - 0.0065f * elevation / 288.0f, 5.25587f);
+}
+
+float SCALEDWINDSPEED(float zSensor, float u, float zRef) {
+  return u * std::log(zRef / kRoughnessLength_m) / std::log(zSensor / kRoughnessLength_m);
+}
+
+float EffectiveSurfArea(float coeff, float area) {
+  ASSERT(area >= 0.0f, "surfArea >= 0", "***!  EffectiveSurfArea:  surfArea >= 0", true);
+  return area * std::tanh(area / coeff);
+}
+
+float RESIDUAL(float a, float b) {
+  if (a == b) return 0.0f;
+  // Divide by the magnitude: a negative scale must give a positive residual,
+  // or a convergence test "residual < tolerance" would pass at once.
+  const float diff = std::fabs(a - b);
+  return a != 0.0f ? diff / std::fabs(a) : diff / std::fabs(b);
+}
+
+int MAXNUMOFWETLAYERS(float depth, float minThickness) {
+  ASSERT(minThickness > 0.0f, "minThickness > 0", "MAXNUMOFWETLAYERS:  the minimum layer thickness must be positive",
+         true);
+  return static_cast<int>(std::ceil(static_cast<double>(depth) / static_cast<double>(minThickness)));
+}
+
+int MAXTOTNUMOFLAYERSMULTILL(std::span<const int> maxWetLayers) {
+  ASSERT(!maxWetLayers.empty(), "SIZE(maxNumOfWetLayers_V) > 0",
+         "MAXTOTNUMOFLAYERSMULTILL:  at least one basin is needed", true);
+  return *std::max_element(maxWetLayers.begin(), maxWetLayers.end()) + 7;
+}
+
+void ASSERT(bool condition, std::string_view conditionText, std::string_view message) {
+  if (!condition) WriteAssertLines(conditionText, message);
+}
+
+void ASSERT(bool condition, std::string_view conditionText, std::string_view message, bool /*halt*/) {
+  if (condition) return;
+  WriteAssertLines(conditionText, message);
+  zlt::Stop("ASSERT:  program terminated");
+}
+
+}  // namespace trutilities

@@ -1,0 +1,63 @@
+// Physical formulas and small helpers of the lake model; no state.
+//
+// Salinity is held in the layers as a mass fraction and given to users in
+// psu (1 psu = 0.001 mass fraction). Messages go to the run log.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace trutilities {
+
+// Roughness length of the water surface for the logarithmic wind profile [m].
+inline constexpr float kRoughnessLength_m = 0.0002f;
+// Gas constant of dry air [J kg-1 K-1].
+inline constexpr float kGasConstDryAir = 287.0386f;
+
+// Density of water [kg m-3] by the UNESCO equation of state (EOS-80):
+// salinity as a mass fraction, temperature [deg C], and in the second form a
+// gauge pressure [Pa]. Salinity outside 0..42 psu or pressure outside
+// 0..1.0E+08 Pa stops; temperature outside 0..40 deg C is only reported.
+float Density(float salinity, float temperature);
+float Density(float salinity, float temperature, float pressure);
+
+// Air density [kg m-3] from the virtual air temperature [K] and the
+// atmospheric pressure [hPa]; both must be positive.
+float AirDensity(float Tv, float Patmos);
+
+// Standard-atmosphere pressure [hPa] at an elevation above sea level [m].
+float ATMOSPHERICPRESSURE(float elevation);
+
+// Wind speed at the reference height (default 10 m) from the speed `u` [m s-1]
+// measured at sensor height zSensor [m], by the logarithmic profile.
+float SCALEDWINDSPEED(float zSensor, float u, float zRef = 10.0f);
+
+// Effective surface area [m2] for the effective-surface-area coefficient [m2]
+// and the surface area [m2]; a negative area stops.
+float EffectiveSurfArea(float coeff, float area);
+
+inline float SALINITYFRACFROMPSU(float psu) { return psu * 0.001f; }
+inline float SALINITYPSUFROMFRAC(float fraction) { return fraction * 1000.0f; }
+
+// Relative difference |a - b| / |a|, or / |b| when a = 0; 0 when a = b.
+float RESIDUAL(float a, float b);
+
+// Column (1..13) of a physical layer attribute (501..513) in a layer's row.
+inline int INDEX(int attribute) { return attribute - 500; }
+
+// Largest number of wet layers of a basin: the smallest integer not below
+// depth / minThickness (minThickness must be positive).
+int MAXNUMOFWETLAYERS(float depth, float minThickness);
+// Layer rows reserved per layer list: the largest entry plus 7.
+int MAXTOTNUMOFLAYERSMULTILL(std::span<const int> maxWetLayers);
+
+inline double DBL_INT(int value) { return static_cast<double>(value); }
+inline double DBL_REAL(float value) { return static_cast<double>(value); }
+
+// When the condition is false: writes the condition text and the message to
+// the run log; stops only in the form with the halt argument (its presence
+// decides, whatever its value).
+void ASSERT(bool condition, std::string_view conditionText, std::string_view message);
+void ASSERT(bool condition, std::string_view conditionText, std::string_view message, bool halt);
+
+}  // namespace trutilities

@@ -1,0 +1,97 @@
+// The water-quality data store: couples the layers to the state of the
+// water-quality model. It configures and initialises the model once, checks
+// the shape of the state it allocates, and binds every layer to one row of
+// that state (water-quality attributes, derived totals and the extinction
+// column as the layer's absorption coefficient), so both models work on the
+// same numbers. With bottom-boundary-layer mixing the boundary-layer and
+// internal layers take the model's rows and the mean layers rows of this
+// store's own arrays. With water quality off the store is never built and
+// holds no columns.
+//
+// Row layout: one block of N = R - 1 rows per layer list; layer k of the b-th
+// list is row bN - k + 1 (layer 0, the pseudo-sediment layer, shares
+// zero-filled vectors instead of a row).
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "hydro/setup/trtypes.hpp"
+#include "wq/core/peluna_main.hpp"
+
+namespace trsetupdata {
+struct SetupData;
+}
+namespace pseudoconsts {
+struct PseudoConsts;
+}
+
+namespace wqdatastruct {
+
+inline constexpr int NUM_MEAN_LL_PER_BASIN = 1;
+inline constexpr int WQ_LOWER_ROW_INDX_LIM = 1;
+inline constexpr int WQ_LOWER_COL_INDX_LIM = 1;
+inline constexpr int WQ_UPPER_COL_INDX_LIM = 497;
+
+struct WQDataStore {
+  int numOfTovralRowsPerLL = -9999;  // R
+  int maxNumWetLayersPerLL = -9999;  // R - 1
+  int numOfPelunaRowsPerLL = -9999;  // N = R - 1
+  int totNumOfTovralRows = -9999;
+  int totNumOfPelunaRows = -9999;
+  int firstRowNumPELUNA = -9999;
+  int lastRowNumPELUNA = -9999;
+  int firstColNumPELUNA = -9999;
+  int lastColNumPELUNA = -9999;
+  int pH_ColNum = 0;
+  int WQArrayRowIndex = -9999;
+  int WQArrayRowIndexInternal = -9999;
+  int WQArrayRowIndexBBL = -9999;
+  int thisLLNum = 0;
+  int numOfLayerLists = 0;
+  int numTotsCols = 0;
+  bool WQdataStructExists = false;
+  bool pHIsSimulated = false;
+  bool doBBLMixing = false;
+
+  peluna_main::XZArray depths_V;  // nominal depth of each row [m]
+  std::vector<int> WQ_VolConcIndicesV;
+  std::vector<float> pseudoSedLayerForWQ_V;
+  std::vector<float> pseudoSedLayerForTots_V;
+  float pseudoSedLayerForAbsrpCoeff = 0.0f;
+  // With boundary-layer mixing: the mean layers' own values, N rows,
+  // row-major.
+  std::vector<float> WQAttribsArray;
+  std::vector<float> WQTotalsArray;
+};
+
+// Configures and initialises the water-quality model for the lake and
+// prepares the row mapping. Called once, with water quality on, after the
+// physical store exists; a second call stops.
+void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const trsetupdata::SetupData& setup,
+                            const pseudoconsts::PseudoConsts& pc, int startDay, int numOfBasins,
+                            int numOfTovralRowsPerLL, float minLayerThickness,
+                            std::span<const std::string> wordSymbols);
+
+void FlagNewLLforWQData(WQDataStore& store);
+
+// Aim a layer's water-quality, absorption and totals views at its row
+// (layers 0, 1, 2, ... in that order) and move the cursor.
+void MapTovralLayerWQ(WQDataStore& store, peluna_main::WQModel& wq, float*& wqView, float*& absorpView,
+                      float*& totsView, int layerNum);
+void MapTovralInternalLayerWQ(WQDataStore& store, peluna_main::WQModel& wq, float*& wqView, float*& absorpView,
+                              float*& totsView, int layerNum);
+void MapTovralBBLLayerWQ(WQDataStore& store, peluna_main::WQModel& wq, float*& wqView, float*& absorpView,
+                         float*& totsView, int layerNum);
+
+// One water-quality (1..na3d) or totals (na3d+1..na3d+ntot) column over all
+// rows of the store it lies in.
+trtypes::ColumnView WQColumnPtr(WQDataStore& store, peluna_main::WQModel& wq, int columnNum);
+
+inline int LowestWQColumnNum(const WQDataStore& s) { return s.firstColNumPELUNA; }
+inline int HighestWQColumnNum(const WQDataStore& s) { return s.lastColNumPELUNA; }
+inline bool PH_ISSIMULATED(const WQDataStore& s) { return s.pHIsSimulated; }
+inline int PH_INDEX(const WQDataStore& s) { return s.pH_ColNum; }
+
+}  // namespace wqdatastruct

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "common/console.hpp"
+#include "hydro/setup/trtypes.hpp"
+#include "hydro/setup/trutilities.hpp"
+#include "support/testsupport.hpp"
+
+using testsupport::Capture;
+using testsupport::Lines;
+namespace tu = trutilities;
+
+namespace {
+
+struct LogCapture {
+  std::ostringstream text;
+  zlt::RunLogScope scope{text};
+  std::vector<std::string> lines() const { return Lines(text.str()); }
+};
+
+}  // namespace
+
+// Published check values of the UNESCO equation of state (EOS-80); the
+// routine works in single precision, so agreement is to a few parts in 1e7.
+TEST(Density, ReproducesPublishedCheckValues) {
+  LogCapture log;
+  struct Case {
+    float salinityFrac, temperature;
+    std::optional<float> pressurePa;
+    double expected;
+    double tolerance;
+  } cases[] = {
+      {0.0f, 5.0f, std::nullopt, 999.96675, 2e-4},
+      {0.035f, 5.0f, std::nullopt, 1027.67547, 2e-4},
+      {0.035f, 5.0f, 0.0f, 1027.67547, 2e-4},
+      {0.035f, 25.0f, 1.0e8f, 1062.53817, 2e-4},
+      {0.035f, 5.0f, 1.0e8f, 1069.48914, 2e-4},
+      {0.0f, 4.0f, std::nullopt, 999.975, 5e-4},  // given to three decimals
+      {0.0f, 20.0f, std::nullopt, 998.206, 5e-4},
+  };
+  for (const auto& c : cases) {
+    const float rho = c.pressurePa ? tu::Density(c.salinityFrac, c.temperature, *c.pressurePa)
+                                   : tu::Density(c.salinityFrac, c.temperature);
+    EXPECT_NEAR(rho, c.expected, c.tolerance) << c.salinityFrac << " " << c.temperature;
+  }
+  EXPECT_EQ(log.text.str(), "");
+}
+
+TEST(Density, PhysicalInvariants) {
+  LogCapture log;
+  // Fresh water is densest near 4 deg C; salt and pressure make water denser.
+  EXPECT_GT(tu::Density(0.0f, 4.0f), tu::Density(0.0f, 0.0f));
+  EXPECT_GT(tu::Density(0.0f, 4.0f), tu::Density(0.0f, 8.0f));
+  float previous = 0.0f;
+  for (float s : {0.0f, 0.01f, 0.02f, 0.03f, 0.042f}) {
+    const float rho = tu::Density(s, 15.0f);
+    EXPECT_GT(rho, previous);
+    previous = rho;
+  }
+  EXPECT_GT(tu::Density(0.01f, 15.0f, 5.0e6f), tu::Density(0.01f, 15.0f));
+}
+
+TEST(Density, RangeChecks) {
+  {
+    LogCapture log;
+    auto o = Capture([] { tu::Density(0.042f, 10.0f); });
+    EXPECT_FALSE(o.stopped);  // 42 psu is inside the closed range
+  }
+  {
+    LogCapture log;
+    auto o = Capture([] { tu::Density(0.0421f, 10.0f); });
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(o.stopMessage, "Density:  given salinity is outside the UNESCO formula domain of validity");
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind(" ***! UNESCO Density Function:  salinity = ", 0), 0u);
+    EXPECT_EQ(lines[1], "    Salinity range of validity for UNESCO formula  is [0, 4.200000E+01]  [psu]");
+  }
+  {
+    LogCapture log;
+    EXPECT_TRUE(Capture([] { tu::Density(-0.0001f, 10.0f); }).stopped);
+  }
+  {
+    // A temperature outside 0..40 only warns, every time, and the density comes back.
+    LogCapture log;
+    float rho = 0.0f;
+    auto o = Capture([&] { rho = tu::Density(0.0f, 40.5f); });
+    EXPECT_FALSE(o.stopped);
+    EXPECT_GT(rho, 990.0f);
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], " ***! UNESCO Density Function:  temperature =  4.050000E+01  [Cel]");
+    EXPECT_EQ(lines[1], "    Temperature range of validity for UNESCO formula  is [0, 4.000000E+01]  [Cel]");
+    tu::Density(0.0f, 0.0f);
+    tu::Density(0.0f, 40.0f);
+    EXPECT_EQ(log.lines().size(), 2u);
+  }
+  {
+    LogCapture log;
+    auto o = Capture([] { tu::Density(0.0f, 10.0f, -1.0f); });
+    EXPECT_EQ(o.stopMessage, "Density:  given pressure is outside the UNESCO formula domain of validity");
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "    Pressure range of validity for UNESCO formula  is  [0, 1.000000E+08]  [Pa]");
+    EXPECT_FALSE(Capture([] { tu::Density(0.0f, 10.0f, 1.0e8f); }).stopped);
+  }
+}
+
+TEST(Utilities, AtmosphereAndWind) {
+  LogCapture log;
+  EXPECT_FLOAT_EQ(tu::ATMOSPHERICPRESSURE(0.0f), 1013.25f);
+  EXPECT_LT(tu::ATMOSPHERICPRESSURE(1000.0f), tu::ATMOSPHERICPRESSURE(0.0f));
+  // 1013.25 hPa at 288.15 K: the standard sea-level air density.
+  EXPECT_NEAR(tu::AirDensity(288.15f, 1013.25f), 1.2250f, 1e-4);
+  EXPECT_FLOAT_EQ(tu::SCALEDWINDSPEED(10.0f, 5.0f), 5.0f);
+  EXPECT_NEAR(tu::SCALEDWINDSPEED(2.0f, 5.0f), 5.874f, 1e-3);
+  EXPECT_NEAR(tu::SCALEDWINDSPEED(10.0f, 5.0f, 2.0f), 5.0f * 5.0f / 5.874f, 1e-3);
+  auto o = Capture([] { tu::AirDensity(0.0f, 1000.0f); });
+  EXPECT_EQ(o.stopMessage, "ASSERT:  program terminated");
+  EXPECT_EQ(log.lines().at(0),
+            " *** ASSERT:  the following condition is FALSE:    Patmos > 0.0  .AND.  Tv_atmos > 0.0");
+}
+
+TEST(Utilities, SmallHelpers) {
+  LogCapture log;
+  EXPECT_FLOAT_EQ(tu::SALINITYPSUFROMFRAC(0.0005f), 0.5f);
+  EXPECT_FLOAT_EQ(tu::SALINITYFRACFROMPSU(35.0f), 0.035f);
+  EXPECT_EQ(tu::INDEX(502), 2);
+  EXPECT_EQ(tu::INDEX(513), 13);
+  EXPECT_EQ(tu::MAXNUMOFWETLAYERS(10.0f, 0.3f), 34);
+  EXPECT_EQ(tu::MAXNUMOFWETLAYERS(10.0f, 0.5f), 20);
+  EXPECT_EQ(tu::MAXTOTNUMOFLAYERSMULTILL(std::vector<int>{20, 34, 3}), 41);
+  EXPECT_TRUE(Capture([] { tu::MAXNUMOFWETLAYERS(10.0f, 0.0f); }).stopped);
+  EXPECT_NEAR(tu::EffectiveSurfArea(1.0e7f, 1.0e7f), 1.0e7f * std::tanh(1.0f), 1.0f);
+  EXPECT_TRUE(Capture([] { tu::EffectiveSurfArea(1.0e7f, -1.0f); }).stopped);
+}
+
+// The residual ends the surface-flux iteration: it must be a magnitude, so
+// a negative scale (a stable Monin-Obukhov length) cannot end it early.
+TEST(Utilities, ResidualIsRelativeMagnitude) {
+  EXPECT_FLOAT_EQ(tu::RESIDUAL(2.0f, 2.0f), 0.0f);
+  EXPECT_FLOAT_EQ(tu::RESIDUAL(2.0f, 1.0f), 0.5f);
+  EXPECT_FLOAT_EQ(tu::RESIDUAL(0.0f, 4.0f), 1.0f);
+  EXPECT_FLOAT_EQ(tu::RESIDUAL(-2.0f, -1.0f), 0.5f);
+  EXPECT_FLOAT_EQ(tu::RESIDUAL(0.0f, -4.0f), 1.0f);
+  EXPECT_GT(tu::RESIDUAL(-100.0f, -50.0f), 0.0f);
+}
+
+TEST(Utilities, AssertWritesTwoLinesAndStopsOnlyWithHalt) {
+  LogCapture log;
+  auto o = Capture([] { tu::ASSERT(false, "a > b", "from here"); });
+  EXPECT_FALSE(o.stopped);
+  auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], " *** ASSERT:  the following condition is FALSE:    a > b");
+  EXPECT_EQ(lines[1], "    from here");
+  o = Capture([] { tu::ASSERT(false, "a > b", "from here", false); });
+  EXPECT_TRUE(o.stopped);  // the presence of the argument decides
+  o = Capture([] { tu::ASSERT(true, "a > b", "from here", true); });
+  EXPECT_FALSE(o.stopped);
+  EXPECT_EQ(log.lines().size(), 4u);
+}
+
+TEST(MetVals, ReportColumns) {
+  LogCapture log;
+  trtypes::OutputMetVals({100.0f, 300.0f, 15.0f, 12.0f, 3.5f, 0.0f});
+  auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], " OutputMetVals:");
+  EXPECT_EQ(lines[1].substr(28, 5), "LW = ");
+  EXPECT_EQ(lines[1].substr(53, 7), "Tair = ");
+  EXPECT_EQ(lines[2].substr(0, 11), "    Pvap = ");
+  EXPECT_EQ(lines[2].substr(28, 8), "Uwind = ");
+  EXPECT_EQ(lines[2].substr(53, 7), "Rain = ");
+}
