@@ -14,9 +14,35 @@
 // [m s-1], 513 gauge pressure [Pa]; 499 short-wave absorption coefficient
 // [m-1]; 1..numWQ water-quality columns; numWQ+1..numWQ+numTots derived
 // totals; 498 all columns mixed by volume concentration.
+//
+// Everything here runs inside the time step: attribute dispatch is integer
+// arithmetic on the number, nothing allocates (only CreateLayerObj, called
+// while the lake is built), and text is formatted only on the way to a stop
+// or a report.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
+
+namespace physdatastruct {
+struct PhysDataStore;
+}
+namespace wqdatastruct {
+struct WQDataStore;
+}
+namespace trforcingdata {
+struct ForcingData;
+}
+namespace trsetupdata {
+struct SetupData;
+}
+namespace trsimio {
+struct SimFile;
+}
+namespace peluna_main {
+struct WQModel;
+}
 
 namespace layerclass {
 
@@ -37,5 +63,138 @@ struct Layer {
 float Value(const Layer& layer, int attribNum);
 // Attribute 510, the layer's volume [m3].
 inline float LAYERVOLUME(const Layer& layer) { return layer.PhysAttrib[9]; }
+
+// ---- Attribute numbers ----------------------------------------------------
+inline constexpr int kVolConcWQ = 498;   // every column mixed by volume (add, multiply)
+inline constexpr int kAbsorpCoeff = 499; // [m-1]
+inline constexpr int kHeight = 501;      // top of the layer [m]
+inline constexpr int kTemp = 502;        // [deg C]
+inline constexpr int kSalinity = 503;    // mass fraction (psu x 0.001)
+inline constexpr int kArea = 504;        // [m2]
+inline constexpr int kCumulVol = 505;    // [m3]
+inline constexpr int kCofMHt = 506;      // centre-of-mass height [m]
+inline constexpr int kDensity = 507;     // [kg m-3]
+inline constexpr int kSigmaT = 508;      // density - 1000 [kg m-3]
+inline constexpr int kThickness = 509;   // [m]
+inline constexpr int kVolume = 510;      // [m3]
+inline constexpr int kMass = 511;        // [kg]
+inline constexpr int kSpeed = 512;       // [m s-1]
+inline constexpr int kPressure = 513;    // gauge pressure at the centre of mass [Pa]
+
+inline constexpr float kSpecificHeatH2O = 4185.8f;  // J kg-1 K-1
+inline constexpr float kAtmosPressure_Pa = 101325.0f;
+
+// Shape of the water-quality part of a layer: the counts of the coupled
+// model, its extinction column and the columns the lake mixes by volume
+// concentration. Without water quality every count is 0 and the column
+// list is empty.
+struct WQShape {
+  bool coupled = false;            // the water-quality model is coupled
+  int numWQ = 0;                   // state columns (NumOfWQAttribs)
+  int numTots = 0;                 // derived totals (NumOfTotsAttribs)
+  int colEXTC = 0;                 // extinction column, 1-based; 0 when absent
+};
+
+// The water-quality columns mixed by volume concentration (1-based), the
+// list the water-quality store keeps; empty without water quality.
+using VolConcCols = std::span<const int>;
+
+// ---- Predicates on attribute numbers --------------------------------------
+inline bool ISA_PHYSICALATTRIBUTE(int n) { return n >= kHeight && n <= kPressure; }
+inline bool ISA_WQATTRIBUTE(int n, int numWQ) { return n > 0 && n <= numWQ; }
+inline bool ISA_TOTALSATTRIBUTE(int n, int numWQ, int numTots) {
+  return n >= numWQ + 1 && n <= numWQ + numTots;
+}
+inline bool IS_SHORTWAVEABSORPCOEFF(int n) { return n == kAbsorpCoeff; }
+
+// ---- Accessors ------------------------------------------------------------
+inline float LAYERHEIGHT(const Layer& l) { return l.PhysAttrib[0]; }
+inline float LAYERTEMPTURE(const Layer& l) { return l.PhysAttrib[1]; }
+inline float LAYERSALINITY(const Layer& l) { return l.PhysAttrib[2]; }
+inline float LAYERAREA(const Layer& l) { return l.PhysAttrib[3]; }
+inline float LAYERCUMULVOL(const Layer& l) { return l.PhysAttrib[4]; }
+inline float LAYERCOFMHT(const Layer& l) { return l.PhysAttrib[5]; }
+inline float LAYERDENSITY(const Layer& l) { return l.PhysAttrib[6]; }
+inline float LAYERTHICKNESS(const Layer& l) { return l.PhysAttrib[8]; }
+inline float LAYERMASS(const Layer& l) { return l.PhysAttrib[10]; }
+inline float LAYERSPEED(const Layer& l) { return l.PhysAttrib[11]; }
+inline float LAYERPRESSURE(const Layer& l) { return l.PhysAttrib[12]; }
+inline float LAYERSW_ABSRPCOEFF(const Layer& l) { return *l.AbsorpCoeff; }
+inline float LAYERABSPRESSURE(const Layer& l) { return l.PhysAttrib[12] + kAtmosPressure_Pa; }
+
+// ---- Change by number -----------------------------------------------------
+// Physical numbers 501..513, water-quality columns 1..numWQ and 499; derived
+// totals cannot be written. Set stops on any other number; AddValue reports
+// it in the run log and changes nothing; MultiplyValue stops. 498 (add and
+// multiply only) acts on every column of volConc.
+void Set(Layer& layer, int attribNum, float value);
+void AddValue(Layer& layer, int attribNum, float increment, VolConcCols volConc = {});
+void MultiplyValue(Layer& layer, int attribNum, float factor, VolConcCols volConc = {});
+
+// ---- Derived quantities (the layer's own volume when none is given) --------
+float MASSOFH2O(const Layer& layer);              // kg of water
+float MASSOFH2O(const Layer& layer, float vol_m3);
+float MASSOFSALT(const Layer& layer);             // kg of salt
+float MASSOFSALT(const Layer& layer, float vol_m3);
+float MASSOFVOLUME(const Layer& layer, float vol_m3);  // kg
+float THERMALENERGYOFVOLUME(const Layer& layer);  // J, relative to 0 deg C
+float THERMALENERGYOFVOLUME(const Layer& layer, float vol_m3);
+
+// ---- Bound layers (views onto the stores' rows) ---------------------------
+// The stores a bound layer views; wq and wqModel are null without water
+// quality.
+struct LayerStores {
+  physdatastruct::PhysDataStore& phys;
+  wqdatastruct::WQDataStore* wq = nullptr;
+  peluna_main::WQModel* wqModel = nullptr;
+};
+// Each takes the store's next row for the current layer list; with water
+// quality coupled also the next water-quality row, whose extinction column
+// becomes the absorption coefficient.
+void NewLayer(const LayerStores& stores, Layer& layer, int layerNum);
+void NewBBL(const LayerStores& stores, Layer& layer, int layerNum);
+void NewInternal(const LayerStores& stores, Layer& layer, int layerNum);
+// The shape of a scratch layer for the coupled water-quality model.
+WQShape ScratchWQShape(const peluna_main::WQModel& wqModel);
+
+// ---- Scratch layers and whole-layer operations ----------------------------
+// Allocates and zeroes a scratch layer (set-up only). With water quality its
+// absorption coefficient is the extinction column of its own water-quality
+// vector.
+void CreateLayerObj(Layer& layerObj, const WQShape& wq);
+// Every attribute (physical, absorption, water quality, totals) set to value.
+void INITIALISELAYEROBJ(Layer& layer, float value = 0.0f);
+// Copies the values (never the views) from source to target.
+void CopyLayerObj(const Layer& source, Layer& target);
+void COPYLAYERWQOBJ(const Layer& source, Layer& target);
+
+// Fills a scratch layer with the forcing reader's next inflow record and
+// returns its ordinal date in inflowDate. The reader serves the streams of a
+// day in turn; streamNum takes no part in choosing the record.
+void READINFLOWALIQUOT(trforcingdata::ForcingData& forcing, trsimio::SimFile& sim,
+                       const trsetupdata::SetupData& setup, int streamNum, Layer& aliquot, int& inflowDate);
+
+// Writes the layer to the run log (with a "---Layer n:" line when given).
+void OUTPUTLAYER(const Layer& layer, std::optional<int> layerNum = std::nullopt);
+
+// ---- Water transfer and mixing --------------------------------------------
+// Temperature [deg C] and salinity of the mixture of two layers, by mass.
+void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& mixedTemp,
+                              float& mixedSal);
+// Moves transferVolume [m3] (the whole source when absent) from source into
+// target: temperature and salinity mix by mass, the target's volume follows
+// from its new mass and density at its pressure, the volConc columns mix by
+// volume (and, withTotals, the derived totals). Mass, heat and salt are
+// conserved; the target's geometry is left to the caller.
+void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
+                   std::optional<float> transferVolume = std::nullopt, bool withTotals = false);
+// layer2's volConc columns (and totals) become those of vol1 of layer1 mixed
+// with vol2 of layer2 occupying combinedVol; layer1 is not changed.
+void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2,
+                      Layer& layer2, VolConcCols volConc, bool withTotals = false);
+// Rescales the volConc columns of two layers whose volumes changed from
+// oldVol1 and oldVol2, so that each constituent's amount is kept.
+void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2,
+                    VolConcCols volConc);
 
 }  // namespace layerclass

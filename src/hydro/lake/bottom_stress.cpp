@@ -1,0 +1,182 @@
+// Bottom stresses under the wind-driven circulation and the day's running
+// averages behind the lake number.
+//
+// The stresses follow a two-layer return-flow picture: the epilimnion moves
+// with the surface layer's speed, the hypolimnion returns the same volume
+// flux through its own thickness. The averages describe the steps of the
+// current day and are read by the next day's bottom-boundary-layer pumping.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "hydro/lake/layerlist_internal.hpp"
+#include "hydro/lake/layerlistclass.hpp"
+#include "hydro/setup/timemodule.hpp"
+#include "hydro/setup/trsetupdata.hpp"
+#include "hydro/setup/trutilities.hpp"
+
+namespace layerlistclass {
+
+using namespace layerclass;
+using detail::L;
+
+namespace {
+
+constexpr float kBottomDragCoeff = 0.002f;
+constexpr float kThermoSearchDepth_m = 30.0f;
+constexpr float kThermoBandFraction = 0.1f;
+constexpr float kMinThermoGradient = 0.35f;  // deg C m-1
+constexpr float kCoriolisConst = 12.566368f;  // 4 x 3.141592, per day
+constexpr float kMaxBurgerNum = 10.0f;
+constexpr float kMinCoriolisParam = 1.1920929E-6f;  // s-1
+
+std::string Sci13(double v) { return ffmt::ES(v, 13, 6); }
+
+// Running average of x over count earlier samples.
+void Accumulate(float& average, int count, float x) {
+  average = (static_cast<float>(count) * average + x) / static_cast<float>(count + 1);
+}
+
+}  // namespace
+
+void CalcBottomStressMagnitudes(LayerList& thisLL) {
+  auto& log = zlt::RunLog();
+  const int n = thisLL.NumWetLayers;
+  const float he = thisLL.EpilimnHeight - thisLL.HypolimnHeight;
+  const Layer& surf = L(thisLL, n);
+  const float us = LAYERSPEED(surf);
+  const float rhoS = LAYERDENSITY(surf);
+  const float rho1 = LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM));
+  trutilities::ASSERT(he > 0.0f, "epilimnThickness > 0",
+                      "CalcBottomStressMagnitudes:  epilimnion thickness is non-positive", true);
+
+  int t = 0;
+  if (thisLL.FullyMixed) {
+    log << " CalcBottomStressMagnitudes:  Fully mixed;   hypolimnion height = " << Sci13(thisLL.HypolimnHeight) << '\n';
+  } else {
+    const int found = LayerNumber(thisLL, thisLL.HypolimnHeight);
+    t = found;
+    if (t == n) {
+      log << " ***!  CalcBottomStressMagnitudes:  topHypolimnLayerNum has the value of surface layer, which = "
+          << ffmt::I(n, 6) << '\n'
+          << "    Reset to layer below.\n";
+      t = n - 1;
+    } else if (t < BOTTOM_LAYER_NUM || t > n) {
+      log << " ***!  CalcBottomStressMagnitudes:  range error for calculated topHypolimnLayerNum\n"
+          << "    thisLL%HypolimnHeight = " << Sci13(thisLL.HypolimnHeight)
+          << "   LayerNumber(thisLL,thisLL%HypolimnHeight) = " << ffmt::I(found, 6) << '\n'
+          << "    BOTTOM_LAYER_NUM = " << ffmt::I(BOTTOM_LAYER_NUM, 4) << "   surfLayerNum = " << ffmt::I(n, 6) << '\n'
+          << "    topHypolimnLayerNum = " << ffmt::I(t, 6)
+          << "   (topHypolimnLayerNum must be between above two limits\n"
+          << "    excluding surface layer number).\n";
+      t = t < BOTTOM_LAYER_NUM ? BOTTOM_LAYER_NUM : n - 1;
+      log << "    topHypolimnLayerNum reset to " << ffmt::I(t, 6) << '\n';
+    }
+  }
+
+  int b = t + 1;
+  if (b < BOTTOM_LAYER_NUM || b > n) {
+    log << " ***!  CalcBottomStressMagnitudes:  Out of range error:\n"
+        << "    BOTTOM_LAYER_NUM = " << ffmt::I(BOTTOM_LAYER_NUM, 3) << "   surfLayerNum = " << ffmt::I(n, 6) << '\n'
+        << "    bottomEpilimnLayerNum = " << ffmt::I(b, 6)
+        << "   bottomEpilimnLayerNummust be between above two limits (inclusive).\n";
+    b = b > n ? n : BOTTOM_LAYER_NUM;
+    log << "    bottomEpilimnLayerNum reset to " << ffmt::I(b, 6) << '\n';
+  }
+
+  // Return flow of the hypolimnion.
+  const float uh = he >= thisLL.HypolimnHeight ? us : us * he / thisLL.HypolimnHeight;
+  auto& stress = thisLL.BottomStressMags_V;
+  std::fill(stress.begin(), stress.end(), 0.0f);
+  for (int i = b; i <= n; ++i) stress[static_cast<std::size_t>(i)] = kBottomDragCoeff * rhoS * us * us;
+  for (int i = BOTTOM_LAYER_NUM; i <= t; ++i) stress[static_cast<std::size_t>(i)] = kBottomDragCoeff * rho1 * uh * uh;
+}
+
+void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, float U, float dragCoeff) {
+  if (timemodule::ISNEWDAY(ctx.clock)) {
+    zlt::RunLog() << " UpdateParamAvsForLakeNumber:  NewDay() = T, so re-initialised running averages.\n\n";
+    thisLL.lakeNumSamples = 0;
+    thisLL.thermoSamples = 0;
+    thisLL.AvCofMassHt = 0.0f;
+    thisLL.AvCofVolHt = 0.0f;
+    thisLL.AvThermoHt = 0.0f;
+    thisLL.AvWindImpulse = 0.0f;
+    thisLL.AvBurgerNum = 0.0f;
+    thisLL.AvBottomStress = 0.0f;
+    thisLL.ThermoclineFound = false;
+  }
+  const int n = thisLL.NumWetLayers;
+  if (n <= 2) return;
+  const int N = thisLL.lakeNumSamples;
+
+  // Centres of mass and of volume of the water column.
+  float massMoment = 0.0f;
+  float volMoment = 0.0f;
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    const Layer& l = L(thisLL, i);
+    massMoment += LAYERCOFMHT(l) * LAYERMASS(l);
+    volMoment += LAYERCOFMHT(l) * LAYERVOLUME(l);
+  }
+  Accumulate(thisLL.AvCofMassHt, N, massMoment / CurrentLayerListMass(thisLL));
+  Accumulate(thisLL.AvCofVolHt, N, volMoment / CurrentLayerListVolume(thisLL));
+
+  // Thermocline: the steepest temperature step within the band that leaves
+  // out a tenth of the range at each end, searched over the upper 30 m.
+  {
+    const float hs = CurrentLayerListSurfHeight(thisLL);
+    const int k0 = std::max(LayerNumber(thisLL, std::max(hs - kThermoSearchDepth_m, 0.0f)), 2);
+    const float Tsub = LAYERTEMPTURE(L(thisLL, n - 1));
+    const float T2 = LAYERTEMPTURE(L(thisLL, 2));
+    const float delta = (Tsub - T2) * kThermoBandFraction;
+    const float Tlo = T2 + delta;
+    const float Thi = Tsub - delta;
+    float Gmax = 0.0f;
+    float zT = -9999.0f;
+    for (int k = k0; k <= n; ++k) {
+      const Layer& l = L(thisLL, k);
+      const Layer& below = L(thisLL, k - 1);
+      const float Tm = 0.5f * (LAYERTEMPTURE(l) + LAYERTEMPTURE(below));
+      if (Tlo <= Tm && Tm <= Thi) {
+        const float G =
+            (LAYERTEMPTURE(l) - LAYERTEMPTURE(below)) / (0.5f * (LAYERTHICKNESS(l) + LAYERTHICKNESS(below)));
+        if (G > Gmax) {
+          Gmax = G;
+          zT = LAYERHEIGHT(below) + 0.25f * (LAYERTHICKNESS(l) - LAYERTHICKNESS(below));
+        }
+      }
+    }
+    if (Gmax >= kMinThermoGradient) {
+      Accumulate(thisLL.AvThermoHt, thisLL.thermoSamples, zT);
+      thisLL.ThermoclineFound = true;
+      ++thisLL.thermoSamples;
+    }
+  }
+
+  // Wind impulse on the water surface.
+  const Layer& surf = L(thisLL, n);
+  const float ustar = USTARWATER(thisLL, U, dragCoeff);
+  Accumulate(thisLL.AvWindImpulse, N, LAYERDENSITY(surf) * ustar * ustar);
+
+  // Burger number of the two-layer column.
+  {
+    const float f = kCoriolisConst * std::sin(std::fabs(trsetupdata::LAKELATITUDE_RAD(ctx.setup))) / 86400.0f;
+    float gPrime = kGravity * (thisLL.HypolimnDensity - thisLL.EpilimnDensity) / thisLL.HypolimnDensity;
+    if (gPrime > 0.0f) {
+      thisLL.lastReducedGravity = gPrime;
+    } else {
+      gPrime = thisLL.lastReducedGravity;
+    }
+    const float length = std::sqrt(LAYERAREA(surf));
+    const float c = std::sqrt(gPrime * (thisLL.EpilimnHeight - thisLL.HypolimnHeight) * thisLL.HypolimnHeight /
+                              thisLL.EpilimnHeight);
+    const float Bu = f <= kMinCoriolisParam ? kMaxBurgerNum : std::min(c / (length * f), kMaxBurgerNum);
+    Accumulate(thisLL.AvBurgerNum, N, Bu);
+  }
+
+  if (thisLL.doBBL) detail::BBLMixingNotYetSupported("UpdateParamAvsForLakeNumber");
+  thisLL.lakeNumSamples = N + 1;
+}
+
+}  // namespace layerlistclass

@@ -1,0 +1,120 @@
+// Water transfer between layers and the mixing of their contents.
+//
+// Every movement of water in the lake model (an inflow aliquot entering a
+// layer, an outlet drawing from one, plume entrainment, exchange with the
+// bottom boundary layer) goes through TransferWater. Temperature and salinity
+// mix by mass, so water mass, heat (mass x temperature) and salt are kept
+// exactly between the two layers; the target's volume is recomputed from its
+// mass and its density (UNESCO equation at the target's pressure). The
+// water-quality columns the lake advects mix by volume.
+#include <algorithm>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "hydro/lake/layerclass.hpp"
+#include "hydro/setup/trutilities.hpp"
+
+namespace layerclass {
+
+namespace {
+
+// Mass-weighted temperature and salinity of two parcels (kg, deg C, fraction).
+void MixByMass(float t1, float s1, float m1, float t2, float s2, float m2, float& mixedTemp,
+               float& mixedSal) {
+  const float combinedMass = m1 + m2;
+  if (combinedMass <= 0.0f) {
+    zlt::RunLog() << " CalcMixedTempAndSalinity:  combinedMass = " << ffmt::ES(combinedMass, 14, 6) << '\n'
+                  << "    combinedMass must be positive.\n";
+    zlt::Stop("CalcMixedTempAndSalinity: combinedMass is non-positive");
+  }
+  mixedTemp = (t1 * m1 + t2 * m2) / combinedMass;
+  mixedSal = (s1 * m1 + s2 * m2) / combinedMass;
+}
+
+}  // namespace
+
+void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& mixedTemp,
+                              float& mixedSal) {
+  MixByMass(LAYERTEMPTURE(layer1), LAYERSALINITY(layer1), LAYERMASS(layer1), LAYERTEMPTURE(layer2),
+            LAYERSALINITY(layer2), LAYERMASS(layer2), mixedTemp, mixedSal);
+}
+
+void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
+                   std::optional<float> transferVolume, bool withTotals) {
+  const float origSourceVol = LAYERVOLUME(source);
+  const float origTargetVol = LAYERVOLUME(target);
+  const float xferVol = transferVolume.value_or(origSourceVol);
+  if (xferVol < 0.0f || xferVol > origSourceVol) {
+    zlt::RunLog() << " ***! FATAL ERROR:  TransferWater:  source volume = " << ffmt::ES(origSourceVol, 14, 6)
+                  << "   xferVol = " << ffmt::ES(xferVol, 14, 6) << '\n'
+                  << "     transfer volume < 0  OR  transfer volume > source volume\n";
+    zlt::Stop("TransferWater:  xferVol < 0  OR  xferVol > origSourceVol");
+  }
+  if (xferVol == 0.0f) return;
+
+  const float sourceMass = LAYERMASS(source);
+  // A source lighter than its density says gives up no more than it holds.
+  const float xferMass = std::min(LAYERDENSITY(source) * xferVol, sourceMass);
+
+  float mixedTemp = 0.0f;
+  float mixedSal = 0.0f;
+  MixByMass(LAYERTEMPTURE(source), LAYERSALINITY(source), xferMass, LAYERTEMPTURE(target),
+            LAYERSALINITY(target), LAYERMASS(target), mixedTemp, mixedSal);
+  const float targetMass = LAYERMASS(target) + xferMass;
+  Set(target, kTemp, mixedTemp);
+  Set(target, kSalinity, mixedSal);
+  Set(target, kMass, targetMass);
+
+  const float density = trutilities::Density(mixedSal, mixedTemp, LAYERPRESSURE(target));
+  Set(target, kDensity, density);
+  Set(target, kSigmaT, density - 1000.0f);
+  const float newTargetVol = targetMass / density;
+  Set(target, kVolume, newTargetVol);
+
+  if (target.WQAttrib != nullptr && source.WQAttrib != nullptr) {
+    COMBINEWQATTRIBS(newTargetVol, xferVol, source, origTargetVol, target, volConc, withTotals);
+  }
+
+  Set(source, kVolume, origSourceVol - xferVol);
+  Set(source, kMass, sourceMass - xferMass);
+}
+
+void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2,
+                      VolConcCols volConc, bool withTotals) {
+  if (layer1.WQAttrib == nullptr || layer2.WQAttrib == nullptr) return;
+  const int numCols = std::min(layer1.numWQ, layer2.numWQ);
+  // Each listed column depends only on its own two entry values, so the
+  // update can be made in place.
+  for (int col : volConc) {
+    if (col < 1 || col > numCols) continue;
+    const float c1 = layer1.WQAttrib[col - 1];
+    float& c2 = layer2.WQAttrib[col - 1];
+    c2 = combinedVol > 0.0f ? (vol1 * c1 + vol2 * c2) / combinedVol : c1;
+  }
+  if (withTotals && layer1.TotsAttrib != nullptr && layer2.TotsAttrib != nullptr) {
+    const int numTots = std::min(layer1.numTots, layer2.numTots);
+    for (int k = 0; k < numTots; ++k) {
+      const float t1 = layer1.TotsAttrib[k];
+      float& t2 = layer2.TotsAttrib[k];
+      t2 = combinedVol > 0.0f ? (vol1 * t1 + vol2 * t2) / combinedVol : t1;
+    }
+  }
+}
+
+void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, VolConcCols volConc) {
+  // A layer left without volume keeps its concentrations: there is no amount
+  // to rescale and the ratio would not be finite.
+  auto rescale = [volConc](Layer& layer, float oldVol) {
+    const float vol = LAYERVOLUME(layer);
+    if (layer.WQAttrib == nullptr || vol <= 0.0f) return;
+    const float ratio = oldVol / vol;
+    for (int col : volConc) {
+      if (col >= 1 && col <= layer.numWQ) layer.WQAttrib[col - 1] *= ratio;
+    }
+  };
+  rescale(layer1, oldVol1);
+  rescale(layer2, oldVol2);
+}
+
+}  // namespace layerclass

@@ -1,0 +1,172 @@
+// Finding, opening, deleting and moving layers of a layer list.
+//
+// The slots are views onto store rows and never move, so every edit copies
+// layer values between slots: opening a slot at k copies layers k..top one
+// slot up (top first, so nothing is overwritten before it is copied);
+// deleting layer k copies k+1..top one slot down.
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "hydro/lake/layerlistclass.hpp"
+#include "hydro/setup/trutilities.hpp"
+
+namespace layerlistclass {
+
+using namespace layerclass;
+
+namespace {
+
+void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum, bool moveUp) {
+  if (moveUp) {
+    for (int i = topLayerNum; i >= startLayerNum; --i) {
+      CopyLayerObj(layers[static_cast<std::size_t>(i)], layers[static_cast<std::size_t>(i) + 1]);
+    }
+  } else {
+    for (int i = startLayerNum; i <= topLayerNum; ++i) {
+      CopyLayerObj(layers[static_cast<std::size_t>(i)], layers[static_cast<std::size_t>(i) - 1]);
+    }
+  }
+}
+
+}  // namespace
+
+int LayerNumber(const LayerList& thisLL, float height) {
+  auto& log = zlt::RunLog();
+  const float surfHeight = CurrentLayerListSurfHeight(thisLL);
+  if (height < 0.0f || height > surfHeight) {
+    log << " ***!  LayerNumber:  height = " << ffmt::ES(height, 13, 6)
+        << "   surface height = " << ffmt::ES(surfHeight, 13, 6) << '\n'
+        << "      surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
+        << "    Given height is not within a (wet) layer.\n";
+    if (height > 0.0f) {
+      log << "    (This MAY be due to an outlet going dry during the simulation run.)\n";
+    } else {
+      log << "    Physically invalid height occurred during this simulation run.\n"
+          << "    (All heights must be non-negative.)\n";
+    }
+    OutputLayerList(thisLL);
+    zlt::Stop("LayerNumber:  given height doesn't correspond to a wet layer");
+  }
+  // The lowest layer whose top is at or above the height: a height on a
+  // boundary belongs to the layer below it.
+  int i = BOTTOM_LAYER_NUM;
+  while (i <= thisLL.NumWetLayers && height > LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i)])) ++i;
+  if (i >= BOTTOM_LAYER_NUM && i <= thisLL.NumWetLayers) return i;
+  log << " ***!  LayerNumber:  Calculated layer number is out of valid range.\n"
+      << "    BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM) << "   surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers)
+      << '\n'
+      << "    height = " << ffmt::ES(height, 13, 6) << "   layerNum = " << ffmt::I0(i) << '\n';
+  zlt::Stop("LayerNumber:  calculated layer number has gone out of valid range.");
+}
+
+void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
+  if (thisLL.NumWetLayers < thisLL.MaxNumWetLayers) {
+    MOVEMEANLAYERS(thisLL, layerNum, true);
+    ++thisLL.NumWetLayers;
+    return;
+  }
+  zlt::RunLog() << " ***!  CreateLayer:  not enough memory available in layer list array for extra layer\n"
+                << "    thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers)
+                << "   thisLL%MaxNumWetLayers = " << ffmt::I(thisLL.MaxNumWetLayers, 6) << '\n';
+  zlt::Stop("CreateLayer:  not enough space for new layer");
+}
+
+void CREATENEWBBL(LayerList& thisLL, int layerNum) {
+  MOVEANCILLIARYLAYERS(thisLL.BBL, thisLL.NumWetBBLs, layerNum, true);
+  ++thisLL.NumWetBBLs;
+}
+
+void CREATENEWINTERNAL(LayerList& thisLL, int layerNum) {
+  MOVEANCILLIARYLAYERS(thisLL.Internal, thisLL.NumWetInternals, layerNum, true);
+  ++thisLL.NumWetInternals;
+}
+
+void DeleteMeanLayer(LayerList& thisLL, int layerNum, bool anyCount) {
+  // Even with anyCount an empty list has nothing left to delete.
+  if ((!anyCount && thisLL.NumWetLayers < 2) || thisLL.NumWetLayers < 1) {
+    zlt::RunLog() << " ***!  DeleteMeanLayer:  there is currently less than  2 layers in the layer list.\n"
+                  << "    Cannot reduce this any further.\n"
+                  << "    thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
+    zlt::Stop("DeleteMeanLayer:  can't reduce the number of layers below one");
+  }
+  MOVEMEANLAYERS(thisLL, layerNum + 1, false);
+  Set(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)], kThickness, 0.0f);
+  --thisLL.NumWetLayers;
+}
+
+void DeleteAncilliaryLayer(std::vector<Layer>& layers, int& numOfWetLayers, int layerNum, bool anyCount) {
+  if ((!anyCount && numOfWetLayers < 2) || numOfWetLayers < 1) {
+    zlt::RunLog() << " ***!  DeleteAncilliaryLayer:  there is currently less than 2 layers in the layer list.\n"
+                  << "    Cannot reduce this any further.\n"
+                  << "    numOfWetLayers = " << ffmt::I0(numOfWetLayers) << '\n';
+    zlt::Stop("DeleteAncilliaryLayer: can't reduce the number of layers below one");
+  }
+  MOVEANCILLIARYLAYERS(layers, numOfWetLayers, layerNum + 1, false);
+  Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
+  --numOfWetLayers;
+}
+
+void MOVEMEANLAYERS(LayerList& thisLL, int startLayerNum, bool moveUp) {
+  using trutilities::ASSERT;
+  if (moveUp) {
+    ASSERT(thisLL.NumWetLayers < thisLL.MaxNumWetLayers, "thisLL%NumWetLayers < thisLL%MaxNumWetLayers",
+           "MoveLayers:  move layers up: not enough layers allocated in physclParamArray", true);
+    ASSERT(startLayerNum > SEDMNT_LAYER_NUM, "startLayerNum > SEDMNT_LAYER_NUM",
+           "MoveLayers:  move layers up: can't move sediment layer upwards", true);
+  } else {
+    ASSERT(startLayerNum > SEDMNT_LAYER_NUM, "startLayerNum > SEDMNT_LAYER_NUM",
+           "MoveLayers:  move layers down: not enough layers allocated in physclParamArray", true);
+    ASSERT(startLayerNum > BOTTOM_LAYER_NUM, "startLayerNum > BOTTOM_LAYER_NUM",
+           "MoveLayers:  move layers down: can't move bottom layer into sediment layer", true);
+  }
+  CopySlots(thisLL.Layer, startLayerNum, thisLL.NumWetLayers, moveUp);
+}
+
+void MOVEANCILLIARYLAYERS(std::vector<Layer>& layers, int numOfWetLayers, int startLayerNum, bool moveUp) {
+  // The partner lists follow the mean list, whose checks keep them in
+  // bounds; these guard the slots themselves.
+  using trutilities::ASSERT;
+  if (moveUp) {
+    ASSERT(numOfWetLayers + 1 < static_cast<int>(layers.size()), "numOfWetLayers < UBOUND(layers)",
+           "MoveAncilliaryLayers:  move layers up: no free slot in the layer list", true);
+    ASSERT(startLayerNum > SEDMNT_LAYER_NUM, "startLayerNum > SEDMNT_LAYER_NUM",
+           "MoveAncilliaryLayers:  move layers up: can't move sediment layer upwards", true);
+  } else {
+    ASSERT(startLayerNum > SEDMNT_LAYER_NUM, "startLayerNum > SEDMNT_LAYER_NUM",
+           "MoveAncilliaryLayers:  move layers down: no slot below the sediment layer", true);
+  }
+  CopySlots(layers, startLayerNum, numOfWetLayers, moveUp);
+}
+
+void GETLL_BOTTOMSTRESSMAGNITUDES(const LayerList& thisLL, std::span<float> stressV) {
+  if (thisLL.BottomStressMags_V.empty()) return;
+  // Entries 1..n (index = row); the water-quality rows run from the surface
+  // down, so the bottom layer goes to the last position of its block.
+  const int n = static_cast<int>(thisLL.BottomStressMags_V.size()) - 1;
+  for (int i = 1; i <= n - 1; ++i) {
+    const int p = thisLL.doBBL ? 2 * n - 1 - i : n - i;
+    stressV[static_cast<std::size_t>(p) - 1] = thisLL.BottomStressMags_V[static_cast<std::size_t>(i)];
+  }
+}
+
+void LayerAssert(const LayerList& thisLL, bool condition, std::string_view conditionText,
+                 std::string_view message, int layerNum, int rawAttribNum) {
+  if (condition) return;
+  auto& log = zlt::RunLog();
+  log << " ***! LayerAssert:  Assertion Failure:   " << conditionText << '\n'
+      << "    " << message << '\n'
+      << "    layerNum = " << ffmt::I0(layerNum) << "   Layer raw attrib number: " << ffmt::I0(rawAttribNum) << '\n';
+  const int maxSlot = static_cast<int>(thisLL.Layer.size()) - 1;
+  auto show = [&](int k) {
+    log << " Layer: " << ffmt::I0(k) << '\n';
+    if (k >= 0 && k <= maxSlot) OUTPUTLAYER(thisLL.Layer[static_cast<std::size_t>(k)]);
+  };
+  if (layerNum >= 1) show(layerNum - 1);
+  show(layerNum);
+  if (layerNum < thisLL.NumWetLayers) show(layerNum + 1);
+  log << " ----------\n";
+}
+
+}  // namespace layerlistclass

@@ -1,0 +1,78 @@
+// Geometry of the mean layers from their volumes, and whole-list sums.
+//
+// A layer's volume is primary: its cumulative volume is the sum of the
+// volumes below and including it, and its height and area are where the
+// basin's morphometry holds that cumulative volume. Its centre of mass is
+// that of the slab between its bottom and top; the bottom layer is taken as
+// a cone-shaped bowl.
+#include <algorithm>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "hydro/lake/layerlistclass.hpp"
+
+namespace layerlistclass {
+
+using namespace layerclass;
+
+void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, std::optional<int> endLayerNum) {
+  if (beginLayerNum < BOTTOM_LAYER_NUM || beginLayerNum > thisLL.NumWetLayers) {
+    zlt::RunLog() << " ***! UpdateMorphAttribs:  beginLayerNum out of bounds:\n"
+                  << std::string(26, ' ') << "beginLayerNum = " << ffmt::I0(beginLayerNum)
+                  << "   thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
+    zlt::Stop("UpdateMorphAttribs:  start layer number is outside bounds");
+  }
+  const int last = std::min(endLayerNum.value_or(thisLL.NumWetLayers), thisLL.NumWetLayers);
+  for (int i = beginLayerNum; i <= last; ++i) {
+    Layer& layer = thisLL.Layer[static_cast<std::size_t>(i)];
+    const Layer& below = thisLL.Layer[static_cast<std::size_t>(i) - 1];
+    const float cumulVol = LAYERCUMULVOL(below) + LAYERVOLUME(layer);
+    float height = 0.0f;
+    float area = 0.0f;
+    morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, height, area);
+    Set(layer, kCumulVol, cumulVol);
+    Set(layer, kHeight, height);
+    Set(layer, kArea, area);
+    Set(layer, kThickness, height - LAYERHEIGHT(below));
+  }
+}
+
+float LayerCofMassHt(const LayerList& thisLL, int k) {
+  if (k <= BOTTOM_LAYER_NUM) return 0.75f * LAYERHEIGHT(thisLL.Layer[BOTTOM_LAYER_NUM]);
+  return morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(k) - 1]),
+                               LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(k)]));
+}
+
+namespace {
+
+template <typename F>
+float SumOverWetLayers(const LayerList& thisLL, F f) {
+  double sum = 0.0;
+  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) sum += f(thisLL.Layer[static_cast<std::size_t>(i)]);
+  return static_cast<float>(sum);
+}
+
+}  // namespace
+
+float CurrentLayerListVolume(const LayerList& thisLL) {
+  return SumOverWetLayers(thisLL, [](const Layer& l) { return LAYERVOLUME(l); });
+}
+
+float CurrentLayerListMass(const LayerList& thisLL) {
+  return SumOverWetLayers(thisLL, [](const Layer& l) { return LAYERMASS(l); });
+}
+
+float CurrentLayerListH2OMass(const LayerList& thisLL) {
+  return SumOverWetLayers(thisLL, [](const Layer& l) { return MASSOFH2O(l); });
+}
+
+float CurrentLayerListSaltMass(const LayerList& thisLL) {
+  return SumOverWetLayers(thisLL, [](const Layer& l) { return MASSOFSALT(l); });
+}
+
+float CurrentLayerListSurfHeight(const LayerList& thisLL) {
+  return LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)]);
+}
+
+}  // namespace layerlistclass

@@ -1,0 +1,273 @@
+// Stability and thickness limits of the mean layers, the hydrostatic
+// pressure rule shared by splits and merges, and the epilimnion/hypolimnion
+// summary of a mixed list.
+//
+// A split keeps the parent's temperature and salinity in both halves and
+// shares its mass so that the pair keeps its centre of mass; each half's
+// volume then follows from its mass and its density at its own pressure. A
+// merge combines a thin layer with the neighbour of smaller volume, so thin
+// layers grow without thinning the column elsewhere.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "hydro/lake/layerlist_internal.hpp"
+#include "hydro/lake/layerlistclass.hpp"
+#include "hydro/setup/trutilities.hpp"
+
+namespace layerlistclass {
+
+using namespace layerclass;
+using detail::L;
+
+namespace detail {
+
+void BBLMixingNotYetSupported(std::string_view routine) {
+  const std::string text = std::string(routine) + ":  bottom-boundary-layer mixing is not yet supported";
+  zlt::RunLog() << " ***! " << text << '\n';
+  zlt::Stop(text);
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr float kHypolimnDepthBelowEpilimn_m = 3.0f;
+
+std::string Sci13(double v) { return ffmt::ES(v, 13, 6); }
+std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
+
+}  // namespace
+
+void StabiliseLayers(LayerList& thisLL) {
+  const float sedimentDensity = LAYERDENSITY(L(thisLL, SEDMNT_LAYER_NUM));
+  if (sedimentDensity != 0.0f) {
+    zlt::RunLog() << " ***!  StabiliseLayers:  The sediment layer of TOVRAL must have a density of 0.\n"
+                  << "    LayerDensity(thisLL%Layer(SEDMNT_LAYER_NUM)) = " << Sci13(sedimentDensity) << '\n';
+    zlt::Stop("StabiliseLayers:  sediment layer must have density = 0");
+  }
+  int j = thisLL.NumWetLayers;
+  while (j > BOTTOM_LAYER_NUM) {
+    // Equal densities count as stable. Every wet layer is denser than the
+    // sediment slot, so the scan ends at the bottom layer at the latest.
+    while (j > BOTTOM_LAYER_NUM && LAYERDENSITY(L(thisLL, j)) <= LAYERDENSITY(L(thisLL, j - 1))) --j;
+    if (j <= BOTTOM_LAYER_NUM) break;
+    CombineTwoLayers(thisLL, j);
+    if (thisLL.doBBL) {
+      CombineTwoBBLs(thisLL, j);
+      CombineTwoInternals(thisLL, j);
+    }
+    // The layer that moved down into slot j is compared with the combined
+    // layer next; the layers above are not looked at again.
+    j = std::min(j, thisLL.NumWetLayers);
+  }
+  if (thisLL.NumWetLayers >= BOTTOM_LAYER_NUM) UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM, thisLL.NumWetLayers);
+}
+
+void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
+  int i = startLayerNum;
+  while (i <= thisLL.NumWetLayers) {
+    if (LAYERVOLUME(L(thisLL, i)) <= 0.0f) {
+      if (thisLL.doBBL) detail::BBLMixingNotYetSupported("EnforceLayerLimits");
+      DeleteMeanLayer(thisLL, i);
+      continue;  // slot i now holds the layer that was above
+    }
+    while (LAYERTHICKNESS(L(thisLL, i)) > thisLL.MaxLayerThickness) Split(thisLL, i);
+    trutilities::ASSERT(thisLL.NumWetLayers >= BOTTOM_LAYER_NUM, "thisLL%NumWetLayers >= 1",
+                        "This assertion is from EnforceLayerLimits", true);
+    // A single wet layer is never merged, however thin.
+    if (thisLL.NumWetLayers == BOTTOM_LAYER_NUM) return;
+    while (LAYERTHICKNESS(L(thisLL, i)) < thisLL.MinLayerThickness && thisLL.NumWetLayers > BOTTOM_LAYER_NUM) {
+      int newLayerNum = i;
+      Merge(thisLL, i, newLayerNum);
+      i = newLayerNum;
+    }
+    if (LAYERTHICKNESS(L(thisLL, i)) > thisLL.MaxLayerThickness) {
+      Split(thisLL, i);
+      ++i;  // neither half is tested again
+    }
+    ++i;
+  }
+}
+
+void Split(LayerList& thisLL, int layerNum, std::optional<float> splitHt) {
+  auto& log = zlt::RunLog();
+  int n = layerNum;
+  if (splitHt) {
+    const float surfHt = CurrentLayerListSurfHeight(thisLL);
+    if (*splitHt <= 0.0f || *splitHt >= surfHt) {
+      log << " ***! Split: Given split height is out of bounds:\n"
+          << "      splitHt = " << Sci14(*splitHt) << "   CurrentLayerListSurfHeight = " << Sci14(surfHt) << '\n';
+      OutputLayerList(thisLL);
+      zlt::Stop("Split:  given split height is outside valid range");
+    }
+    n = LayerNumber(thisLL, *splitHt);
+  }
+  if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) {
+    log << " ***! Split: Given layer number is outside bounds:\n"
+        << "      layer number = " << ffmt::I0(n) << '\n'
+        << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
+    OutputLayerList(thisLL);
+    zlt::Stop("Split:  given layer number is outside of valid range.");
+  }
+  if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) {
+    log << " ***! Split: Not enough space in array to split layer.\n"
+        << "      layer number = " << ffmt::I0(n) << '\n'
+        << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
+        << "      max allowed number of wet layers = " << ffmt::I0(thisLL.MaxNumWetLayers) << '\n';
+    OutputLayerList(thisLL);
+    zlt::Stop("Split:  not enough room in data structure for extra created layer.");
+  }
+
+  if (thisLL.doBBL) detail::BBLMixingNotYetSupported("Split");
+
+  const Layer& parent = L(thisLL, n);
+  const float V = LAYERVOLUME(parent);
+  const float H = LAYERHEIGHT(parent);
+  const float Zc = LAYERCOFMHT(parent);
+  const float rho = LAYERDENSITY(parent);
+  const float M = LAYERMASS(parent);
+  const float T = LAYERTEMPTURE(parent);
+  const float S = LAYERSALINITY(parent);
+  const float speed = LAYERSPEED(parent);
+
+  CREATENEWLAYER(thisLL, n + 1);
+  CopyLayerObj(L(thisLL, n), L(thisLL, n + 1));
+
+  const float Hb = LAYERHEIGHT(L(thisLL, n - 1));
+  float Vl = 0.0f;
+  float Zs = 0.0f;
+  if (splitHt) {
+    Vl = morphclass::VolBetweenTwoHeights(thisLL.Morph, Hb, *splitHt);
+    Zs = *splitHt;
+  } else {
+    Vl = 0.5f * V;
+    Zs = morphclass::DerivedHeight(thisLL.Morph, LAYERCUMULVOL(L(thisLL, n - 1)) + 0.5f * V);
+  }
+  const float Vu = V - Vl;
+
+  const float Ml = rho * Vl;
+  const float Mu = M - Ml;
+
+  float Zu = morphclass::CofMassHt(thisLL.Morph, Zs, H);
+  if (Zu <= Zs || Zu >= H) Zu = (Zs + 3.0f * H) / 4.0f;
+  // The pair keeps the centre of mass of the layer before the split.
+  float Zl = (M * Zc - Mu * Zu) / Ml;
+  if (Zl <= Hb || Zl >= Zs) Zl = (3.0f * Zs + Hb) / 4.0f;
+
+  const float Ptop = PressureAbove(thisLL, n + 1);
+  const float Pu = Ptop + rho * kGravity * (H - Zu);
+  const float Pl = Pu + rho * kGravity * (Zu - Zl);
+  trutilities::ASSERT(Pl >= 0.0f, "lowerLayerPressure >= 0", "Split -- [3]");
+  trutilities::ASSERT(Pu >= 0.0f, "upperLayerPressure >= 0", "Split -- [4]");
+
+  const float rhoU = trutilities::Density(S, T, Pu);
+  const float rhoL = trutilities::Density(S, T, Pl);
+
+  auto setHalf = [&](Layer& half, float mass, float cofm, float press, float density) {
+    Set(half, kMass, mass);
+    Set(half, kTemp, T);
+    Set(half, kSalinity, S);
+    Set(half, kCofMHt, cofm);
+    Set(half, kPressure, press);
+    Set(half, kDensity, density);
+    Set(half, kSigmaT, density - 1000.0f);
+    Set(half, kVolume, mass / density);
+    Set(half, kSpeed, speed);
+  };
+  setHalf(L(thisLL, n), Ml, Zl, Pl, rhoL);
+  setHalf(L(thisLL, n + 1), Mu, Zu, Pu, rhoU);
+
+  if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, L(thisLL, n), L(thisLL, n + 1), thisLL.volConc);
+
+  UpdateMorphAttribs(thisLL, n);
+
+  constexpr int kCofM = kCofMHt;
+  LayerAssert(thisLL, Zl <= LAYERHEIGHT(L(thisLL, n)), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
+              "In Split: 1.", n, kCofM);
+  LayerAssert(thisLL, Zl >= LAYERHEIGHT(L(thisLL, n - 1)),
+              "lowerLayerCofMHt >= LayerHeight(thisLL%Layer(lowerLayerNum-1))", "In Split: 2.", n, kCofM);
+  LayerAssert(thisLL, Zu <= LAYERHEIGHT(L(thisLL, n + 1)), "upperLayerCofMHt <= LayerHeight(newUpperLayer)",
+              "In Split: 3.", n + 1, kCofM);
+  LayerAssert(thisLL, Zu >= LAYERHEIGHT(L(thisLL, n)), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
+              "In Split: 4.", n + 1, kCofM);
+}
+
+void Merge(LayerList& thisLL, int layerNum, int& newLayerNum) {
+  const int n = thisLL.NumWetLayers;
+  if (layerNum < BOTTOM_LAYER_NUM || layerNum > n) {
+    zlt::RunLog() << " ***! Merge:  given layer number is outside bounds\n"
+                  << "    BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM) << "   surface layer number = "
+                  << ffmt::I0(n) << "   given layer = " << ffmt::I0(layerNum) << '\n';
+    zlt::Stop("Merge:  layer number is out of range.");
+  }
+  if (n <= BOTTOM_LAYER_NUM) {
+    newLayerNum = BOTTOM_LAYER_NUM;
+    return;
+  }
+  int lower = 0;
+  if (layerNum == n) {
+    lower = layerNum - 1;
+  } else if (layerNum == BOTTOM_LAYER_NUM) {
+    lower = BOTTOM_LAYER_NUM;
+  } else {
+    // The neighbour of smaller volume; a tie merges downward.
+    lower = LAYERVOLUME(L(thisLL, layerNum + 1)) >= LAYERVOLUME(L(thisLL, layerNum - 1)) ? layerNum - 1 : layerNum;
+  }
+  CombineTwoLayers(thisLL, lower + 1);
+  if (thisLL.doBBL) {
+    CombineTwoBBLs(thisLL, lower + 1);
+    CombineTwoInternals(thisLL, lower + 1);
+  }
+  newLayerNum = lower;
+  UpdateMorphAttribs(thisLL, lower);
+
+  const float cofm = LAYERCOFMHT(L(thisLL, lower));
+  LayerAssert(thisLL, cofm < LAYERHEIGHT(L(thisLL, lower)),
+              "HeightCofM(thisLL%Layer(lowerLayer)) <  LayerHeight(thisLL%Layer(lowerLayer))", "Merge -- [1]", lower,
+              kCofMHt);
+  LayerAssert(thisLL, cofm > LAYERHEIGHT(L(thisLL, lower - 1)),
+              "HeightCofM(thisLL%Layer(lowerLayer)) >  LayerHeight(thisLL%Layer(lowerLayer-1))", "Merge -- [2]",
+              lower, kCofMHt);
+}
+
+float PressureAbove(const LayerList& thisLL, int n) {
+  if (n >= thisLL.NumWetLayers) return 0.0f;
+  const Layer& above = L(thisLL, n + 1);
+  // The pressure at the centre of mass of the layer above plus the weight of
+  // that layer's part below its centre of mass.
+  return LAYERPRESSURE(above) + LAYERDENSITY(above) * kGravity * (LAYERCOFMHT(above) - LAYERHEIGHT(L(thisLL, n)));
+}
+
+float PressureAtCofM(const LayerList& thisLL, int n) {
+  const Layer& l = L(thisLL, n);
+  return PressureAbove(thisLL, n) + LAYERDENSITY(l) * kGravity * (LAYERHEIGHT(l) - LAYERCOFMHT(l));
+}
+
+void StoreEpilimnAndHypolimnInfo(LayerList& thisLL) {
+  const int N = thisLL.NumWetLayers;
+  thisLL.EpilimnHeight = LAYERHEIGHT(L(thisLL, N));
+  thisLL.EpilimnDensity = LAYERDENSITY(L(thisLL, N));
+  thisLL.HypolimnHeight = LAYERHEIGHT(L(thisLL, N - 1));
+  thisLL.HypolimnDensity = LAYERDENSITY(L(thisLL, N - 1));
+  thisLL.FullyMixed = N == BOTTOM_LAYER_NUM;
+  const float target = thisLL.HypolimnHeight - kHypolimnDepthBelowEpilimn_m;
+  if (!thisLL.FullyMixed && target > 0.0f) {
+    // The top of the highest layer whose top lies at least 3 m below the
+    // bottom of the surface layer.
+    int k = N - 1;
+    while (k > SEDMNT_LAYER_NUM && LAYERHEIGHT(L(thisLL, k)) > target) --k;
+    if (k > SEDMNT_LAYER_NUM) {
+      thisLL.HypolimnHeight = LAYERHEIGHT(L(thisLL, k));
+      thisLL.HypolimnDensity = LAYERDENSITY(L(thisLL, k));
+      return;
+    }
+  }
+  thisLL.HypolimnHeight = 0.0f;
+  thisLL.HypolimnDensity = LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM));
+}
+
+}  // namespace layerlistclass

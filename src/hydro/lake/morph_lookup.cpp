@@ -1,0 +1,194 @@
+// Geometric questions answered from a basin's morphometry tables.
+//
+// Within a 1 mm band the area is linear in height, A(z) = A0 + k dz, so the
+// cumulative volume is quadratic, V = V0 + A0 dz + k dz^2 / 2; a volume is
+// turned back into a height with the root of that quadratic, written in the
+// form that stays accurate when k dz is small against A0. The centre of mass
+// of a slab uses the power-law exponent of the 5 cm band of its mid-point.
+#include <algorithm>
+#include <cmath>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "hydro/lake/morphclass.hpp"
+#include "hydro/setup/trutilities.hpp"
+
+namespace morphclass {
+
+namespace {
+
+// First row in lo..hi (1-based rows, hi within the table) whose column col
+// is >= value; the column never decreases.
+int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
+  const auto& tbl = m.InterpTbl;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (tbl[static_cast<std::size_t>(mid)][static_cast<std::size_t>(col)] >= value) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+[[noreturn]] void AboveTable(const Morph& m, float value, int interpAttrib) {
+  const int M = m.MaxInterpTblRowNum;
+  zlt::RunLog() << " InterpTblRowNum:\n"
+                << "    input values:  interpAttrib = " << ffmt::I0(interpAttrib)
+                << "   value = " << ffmt::ES(value, 14, 6) << '\n'
+                << "    interpolation table limits:  MaxInterpTblRowNum = " << ffmt::I0(M)
+                << "   rowNum = " << ffmt::I0(M + 1) << '\n'
+                << "       MorphomertryTbl(MaxInterpTblRowNum,interpAttrib) = "
+                << ffmt::ES(m.InterpTbl[static_cast<std::size_t>(M)][static_cast<std::size_t>(interpAttrib - 1)],
+                            14, 6)
+                << '\n'
+                << "    Problem may be that the amount of water exceeds that of the provided morphometry data.\n";
+  zlt::Stop("InterpTblRowNum: given value exceeds maximum in Interpolation table");
+}
+
+// Height and area within the band of row r at cumulative volume cumulVol.
+void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area) {
+  const int r = InterpTblRowNum(m, cumulVol, 4);
+  const auto& below = m.InterpTbl[static_cast<std::size_t>(r) - 1];
+  const auto& row = m.InterpTbl[static_cast<std::size_t>(r)];
+  const double dV = static_cast<double>(cumulVol) - below[kV];
+  const double a0 = below[kA];
+  const double k = row[kAhat];
+  double dz = 0.0;
+  if (k != 0.0) {
+    // Positive root of a0 dz + k dz^2 / 2 = dV.
+    const double disc = std::max(a0 * a0 + 2.0 * k * dV, 0.0);
+    const double denom = a0 + std::sqrt(disc);
+    dz = denom > 0.0 ? 2.0 * dV / denom : (std::sqrt(disc) - a0) / k;
+    area = static_cast<float>(a0 + k * dz);
+  } else {
+    dz = row[kVhat] > 0.0f ? dV / row[kVhat] : 0.0;
+    area = below[kA];
+  }
+  ht = static_cast<float>(below[kZ] + dz);
+}
+
+}  // namespace
+
+int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib) {
+  const int M = thisMorph.MaxInterpTblRowNum;
+  if (M <= 0) return 1;
+  const int col = interpAttrib - 1;
+  const auto& tbl = thisMorph.InterpTbl;
+  auto at = [&tbl, col](int r) { return tbl[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)]; };
+  // Written so that a value that is not a number is refused as well.
+  if (!(value <= at(M))) AboveTable(thisMorph, value, interpAttrib);
+
+  if (interpAttrib == 1) {
+    // Rows lie 1 mm apart: start at the row the height names and step to
+    // the first qualifying one (at most a row either way).
+    const double guess = std::ceil(static_cast<double>(value) / INTERP_DELTA_Z);
+    int r = static_cast<int>(std::clamp(guess, 1.0, static_cast<double>(M)));
+    while (r > 1 && at(r - 1) >= value) --r;
+    while (at(r) < value) ++r;
+    return r;
+  }
+  if (interpAttrib == 4 && !thisMorph.volRow.empty()) {
+    const int numBuckets = static_cast<int>(thisMorph.volRow.size()) - 1;
+    const double b = std::floor(static_cast<double>(value) / thisMorph.volBucket_m3);
+    const auto bucket = static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(numBuckets - 1)));
+    int lo = thisMorph.volRow[bucket];
+    int hi = thisMorph.volRow[bucket + 1];
+    if (lo > 1 && at(lo - 1) >= value) lo = 1;
+    if (at(hi) < value) hi = M;
+    return LowerBound(thisMorph, col, value, lo, hi);
+  }
+  return LowerBound(thisMorph, col, value, 1, M);
+}
+
+void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float& cumulVol) {
+  if (ht < 0.0f) {
+    zlt::RunLog() << "***! CalcAreaCumulVolFromHt:  ht = " << ffmt::ES(ht, 14, 6) << "   i.e., given ht < 0\n";
+    zlt::Stop("CalcAreaCumulVolFromHt:  height is negative");
+  }
+  const int r = InterpTblRowNum(thisMorph, ht, 1);
+  const auto& below = thisMorph.InterpTbl[static_cast<std::size_t>(r) - 1];
+  const auto& row = thisMorph.InterpTbl[static_cast<std::size_t>(r)];
+  const float dz = ht - below[kZ];
+  area = below[kA] + dz * row[kAhat];
+  cumulVol = below[kV] + 0.5f * dz * (area + below[kA]);
+}
+
+void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area) {
+  float cumulVol = 0.0f;
+  CalcAreaCumulVolFromHt(thisMorph, ht, area, cumulVol);
+}
+
+void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area) {
+  if (cumulVol < 0.0f) {
+    zlt::RunLog() << "***! CalcHtAreaFromCumulVol:  cumulVol = " << ffmt::ES(cumulVol, 14, 6)
+                  << "   i.e., cumulVol < 0\n";
+    cumulVol = 0.0f;  // an empty basin: height 0
+  }
+  HtAreaInBand(thisMorph, cumulVol, ht, area);
+}
+
+float DerivedHeight(const Morph& thisMorph, float cumulVol) {
+  if (cumulVol < 0.0f) {
+    zlt::RunLog() << " ***!  DerivedHeight:  given cumulative volume is negative.\n"
+                  << "    Cannot derive a height corresponding to this volume.\n"
+                  << "    cumulVol = " << ffmt::ES(cumulVol, 14, 6) << '\n';
+    zlt::Stop("DerivedHeight:  given cumulative volume is negative.");
+  }
+  float ht = 0.0f;
+  float area = 0.0f;
+  HtAreaInBand(thisMorph, cumulVol, ht, area);
+  return ht;
+}
+
+float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt) {
+  trutilities::ASSERT(upperHt > lowerHt, "upperHt > lowerHt", "VolBetweenTwoHeights", true);
+  trutilities::ASSERT(lowerHt >= 0.0f, "lowerHt >= 0", "VolBetweenTwoHeights", true);
+  float area = 0.0f;
+  float upperVol = 0.0f;
+  float lowerVol = 0.0f;
+  CalcAreaCumulVolFromHt(thisMorph, upperHt, area, upperVol);
+  CalcAreaCumulVolFromHt(thisMorph, lowerHt, area, lowerVol);
+  return upperVol - lowerVol;
+}
+
+float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
+  auto& log = zlt::RunLog();
+  if (Zlower < 0.0f || Zlower > Zupper) {
+    log << " ***!  CofMassHt:  Zlower > Zupper  .OR.  Zlower < 0\n"
+        << "    Zlower = " << ffmt::ES(Zlower, 14, 6) << "   Zupper = " << ffmt::ES(Zupper, 14, 6) << '\n';
+    zlt::Stop("CofMassHt:  invalid upper and/or lower bounds");
+  }
+  const float midPoint = 0.5f * (Zlower + Zupper);
+  if (Zupper - Zlower <= kThinSlab) {
+    log << " CofMassHt:  Very thin layer:    Zlower = " << ffmt::ES(Zlower, 14, 6)
+        << "   Zupper = " << ffmt::ES(Zupper, 14, 6) << '\n'
+        << "    Set CofMass height to mid-point: " << ffmt::ES(midPoint, 14, 6) << '\n';
+    return midPoint;
+  }
+  // A slab on the bottom sits in the paraboloid of the bottom band.
+  if (Zlower == 0.0f) return 0.75f * Zupper;
+
+  const int K = thisMorph.K;
+  const int k = std::min(static_cast<int>(std::ceil(midPoint / kCoeffDeltaZ)), K);
+  const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
+  const double zl = Zlower;
+  const double zu = Zupper;
+  const double cofm =
+      (a + 1.0) / (a + 2.0) * (std::pow(zu, a + 2.0) - std::pow(zl, a + 2.0)) / (std::pow(zu, a + 1.0) - std::pow(zl, a + 1.0));
+  const float result = static_cast<float>(cofm);
+  // An exponent that makes the formula singular gives no finite value; it is
+  // handled like any other result outside the slab.
+  if (!std::isfinite(cofm) || result < Zlower || result > Zupper) {
+    const float fallback = std::clamp(midPoint, Zlower, Zupper);
+    log << " CofMassHt:  CofMassHt (= " << ffmt::ES(cofm, 14, 6) << ") is out of range.\n"
+        << "    CofM Ht set to mid-point of [" << ffmt::ES(Zlower, 14, 6) << ',' << ffmt::ES(Zupper, 14, 6)
+        << "]; i.e., " << ffmt::ES(fallback, 14, 6) << '\n';
+    return fallback;
+  }
+  return result;
+}
+
+}  // namespace morphclass

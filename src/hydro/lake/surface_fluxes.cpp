@@ -1,0 +1,351 @@
+// Surface heat and mass exchange of a layer list: long-wave radiation,
+// sensible and latent heat, rain and evaporation at the surface layer, and
+// short-wave radiation absorbed layer by layer down to the bottom.
+//
+// The bulk transfer coefficients are corrected for the stability of the
+// air above the lake by iterating on the Monin-Obukhov length, unless the
+// configuration takes the atmosphere as neutral; a non-converging iteration
+// falls back on the neutral values for that step. All heat of a step is
+// gathered per layer first and then turned into temperature at constant
+// mass, so the energy the water gains is exactly the energy absorbed.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "hydro/lake/layerlist_internal.hpp"
+#include "hydro/lake/layerlistclass.hpp"
+#include "hydro/setup/pseudoconsts.hpp"
+#include "hydro/setup/timemodule.hpp"
+#include "hydro/setup/troutput.hpp"
+#include "hydro/setup/trsetupdata.hpp"
+#include "hydro/setup/trutilities.hpp"
+
+namespace layerlistclass {
+
+using namespace layerclass;
+using detail::L;
+using trutilities::ASSERT;
+
+namespace {
+
+constexpr float kKappa = 0.41f;            // von Karman constant
+constexpr float kKappaSq = 0.1681f;
+constexpr float kKappaG = 4.0221f;         // kappa x g
+constexpr float kCpAir = 1003.0f;          // J kg-1 K-1
+constexpr float kLatentHeatEvap = 2.453E6f;  // J kg-1
+constexpr float kStefanBoltzmann = 5.669E-8f;  // W m-2 K-4
+constexpr float kEpsilon = 0.6219706f;     // molecular mass ratio of water vapour and dry air
+constexpr float kInvEpsilonLessOne = 0.60779303f;
+constexpr float kCHN10 = 0.0013f;          // neutral heat and vapour transfer coefficient at 10 m
+constexpr float kAbsoluteZeroC = -273.15f;
+constexpr float kIncomingLWFactor = 0.97f;
+constexpr float kSurfaceSWShare = 0.55f;
+constexpr float kPenetratingSWShare = 0.45f;
+constexpr float kConvRatio = 0.001f;
+constexpr int kMaxLmonCount = 500;
+constexpr float kMaxAbsZoverL = 15.0f;
+constexpr float kMaxIteratedFlux = 5.0E3f;  // W m-2
+constexpr float kHalfPi = 1.570796f;
+
+constexpr int kFloatingSensor = 1;
+constexpr int kFixedHtSensor = 2;
+
+std::string Sci13(double v) { return ffmt::ES(v, 13, 6); }
+
+float SignOf(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+
+// Buoyancy-flux denominator of the Monin-Obukhov length.
+float LmonDenominator(float Qs, float QL, float TaK) {
+  return kKappaG * (Qs / kCpAir + 0.61f * TaK * QL / kLatentHeatEvap);
+}
+
+}  // namespace
+
+float Kelvins(float celsiusTemp) {
+  ASSERT(celsiusTemp >= kAbsoluteZeroC, "celciusTemp >= ABSOLUTE_ZERO_C",
+         "Function Kelvins:  given temperature is too low", true);
+  return celsiusTemp + 273.15f;
+}
+
+float SatnVapourPressure(float Tsurf) {
+  ASSERT(Tsurf > 0.0f, "Tsurf > 0.0", "LayerListClass.SatnVapourPressure: Tsurf must be above 0", true);
+  return std::exp(2.3026f * (7.5f * Tsurf / (Tsurf + 237.3f) + 0.7858f));
+}
+
+float SpecHumid(float Patmos, float Pvap) {
+  ASSERT(Patmos > 0.0f && Pvap >= 0.0f, "Patmos > 0.0  .AND.  Pvap >= 0.0",
+         "LayerListClass.SpecHumid: Patmos must be positive and Pvap must be non-neg.", true);
+  return kEpsilon * Pvap / Patmos;
+}
+
+float EmissivityAir(float Tair_K) {
+  ASSERT(Tair_K > 0.0f, "Tair_K > 0.0", "LayerListClass.EmissivityAir: Tair_K must be above 0", true);
+  const float emissivity = 9.37E-6f * Tair_K * Tair_K;
+  if (emissivity > 1.0f) {
+    zlt::RunLog() << " ***! EmissivityAir:  calculated emissivity = " << Sci13(emissivity) << " ; should be in [0,1]\n";
+    return 1.0f;
+  }
+  return emissivity;
+}
+
+float QSENSBLHEAT(float CH, float rhoAir, float U, float Tair, float Tsurf) {
+  return CH * kCpAir * rhoAir * U * (Tair - Tsurf);
+}
+
+float QLATENTHEAT(float CH, float rhoAir, float U, float Patmos, float Pvap, float Tsurf) {
+  return CH * kLatentHeatEvap * rhoAir * U *
+         (SpecHumid(Patmos, Pvap) - SpecHumid(Patmos, SatnVapourPressure(Tsurf)));
+}
+
+float Qlongwave(int longWaveType, float emissivityH2O, int timeStep_s, float Tsurf_K, float Tair_K, float LW) {
+  const float dt = static_cast<float>(timeStep_s);
+  const float Ts4 = Tsurf_K * Tsurf_K * Tsurf_K * Tsurf_K;
+  switch (longWaveType) {
+    case 1:  // incident energy of the step
+      return kIncomingLWFactor * LW / dt - emissivityH2O * kStefanBoltzmann * Ts4;
+    case 2:  // net energy of the step
+      return LW / dt;
+    case 3: {  // cloud cover
+      const float Ta4 = Tair_K * Tair_K * Tair_K * Tair_K;
+      return kStefanBoltzmann *
+             (kIncomingLWFactor * EmissivityAir(Tair_K) * (1.0f + 0.17f * LW * LW) * Ta4 - emissivityH2O * Ts4);
+    }
+    default:
+      zlt::RunLog() << " Qlongwave:  invalid met data info type value:  LongWaveInfoType() = "
+                    << ffmt::I0(longWaveType) << '\n';
+      zlt::Stop("Qlongwave:  invalid met data info type value");
+  }
+}
+
+void CALCTRANSFERCOEFFS(float z, float L, float CDN, float CHN, float& CD, float& CH) {
+  if (std::fabs(z / L) >= kMaxAbsZoverL) L = SignOf(L) * z / kMaxAbsZoverL;
+  const float zeta = z / L;
+  float psiM = 0.0f;
+  float psiH = 0.0f;
+  if (zeta < 0.0f) {
+    const float x = std::pow(1.0f - 16.0f * zeta, 0.25f);
+    psiM = 2.0f * std::log((1.0f + x) / 2.0f) + std::log((1.0f + x * x) / 2.0f) - 2.0f * std::atan(x) + kHalfPi;
+    psiH = 2.0f * std::log((1.0f + x * x) / 2.0f);
+  } else {
+    float psi = 0.0f;
+    if (zeta < 0.5f) {
+      psi = -5.0f * zeta;
+    } else if (zeta < 10.0f) {
+      psi = 0.5f / (zeta * zeta) - 4.25f / zeta - 7.0f * std::log(zeta) - 0.852f;
+    } else {
+      psi = std::log(zeta) - 0.76f * zeta - 12.093f;
+    }
+    psiM = psi;
+    psiH = psi;
+  }
+  const float sqrtCDN = std::sqrt(CDN);
+  CD = CDN / (1.0f + (CDN / kKappaSq) * (psiM * psiM - 2.0f * kKappa * psiM / sqrtCDN));
+  CH = CHN / (1.0f + (CHN / kKappaSq) * (psiM * psiH - kKappa * psiH / sqrtCDN - kKappa * psiM * sqrtCDN / CHN));
+}
+
+void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float Tair, float Tsurf, float Pvap,
+                                float Patmos, float U, float z, float& dragCoeff, float& sensHeatFlux,
+                                float& latentHeatFlux) {
+  auto& log = zlt::RunLog();
+  const float qa = SpecHumid(Patmos, Pvap);
+  const float TaK = Kelvins(Tair);
+  const float Tv = (1.0f + kInvEpsilonLessOne * qa) * TaK;
+
+  // Neutral coefficients at the sensor height.
+  const float CD10 = pseudoconsts::AERODRAGCOEFF_10M(ctx.consts);
+  const float z0 = 10.0f / std::exp(kKappa / std::sqrt(CD10));
+  const float zT = 10.0f / std::exp(kKappaSq / (CD10 * std::log(10.0f / z0)));
+  const float lnRatio = std::log(10.0f / z0) / std::log(z / z0);
+  const float CDN = CD10 * lnRatio * lnRatio;
+  const float CHN = kCHN10 * std::log(10.0f / z0) * std::log(10.0f / zT) / (std::log(z / z0) * std::log(z / zT));
+
+  const float rhoAir = trutilities::AirDensity(Tv, Patmos);
+  thisLL.AirDensity = rhoAir;
+
+  const float QsN = QSENSBLHEAT(CHN, rhoAir, U, Tair, Tsurf);
+  const float QLN = QLATENTHEAT(CHN, rhoAir, U, Patmos, Pvap, Tsurf);
+  dragCoeff = CDN;
+  sensHeatFlux = QsN;
+  latentHeatFlux = std::min(QLN, 0.0f);
+  if (trsetupdata::DoNeutralAtmosCalc(ctx.setup) || U == 0.0f) return;
+
+  float ustar = std::sqrt(CDN * rhoAir * U * U / rhoAir);
+  float D = LmonDenominator(QsN, latentHeatFlux, TaK);
+  float Lmon = D == 0.0f ? z / kMaxAbsZoverL : ustar * ustar * ustar * rhoAir * Tv / D;
+
+  float prevLmon = 0.0f;
+  int count = 0;
+  float CD = CDN;
+  float CH = CHN;
+  for (;;) {
+    CALCTRANSFERCOEFFS(z, Lmon, CDN, CHN, CD, CH);
+    const float conv = Lmon == prevLmon ? 0.0f
+                       : Lmon != 0.0f  ? std::fabs(Lmon - prevLmon) / std::fabs(Lmon)
+                                       : std::fabs(Lmon - prevLmon) / std::fabs(prevLmon);
+    if (conv <= kConvRatio) break;
+    ++count;
+    if (count > kMaxLmonCount) {
+      log << " *** CalcHeatFluxesAndDragCoeff:  loop count limit (= " << ffmt::I0(kMaxLmonCount)
+          << ") exceeded in transfer coefficients\n"
+          << "    iteration loop.\n"
+          << "    CONV_RATIO = " << Sci13(kConvRatio) << '\n'
+          << "    Lmon_ob = " << Sci13(Lmon) << "   prevLmon_ob = " << Sci13(prevLmon) << '\n'
+          << "    ordinal date = " << ffmt::I0(timemodule::CurrentDate(ctx.clock))
+          << "   t = " << ffmt::I(timemodule::TimeOfDay(ctx.clock), 5) << "  [s]\n"
+          << "    Using neutral atmosphere values instead for this time step.\n";
+      thisLL.Lmon_ob = Lmon;
+      dragCoeff = CDN;
+      sensHeatFlux = QsN;
+      latentHeatFlux = QLN;  // before its limit to at most 0
+      return;
+    }
+    prevLmon = Lmon;
+    ustar = U * std::sqrt(CD);
+    const float Qs = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
+    const float QL = QLATENTHEAT(CH, rhoAir, U, Patmos, Pvap, Tsurf);
+    ASSERT(std::fabs(Qs) < kMaxIteratedFlux, "ABS(sensHeatFlux) < 5.0E3",
+           "In interative loop of CalcHeatFluxesAndDragCoeff", true);
+    ASSERT(std::fabs(QL) < kMaxIteratedFlux, "ABS(latentHeatFlux) < 5.0E3",
+           "In interative loop of CalcHeatFluxesAndDragCoeff", true);
+    D = LmonDenominator(Qs, QL, TaK);
+    const float numerator = ustar * ustar * ustar * rhoAir * Tv;
+    if (D == 0.0f) {
+      log << " ***! CalcHeatFluxesAndDragCoeff:  expression for Monin-Obukhov length has a\n"
+          << "    zero value denominator.\n"
+          << "    numerator = " << Sci13(numerator) << '\n';
+      zlt::Stop("CalcHeatFluxesAndDragCoeff:  Lmon_ob expression has denominator = 0");
+    }
+    Lmon = numerator / D;
+  }
+
+  if (std::fabs(z / Lmon) >= kMaxAbsZoverL) Lmon = SignOf(Lmon) * z / kMaxAbsZoverL;
+  thisLL.Lmon_ob = Lmon;
+  thisLL.DragCoeff = CD;
+  thisLL.HeatTransferCoeff = CH;
+  dragCoeff = CD;
+  sensHeatFlux = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
+  latentHeatFlux = std::min(QLATENTHEAT(CH, rhoAir, U, Patmos, Pvap, Tsurf), 0.0f);
+  log << "    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = " << Sci13(sensHeatFlux)
+      << "   latentHeatFlux = " << Sci13(latentHeatFlux) << '\n';
+}
+
+void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, float LW, float Tair, float Pvap,
+            float Rain, float Uwind, float& dragCoeff) {
+  if (thisLL.doBBL) detail::BBLMixingNotYetSupported("Heater");
+  const int n = thisLL.NumWetLayers;
+  const float dt = static_cast<float>(thisLL.timeStep_s);
+  auto& heat = thisLL.LayerHeat_V;
+  std::fill(heat.begin(), heat.end(), 0.0f);
+  auto heatOf = [&heat](int k) -> float& { return heat[static_cast<std::size_t>(k)]; };
+
+  Layer& surf = L(thisLL, n);
+  const float Ts = LAYERTEMPTURE(surf);
+  const float An = LAYERAREA(surf);
+  const float Qlw = Qlongwave(trsetupdata::LongWaveInfoType(ctx.setup), ctx.consts.EmissivityOfWater,
+                              thisLL.timeStep_s, Kelvins(Ts), Kelvins(Tair), LW);
+
+  const float z = CurrentLLWindSpSnsrHt(thisLL);
+  float Qs = 0.0f;
+  float QL = 0.0f;
+  CalcHeatFluxesAndDragCoeff(ctx, thisLL, Tair, Ts, Pvap, thisLL.AtmosPressure, Uwind, z, dragCoeff, Qs, QL);
+
+  heatOf(n) += An * dt * (Qlw + Qs + QL);
+
+  // Rain and evaporation change the surface layer's water, not its salt.
+  const float rainDensity = trutilities::Density(0.0f, std::max(Tair, 0.0f));
+  const float rainMass = rainDensity * An * Rain;
+  const float evapMassPerArea = -dt * QL / kLatentHeatEvap;
+  const float evapMass = An * evapMassPerArea;
+  const float M = LAYERMASS(surf);
+  const float S = LAYERSALINITY(surf);
+  const float V = LAYERVOLUME(surf);
+  const float newMass = M + rainMass - evapMass;
+  ASSERT(newMass > 0.0f, "newLayerMass > 0", "Heater:  Surface Mass Fluxes");
+  Set(surf, kMass, newMass);
+  Set(surf, kSalinity, M * S / newMass);
+  const float newDensity = trutilities::Density(LAYERSALINITY(surf), LAYERTEMPTURE(surf), LAYERPRESSURE(surf));
+  Set(surf, kDensity, newDensity);
+  Set(surf, kVolume, newMass / newDensity);
+  if (thisLL.doWQ) MultiplyValue(surf, kVolConcWQ, V / LAYERVOLUME(surf), thisLL.volConc);
+  thisLL.StepRainMass = rainMass;
+  thisLL.StepEvapMass = evapMass;
+
+  const float evapHt = evapMassPerArea / newDensity;
+  thisLL.StepEvap = evapHt;
+  thisLL.DailyEvap += evapHt;
+  const bool neutral = trsetupdata::DoNeutralAtmosCalc(ctx.setup);
+  if (ctx.sim != nullptr) {
+    troutput::OutputTimeStepEvap(*ctx.sim, evapHt);
+    if (!neutral) troutput::OutputLmon_ob(*ctx.sim, thisLL.Lmon_ob);
+  }
+
+  if (SW != 0.0f) {
+    const float q0 = (1.0f - albedo) * SW;
+    heatOf(n) += An * kSurfaceSWShare * q0;
+    // The penetrating share enters at the top of layer n - 1 and is
+    // absorbed down the column; the bottom layer takes what is left.
+    float q = kPenetratingSWShare * q0;
+    for (int k = n - 1; k >= 2; --k) {
+      const Layer& l = L(thisLL, k);
+      const float qb = q * std::exp(-LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l));
+      heatOf(k) += LAYERAREA(l) * q - LAYERAREA(L(thisLL, k - 1)) * qb;
+      q = qb;
+    }
+    heatOf(BOTTOM_LAYER_NUM) += LAYERAREA(L(thisLL, BOTTOM_LAYER_NUM)) * q;
+  }
+
+  for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
+    Layer& l = L(thisLL, k);
+    const float m = LAYERMASS(l);
+    if (m <= 0.0f) {
+      zlt::RunLog() << " *** Heater:  Layer number " << ffmt::I0(k) << " has non-positive mass of  " << Sci13(m)
+                    << '\n';
+      zlt::Stop("Heater:  layer has non-positive mass");
+    }
+    AddValue(l, kTemp, heatOf(k) / (m * kSpecificHeatH2O));
+    ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
+    const float density = trutilities::Density(LAYERSALINITY(l), LAYERTEMPTURE(l), LAYERPRESSURE(l));
+    Set(l, kDensity, density);
+    Set(l, kVolume, m / density);
+  }
+
+  UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
+  UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
+}
+
+float CurrentLLWindSpSnsrHt(const LayerList& thisLL) {
+  auto& log = zlt::RunLog();
+  float height = 0.0f;
+  if (thisLL.WindSpeedSensorHtType == kFloatingSensor) {
+    height = thisLL.WindSpeedSensorHt;
+  } else if (thisLL.WindSpeedSensorHtType == kFixedHtSensor) {
+    height = thisLL.WindSpeedSensorHt - CurrentLayerListSurfHeight(thisLL);
+  } else {
+    log << " ***!  CurrentLLWindSpSnsrHt:  Invalid wind speed sensor type.\n"
+        << "    Enumeration value of this sensor type:  thisLL%WindSpeedSensorHtType = "
+        << ffmt::I0(thisLL.WindSpeedSensorHtType) << '\n';
+    zlt::Stop("CurrentLLWindSpSnsrHt:  invalid wind speed sensor height type");
+  }
+  if (!(height > 0.0f)) {
+    log << " **! CurrentLLWindSpSnsrHt:  height above surface must be positive.\n"
+        << "    CurrentLLWindSpSnsrHt = " << Sci13(height) << '\n';
+    zlt::Stop("CurrentLLWindSpSnsrHt:  height value must be positive.");
+  }
+  return height;
+}
+
+float TauWind(float U, float dragCoeff, float airDensity) {
+  const float tau = airDensity * dragCoeff * U * U;
+  ASSERT(tau >= 0.0f, "TauWind >= 0.0", "TauWind:  wind stress must be non-negative");
+  return tau;
+}
+
+float USTARWATER(const LayerList& thisLL, float U, float dragCoeff) {
+  const float rhoSurf = LAYERDENSITY(L(thisLL, thisLL.NumWetLayers));
+  return U * std::sqrt(dragCoeff * thisLL.AirDensity / rhoSurf);
+}
+
+}  // namespace layerlistclass

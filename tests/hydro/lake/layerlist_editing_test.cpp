@@ -1,0 +1,206 @@
+// Locating, opening, deleting and moving the layers of a layer list.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hydro/lake/layerlistclass.hpp"
+#include "lakefixtures.hpp"
+#include "support/testsupport.hpp"
+
+using namespace layerlistclass;
+using namespace layerclass;
+using lakefixtures::RunLogCapture;
+using lakefixtures::Scratch;
+using testsupport::Capture;
+using testsupport::Lines;
+
+namespace {
+
+// A list of scratch slots 0..maxWet whose wet layers 1..tops.size() have
+// their tops at the given heights and temperature = layer number.
+LayerList MakeList(const std::vector<float>& tops, int maxWet, bool withPartners = false) {
+  LayerList ll;
+  ll.MaxNumWetLayers = maxWet;
+  ll.NumWetLayers = static_cast<int>(tops.size());
+  ll.doBBL = withPartners;
+  auto fill = [&](std::vector<Layer>& slots) {
+    for (int i = 0; i <= maxWet; ++i) slots.push_back(Scratch({}));
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+      Set(slots[i + 1], kHeight, tops[i]);
+      Set(slots[i + 1], kTemp, static_cast<float>(i + 1));
+      Set(slots[i + 1], kThickness, 1.0f);
+    }
+  };
+  fill(ll.Layer);
+  if (withPartners) {
+    fill(ll.BBL);
+    fill(ll.Internal);
+    ll.NumWetBBLs = ll.NumWetInternals = ll.NumWetLayers;
+  }
+  return ll;
+}
+
+std::vector<float> Temps(const std::vector<Layer>& slots, int from, int to) {
+  std::vector<float> t;
+  for (int i = from; i <= to; ++i) t.push_back(LAYERTEMPTURE(slots[static_cast<std::size_t>(i)]));
+  return t;
+}
+
+}  // namespace
+
+TEST(LayerNumber, BoundaryHeightsBelongToTheLowerLayer) {
+  RunLogCapture log;
+  LayerList ll = MakeList({1.0f, 2.0f, 3.0f}, 5);
+  const std::vector<std::pair<float, int>> table = {{0.0f, 1}, {0.5f, 1}, {1.0f, 1}, {1.5f, 2},
+                                                    {2.0f, 2}, {2.0001f, 3}, {3.0f, 3}};
+  for (auto [height, layer] : table) EXPECT_EQ(LayerNumber(ll, height), layer) << height;
+  EXPECT_EQ(log.text(), "");
+
+  auto outcome = Capture([&] { LayerNumber(ll, 3.01f); });
+  EXPECT_EQ(outcome.stopMessage, "LayerNumber:  given height doesn't correspond to a wet layer");
+  auto lines = Lines(log.text());
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], " ***!  LayerNumber:  height =  3.010000E+00   surface height =  3.000000E+00");
+  EXPECT_EQ(lines[1], "      surfLayerNum = 3");
+  EXPECT_EQ(lines[2], "    Given height is not within a (wet) layer.");
+  EXPECT_EQ(lines[3], "    (This MAY be due to an outlet going dry during the simulation run.)");
+  EXPECT_EQ(lines[4], " ================");  // then the whole list
+
+  log.clear();
+  outcome = Capture([&] { LayerNumber(ll, -0.01f); });
+  EXPECT_TRUE(outcome.stopped);
+  lines = Lines(log.text());
+  EXPECT_EQ(lines[3], "    Physically invalid height occurred during this simulation run.");
+  EXPECT_EQ(lines[4], "    (All heights must be non-negative.)");
+}
+
+TEST(LayerListEditing, OpeningASlot) {
+  RunLogCapture log;
+  LayerList ll = MakeList({1.0f, 2.0f, 3.0f}, 4);
+  CREATENEWLAYER(ll, 2);
+  EXPECT_EQ(ll.NumWetLayers, 4);
+  EXPECT_EQ(Temps(ll.Layer, 1, 4), (std::vector<float>{1, 2, 2, 3}));
+  EXPECT_NE(ll.Layer[2].PhysAttrib, ll.Layer[3].PhysAttrib);  // values copied, views kept
+
+  auto outcome = Capture([&] { CREATENEWLAYER(ll, 4); });
+  EXPECT_EQ(outcome.stopMessage, "CreateLayer:  not enough space for new layer");
+  EXPECT_EQ(Lines(log.text()), (std::vector<std::string>{
+                                   " ***!  CreateLayer:  not enough memory available in layer list array for extra layer",
+                                   "    thisLL%NumWetLayers = 4   thisLL%MaxNumWetLayers =      4"}));
+
+  LayerList top = MakeList({1.0f, 2.0f}, 4);
+  CREATENEWLAYER(top, 2);  // at the top: the top layer is copied up
+  EXPECT_EQ(Temps(top.Layer, 1, 3), (std::vector<float>{1, 2, 2}));
+}
+
+TEST(LayerListEditing, DeletingLayers) {
+  RunLogCapture log;
+  LayerList ll = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6);
+  DeleteMeanLayer(ll, 1);
+  EXPECT_EQ(ll.NumWetLayers, 3);
+  EXPECT_EQ(Temps(ll.Layer, 1, 3), (std::vector<float>{2, 3, 4}));
+  EXPECT_EQ(LAYERTHICKNESS(ll.Layer[4]), 0.0f);  // the former top slot
+
+  DeleteMeanLayer(ll, 3);  // the top layer: nothing to copy
+  EXPECT_EQ(ll.NumWetLayers, 2);
+  EXPECT_EQ(Temps(ll.Layer, 1, 3), (std::vector<float>{2, 3, 4}));
+  EXPECT_EQ(LAYERTHICKNESS(ll.Layer[3]), 0.0f);
+
+  DeleteMeanLayer(ll, 1);
+  auto outcome = Capture([&] { DeleteMeanLayer(ll, 1); });
+  EXPECT_EQ(outcome.stopMessage, "DeleteMeanLayer:  can't reduce the number of layers below one");
+  EXPECT_EQ(Lines(log.text()), (std::vector<std::string>{
+                                   " ***!  DeleteMeanLayer:  there is currently less than  2 layers in the layer list.",
+                                   "    Cannot reduce this any further.", "    thisLL%NumWetLayers = 1"}));
+  DeleteMeanLayer(ll, 1, true);
+  EXPECT_EQ(ll.NumWetLayers, 0);
+  EXPECT_TRUE(Capture([&] { DeleteMeanLayer(ll, 1, true); }).stopped);  // nothing left to delete
+
+  LayerList partners = MakeList({1.0f, 2.0f, 3.0f}, 4, true);
+  DeleteAncilliaryLayer(partners.BBL, partners.NumWetBBLs, 2);
+  EXPECT_EQ(partners.NumWetBBLs, 2);
+  EXPECT_EQ(Temps(partners.BBL, 1, 2), (std::vector<float>{1, 3}));
+  DeleteAncilliaryLayer(partners.BBL, partners.NumWetBBLs, 2);
+  log.clear();
+  outcome = Capture([&] { DeleteAncilliaryLayer(partners.BBL, partners.NumWetBBLs, 1); });
+  EXPECT_EQ(outcome.stopMessage, "DeleteAncilliaryLayer: can't reduce the number of layers below one");
+  EXPECT_EQ(Lines(log.text())[0],
+            " ***!  DeleteAncilliaryLayer:  there is currently less than 2 layers in the layer list.");
+  CREATENEWINTERNAL(partners, 1);
+  EXPECT_EQ(partners.NumWetInternals, 4);
+  EXPECT_EQ(Temps(partners.Internal, 1, 4), (std::vector<float>{1, 1, 2, 3}));
+  // Partners are opened up to the array's last slot, and no further.
+  auto full = Capture([&] {
+    for (int k = 0; k < 10; ++k) CREATENEWBBL(partners, 1);
+  });
+  EXPECT_EQ(full.stopMessage, "ASSERT:  program terminated");
+  EXPECT_EQ(partners.NumWetBBLs, 4);
+}
+
+TEST(LayerListEditing, MovingChecksTheSlots) {
+  RunLogCapture log;
+  LayerList ll = MakeList({1.0f, 2.0f, 3.0f}, 5);
+  auto outcome = Capture([&] { MOVEMEANLAYERS(ll, 1, false); });
+  EXPECT_EQ(outcome.stopMessage, "ASSERT:  program terminated");
+  EXPECT_EQ(Lines(log.text()), (std::vector<std::string>{
+                                   " *** ASSERT:  the following condition is FALSE:    startLayerNum > BOTTOM_LAYER_NUM",
+                                   "    MoveLayers:  move layers down: can't move bottom layer into sediment layer"}));
+  log.clear();
+  EXPECT_TRUE(Capture([&] { MOVEMEANLAYERS(ll, 0, true); }).stopped);
+  EXPECT_EQ(Lines(log.text())[1], "    MoveLayers:  move layers up: can't move sediment layer upwards");
+
+  MOVEMEANLAYERS(ll, 4, false);  // above the top: nothing to copy
+  EXPECT_EQ(Temps(ll.Layer, 1, 3), (std::vector<float>{1, 2, 3}));
+  MOVEMEANLAYERS(ll, 1, true);
+  EXPECT_EQ(Temps(ll.Layer, 1, 4), (std::vector<float>{1, 1, 2, 3}));
+  EXPECT_EQ(ll.NumWetLayers, 3);  // counts are the caller's
+}
+
+TEST(LayerListEditing, BottomStressesInWaterQualityRowOrder) {
+  LayerList ll;
+  ll.BottomStressMags_V = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f};  // entries 1..4 = a, b, c, d
+  std::vector<float> section(6, -1.0f);
+  GETLL_BOTTOMSTRESSMAGNITUDES(ll, section);
+  EXPECT_EQ(section, (std::vector<float>{3, 2, 1, -1, -1, -1}));
+  ll.doBBL = true;
+  section.assign(6, -1.0f);
+  GETLL_BOTTOMSTRESSMAGNITUDES(ll, section);
+  EXPECT_EQ(section, (std::vector<float>{-1, -1, -1, 3, 2, 1}));
+}
+
+TEST(LayerListEditing, LayerAssertReportsTheLayerAndItsNeighbours) {
+  RunLogCapture log;
+  LayerList ll = MakeList({1.0f, 2.0f, 3.0f}, 5);
+  LayerAssert(ll, true, "a", "b", 2, 506);
+  EXPECT_EQ(log.text(), "");
+  LayerAssert(ll, false, "cofm < top", "In Test: 1.", 3, 506);
+  const auto lines = Lines(log.text());
+  ASSERT_EQ(lines.size(), 3u + 2u * 7u + 1u);  // two layers for the top layer
+  EXPECT_EQ(lines[0], " ***! LayerAssert:  Assertion Failure:   cofm < top");
+  EXPECT_EQ(lines[1], "    In Test: 1.");
+  EXPECT_EQ(lines[2], "    layerNum = 3   Layer raw attrib number: 506");
+  EXPECT_EQ(lines[3], " Layer: 2");
+  EXPECT_EQ(lines[4], " Physical attributes:");
+  EXPECT_EQ(lines[10], " Layer: 3");
+  EXPECT_EQ(lines.back(), " ----------");
+  log.clear();
+  LayerAssert(ll, false, "c", "m", 2, 506);
+  EXPECT_EQ(Lines(log.text()).size(), 3u + 3u * 7u + 1u);
+}
+
+TEST(LayerListReports, GroupOfLayersAroundANumber) {
+  RunLogCapture log;
+  LayerList ll = MakeList({1.0f, 2.0f, 3.0f}, 5);
+  auto shown = [&](int n) {
+    log.clear();
+    OutputGroupOfLayers(ll, n);
+    std::vector<std::string> heads;
+    for (const auto& line : Lines(log.text())) {
+      if (line.rfind(" ---Layer", 0) == 0) heads.push_back(line);
+    }
+    return heads;
+  };
+  EXPECT_EQ(shown(-4), (std::vector<std::string>{" ---Layer 0:", " ---Layer 1:"}));
+  EXPECT_EQ(shown(2), (std::vector<std::string>{" ---Layer 1:", " ---Layer 2:", " ---Layer 3:"}));
+  EXPECT_EQ(shown(9), (std::vector<std::string>{" ---Layer 2:", " ---Layer 3:"}));
+}

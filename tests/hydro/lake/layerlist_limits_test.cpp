@@ -1,0 +1,317 @@
+// Stability and thickness limits of a layer list: stabilising, splitting,
+// merging, the pressure rule and the epilimnion/hypolimnion summary.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hydro/setup/trutilities.hpp"
+#include "lakefixtures.hpp"
+#include "stepfixture.hpp"
+#include "support/testsupport.hpp"
+
+using namespace layerlistclass;
+using namespace layerclass;
+using lakefixtures::RunLogCapture;
+using stepfixture::HandList;
+using stepfixture::Stage;
+using testsupport::Capture;
+using testsupport::Lines;
+
+namespace {
+
+const auto kBowl = Stage(false);
+const auto kWalls = Stage(true);
+
+const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
+
+std::vector<float> Column(const LayerList& ll, float (*attrib)(const Layer&)) {
+  std::vector<float> v;
+  for (int i = 1; i <= ll.NumWetLayers; ++i) v.push_back(attrib(At(ll, i)));
+  return v;
+}
+
+}  // namespace
+
+TEST(StabiliseLayers, AStableOrNeutralListOnlyGetsItsGeometryRefreshed) {
+  RunLogCapture log;
+  for (const std::vector<float>& temps :
+       {std::vector<float>{6.0f, 10.0f, 15.0f}, std::vector<float>{12.0f, 12.0f, 12.0f}}) {
+    LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, temps);
+    const auto masses = Column(ll, LAYERMASS);
+    Set(ll.Layer[2], kHeight, 5.5f);  // stale geometry, recomputed from the volumes
+    StabiliseLayers(ll);
+    EXPECT_EQ(ll.NumWetLayers, 3);
+    EXPECT_EQ(Column(ll, LAYERTEMPTURE), temps);
+    EXPECT_EQ(Column(ll, LAYERMASS), masses);
+    EXPECT_NEAR(LAYERHEIGHT(ll.Layer[2]), 6.0f, 1e-3f);
+  }
+}
+
+TEST(StabiliseLayers, CombinesFromTheSurfaceDownUntilStable) {
+  RunLogCapture log;
+  // 4, 20 and 12 deg C: about 1000, 998.2 and 999.5 kg m-3. The surface
+  // layer is combined with the middle one; the mixture (about 998.9) is
+  // lighter than the bottom layer and stays.
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {4.0f, 20.0f, 12.0f});
+  ASSERT_GT(LAYERDENSITY(At(ll, 3)), LAYERDENSITY(At(ll, 2)));
+  const float m2 = LAYERMASS(At(ll, 2));
+  const float m3 = LAYERMASS(At(ll, 3));
+  const double heat = stepfixture::Heat(ll);
+  const double mass = stepfixture::Mass(ll);
+  StabiliseLayers(ll);
+  ASSERT_EQ(ll.NumWetLayers, 2);
+  EXPECT_FLOAT_EQ(LAYERTEMPTURE(At(ll, 1)), 4.0f);
+  EXPECT_FLOAT_EQ(LAYERTEMPTURE(At(ll, 2)), (20.0f * m2 + 12.0f * m3) / (m2 + m3));
+  EXPECT_FLOAT_EQ(LAYERMASS(At(ll, 2)), m2 + m3);
+  EXPECT_NEAR(LAYERHEIGHT(At(ll, 2)), 9.0f, 2e-3f);
+  EXPECT_LT(LAYERDENSITY(At(ll, 2)), LAYERDENSITY(At(ll, 1)));
+  EXPECT_NEAR(stepfixture::Heat(ll), heat, 1e-6 * heat);
+  EXPECT_NEAR(stepfixture::Mass(ll), mass, 1e-6 * mass);
+
+  // A dense surface layer keeps sinking while each mixture is still denser
+  // than the layer below: the column collapses into one layer.
+  LayerList col = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {20.0f, 18.0f, 4.0f});
+  const double colHeat = stepfixture::Heat(col);
+  StabiliseLayers(col);
+  EXPECT_EQ(col.NumWetLayers, 1);
+  EXPECT_NEAR(stepfixture::Heat(col), colHeat, 1e-6 * colHeat);
+  EXPECT_NEAR(LAYERHEIGHT(At(col, 1)), 9.0f, 2e-3f);
+}
+
+TEST(StabiliseLayers, TheSedimentSlotMustHaveDensityZero) {
+  RunLogCapture log;
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f}, {6.0f, 10.0f});
+  Set(ll.Layer[0], kDensity, 1.0e-3f);
+  auto outcome = Capture([&] { StabiliseLayers(ll); });
+  EXPECT_EQ(outcome.stopMessage, "StabiliseLayers:  sediment layer must have density = 0");
+  EXPECT_EQ(Lines(log.text()), (std::vector<std::string>{
+                                   " ***!  StabiliseLayers:  The sediment layer of TOVRAL must have a density of 0.",
+                                   "    LayerDensity(thisLL%Layer(SEDMNT_LAYER_NUM)) =  1.000000E-03"}));
+}
+
+TEST(EnforceLayerLimits, AThickLayerBecomesFourInAVerticalWalledBasin) {
+  RunLogCapture log;
+  // One layer of 2.5 x the maximum: halved twice in its slot, then the upper
+  // 1.25 x piece is halved as well.
+  LayerList ll = HandList(kWalls, {5.0f}, {10.0f}, 0.2f, 0.5f, 2.0f);
+  const double mass = stepfixture::Mass(ll);
+  EnforceLayerLimits(ll, 1);
+  ASSERT_EQ(ll.NumWetLayers, 4);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_NEAR(LAYERTHICKNESS(At(ll, i)), 1.25f, 1e-3f) << i;
+    EXPECT_EQ(LAYERTEMPTURE(At(ll, i)), 10.0f);
+  }
+  EXPECT_NEAR(stepfixture::Mass(ll), mass, 1e-6 * mass);
+  // Densities grow downward with the pressure.
+  for (int i = 2; i <= 4; ++i) EXPECT_LT(LAYERDENSITY(At(ll, i)), LAYERDENSITY(At(ll, i - 1)));
+}
+
+TEST(EnforceLayerLimits, EmptyThinAndBoundaryLayers) {
+  RunLogCapture log;
+  {
+    // An empty layer in the middle is removed; the layer that moves into its
+    // slot is examined next (and halved, being too thick).
+    LayerList ll = HandList(kWalls, {2.0f, 3.0f, 8.0f}, {8.0f, 9.0f, 10.0f});
+    Set(ll.Layer[2], kVolume, 0.0f);
+    Set(ll.Layer[2], kMass, 0.0f);
+    EnforceLayerLimits(ll, 1);
+    ASSERT_EQ(ll.NumWetLayers, 3);
+    EXPECT_EQ(Column(ll, LAYERTEMPTURE), (std::vector<float>{8.0f, 10.0f, 10.0f}));
+  }
+  {
+    // Exactly at the limits: left alone.
+    LayerList ll = HandList(kWalls, {2.0f, 2.5f, 5.5f}, {8.0f, 9.0f, 10.0f});
+    Set(ll.Layer[1], kThickness, 0.5f);
+    Set(ll.Layer[2], kThickness, 3.0f);
+    Set(ll.Layer[3], kThickness, 0.5f);
+    ll.MinLayerThickness = 0.5f;
+    ll.MaxLayerThickness = 3.0f;
+    EnforceLayerLimits(ll, 1);
+    EXPECT_EQ(ll.NumWetLayers, 3);
+  }
+  {
+    // A single wet layer thinner than the minimum stays; two thin layers end
+    // as one.
+    LayerList one = HandList(kWalls, {0.3f}, {8.0f});
+    EnforceLayerLimits(one, 1);
+    EXPECT_EQ(one.NumWetLayers, 1);
+    LayerList two = HandList(kWalls, {0.2f, 0.4f}, {8.0f, 9.0f});
+    EnforceLayerLimits(two, 1);
+    EXPECT_EQ(two.NumWetLayers, 1);
+    EXPECT_NEAR(LAYERHEIGHT(At(two, 1)), 0.4f, 1e-3f);
+  }
+  {
+    // A thin layer merged into a thick neighbour is split once; both halves
+    // are passed over.
+    LayerList ll = HandList(kWalls, {2.8f, 3.2f, 6.0f}, {8.0f, 9.0f, 10.0f});
+    EnforceLayerLimits(ll, 2);
+    ASSERT_EQ(ll.NumWetLayers, 3);
+    EXPECT_NEAR(LAYERTHICKNESS(At(ll, 1)), 1.6f, 2e-3f);
+    EXPECT_NEAR(LAYERTHICKNESS(At(ll, 2)), 1.6f, 2e-3f);
+    EXPECT_NEAR(LAYERTHICKNESS(At(ll, 3)), 2.8f, 2e-3f);
+    EXPECT_EQ(LAYERTEMPTURE(At(ll, 1)), LAYERTEMPTURE(At(ll, 2)));
+    EXPECT_EQ(LAYERTEMPTURE(At(ll, 3)), 10.0f);
+  }
+}
+
+TEST(Merge, ChoosesTheNeighbour) {
+  RunLogCapture log;
+  struct Case {
+    int layer;
+    std::vector<float> tops;
+    int newLayer;
+    std::vector<float> heights;
+  };
+  const std::vector<Case> cases = {
+      {4, {1.0f, 2.0f, 3.0f, 4.0f}, 3, {1.0f, 2.0f, 4.0f}},          // surface: with the layer below
+      {1, {1.0f, 2.0f, 3.0f, 4.0f}, 1, {2.0f, 3.0f, 4.0f}},          // bottom: with the layer above
+      {2, {1.0f, 2.0f, 3.0f, 4.0f}, 1, {2.0f, 3.0f, 4.0f}},          // equal neighbours: downward
+      {2, {1.0f, 2.0f, 2.5f, 4.0f}, 2, {1.0f, 2.5f, 4.0f}},          // the smaller neighbour above
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    LayerList ll = HandList(kWalls, c.tops, std::vector<float>(c.tops.size(), 10.0f));
+    int newLayer = -1;
+    Merge(ll, c.layer, newLayer);
+    EXPECT_EQ(newLayer, c.newLayer);
+    const auto heights = Column(ll, LAYERHEIGHT);
+    ASSERT_EQ(heights.size(), c.heights.size());
+    for (std::size_t i = 0; i < heights.size(); ++i) EXPECT_NEAR(heights[i], c.heights[i], 2e-3f);
+  }
+  LayerList one = HandList(kWalls, {1.0f}, {10.0f});
+  int newLayer = -1;
+  Merge(one, 1, newLayer);
+  EXPECT_EQ(newLayer, 1);
+  EXPECT_EQ(one.NumWetLayers, 1);
+
+  log.clear();
+  auto outcome = Capture([&] { Merge(one, 2, newLayer); });
+  EXPECT_EQ(outcome.stopMessage, "Merge:  layer number is out of range.");
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{" ***! Merge:  given layer number is outside bounds",
+                                      "    BOTTOM_LAYER_NUM = 1   surface layer number = 1   given layer = 2"}));
+}
+
+TEST(Split, HalvesTheVolumeAndKeepsMassAndCentreOfMass) {
+  RunLogCapture log;
+  LayerList ll = HandList(kBowl, {3.0f, 7.0f, 9.0f}, {8.0f, 10.0f, 12.0f});
+  Set(ll.Layer[2], kSpeed, 0.05f);
+  const Layer& parent = At(ll, 2);
+  const float V = LAYERVOLUME(parent);
+  const float M = LAYERMASS(parent);
+  const double moment = static_cast<double>(M) * LAYERCOFMHT(parent);
+  const double heat = stepfixture::Heat(ll);
+  Split(ll, 2);
+  ASSERT_EQ(ll.NumWetLayers, 4);
+  const Layer& lower = At(ll, 2);
+  const Layer& upper = At(ll, 3);
+  // Equal volumes at the parent's density; each half's volume then follows
+  // its density at its own pressure.
+  EXPECT_NEAR(LAYERMASS(lower), 0.5f * M, 1e-6f * M);
+  EXPECT_NEAR(LAYERVOLUME(lower) + LAYERVOLUME(upper), V, 1e-4f * V);
+  EXPECT_GT(LAYERTHICKNESS(lower), LAYERTHICKNESS(upper));  // the basin widens upward
+  EXPECT_NEAR(LAYERHEIGHT(upper), 7.0f, 1e-3f);
+  EXPECT_NEAR(LAYERMASS(lower) + LAYERMASS(upper), M, 1e-6f * M);
+  EXPECT_NEAR(LAYERMASS(lower) * static_cast<double>(LAYERCOFMHT(lower)) +
+                  LAYERMASS(upper) * static_cast<double>(LAYERCOFMHT(upper)),
+              moment, 1e-5 * moment);
+  EXPECT_GT(LAYERCOFMHT(lower), LAYERHEIGHT(At(ll, 1)));
+  EXPECT_LT(LAYERCOFMHT(lower), LAYERHEIGHT(lower));
+  EXPECT_GT(LAYERCOFMHT(upper), LAYERHEIGHT(lower));
+  EXPECT_EQ(LAYERTEMPTURE(upper), 10.0f);
+  EXPECT_EQ(LAYERSPEED(upper), 0.05f);
+  EXPECT_GT(LAYERPRESSURE(lower), LAYERPRESSURE(upper));
+  EXPECT_FLOAT_EQ(LAYERDENSITY(upper), trutilities::Density(LAYERSALINITY(upper), 10.0f, LAYERPRESSURE(upper)));
+  EXPECT_NEAR(stepfixture::Heat(ll), heat, 1e-6 * heat);
+  EXPECT_EQ(log.text(), "");
+
+  // At a given height: the layer holding it is cut there.
+  Split(ll, 99, 8.0f);
+  ASSERT_EQ(ll.NumWetLayers, 5);
+  EXPECT_NEAR(LAYERHEIGHT(At(ll, 4)), 8.0f, 1e-3f);
+  EXPECT_NEAR(LAYERHEIGHT(At(ll, 5)), 9.0f, 1e-3f);
+}
+
+TEST(Split, OutOfRangeAndFullListsStop) {
+  struct Case {
+    const char* name;
+    int layer;
+    std::optional<float> height;
+    int maxWet;
+    const char* stopText;
+    const char* firstLine;
+  };
+  const std::vector<Case> cases = {
+      {"height at the surface", 1, 9.0f, 30, "Split:  given split height is outside valid range",
+       " ***! Split: Given split height is out of bounds:"},
+      {"height 0", 1, 0.0f, 30, "Split:  given split height is outside valid range",
+       " ***! Split: Given split height is out of bounds:"},
+      {"layer above the surface", 4, std::nullopt, 30, "Split:  given layer number is outside of valid range.",
+       " ***! Split: Given layer number is outside bounds:"},
+      {"no free slot", 1, std::nullopt, 3, "Split:  not enough room in data structure for extra created layer.",
+       " ***! Split: Not enough space in array to split layer."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 10.0f, 12.0f}, 0.2f, 0.5f, 3.0f, c.maxWet);
+    RunLogCapture log;
+    auto outcome = Capture([&] { Split(ll, c.layer, c.height); });
+    EXPECT_EQ(outcome.stopMessage, c.stopText);
+    const auto lines = Lines(log.text());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], c.firstLine);
+    EXPECT_EQ(ll.NumWetLayers, 3);
+  }
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 10.0f, 12.0f});
+  RunLogCapture log;
+  Capture([&] { Split(ll, 1, 9.0f); });
+  EXPECT_EQ(Lines(log.text())[1], "      splitHt =   9.000000E+00   CurrentLayerListSurfHeight =   9.000000E+00");
+  log.clear();
+  Capture([&] { Split(ll, 0); });
+  const auto lines = Lines(log.text());
+  EXPECT_EQ(lines[1], "      layer number = 0");
+  EXPECT_EQ(lines[2], "      current number of wet layers = 3");
+}
+
+TEST(Pressures, AtTheTopAndAtTheCentreOfMass) {
+  RunLogCapture log;
+  LayerList ll = HandList(kWalls, {4.0f, 6.0f}, {10.0f, 10.0f});
+  Set(ll.Layer[2], kDensity, 1000.0f);
+  Set(ll.Layer[2], kCofMHt, 5.5f);
+  Set(ll.Layer[2], kPressure, 12345.0f);
+  EXPECT_EQ(PressureAbove(ll, 2), 0.0f);
+  EXPECT_FLOAT_EQ(PressureAtCofM(ll, 2), 4905.0f);
+  // The layer below: the pressure at the centre of mass above plus the
+  // weight of the part of that layer below its centre of mass.
+  EXPECT_FLOAT_EQ(PressureAbove(ll, 1), 12345.0f + 1000.0f * 9.81f * 1.5f);
+}
+
+TEST(StoreEpilimnAndHypolimnInfo, WorkedExamples) {
+  RunLogCapture log;
+  LayerList five = HandList(kWalls, {2.0f, 4.0f, 6.0f, 8.0f, 10.0f}, {6.0f, 8.0f, 10.0f, 12.0f, 14.0f});
+  StoreEpilimnAndHypolimnInfo(five);
+  EXPECT_FLOAT_EQ(five.EpilimnHeight, LAYERHEIGHT(At(five, 5)));
+  EXPECT_NEAR(five.EpilimnHeight, 10.0f, 2e-3f);
+  EXPECT_EQ(five.EpilimnDensity, LAYERDENSITY(At(five, 5)));
+  EXPECT_EQ(five.HypolimnHeight, LAYERHEIGHT(At(five, 2)));  // target 8 - 3 = 5
+  EXPECT_NEAR(five.HypolimnHeight, 4.0f, 2e-3f);
+  EXPECT_EQ(five.HypolimnDensity, LAYERDENSITY(At(five, 2)));
+  EXPECT_FALSE(five.FullyMixed);
+
+  LayerList two = HandList(kWalls, {2.5f, 5.0f}, {6.0f, 8.0f});
+  StoreEpilimnAndHypolimnInfo(two);  // target -0.5
+  EXPECT_EQ(two.HypolimnHeight, 0.0f);
+  EXPECT_EQ(two.HypolimnDensity, LAYERDENSITY(At(two, 1)));
+  EXPECT_FALSE(two.FullyMixed);
+
+  LayerList one = HandList(kWalls, {5.0f}, {6.0f});
+  StoreEpilimnAndHypolimnInfo(one);
+  EXPECT_TRUE(one.FullyMixed);
+  EXPECT_EQ(one.HypolimnHeight, 0.0f);
+  EXPECT_EQ(one.HypolimnDensity, LAYERDENSITY(At(one, 1)));
+  EXPECT_EQ(log.text(), "");
+}

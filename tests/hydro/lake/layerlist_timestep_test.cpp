@@ -1,0 +1,264 @@
+// The pieces of a layer list's time step: combining two layers, the layer
+// speeds, surface regridding and the mixing energy budget.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "hydro/setup/trutilities.hpp"
+#include "lakefixtures.hpp"
+#include "stepfixture.hpp"
+#include "support/testsupport.hpp"
+
+using namespace layerlistclass;
+using namespace layerclass;
+using lakefixtures::RunLogCapture;
+using stepfixture::HandList;
+using stepfixture::Stage;
+using testsupport::Capture;
+using testsupport::Lines;
+
+namespace {
+
+const auto kBowl = Stage(false);
+const auto kWalls = Stage(true);
+
+const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
+
+std::vector<float> Heights(const LayerList& ll) {
+  std::vector<float> v;
+  for (int i = 1; i <= ll.NumWetLayers; ++i) v.push_back(LAYERHEIGHT(At(ll, i)));
+  return v;
+}
+
+}  // namespace
+
+TEST(CombineTwoLayers, ConservesMassHeatSaltAndMomentum) {
+  RunLogCapture log;
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f}, 0.2f);
+  Set(ll.Layer[1], kSalinity, 0.0004f);
+  Set(ll.Layer[2], kSpeed, 0.01f);
+  Set(ll.Layer[3], kSpeed, 0.04f);
+  const double mass = stepfixture::Mass(ll), heat = stepfixture::Heat(ll), salt = stepfixture::Salt(ll),
+               momentum = stepfixture::Momentum(ll);
+  const float cm1 = LAYERCOFMHT(At(ll, 1));
+  const float cm2 = LAYERCOFMHT(At(ll, 2));
+  CombineTwoLayers(ll, 2);
+  ASSERT_EQ(ll.NumWetLayers, 2);
+  EXPECT_NEAR(stepfixture::Mass(ll), mass, 1e-6 * mass);
+  EXPECT_NEAR(stepfixture::Heat(ll), heat, 1e-6 * heat);
+  EXPECT_NEAR(stepfixture::Salt(ll), salt, 1e-6 * salt);
+  EXPECT_NEAR(stepfixture::Momentum(ll), momentum, 1e-6 * momentum);
+  const Layer& combined = At(ll, 1);
+  EXPECT_EQ(LAYERHEIGHT(combined), 6.0f);
+  EXPECT_GE(LAYERCOFMHT(combined), cm1);
+  EXPECT_LE(LAYERCOFMHT(combined), cm2);
+  EXPECT_FLOAT_EQ(LAYERDENSITY(combined), trutilities::Density(LAYERSALINITY(combined), LAYERTEMPTURE(combined),
+                                                               LAYERPRESSURE(combined)));
+  EXPECT_FLOAT_EQ(LAYERVOLUME(combined), LAYERMASS(combined) / LAYERDENSITY(combined));
+  EXPECT_EQ(LAYERTEMPTURE(At(ll, 2)), 18.0f);  // the surface layer moved down a slot
+
+  // The bottom layer has nothing below it; a slot below the bottom stops.
+  log.clear();
+  CombineTwoLayers(ll, 1);
+  EXPECT_EQ(ll.NumWetLayers, 2);
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{" ***  CombineTwoLayers:  upper layer is the water body bottom layer",
+                                      "      Immediately exit this procedure."}));
+  log.clear();
+  auto outcome = Capture([&] { CombineTwoLayers(ll, 0); });
+  EXPECT_EQ(outcome.stopMessage, "CombineTwoLayers:  upper layer must be above the bottom layer");
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{" ***!  CombineTwoLayers:  upperLayerNum = 0   BOTTOM_LAYER_NUM = 1",
+                                      "       upperLayerNum must be above the Bottom layer."}));
+}
+
+TEST(CombineTwoLayers, AnImplausibleCentroidFallsBackToTheBarycentre) {
+  RunLogCapture log;
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f});
+  const float m2 = LAYERMASS(At(ll, 2)), m3 = LAYERMASS(At(ll, 3));
+  const float bary = (m2 * LAYERCOFMHT(At(ll, 2)) + m3 * LAYERCOFMHT(At(ll, 3))) / (m2 + m3);
+  CombineTwoLayers(ll, 3, 8.9f);  // above the upper layer's centre of mass
+  EXPECT_FLOAT_EQ(LAYERCOFMHT(At(ll, 2)), bary);
+
+  // Centres of mass that admit no combined one stop with the diagnostics.
+  LayerList bad = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f});
+  Set(bad.Layer[2], kCofMHt, 8.0f);
+  Set(bad.Layer[3], kCofMHt, 4.0f);
+  log.clear();
+  auto outcome = Capture([&] { CombineTwoLayers(bad, 3, 7.0f); });
+  EXPECT_EQ(outcome.stopMessage, "CombineTwoLayers:  unable to correct poor CofMass ht result");
+  const auto lines = Lines(log.text());
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], " ***!  CombineTwoLayers -- [2];  mixed CofMass height out of range.");
+  EXPECT_EQ(lines[1], "    lowerLayerNum = 2   upperLayerNum = 3");
+  EXPECT_EQ(lines[2], "    centroidHt (def= mixedCofMHeight =  7.000000E+00) was passed into this routine");
+  EXPECT_EQ(lines[3], "      lowerLayerCofMHeight =  8.000000E+00   upperLayerCofMHeight =  4.000000E+00");
+  EXPECT_EQ(lines[6], " -------");
+  EXPECT_EQ(lines[7], "    The Water Body:---");
+}
+
+TEST(LayerSpeeds, CalmStopsEveryLayerWindDrivesTheSurfaceLayer) {
+  RunLogCapture log;
+  const auto consts = stepfixture::Consts();
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f});
+  ll.FullyMixed = false;
+  for (int i = 1; i <= 3; ++i) Set(ll.Layer[static_cast<std::size_t>(i)], kSpeed, 0.02f);
+  const float U = 8.0f, CD = 1.3e-3f;
+  CalcAndSetLayerSpeeds(consts, ll, U, CD);
+  const Layer& surf = At(ll, 3);
+  const float du = 3600.0f * trutilities::EffectiveSurfArea(1.0e7f, LAYERAREA(surf)) * ll.AirDensity * CD * U * U /
+                   LAYERMASS(surf);
+  EXPECT_FLOAT_EQ(LAYERSPEED(surf), du);
+  EXPECT_EQ(LAYERSPEED(At(ll, 2)), 0.02f);
+
+  CalcAndSetLayerSpeeds(consts, ll, 2.9f, CD);  // below the critical wind speed
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(LAYERSPEED(At(ll, i)), 0.0f);
+
+  Set(ll.Layer[3], kSpeed, 0.02f);
+  ll.FullyMixed = true;
+  CalcAndSetLayerSpeeds(consts, ll, U, CD);
+  EXPECT_EQ(LAYERSPEED(At(ll, 3)), 0.0f);
+
+  ll.FullyMixed = false;
+  auto outcome = Capture([&] { CalcAndSetLayerSpeeds(consts, ll, std::nanf(""), CD); });
+  EXPECT_EQ(outcome.stopMessage, "CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
+}
+
+TEST(RegridSurfLayers, CutsTheLightAbsorptionLengthIntoFiveSlabs) {
+  RunLogCapture log;
+  // Absorption 0.5 m-1: 2 m below the surface in steps of 0.4 m.
+  LayerList ll = HandList(kBowl, {4.0f, 10.0f}, {10.0f, 12.0f}, 0.2f, 0.1f, 10.0f, 30, 0.5f);
+  const double mass = stepfixture::Mass(ll);
+  RegridSurfLayers(ll);
+  const std::vector<float> expected = {4.0f, 8.0f, 8.4f, 8.8f, 9.2f, 9.6f, 10.0f};
+  const auto heights = Heights(ll);
+  ASSERT_EQ(heights.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(heights[i], expected[i], 2e-3f) << i;
+  EXPECT_NEAR(stepfixture::Mass(ll), mass, 1e-6 * mass);
+  EXPECT_EQ(log.text(), "");
+
+  // A cut within a centimetre of a boundary moves onto it.
+  LayerList near = HandList(kBowl, {4.0f, 9.595f, 10.0f}, {10.0f, 11.0f, 12.0f}, 0.2f, 0.1f, 10.0f, 30, 0.5f);
+  RegridSurfLayers(near);
+  const auto nearHeights = Heights(near);
+  const std::vector<float> nearExpected = {4.0f, 8.0f, 8.395f, 8.795f, 9.195f, 9.595f, 10.0f};
+  ASSERT_EQ(nearHeights.size(), nearExpected.size());
+  for (std::size_t i = 0; i < nearExpected.size(); ++i) EXPECT_NEAR(nearHeights[i], nearExpected[i], 2e-3f) << i;
+}
+
+TEST(RegridSurfLayers, AbsorptionCoefficientZeroOrNegative) {
+  RunLogCapture log;
+  // Coefficient 0: regridded over 5 m (1 / 0.2) with a warning; the layer
+  // keeps its coefficient. A single layer is regridded as well.
+  LayerList ll = HandList(kWalls, {8.0f}, {10.0f}, 0.2f, 0.1f, 10.0f, 30, 0.0f);
+  RegridSurfLayers(ll);
+  EXPECT_EQ(ll.NumWetLayers, 6);
+  EXPECT_NEAR(LAYERHEIGHT(At(ll, 1)), 3.0f, 2e-3f);
+  EXPECT_EQ(LAYERSW_ABSRPCOEFF(At(ll, 6)), 0.0f);
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{" *** RegridSurfLayers:  absorption coeff. of surf. layer is 0.",
+                                      "        Set to  2.000000E-01 for surface re-gridding purposes, only."}));
+
+  LayerList bad = HandList(kWalls, {8.0f}, {10.0f}, 0.2f, 0.1f, 10.0f, 30, -0.1f);
+  log.clear();
+  auto outcome = Capture([&] { RegridSurfLayers(bad); });
+  EXPECT_EQ(outcome.stopMessage, "RegridSurfLayers:  Invalid absorption coefficient value");
+  EXPECT_EQ(log.text(), " RegridSurfLayers:  Invalid absorp. coeff. value:  surfMu = -1.000000E-01\n");
+}
+
+TEST(MixingEnergy, RequiredEnergyAndShear) {
+  RunLogCapture log;
+  const auto consts = stepfixture::Consts();
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f});
+  float centroid = 0.0f;
+  const float Ereq = CalcRequiredEnergyToMixV2(ll, 3, centroid);
+  EXPECT_GT(Ereq, 0.0f);
+  EXPECT_GT(centroid, LAYERCOFMHT(At(ll, 2)));
+  EXPECT_LT(centroid, LAYERCOFMHT(At(ll, 3)));
+  // A stronger contrast costs more.
+  LayerList strong = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 8.0f, 24.0f});
+  EXPECT_GT(CalcRequiredEnergyToMixV2(strong, 3, centroid), Ereq);
+  // Equal temperature and salinity: the upper layer taken down to the lower
+  // layer's pressure has its density, so mixing costs nothing.
+  LayerList same = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 12.0f, 12.0f});
+  EXPECT_EQ(CalcRequiredEnergyToMixV2(same, 3, centroid), 0.0f);
+
+  Set(ll.Layer[3], kSpeed, 0.1f);
+  Set(ll.Layer[2], kSpeed, 0.02f);
+  const float m3 = LAYERMASS(At(ll, 3)), m2 = LAYERMASS(At(ll, 2));
+  EXPECT_FLOAT_EQ(CalcShearEnergy(consts, ll, 3), 0.5f * 0.06f * (m3 * m2 / (m3 + m2)) * 0.08f * 0.08f);
+  EXPECT_FLOAT_EQ(KE_WaterColumn(ll), 0.5f * m3 * 0.01f + 0.5f * m2 * 0.0004f);
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST(MIXERV2, EnergyIsSpentOnEntrainmentAndTheRestIsStored) {
+  RunLogCapture log;
+  auto consts = stepfixture::Consts();
+  // One wet layer: no entrainment; the budget is carried to the next step.
+  LayerList one = HandList(kBowl, {9.0f}, {12.0f});
+  one.FullyMixed = false;
+  one.StoredMixingEnergy = 5.0f;
+  const float Ew = EnergyFromWindStirring(consts, one, 1.3e-3f, 6.0f);
+  EXPECT_GT(Ew, 0.0f);
+  MIXERV2(consts, one, 1.3e-3f, 6.0f);
+  EXPECT_EQ(one.NumWetLayers, 1);
+  EXPECT_FLOAT_EQ(one.StoredMixingEnergy, 5.0f + Ew);
+
+  // Stored energy enough for every interface mixes the column in one step.
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {10.0f, 11.0f, 12.0f});
+  ll.StoredMixingEnergy = 1.0e9f;
+  const double heat = stepfixture::Heat(ll);
+  MIXERV2(consts, ll, 1.3e-3f, 0.0f);
+  EXPECT_EQ(ll.NumWetLayers, 1);
+  EXPECT_LT(ll.StoredMixingEnergy, 1.0e9f);
+  EXPECT_GT(ll.StoredMixingEnergy, 0.9e9f);
+  EXPECT_NEAR(stepfixture::Heat(ll), heat, 1e-6 * heat);
+
+  // Calm and no store: nothing is mixed, nothing stored.
+  LayerList calm = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {10.0f, 11.0f, 12.0f});
+  calm.FullyMixed = false;
+  MIXERV2(consts, calm, 1.3e-3f, 0.0f);
+  EXPECT_EQ(calm.NumWetLayers, 3);
+  EXPECT_EQ(calm.StoredMixingEnergy, 0.0f);
+}
+
+TEST(MIXERV2, ConvectiveOverturnReleasesPotentialEnergy) {
+  RunLogCapture log;
+  auto consts = stepfixture::Consts();
+  // A cold surface layer over warmer water overturns; the released energy
+  // (the potential-energy difference of the overturn) enters the budget.
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 8.0f, 9.0f}, {8.0f, 16.0f, 18.0f, 10.0f});
+  ll.FullyMixed = false;
+  const float Ec = EnergyFromConvection(consts, ll);
+  EXPECT_GT(Ec, 0.0f);
+  EXPECT_LT(ll.NumWetLayers, 4);
+  // Fully mixed lists put no convective energy into the budget.
+  LayerList mixed = HandList(kBowl, {3.0f, 6.0f, 8.0f, 9.0f}, {8.0f, 16.0f, 18.0f, 10.0f});
+  mixed.FullyMixed = true;
+  EXPECT_EQ(EnergyFromConvection(consts, mixed), 0.0f);
+  // A column that overturns down to the bottom has no base area: no energy.
+  LayerList all = HandList(kBowl, {3.0f, 6.0f}, {20.0f, 4.0f});
+  all.FullyMixed = false;
+  EXPECT_EQ(EnergyFromConvection(consts, all), 0.0f);
+  EXPECT_EQ(all.NumWetLayers, 1);
+}
+
+TEST(UpdateCofMassHtsAndPressures, BuiltFromTheSurfaceDown) {
+  RunLogCapture log;
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f});
+  for (int i = 1; i <= 3; ++i) {
+    Set(ll.Layer[static_cast<std::size_t>(i)], kCofMHt, 0.0f);
+    Set(ll.Layer[static_cast<std::size_t>(i)], kPressure, -1.0f);
+  }
+  UpdateCofMassHtsAndPressures(ll, 1);
+  float pTop = 0.0f;
+  for (int i = 3; i >= 1; --i) {
+    const Layer& l = At(ll, i);
+    EXPECT_FLOAT_EQ(LAYERCOFMHT(l), LayerCofMassHt(ll, i));
+    EXPECT_FLOAT_EQ(LAYERPRESSURE(l), pTop + LAYERDENSITY(l) * 9.81f * (LAYERHEIGHT(l) - LAYERCOFMHT(l)));
+    pTop = LAYERPRESSURE(l) + LAYERDENSITY(l) * 9.81f * (LAYERCOFMHT(l) - LAYERHEIGHT(At(ll, i - 1)));
+  }
+  EXPECT_FLOAT_EQ(LAYERCOFMHT(At(ll, 1)), 0.75f * 3.0f);
+}

@@ -1,0 +1,200 @@
+// Water transfer between layers: mass-weighted temperature and salinity,
+// volume-weighted water quality, and conservation over any sequence of
+// transfers.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+#include "hydro/lake/layerclass.hpp"
+#include "hydro/setup/trutilities.hpp"
+#include "lakefixtures.hpp"
+#include "support/testsupport.hpp"
+
+using namespace layerclass;
+using lakefixtures::RunLogCapture;
+using lakefixtures::Scratch;
+using testsupport::Capture;
+using testsupport::Lines;
+
+namespace {
+
+const WQShape kWQ{true, 4, 2, 4};        // columns 1..4, extinction in 4
+const std::vector<int> kVolConc = {1, 3};  // columns the lake advects
+
+}  // namespace
+
+TEST(TransferWater, OneCubicMetreAtTenDegreesIntoATonneAtTwenty) {
+  Layer source = Scratch({{502, 10.0f}, {507, 1000.0f}, {510, 1.0f}, {511, 1000.0f}});
+  Layer target = Scratch({{502, 20.0f}, {511, 1000.0f}, {510, 1.0f}});
+  TransferWater(source, target, {}, 1.0f);
+  EXPECT_FLOAT_EQ(LAYERMASS(target), 2000.0f);
+  EXPECT_FLOAT_EQ(LAYERTEMPTURE(target), 15.0f);
+  const float density = trutilities::Density(0.0f, 15.0f, 0.0f);
+  EXPECT_FLOAT_EQ(LAYERDENSITY(target), density);
+  EXPECT_FLOAT_EQ(Value(target, 508), density - 1000.0f);
+  EXPECT_FLOAT_EQ(LAYERVOLUME(target), 2000.0f / density);
+  EXPECT_EQ(LAYERVOLUME(source), 0.0f);
+  EXPECT_EQ(LAYERMASS(source), 0.0f);
+  EXPECT_EQ(LAYERTEMPTURE(source), 10.0f);  // what is left keeps its state
+}
+
+TEST(TransferWater, CentreOfMassPressureSetsTheTargetDensity) {
+  Layer source = Scratch({{502, 4.0f}, {503, 0.03f}, {507, 1024.0f}, {510, 5.0f}, {511, 5120.0f}});
+  Layer target = Scratch({{502, 4.0f}, {503, 0.03f}, {511, 1.0e4f}, {513, 2.0e6f}});
+  TransferWater(source, target, {}, 2.0f);
+  const float atDepth = trutilities::Density(0.03f, 4.0f, 2.0e6f);
+  EXPECT_FLOAT_EQ(LAYERDENSITY(target), atDepth);
+  EXPECT_GT(atDepth, trutilities::Density(0.03f, 4.0f));
+  EXPECT_FLOAT_EQ(LAYERVOLUME(target), (1.0e4f + 2048.0f) / atDepth);
+}
+
+TEST(TransferWater, EdgeVolumes) {
+  // Nothing moves with a zero volume, even into an empty layer.
+  Layer source = Scratch({{502, 10.0f}, {507, 1000.0f}, {510, 3.0f}, {511, 3000.0f}});
+  Layer empty = Scratch({});
+  TransferWater(source, empty, {}, 0.0f);
+  EXPECT_EQ(LAYERMASS(empty), 0.0f);
+  EXPECT_EQ(LAYERVOLUME(source), 3.0f);
+
+  // Without a volume the source empties; a source lighter than density x
+  // volume gives up only its mass.
+  Layer light = Scratch({{502, 8.0f}, {503, 0.002f}, {507, 1000.0f}, {510, 2.0f}, {511, 1500.0f}});
+  Layer target = Scratch({});
+  TransferWater(light, target, {});
+  EXPECT_EQ(LAYERVOLUME(light), 0.0f);
+  EXPECT_EQ(LAYERMASS(light), 0.0f);
+  EXPECT_EQ(LAYERMASS(target), 1500.0f);
+  EXPECT_EQ(LAYERTEMPTURE(target), 8.0f);  // an empty target takes the source's state exactly
+  EXPECT_EQ(LAYERSALINITY(target), 0.002f);
+
+  Layer heavy = Scratch({{502, 8.0f}, {507, 1000.0f}, {510, 2.0f}, {511, 2500.0f}});
+  Layer other = Scratch({});
+  TransferWater(heavy, other, {});
+  EXPECT_EQ(LAYERMASS(heavy), 500.0f);
+}
+
+TEST(TransferWater, FailuresStopWithTheirLines) {
+  RunLogCapture log;
+  Layer source = Scratch({{507, 1000.0f}, {510, 1.0f}, {511, 1000.0f}});
+  Layer target = Scratch({});
+  auto outcome = Capture([&] { TransferWater(source, target, {}, 1.5f); });
+  EXPECT_EQ(outcome.stopMessage, "TransferWater:  xferVol < 0  OR  xferVol > origSourceVol");
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{
+                " ***! FATAL ERROR:  TransferWater:  source volume =   1.000000E+00   xferVol =   1.500000E+00",
+                "     transfer volume < 0  OR  transfer volume > source volume"}));
+  EXPECT_TRUE(Capture([&] { TransferWater(source, target, {}, -0.1f); }).stopped);
+
+  log.clear();
+  Layer massless = Scratch({{507, 1000.0f}, {510, 1.0f}});
+  outcome = Capture([&] { TransferWater(massless, target, {}, 0.5f); });
+  EXPECT_EQ(outcome.stopMessage, "CalcMixedTempAndSalinity: combinedMass is non-positive");
+  EXPECT_EQ(Lines(log.text()), (std::vector<std::string>{" CalcMixedTempAndSalinity:  combinedMass =   0.000000E+00",
+                                                         "    combinedMass must be positive."}));
+}
+
+TEST(TransferWater, WaterQualityMixesByVolumeAndTotalsOnRequest) {
+  Layer source = Scratch({{502, 10.0f}, {507, 1000.0f}, {510, 2.0f}, {511, 2000.0f}}, kWQ);
+  Layer target = Scratch({}, kWQ);
+  for (int j = 1; j <= 4; ++j) Set(source, j, 10.0f * static_cast<float>(j));
+  source.TotsAttrib[0] = 7.0f;
+  TransferWater(source, target, kVolConc, 1.0f, true);
+  const float newVol = LAYERVOLUME(target);
+  EXPECT_FLOAT_EQ(Value(target, 1), 1.0f * 10.0f / newVol);
+  EXPECT_FLOAT_EQ(Value(target, 3), 1.0f * 30.0f / newVol);
+  EXPECT_EQ(Value(target, 2), 0.0f);  // not advected
+  EXPECT_EQ(Value(target, 4), 0.0f);  // the extinction column is not in the list
+  EXPECT_FLOAT_EQ(Value(target, 5), 7.0f / newVol);
+  EXPECT_EQ(Value(source, 1), 10.0f);
+
+  Layer noTotals = Scratch({}, kWQ);
+  TransferWater(source, noTotals, kVolConc, 0.5f);
+  EXPECT_EQ(Value(noTotals, 5), 0.0f);
+}
+
+TEST(MixingRules, CombineAndSplit) {
+  Layer a = Scratch({{502, 10.0f}, {503, 0.01f}, {511, 300.0f}}, kWQ);
+  Layer b = Scratch({{502, 20.0f}, {503, 0.02f}, {511, 100.0f}}, kWQ);
+  float t = 0.0f;
+  float s = 0.0f;
+  CalcMixedTempAndSalinity(a, b, t, s);
+  EXPECT_FLOAT_EQ(t, 12.5f);
+  EXPECT_FLOAT_EQ(s, 0.0125f);
+
+  Set(a, 1, 4.0f);
+  Set(b, 1, 8.0f);
+  Set(b, 2, 5.0f);
+  COMBINEWQATTRIBS(0.0f, 1.0f, a, 1.0f, b, kVolConc);
+  EXPECT_EQ(Value(b, 1), 4.0f);  // no combined volume: layer1's concentration
+  Set(b, 1, 8.0f);
+  COMBINEWQATTRIBS(4.0f, 1.0f, a, 3.0f, b, kVolConc);
+  EXPECT_FLOAT_EQ(Value(b, 1), 7.0f);
+  EXPECT_EQ(Value(b, 2), 5.0f);
+
+  Set(a, 510, 2.0f);
+  Set(b, 510, 3.0f);
+  SPLITWQATTRIBS(2.0f, 3.0f, a, b, kVolConc);
+  EXPECT_EQ(Value(a, 1), 4.0f);
+  SPLITWQATTRIBS(1.0f, 6.0f, a, b, kVolConc);
+  EXPECT_FLOAT_EQ(Value(a, 1) * 2.0f, 4.0f * 1.0f);  // amount kept
+  EXPECT_FLOAT_EQ(Value(b, 1) * 3.0f, 7.0f * 6.0f);
+  EXPECT_EQ(Value(b, 2), 5.0f);
+  Set(a, 510, 0.0f);
+  SPLITWQATTRIBS(1.0f, 1.0f, a, b, kVolConc);  // an empty layer keeps its values
+  EXPECT_FLOAT_EQ(Value(a, 1), 2.0f);
+}
+
+TEST(TransferWater, AnySequenceOfTransfersKeepsMassHeatSaltAndConstituents) {
+  std::mt19937 rng(20240611);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  constexpr int kLayers = 6;
+  std::vector<Layer> layers;
+  for (int i = 0; i < kLayers; ++i) {
+    const float temp = 2.0f + 25.0f * unit(rng);
+    const float sal = 0.035f * unit(rng);
+    const float vol = 1.0f + 50.0f * unit(rng);
+    const float density = trutilities::Density(sal, temp);
+    layers.push_back(Scratch({{502, temp}, {503, sal}, {507, density}, {510, vol}, {511, vol * density},
+                              {513, 1.0e5f * unit(rng)}},
+                             kWQ));
+    for (int j = 1; j <= 4; ++j) Set(layers.back(), j, 10.0f * unit(rng));
+  }
+  struct Totals {
+    double mass = 0, heat = 0, salt = 0;
+    std::array<double, 2> amount{};
+  };
+  auto totals = [&] {
+    Totals t;
+    for (const Layer& l : layers) {
+      t.mass += LAYERMASS(l);
+      t.heat += static_cast<double>(LAYERMASS(l)) * LAYERTEMPTURE(l);
+      t.salt += static_cast<double>(LAYERMASS(l)) * LAYERSALINITY(l);
+      for (std::size_t c = 0; c < kVolConc.size(); ++c) {
+        t.amount[c] += static_cast<double>(LAYERVOLUME(l)) * Value(l, kVolConc[c]);
+      }
+    }
+    return t;
+  };
+  const Totals before = totals();
+  for (int step = 0; step < 400; ++step) {
+    const int from = static_cast<int>(unit(rng) * kLayers) % kLayers;
+    const int to = (from + 1 + static_cast<int>(unit(rng) * (kLayers - 1))) % kLayers;
+    Layer& source = layers[static_cast<std::size_t>(from)];
+    if (LAYERMASS(source) <= 0.0f) continue;
+    const float share = unit(rng);
+    if (share < 0.1f) {
+      TransferWater(source, layers[static_cast<std::size_t>(to)], kVolConc);
+    } else {
+      TransferWater(source, layers[static_cast<std::size_t>(to)], kVolConc, share * LAYERVOLUME(source));
+    }
+  }
+  const Totals after = totals();
+  EXPECT_NEAR(after.mass, before.mass, 1e-5 * before.mass);
+  EXPECT_NEAR(after.heat, before.heat, 1e-5 * before.heat);
+  EXPECT_NEAR(after.salt, before.salt, 1e-5 * before.salt);
+  for (std::size_t c = 0; c < kVolConc.size(); ++c) {
+    EXPECT_NEAR(after.amount[c], before.amount[c], 1e-4 * before.amount[c]);
+  }
+}

@@ -1,0 +1,278 @@
+// Morphometry tables and their look-ups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "hydro/lake/morphclass.hpp"
+#include "lakefixtures.hpp"
+#include "support/testsupport.hpp"
+
+using namespace morphclass;
+using lakefixtures::RunLogCapture;
+using testsupport::Capture;
+using testsupport::Lines;
+
+namespace {
+
+Morph Build(const std::vector<StagePoint>& stage, float zeroHtElev, float crestHeight,
+            std::string* tables = nullptr) {
+  std::ostringstream quiet;
+  zlt::RunLogScope scope(quiet);
+  std::ostringstream out;
+  Morph m;
+  BuildMorph(m, 0.1f, stage, zeroHtElev, crestHeight, out);
+  if (tables != nullptr) *tables = out.str();
+  return m;
+}
+
+// A bowl: stage points every metre from 100 m to 110 m above the datum, the
+// zero-height elevation 99.5 m, so vertical walls below the lowest point.
+std::vector<StagePoint> Bowl() {
+  std::vector<StagePoint> stage;
+  for (int i = 0; i <= 10; ++i) {
+    stage.push_back({100.0f + static_cast<float>(i), 2000.0f + 800.0f * static_cast<float>(i * i)});
+  }
+  return stage;
+}
+
+float Area(const Morph& m, float ht) {
+  float area = 0.0f;
+  CalcAreaCumulVolFromHt(m, ht, area);
+  return area;
+}
+
+float Volume(const Morph& m, float ht) {
+  float area = 0.0f;
+  float vol = 0.0f;
+  CalcAreaCumulVolFromHt(m, ht, area, vol);
+  return vol;
+}
+
+}  // namespace
+
+TEST(Morphometry, LinearAreaGivesExactVolumes) {
+  // A(z) = 100 + 100 z from height 0 to 10 m. The table's first millimetre
+  // rises from area 0 at its bottom row, so above it V(z) = 100 z + 50 z^2
+  // less half of that band, 0.05 m3.
+  Morph m = Build({{0.0f, 100.0f}, {10.0f, 1100.0f}}, 0.0f, 10.0f);
+  EXPECT_EQ(m.MaxInterpTblRowNum, 10000);
+  EXPECT_EQ(m.InterpTbl[0][kA], 0.0f);
+  EXPECT_EQ(m.InterpTbl[0][kAhat], -9999.0f);
+  EXPECT_FLOAT_EQ(Area(m, 0.0005f), 0.5f * 100.1f);
+  for (float z : {0.001f, 0.25f, 1.0f, 3.3333f, 7.5f, 10.0f}) {
+    SCOPED_TRACE(z);
+    const double exact = 100.0 * z + 50.0 * z * z - 0.05;
+    EXPECT_NEAR(Area(m, z), 100.0f + 100.0f * z, 1e-3f);
+    EXPECT_NEAR(Volume(m, z), exact, 2e-6 * exact + 1e-6);
+  }
+  EXPECT_NEAR(MaxStorageVolume(m), 5999.95f, 1e-2f);
+  EXPECT_NEAR(MaxStorageSurfArea(m), 1100.0f, 1e-3f);
+  EXPECT_NEAR(VolBetweenTwoHeights(m, 2.0f, 4.0f), (400.0f + 800.0f) - (200.0f + 200.0f), 1e-3f);
+}
+
+TEST(Morphometry, VerticalWallsBelowTheLowestStagePoint) {
+  Morph m = Build(Bowl(), 99.5f, 10.5f);
+  EXPECT_EQ(m.InterpTbl[0][kA], 0.0f);
+  EXPECT_EQ(m.InterpTbl[1][kA], 2000.0f);  // the area jumps at the first row
+  for (float z : {0.1f, 0.25f, 0.5f}) EXPECT_FLOAT_EQ(Area(m, z), 2000.0f);
+  EXPECT_FLOAT_EQ(Area(m, 1.0f), 2400.0f);  // half way to the second stage point
+}
+
+TEST(Morphometry, HeightVolumeHeightRoundTripWithinTheTableResolution) {
+  Morph m = Build(Bowl(), 99.5f, 10.5f);
+  for (int k = 1; k <= 2000; ++k) {
+    const float ht = 10.5f * static_cast<float>(k) / 2000.0f;
+    float area = 0.0f;
+    float vol = 0.0f;
+    CalcAreaCumulVolFromHt(m, ht, area, vol);
+    float back = 0.0f;
+    float backArea = 0.0f;
+    CalcHtAreaFromCumulVol(m, vol, back, backArea);
+    ASSERT_NEAR(back, ht, 2e-5f) << "height " << ht;
+    ASSERT_NEAR(backArea, area, 1e-4f * area) << "height " << ht;
+    ASSERT_NEAR(DerivedHeight(m, vol), ht, 2e-5f);
+  }
+  // The table's own rows come back to their heights.
+  for (int j = 1; j <= m.MaxInterpTblRowNum; j += 37) {
+    EXPECT_NEAR(DerivedHeight(m, m.InterpTbl[static_cast<std::size_t>(j)][kV]), m.InterpTbl[static_cast<std::size_t>(j)][kZ],
+                1e-5f);
+  }
+}
+
+TEST(Morphometry, RowSearchIsTheFirstQualifyingRow) {
+  Morph m = Build(Bowl(), 99.5f, 10.5f);
+  const int M = m.MaxInterpTblRowNum;
+  auto bruteForce = [&m, M](float value, int col) {
+    for (int r = 1; r <= M; ++r) {
+      if (m.InterpTbl[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)] >= value) return r;
+    }
+    return -1;
+  };
+  const float topVol = m.InterpTbl[static_cast<std::size_t>(M)][kV];
+  for (int k = 0; k <= 3000; ++k) {
+    const float vol = topVol * static_cast<float>(k) / 3000.0f;
+    ASSERT_EQ(InterpTblRowNum(m, vol, 4), bruteForce(vol, kV)) << vol;
+    const float ht = 10.5f * static_cast<float>(k) / 3000.0f;
+    ASSERT_EQ(InterpTblRowNum(m, ht, 1), bruteForce(ht, kZ)) << ht;
+  }
+  // Values exactly on rows.
+  for (int r = 1; r <= M; r += 101) {
+    EXPECT_EQ(InterpTblRowNum(m, m.InterpTbl[static_cast<std::size_t>(r)][kV], 4), r);
+    EXPECT_EQ(InterpTblRowNum(m, m.InterpTbl[static_cast<std::size_t>(r)][kZ], 1), r);
+  }
+}
+
+TEST(Morphometry, TheTopOfTheTableIsTheLimit) {
+  RunLogCapture log;
+  Morph m = Build({{0.0f, 100.0f}, {2.0f, 300.0f}}, 0.0f, 2.0f);
+  EXPECT_NO_THROW(Area(m, 2.0f));
+  log.clear();
+  auto outcome = Capture([&] { Area(m, 2.001f); });
+  EXPECT_EQ(outcome.stopMessage, "InterpTblRowNum: given value exceeds maximum in Interpolation table");
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{
+                " InterpTblRowNum:",
+                "    input values:  interpAttrib = 1   value =   2.001000E+00",
+                "    interpolation table limits:  MaxInterpTblRowNum = 2000   rowNum = 2001",
+                "       MorphomertryTbl(MaxInterpTblRowNum,interpAttrib) =   2.000000E+00",
+                "    Problem may be that the amount of water exceeds that of the provided morphometry data."}));
+  EXPECT_TRUE(Capture([&] { DerivedHeight(m, 401.0f); }).stopped);
+}
+
+TEST(Morphometry, LastRowExtendedAboveAnOddHighestStagePoint) {
+  Morph m = Build({{0.0f, 100.0f}, {2.0005f, 300.05f}}, 0.0f, 2.0005f);
+  const int M = m.MaxInterpTblRowNum;
+  ASSERT_EQ(M, 2001);
+  const auto& last = m.InterpTbl[static_cast<std::size_t>(M)];
+  const auto& prev = m.InterpTbl[static_cast<std::size_t>(M) - 1];
+  EXPECT_FLOAT_EQ(last[kZ], 2.001f);
+  EXPECT_NEAR(last[kA], prev[kA] + (300.05f - prev[kA]) * 0.001f / (2.0005f - prev[kZ]), 1e-3f);
+  EXPECT_NEAR(last[kA], 300.1f, 1e-3f);  // along the same straight line
+  // A crest between the highest stage point and the table's top is accepted;
+  // one above the top stops while the table is built.
+  EXPECT_NO_THROW(Build({{0.0f, 100.0f}, {2.0005f, 300.05f}}, 0.0f, 2.001f));
+  std::ostringstream quiet;
+  zlt::RunLogScope scope(quiet);
+  std::ostringstream out;
+  Morph high;
+  auto outcome = Capture([&] { BuildMorph(high, 0.1f, std::vector<StagePoint>{{0.0f, 100.0f}, {2.0005f, 300.05f}}, 0.0f, 2.002f, out); });
+  EXPECT_EQ(outcome.stopMessage, "InterpTblRowNum: given value exceeds maximum in Interpolation table");
+}
+
+TEST(Morphometry, CentreOfMassOfASlab) {
+  RunLogCapture log;
+  // Vertical walls throughout: the centre of mass is the mid-point.
+  Morph walls = Build({{0.0f, 500.0f}, {10.0f, 500.0f}}, 0.0f, 10.0f);
+  EXPECT_NEAR(CofMassHt(walls, 2.0f, 3.0f), 2.5f, 1e-5f);
+  // A slab on the bottom: three quarters of its height, whatever the band.
+  EXPECT_FLOAT_EQ(CofMassHt(walls, 0.0f, 4.0f), 3.0f);
+  log.clear();
+  EXPECT_FLOAT_EQ(CofMassHt(walls, 2.0f, 2.004f), 2.002f);
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{
+                " CofMassHt:  Very thin layer:    Zlower =   2.000000E+00   Zupper =   2.004000E+00",
+                "    Set CofMass height to mid-point:   2.002000E+00"}));
+
+  // A cone (area proportional to z^2): the centre of mass of the slab
+  // between a and b is 3/4 (b^4 - a^4) / (b^3 - a^3).
+  std::vector<StagePoint> cone;
+  for (int i = 1; i <= 200; ++i) {
+    const float z = 0.05f * static_cast<float>(i);
+    cone.push_back({z, 40.0f * z * z});
+  }
+  Morph m = Build(cone, 0.0f, 10.0f);
+  for (auto [a, b] : {std::pair{2.0f, 3.0f}, std::pair{5.0f, 9.0f}, std::pair{1.0f, 1.5f}}) {
+    const double exact = 0.75 * (std::pow(b, 4.0) - std::pow(a, 4.0)) / (std::pow(b, 3.0) - std::pow(a, 3.0));
+    EXPECT_NEAR(CofMassHt(m, a, b), exact, 2e-3 * exact) << a << " " << b;
+  }
+
+  log.clear();
+  auto outcome = Capture([&] { CofMassHt(walls, 3.0f, 2.0f); });
+  EXPECT_EQ(outcome.stopMessage, "CofMassHt:  invalid upper and/or lower bounds");
+  EXPECT_EQ(Lines(log.text()), (std::vector<std::string>{" ***!  CofMassHt:  Zlower > Zupper  .OR.  Zlower < 0",
+                                                         "    Zlower =   3.000000E+00   Zupper =   2.000000E+00"}));
+}
+
+TEST(Morphometry, QueriesOutsideTheirDomain) {
+  RunLogCapture log;
+  Morph m = Build({{0.0f, 100.0f}, {2.0f, 300.0f}}, 0.0f, 2.0f);
+  auto outcome = Capture([&] { Area(m, -0.5f); });
+  EXPECT_EQ(outcome.stopMessage, "CalcAreaCumulVolFromHt:  height is negative");
+  EXPECT_EQ(Lines(log.text()),
+            std::vector<std::string>{"***! CalcAreaCumulVolFromHt:  ht =  -5.000000E-01   i.e., given ht < 0"});
+
+  log.clear();
+  float ht = 1.0f;
+  float area = 0.0f;
+  EXPECT_FALSE(Capture([&] { CalcHtAreaFromCumulVol(m, -1.0f, ht, area); }).stopped);
+  EXPECT_EQ(ht, 0.0f);
+  EXPECT_EQ(Lines(log.text()),
+            std::vector<std::string>{"***! CalcHtAreaFromCumulVol:  cumulVol =  -1.000000E+00   i.e., cumulVol < 0"});
+
+  log.clear();
+  outcome = Capture([&] { DerivedHeight(m, -1.0f); });
+  EXPECT_EQ(outcome.stopMessage, "DerivedHeight:  given cumulative volume is negative.");
+  EXPECT_EQ(Lines(log.text()).size(), 3u);
+
+  log.clear();
+  outcome = Capture([&] { VolBetweenTwoHeights(m, 1.0f, 1.0f); });
+  EXPECT_EQ(outcome.stopMessage, "ASSERT:  program terminated");
+  EXPECT_EQ(Lines(log.text()), (std::vector<std::string>{
+                                   " *** ASSERT:  the following condition is FALSE:    upperHt > lowerHt",
+                                   "    VolBetweenTwoHeights"}));
+  EXPECT_TRUE(Capture([&] { VolBetweenTwoHeights(m, -1.0f, 1.0f); }).stopped);
+}
+
+TEST(Morphometry, MinimumLayerThicknessMustExceedTheGridStep) {
+  RunLogCapture log;
+  std::ostringstream out;
+  Morph m;
+  auto outcome = Capture([&] { BuildMorph(m, 0.001f, std::vector<StagePoint>{{0.0f, 1.0f}}, 0.0f, 0.0f, out); });
+  EXPECT_EQ(outcome.stopMessage, "Stop - Program terminated.");
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{
+                " -------NewMorph:", "",
+                "    NewMorph:  minimum specified layer thickness must be greater than the morphometry interpolation "
+                "grid size",
+                "    MinLayerThickness =   1.000000E-03   INTERP_DELTA_Z =   1.000000E-03"}));
+}
+
+TEST(Morphometry, ConstructionReportAndTables) {
+  RunLogCapture log;
+  std::ostringstream out;
+  Morph m;
+  BuildMorph(m, 0.5f, std::vector<StagePoint>{{10.0f, 50.0f}, {10.125f, 70.0f}}, 10.0f, 0.125f, out);
+  const auto lines = Lines(log.text());
+  ASSERT_GE(lines.size(), 19u);
+  EXPECT_EQ(lines[0], " -------NewMorph:");
+  EXPECT_EQ(lines[2], "    numStgPts = 2");
+  EXPECT_EQ(lines[3], "    low/upper bounds(thisMorph%MorphTbl) =    1      1      3      3   ");
+  EXPECT_EQ(lines[4], " -------InitInterpTbl:");
+  EXPECT_EQ(lines[6], "    elevRead, height and area;  zeroHtElev =   1.000000E+01");
+  EXPECT_EQ(lines[7], "      1.000000E+01     0.000000E+00     5.000000E+01");
+  EXPECT_EQ(lines[9], "    thisMorph%MaxMorphWaterHt =   1.250000E-01");
+  EXPECT_EQ(lines[11], " InitInterpTbl:  zMaxMorph =   1.250000E-01");
+  EXPECT_EQ(lines[12], "    maxInterpRowNum = 125   zMaxInterp =   1.250000E-01");
+  EXPECT_EQ(lines[13], " InitInterpTbl:  maxInterpRowNum =   125");
+  EXPECT_EQ(lines[14], "    low/upper bounds(thisMorph%InterpTbl) =    0      1    125      5   ");
+  EXPECT_EQ(lines[15].substr(0, 18), "    crestHeight = ");
+  EXPECT_EQ(lines[17], " InitAreaHtCoeffsTbl:   low/upper bounds(thisMorph%AreaHtCoeffsTbl) =   0     1     3     3   ");
+  EXPECT_EQ(lines[lines.size() - 2], " -------END NewMorph:");
+  EXPECT_EQ(m.K, 3);
+  EXPECT_EQ(m.AreaHtCoeffsTbl[1][1], 2.0f);
+
+  const auto tables = Lines(out.str());
+  ASSERT_EQ(tables.size(), 2u + 2u + 3u + 3u + 126u + 3u + 4u + 1u);
+  EXPECT_EQ(tables[0], " OutputTables: ------------");
+  EXPECT_EQ(tables[1], "");
+  EXPECT_EQ(tables[2], std::string(14, ' ') + "==== Morphometry Table ====");
+  EXPECT_EQ(tables[3], std::string(12, ' ') + "z" + std::string(15, ' ') + "A" + std::string(15, ' ') + "bi");
+  EXPECT_EQ(tables[4], "      0.000000E+00     5.000000E+01     0.000000E+00");
+  EXPECT_EQ(tables[8], std::string(26, ' ') + "==== Interpolation Table ====");
+  EXPECT_EQ(tables[10], "      0.000000E+00     0.000000E+00    -9.999000E+03     0.000000E+00    -9.999000E+03");
+  EXPECT_EQ(tables[137], std::string(21, ' ') + "==== Area-Height Coefficients Table ====");
+  EXPECT_EQ(tables[138], std::string(11, ' ') + "z" + std::string(15, ' ') + "alpha" + std::string(13, ' ') + "beta");
+  EXPECT_EQ(tables.back(), std::string(21, ' ') + std::string(26, '='));
+}

@@ -1,0 +1,303 @@
+// Surface heat and mass exchange: the bulk formulas, the stability
+// correction and one heating step of a layer list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hydro/setup/trutilities.hpp"
+#include "hydro/simfile/trsimio.hpp"
+#include "lakefixtures.hpp"
+#include "stepfixture.hpp"
+#include "support/testsupport.hpp"
+
+using namespace layerlistclass;
+using namespace layerclass;
+using lakefixtures::RunLogCapture;
+using stepfixture::HandList;
+using stepfixture::Stage;
+using testsupport::Capture;
+using testsupport::Lines;
+
+namespace {
+
+const auto kBowl = Stage(false);
+const auto kWalls = Stage(true);
+constexpr float kSigma = 5.669E-8f;
+
+const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
+
+// The set-up, parameters and clock a heating step reads.
+struct Env {
+  trsetupdata::SetupData setup;
+  pseudoconsts::PseudoConsts consts = stepfixture::Consts();
+  timemodule::Clock clock;
+  explicit Env(bool neutral = true, int longWaveType = 2) {
+    stepfixture::LakeSpec spec;
+    spec.neutral = neutral;
+    spec.longWaveType = longWaveType;
+    setup = stepfixture::Setup(spec);
+    timemodule::InitTimeForStartOfSimulation(clock, 2001001, 3600);
+  }
+  StepContext ctx() const { return StepContext{setup, consts, clock, nullptr}; }
+};
+
+bool HasLine(const std::string& text, const std::string& line) {
+  const auto lines = Lines(text);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace
+
+TEST(SurfaceFormulas, BulkQuantities) {
+  RunLogCapture log;
+  EXPECT_FLOAT_EQ(Kelvins(20.0f), 293.15f);
+  EXPECT_NEAR(SatnVapourPressure(20.0f), 23.38f, 0.02f);
+  EXPECT_FLOAT_EQ(SpecHumid(1000.0f, 10.0f), 0.006219706f);
+  EXPECT_FLOAT_EQ(QSENSBLHEAT(1.3e-3f, 1.2f, 5.0f, 25.0f, 15.0f), 1.3e-3f * 1003.0f * 1.2f * 5.0f * 10.0f);
+  // Air drier than saturation at the surface: heat leaves the water.
+  EXPECT_LT(QLATENTHEAT(1.3e-3f, 1.2f, 5.0f, 1000.0f, 10.0f, 20.0f), 0.0f);
+  EXPECT_FLOAT_EQ(EmissivityAir(300.0f), 9.37E-6f * 300.0f * 300.0f);
+  EXPECT_EQ(log.text(), "");
+  EXPECT_EQ(EmissivityAir(330.0f), 1.0f);
+  EXPECT_EQ(log.text(), " ***! EmissivityAir:  calculated emissivity =  1.020393E+00 ; should be in [0,1]\n");
+
+  // A frozen surface stops the run; so do the other stopping checks.
+  struct Case {
+    std::function<void()> call;
+    const char* condition;
+  };
+  const std::vector<Case> cases = {
+      {[] { SatnVapourPressure(0.0f); }, "Tsurf > 0.0"},
+      {[] { Kelvins(-274.0f); }, "celciusTemp >= ABSOLUTE_ZERO_C"},
+      {[] { SpecHumid(1000.0f, -1.0f); }, "Patmos > 0.0  .AND.  Pvap >= 0.0"},
+      {[] { EmissivityAir(0.0f); }, "Tair_K > 0.0"},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    auto outcome = Capture(c.call);
+    EXPECT_EQ(outcome.stopMessage, "ASSERT:  program terminated");
+    EXPECT_EQ(Lines(log.text())[0], std::string(" *** ASSERT:  the following condition is FALSE:    ") + c.condition);
+  }
+}
+
+TEST(SurfaceFormulas, LongWaveOfTheThreeKinds) {
+  RunLogCapture log;
+  const float Ts = 288.15f, Ta = 283.15f, dt = 3600.0f;
+  const float Ts4 = Ts * Ts * Ts * Ts, Ta4 = Ta * Ta * Ta * Ta;
+  EXPECT_FLOAT_EQ(Qlongwave(1, 0.96f, 3600, Ts, Ta, 300.0f * dt), 0.97f * 300.0f - 0.96f * kSigma * Ts4);
+  EXPECT_FLOAT_EQ(Qlongwave(2, 0.96f, 3600, Ts, Ta, -60.0f * dt), -60.0f);
+  // Cloud cover 0 with an air emissivity below 1.
+  EXPECT_FLOAT_EQ(Qlongwave(3, 0.96f, 3600, Ts, Ta, 0.0f),
+                  kSigma * (0.97f * EmissivityAir(Ta) * Ta4 - 0.96f * Ts4));
+  EXPECT_GT(Qlongwave(3, 0.96f, 3600, Ts, Ta, 1.0f), Qlongwave(3, 0.96f, 3600, Ts, Ta, 0.0f));
+  auto outcome = Capture([&] { Qlongwave(4, 0.96f, 3600, Ts, Ta, 0.0f); });
+  EXPECT_EQ(outcome.stopMessage, "Qlongwave:  invalid met data info type value");
+  EXPECT_EQ(log.text(), " Qlongwave:  invalid met data info type value:  LongWaveInfoType() = 4\n");
+}
+
+TEST(SurfaceFormulas, StabilityCorrection) {
+  const float z = 10.0f, CDN = 1.3e-3f, CHN = 1.3e-3f;
+  float CD = 0.0f, CH = 0.0f;
+  CALCTRANSFERCOEFFS(z, 1.0e9f, CDN, CHN, CD, CH);  // near neutral
+  EXPECT_NEAR(CD, CDN, 1e-7f);
+  EXPECT_NEAR(CH, CHN, 1e-7f);
+  float CDs = 0.0f, CHs = 0.0f, CDu = 0.0f, CHu = 0.0f;
+  CALCTRANSFERCOEFFS(z, 50.0f, CDN, CHN, CDs, CHs);   // stable
+  CALCTRANSFERCOEFFS(z, -50.0f, CDN, CHN, CDu, CHu);  // unstable
+  EXPECT_LT(CDs, CDN);
+  EXPECT_LT(CHs, CHN);
+  EXPECT_GT(CDu, CDN);
+  EXPECT_GT(CHu, CHN);
+  // |z/L| of 15 or more counts as 15, with the sign of L; the three stable
+  // branches meet at their boundaries.
+  for (float sign : {1.0f, -1.0f}) {
+    float CD15 = 0.0f, CH15 = 0.0f;
+    CALCTRANSFERCOEFFS(z, sign * z / 15.0f, CDN, CHN, CD15, CH15);
+    CALCTRANSFERCOEFFS(z, sign * z / 40.0f, CDN, CHN, CD, CH);
+    EXPECT_EQ(CD, CD15);
+    EXPECT_EQ(CH, CH15);
+  }
+  float below = 0.0f, above = 0.0f;
+  CALCTRANSFERCOEFFS(z, z / 0.49999f, CDN, CHN, below, CH);
+  CALCTRANSFERCOEFFS(z, z / 0.5f, CDN, CHN, above, CH);
+  EXPECT_NEAR(below, above, 1e-4f * below);
+  CALCTRANSFERCOEFFS(z, z / 9.9999f, CDN, CHN, below, CH);
+  CALCTRANSFERCOEFFS(z, z / 10.0f, CDN, CHN, above, CH);
+  EXPECT_NEAR(below, above, 1e-2f * below);
+}
+
+TEST(Heater, ShortWaveIsAbsorbedDownTheColumn) {
+  Env env;
+  RunLogCapture log;
+  const float SW = 1.0e6f, albedo = 0.08f, q0 = (1.0f - albedo) * SW;
+  for (const auto& tops : {std::vector<float>{9.0f}, std::vector<float>{4.0f, 9.0f},
+                           std::vector<float>{2.0f, 4.0f, 6.0f, 8.0f, 9.0f}}) {
+    SCOPED_TRACE(tops.size());
+    LayerList ll = HandList(kBowl, tops, std::vector<float>(tops.size(), 12.0f));
+    const int n = ll.NumWetLayers;
+    std::vector<float> masses, areas;
+    for (int i = 0; i <= n; ++i) {
+      masses.push_back(LAYERMASS(At(ll, i)));
+      areas.push_back(LAYERAREA(At(ll, i)));
+    }
+    float CD = 0.0f;
+    Heater(env.ctx(), ll, albedo, SW, 0.0f, 12.0f, 8.0f, 0.0f, 0.0f, CD);
+    // The surface layer takes its 55 %; the 45 % enters at the top of layer
+    // n - 1 and what reaches the bottom layer stays there.
+    double total = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      total += ll.LayerHeat_V[static_cast<std::size_t>(i)];
+      EXPECT_GT(ll.LayerHeat_V[static_cast<std::size_t>(i)], 0.0f);
+      const float heat = ll.LayerHeat_V[static_cast<std::size_t>(i)];
+      EXPECT_FLOAT_EQ(LAYERTEMPTURE(At(ll, i)), 12.0f + heat / (masses[static_cast<std::size_t>(i)] * 4185.8f));
+    }
+    const float An = areas[static_cast<std::size_t>(n)];
+    const float below = n > 1 ? areas[static_cast<std::size_t>(n) - 1] : An;
+    EXPECT_NEAR(total, An * 0.55 * q0 + below * 0.45 * q0, 1e-5 * total);
+    if (n == 2) {
+      EXPECT_FLOAT_EQ(ll.LayerHeat_V[1], areas[1] * 0.45f * q0);
+    }
+    if (n == 1) {
+      EXPECT_FLOAT_EQ(ll.LayerHeat_V[1], An * 0.55f * q0 + An * 0.45f * q0);
+    }
+    EXPECT_EQ(ll.StepEvap, 0.0f);
+  }
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST(Heater, WithoutShortWaveOnlyTheSurfaceLayerExchangesHeat) {
+  Env env;
+  RunLogCapture log;
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 12.0f, 16.0f});
+  const float An = LAYERAREA(At(ll, 3));
+  float CD = 0.0f;
+  // Net long wave of -60 W m-2 over the hour, calm.
+  Heater(env.ctx(), ll, 0.08f, 0.0f, -60.0f * 3600.0f, 10.0f, 8.0f, 0.0f, 0.0f, CD);
+  EXPECT_EQ(ll.LayerHeat_V[1], 0.0f);
+  EXPECT_EQ(ll.LayerHeat_V[2], 0.0f);
+  EXPECT_FLOAT_EQ(ll.LayerHeat_V[3], An * 3600.0f * -60.0f);
+  EXPECT_LT(LAYERTEMPTURE(At(ll, 3)), 16.0f);
+  EXPECT_EQ(LAYERTEMPTURE(At(ll, 2)), 12.0f);
+  EXPECT_GT(CD, 0.0f);
+}
+
+TEST(Heater, RainAndEvaporationChangeTheSurfaceWaterNotItsSalt) {
+  Env env;
+  RunLogCapture log;
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 12.0f, 16.0f}, 0.5f);
+  const float An = LAYERAREA(At(ll, 3));
+  const double salt = stepfixture::Salt(ll);
+  const float M = LAYERMASS(At(ll, 3));
+  float CD = 0.0f;
+  // Rain in frost: converted with the density of fresh water at 0 deg C.
+  Heater(env.ctx(), ll, 0.08f, 0.0f, 0.0f, -5.0f, 2.0f, 0.002f, 0.0f, CD);
+  const float rainMass = trutilities::Density(0.0f, 0.0f) * An * 0.002f;
+  EXPECT_FLOAT_EQ(ll.StepRainMass, rainMass);
+  EXPECT_EQ(ll.StepEvapMass, 0.0f);  // calm: no latent heat
+  EXPECT_FLOAT_EQ(LAYERMASS(At(ll, 3)), M + rainMass);
+  EXPECT_NEAR(stepfixture::Salt(ll), salt, 1e-6 * salt);
+  EXPECT_LT(LAYERSALINITY(At(ll, 3)), 0.0005f);
+
+  // Dry wind: evaporation, reported as a height of water.
+  const float M2 = LAYERMASS(At(ll, 3));
+  const float daily = ll.DailyEvap;
+  Heater(env.ctx(), ll, 0.08f, 0.0f, 0.0f, 16.0f, 5.0f, 0.0f, 6.0f, CD);
+  EXPECT_GT(ll.StepEvapMass, 0.0f);
+  EXPECT_FLOAT_EQ(LAYERMASS(At(ll, 3)), M2 - ll.StepEvapMass);
+  EXPECT_GT(ll.StepEvap, 0.0f);
+  EXPECT_NEAR(ll.StepEvap, ll.StepEvapMass / An / 1000.0f, 0.01f * ll.StepEvap);
+  EXPECT_FLOAT_EQ(ll.DailyEvap, daily + ll.StepEvap);
+  EXPECT_NEAR(stepfixture::Salt(ll), salt, 1e-6 * salt);
+
+  // Air above saturation at the surface: the latent flux is set to 0.
+  Heater(env.ctx(), ll, 0.08f, 0.0f, 0.0f, 25.0f, 40.0f, 0.0f, 6.0f, CD);
+  EXPECT_EQ(ll.StepEvapMass, 0.0f);
+  EXPECT_EQ(ll.StepEvap, 0.0f);
+}
+
+TEST(Heater, StabilityIterationOfANonNeutralAtmosphere) {
+  RunLogCapture log;
+  Env neutral(true), env(false);
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 10.0f, 12.0f});
+  float CDN = 0.0f, Qs = 0.0f, QL = 0.0f;
+  CalcHeatFluxesAndDragCoeff(neutral.ctx(), ll, 25.0f, 12.0f, 10.0f, 1000.0f, 5.0f, 10.0f, CDN, Qs, QL);
+  EXPECT_NEAR(CDN, 1.3e-3f, 1e-6f);  // the sensor at 10 m
+  EXPECT_EQ(ll.Lmon_ob, 0.0f);
+  EXPECT_EQ(log.text(), "");
+
+  // Warm air over cold water: stable, less drag.
+  float CD = 0.0f;
+  CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 25.0f, 12.0f, 10.0f, 1000.0f, 5.0f, 10.0f, CD, Qs, QL);
+  EXPECT_GT(ll.Lmon_ob, 0.0f);
+  EXPECT_LT(CD, CDN);
+  EXPECT_GT(Qs, 0.0f);
+  const auto lines = Lines(log.text());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = ", 0), 0u);
+
+  // Cold air over warm water: unstable, more drag.
+  CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 2.0f, 12.0f, 5.0f, 1000.0f, 5.0f, 10.0f, CD, Qs, QL);
+  EXPECT_LT(ll.Lmon_ob, 0.0f);
+  EXPECT_GT(CD, CDN);
+
+  // Calm: the length of the previous step stays.
+  const float L = ll.Lmon_ob;
+  CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 25.0f, 12.0f, 10.0f, 1000.0f, 0.0f, 10.0f, CD, Qs, QL);
+  EXPECT_EQ(ll.Lmon_ob, L);
+  EXPECT_EQ(CD, CDN);
+
+  // Very stable light wind: |z/L| beyond 15 is reported as z/15.
+  CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 30.0f, 5.0f, 10.0f, 1000.0f, 0.5f, 10.0f, CD, Qs, QL);
+  EXPECT_FLOAT_EQ(ll.Lmon_ob, 10.0f / 15.0f);
+}
+
+TEST(Heater, WindSensorAndLayerChecks) {
+  RunLogCapture log;
+  Env env;
+  LayerList ll = HandList(kWalls, {3.0f, 6.0f}, {8.0f, 12.0f});
+  EXPECT_EQ(CurrentLLWindSpSnsrHt(ll), 10.0f);
+  ll.WindSpeedSensorHtType = 2;
+  ll.WindSpeedSensorHt = 9.0f;
+  EXPECT_FLOAT_EQ(CurrentLLWindSpSnsrHt(ll), 3.0f);
+  ll.WindSpeedSensorHt = 5.0f;  // below the surface at 6 m
+  auto outcome = Capture([&] { CurrentLLWindSpSnsrHt(ll); });
+  EXPECT_EQ(outcome.stopMessage, "CurrentLLWindSpSnsrHt:  height value must be positive.");
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{" **! CurrentLLWindSpSnsrHt:  height above surface must be positive.",
+                                      "    CurrentLLWindSpSnsrHt = -1.000000E+00"}));
+  ll.WindSpeedSensorHtType = 3;
+  log.clear();
+  outcome = Capture([&] { CurrentLLWindSpSnsrHt(ll); });
+  EXPECT_EQ(outcome.stopMessage, "CurrentLLWindSpSnsrHt:  invalid wind speed sensor height type");
+  EXPECT_TRUE(HasLine(log.text(), "    Enumeration value of this sensor type:  thisLL%WindSpeedSensorHtType = 3"));
+
+  ll.WindSpeedSensorHtType = 1;
+  EXPECT_FLOAT_EQ(USTARWATER(ll, 8.0f, 1.3e-3f), 8.0f * std::sqrt(1.3e-3f * ll.AirDensity / LAYERDENSITY(At(ll, 2))));
+  log.clear();
+  EXPECT_LT(TauWind(8.0f, -1.0e-3f, 1.2f), 0.0f);  // reported, not stopped
+  EXPECT_EQ(Lines(log.text())[1], "    TauWind:  wind stress must be non-negative");
+
+  Set(ll.Layer[1], kMass, 0.0f);
+  log.clear();
+  float CD = 0.0f;
+  outcome = Capture([&] { Heater(env.ctx(), ll, 0.08f, 0.0f, 0.0f, 10.0f, 8.0f, 0.0f, 0.0f, CD); });
+  EXPECT_EQ(outcome.stopMessage, "Heater:  layer has non-positive mass");
+  EXPECT_TRUE(HasLine(log.text(), " *** Heater:  Layer number 1 has non-positive mass of   0.000000E+00"));
+}
+
+TEST(Heater, TheStepEvaporationGoesToTheResults) {
+  // A results file that cannot take the value stops the run as the output
+  // service reports it.
+  Env env;
+  RunLogCapture log;
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 12.0f, 16.0f});
+  trsimio::SimFile unopened;
+  const StepContext ctx{env.setup, env.consts, env.clock, &unopened};
+  float CD = 0.0f;
+  auto outcome = Capture([&] { Heater(ctx, ll, 0.08f, 0.0f, 0.0f, 10.0f, 8.0f, 0.0f, 0.0f, CD); });
+  EXPECT_EQ(outcome.stopMessage, "OutputTimeStepEvaporation:  Error in outputting time step evaporation amount.");
+}
