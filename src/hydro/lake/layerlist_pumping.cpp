@@ -1,0 +1,146 @@
+// The daily internal mixing of a layer list.
+//
+// Once a day, before the first step, water is exchanged across every
+// interface below the surface layer. The volume follows a vertical
+// diffusivity: a multiple of the molecular diffusivity of heat, reduced by
+// the previous day's lake number (a strongly stratified, calm lake mixes
+// less) and shared among the interfaces in proportion to their
+// stratification. An exchange swaps equal volumes between the two layers,
+// so each layer keeps its volume while heat, salt and water quality mix.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "hydro/lake/layerlist_flows.hpp"
+#include "hydro/lake/layerlist_internal.hpp"
+#include "hydro/setup/pseudoconsts.hpp"
+#include "hydro/setup/trutilities.hpp"
+
+namespace layerlistclass {
+
+using namespace layerclass;
+using detail::L;
+
+namespace {
+
+constexpr float kMolecularDiffusivity = 1.4E-7f;  // of heat [m2 s-1]
+constexpr float kSecsPerDay = 86400.0f;
+
+std::string Sci13(double v) { return ffmt::ES(v, 13, 6); }
+
+bool ValidLakeNumberParams(const LayerList& thisLL) {
+  const float hs = CurrentLayerListSurfHeight(thisLL);
+  return thisLL.AvCofMassHt > 0.0f && thisLL.AvCofMassHt < hs && thisLL.AvCofMassHt < thisLL.AvCofVolHt &&
+         thisLL.AvCofVolHt < hs && thisLL.AvThermoHt < hs && thisLL.ThermoclineFound && thisLL.AvWindImpulse > 0.0f;
+}
+
+float CalcDayAveragedLakeNumber(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL) {
+  const float As = LAYERAREA(L(thisLL, thisLL.NumWetLayers));
+  const float Aeff = trutilities::EffectiveSurfArea(consts.EffectiveSurfAreaCoeff, As);
+  const float M = CurrentLayerListMass(thisLL);
+  const float lenScale = std::sqrt(As);
+  const float hs = CurrentLayerListSurfHeight(thisLL);
+  const float numerator = (hs - thisLL.AvThermoHt) * (thisLL.AvCofVolHt - thisLL.AvCofMassHt) * kGravity * M;
+  const float denominator = (hs - thisLL.AvCofVolHt) * lenScale * Aeff * thisLL.AvWindImpulse;
+  if (numerator >= 0.0f && denominator > 0.0f) return numerator / denominator;
+
+  auto pair = [](const std::string& first, float v1, const std::string& second, float v2) {
+    std::string line = " " + first + Sci13(v1);
+    line.resize(std::max<std::size_t>(line.size(), 44), ' ');  // the second item from column 45
+    return line + second + Sci13(v2) + '\n';
+  };
+  zlt::RunLog() << " ***!  CalcDayAveragedLakeNumber:  must have numerator >= 0  and denominator > 0\n"
+                << "       numerator = " << Sci13(numerator) << "   denominator = " << Sci13(denominator) << '\n'
+                << " CalcDayAveragedLakeNumber: -------------------\n"
+                << pair("      thisLL%AvCofVolHt = ", thisLL.AvCofVolHt, "thisLL%AvCofMassHt = ", thisLL.AvCofMassHt)
+                << pair("      lakeMass = ", M, "surfHt = ", hs)
+                << pair("      thisLL%AvThermoHt = ", thisLL.AvThermoHt, "lakeLenScale = ", lenScale)
+                << pair("      effectSurfArea = ", Aeff, "thisLL%AvWindImpulse = ", thisLL.AvWindImpulse);
+  zlt::Stop("CalcDayAveragedLakeNumber:  lake number calc: numerator < 0  OR  denominator <= 0");
+}
+
+// Squared buoyancy frequency [s-2] of the interface between layers k and
+// k + 1; an unstable interface counts as unstratified.
+float BouyFreq(const LayerList& thisLL, int k) {
+  auto& log = zlt::RunLog();
+  const int n = thisLL.NumWetLayers;
+  if (n <= BOTTOM_LAYER_NUM) return 0.0f;
+  if (k <= SEDMNT_LAYER_NUM || k >= n) {
+    log << " ***!  BouyFreq:  layerNum = " << ffmt::I0(k) << "   thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
+        << "       bottom layer number <= layerNum < number of wet layers\n";
+    zlt::Stop("BouyFreq:  lower layer number out of bounds");
+  }
+  const Layer& lower = L(thisLL, k);
+  const Layer& upper = L(thisLL, k + 1);
+  const float dRho = LAYERDENSITY(upper) - LAYERDENSITY(lower);
+  const float dz = LAYERCOFMHT(upper) - LAYERCOFMHT(lower);
+  const float Nsq = -(kGravity / (0.5f * (LAYERDENSITY(lower) + LAYERDENSITY(upper)))) * dRho / dz;
+  if (Nsq >= 0.0f) return Nsq;
+  log << " ***  BouyFreq:  BouyFreq is negative:  BouyFreq = " << Sci13(Nsq) << "   reset to 0\n";
+  if (dRho > 0.0f) {
+    log << "        layer number " << ffmt::I0(k + 1) << " is unstable.\n";
+    return 0.0f;
+  }
+  log << "        Fatal error in BouyFreq calculation.\n";
+  zlt::Stop("BouyFreq:  fatal sign error during BouyFreq calculation");
+}
+
+float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, int k, float lakeNum,
+                          float maxNsq, float Nsq) {
+  const Layer& lower = L(thisLL, k);
+  const Layer& upper = L(thisLL, k + 1);
+  const float dz = 0.5f * (LAYERTHICKNESS(lower) + LAYERTHICKNESS(upper));
+  const float rate = (consts.VerticalMixCoeff / lakeNum) * kMolecularDiffusivity * kSecsPerDay / (dz * dz);
+  const float V = LAYERVOLUME(lower) * rate * Nsq / maxNsq;
+  return std::min({V, LAYERVOLUME(lower), LAYERVOLUME(upper)});
+}
+
+// Swaps volume between two layers through the list's two work aliquots.
+void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
+  INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
+  INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
+  TransferWater(a, thisLL.AliquotLower, thisLL.volConc, volume);
+  TransferWater(b, thisLL.AliquotUpper, thisLL.volConc, volume);
+  TransferWater(thisLL.AliquotUpper, a, thisLL.volConc);
+  TransferWater(thisLL.AliquotLower, b, thisLL.volConc);
+}
+
+}  // namespace
+
+void DoLL_BBLPumpAndInternalMix(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL) {
+  if (thisLL.FullyMixed || !ValidLakeNumberParams(thisLL)) return;
+  if (thisLL.doBBL) detail::BBLMixingNotYetSupported("DoLL_BBLPumpAndInternalMix");
+  const float lakeNum = CalcDayAveragedLakeNumber(consts, thisLL);
+
+  const int n = thisLL.NumWetLayers;
+  // Nsq_V has a slot per layer; entry k is interface k (layers k, k + 1).
+  auto& Nsq = thisLL.Nsq_V;
+  std::fill(Nsq.begin(), Nsq.end(), 0.0f);
+  float maxNsq = 0.0f;
+  for (int k = BOTTOM_LAYER_NUM; k <= n - 1; ++k) {
+    Nsq[static_cast<std::size_t>(k)] = BouyFreq(thisLL, k);
+    maxNsq = std::max(maxNsq, Nsq[static_cast<std::size_t>(k)]);
+  }
+  zlt::RunLog() << " DoLL_BBLPumpAndInternalMix:  maxNsq = " << Sci13(maxNsq) << '\n';
+  // Without any stratification there is nothing to share out.
+  if (maxNsq <= 0.0f) return;
+
+  bool anyExchange = false;
+  for (int k = BOTTOM_LAYER_NUM; k <= n - 1; ++k) {
+    const float vMix = VolumeOfInternalMix(consts, thisLL, k, lakeNum, maxNsq, Nsq[static_cast<std::size_t>(k)]);
+    if (vMix > 0.0f) {
+      anyExchange = true;
+      ExchangeWater(thisLL, L(thisLL, k), L(thisLL, k + 1), vMix);
+    }
+  }
+  if (!anyExchange) return;
+  UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
+  UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
+  EnforceLayerLimits(thisLL, BOTTOM_LAYER_NUM);
+  StabiliseLayers(thisLL);
+}
+
+}  // namespace layerlistclass

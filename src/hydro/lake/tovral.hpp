@@ -1,0 +1,82 @@
+// The simulation program TOVRAL: a fixed sequence of steps over one run's
+// state. It works on TRsim.nc in the working directory, writes the run log
+// tr.log and the morphometry tables morphinterp.out there (both replaced),
+// builds the lake, runs one model day per configured day and appends its
+// results to the simulation file.
+//
+// Every state object of the run belongs to one Program, so nothing of a run
+// outlives it: when a stop unwinds the program, the simulation file is
+// closed (the results written so far are kept) and the text files are
+// flushed and closed.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "common/console.hpp"
+#include "hydro/lake/basinclass.hpp"
+#include "hydro/lake/lakeclass.hpp"
+#include "hydro/setup/physdatastruct.hpp"
+#include "hydro/setup/pseudoconsts.hpp"
+#include "hydro/setup/timemodule.hpp"
+#include "hydro/setup/trforcingdata.hpp"
+#include "hydro/setup/troutput.hpp"
+#include "hydro/setup/trsetupdata.hpp"
+#include "hydro/setup/wqdatastruct.hpp"
+#include "hydro/simfile/trsimio.hpp"
+#include "wq/core/peluna_main.hpp"
+
+namespace tovral {
+
+inline constexpr const char* kLogFile = "tr.log";
+inline constexpr const char* kSimFile = "TRsim.nc";
+inline constexpr const char* kMorphTablesFile = "morphinterp.out";
+inline constexpr const char* kAggregate = "TOVRAL-PELUNA V5.0.0-35";
+
+// The state of one run. Members are destroyed in reverse order: the lake and
+// the stores first, then the simulation file, the tables file and, last,
+// the run log.
+struct Program {
+  Program() = default;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  std::filesystem::path dir;  // where the run's files are; the working directory when empty
+  std::ofstream logFile;
+  std::optional<zlt::RunLogScope> logScope;
+  std::ofstream morphFile;
+  trsimio::SimFile sim;
+  trsetupdata::SetupData setup;
+  pseudoconsts::PseudoConsts consts;
+  timemodule::Clock clock;
+  trforcingdata::ForcingData forcing;
+  physdatastruct::PhysDataStore phys;
+  wqdatastruct::WQDataStore wqStore;
+  peluna_main::WQModel wq;
+  troutput::Output output;
+  lakeclass::Lake thisLake;
+
+  basinclass::RunServices Services() {
+    return basinclass::RunServices{sim, setup, consts, clock, forcing, phys, wqStore, wq, output, morphFile};
+  }
+};
+
+// The whole run in the working directory, ending with the completion line
+// and the normal stop.
+void TOVRAL();
+
+// The steps of the main sequence.
+void OpenFiles(Program& p);
+// Reads the wall clock and writes the start stamp; date receives CCYYMMDD.
+void REPORTDATETIMESTAMP(std::string& date);
+void REPORTPROGRAMCONFIGURATION();
+void GETANDSTORESTATICDATA(Program& p);
+void CREATETHELAKEDATASTRUCTURE(Program& p);
+void REPORTINITIALLAKE(Program& p);
+void DOONEDAYSSIMULATION(Program& p, int dayCount);
+void FINISHUP();
+void CLOSEFILES(Program& p);
+
+}  // namespace tovral
