@@ -1,5 +1,7 @@
 #include "common/fortranformat.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,17 +28,6 @@ std::string NonFinite(double value, int width) {
     if (static_cast<int>(s.size()) > width) s = value < 0 ? "-Inf" : "Inf";
   }
   return Fit(s, width);
-}
-
-// Mantissa digits and decimal exponent for scientific layouts: value =
-// d.ddd x 10^exp10 with `decimals` digits after the point.
-void Scientific(double value, int decimals, std::string& mantissa, int& exp10) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", decimals, std::fabs(value));
-  std::string s(buf);
-  auto epos = s.find('e');
-  mantissa = s.substr(0, epos);
-  exp10 = std::atoi(s.c_str() + epos + 1);
 }
 
 std::string Exponent(int exp10) {
@@ -66,9 +57,12 @@ std::string I(long long value, int width, int minDigits) {
 
 std::string F(double value, int width, int decimals) {
   if (!std::isfinite(value)) return NonFinite(value, width);
+  // Report files hold many numbers: to_chars rounds exactly like printf but
+  // costs a fraction of it.
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-  std::string s(buf);
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return Stars(width);
+  std::string s(buf, res.ptr);
   bool negative = std::signbit(value);
   // A value that rounds to zero keeps its sign, as the layouts show it.
   std::string out = (negative ? "-" : "") + s;
@@ -80,12 +74,32 @@ std::string F(double value, int width, int decimals) {
 
 std::string ES(double value, int width, int decimals) {
   if (!std::isfinite(value)) return NonFinite(value, width);
-  std::string mantissa;
+  // Built in one buffer: report files (the morphometry tables above all)
+  // write hundreds of thousands of these.
+  char buf[600];
+  char* p = buf;
+  if (std::signbit(value)) *p++ = '-';
+  auto res = std::to_chars(p, buf + 560, std::fabs(value), std::chars_format::scientific, decimals);
+  if (res.ec != std::errc()) return Stars(width);
+  char* e = std::find(p, res.ptr, 'e');
   int exp10 = 0;
-  Scientific(value, decimals, mantissa, exp10);
-  if (value == 0.0) exp10 = 0;
-  std::string out = (std::signbit(value) ? "-" : "") + mantissa + Exponent(exp10);
-  return Fit(out, width);
+  if (value != 0.0 && e != res.ptr) {
+    const char* first = e + 1;
+    if (*first == '+') ++first;  // from_chars takes no plus sign
+    std::from_chars(first, res.ptr, exp10);
+  }
+  int mag = std::abs(exp10);
+  char* q = e;
+  if (mag <= 99) *q++ = 'E';
+  *q++ = exp10 < 0 ? '-' : '+';
+  if (mag > 99) *q++ = static_cast<char>('0' + mag / 100 % 10);
+  *q++ = static_cast<char>('0' + mag / 10 % 10);
+  *q++ = static_cast<char>('0' + mag % 10);
+  const auto len = static_cast<int>(q - buf);
+  if (width > 0 && len > width) return Stars(width);
+  std::string out(static_cast<std::size_t>(width > len ? width - len : 0), ' ');
+  out.append(buf, q);
+  return out;
 }
 
 std::string E(double value, int width, int decimals) {
@@ -95,9 +109,10 @@ std::string E(double value, int width, int decimals) {
     out = "0." + std::string(static_cast<std::size_t>(decimals), '0') + "E+00";
   } else {
     // 0.ddd form: take decimals significant digits, shift the exponent by one.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", decimals > 0 ? decimals - 1 : 0, std::fabs(value));
-    std::string s(buf);
+    char buf[512];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                             decimals > 0 ? decimals - 1 : 0);
+    std::string s(buf, res.ptr);
     auto epos = s.find('e');
     std::string digits;
     for (std::size_t k = 0; k < epos; ++k) {

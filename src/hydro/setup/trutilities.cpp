@@ -27,7 +27,7 @@ float DensityAtSurface(float S, float T) {
   const float T3 = T2 * T;
   const float T4 = T3 * T;
   const float T5 = T4 * T;
-  const float S15 = std::pow(S, 1.5f);
+  const float S15 = S * std::sqrt(S);
   // The constant term is split so that its small part is not lost against
   // the large one in single precision.
   const float rhoW = 999.8f + 0.042594f + 6.793952E-2f * T - 9.095290E-3f * T2 + 1.001685E-4f * T3 -
@@ -42,7 +42,7 @@ float SecantBulkModulus(float S, float T, float P) {
   const float T2 = T * T;
   const float T3 = T2 * T;
   const float T4 = T3 * T;
-  const float S15 = std::pow(S, 1.5f);
+  const float S15 = S * std::sqrt(S);
   const float Kw = 19652.21f + 148.4206f * T - 2.327105f * T2 + 1.360477E-2f * T3 - 5.155288E-5f * T4;
   const float K0 = Kw + S * (54.6746f - 0.603459f * T + 1.09987E-2f * T2 - 6.1670E-5f * T3) +
                    S15 * (7.944E-2f + 1.6483E-2f * T - 5.3009E-4f * T2);
