@@ -9,7 +9,6 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "hydro/lake/layerlist_flows.hpp"
-#include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/setup/pseudoconsts.hpp"
 #include "hydro/setup/trforcingdata.hpp"
 #include "hydro/setup/troutput.hpp"
@@ -183,13 +182,23 @@ void GETTODAYSBASINDESTRATVALS(RunServices& run, Basin& thisBasin) {
   if (thisBasin.DoImpellers) trforcingdata::EXTRACTIMPELLERVOLFLOWRATES(run.forcing, thisBasin.ImpellerVolFlowRates);
 }
 
-void DOBASINDESTRAT(Basin& thisBasin, float /*opFraction*/) {
+void DOBASINDESTRAT(Basin& thisBasin, float opFraction) {
   if (!thisBasin.DoDestrat) return;
-  // The diffuser and impeller models of the layer list are not part of
-  // this build; the lake refuses such a configuration when it is built.
-  const std::string text = "DOBASINDESTRAT:  destratification devices are not yet supported";
-  zlt::RunLog() << " ***! " << text << '\n';
-  zlt::Stop(text);
+  auto& thisLL = LL(thisBasin);
+  // Each device runs with its day's rate scaled to the part of the step it
+  // operates; the stored daily rates stay as they are.
+  if (thisBasin.DoDiffusers) {
+    for (std::size_t d = 0; d < thisBasin.DiffuserVolFlowRates.size(); ++d) {
+      layerlistclass::DoLayerListDiffuser(thisLL, opFraction * thisBasin.DiffuserVolFlowRates[d],
+                                          thisBasin.NumOfPorts[d], thisBasin.DiffuserHts[d]);
+    }
+  }
+  if (thisBasin.DoImpellers) {
+    for (std::size_t i = 0; i < thisBasin.ImpellerVolFlowRates.size(); ++i) {
+      layerlistclass::DoLayerListImpeller(thisLL, opFraction * thisBasin.ImpellerVolFlowRates[i],
+                                          thisBasin.ImpellerLens[i], thisBasin.ImpellerDiams[i]);
+    }
+  }
 }
 
 float CURRENTBASINWINDSPSNSRHT(const Basin& thisBasin) { return layerlistclass::CurrentLLWindSpSnsrHt(LL(thisBasin)); }
@@ -202,17 +211,11 @@ void DOBASINBBLPUMPANDINTERNALMIX(RunServices& run, Basin& thisBasin) {
   layerlistclass::DoLL_BBLPumpAndInternalMix(run.consts, LL(thisBasin));
 }
 
-void DOBASINUPDATELAYER(Basin& /*thisBasin*/) {
-  layerlistclass::detail::BBLMixingNotYetSupported("DOBASINUPDATELAYER");
-}
+void DOBASINUPDATELAYER(Basin& thisBasin) { layerlistclass::UpdateLayerAttributes(LL(thisBasin)); }
 
-void DOBASINUPDATEBBLANDINTERNAL(Basin& /*thisBasin*/) {
-  layerlistclass::detail::BBLMixingNotYetSupported("DOBASINUPDATEBBLANDINTERNAL");
-}
+void DOBASINUPDATEBBLANDINTERNAL(Basin& thisBasin) { layerlistclass::UpdateBBLAndInternalAttributes(LL(thisBasin)); }
 
-void DOBASINUPDATELAYERWQ(Basin& /*thisBasin*/) {
-  layerlistclass::detail::BBLMixingNotYetSupported("DOBASINUPDATELAYERWQ");
-}
+void DOBASINUPDATELAYERWQ(Basin& thisBasin) { layerlistclass::UpdateWQLayerAttributes(LL(thisBasin)); }
 
 void OUTPUTBASINDATAPROFILES(RunServices& run, const Basin& thisBasin, double dateTime) {
   layerlistclass::OutputLayerListDataProfiles(run.output, run.sim, LL(thisBasin), dateTime);

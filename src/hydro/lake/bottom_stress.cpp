@@ -175,7 +175,8 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
     Accumulate(thisLL.AvBurgerNum, N, Bu);
   }
 
-  if (thisLL.doBBL) detail::BBLMixingNotYetSupported("UpdateParamAvsForLakeNumber");
+  // The stress under the bottom layer drives the next day's boundary layer.
+  if (thisLL.doBBL) Accumulate(thisLL.AvBottomStress, N, thisLL.BottomStressMags_V[BOTTOM_LAYER_NUM]);
   thisLL.lakeNumSamples = N + 1;
 }
 

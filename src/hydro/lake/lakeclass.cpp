@@ -96,11 +96,6 @@ void NewLake(basinclass::RunServices& run, Lake& thisLake) {
   }
   thisLake.maxTotNumOfLayers = trutilities::MAXTOTNUMOFLAYERSMULTILL(depthMaxNumWetLayers_V);
 
-  if (pseudoconsts::DOBBLMIXING(run.consts)) NotYetSupported("bottom-boundary-layer mixing");
-  for (int b = 1; b <= thisLake.numOfLakeBasins; ++b) {
-    if (trsetupdata::DoDestrat(setup, b)) NotYetSupported("destratification");
-  }
-
   thisLake.Basins.clear();
   thisLake.Basins.resize(static_cast<std::size_t>(std::max(thisLake.numOfLakeBasins, 0)));
 

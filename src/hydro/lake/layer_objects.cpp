@@ -21,14 +21,12 @@ namespace {
 
 constexpr int kValuesPerLine = 5;
 
+// Written value by value: a diffuser reports its parcel within the time
+// step, which allocates nothing.
 void WriteValues(std::ostream& log, const float* values, int count) {
-  std::string line;
   for (int i = 0; i < count; ++i) {
-    line += "   " + ffmt::ES(values[i], 14, 6);
-    if ((i + 1) % kValuesPerLine == 0 || i + 1 == count) {
-      log << line << '\n';
-      line.clear();
-    }
+    log << "   " << ffmt::ES(values[i], 14, 6);
+    if ((i + 1) % kValuesPerLine == 0 || i + 1 == count) log << '\n';
   }
 }
 

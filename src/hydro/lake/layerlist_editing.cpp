@@ -9,6 +9,7 @@
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/lake/layerlistclass.hpp"
 #include "hydro/setup/trutilities.hpp"
 
@@ -106,6 +107,15 @@ void DeleteAncilliaryLayer(std::vector<Layer>& layers, int& numOfWetLayers, int 
   MOVEANCILLIARYLAYERS(layers, numOfWetLayers, layerNum + 1, false);
   Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
   --numOfWetLayers;
+}
+
+void detail::DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount) {
+  DeleteMeanLayer(thisLL, layerNum, anyCount);
+  if (thisLL.doBBL) {
+    DeleteAncilliaryLayer(thisLL.BBL, thisLL.NumWetBBLs, layerNum, anyCount);
+    DeleteAncilliaryLayer(thisLL.Internal, thisLL.NumWetInternals, layerNum, anyCount);
+  }
+  CheckPartnerCounts(thisLL, "DeleteLayerAndPartners");
 }
 
 void MOVEMEANLAYERS(LayerList& thisLL, int startLayerNum, bool moveUp) {

@@ -90,10 +90,28 @@ void PlungePlumeWaterAndInsert(LayerList& thisLL, layerclass::Layer& parcel, int
 // layer 1 when layerNum is the sediment slot.
 int InsertionLayerNumber(const LayerList& thisLL, int layerNum, float rho);
 
+// ---- Destratification devices -------------------------------------------------------
+// One step of a bubble-plume diffuser releasing airFlowRate [m3 s-1] (already
+// scaled to the part of the step it runs) through ports ports at
+// diffuserHt [m above the basin's zero height]: each port's plume entrains
+// the layers it rises through, sheds its water where the bubbles can no
+// longer carry it, and the water settles at its level.
+void DoLayerListDiffuser(LayerList& thisLL, float airFlowRate, int ports, float diffuserHt);
+// One step of an impeller floating at the surface that drives waterFlowRate
+// [m3 s-1] of surface water down to its base, impellerLen [m] below the
+// surface; the water rises from there as a plume around the rim (diameter
+// impellerDiam [m]) while it is lighter than the water above, entraining
+// the layers it passes, and settles where it stops rising. A base that
+// would release into the surface layer stops the run.
+void DoLayerListImpeller(LayerList& thisLL, float waterFlowRate, float impellerLen, float impellerDiam);
+
 // ---- Daily internal mixing --------------------------------------------------------
 // Once a day before the first step: exchanges water across every interface
 // below the surface layer, by a diffusivity that falls with the previous
-// day's lake number and grows with the interface's stratification.
+// day's lake number and grows with the interface's stratification. With
+// bottom-boundary-layer mixing the volume is divided between the boundary
+// layer and the interior by the lake number and the Burger number, and the
+// mean layers are rebuilt from their partners afterwards.
 void DoLL_BBLPumpAndInternalMix(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL);
 
 }  // namespace layerlistclass

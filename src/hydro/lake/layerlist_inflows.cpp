@@ -150,11 +150,7 @@ void DoPlungingInflow(LayerList& thisLL, int streamNum, Layer& aliquot, std::opt
       PlungingEntrainWater(thisLL, streamNum, aliquot, k, flow);
       if (LAYERVOLUME(L(thisLL, k)) <= kVanishingVolume_m3) {
         // The inflow is inserted right after, so even the last layer may go.
-        DeleteMeanLayer(thisLL, k, true);
-        if (thisLL.doBBL) {
-          DeleteAncilliaryLayer(thisLL.BBL, thisLL.NumWetBBLs, k, true);
-          DeleteAncilliaryLayer(thisLL.Internal, thisLL.NumWetInternals, k, true);
-        }
+        detail::DeleteLayerAndPartners(thisLL, k, true);
       }
       --k;
     }
@@ -168,6 +164,7 @@ void DoPlungingInflow(LayerList& thisLL, int streamNum, Layer& aliquot, std::opt
     CREATEANDFILLINTERNAL(thisLL, newLayerNum);
     CREATEANDINITIALISEBBL(thisLL, newLayerNum);
   }
+  detail::CheckPartnerCounts(thisLL, "DoPlungingInflow");
   if (newLayerNum == thisLL.NumWetLayers) zlt::RunLog() << "    (Inflow becomes new surface layer.)\n";
 
   UpdateMorphAttribs(thisLL, newLayerNum);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "hydro/lake/layerlistclass.hpp"
@@ -13,10 +14,40 @@ inline layerclass::Layer& L(LayerList& thisLL, int i) { return thisLL.Layer[stat
 inline const layerclass::Layer& L(const LayerList& thisLL, int i) {
   return thisLL.Layer[static_cast<std::size_t>(i)];
 }
+inline layerclass::Layer& BBL(LayerList& thisLL, int i) { return thisLL.BBL[static_cast<std::size_t>(i)]; }
+inline layerclass::Layer& Internal(LayerList& thisLL, int i) {
+  return thisLL.Internal[static_cast<std::size_t>(i)];
+}
 
-// The bottom-boundary-layer partners are carried by the lists but their
-// share of splitting, combining and heating is not built yet: a run that
-// reaches it stops here rather than leave the partners inconsistent.
-[[noreturn]] void BBLMixingNotYetSupported(std::string_view routine);
+// With bottom-boundary-layer mixing slot i of the three lists describes one
+// height band, so the three counts must stay equal. The test build checks
+// this after every split, merge and deletion and stops, naming the routine,
+// as soon as they differ; a release build leaves the check out.
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+void CheckPartnerCounts(const LayerList& thisLL, std::string_view routine);
+#else
+inline void CheckPartnerCounts(const LayerList&, std::string_view) {}
+#endif
+
+// Mean layer layerNum and, with bottom-boundary-layer mixing, its two
+// partners leave their lists (anyCount lets the last layer go).
+void DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount = false);
+// Mean layer upperLayerNum is combined into the layer below it, and so are
+// its partners.
+void CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt = std::nullopt);
+
+// Texts of a squared-buoyancy-frequency routine's reports.
+struct BuoyFreqTexts {
+  std::string_view outOfBounds;  // first line of the interface-out-of-range report
+  std::string_view outOfBoundsStop;
+  std::string_view negative;     // start of the negative-value line, before the value
+  std::string_view negativeEnd;  // after the value
+  std::string_view fatal;        // second line when the centres of mass are out of order
+  std::string_view fatalStop;
+};
+// Squared buoyancy frequency [s-2] of the interface between mean layers k
+// and k + 1 from their densities and centres of mass; an unstable interface
+// is reported and counts as unstratified (0).
+float BuoyancyFreqSq(const LayerList& thisLL, int k, const BuoyFreqTexts& texts);
 
 }  // namespace layerlistclass::detail

@@ -25,11 +25,18 @@ using detail::L;
 
 namespace detail {
 
-void BBLMixingNotYetSupported(std::string_view routine) {
-  const std::string text = std::string(routine) + ":  bottom-boundary-layer mixing is not yet supported";
-  zlt::RunLog() << " ***! " << text << '\n';
-  zlt::Stop(text);
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+void CheckPartnerCounts(const LayerList& thisLL, std::string_view routine) {
+  if (!thisLL.doBBL) return;
+  if (thisLL.NumWetBBLs == thisLL.NumWetLayers && thisLL.NumWetInternals == thisLL.NumWetLayers) return;
+  zlt::RunLog() << "    " << routine << ":  thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers)
+                << "   thisLL%NumWetBBLs = " << ffmt::I0(thisLL.NumWetBBLs)
+                << "   thisLL%NumWetInternals = " << ffmt::I0(thisLL.NumWetInternals) << '\n';
+  trutilities::ASSERT(false,
+                      "thisLL%NumWetBBLs == thisLL%NumWetLayers .AND. thisLL%NumWetInternals == thisLL%NumWetLayers",
+                      std::string(routine) + ":  partner layer lists out of step with the mean layers", true);
 }
+#endif
 
 }  // namespace detail
 
@@ -55,11 +62,7 @@ void StabiliseLayers(LayerList& thisLL) {
     // sediment slot, so the scan ends at the bottom layer at the latest.
     while (j > BOTTOM_LAYER_NUM && LAYERDENSITY(L(thisLL, j)) <= LAYERDENSITY(L(thisLL, j - 1))) --j;
     if (j <= BOTTOM_LAYER_NUM) break;
-    CombineTwoLayers(thisLL, j);
-    if (thisLL.doBBL) {
-      CombineTwoBBLs(thisLL, j);
-      CombineTwoInternals(thisLL, j);
-    }
+    detail::CombineLayerAndPartners(thisLL, j);
     // The layer that moved down into slot j is compared with the combined
     // layer next; the layers above are not looked at again.
     j = std::min(j, thisLL.NumWetLayers);
@@ -71,8 +74,7 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
   int i = startLayerNum;
   while (i <= thisLL.NumWetLayers) {
     if (LAYERVOLUME(L(thisLL, i)) <= 0.0f) {
-      if (thisLL.doBBL) detail::BBLMixingNotYetSupported("EnforceLayerLimits");
-      DeleteMeanLayer(thisLL, i);
+      detail::DeleteLayerAndPartners(thisLL, i);
       continue;  // slot i now holds the layer that was above
     }
     while (LAYERTHICKNESS(L(thisLL, i)) > thisLL.MaxLayerThickness) Split(thisLL, i);
@@ -122,8 +124,6 @@ void Split(LayerList& thisLL, int layerNum, std::optional<float> splitHt) {
     zlt::Stop("Split:  not enough room in data structure for extra created layer.");
   }
 
-  if (thisLL.doBBL) detail::BBLMixingNotYetSupported("Split");
-
   const Layer& parent = L(thisLL, n);
   const float V = LAYERVOLUME(parent);
   const float H = LAYERHEIGHT(parent);
@@ -136,6 +136,18 @@ void Split(LayerList& thisLL, int layerNum, std::optional<float> splitHt) {
 
   CREATENEWLAYER(thisLL, n + 1);
   CopyLayerObj(L(thisLL, n), L(thisLL, n + 1));
+  // The partners of the band open their slot too, each starting as a copy;
+  // only a partner that holds water is shared out between the halves.
+  bool bblHeldWater = false;
+  bool internalHeldWater = false;
+  if (thisLL.doBBL) {
+    bblHeldWater = LAYERMASS(detail::BBL(thisLL, n)) > 0.0f;
+    internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
+    CREATENEWBBL(thisLL, n + 1);
+    CREATENEWINTERNAL(thisLL, n + 1);
+    CopyLayerObj(detail::BBL(thisLL, n), detail::BBL(thisLL, n + 1));
+    CopyLayerObj(detail::Internal(thisLL, n), detail::Internal(thisLL, n + 1));
+  }
 
   const float Hb = LAYERHEIGHT(L(thisLL, n - 1));
   float Vl = 0.0f;
@@ -151,6 +163,7 @@ void Split(LayerList& thisLL, int layerNum, std::optional<float> splitHt) {
 
   const float Ml = rho * Vl;
   const float Mu = M - Ml;
+  const float lowerMassFraction = Ml / M;
 
   float Zu = morphclass::CofMassHt(thisLL.Morph, Zs, H);
   if (Zu <= Zs || Zu >= H) Zu = (Zs + 3.0f * H) / 4.0f;
@@ -182,6 +195,15 @@ void Split(LayerList& thisLL, int layerNum, std::optional<float> splitHt) {
   setHalf(L(thisLL, n + 1), Mu, Zu, Pu, rhoU);
 
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, L(thisLL, n), L(thisLL, n + 1), thisLL.volConc);
+  if (bblHeldWater) {
+    SetSplitAttributes(thisLL, detail::BBL(thisLL, n + 1), detail::BBL(thisLL, n), L(thisLL, n + 1), L(thisLL, n),
+                       lowerMassFraction);
+  }
+  if (internalHeldWater) {
+    SetSplitAttributes(thisLL, detail::Internal(thisLL, n + 1), detail::Internal(thisLL, n), L(thisLL, n + 1),
+                       L(thisLL, n), lowerMassFraction);
+  }
+  detail::CheckPartnerCounts(thisLL, "Split");
 
   UpdateMorphAttribs(thisLL, n);
 
@@ -194,6 +216,35 @@ void Split(LayerList& thisLL, int layerNum, std::optional<float> splitHt) {
               "In Split: 3.", n + 1, kCofM);
   LayerAssert(thisLL, Zu >= LAYERHEIGHT(L(thisLL, n)), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
               "In Split: 4.", n + 1, kCofM);
+}
+
+void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
+                        const Layer& meanLowerLayer, float lowerMassFraction) {
+  const float T = LAYERTEMPTURE(lowerLayer);
+  const float S = LAYERSALINITY(lowerLayer);
+  const float M = LAYERMASS(lowerLayer);
+  const float Ml = M * lowerMassFraction;
+  const float Mu = M - Ml;
+  const float Vl = LAYERVOLUME(lowerLayer) * lowerMassFraction;
+  const float Vu = LAYERVOLUME(lowerLayer) - Vl;
+  const float speed = LAYERSPEED(lowerLayer);
+  // Each share sits at the centre of mass and pressure of its mean half.
+  auto setShare = [&](Layer& share, float mass, const Layer& mean) {
+    const float P = LAYERPRESSURE(mean);
+    const float density = trutilities::Density(S, T, P);
+    Set(share, kMass, mass);
+    Set(share, kTemp, T);
+    Set(share, kSalinity, S);
+    Set(share, kCofMHt, LAYERCOFMHT(mean));
+    Set(share, kPressure, P);
+    Set(share, kDensity, density);
+    Set(share, kSigmaT, density - 1000.0f);
+    Set(share, kVolume, mass / density);
+    Set(share, kSpeed, speed);
+  };
+  setShare(lowerLayer, Ml, meanLowerLayer);
+  setShare(upperLayer, Mu, meanUpperLayer);
+  if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, lowerLayer, upperLayer, thisLL.volConc);
 }
 
 void Merge(LayerList& thisLL, int layerNum, int& newLayerNum) {
@@ -217,11 +268,7 @@ void Merge(LayerList& thisLL, int layerNum, int& newLayerNum) {
     // The neighbour of smaller volume; a tie merges downward.
     lower = LAYERVOLUME(L(thisLL, layerNum + 1)) >= LAYERVOLUME(L(thisLL, layerNum - 1)) ? layerNum - 1 : layerNum;
   }
-  CombineTwoLayers(thisLL, lower + 1);
-  if (thisLL.doBBL) {
-    CombineTwoBBLs(thisLL, lower + 1);
-    CombineTwoInternals(thisLL, lower + 1);
-  }
+  detail::CombineLayerAndPartners(thisLL, lower + 1);
   newLayerNum = lower;
   UpdateMorphAttribs(thisLL, lower);
 

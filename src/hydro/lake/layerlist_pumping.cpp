@@ -7,6 +7,10 @@
 // less) and shared among the interfaces in proportion to their
 // stratification. An exchange swaps equal volumes between the two layers,
 // so each layer keeps its volume while heat, salt and water quality mix.
+// With bottom-boundary-layer mixing a calm lake that rotates strongly
+// (large lake and Burger numbers) mixes mostly in its interior; otherwise
+// the exchange runs mostly through the boundary layer along the sloping
+// bottom of the hypolimnion.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -62,31 +66,14 @@ float CalcDayAveragedLakeNumber(const pseudoconsts::PseudoConsts& consts, const 
   zlt::Stop("CalcDayAveragedLakeNumber:  lake number calc: numerator < 0  OR  denominator <= 0");
 }
 
-// Squared buoyancy frequency [s-2] of the interface between layers k and
-// k + 1; an unstable interface counts as unstratified.
-float BouyFreq(const LayerList& thisLL, int k) {
-  auto& log = zlt::RunLog();
-  const int n = thisLL.NumWetLayers;
-  if (n <= BOTTOM_LAYER_NUM) return 0.0f;
-  if (k <= SEDMNT_LAYER_NUM || k >= n) {
-    log << " ***!  BouyFreq:  layerNum = " << ffmt::I0(k) << "   thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
-        << "       bottom layer number <= layerNum < number of wet layers\n";
-    zlt::Stop("BouyFreq:  lower layer number out of bounds");
-  }
-  const Layer& lower = L(thisLL, k);
-  const Layer& upper = L(thisLL, k + 1);
-  const float dRho = LAYERDENSITY(upper) - LAYERDENSITY(lower);
-  const float dz = LAYERCOFMHT(upper) - LAYERCOFMHT(lower);
-  const float Nsq = -(kGravity / (0.5f * (LAYERDENSITY(lower) + LAYERDENSITY(upper)))) * dRho / dz;
-  if (Nsq >= 0.0f) return Nsq;
-  log << " ***  BouyFreq:  BouyFreq is negative:  BouyFreq = " << Sci13(Nsq) << "   reset to 0\n";
-  if (dRho > 0.0f) {
-    log << "        layer number " << ffmt::I0(k + 1) << " is unstable.\n";
-    return 0.0f;
-  }
-  log << "        Fatal error in BouyFreq calculation.\n";
-  zlt::Stop("BouyFreq:  fatal sign error during BouyFreq calculation");
-}
+constexpr detail::BuoyFreqTexts kBouyFreqTexts{
+    " ***!  BouyFreq:  layerNum = ",
+    "BouyFreq:  lower layer number out of bounds",
+    " ***  BouyFreq:  BouyFreq is negative:  BouyFreq = ",
+    "   reset to 0",
+    "        Fatal error in BouyFreq calculation.",
+    "BouyFreq:  fatal sign error during BouyFreq calculation",
+};
 
 float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, int k, float lakeNum,
                           float maxNsq, float Nsq) {
@@ -98,7 +85,8 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
   return std::min({V, LAYERVOLUME(lower), LAYERVOLUME(upper)});
 }
 
-// Swaps volume between two layers through the list's two work aliquots.
+// Swaps volume between two layers through the list's two work aliquots,
+// which are left empty.
 void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
   INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
   INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
@@ -106,13 +94,76 @@ void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
   TransferWater(b, thisLL.AliquotUpper, thisLL.volConc, volume);
   TransferWater(thisLL.AliquotUpper, a, thisLL.volConc);
   TransferWater(thisLL.AliquotLower, b, thisLL.volConc);
+  INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
+  INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
+}
+
+// With bottom-boundary-layer mixing the day's volume across interface k is
+// shared: the part that a calm, rotating lake mixes in its interior goes
+// between the interior waters of the two bands, the rest through the
+// boundary layer, between the boundary-layer partners within the
+// hypolimnion and from the boundary layer into the interior at the top of
+// the hypolimnion.
+//
+// Above the hypolimnion a band is all interior water and its mean layer is
+// what counts: the rebuild that follows makes the band's partners afresh
+// from the mean layer, so an exchange made with such a band's internal
+// partner would be undone on one side only and heat and salt would not be
+// kept. There the exchange is made with the mean layer itself, which holds
+// the same water.
+void ExchangeAcrossInterface(LayerList& thisLL, int k, float lakeNum, float vMix) {
+  const float hypoHt = thisLL.HypolimnHeight;
+  const float Hk = LAYERHEIGHT(L(thisLL, k));
+  const float Hk1 = LAYERHEIGHT(L(thisLL, k + 1));
+  Layer& bLower = detail::BBL(thisLL, k);
+  Layer& bUpper = detail::BBL(thisLL, k + 1);
+  Layer& iLower = Hk > hypoHt ? L(thisLL, k) : detail::Internal(thisLL, k);
+  Layer& iUpper = Hk1 > hypoHt ? L(thisLL, k + 1) : detail::Internal(thisLL, k + 1);
+  const float interior = lakeNum > 1.0f ? ((lakeNum - 1.0f) / lakeNum) * std::tanh(thisLL.AvBurgerNum) * vMix : 0.0f;
+  const float vBBL = vMix - interior;
+  const bool lowerHolds = LAYERMASS(bLower) > 0.0f;
+
+  float vB = 0.0f;
+  if (lowerHolds && LAYERMASS(bUpper) > 0.0f && Hk1 <= hypoHt && vBBL > 0.0f) {
+    vB = std::min({LAYERVOLUME(bLower), LAYERVOLUME(bUpper), vBBL});
+    ExchangeWater(thisLL, bLower, bUpper, vB);
+  } else if (lowerHolds && Hk <= hypoHt && hypoHt < Hk1 && vBBL > 0.0f) {
+    vB = std::min({LAYERVOLUME(bLower), LAYERVOLUME(iUpper), vBBL});
+    ExchangeWater(thisLL, bLower, iUpper, vB);
+  }
+
+  const float vI = std::min({LAYERVOLUME(iUpper), vMix - vB, LAYERVOLUME(iLower)});
+  if (vI > 0.0f) ExchangeWater(thisLL, iLower, iUpper, vI);
 }
 
 }  // namespace
 
+float detail::BuoyancyFreqSq(const LayerList& thisLL, int k, const BuoyFreqTexts& texts) {
+  auto& log = zlt::RunLog();
+  const int n = thisLL.NumWetLayers;
+  if (n <= BOTTOM_LAYER_NUM) return 0.0f;
+  if (k <= SEDMNT_LAYER_NUM || k >= n) {
+    log << texts.outOfBounds << ffmt::I0(k) << "   thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
+        << "       bottom layer number <= layerNum < number of wet layers\n";
+    zlt::Stop(texts.outOfBoundsStop);
+  }
+  const Layer& lower = L(thisLL, k);
+  const Layer& upper = L(thisLL, k + 1);
+  const float dRho = LAYERDENSITY(upper) - LAYERDENSITY(lower);
+  const float dz = LAYERCOFMHT(upper) - LAYERCOFMHT(lower);
+  const float Nsq = -(kGravity / (0.5f * (LAYERDENSITY(lower) + LAYERDENSITY(upper)))) * dRho / dz;
+  if (Nsq >= 0.0f) return Nsq;
+  log << texts.negative << Sci13(Nsq) << texts.negativeEnd << '\n';
+  if (dRho > 0.0f) {
+    log << "        layer number " << ffmt::I0(k + 1) << " is unstable.\n";
+    return 0.0f;
+  }
+  log << texts.fatal << '\n';
+  zlt::Stop(texts.fatalStop);
+}
+
 void DoLL_BBLPumpAndInternalMix(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL) {
   if (thisLL.FullyMixed || !ValidLakeNumberParams(thisLL)) return;
-  if (thisLL.doBBL) detail::BBLMixingNotYetSupported("DoLL_BBLPumpAndInternalMix");
   const float lakeNum = CalcDayAveragedLakeNumber(consts, thisLL);
 
   const int n = thisLL.NumWetLayers;
@@ -121,7 +172,7 @@ void DoLL_BBLPumpAndInternalMix(const pseudoconsts::PseudoConsts& consts, LayerL
   std::fill(Nsq.begin(), Nsq.end(), 0.0f);
   float maxNsq = 0.0f;
   for (int k = BOTTOM_LAYER_NUM; k <= n - 1; ++k) {
-    Nsq[static_cast<std::size_t>(k)] = BouyFreq(thisLL, k);
+    Nsq[static_cast<std::size_t>(k)] = detail::BuoyancyFreqSq(thisLL, k, kBouyFreqTexts);
     maxNsq = std::max(maxNsq, Nsq[static_cast<std::size_t>(k)]);
   }
   zlt::RunLog() << " DoLL_BBLPumpAndInternalMix:  maxNsq = " << Sci13(maxNsq) << '\n';
@@ -131,14 +182,20 @@ void DoLL_BBLPumpAndInternalMix(const pseudoconsts::PseudoConsts& consts, LayerL
   bool anyExchange = false;
   for (int k = BOTTOM_LAYER_NUM; k <= n - 1; ++k) {
     const float vMix = VolumeOfInternalMix(consts, thisLL, k, lakeNum, maxNsq, Nsq[static_cast<std::size_t>(k)]);
-    if (vMix > 0.0f) {
-      anyExchange = true;
+    if (vMix > 0.0f) anyExchange = true;
+    if (thisLL.doBBL) {
+      ExchangeAcrossInterface(thisLL, k, lakeNum, vMix);
+    } else if (vMix > 0.0f) {
       ExchangeWater(thisLL, L(thisLL, k), L(thisLL, k + 1), vMix);
     }
   }
   if (!anyExchange) return;
-  UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
-  UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
+  if (thisLL.doBBL) {
+    UpdateLayerAttributes(thisLL);
+  } else {
+    UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
+    UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
+  }
   EnforceLayerLimits(thisLL, BOTTOM_LAYER_NUM);
   StabiliseLayers(thisLL);
 }

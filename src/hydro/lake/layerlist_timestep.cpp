@@ -170,11 +170,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
     const float Ereq = CalcRequiredEnergyToMixV2(thisLL, k, centroidHt);
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
-      CombineTwoLayers(thisLL, k, centroidHt);
-      if (thisLL.doBBL) {
-        CombineTwoBBLs(thisLL, k);
-        CombineTwoInternals(thisLL, k);
-      }
+      detail::CombineLayerAndPartners(thisLL, k, centroidHt);
       UpdateMorphAttribs(thisLL, k - 1);
       E -= Ereq;
       --k;
@@ -366,12 +362,64 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, std::optional<float>
   DeleteMeanLayer(thisLL, u);
 }
 
-void CombineTwoBBLs(LayerList& /*thisLL*/, int /*upperLayerNum*/) {
-  detail::BBLMixingNotYetSupported("CombineTwoBBLs");
+namespace {
+
+// Partner u of a list is combined into partner u - 1, right after the mean
+// layers u and u - 1 were combined: the pair keeps its mass, heat and salt
+// and sits at the combined mean layer's centre of mass and pressure.
+void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners, int& numOfWetPartners, int u) {
+  Layer& upper = partners[static_cast<std::size_t>(u)];
+  Layer& lower = partners[static_cast<std::size_t>(u) - 1];
+  const Layer& mean = L(thisLL, u - 1);
+  const float mu = LAYERMASS(upper);
+  const float ml = LAYERMASS(lower);
+  const float Vu = LAYERVOLUME(upper);
+  const float Vl = LAYERVOLUME(lower);
+  const float M = mu + ml;
+  const float P = LAYERPRESSURE(mean);
+  float T = 0.0f;
+  float S = 0.0f;
+  float rho = 0.0f;
+  float speed = 0.0f;
+  float volume = 0.0f;
+  if (M > 0.0f) {
+    CalcMixedTempAndSalinity(upper, lower, T, S);
+    rho = trutilities::Density(S, T, P);
+    volume = M / rho;
+    speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
+  }
+  Set(lower, kMass, M);
+  Set(lower, kTemp, T);
+  Set(lower, kSalinity, S);
+  Set(lower, kCofMHt, LAYERCOFMHT(mean));
+  Set(lower, kPressure, P);
+  Set(lower, kDensity, rho);
+  Set(lower, kSigmaT, M > 0.0f ? rho - 1000.0f : 0.0f);
+  Set(lower, kSpeed, speed);
+  Set(lower, kVolume, volume);
+  if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
+  DeleteAncilliaryLayer(partners, numOfWetPartners, u);
 }
 
-void CombineTwoInternals(LayerList& /*thisLL*/, int /*upperLayerNum*/) {
-  detail::BBLMixingNotYetSupported("CombineTwoInternals");
+}  // namespace
+
+void CombineTwoBBLs(LayerList& thisLL, int upperLayerNum) {
+  CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum);
+}
+
+void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
+  CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum);
+}
+
+void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt) {
+  CombineTwoLayers(thisLL, upperLayerNum, centroidHt);
+  // The bottom layer has nothing below to combine with: CombineTwoLayers
+  // reports it and leaves the lists as they are.
+  if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {
+    CombineTwoBBLs(thisLL, upperLayerNum);
+    CombineTwoInternals(thisLL, upperLayerNum);
+  }
+  CheckPartnerCounts(thisLL, "CombineLayerAndPartners");
 }
 
 void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {

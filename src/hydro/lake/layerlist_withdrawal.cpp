@@ -17,19 +17,8 @@
 namespace layerlistclass {
 
 using namespace layerclass;
+using detail::DeleteLayerAndPartners;
 using detail::L;
-
-namespace {
-
-void DeleteLayerAndPartners(LayerList& thisLL, int layerNum) {
-  DeleteMeanLayer(thisLL, layerNum);
-  if (thisLL.doBBL) {
-    DeleteAncilliaryLayer(thisLL.BBL, thisLL.NumWetBBLs, layerNum);
-    DeleteAncilliaryLayer(thisLL.Internal, thisLL.NumWetInternals, layerNum);
-  }
-}
-
-}  // namespace
 
 void DoLayerListWithdrawal(LayerList& thisLL, float outletHt, float volume, Layer& aliquot) {
   if (volume <= 0.0f) return;

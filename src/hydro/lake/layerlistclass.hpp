@@ -242,6 +242,13 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum);
 // Splits the layer holding splitHt at that height, or without it layer
 // layerNum into two halves of equal volume; the lower part keeps the slot.
 void Split(LayerList& thisLL, int layerNum, std::optional<float> splitHt = std::nullopt);
+// Shares the water of a partner layer (bottom-boundary-layer or internal)
+// of a split band between its two halves: lowerLayer holds it and
+// upperLayer is its copy; lowerMassFraction of the mass stays below, and
+// each share takes the centre of mass and pressure of its mean half.
+void SetSplitAttributes(const LayerList& thisLL, layerclass::Layer& upperLayer, layerclass::Layer& lowerLayer,
+                        const layerclass::Layer& meanUpperLayer, const layerclass::Layer& meanLowerLayer,
+                        float lowerMassFraction);
 // Combines layer layerNum with its bottom, top or smaller neighbour;
 // newLayerNum receives the slot of the combined layer.
 void Merge(LayerList& thisLL, int layerNum, int& newLayerNum);
@@ -310,6 +317,22 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
 // ---- Bottom stresses and lake-number averages ------------------------------------
 void CalcBottomStressMagnitudes(LayerList& thisLL);
 void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, float U, float dragCoeff);
+
+// ---- Bottom boundary layer ---------------------------------------------------------
+// With bottom-boundary-layer mixing each mean layer is the union of two
+// partners of the same number: the boundary-layer water against the
+// sloping bottom of its height band, and the interior water of the band.
+//
+// Rebuilds each mean layer of the hypolimnion from its partners (above it,
+// or where the mean layer has gained water, the band becomes all interior)
+// and gives the partners the mean layers' geometry, speed and pressure.
+void UpdateLayerAttributes(LayerList& thisLL);
+// Once a day: the boundary layer's thickness from the day's bottom stress
+// against the stratification, its water volume in each band, and the
+// mixing of its water over its thickness; then the mean layers are rebuilt.
+void UpdateBBLAndInternalAttributes(LayerList& thisLL);
+// Water-quality values of each mean layer from its partners.
+void UpdateWQLayerAttributes(LayerList& thisLL);
 
 // ---- Reports --------------------------------------------------------------------
 void OutputLayerList(const LayerList& thisLL);

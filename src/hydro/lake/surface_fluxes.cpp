@@ -232,14 +232,65 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
       << "   latentHeatFlux = " << Sci13(latentHeatFlux) << '\n';
 }
 
+namespace {
+
+// A partner of mass m takes its own heat of the step; its density and
+// volume follow at its pressure.
+void HeatPartner(Layer& partner, float energy) {
+  const float m = LAYERMASS(partner);
+  AddValue(partner, kTemp, energy / (m * kSpecificHeatH2O));
+  const float density = trutilities::Density(LAYERSALINITY(partner), LAYERTEMPTURE(partner), LAYERPRESSURE(partner));
+  Set(partner, kDensity, density);
+  Set(partner, kVolume, m / density);
+}
+
+// The partners of band k after its mean layer was heated: each partner that
+// holds water takes its own share. A band without boundary-layer water (and
+// with interior water, unless it is the surface band) starts again as
+// interior water equal to the heated mean layer.
+void HeatPartners(LayerList& thisLL, int k, bool surfaceBand) {
+  const auto i = static_cast<std::size_t>(k);
+  Layer& bbl = thisLL.BBL[i];
+  Layer& internal = thisLL.Internal[i];
+  const float mB = LAYERMASS(bbl);
+  const float mI = LAYERMASS(internal);
+  if (mB > 0.0f && mI > 0.0f) {
+    HeatPartner(bbl, thisLL.BBLHeat_V[i]);
+    HeatPartner(internal, thisLL.InternalHeat_V[i]);
+  } else if (mB > 0.0f && mI == 0.0f) {
+    HeatPartner(bbl, thisLL.BBLHeat_V[i]);
+  } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
+    INITIALISELAYEROBJ(bbl, 0.0f);
+    INITIALISELAYEROBJ(internal, 0.0f);
+    CopyLayerObj(L(thisLL, k), internal);
+  }
+}
+
+}  // namespace
+
 void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, float LW, float Tair, float Pvap,
             float Rain, float Uwind, float& dragCoeff) {
-  if (thisLL.doBBL) detail::BBLMixingNotYetSupported("Heater");
   const int n = thisLL.NumWetLayers;
   const float dt = static_cast<float>(thisLL.timeStep_s);
   auto& heat = thisLL.LayerHeat_V;
   std::fill(heat.begin(), heat.end(), 0.0f);
   auto heatOf = [&heat](int k) -> float& { return heat[static_cast<std::size_t>(k)]; };
+  if (thisLL.doBBL) {
+    std::fill(thisLL.BBLHeat_V.begin(), thisLL.BBLHeat_V.end(), 0.0f);
+    std::fill(thisLL.InternalHeat_V.begin(), thisLL.InternalHeat_V.end(), 0.0f);
+  }
+  // With bottom-boundary-layer mixing the short wave absorbed in a band is
+  // shared between its partners by their masses.
+  auto sharePartnerHeat = [&thisLL](int k, float energy) {
+    if (!thisLL.doBBL) return;
+    const auto i = static_cast<std::size_t>(k);
+    const float mB = LAYERMASS(thisLL.BBL[i]);
+    const float mI = LAYERMASS(thisLL.Internal[i]);
+    // A band whose partners hold no water has nothing to heat.
+    const float f = mB + mI > 0.0f ? mB / (mB + mI) : 0.0f;
+    thisLL.BBLHeat_V[i] += f * energy;
+    thisLL.InternalHeat_V[i] += (1.0f - f) * energy;
+  };
 
   Layer& surf = L(thisLL, n);
   const float Ts = LAYERTEMPTURE(surf);
@@ -291,10 +342,14 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     for (int k = n - 1; k >= 2; --k) {
       const Layer& l = L(thisLL, k);
       const float qb = q * std::exp(-LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l));
-      heatOf(k) += LAYERAREA(l) * q - LAYERAREA(L(thisLL, k - 1)) * qb;
+      const float absorbed = LAYERAREA(l) * q - LAYERAREA(L(thisLL, k - 1)) * qb;
+      sharePartnerHeat(k, absorbed);
+      heatOf(k) += absorbed;
       q = qb;
     }
-    heatOf(BOTTOM_LAYER_NUM) += LAYERAREA(L(thisLL, BOTTOM_LAYER_NUM)) * q;
+    const float rest = LAYERAREA(L(thisLL, BOTTOM_LAYER_NUM)) * q;
+    heatOf(BOTTOM_LAYER_NUM) += rest;
+    sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
   }
 
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
@@ -310,6 +365,7 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     const float density = trutilities::Density(LAYERSALINITY(l), LAYERTEMPTURE(l), LAYERPRESSURE(l));
     Set(l, kDensity, density);
     Set(l, kVolume, m / density);
+    if (thisLL.doBBL) HeatPartners(thisLL, k, k == n);
   }
 
   UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);

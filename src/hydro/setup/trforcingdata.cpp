@@ -241,7 +241,8 @@ void GetCurrentDestratVolFlowRates(ForcingData& fd, trsimio::SimFile& sim, int& 
   if (!trsimio::CurrentDestratVolFlowRates_OK(sim, date, fd.destratVolFlowRatesV)) {
     Fail("GetCurrentDestratVolFlowRates:  Error in reading volume flow rates of destratifiers");
   }
-  Line("GetCurrentDestratVolFlowRates:  yearDayNum = " + I(date, 7));
+  // Written piece by piece: this runs every model day, which allocates nothing.
+  zlt::RunLog() << " GetCurrentDestratVolFlowRates:  yearDayNum = " << I(date, 7) << '\n';
   ValuesPerLine<float>(fd.destratVolFlowRatesV, 4, "    ", [](float v) { return ES(v, 14, 6); });
   zlt::RunLog() << '\n';
 }

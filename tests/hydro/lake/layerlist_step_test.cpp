@@ -186,30 +186,6 @@ TEST(LayerListStep, WindDeepensTheSurfaceMixedLayer) {
   EXPECT_GT(w.StoredMixingEnergy, 0.0f);
 }
 
-TEST(LayerListStep, BottomBoundaryLayerMixingIsNotYetSupported) {
-  auto lake = std::make_unique<Lake>();
-  LakeSpec spec;
-  lake->setup = stepfixture::Setup(spec);
-  lake->consts = stepfixture::Consts();
-  lake->consts.BBLDissipationCoeff = 0.5f;
-  std::ostringstream quiet, morphOut;
-  zlt::RunLogScope scope(quiet);
-  auto outcome = testsupport::Capture([&] {
-    physdatastruct::InstantiatePhysDataStore(lake->phys, lake->setup, lake->consts, 1, 31);
-    BuildContext ctx{lake->setup, lake->consts, lake->phys, nullptr, nullptr, morphOut};
-    NewLayerLists(ctx, lake->ll, 1, 31, 100.0f, 12.0f, 3600);
-    timemodule::InitTimeForStartOfSimulation(lake->clock, 2001001, 3600);
-  });
-  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
-  trtypes::MetVals met;
-  met.Tair = 10.0f;
-  met.Pvap = 8.0f;
-  outcome = testsupport::Capture([&] { DOLAYERLISTHEATANDMIX(lake->ctx(), lake->ll, 0.08f, met); });
-  EXPECT_TRUE(outcome.stopped);
-  EXPECT_NE(outcome.stopMessage.find("bottom-boundary-layer mixing is not yet supported"), std::string::npos)
-      << outcome.stopMessage;
-}
-
 TEST(LayerListStep, AStepAllocatesNothing) {
   LakeSpec spec;
   spec.neutral = false;

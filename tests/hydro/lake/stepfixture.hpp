@@ -41,6 +41,8 @@ struct LakeSpec {
   bool neutral = true;
   int longWaveType = 2;
   float latitude_deg = -35.0f;
+  float bblDissCoeff = 0.0f;    // above 0: bottom-boundary-layer mixing on
+  bool destratDevices = false;  // a diffuser and an impeller (the plume parcel and the destratifier step)
 };
 
 inline std::vector<morphclass::StagePoint> Stage(bool verticalWalls) {
@@ -100,7 +102,12 @@ inline trsetupdata::SetupData Setup(const LakeSpec& spec) {
   s.metDataInfo.LongWaveInfoType = spec.longWaveType;
   s.metInstrInfo.WindSpeedSensorHtType = 1;
   s.metInstrInfo.WindSpeedSensorHt = 10.0f;
-  s.destratSys.emplace_back();
+  auto& devices = s.destratSys.emplace_back();
+  if (spec.destratDevices) {
+    devices.NumOfDestratDevices = 2;
+    devices.Diffusers = {true, 1, {0.5f}, {4}};
+    devices.Impellers = {true, 1, {6.0f}, {2.0f}};
+  }
   return s;
 }
 
@@ -121,6 +128,7 @@ inline std::unique_ptr<Lake> BuildLake(const LakeSpec& spec = {}) {
   auto lake = std::make_unique<Lake>();
   lake->setup = Setup(spec);
   lake->consts = Consts();
+  lake->consts.BBLDissipationCoeff = spec.bblDissCoeff;
   std::ostringstream quiet;
   zlt::RunLogScope scope(quiet);
   std::ostringstream morphOut;

@@ -1,12 +1,15 @@
 // The simulation program on files made by the tool chain: createTRsim,
 // createTRref and extractTRinfo turn the text fixtures of a small lake into
 // a simulation file, and TOVRAL runs it. Checked: the completion lines, the
-// profiles written, the water balance of every day, sub-daily meteorology,
-// the stops of a dry outlet and of a surface at freezing (with the results
-// written before the stop kept), and that a model day allocates nothing.
+// profiles written, the water and salt balance of every day, destratifiers
+// that mix a stratified lake, bottom-boundary-layer mixing in a sloping
+// basin, sub-daily meteorology, the stops of a dry outlet and of a surface
+// at freezing (with the results written before the stop kept), and that a
+// model day allocates nothing.
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "common/console.hpp"
 #include "common/stop.hpp"
 #include "hydro/lake/tovral.hpp"
+#include "hydro/setup/trutilities.hpp"
 #include "support/testsupport.hpp"
 
 // Counts the heap allocations made while `countNew` is set.
@@ -43,6 +47,9 @@ constexpr float kBasinArea = 1.0e5f;  // m2, the fixture basin's vertical walls
 constexpr int kDays = 4;
 const double kInflow[kDays] = {30000.0, 25000.0, 40000.0, 20000.0};  // inflow.txt
 const double kRain[kDays] = {0.004, 0.0, 0.012, 0.002};             // met_daily.txt
+const float kTair[kDays] = {6.0f, 5.5f, 5.0f, 4.5f};                // met_daily.txt
+const float kInflowTemp[kDays] = {4.5f, 4.8f, 4.4f, 4.6f};          // inflow.txt
+constexpr float kInflowSal = 0.05f;                                 // psu, inflow.txt
 
 std::string Fixture(const std::string& name) { return testsupport::ReadFile(kData + name); }
 
@@ -65,7 +72,41 @@ struct Inputs {
   std::string met = Fixture("met_daily.txt");
   std::string inflow = Fixture("inflow.txt");
   std::string withdrawal = Fixture("withdrawal.txt");
+  std::string destrat;  // none when empty
 };
+
+// The fixture lake warm over cold: 6 deg C at the bottom, 18 deg C at the
+// surface.
+Inputs Stratified() {
+  Inputs in;
+  in.profile = Edited(in.profile, {{"  2.0    4.2 ", "  2.0    6.0 "},
+                                   {"  4.0    4.6 ", "  4.0    8.0 "},
+                                   {"  6.0    5.2 ", "  6.0   12.0 "},
+                                   {"  8.0    6.0 ", "  8.0   18.0 "}});
+  return in;
+}
+
+// Destratification switched on with the given operating period, and the
+// devices' file: one line per device and the same flow rate [m3 s-1] for
+// each of them on every day of the run.
+void WithDevices(Inputs& in, const std::string& period, const std::vector<std::string>& devices,
+                 const std::string& rate) {
+  in.config = Edited(in.config, {{"F          destratification", "T " + period + "   destratification"}});
+  std::string text = "<#2>\nTest lake: destratifiers, flow rates in m^3 s^-1\n" + std::to_string(devices.size()) +
+                     "          number of devices\n";
+  std::string header = "Date";
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    text += devices[i] + "\n";
+    header += "  Device" + std::to_string(i + 1);
+  }
+  text += header + "\n";
+  for (int day = 60; day < 60 + kDays; ++day) {
+    text += "20100" + std::to_string(day);
+    for (std::size_t i = 0; i < devices.size(); ++i) text += "  " + rate;
+    text += "\n";
+  }
+  in.destrat = text;
+}
 
 class TovralRun : public ::testing::Test {
  protected:
@@ -78,8 +119,11 @@ class TovralRun : public ::testing::Test {
     }
     const auto file = [&](const char* name, const std::string& text) { return dir.Write(name, text); };
     Tool("createTRsim", {file("profile.txt", in.profile), file("params.txt", in.params), "TRsim.nc"});
-    Tool("createTRref", {file("morph.txt", in.morphometry), file("met.txt", in.met), file("inflow.txt", in.inflow),
-                         file("withdrawal.txt", in.withdrawal), "TRref.nc"});
+    std::vector<std::string> refArgs{file("morph.txt", in.morphometry), file("met.txt", in.met),
+                                     file("inflow.txt", in.inflow), file("withdrawal.txt", in.withdrawal)};
+    if (!in.destrat.empty()) refArgs.push_back(file("destrat.txt", in.destrat));
+    refArgs.push_back("TRref.nc");
+    Tool("createTRref", refArgs);
     Tool("extractTRinfo", {"TRref.nc", "TRsim.nc", file("config.txt", in.config)});
   }
   void Tool(const std::string& program, const std::vector<std::string>& args) {
@@ -88,6 +132,85 @@ class TovralRun : public ::testing::Test {
   }
   testsupport::RunResult Tovral() { return testsupport::RunProgram("TOVRAL", {}, dir.path()); }
   std::string Log() const { return testsupport::ReadFile(dir.file("tr.log")); }
+  void Fresh() {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+  }
+
+  // Profile p (0 = the first day's) of a profile variable: its values from
+  // the surface layer down to the bottom layer.
+  std::vector<float> Profile(const std::string& var, int p) const {
+    const auto count = IntVar("tovralLayerCount");
+    const auto values = FloatVar(var);
+    std::vector<float> column;
+    if (count.size() != static_cast<std::size_t>(kDays) || values.empty()) return column;
+    const std::size_t width = values.size() / kDays;
+    const std::size_t first = static_cast<std::size_t>(p) * width + width - static_cast<std::size_t>(count[p]);
+    column.assign(values.begin() + static_cast<std::ptrdiff_t>(first),
+                  values.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(p) + 1) * width));
+    return column;
+  }
+  // Surface minus bottom temperature of the last profile [deg C].
+  float LastTemperatureDifference() const {
+    const auto t = Profile("tovralTEMPTURE_Var", kDays - 1);
+    return t.empty() ? 0.0f : t.front() - t.back();
+  }
+
+  // Balance of each day's water and salt from the profiles, with the volume
+  // of the basin below a height [m3]: a layer holds its density times the
+  // volume between its bottom and top. The profiles come before the day's
+  // inflows and outflows, so between two profiles lie day d's inflow,
+  // withdrawal and overflow (their volumes, densities and salinities are
+  // results) and the next day's rain and evaporation over the surface. The
+  // water closes to 1 t (1 m3) a day on a lake of some 8e5 t, the salt to
+  // 0.5 kg against daily flows of 1 to 2 t of salt; what remains is the
+  // inflow's density taken at the surface layer's pressure and the surface
+  // area that changes a little within the day.
+  void ExpectDailyWaterAndSaltBalance(double (*volumeBelow)(double), double (*areaAt)(double)) const {
+    const auto withdrawn = FloatVar("withdrawal_OfftakeVOL_Var");
+    const auto withdrawnRho = FloatVar("withdrawal_OfftakeDENSITY_Var");
+    const auto withdrawnSal = FloatVar("withdrawal_OfftakeSALINITY_Var");
+    const auto spilled = FloatVar("overflow_VOL_Var");
+    const auto spilledRho = FloatVar("overflow_DENSITY_Var");
+    const auto spilledSal = FloatVar("overflow_SALINITY_Var");
+    const auto evap = FloatVar("tovralEVAP_DAILY_Var");
+    for (const auto* v : {&withdrawn, &withdrawnRho, &withdrawnSal, &spilled, &spilledRho, &spilledSal, &evap}) {
+      ASSERT_EQ(v->size(), static_cast<std::size_t>(kDays));
+    }
+    struct Lake {
+      double mass = 0.0, salt = 0.0, surfHt = 0.0, surfRho = 0.0;
+    };
+    auto lakeAt = [&](int p) {
+      const auto h = Profile("tovralLAYER_HTS_Var", p);
+      const auto rho = Profile("tovralDENSITY_Var", p);
+      const auto sal = Profile("tovralSALINITY_Var", p);
+      Lake lake;
+      for (std::size_t j = 0; j < h.size(); ++j) {
+        const double below = j + 1 < h.size() ? h[j + 1] : 0.0;
+        const double m = rho[j] * (volumeBelow(h[j]) - volumeBelow(below));
+        lake.mass += m;
+        lake.salt += m * sal[j] * 1.0e-3;
+      }
+      lake.surfHt = h.front();
+      lake.surfRho = rho.front();
+      return lake;
+    };
+    for (int d = 0; d + 1 < kDays; ++d) {
+      const Lake before = lakeAt(d);
+      const Lake after = lakeAt(d + 1);
+      const double rhoIn = trutilities::Density(kInflowSal * 1.0e-3f, kInflowTemp[d]);
+      const double rhoRain = trutilities::Density(0.0f, std::max(kTair[d + 1], 0.0f));
+      const double area = areaAt(after.surfHt);
+      const double massIn = kInflow[d] * rhoIn + kRain[d + 1] * area * rhoRain;
+      const double massOut = static_cast<double>(withdrawn[d]) * withdrawnRho[d] +
+                             static_cast<double>(spilled[d]) * spilledRho[d] + evap[d + 1] * area * after.surfRho;
+      EXPECT_NEAR(after.mass - before.mass, massIn - massOut, 1000.0) << "day " << d + 1 << " [kg]";
+      const double saltIn = kInflow[d] * rhoIn * kInflowSal * 1.0e-3;
+      const double saltOut = 1.0e-3 * (static_cast<double>(withdrawn[d]) * withdrawnRho[d] * withdrawnSal[d] +
+                                       static_cast<double>(spilled[d]) * spilledRho[d] * spilledSal[d]);
+      EXPECT_NEAR(after.salt - before.salt, saltIn - saltOut, 0.5) << "day " << d + 1 << " [kg of salt]";
+    }
+  }
 
   // Results of the simulation file.
   std::vector<float> FloatVar(const std::string& name) const { return Var<float>(name); }
@@ -130,6 +253,15 @@ class TovralRun : public ::testing::Test {
   }
 };
 
+// Volume [m3] below a height [m] and area [m2] at it: the fixture basin of
+// vertical walls, and a sloping basin whose area grows by 1e4 m2 per metre
+// from 2e4 m2 at the bottom.
+double VerticalWallsVolume(double h) { return kBasinArea * h; }
+double VerticalWallsArea(double) { return kBasinArea; }
+double SlopingVolume(double h) { return 2.0e4 * h + 0.5e4 * h * h; }
+double SlopingArea(double h) { return 2.0e4 + 1.0e4 * h; }
+const char* kSlopingStage = "   100.0    2.0e4\n   105.0    7.0e4\n   110.0    1.2e5";
+
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -159,30 +291,14 @@ TEST_F(TovralRun, FourDaysConserveWater) {
 
   // One profile a day, at the end of the day's steps.
   EXPECT_EQ(GlobalInt("numProfsWritten"), kDays);
-  const auto layerCount = IntVar("tovralLayerCount");
-  const auto heights = FloatVar("tovralLAYER_HTS_Var");
-  ASSERT_EQ(layerCount.size(), static_cast<std::size_t>(kDays));
-  const std::size_t width = heights.size() / kDays;
-  const auto surfaceHt = [&](int p) {
-    return heights[static_cast<std::size_t>(p) * width + width - static_cast<std::size_t>(layerCount[p])];
-  };
-
-  // Water balance of each day: the profiles come before the day's inflows
-  // and outflows, so between two profiles lie day d's inflow, withdrawal and
-  // overflow and the next day's rain and evaporation. The basin's walls are
-  // vertical: volume = area x surface height. What remains is the thermal
-  // expansion of the lake and the compression of water between depth and
-  // the surface, a few m3 on a lake of 8.2e5 m3.
+  ASSERT_EQ(IntVar("tovralLayerCount").size(), static_cast<std::size_t>(kDays));
+  ExpectDailyWaterAndSaltBalance(VerticalWallsVolume, VerticalWallsArea);
   const auto withdrawn = FloatVar("withdrawal_OfftakeVOL_Var");
   const auto overflow = FloatVar("overflow_VOL_Var");
   const auto evap = FloatVar("tovralEVAP_DAILY_Var");
   ASSERT_EQ(withdrawn.size(), static_cast<std::size_t>(kDays));
-  ASSERT_EQ(evap.size(), static_cast<std::size_t>(kDays));
   double spilled = 0.0;
   for (int d = 0; d + 1 < kDays; ++d) {
-    const double change = kBasinArea * (static_cast<double>(surfaceHt(d + 1)) - surfaceHt(d));
-    const double flows = kInflow[d] - withdrawn[d] - overflow[d] + (kRain[d + 1] - evap[d + 1]) * kBasinArea;
-    EXPECT_NEAR(change, flows, 10.0) << "day " << d + 1;
     EXPECT_NEAR(withdrawn[d] / 1.0e4, (d == 0 ? 1.0 : d == 1 ? 1.2 : 0.8), 1e-4);
     EXPECT_GT(evap[d + 1], 0.0f);
     spilled += overflow[d];
@@ -193,6 +309,64 @@ TEST_F(TovralRun, FourDaysConserveWater) {
   const auto sunset = IntVar("tovralSUNSET_Var");
   ASSERT_EQ(sunrise.size(), static_cast<std::size_t>(kDays));
   for (int d = 0; d < kDays; ++d) EXPECT_EQ(sunrise[d] + sunset[d], 86400);
+}
+
+// A diffuser and an impeller each mix the stratified lake: four days later
+// the surface is less warm relative to the bottom than without them, while
+// the daily water balance still closes.
+TEST_F(TovralRun, DestratifiersReduceTheStratificationAndKeepTheWater) {
+  Prepare(Stratified());
+  auto r = Tovral();
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err << Log();
+  const float undisturbed = LastTemperatureDifference();
+  ASSERT_GT(undisturbed, 2.0f);
+
+  struct Case {
+    const char* what;
+    const char* period;
+    const char* device;
+    const char* rate;
+    const char* logText;
+  };
+  const Case cases[] = {
+      {"diffuser", "CONTINUOUS_OP", "DIFFUSER  0.5  4     height (m), number of ports", "0.500",
+       "    thisBasin%DoDiffusers = T   thisBasin%DoImpellers = F\n"},
+      {"impeller at night", "NIGHTTIME_OP", "IMPELLER  5.0  2.0   length (m), diameter (m)", "20.000",
+       "    DoLayerListImpeller done.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    Inputs in = Stratified();
+    WithDevices(in, c.period, {c.device}, c.rate);
+    Prepare(in);
+    r = Tovral();
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, " GetCurrentDestratVolFlowRates:  yearDayNum = "), static_cast<std::size_t>(kDays));
+    EXPECT_NE(log.find(c.logText), std::string::npos);
+    EXPECT_EQ(GlobalInt("numProfsWritten"), kDays);
+    ExpectDailyWaterAndSaltBalance(VerticalWallsVolume, VerticalWallsArea);
+    EXPECT_LT(LastTemperatureDifference(), undisturbed - 0.5f) << "without the device: " << undisturbed;
+  }
+}
+
+// Bottom-boundary-layer mixing in a sloping basin: the run goes through
+// every day with its partner lists in step (the test build stops a run the
+// moment their counts differ), pumps across the interfaces once the first
+// day has left its averages, and keeps the daily water balance.
+TEST_F(TovralRun, BottomBoundaryLayerRunKeepsItsListsInStepAndTheWater) {
+  Inputs in = Stratified();
+  in.params = Edited(in.params, {{"0.0        bottom-boundary-layer", "1.0e-6     bottom-boundary-layer"}});
+  in.morphometry = Edited(in.morphometry, {{"   100.0    1.0e5\n   105.0    1.0e5\n   110.0    1.0e5", kSlopingStage}});
+  Prepare(in);
+  const auto r = Tovral();
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find(" BBL and Internal Layer Lists: data structures are  now built.\n"), std::string::npos);
+  EXPECT_GE(Count(log, " DoLL_BBLPumpAndInternalMix:  maxNsq = "), 1u);
+  EXPECT_EQ(GlobalInt("numProfsWritten"), kDays);
+  ExpectDailyWaterAndSaltBalance(SlopingVolume, SlopingArea);
 }
 
 TEST_F(TovralRun, HourlyMeteorologyWithAProfileAfterEveryStep) {
@@ -233,8 +407,6 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
                                         "2010060.0   100.0   320.0    4.0    7.0   1.0  0.0000"},
                                        {"2010061.0    90.0   310.0    5.5    7.8   6.0  0.0000",
                                         "2010061.0     0.0   150.0  -15.0    1.0   1.0  0.0000"}});
-  Inputs bbl;
-  bbl.params = Edited(bbl.params, {{"0.0        bottom-boundary-layer", "0.5        bottom-boundary-layer"}});
   const Case cases[] = {
       {"dry outlet", dryOutlet, "LayerNumber:  given height doesn't correspond to a wet layer",
        "    (This MAY be due to an outlet going dry during the simulation run.)\n", 1},
@@ -242,13 +414,10 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
        " *** ASSERT:  the following condition is FALSE:    Tsurf > 0.0\n"
        "    LayerListClass.SatnVapourPressure: Tsurf must be above 0\n",
        1},
-      {"bottom-boundary-layer mixing", bbl, "NewLake:  bottom-boundary-layer mixing is not yet supported",
-       " ***! NewLake:  bottom-boundary-layer mixing is not yet supported\n", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(dir.path());
-    std::filesystem::create_directories(dir.path());
+    Fresh();
     Prepare(c.inputs);
     const auto r = Tovral();
     EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
@@ -270,50 +439,67 @@ TEST_F(TovralRun, WithoutASimulationFileStopsAtOpening) {
 }
 
 // The run in this process, step by step: the report of the initial lake,
-// and a whole model day that allocates nothing of its own.
+// and a whole model day that allocates nothing of its own, also with both
+// kinds of destratifier and bottom-boundary-layer mixing at work.
 TEST_F(TovralRun, AModelDayAllocatesNothing) {
-  Prepare({});
-  tovral::Program p;
-  p.dir = dir.path();
-  long clockReportAllocations = -1;
-  const auto outcome = testsupport::Capture([&] {
-    tovral::OpenFiles(p);
-    tovral::GETANDSTORESTATICDATA(p);
-    tovral::CREATETHELAKEDATASTRUCTURE(p);
-    tovral::REPORTINITIALLAKE(p);
-    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
-                                             trsetupdata::SimTimeStep(p.setup));
-    tovral::DOONEDAYSSIMULATION(p, 1);
-    // The day's clock report belongs to the clock module, which builds its
-    // lines as strings; everything else in the day allocates nothing.
-    {
-      std::ofstream discard("/dev/null");  // a file stream, as the run log is
-      zlt::RunLogScope scope(discard);
-      timemodule::Clock dayStart = p.clock;
-      timemodule::INITTIMEFORSTARTOFNEWDAY(dayStart);
+  Inputs plain;
+  Inputs busy = Stratified();
+  WithDevices(busy, "CONTINUOUS_OP",
+              {"DIFFUSER  0.5  4     height (m), number of ports", "IMPELLER  5.0  2.0   length (m), diameter (m)"},
+              "0.100");
+  busy.params = Edited(busy.params, {{"0.0        bottom-boundary-layer", "1.0e-6     bottom-boundary-layer"}});
+  busy.morphometry =
+      Edited(busy.morphometry, {{"   100.0    1.0e5\n   105.0    1.0e5\n   110.0    1.0e5", kSlopingStage}});
+  const std::pair<const char*, const Inputs*> cases[] = {{"fixture lake", &plain},
+                                                         {"destratifiers and boundary layer", &busy}};
+  for (const auto& [what, inputs] : cases) {
+    SCOPED_TRACE(what);
+    Fresh();
+    Prepare(*inputs);
+    tovral::Program p;
+    p.dir = dir.path();
+    long clockReportAllocations = -1;
+    long dayAllocations = -1;
+    const auto outcome = testsupport::Capture([&] {
+      tovral::OpenFiles(p);
+      tovral::GETANDSTORESTATICDATA(p);
+      tovral::CREATETHELAKEDATASTRUCTURE(p);
+      tovral::REPORTINITIALLAKE(p);
+      timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
+                                               trsetupdata::SimTimeStep(p.setup));
+      tovral::DOONEDAYSSIMULATION(p, 1);
+      // The day's clock report belongs to the clock module, which builds its
+      // lines as strings; everything else in the day allocates nothing.
+      {
+        std::ofstream discard("/dev/null");  // a file stream, as the run log is
+        zlt::RunLogScope scope(discard);
+        timemodule::Clock dayStart = p.clock;
+        timemodule::INITTIMEFORSTARTOFNEWDAY(dayStart);
+        newCount = 0;
+        countNew = true;
+        timemodule::OutputTimeVariables(dayStart);
+        countNew = false;
+        clockReportAllocations = newCount;
+      }
       newCount = 0;
       countNew = true;
-      timemodule::OutputTimeVariables(dayStart);
+      tovral::DOONEDAYSSIMULATION(p, 2);
       countNew = false;
-      clockReportAllocations = newCount;
-    }
-    newCount = 0;
-    countNew = true;
-    tovral::DOONEDAYSSIMULATION(p, 2);
+      dayAllocations = newCount;
+      tovral::DOONEDAYSSIMULATION(p, 3);
+      tovral::DOONEDAYSSIMULATION(p, 4);
+      tovral::FINISHUP();
+      tovral::CLOSEFILES(p);
+    });
     countNew = false;
-    tovral::DOONEDAYSSIMULATION(p, 3);
-    tovral::DOONEDAYSSIMULATION(p, 4);
-    tovral::FINISHUP();
-    tovral::CLOSEFILES(p);
-  });
-  countNew = false;
-  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
-  EXPECT_EQ(newCount, clockReportAllocations);
-  EXPECT_NE(outcome.out.find("    ======= TOVRAL-PELUNA simulation completed =======\n"), std::string::npos);
-  EXPECT_EQ(GlobalInt("numProfsWritten"), kDays);
-  const std::string log = Log();
-  EXPECT_NE(log.find(" ==== Initial Lake:\n    ========= Basin number =  1 =========\n"
-                     "      ----- LayerList number =   1: -----\n"),
-            std::string::npos);
-  EXPECT_NE(log.find("                      Number of simulation days = 4\n"), std::string::npos);
+    ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+    EXPECT_EQ(dayAllocations, clockReportAllocations);
+    EXPECT_NE(outcome.out.find("    ======= TOVRAL-PELUNA simulation completed =======\n"), std::string::npos);
+    EXPECT_EQ(GlobalInt("numProfsWritten"), kDays);
+    const std::string log = Log();
+    EXPECT_NE(log.find(" ==== Initial Lake:\n    ========= Basin number =  1 =========\n"
+                       "      ----- LayerList number =   1: -----\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("                      Number of simulation days = 4\n"), std::string::npos);
+  }
 }

@@ -1,0 +1,306 @@
+// The bottom boundary layer: keeping each mean layer and its two partners
+// in step, and the daily growth, decay and vertical mixing of the boundary
+// layer.
+//
+// A band of the hypolimnion holds boundary-layer water against its sloping
+// bottom and interior water; its mean layer is their union. Above the
+// hypolimnion every band is interior water only. The boundary layer grows
+// each day by the work the bottom stress does against the stratification
+// (at most a day's worth of the friction velocity), and thins overnight by
+// dissipation. Where it is thicker than its own band it reaches into the
+// bands above and its water is mixed over its whole thickness.
+//
+// Runs every step and every day: nothing here allocates; the work vectors
+// and the aliquot are the layer list's own.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "hydro/lake/layerlist_internal.hpp"
+#include "hydro/lake/layerlistclass.hpp"
+#include "hydro/setup/trutilities.hpp"
+
+namespace layerlistclass {
+
+using namespace layerclass;
+using detail::BBL;
+using detail::Internal;
+using detail::L;
+
+namespace {
+
+constexpr float kSecsPerDay = 86400.0f;
+constexpr float kBBLEnergyCoeff = 1.38f;        // share of u*^3 that thickens the boundary layer
+constexpr float kBBLDailyGrowthFactor = 0.3f;   // growth limit, in friction velocity x one day
+constexpr float kMinNsqBBL = 1.0E-7f;           // s-2, the least stratification the growth meets
+constexpr float kMassTolerance = 1.001f;        // a mean layer this much heavier than its partners gained water
+constexpr float kWholeBandFraction = 0.99f;     // a partner left with less than this share takes the rest
+
+constexpr detail::BuoyFreqTexts kBouyFreqBBLTexts{
+    " ***!  BouyFreqBBL:  layerNum = ",
+    "BouyFreqBBL:  lower layer number out of bounds",
+    " ***  BouyFreqBBL:  bouyancy frequency is negative: BouyFreqBBL = ",
+    "",
+    " *** BouyFreqBBL:  Fatal error in BouyFreqBBL calculation.",
+    "BouyFreqBBL:  fatal sign error during BouyFreq calculation",
+};
+
+std::string Sci13(double v) { return ffmt::ES(v, 13, 6); }
+
+float& At(std::vector<float>& v, int i) { return v[static_cast<std::size_t>(i)]; }
+
+// Bottom layer slot: 0 below layer 1.
+float HeightBelow(const LayerList& thisLL, int i) { return LAYERHEIGHT(L(thisLL, i - 1)); }
+
+// The mean layer takes the mass its partners hold beyond its own (or lack)
+// off them in proportion to their volumes, then becomes their mixture.
+void RebuildFromPartners(LayerList& thisLL, int i) {
+  Layer& mean = L(thisLL, i);
+  Layer& bbl = BBL(thisLL, i);
+  Layer& internal = Internal(thisLL, i);
+  const float mB = LAYERMASS(bbl);
+  const float mI = LAYERMASS(internal);
+  const float excess = mB + mI - LAYERMASS(mean);
+  const float vSum = LAYERVOLUME(bbl) + LAYERVOLUME(internal);
+  const float excessI = vSum > 0.0f ? excess * LAYERVOLUME(internal) / vSum : 0.0f;
+  const float excessB = excess - excessI;
+  auto shed = [](Layer& partner, float m, float e) {
+    if (m <= 0.0f) return;
+    const float mass = std::max(m - e, 0.0f);
+    Set(partner, kMass, mass);
+    Set(partner, kVolume, mass / LAYERDENSITY(partner));
+  };
+  shed(bbl, mB, excessB);
+  shed(internal, mI, excessI);
+  CopyLayerObj(internal, mean);
+  CopyLayerObj(bbl, thisLL.Aliquot);
+  TransferWater(thisLL.Aliquot, mean, thisLL.volConc);
+}
+
+bool ValidBBLParams(const LayerList& thisLL) {
+  const float hs = CurrentLayerListSurfHeight(thisLL);
+  return thisLL.AvCofMassHt > 0.0f && thisLL.AvCofMassHt < hs && thisLL.AvCofMassHt < thisLL.AvCofVolHt &&
+         thisLL.AvCofVolHt < hs && thisLL.AvThermoHt < hs && thisLL.ThermoclineFound;
+}
+
+// Thickness of the boundary layer of band i [m], set on its BBL layer, and
+// the volume [m3] of boundary-layer water that band i holds.
+float CalcBBLThickAndVol(LayerList& thisLL, int i) {
+  const int n = thisLL.NumWetLayers;
+  Layer& bbl = BBL(thisLL, i);
+  const float Hbelow = HeightBelow(thisLL, i);
+  const float rho = std::max(LAYERDENSITY(bbl), LAYERDENSITY(Internal(thisLL, i)));
+  const float ustar = std::sqrt(thisLL.AvBottomStress / rho);
+  float energy = kBBLEnergyCoeff * ustar * ustar * ustar * kSecsPerDay;
+
+  // Yesterday's boundary layer at this height, thinned overnight.
+  float delta0 = 0.0f;
+  if (LAYERMASS(bbl) > 0.0f) {
+    for (int j = BOTTOM_LAYER_NUM; j <= thisLL.MaxNumWetLayers; ++j) {
+      if (At(thisLL.PrevHeight_V, j) > Hbelow) {
+        delta0 = At(thisLL.PrevThick_V, j);
+        break;
+      }
+    }
+    if (delta0 > 0.0f) delta0 = std::max(0.0f, delta0 - thisLL.BBLdissCoeff * kSecsPerDay / delta0);
+  }
+
+  // Today's energy lifts the layer's top band by band against the
+  // stratification above it.
+  float delta = delta0;
+  for (int j = i; energy > 0.0f && j < n; ++j) {
+    const float Nsq = std::max(At(thisLL.Nsq_V, j), kMinNsqBBL);
+    const float d = LAYERHEIGHT(L(thisLL, j)) - Hbelow;
+    if (delta < d) {
+      const float need = (d * d * d - delta * delta * delta) * Nsq;
+      if (need > energy) {
+        delta = std::cbrt(energy / Nsq + delta * delta * delta);
+        energy = 0.0f;
+      } else {
+        delta = d;
+        energy -= need;
+      }
+    }
+  }
+  delta = delta0 + std::min(delta - delta0, kBBLDailyGrowthFactor * ustar * kSecsPerDay);
+  Set(bbl, kThickness, delta);
+
+  // Every boundary layer from the bands up to this one that reaches into
+  // band i holds water here over its own bottom area.
+  const float dz = LAYERTHICKNESS(L(thisLL, i));
+  float volume = 0.0f;
+  for (int j = BOTTOM_LAYER_NUM; j <= i; ++j) {
+    const float reach = HeightBelow(thisLL, j) + LAYERTHICKNESS(BBL(thisLL, j)) - Hbelow;
+    if (reach > 0.0f) volume += LAYERAREA(BBL(thisLL, j)) * std::min(dz, reach);
+  }
+  return volume;
+}
+
+// Moves water between band i's partners until its boundary layer holds
+// targetVol; a partner that would keep less than a hundredth of the band
+// gives all it has.
+void SetBBLVolume(LayerList& thisLL, int i, float targetVol) {
+  Layer& bbl = BBL(thisLL, i);
+  Layer& internal = Internal(thisLL, i);
+  const float vB = LAYERVOLUME(bbl);
+  const float vI = LAYERVOLUME(internal);
+  const float bandVol = vB + vI;
+  if (targetVol > vB) {
+    const float v = std::min(targetVol - vB, vI);
+    if (kWholeBandFraction * bandVol > vB + v) {
+      TransferWater(internal, bbl, thisLL.volConc, v);
+    } else {
+      TransferWater(internal, bbl, thisLL.volConc);
+    }
+  } else if (targetVol < vB) {
+    const float v = std::min(vB - targetVol, vB);
+    if (kWholeBandFraction * bandVol > vI + v) {
+      TransferWater(bbl, internal, thisLL.volConc, v);
+    } else {
+      TransferWater(bbl, internal, thisLL.volConc);
+    }
+  }
+}
+
+// The boundary-layer water of band i and of the bands its boundary layer
+// reaches into is mixed over the layer's thickness: each band gives the
+// share that lies within that thickness above band i's bottom area, and
+// gets the same volume of the mixture back.
+void MixBoundaryLayer(LayerList& thisLL, int i) {
+  const int n = thisLL.NumWetLayers;
+  Layer& aliquot = thisLL.Aliquot;
+  INITIALISELAYEROBJ(aliquot, 0.0f);
+  std::fill(thisLL.VolIntoAliquot_V.begin(), thisLL.VolIntoAliquot_V.end(), 0.0f);
+  const float area = LAYERAREA(BBL(thisLL, i));
+  const float top = LAYERHEIGHT(BBL(thisLL, i - 1)) + LAYERTHICKNESS(BBL(thisLL, i));
+  int last = i - 1;
+  for (int j = i; j <= n && LAYERHEIGHT(BBL(thisLL, j - 1)) < top; ++j) {
+    Layer& band = BBL(thisLL, j);
+    const float v = std::min({LAYERVOLUME(band), area * LAYERTHICKNESS(L(thisLL, j)),
+                              (top - LAYERHEIGHT(BBL(thisLL, j - 1))) * area});
+    TransferWater(band, aliquot, thisLL.volConc, v);
+    At(thisLL.VolIntoAliquot_V, j) = v;
+    last = j;
+  }
+  for (int m = last; m > i; --m) {
+    TransferWater(aliquot, BBL(thisLL, m), thisLL.volConc,
+                  std::min(LAYERVOLUME(aliquot), At(thisLL.VolIntoAliquot_V, m)));
+  }
+  // Band i takes all that is left: the mixture's volume differs from the
+  // sum of the volumes taken by the change of density, and no water may
+  // stay behind in the aliquot.
+  if (last >= i) TransferWater(aliquot, BBL(thisLL, i), thisLL.volConc);
+}
+
+}  // namespace
+
+void UpdateLayerAttributes(LayerList& thisLL) {
+  auto& log = zlt::RunLog();
+  const int n = thisLL.NumWetLayers;
+  if (n != thisLL.NumWetBBLs) {
+    log << " UpdateLayerAttributes:   thisLL%NumWetLayers /= thisLL%NumWetBBLs\n";
+    zlt::Stop("UpdateLayerAttributes:  layer number mismatch between BBL layer list and combined layerlist.");
+  }
+  detail::CheckPartnerCounts(thisLL, "UpdateLayerAttributes");
+
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    Layer& mean = L(thisLL, i);
+    const float partnerMass = LAYERMASS(BBL(thisLL, i)) + LAYERMASS(Internal(thisLL, i));
+    if (LAYERHEIGHT(mean) > thisLL.HypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
+      INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
+      INITIALISELAYEROBJ(Internal(thisLL, i), 0.0f);
+      CopyLayerObj(mean, Internal(thisLL, i));
+    } else {
+      RebuildFromPartners(thisLL, i);
+    }
+    Set(mean, kCumulVol, LAYERVOLUME(mean) + LAYERCUMULVOL(L(thisLL, i - 1)));
+  }
+  UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
+  UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
+
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    const Layer& mean = L(thisLL, i);
+    Layer& bbl = BBL(thisLL, i);
+    Layer& internal = Internal(thisLL, i);
+    if (LAYERMASS(bbl) < 0.0f || LAYERMASS(internal) < 0.0f || LAYERMASS(mean) < 0.0f) {
+      log << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
+          << "BBL Mass = " << ' ' << Sci13(LAYERMASS(bbl)) << '\n'
+          << "Internal Mass = " << ' ' << Sci13(LAYERMASS(internal)) << '\n'
+          << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
+      zlt::Stop();
+    }
+    auto followMean = [&mean](Layer& partner) {
+      Set(partner, kHeight, LAYERHEIGHT(mean));
+      Set(partner, kSpeed, LAYERSPEED(mean));
+      Set(partner, kPressure, LAYERPRESSURE(mean));
+      Set(partner, kCofMHt, LAYERCOFMHT(mean));
+    };
+    Set(bbl, kArea, LAYERAREA(mean) - LAYERAREA(L(thisLL, i - 1)));
+    Set(bbl, kCumulVol, LAYERVOLUME(bbl) + LAYERCUMULVOL(BBL(thisLL, i - 1)));
+    followMean(bbl);
+    Set(internal, kArea, LAYERAREA(mean));
+    Set(internal, kThickness, LAYERTHICKNESS(mean));
+    followMean(internal);
+    Set(internal, kCumulVol, LAYERVOLUME(internal) + LAYERCUMULVOL(Internal(thisLL, i - 1)));
+  }
+}
+
+void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
+  auto& log = zlt::RunLog();
+  const int n = thisLL.NumWetLayers;
+  std::fill(thisLL.Nsq_V.begin(), thisLL.Nsq_V.end(), 0.0f);
+  for (int k = BOTTOM_LAYER_NUM; n > BOTTOM_LAYER_NUM && k <= n - 1; ++k) {
+    At(thisLL.Nsq_V, k) = detail::BuoyancyFreqSq(thisLL, k, kBouyFreqBBLTexts);
+  }
+  const float maxNsq = *std::max_element(thisLL.Nsq_V.begin(), thisLL.Nsq_V.end());
+
+  if (n != thisLL.NumWetBBLs) {
+    log << " *** UpdateBBLandInternal:  number of layer wet layers in Mean layer list is\n"
+        << "     not equal to the number of wet layers in BBL layer list.\n"
+        << "     thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
+        << "     thisLL%NumWetBBLs   = " << ffmt::I0(thisLL.NumWetBBLs) << '\n';
+    zlt::Stop("UpdateBBLandInternal:  number of Mean LL wet layers /= number of BBL wet layers.");
+  }
+
+  const bool grows = ValidBBLParams(thisLL) && maxNsq > 0.0f;
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    Layer& bbl = BBL(thisLL, i);
+    Set(bbl, kArea, LAYERAREA(L(thisLL, i)) - LAYERAREA(L(thisLL, i - 1)));
+    float targetVol = 0.0f;
+    if (grows && LAYERHEIGHT(L(thisLL, i)) <= thisLL.HypolimnHeight) {
+      targetVol = CalcBBLThickAndVol(thisLL, i);
+    } else {
+      Set(bbl, kThickness, 0.0f);
+    }
+    SetBBLVolume(thisLL, i, targetVol);
+  }
+
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) MixBoundaryLayer(thisLL, i);
+
+  UpdateLayerAttributes(thisLL);
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    At(thisLL.PrevThick_V, i) = LAYERTHICKNESS(BBL(thisLL, i));
+    At(thisLL.PrevHeight_V, i) = LAYERHEIGHT(L(thisLL, i));
+  }
+}
+
+void UpdateWQLayerAttributes(LayerList& thisLL) {
+  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
+    Layer& mean = L(thisLL, i);
+    const Layer& bbl = BBL(thisLL, i);
+    const Layer& internal = Internal(thisLL, i);
+    const float vB = LAYERVOLUME(bbl);
+    const float vI = LAYERVOLUME(internal);
+    if (vI > 0.0f) {
+      COPYLAYERWQOBJ(internal, mean);
+      if (vB > 0.0f) COMBINEWQATTRIBS(vB + vI, vB, bbl, vI, mean, thisLL.volConc);
+    } else {
+      COPYLAYERWQOBJ(bbl, mean);
+    }
+  }
+}
+
+}  // namespace layerlistclass

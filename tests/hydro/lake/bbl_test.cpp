@@ -1,0 +1,314 @@
+// The bottom boundary layer on layer lists built by the real constructor:
+// the three lists keep equal counts through the steps and days of a lake,
+// the partners of each band add up to their mean layer, the daily pumping
+// and the daily boundary-layer update keep water, heat and salt; and the
+// rules of the rebuild, the split and combination of partners, and the
+// share of the short wave.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "hydro/lake/layerlist_flows.hpp"
+#include "lakefixtures.hpp"
+#include "stepfixture.hpp"
+#include "support/testsupport.hpp"
+
+using namespace layerlistclass;
+using namespace layerclass;
+using lakefixtures::RunLogCapture;
+using stepfixture::BuildLake;
+using stepfixture::LakeSpec;
+
+namespace {
+
+Layer& Mean(LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
+Layer& Bbl(LayerList& ll, int i) { return ll.BBL[static_cast<std::size_t>(i)]; }
+Layer& Inner(LayerList& ll, int i) { return ll.Internal[static_cast<std::size_t>(i)]; }
+
+// A bowl-shaped basin, stratified in temperature and salinity, with
+// bottom-boundary-layer mixing.
+std::unique_ptr<stepfixture::Lake> BBLLake() {
+  LakeSpec spec;
+  spec.profile = {{2.0f, 6.0f, 0.4f}, {4.0f, 7.0f, 0.35f}, {6.0f, 9.0f, 0.3f}, {8.0f, 13.0f, 0.25f},
+                  {10.0f, 18.0f, 0.2f}};
+  spec.bblDissCoeff = 1.0e-6f;
+  auto lake = BuildLake(spec);
+  EXPECT_FALSE(lake->build.stopped) << lake->build.stopMessage;
+  return lake;
+}
+
+// A windy day without rain, whose air is moist enough that nothing
+// evaporates.
+trtypes::MetVals Weather(int hour) {
+  trtypes::MetVals met;
+  const float sun = hour >= 6 && hour < 18 ? std::sin(3.141592f * static_cast<float>(hour - 6) / 12.0f) : 0.0f;
+  met.SW = 600.0f * sun * 3600.0f;
+  met.LW = -60.0f * 3600.0f;  // net long wave
+  met.Tair = 12.0f;
+  met.Pvap = 30.0f;
+  met.Uwind = 6.0f;
+  met.Rain = 0.0f;
+  return met;
+}
+
+struct Totals {
+  double mass, heat, salt;
+};
+Totals Of(const LayerList& ll) { return {stepfixture::Mass(ll), stepfixture::Heat(ll), stepfixture::Salt(ll)}; }
+
+// Every band's partners hold its mean layer's water.
+void ExpectPartnersMakeTheMean(LayerList& ll) {
+  ASSERT_EQ(ll.NumWetBBLs, ll.NumWetLayers);
+  ASSERT_EQ(ll.NumWetInternals, ll.NumWetLayers);
+  for (int i = 1; i <= ll.NumWetLayers; ++i) {
+    const double partners = static_cast<double>(LAYERMASS(Bbl(ll, i))) + LAYERMASS(Inner(ll, i));
+    EXPECT_NEAR(partners, LAYERMASS(Mean(ll, i)), 1e-3 * LAYERMASS(Mean(ll, i))) << "band " << i;
+  }
+}
+
+// Puts a share of band i's interior water into its boundary layer.
+void FillBoundaryLayer(LayerList& ll, int i, float share) {
+  TransferWater(Inner(ll, i), Bbl(ll, i), ll.volConc, share * LAYERVOLUME(Inner(ll, i)));
+}
+
+}  // namespace
+
+// Three days of a lake: each starts with the pumping, each step is followed
+// by the rebuild of the mean layers, and each ends with the boundary
+// layer's daily update. The lists never fall out of step (the test build
+// stops the moment they do), no water or salt appears or vanishes, and the
+// day's work of the pumping and the boundary layer keeps the heat too.
+TEST(BottomBoundaryLayer, ThreeDaysKeepTheListsInStepAndTheWater) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ASSERT_TRUE(ll.doBBL);
+  const Totals start = Of(ll);
+  RunLogCapture log;
+  for (int day = 1; day <= 3; ++day) {
+    SCOPED_TRACE("day " + std::to_string(day));
+    Totals before = Of(ll);
+    auto outcome = testsupport::Capture([&] { DoLL_BBLPumpAndInternalMix(lake->consts, ll); });
+    ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+    const Totals afterPump = Of(ll);
+    EXPECT_NEAR(afterPump.mass / before.mass, 1.0, 1e-6);
+    EXPECT_NEAR(afterPump.heat / before.heat, 1.0, 1e-5);
+    EXPECT_NEAR(afterPump.salt / before.salt, 1.0, 1e-5);
+
+    for (int hour = 0; hour < 24; ++hour) {
+      outcome = testsupport::Capture([&] {
+        stepfixture::Step(*lake, 0.08f, Weather(hour));
+        UpdateLayerAttributes(ll);
+      });
+      ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+      EXPECT_EQ(ll.StepEvapMass, 0.0f);
+      ExpectPartnersMakeTheMean(ll);
+    }
+
+    before = Of(ll);
+    outcome = testsupport::Capture([&] {
+      UpdateLayerAttributes(ll);
+      UpdateBBLAndInternalAttributes(ll);
+    });
+    ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+    const Totals after = Of(ll);
+    EXPECT_NEAR(after.mass / before.mass, 1.0, 1e-6);
+    EXPECT_NEAR(after.heat / before.heat, 1.0, 1e-5);
+    EXPECT_NEAR(after.salt / before.salt, 1.0, 1e-5);
+    ExpectPartnersMakeTheMean(ll);
+  }
+  const Totals end = Of(ll);
+  EXPECT_NEAR(end.mass / start.mass, 1.0, 1e-5);
+  EXPECT_NEAR(end.salt / start.salt, 1.0, 1e-5);
+  // The days were stratified and windy: the pumping exchanged water and the
+  // boundary layer grew and holds water of its own in the hypolimnion.
+  EXPECT_NE(log.text().find(" DoLL_BBLPumpAndInternalMix:  maxNsq = "), std::string::npos);
+  EXPECT_GT(ll.AvBottomStress, 0.0f);
+  double bblMass = 0.0;
+  for (int i = 1; i <= ll.NumWetLayers; ++i) {
+    bblMass += LAYERMASS(Bbl(ll, i));
+    if (LAYERHEIGHT(Mean(ll, i)) > ll.HypolimnHeight) {
+      EXPECT_EQ(LAYERMASS(Bbl(ll, i)), 0.0f) << "band " << i << " lies above the hypolimnion";
+    }
+  }
+  EXPECT_GT(bblMass, 0.0);
+  EXPECT_GT(LAYERTHICKNESS(Bbl(ll, 1)), 0.0f);
+  EXPECT_EQ(ll.PrevThick_V[1], LAYERTHICKNESS(Bbl(ll, 1)));
+}
+
+// The rebuild: a band above the hypolimnion is all interior water; a band
+// whose mean layer gained more than 0.1 % of mass is made all interior; a
+// band of the hypolimnion becomes the mixture of its partners.
+TEST(BottomBoundaryLayer, TheRebuildFollowsTheHypolimnion) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  const int n = ll.NumWetLayers;
+  ASSERT_GE(n, 4);
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 2));
+  RunLogCapture log;
+  FillBoundaryLayer(ll, 1, 0.3f);
+  FillBoundaryLayer(ll, 2, 0.3f);
+  FillBoundaryLayer(ll, n, 0.3f);
+  // Band 1's boundary layer is warmer than its interior.
+  AddValue(Bbl(ll, 1), kTemp, 2.0f);
+  const float m1 = LAYERMASS(Mean(ll, 1));
+  const float mB1 = LAYERMASS(Bbl(ll, 1));
+  const float mI1 = LAYERMASS(Inner(ll, 1));
+  const float mixedT = (mB1 * LAYERTEMPTURE(Bbl(ll, 1)) + mI1 * LAYERTEMPTURE(Inner(ll, 1))) / (mB1 + mI1);
+  Set(Mean(ll, 2), kMass, 1.01f * LAYERMASS(Mean(ll, 2)));
+
+  UpdateLayerAttributes(ll);
+
+  EXPECT_NEAR(LAYERMASS(Mean(ll, 1)), m1, 1e-6f * m1);
+  EXPECT_NEAR(LAYERTEMPTURE(Mean(ll, 1)), mixedT, 1e-4f);
+  EXPECT_NEAR(LAYERMASS(Bbl(ll, 1)) + LAYERMASS(Inner(ll, 1)), m1, 1e-6f * m1);
+  for (int i : {2, n}) {
+    SCOPED_TRACE("band " + std::to_string(i));
+    EXPECT_EQ(LAYERMASS(Bbl(ll, i)), 0.0f);
+    EXPECT_EQ(LAYERMASS(Inner(ll, i)), LAYERMASS(Mean(ll, i)));
+  }
+  // The partners take the mean layer's geometry: the boundary layer the
+  // bottom area of its band.
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(LAYERHEIGHT(Bbl(ll, i)), LAYERHEIGHT(Mean(ll, i)));
+    EXPECT_EQ(LAYERPRESSURE(Inner(ll, i)), LAYERPRESSURE(Mean(ll, i)));
+    EXPECT_FLOAT_EQ(LAYERAREA(Bbl(ll, i)), LAYERAREA(Mean(ll, i)) - LAYERAREA(Mean(ll, i - 1)));
+    EXPECT_EQ(LAYERAREA(Inner(ll, i)), LAYERAREA(Mean(ll, i)));
+  }
+
+  ll.NumWetBBLs = n - 1;
+  const auto outcome = testsupport::Capture([&] { UpdateLayerAttributes(ll); });
+  EXPECT_EQ(outcome.stopMessage,
+            "UpdateLayerAttributes:  layer number mismatch between BBL layer list and combined layerlist.");
+  EXPECT_NE(log.text().find(" UpdateLayerAttributes:   thisLL%NumWetLayers /= thisLL%NumWetBBLs\n"),
+            std::string::npos);
+}
+
+// Splitting a band shares each partner that holds water between the halves
+// by the mean layer's mass fraction; combining the halves again adds them
+// up; deleting an emptied layer takes its partners with it.
+TEST(BottomBoundaryLayer, PartnersSplitCombineAndGoWithTheirMeanLayer) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  FillBoundaryLayer(ll, 2, 0.25f);
+  const int n = ll.NumWetLayers;
+  const double bbl2 = LAYERMASS(Bbl(ll, 2));
+  const double inner2 = LAYERMASS(Inner(ll, 2));
+  const float bblTemp = LAYERTEMPTURE(Bbl(ll, 2));
+
+  auto outcome = testsupport::Capture([&] { Split(ll, 2); });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+  ASSERT_EQ(ll.NumWetLayers, n + 1);
+  EXPECT_EQ(ll.NumWetBBLs, n + 1);
+  EXPECT_EQ(ll.NumWetInternals, n + 1);
+  const double f = static_cast<double>(LAYERMASS(Mean(ll, 2))) / (LAYERMASS(Mean(ll, 2)) + LAYERMASS(Mean(ll, 3)));
+  EXPECT_NEAR(LAYERMASS(Bbl(ll, 2)), f * bbl2, 1e-5 * bbl2);
+  EXPECT_NEAR(LAYERMASS(Bbl(ll, 3)), (1.0 - f) * bbl2, 1e-5 * bbl2);
+  EXPECT_NEAR(LAYERMASS(Inner(ll, 2)) + LAYERMASS(Inner(ll, 3)), inner2, 1e-5 * inner2);
+  EXPECT_EQ(LAYERTEMPTURE(Bbl(ll, 3)), bblTemp);
+  EXPECT_EQ(LAYERPRESSURE(Bbl(ll, 3)), LAYERPRESSURE(Mean(ll, 3)));
+  EXPECT_EQ(LAYERCOFMHT(Inner(ll, 2)), LAYERCOFMHT(Mean(ll, 2)));
+
+  outcome = testsupport::Capture([&] {
+    CombineTwoLayers(ll, 3);
+    CombineTwoBBLs(ll, 3);
+    CombineTwoInternals(ll, 3);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+  ASSERT_EQ(ll.NumWetLayers, n);
+  EXPECT_EQ(ll.NumWetBBLs, n);
+  EXPECT_NEAR(LAYERMASS(Bbl(ll, 2)), bbl2, 1e-5 * bbl2);
+  EXPECT_NEAR(LAYERMASS(Inner(ll, 2)), inner2, 1e-5 * inner2);
+  EXPECT_EQ(LAYERPRESSURE(Bbl(ll, 2)), LAYERPRESSURE(Mean(ll, 2)));
+
+  // Two empty partners combine into an empty one.
+  const float upperBBL = LAYERMASS(Bbl(ll, 4));
+  ASSERT_EQ(upperBBL, 0.0f);
+  CombineTwoLayers(ll, 5);
+  CombineTwoBBLs(ll, 5);
+  CombineTwoInternals(ll, 5);
+  EXPECT_EQ(LAYERMASS(Bbl(ll, 4)), 0.0f);
+  EXPECT_EQ(LAYERDENSITY(Bbl(ll, 4)), 0.0f);
+  EXPECT_EQ(Value(Bbl(ll, 4), kSigmaT), 0.0f);
+
+  // An emptied layer leaves with its partners; the band above moves down.
+  const float nextMass = LAYERMASS(Inner(ll, 3));
+  Set(Mean(ll, 2), kVolume, 0.0f);
+  outcome = testsupport::Capture([&] { EnforceLayerLimits(ll, 1); });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+  EXPECT_EQ(ll.NumWetBBLs, ll.NumWetLayers);
+  EXPECT_EQ(ll.NumWetInternals, ll.NumWetLayers);
+  EXPECT_EQ(LAYERMASS(Inner(ll, 2)), nextMass);
+}
+
+// The test build checks the equal counts after every deletion, split and
+// combination and stops, naming the routine, when they differ.
+TEST(BottomBoundaryLayer, ListsOutOfStepStopTheTestBuild) {
+#if defined(NDEBUG) && !defined(_GLIBCXX_ASSERTIONS)
+  GTEST_SKIP() << "the check is left out of release builds";
+#endif
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ++ll.NumWetInternals;
+  Set(Mean(ll, 2), kVolume, 0.0f);
+  RunLogCapture log;
+  const auto outcome = testsupport::Capture([&] { EnforceLayerLimits(ll, 1); });
+  EXPECT_EQ(outcome.stopMessage, "ASSERT:  program terminated");
+  EXPECT_NE(log.text().find("    DeleteLayerAndPartners:  partner layer lists out of step with the mean layers\n"),
+            std::string::npos)
+      << log.text();
+}
+
+// The short wave absorbed in a band of the hypolimnion is shared between
+// its partners by their masses, and each partner is warmed by its share.
+TEST(BottomBoundaryLayer, PartnersShareTheShortWaveByMass) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  FillBoundaryLayer(ll, 1, 0.4f);
+  FillBoundaryLayer(ll, 2, 0.1f);
+  const float tB2 = LAYERTEMPTURE(Bbl(ll, 2));
+  float drag = 0.0f;
+  const auto outcome = testsupport::Capture(
+      [&] { Heater(lake->ctx(), ll, 0.08f, 2.0e6f, 0.0f, 15.0f, 30.0f, 0.0f, 3.0f, drag); });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+  for (int k = 1; k < ll.NumWetLayers; ++k) {
+    SCOPED_TRACE("band " + std::to_string(k));
+    const auto i = static_cast<std::size_t>(k);
+    EXPECT_GT(ll.LayerHeat_V[i], 0.0f);
+    EXPECT_NEAR(ll.BBLHeat_V[i] + ll.InternalHeat_V[i], ll.LayerHeat_V[i], 1e-5f * ll.LayerHeat_V[i]);
+  }
+  const float mB2 = LAYERMASS(Bbl(ll, 2));
+  const float mI2 = LAYERMASS(Inner(ll, 2));
+  EXPECT_NEAR(ll.BBLHeat_V[2], ll.LayerHeat_V[2] * mB2 / (mB2 + mI2), 1e-4f * ll.LayerHeat_V[2]);
+  EXPECT_NEAR(LAYERTEMPTURE(Bbl(ll, 2)) - tB2, ll.BBLHeat_V[2] / (mB2 * kSpecificHeatH2O), 1e-5f);
+}
+
+// Without a valid set of day averages the boundary layer has no thickness
+// and its water returns to the interior of its band.
+TEST(BottomBoundaryLayer, WithoutValidDayAveragesTheBoundaryLayerEmpties) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  FillBoundaryLayer(ll, 1, 0.5f);
+  FillBoundaryLayer(ll, 2, 0.5f);
+  ll.ThermoclineFound = false;
+  const Totals before = Of(ll);
+  const auto outcome = testsupport::Capture([&] { UpdateBBLAndInternalAttributes(ll); });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+  for (int i = 1; i <= ll.NumWetLayers; ++i) {
+    EXPECT_EQ(LAYERMASS(Bbl(ll, i)), 0.0f) << "band " << i;
+    EXPECT_EQ(LAYERTHICKNESS(Bbl(ll, i)), 0.0f) << "band " << i;
+  }
+  const Totals after = Of(ll);
+  EXPECT_NEAR(after.mass / before.mass, 1.0, 1e-6);
+  EXPECT_NEAR(after.heat / before.heat, 1.0, 1e-6);
+}
