@@ -1,10 +1,13 @@
 #include "common/fortranformat.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace ffmt {
@@ -72,34 +75,136 @@ std::string F(double value, int width, int decimals) {
   return Fit(out, width);
 }
 
+namespace {
+
+// Exact powers of ten representable in a double.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPow10 = 22;
+constexpr int kMaxFastDecimals = 8;
+
+// The decimals + 1 significant digits of mag > 0 (finite) rounded to
+// nearest, and the decimal exponent of the first: mag ~ digits x
+// 10^(exp10 - decimals). One correctly rounded multiplication or division
+// by an exact power of ten puts the digits in front of the point with a
+// relative error below 2^-53, i.e. below 1.2e-7 for at most 9 digits; so
+// unless the exact value lies within 1e-6 of a rounding tie, rounding the
+// scaled value rounds the exact one. A tie (common: a float of a few million
+// with a half in it) is taken as exact only when the scaling was, and then
+// goes to the even digit. Gives up (false) on an inexact near-tie and
+// outside the exact powers; the caller then takes the exact general path.
+bool FastScientificDigits(double mag, int decimals, std::int64_t& digits, int& exp10) {
+  if (decimals < 0 || decimals > kMaxFastDecimals || !std::isnormal(mag)) return false;
+  // mag lies in [2^(e-1), 2^e) with e from the exponent bits; (e - 1) log10(2)
+  // (in fixed point, 78913 / 2^18) then gives floor(log10(mag)) or one less,
+  // which the loop below corrects.
+  const int e = static_cast<int>((std::bit_cast<std::uint64_t>(mag) >> 52) & 0x7ff) - 1022;
+  exp10 = ((e - 1) * 78913) >> 18;  // the shift rounds towards minus infinity
+  const auto lowest = static_cast<std::int64_t>(kPow10[decimals]);  // 10^decimals
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = decimals - exp10;
+    if (k > kMaxExactPow10 || -k > kMaxExactPow10) return false;
+    const double scaled = k >= 0 ? mag * kPow10[k] : mag / kPow10[-k];  // below 10^10
+    digits = static_cast<std::int64_t>(scaled);                       // its whole part
+    const double frac = scaled - static_cast<double>(digits);         // exact
+    if (std::fabs(frac - 0.5) < 1e-6) {
+      const bool scaledExactly =
+          k >= 0 ? std::fma(mag, kPow10[k], -scaled) == 0.0 : std::fma(scaled, kPow10[-k], -mag) == 0.0;
+      if (frac != 0.5 || !scaledExactly) return false;
+      digits += digits % 2;  // a true tie: to the even digit
+    } else if (frac > 0.5) {
+      ++digits;
+    }
+    if (digits < lowest) {
+      --exp10;  // the estimate was one too high
+    } else if (digits >= 10 * lowest) {
+      ++exp10;  // one too low, or the rounding carried into a new digit
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The ES number without padding, written from num + kPadRoom on so that up
+// to kPadRoom blanks can go in front of it; returns its length.
+constexpr int kPadRoom = 32;
+using ESBuffer = char[kPadRoom + 600];
+int FormatES(ESBuffer& buf, double value, int decimals) {
+  char* const num = buf + kPadRoom;
+  char* p = num;
+  if (std::signbit(value)) *p++ = '-';
+  const double mag = std::fabs(value);
+  int exp10 = 0;
+  std::int64_t digits = 0;
+  char* e = nullptr;
+  if (mag == 0.0 || FastScientificDigits(mag, decimals, digits, exp10)) {
+    // d.ddd from the integer digits (below 10^9), last digit first.
+    auto rest = static_cast<std::uint32_t>(digits);
+    e = p + (decimals > 0 ? decimals + 2 : 1);
+    char* q = e;
+    for (int i = 0; i < decimals; ++i) {
+      *--q = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    if (decimals > 0) *--q = '.';
+    *p = static_cast<char>('0' + rest);
+  } else {
+    auto res = std::to_chars(p, num + 560, mag, std::chars_format::scientific, decimals);
+    if (res.ec != std::errc()) return -1;
+    e = std::find(p, res.ptr, 'e');
+    if (e != res.ptr) {
+      const char* first = e + 1;
+      if (*first == '+') ++first;  // from_chars takes no plus sign
+      std::from_chars(first, res.ptr, exp10);
+    }
+  }
+  const int mag10 = std::abs(exp10);
+  char* q = e;
+  if (mag10 <= 99) *q++ = 'E';
+  *q++ = exp10 < 0 ? '-' : '+';
+  if (mag10 > 99) *q++ = static_cast<char>('0' + mag10 / 100 % 10);
+  *q++ = static_cast<char>('0' + mag10 / 10 % 10);
+  *q++ = static_cast<char>('0' + mag10 % 10);
+  return static_cast<int>(q - num);
+}
+
+// The ES layout of a finite value appended to out (width asterisks when
+// it does not fit).
+void AppendFiniteES(std::string& out, double value, int width, int decimals) {
+  ESBuffer buf;
+  const int len = FormatES(buf, value, decimals);
+  if (len < 0 || (width > 0 && len > width)) {
+    out.append(static_cast<std::size_t>(width > 0 ? width : 0), '*');
+    return;
+  }
+  int pad = width > len ? width - len : 0;
+  if (pad > kPadRoom) {
+    out.append(static_cast<std::size_t>(pad - kPadRoom), ' ');
+    pad = kPadRoom;
+  }
+  std::memset(buf, ' ', kPadRoom);
+  out.append(buf + kPadRoom - pad, static_cast<std::size_t>(pad + len));
+}
+
+}  // namespace
+
 std::string ES(double value, int width, int decimals) {
   if (!std::isfinite(value)) return NonFinite(value, width);
-  // Built in one buffer: report files (the morphometry tables above all)
-  // write hundreds of thousands of these.
-  char buf[600];
-  char* p = buf;
-  if (std::signbit(value)) *p++ = '-';
-  auto res = std::to_chars(p, buf + 560, std::fabs(value), std::chars_format::scientific, decimals);
-  if (res.ec != std::errc()) return Stars(width);
-  char* e = std::find(p, res.ptr, 'e');
-  int exp10 = 0;
-  if (value != 0.0 && e != res.ptr) {
-    const char* first = e + 1;
-    if (*first == '+') ++first;  // from_chars takes no plus sign
-    std::from_chars(first, res.ptr, exp10);
-  }
-  int mag = std::abs(exp10);
-  char* q = e;
-  if (mag <= 99) *q++ = 'E';
-  *q++ = exp10 < 0 ? '-' : '+';
-  if (mag > 99) *q++ = static_cast<char>('0' + mag / 100 % 10);
-  *q++ = static_cast<char>('0' + mag / 10 % 10);
-  *q++ = static_cast<char>('0' + mag % 10);
-  const auto len = static_cast<int>(q - buf);
-  if (width > 0 && len > width) return Stars(width);
-  std::string out(static_cast<std::size_t>(width > len ? width - len : 0), ' ');
-  out.append(buf, q);
+  // Report files (the morphometry tables above all) write hundreds of
+  // thousands of these: the digits come by integer arithmetic wherever that
+  // is exact.
+  std::string out;
+  AppendFiniteES(out, value, width, decimals);
   return out;
+}
+
+void AppendES(std::string& out, double value, int width, int decimals) {
+  if (!std::isfinite(value)) {
+    out += NonFinite(value, width);
+    return;
+  }
+  AppendFiniteES(out, value, width, decimals);
 }
 
 std::string E(double value, int width, int decimals) {

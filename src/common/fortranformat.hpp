@@ -18,6 +18,8 @@ std::string I0(long long value);
 std::string I(long long value, int width, int minDigits = 0);
 std::string F(double value, int width, int decimals);
 std::string ES(double value, int width, int decimals);
+// The ES layout appended to out: for report lines built in a reused buffer.
+void AppendES(std::string& out, double value, int width, int decimals);
 std::string E(double value, int width, int decimals);
 std::string L(bool value, int width);
 

@@ -35,7 +35,10 @@ int File::Create(const std::string& path) {
 int File::Open(const std::string& path, bool writable) {
   if (isOpen()) Close();
   int id = -1;
-  int status = nc_open(path.c_str(), writable ? NC_WRITE : NC_NOWRITE, &id);
+  // A run writes two small values a step into variables far apart in the
+  // file; with the library's default buffer each write goes back to disk.
+  std::size_t bufferHint = std::size_t{1} << 20;
+  int status = nc__open(path.c_str(), writable ? NC_WRITE : NC_NOWRITE, &bufferHint, &id);
   if (status == NC_NOERR) {
     id_ = id;
     path_ = path;

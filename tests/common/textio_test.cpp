@@ -122,3 +122,22 @@ TEST(ProgramFrame, StopsBecomeLinesAndStatuses) {
     EXPECT_EQ(status, c.status);
   }
 }
+
+TEST(FortranFormat, ScientificRoundingMatchesPrintf) {
+  // The fast path of the scientific layout must round exactly as printf
+  // does, ties and near-ties included.
+  const double values[] = {0.5,       1.5,        2.5,     0.125,   1.0625,  12345.5, 9.9999995e6,
+                           1.2345e-5, -0.000615, 7.0e22,  1.0e-40, 3.25,    123456789.0, 0.9999999};
+  for (double v : values) {
+    for (int d : {0, 1, 3, 6}) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.*E", d, v);
+      std::string want(buf);
+      // printf writes E+NNN for three-digit exponents; the layout drops the E.
+      auto epos = want.find('E');
+      if (want.size() - epos > 4) want.erase(epos, 1);
+      std::string got = ffmt::ES(v, 0, d);
+      EXPECT_EQ(got, want) << v << " with " << d << " decimals";
+    }
+  }
+}

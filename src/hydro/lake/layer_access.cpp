@@ -40,7 +40,7 @@ void ForEachVolConc(Layer& layer, VolConcCols volConc, Op op) {
 
 }  // namespace
 
-void Set(Layer& layer, int attribNum, float value) {
+void SetOther(Layer& layer, int attribNum, float value) {
   if (float* e = Element(layer, attribNum)) {
     *e = value;
     return;
@@ -49,7 +49,7 @@ void Set(Layer& layer, int attribNum, float value) {
   zlt::Stop("Set:  invalid attribute number detected");
 }
 
-void AddValue(Layer& layer, int attribNum, float increment, VolConcCols volConc) {
+void AddOtherValue(Layer& layer, int attribNum, float increment, VolConcCols volConc) {
   if (attribNum == kVolConcWQ) {
     ForEachVolConc(layer, volConc, [increment](float& v) { v += increment; });
     return;
@@ -62,7 +62,7 @@ void AddValue(Layer& layer, int attribNum, float increment, VolConcCols volConc)
                 << "   Invalid attribute number\n";
 }
 
-void MultiplyValue(Layer& layer, int attribNum, float factor, VolConcCols volConc) {
+void MultiplyOtherValue(Layer& layer, int attribNum, float factor, VolConcCols volConc) {
   if (attribNum == kVolConcWQ) {
     ForEachVolConc(layer, volConc, [factor](float& v) { v *= factor; });
     return;

@@ -41,7 +41,7 @@ void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& m
 }
 
 void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
-                   std::optional<float> transferVolume, bool withTotals) {
+                   const std::optional<float>& transferVolume, bool withTotals) {
   const float origSourceVol = LAYERVOLUME(source);
   const float origTargetVol = LAYERVOLUME(target);
   const float xferVol = transferVolume.value_or(origSourceVol);

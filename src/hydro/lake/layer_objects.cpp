@@ -61,19 +61,6 @@ void CreateLayerObj(Layer& layerObj, const WQShape& wq) {
   }
 }
 
-void INITIALISELAYEROBJ(Layer& layer, float value) {
-  std::fill_n(layer.PhysAttrib, kNumPhysAttribs, value);
-  *layer.AbsorpCoeff = value;
-  if (layer.WQAttrib != nullptr) std::fill_n(layer.WQAttrib, layer.numWQ, value);
-  if (layer.TotsAttrib != nullptr) std::fill_n(layer.TotsAttrib, layer.numTots, value);
-}
-
-void CopyLayerObj(const Layer& source, Layer& target) {
-  std::copy_n(source.PhysAttrib, kNumPhysAttribs, target.PhysAttrib);
-  *target.AbsorpCoeff = *source.AbsorpCoeff;
-  COPYLAYERWQOBJ(source, target);
-}
-
 void COPYLAYERWQOBJ(const Layer& source, Layer& target) {
   // The target's extent decides, but never more than the source holds.
   if (source.WQAttrib != nullptr && target.WQAttrib != nullptr) {

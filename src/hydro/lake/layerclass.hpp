@@ -21,6 +21,8 @@
 // or a report.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -127,9 +129,34 @@ inline float LAYERABSPRESSURE(const Layer& l) { return l.PhysAttrib[12] + kAtmos
 // totals cannot be written. Set stops on any other number; AddValue reports
 // it in the run log and changes nothing; MultiplyValue stops. 498 (add and
 // multiply only) acts on every column of volConc.
-void Set(Layer& layer, int attribNum, float value);
-void AddValue(Layer& layer, int attribNum, float increment, VolConcCols volConc = {});
-void MultiplyValue(Layer& layer, int attribNum, float factor, VolConcCols volConc = {});
+// The physical numbers, written many times per layer and step, are handled
+// here inline (a constant number folds to a plain store); every other number
+// goes through the out-of-line forms.
+void SetOther(Layer& layer, int attribNum, float value);
+void AddOtherValue(Layer& layer, int attribNum, float increment, VolConcCols volConc);
+void MultiplyOtherValue(Layer& layer, int attribNum, float factor, VolConcCols volConc);
+
+inline void Set(Layer& layer, int attribNum, float value) {
+  if (ISA_PHYSICALATTRIBUTE(attribNum)) {
+    layer.PhysAttrib[attribNum - kHeight] = value;
+  } else {
+    SetOther(layer, attribNum, value);
+  }
+}
+inline void AddValue(Layer& layer, int attribNum, float increment, VolConcCols volConc = {}) {
+  if (ISA_PHYSICALATTRIBUTE(attribNum)) {
+    layer.PhysAttrib[attribNum - kHeight] += increment;
+  } else {
+    AddOtherValue(layer, attribNum, increment, volConc);
+  }
+}
+inline void MultiplyValue(Layer& layer, int attribNum, float factor, VolConcCols volConc = {}) {
+  if (ISA_PHYSICALATTRIBUTE(attribNum)) {
+    layer.PhysAttrib[attribNum - kHeight] *= factor;
+  } else {
+    MultiplyOtherValue(layer, attribNum, factor, volConc);
+  }
+}
 
 // ---- Derived quantities (the layer's own volume when none is given) --------
 float MASSOFH2O(const Layer& layer);              // kg of water
@@ -163,10 +190,24 @@ WQShape ScratchWQShape(const peluna_main::WQModel& wqModel);
 // vector.
 void CreateLayerObj(Layer& layerObj, const WQShape& wq);
 // Every attribute (physical, absorption, water quality, totals) set to value.
-void INITIALISELAYEROBJ(Layer& layer, float value = 0.0f);
+inline void INITIALISELAYEROBJ(Layer& layer, float value = 0.0f) {
+  std::fill_n(layer.PhysAttrib, kNumPhysAttribs, value);
+  *layer.AbsorpCoeff = value;
+  if (layer.WQAttrib != nullptr) std::fill_n(layer.WQAttrib, layer.numWQ, value);
+  if (layer.TotsAttrib != nullptr) std::fill_n(layer.TotsAttrib, layer.numTots, value);
+}
 // Copies the values (never the views) from source to target.
-void CopyLayerObj(const Layer& source, Layer& target);
 void COPYLAYERWQOBJ(const Layer& source, Layer& target);
+// Layers are copied many times per step (every split and merge moves the
+// layers above by a slot), so the copy is inline: rows of the stores never
+// overlap, and a layer copied onto itself is left as it is.
+inline void CopyLayerObj(const Layer& source, Layer& target) {
+  if (source.PhysAttrib != target.PhysAttrib) {
+    std::memcpy(target.PhysAttrib, source.PhysAttrib, sizeof(float) * kNumPhysAttribs);
+  }
+  *target.AbsorpCoeff = *source.AbsorpCoeff;
+  if (source.WQAttrib != nullptr || source.TotsAttrib != nullptr) COPYLAYERWQOBJ(source, target);
+}
 
 // Fills a scratch layer with the forcing reader's next inflow record and
 // returns its ordinal date in inflowDate. The reader serves the streams of a
@@ -185,9 +226,11 @@ void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& m
 // target: temperature and salinity mix by mass, the target's volume follows
 // from its new mass and density at its pressure, the volConc columns mix by
 // volume (and, withTotals, the derived totals). Mass, heat and salt are
-// conserved; the target's geometry is left to the caller.
+// conserved; the target's geometry is left to the caller. (Optional
+// arguments of the per-step routines are taken by reference: an optional
+// passed by value is packed in a register through memory, which stalls.)
 void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
-                   std::optional<float> transferVolume = std::nullopt, bool withTotals = false);
+                   const std::optional<float>& transferVolume = std::nullopt, bool withTotals = false);
 // layer2's volConc columns (and totals) become those of vol1 of layer1 mixed
 // with vol2 of layer2 occupying combinedVol; layer1 is not changed.
 void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2,

@@ -67,16 +67,22 @@ void RebuildFromPartners(LayerList& thisLL, int i) {
   const float vSum = LAYERVOLUME(bbl) + LAYERVOLUME(internal);
   const float excessI = vSum > 0.0f ? excess * LAYERVOLUME(internal) / vSum : 0.0f;
   const float excessB = excess - excessI;
-  auto shed = [](Layer& partner, float m, float e) {
-    if (m <= 0.0f) return;
-    const float mass = std::max(m - e, 0.0f);
-    Set(partner, kMass, mass);
-    Set(partner, kVolume, mass / LAYERDENSITY(partner));
-  };
-  shed(bbl, mB, excessB);
-  shed(internal, mI, excessI);
+  // The mean layer starts as the interior water and the aliquot as the
+  // boundary-layer water; what each partner sheds is written to it and its
+  // copy alike (the copies are taken first, not from values just written).
   CopyLayerObj(internal, mean);
   CopyLayerObj(bbl, thisLL.Aliquot);
+  auto shed = [](Layer& partner, Layer& copy, float m, float e) {
+    if (m <= 0.0f) return;
+    const float mass = std::max(m - e, 0.0f);
+    const float volume = mass / LAYERDENSITY(partner);
+    for (Layer* l : {&partner, &copy}) {
+      Set(*l, kMass, mass);
+      Set(*l, kVolume, volume);
+    }
+  };
+  shed(bbl, thisLL.Aliquot, mB, excessB);
+  shed(internal, mean, mI, excessI);
   TransferWater(thisLL.Aliquot, mean, thisLL.volConc);
 }
 

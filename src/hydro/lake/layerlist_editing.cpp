@@ -4,6 +4,7 @@
 // layer values between slots: opening a slot at k copies layers k..top one
 // slot up (top first, so nothing is overwritten before it is copied);
 // deleting layer k copies k+1..top one slot down.
+#include <algorithm>
 #include <string>
 
 #include "common/console.hpp"
@@ -51,9 +52,12 @@ int LayerNumber(const LayerList& thisLL, float height) {
     zlt::Stop("LayerNumber:  given height doesn't correspond to a wet layer");
   }
   // The lowest layer whose top is at or above the height: a height on a
-  // boundary belongs to the layer below it.
-  int i = BOTTOM_LAYER_NUM;
-  while (i <= thisLL.NumWetLayers && height > LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i)])) ++i;
+  // boundary belongs to the layer below it. The tops never decrease upward
+  // (they follow the cumulative volumes), so bisection finds it.
+  const auto first = thisLL.Layer.begin() + BOTTOM_LAYER_NUM;
+  const auto found = std::partition_point(first, thisLL.Layer.begin() + thisLL.NumWetLayers + 1,
+                                          [height](const Layer& l) { return height > LAYERHEIGHT(l); });
+  const int i = BOTTOM_LAYER_NUM + static_cast<int>(found - first);
   if (i >= BOTTOM_LAYER_NUM && i <= thisLL.NumWetLayers) return i;
   log << " ***!  LayerNumber:  Calculated layer number is out of valid range.\n"
       << "    BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM) << "   surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers)
@@ -161,9 +165,8 @@ void GETLL_BOTTOMSTRESSMAGNITUDES(const LayerList& thisLL, std::span<float> stre
   }
 }
 
-void LayerAssert(const LayerList& thisLL, bool condition, std::string_view conditionText,
-                 std::string_view message, int layerNum, int rawAttribNum) {
-  if (condition) return;
+void ReportLayerAssertion(const LayerList& thisLL, std::string_view conditionText, std::string_view message,
+                          int layerNum, int rawAttribNum) {
   auto& log = zlt::RunLog();
   log << " ***! LayerAssert:  Assertion Failure:   " << conditionText << '\n'
       << "    " << message << '\n'

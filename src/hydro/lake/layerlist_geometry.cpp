@@ -16,7 +16,7 @@ namespace layerlistclass {
 
 using namespace layerclass;
 
-void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, std::optional<int> endLayerNum) {
+void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optional<int>& endLayerNum) {
   if (beginLayerNum < BOTTOM_LAYER_NUM || beginLayerNum > thisLL.NumWetLayers) {
     zlt::RunLog() << " ***! UpdateMorphAttribs:  beginLayerNum out of bounds:\n"
                   << std::string(26, ' ') << "beginLayerNum = " << ffmt::I0(beginLayerNum)
@@ -24,24 +24,23 @@ void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, std::optional<int>
     zlt::Stop("UpdateMorphAttribs:  start layer number is outside bounds");
   }
   const int last = std::min(endLayerNum.value_or(thisLL.NumWetLayers), thisLL.NumWetLayers);
+  // Each slot's look-up starts from the row of its last volume; a list built
+  // without the hints looks every volume up afresh.
+  int* const rowHints =
+      thisLL.morphRowHint_V.size() > static_cast<std::size_t>(last) ? thisLL.morphRowHint_V.data() : nullptr;
   for (int i = beginLayerNum; i <= last; ++i) {
     Layer& layer = thisLL.Layer[static_cast<std::size_t>(i)];
     const Layer& below = thisLL.Layer[static_cast<std::size_t>(i) - 1];
     const float cumulVol = LAYERCUMULVOL(below) + LAYERVOLUME(layer);
     float height = 0.0f;
     float area = 0.0f;
-    morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, height, area);
+    morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, height, area,
+                                       rowHints != nullptr ? rowHints + i : nullptr);
     Set(layer, kCumulVol, cumulVol);
     Set(layer, kHeight, height);
     Set(layer, kArea, area);
     Set(layer, kThickness, height - LAYERHEIGHT(below));
   }
-}
-
-float LayerCofMassHt(const LayerList& thisLL, int k) {
-  if (k <= BOTTOM_LAYER_NUM) return 0.75f * LAYERHEIGHT(thisLL.Layer[BOTTOM_LAYER_NUM]);
-  return morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(k) - 1]),
-                               LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(k)]));
 }
 
 namespace {

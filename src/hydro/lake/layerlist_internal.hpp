@@ -34,7 +34,8 @@ inline void CheckPartnerCounts(const LayerList&, std::string_view) {}
 void DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount = false);
 // Mean layer upperLayerNum is combined into the layer below it, and so are
 // its partners.
-void CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt = std::nullopt);
+void CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum,
+                             const std::optional<float>& centroidHt = std::nullopt);
 
 // Texts of a squared-buoyancy-frequency routine's reports.
 struct BuoyFreqTexts {

@@ -95,7 +95,7 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
   }
 }
 
-void Split(LayerList& thisLL, int layerNum, std::optional<float> splitHt) {
+void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt) {
   auto& log = zlt::RunLog();
   int n = layerNum;
   if (splitHt) {
@@ -279,19 +279,6 @@ void Merge(LayerList& thisLL, int layerNum, int& newLayerNum) {
   LayerAssert(thisLL, cofm > LAYERHEIGHT(L(thisLL, lower - 1)),
               "HeightCofM(thisLL%Layer(lowerLayer)) >  LayerHeight(thisLL%Layer(lowerLayer-1))", "Merge -- [2]",
               lower, kCofMHt);
-}
-
-float PressureAbove(const LayerList& thisLL, int n) {
-  if (n >= thisLL.NumWetLayers) return 0.0f;
-  const Layer& above = L(thisLL, n + 1);
-  // The pressure at the centre of mass of the layer above plus the weight of
-  // that layer's part below its centre of mass.
-  return LAYERPRESSURE(above) + LAYERDENSITY(above) * kGravity * (LAYERCOFMHT(above) - LAYERHEIGHT(L(thisLL, n)));
-}
-
-float PressureAtCofM(const LayerList& thisLL, int n) {
-  const Layer& l = L(thisLL, n);
-  return PressureAbove(thisLL, n) + LAYERDENSITY(l) * kGravity * (LAYERHEIGHT(l) - LAYERCOFMHT(l));
 }
 
 void StoreEpilimnAndHypolimnInfo(LayerList& thisLL) {

@@ -290,7 +290,7 @@ float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList&
   return 0.5f * consts.ShearProdEffic * (mu * ml / (mu + ml)) * du * du;
 }
 
-void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt) {
+void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
   auto& log = zlt::RunLog();
   const int u = upperLayerNum;
   if (u == BOTTOM_LAYER_NUM) {
@@ -411,7 +411,7 @@ void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
   CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum);
 }
 
-void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt) {
+void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
   CombineTwoLayers(thisLL, upperLayerNum, centroidHt);
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.

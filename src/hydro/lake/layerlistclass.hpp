@@ -163,6 +163,10 @@ struct LayerList {
   std::vector<float> layerCumulHeatV;   // 0..MaxNumWetLayers
   std::vector<float> convRho_V;         // kg m-3, densities before a convective overturn, 0..MaxNumWetLayers
   std::vector<float> convHt_V;          // m, heights before a convective overturn, 0..MaxNumWetLayers
+  // Per slot 0..MaxNumWetLayers: the interpolation-table row of the layer's
+  // last cumulative volume, where the next look-up starts; a list built
+  // without it looks every volume up from scratch.
+  std::vector<int> morphRowHint_V;
 
   // Run settings taken at construction.
   int timeStep_s = -9999;       // model time step
@@ -205,9 +209,14 @@ void CalcAndSetDerivedValues(LayerList& thisLL);
 // ---- Geometry and whole-list sums ----------------------------------------------
 // Cumulative volume, height, area and thickness of layers begin..end from
 // their volumes (end defaults to the surface layer).
-void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, std::optional<int> endLayerNum = std::nullopt);
+void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optional<int>& endLayerNum = std::nullopt);
 // Centre-of-mass height [m] of mean layer k.
-float LayerCofMassHt(const LayerList& thisLL, int k);
+inline float LayerCofMassHt(const LayerList& thisLL, int k) {
+  const auto& layers = thisLL.Layer;
+  if (k <= BOTTOM_LAYER_NUM) return 0.75f * layerclass::LAYERHEIGHT(layers[BOTTOM_LAYER_NUM]);
+  return morphclass::CofMassHt(thisLL.Morph, layerclass::LAYERHEIGHT(layers[static_cast<std::size_t>(k) - 1]),
+                               layerclass::LAYERHEIGHT(layers[static_cast<std::size_t>(k)]));
+}
 float CurrentLayerListVolume(const LayerList& thisLL);    // m3
 float CurrentLayerListMass(const LayerList& thisLL);      // kg
 float CurrentLayerListH2OMass(const LayerList& thisLL);   // kg
@@ -229,8 +238,15 @@ void MOVEANCILLIARYLAYERS(std::vector<layerclass::Layer>& layers, int numOfWetLa
 // Copies the bottom stresses into the lake's section (position p at p - 1),
 // in the order of the water-quality rows.
 void GETLL_BOTTOMSTRESSMAGNITUDES(const LayerList& thisLL, std::span<float> stressV);
-void LayerAssert(const LayerList& thisLL, bool condition, std::string_view conditionText,
-                 std::string_view message, int layerNum, int rawAttribNum);
+// When the condition is false: reports it with layer layerNum and its
+// neighbours to the run log (the run goes on). The test is inline; the
+// report is not.
+void ReportLayerAssertion(const LayerList& thisLL, std::string_view conditionText, std::string_view message,
+                          int layerNum, int rawAttribNum);
+inline void LayerAssert(const LayerList& thisLL, bool condition, std::string_view conditionText,
+                        std::string_view message, int layerNum, int rawAttribNum) {
+  if (!condition) ReportLayerAssertion(thisLL, conditionText, message, layerNum, rawAttribNum);
+}
 
 // ---- Thickness limits ------------------------------------------------------------
 // Combines layers, scanning down from the surface, until no layer is denser
@@ -241,7 +257,7 @@ void StabiliseLayers(LayerList& thisLL);
 void EnforceLayerLimits(LayerList& thisLL, int startLayerNum);
 // Splits the layer holding splitHt at that height, or without it layer
 // layerNum into two halves of equal volume; the lower part keeps the slot.
-void Split(LayerList& thisLL, int layerNum, std::optional<float> splitHt = std::nullopt);
+void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt = std::nullopt);
 // Shares the water of a partner layer (bottom-boundary-layer or internal)
 // of a split band between its two halves: lowerLayer holds it and
 // upperLayer is its copy; lowerMassFraction of the mass stays below, and
@@ -253,8 +269,20 @@ void SetSplitAttributes(const LayerList& thisLL, layerclass::Layer& upperLayer, 
 // newLayerNum receives the slot of the combined layer.
 void Merge(LayerList& thisLL, int layerNum, int& newLayerNum);
 // Gauge pressure [Pa] at the top and at the centre of mass of layer n.
-float PressureAbove(const LayerList& thisLL, int n);
-float PressureAtCofM(const LayerList& thisLL, int n);
+inline float PressureAbove(const LayerList& thisLL, int n) {
+  if (n >= thisLL.NumWetLayers) return 0.0f;
+  const layerclass::Layer& above = thisLL.Layer[static_cast<std::size_t>(n) + 1];
+  // The pressure at the centre of mass of the layer above plus the weight of
+  // that layer's part below its centre of mass.
+  return layerclass::LAYERPRESSURE(above) +
+         layerclass::LAYERDENSITY(above) * kGravity *
+             (layerclass::LAYERCOFMHT(above) - layerclass::LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(n)]));
+}
+inline float PressureAtCofM(const LayerList& thisLL, int n) {
+  const layerclass::Layer& l = thisLL.Layer[static_cast<std::size_t>(n)];
+  return PressureAbove(thisLL, n) +
+         layerclass::LAYERDENSITY(l) * kGravity * (layerclass::LAYERHEIGHT(l) - layerclass::LAYERCOFMHT(l));
+}
 // Heights and densities of the surface layer and of the top of the
 // hypolimnion; FullyMixed.
 void StoreEpilimnAndHypolimnInfo(LayerList& thisLL);
@@ -280,7 +308,7 @@ float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt);
 float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, int k);  // J
 // Merges mean layer u into layer u - 1 (centre of mass at centroidHt when
 // given and plausible).
-void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt = std::nullopt);
+void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt = std::nullopt);
 void CombineTwoBBLs(LayerList& thisLL, int upperLayerNum);
 void CombineTwoInternals(LayerList& thisLL, int upperLayerNum);
 // Centre-of-mass heights and pressures of the layers from the surface down

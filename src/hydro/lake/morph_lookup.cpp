@@ -18,6 +18,8 @@ namespace morphclass {
 
 namespace {
 
+constexpr double kRowsPerMetre = 1000.0;  // 1 / INTERP_DELTA_Z
+
 // First row in lo..hi (1-based rows, hi within the table) whose column col
 // is >= value; the column never decreases.
 int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
@@ -33,7 +35,7 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
   return lo;
 }
 
-[[noreturn]] void AboveTable(const Morph& m, float value, int interpAttrib) {
+[[noreturn, gnu::cold, gnu::noinline]] void AboveTable(const Morph& m, float value, int interpAttrib) {
   const int M = m.MaxInterpTblRowNum;
   zlt::RunLog() << " InterpTblRowNum:\n"
                 << "    input values:  interpAttrib = " << ffmt::I0(interpAttrib)
@@ -48,9 +50,53 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
   zlt::Stop("InterpTblRowNum: given value exceeds maximum in Interpolation table");
 }
 
-// Height and area within the band of row r at cumulative volume cumulVol.
-void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area) {
-  const int r = InterpTblRowNum(m, cumulVol, 4);
+// The reports are kept out of line: the look-ups run many times per step
+// and should not carry the text formatting with them.
+[[gnu::cold, gnu::noinline]] void ReportNegativeCumulVol(float cumulVol) {
+  zlt::RunLog() << "***! CalcHtAreaFromCumulVol:  cumulVol = " << ffmt::ES(cumulVol, 14, 6)
+                << "   i.e., cumulVol < 0\n";
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSlabBounds(float Zlower, float Zupper) {
+  zlt::RunLog() << " ***!  CofMassHt:  Zlower > Zupper  .OR.  Zlower < 0\n"
+                << "    Zlower = " << ffmt::ES(Zlower, 14, 6) << "   Zupper = " << ffmt::ES(Zupper, 14, 6) << '\n';
+  zlt::Stop("CofMassHt:  invalid upper and/or lower bounds");
+}
+
+[[gnu::cold, gnu::noinline]] void ReportThinSlab(float Zlower, float Zupper, float midPoint) {
+  zlt::RunLog() << " CofMassHt:  Very thin layer:    Zlower = " << ffmt::ES(Zlower, 14, 6)
+                << "   Zupper = " << ffmt::ES(Zupper, 14, 6) << '\n'
+                << "    Set CofMass height to mid-point: " << ffmt::ES(midPoint, 14, 6) << '\n';
+}
+
+[[gnu::cold, gnu::noinline]] void ReportCofMOutOfRange(double cofm, float Zlower, float Zupper, float fallback) {
+  zlt::RunLog() << " CofMassHt:  CofMassHt (= " << ffmt::ES(cofm, 14, 6) << ") is out of range.\n"
+                << "    CofM Ht set to mid-point of [" << ffmt::ES(Zlower, 14, 6) << ','
+                << ffmt::ES(Zupper, 14, 6) << "]; i.e., " << ffmt::ES(fallback, 14, 6) << '\n';
+}
+
+// Whether row r is the first row whose cumulative volume reaches cumulVol
+// (the column never decreases).
+bool RowHoldsVolume(const Morph& m, int r, float cumulVol) {
+  return r >= 1 && r <= m.MaxInterpTblRowNum && m.InterpTbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol &&
+         cumulVol <= m.InterpTbl[static_cast<std::size_t>(r)][kV];
+}
+
+// The row InterpTblRowNum gives for a cumulative volume, trying the hinted
+// row and the next first.
+int VolumeRow(const Morph& m, float cumulVol, const int* rowHint) {
+  if (rowHint != nullptr) {
+    if (RowHoldsVolume(m, *rowHint, cumulVol)) return *rowHint;
+    if (RowHoldsVolume(m, *rowHint + 1, cumulVol)) return *rowHint + 1;
+  }
+  return InterpTblRowNum(m, cumulVol, 4);
+}
+
+// Height and area at cumulative volume cumulVol, from the band that holds
+// it; the answer is kept in the memo.
+void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint) {
+  const int r = VolumeRow(m, cumulVol, rowHint);
+  if (rowHint != nullptr) *rowHint = r;
   const auto& below = m.InterpTbl[static_cast<std::size_t>(r) - 1];
   const auto& row = m.InterpTbl[static_cast<std::size_t>(r)];
   const double dV = static_cast<double>(cumulVol) - below[kV];
@@ -68,6 +114,34 @@ void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area) {
     area = below[kA];
   }
   ht = static_cast<float>(below[kZ] + dz);
+  m.memo.htArea[LookupMemo::Slot(cumulVol)] = {cumulVol, ht, area, r};
+}
+
+// Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
+// than a thin slab, with A = beta z^a over the 5 cm band of its mid-point;
+// a result inside the slab is kept in the memo.
+float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
+  const float midPoint = 0.5f * (Zlower + Zupper);
+  const int K = thisMorph.K;
+  const int k = std::min(static_cast<int>(std::ceil(midPoint / kCoeffDeltaZ)), K);
+  const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
+  // The centre of mass of [zl, zu] is
+  //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
+  // written with r = zl/zu so that it needs one power instead of four.
+  const double zu = Zupper;
+  const double r = static_cast<double>(Zlower) / zu;
+  const double ra1 = std::pow(r, a + 1.0);
+  const double cofm = (a + 1.0) / (a + 2.0) * zu * (1.0 - ra1 * r) / (1.0 - ra1);
+  const float result = static_cast<float>(cofm);
+  // An exponent that makes the formula singular gives no finite value; it is
+  // handled like any other result outside the slab.
+  if (!std::isfinite(cofm) || result < Zlower || result > Zupper) {
+    const float fallback = std::clamp(midPoint, Zlower, Zupper);
+    ReportCofMOutOfRange(cofm, Zlower, Zupper, fallback);
+    return fallback;
+  }
+  thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)] = {Zlower, Zupper, result};
+  return result;
 }
 
 }  // namespace
@@ -81,10 +155,12 @@ int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib) {
   // Written so that a value that is not a number is refused as well.
   if (!(value <= at(M))) AboveTable(thisMorph, value, interpAttrib);
 
+  // Both starting points below are estimates (a multiplication, truncated):
+  // the steps and the bounds checks that follow make the answer exact.
   if (interpAttrib == 1) {
     // Rows lie 1 mm apart: start at the row the height names and step to
-    // the first qualifying one (at most a row either way).
-    const double guess = std::ceil(static_cast<double>(value) / INTERP_DELTA_Z);
+    // the first qualifying one (a row or two either way).
+    const double guess = static_cast<double>(value) * kRowsPerMetre;
     int r = static_cast<int>(std::clamp(guess, 1.0, static_cast<double>(M)));
     while (r > 1 && at(r - 1) >= value) --r;
     while (at(r) < value) ++r;
@@ -92,7 +168,7 @@ int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib) {
   }
   if (interpAttrib == 4 && !thisMorph.volRow.empty()) {
     const int numBuckets = static_cast<int>(thisMorph.volRow.size()) - 1;
-    const double b = std::floor(static_cast<double>(value) / thisMorph.volBucket_m3);
+    const double b = static_cast<double>(value) * thisMorph.volBucketsPerM3;
     const auto bucket = static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(numBuckets - 1)));
     int lo = thisMorph.volRow[bucket];
     int hi = thisMorph.volRow[bucket + 1];
@@ -121,13 +197,12 @@ void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area) {
   CalcAreaCumulVolFromHt(thisMorph, ht, area, cumulVol);
 }
 
-void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area) {
+void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area, int* rowHint) {
   if (cumulVol < 0.0f) {
-    zlt::RunLog() << "***! CalcHtAreaFromCumulVol:  cumulVol = " << ffmt::ES(cumulVol, 14, 6)
-                  << "   i.e., cumulVol < 0\n";
+    ReportNegativeCumulVol(cumulVol);
     cumulVol = 0.0f;  // an empty basin: height 0
   }
-  HtAreaInBand(thisMorph, cumulVol, ht, area);
+  HtAreaInBand(thisMorph, cumulVol, ht, area, rowHint);
 }
 
 float DerivedHeight(const Morph& thisMorph, float cumulVol) {
@@ -139,7 +214,7 @@ float DerivedHeight(const Morph& thisMorph, float cumulVol) {
   }
   float ht = 0.0f;
   float area = 0.0f;
-  HtAreaInBand(thisMorph, cumulVol, ht, area);
+  CalcHtAreaFromCumulVol(thisMorph, cumulVol, ht, area);
   return ht;
 }
 
@@ -154,41 +229,17 @@ float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt)
   return upperVol - lowerVol;
 }
 
-float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
-  auto& log = zlt::RunLog();
-  if (Zlower < 0.0f || Zlower > Zupper) {
-    log << " ***!  CofMassHt:  Zlower > Zupper  .OR.  Zlower < 0\n"
-        << "    Zlower = " << ffmt::ES(Zlower, 14, 6) << "   Zupper = " << ffmt::ES(Zupper, 14, 6) << '\n';
-    zlt::Stop("CofMassHt:  invalid upper and/or lower bounds");
-  }
+float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
+  if (Zlower < 0.0f || Zlower > Zupper) StopOnSlabBounds(Zlower, Zupper);
   const float midPoint = 0.5f * (Zlower + Zupper);
   if (Zupper - Zlower <= kThinSlab) {
-    log << " CofMassHt:  Very thin layer:    Zlower = " << ffmt::ES(Zlower, 14, 6)
-        << "   Zupper = " << ffmt::ES(Zupper, 14, 6) << '\n'
-        << "    Set CofMass height to mid-point: " << ffmt::ES(midPoint, 14, 6) << '\n';
+    ReportThinSlab(Zlower, Zupper, midPoint);
     return midPoint;
   }
   // A slab on the bottom sits in the paraboloid of the bottom band.
   if (Zlower == 0.0f) return 0.75f * Zupper;
 
-  const int K = thisMorph.K;
-  const int k = std::min(static_cast<int>(std::ceil(midPoint / kCoeffDeltaZ)), K);
-  const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
-  const double zl = Zlower;
-  const double zu = Zupper;
-  const double cofm =
-      (a + 1.0) / (a + 2.0) * (std::pow(zu, a + 2.0) - std::pow(zl, a + 2.0)) / (std::pow(zu, a + 1.0) - std::pow(zl, a + 1.0));
-  const float result = static_cast<float>(cofm);
-  // An exponent that makes the formula singular gives no finite value; it is
-  // handled like any other result outside the slab.
-  if (!std::isfinite(cofm) || result < Zlower || result > Zupper) {
-    const float fallback = std::clamp(midPoint, Zlower, Zupper);
-    log << " CofMassHt:  CofMassHt (= " << ffmt::ES(cofm, 14, 6) << ") is out of range.\n"
-        << "    CofM Ht set to mid-point of [" << ffmt::ES(Zlower, 14, 6) << ',' << ffmt::ES(Zupper, 14, 6)
-        << "]; i.e., " << ffmt::ES(fallback, 14, 6) << '\n';
-    return fallback;
-  }
-  return result;
+  return SlabCofMassHt(thisMorph, Zlower, Zupper);
 }
 
 }  // namespace morphclass

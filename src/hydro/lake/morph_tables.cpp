@@ -132,8 +132,10 @@ void InitInterpTbl(Morph& m, std::vector<StageRow>& stageTbl, std::span<const St
   const double totalVol = tbl[static_cast<std::size_t>(M)][kV];
   m.volRow.clear();
   m.volBucket_m3 = 0.0;
+  m.volBucketsPerM3 = 0.0;
   if (totalVol > 0.0) {
     m.volBucket_m3 = totalVol / M;
+    m.volBucketsPerM3 = 1.0 / m.volBucket_m3;
     m.volRow.resize(static_cast<std::size_t>(M) + 1);
     int r = 1;
     for (int b = 0; b <= M; ++b) {
@@ -224,6 +226,7 @@ void BuildMorph(Morph& thisMorph, float minLayerThickness, std::span<const Stage
       << "   MaxStorageVolume = " << ffmt::ES(thisMorph.MaxStorageVolume, 14, 6) << '\n';
 
   InitAreaHtCoeffsTbl(thisMorph);
+  thisMorph.memo = {};  // answers kept from earlier tables are void
   OutputTables(thisMorph, stageTbl, morphOut);
   log << " -------END NewMorph:\n\n";
 }
@@ -240,32 +243,44 @@ void NewMorph(Morph& thisMorph, trsetupdata::SetupData& setup, int basinNum, flo
 
 void OutputTables(const Morph& thisMorph, std::span<const std::array<float, 3>> stageTbl,
                   std::ostream& morphOut) {
+  // The interpolation table alone has a row per millimetre of height: the
+  // lines are built in one buffer, written in large pieces.
+  constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+  std::string text;
+  text.reserve(kFlushAt + 256);
   const std::string b(1, ' ');
   auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
-  morphOut << " OutputTables: ------------\n\n";
-  morphOut << b << blanks(13) << "==== Morphometry Table ====\n";
-  morphOut << b << blanks(11) << 'z' << blanks(4) << blanks(11) << 'A' << blanks(4) << blanks(11) << "bi\n";
-  for (const auto& row : stageTbl) morphOut << b << Sci(row[0]) << Sci(row[1]) << Sci(row[2]) << '\n';
+  auto row = [&](std::span<const float> values) {
+    text += b;
+    for (float v : values) {
+      text += "   ";
+      ffmt::AppendES(text, v, 14, 6);
+    }
+    text += '\n';
+    if (text.size() >= kFlushAt) {
+      morphOut.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
+  };
 
-  morphOut << '\n' << b << blanks(25) << "==== Interpolation Table ====\n";
-  morphOut << b << blanks(8) << 'z' << blanks(6);
+  text += " OutputTables: ------------\n\n";
+  text += b + blanks(13) + "==== Morphometry Table ====\n";
+  text += b + blanks(11) + 'z' + blanks(4) + blanks(11) + 'A' + blanks(4) + blanks(11) + "bi\n";
+  for (const auto& r : stageTbl) row(r);
+
+  text += '\n' + b + blanks(25) + "==== Interpolation Table ====\n";
+  text += b + blanks(8) + 'z' + blanks(6);
   for (auto [first, second] : {std::pair{"A", "Ahat"}, std::pair{"V", "Vhat"}}) {
-    morphOut << blanks(11) << first << blanks(5) << blanks(9) << second << blanks(4);
+    text += blanks(11) + first + blanks(5) + blanks(9) + second + blanks(4);
   }
-  morphOut << '\n';
-  std::string line;
-  for (const auto& row : thisMorph.InterpTbl) {
-    line.assign(b);
-    for (float v : row) line += Sci(v);
-    morphOut << line << '\n';
-  }
+  text += '\n';
+  for (const auto& r : thisMorph.InterpTbl) row(r);
 
-  morphOut << '\n' << b << blanks(20) << "==== Area-Height Coefficients Table ====\n";
-  morphOut << b << blanks(10) << 'z' << blanks(15) << "alpha" << blanks(13) << "beta\n";
-  for (const auto& row : thisMorph.AreaHtCoeffsTbl) {
-    morphOut << b << Sci(row[0]) << Sci(row[1]) << Sci(row[2]) << '\n';
-  }
-  morphOut << b << blanks(20) << std::string(26, '=') << '\n';
+  text += '\n' + b + blanks(20) + "==== Area-Height Coefficients Table ====\n";
+  text += b + blanks(10) + 'z' + blanks(15) + "alpha" + blanks(13) + "beta\n";
+  for (const auto& r : thisMorph.AreaHtCoeffsTbl) row(r);
+  text += b + blanks(20) + std::string(26, '=') + '\n';
+  morphOut.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace morphclass

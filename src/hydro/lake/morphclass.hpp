@@ -13,6 +13,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -34,6 +38,40 @@ inline constexpr int kAhat = 2;  // area gradient of the band below [m]
 inline constexpr int kV = 3;     // cumulative volume [m3]
 inline constexpr int kVhat = 4;  // volume per metre of the band below [m2]
 
+// Answers of the two look-ups the time step repeats most: the height and
+// area at a cumulative volume, and the centre of mass of a slab. From one
+// sweep over the layers to the next most layers keep their volumes and
+// heights to the last bit, so the answer is taken again from here, keyed by
+// the exact inputs (one entry per hash slot, the newest wins). The tables
+// never change once built, so a kept answer is the answer. 4096 slots keep
+// evictions rare while the memo (112 kB) still sits in the second-level
+// cache.
+struct LookupMemo {
+  static constexpr int kBits = 12;
+  // Slot of an input: Fibonacci hashing of the bits of the float(s).
+  static std::size_t Slot(float v) { return Hash(std::bit_cast<std::uint32_t>(v)); }
+  static std::size_t Slot(float v, float w) {
+    return Hash(std::bit_cast<std::uint32_t>(v) ^ (std::bit_cast<std::uint32_t>(w) * 0x85EBCA77u));
+  }
+  static std::size_t Hash(std::uint32_t key) { return static_cast<std::size_t>((key * 0x9E3779B1u) >> (32 - kBits)); }
+
+  static constexpr std::size_t kSize = std::size_t{1} << kBits;
+  static constexpr float kEmpty = std::numeric_limits<float>::quiet_NaN();  // equals no input
+  struct HtArea {
+    float cumulVol = kEmpty;  // m3
+    float ht = 0.0f;          // m
+    float area = 0.0f;        // m2
+    int row = 0;              // row of the interpolation table that holds cumulVol
+  };
+  struct CofM {
+    float zLower = kEmpty;  // m
+    float zUpper = kEmpty;  // m
+    float cofMHt = 0.0f;    // m
+  };
+  std::array<HtArea, kSize> htArea{};
+  std::array<CofM, kSize> cofM{};
+};
+
 struct Morph {
   std::vector<std::array<float, 5>> InterpTbl;  // rows 0..MaxInterpTblRowNum
   int MaxInterpTblRowNum = -9999;
@@ -47,6 +85,8 @@ struct Morph {
   // b x volBucket_m3 (b = 0 .. number of buckets).
   std::vector<int> volRow;
   double volBucket_m3 = 0.0;
+  double volBucketsPerM3 = 0.0;  // 1 / volBucket_m3
+  mutable LookupMemo memo;  // cleared whenever the tables are built
 };
 
 // One measured stage point.
@@ -71,10 +111,37 @@ int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib);
 
 void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area);
 void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float& cumulVol);
-void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area);
+// The look-up itself; CalcHtAreaFromCumulVol answers from the memo first.
+// A caller that asks again and again for a slowly changing volume (a layer
+// from one sweep to the next) can keep rowHint, the row that held its last
+// volume (0 at first): that row and the next are tried before the search,
+// and rowHint is set to the row that holds cumulVol.
+void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,
+                              int* rowHint = nullptr);
+inline void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,
+                                   int* rowHint = nullptr) {
+  // A negative volume is never kept, so it always meets the look-up's report.
+  const LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
+  if (kept.cumulVol == cumulVol) {
+    ht = kept.ht;
+    area = kept.area;
+    if (rowHint != nullptr) *rowHint = kept.row;
+    return;
+  }
+  LookUpHtAreaFromCumulVol(thisMorph, cumulVol, ht, area, rowHint);
+}
 float DerivedHeight(const Morph& thisMorph, float cumulVol);
 float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt);
-float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
+// The computation itself; CofMassHt answers from the memo first. Only a
+// regular result is kept (never a stop, a thin slab's reported mid-point, a
+// slab on the bottom or a reported fallback), so a kept answer needs no
+// checks and every report is still written each time.
+float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
+inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
+  const LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
+  if (kept.zLower == Zlower && kept.zUpper == Zupper) return kept.cofMHt;
+  return ComputeCofMassHt(thisMorph, Zlower, Zupper);
+}
 
 inline float MaxStorageSurfArea(const Morph& thisMorph) { return thisMorph.MaxStorageSurfArea; }
 inline float MaxStorageVolume(const Morph& thisMorph) { return thisMorph.MaxStorageVolume; }

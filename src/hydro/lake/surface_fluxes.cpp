@@ -365,7 +365,11 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     const float density = trutilities::Density(LAYERSALINITY(l), LAYERTEMPTURE(l), LAYERPRESSURE(l));
     Set(l, kDensity, density);
     Set(l, kVolume, m / density);
-    if (thisLL.doBBL) HeatPartners(thisLL, k, k == n);
+  }
+  // The partners follow in a pass of their own, once every mean layer has its
+  // new state (a band whose partners start again copies its mean layer).
+  if (thisLL.doBBL) {
+    for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) HeatPartners(thisLL, k, k == n);
   }
 
   UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);

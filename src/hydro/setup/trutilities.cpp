@@ -22,16 +22,21 @@ void WriteAssertLines(std::string_view conditionText, std::string_view message) 
 
 // One-atmosphere density [kg m-3]; S in psu, T in deg C. Single precision
 // throughout, as the layers hold their values.
+//
+// Fresh water (S exactly 0, the usual case of a lake) skips the salinity
+// terms: each of them is then an exact zero, so the result is the same to
+// the last bit, for about half the work.
 float DensityAtSurface(float S, float T) {
   const float T2 = T * T;
   const float T3 = T2 * T;
   const float T4 = T3 * T;
   const float T5 = T4 * T;
-  const float S15 = S * std::sqrt(S);
   // The constant term is split so that its small part is not lost against
   // the large one in single precision.
   const float rhoW = 999.8f + 0.042594f + 6.793952E-2f * T - 9.095290E-3f * T2 + 1.001685E-4f * T3 -
                      1.120083E-6f * T4 + 6.536332E-9f * T5;
+  if (S == 0.0f) return rhoW;
+  const float S15 = S * std::sqrt(S);
   const float A = 0.824493f - 4.0899E-3f * T + 7.6438E-5f * T2 - 8.2467E-7f * T3 + 5.3875E-9f * T4;
   const float B = -5.72466E-3f + 1.0227E-4f * T - 1.6546E-6f * T2;
   return rhoW + S * A + S15 * B + 4.8314E-4f * S * S;
@@ -42,8 +47,13 @@ float SecantBulkModulus(float S, float T, float P) {
   const float T2 = T * T;
   const float T3 = T2 * T;
   const float T4 = T3 * T;
-  const float S15 = S * std::sqrt(S);
   const float Kw = 19652.21f + 148.4206f * T - 2.327105f * T2 + 1.360477E-2f * T3 - 5.155288E-5f * T4;
+  if (S == 0.0f) {
+    const float Aw = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3;
+    const float Bw = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2;
+    return Kw + Aw * P + Bw * P * P;
+  }
+  const float S15 = S * std::sqrt(S);
   const float K0 = Kw + S * (54.6746f - 0.603459f * T + 1.09987E-2f * T2 - 6.1670E-5f * T3) +
                    S15 * (7.944E-2f + 1.6483E-2f * T - 5.3009E-4f * T2);
   const float Ap = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3 +
@@ -53,19 +63,32 @@ float SecantBulkModulus(float S, float T, float P) {
   return K0 + Ap * P + Bp * P * P;
 }
 
+// The reports of the range tests, kept out of line: Density runs many times
+// per layer and step.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSalinity(float S) {
+  zlt::RunLog() << " ***! UNESCO Density Function:  salinity = " << ffmt::ES(S, 13, 6) << "  [psu]\n"
+                << "    Salinity range of validity for UNESCO formula  is [0," << ffmt::ES(kMaxSalinityPsu, 13, 6)
+                << "]  [psu]\n";
+  zlt::Stop("Density:  given salinity is outside the UNESCO formula domain of validity");
+}
+
+[[gnu::cold, gnu::noinline]] void WarnOnTemperature(float T) {
+  zlt::RunLog() << " ***! UNESCO Density Function:  temperature = " << ffmt::ES(T, 13, 6) << "  [Cel]\n"
+                << "    Temperature range of validity for UNESCO formula  is [0,"
+                << ffmt::ES(kMaxTemperature, 13, 6) << "]  [Cel]\n";
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnPressure(float pressure) {
+  zlt::RunLog() << " ***! UNESCO Density Function:  pressure = " << ffmt::ES(pressure, 13, 6) << "  [Pa]\n"
+                << "    Pressure range of validity for UNESCO formula  is  [0," << ffmt::ES(kMaxPressurePa, 13, 6)
+                << "]  [Pa]\n";
+  zlt::Stop("Density:  given pressure is outside the UNESCO formula domain of validity");
+}
+
 // The range tests common to both forms: salinity stops, temperature warns.
 void CheckSalinityAndTemperature(float S, float T) {
-  if (S < 0.0f || S > kMaxSalinityPsu) {
-    zlt::RunLog() << " ***! UNESCO Density Function:  salinity = " << ffmt::ES(S, 13, 6) << "  [psu]\n"
-                  << "    Salinity range of validity for UNESCO formula  is [0," << ffmt::ES(kMaxSalinityPsu, 13, 6)
-                  << "]  [psu]\n";
-    zlt::Stop("Density:  given salinity is outside the UNESCO formula domain of validity");
-  }
-  if (T < 0.0f || T > kMaxTemperature) {
-    zlt::RunLog() << " ***! UNESCO Density Function:  temperature = " << ffmt::ES(T, 13, 6) << "  [Cel]\n"
-                  << "    Temperature range of validity for UNESCO formula  is [0,"
-                  << ffmt::ES(kMaxTemperature, 13, 6) << "]  [Cel]\n";
-  }
+  if (S < 0.0f || S > kMaxSalinityPsu) StopOnSalinity(S);
+  if (T < 0.0f || T > kMaxTemperature) WarnOnTemperature(T);
 }
 
 }  // namespace
@@ -79,12 +102,7 @@ float Density(float salinity, float temperature) {
 float Density(float salinity, float temperature, float pressure) {
   const float S = salinity * 1000.0f;
   CheckSalinityAndTemperature(S, temperature);
-  if (pressure < 0.0f || pressure > kMaxPressurePa) {
-    zlt::RunLog() << " ***! UNESCO Density Function:  pressure = " << ffmt::ES(pressure, 13, 6) << "  [Pa]\n"
-                  << "    Pressure range of validity for UNESCO formula  is  [0," << ffmt::ES(kMaxPressurePa, 13, 6)
-                  << "]  [Pa]\n";
-    zlt::Stop("Density:  given pressure is outside the UNESCO formula domain of validity");
-  }
+  if (pressure < 0.0f || pressure > kMaxPressurePa) StopOnPressure(pressure);
   const float rho0 = DensityAtSurface(S, temperature);
   const float P = pressure * 1.0E-5f;  // bars
   return rho0 / (1.0f - P / SecantBulkModulus(S, temperature, P));
@@ -129,12 +147,11 @@ int MAXTOTNUMOFLAYERSMULTILL(std::span<const int> maxWetLayers) {
   return *std::max_element(maxWetLayers.begin(), maxWetLayers.end()) + 7;
 }
 
-void ASSERT(bool condition, std::string_view conditionText, std::string_view message) {
-  if (!condition) WriteAssertLines(conditionText, message);
+void AssertionFailed(std::string_view conditionText, std::string_view message) {
+  WriteAssertLines(conditionText, message);
 }
 
-void ASSERT(bool condition, std::string_view conditionText, std::string_view message, bool /*halt*/) {
-  if (condition) return;
+void AssertionFailedStop(std::string_view conditionText, std::string_view message) {
   WriteAssertLines(conditionText, message);
   zlt::Stop("ASSERT:  program terminated");
 }

@@ -56,8 +56,15 @@ inline double DBL_REAL(float value) { return static_cast<double>(value); }
 
 // When the condition is false: writes the condition text and the message to
 // the run log; stops only in the form with the halt argument (its presence
-// decides, whatever its value).
-void ASSERT(bool condition, std::string_view conditionText, std::string_view message);
-void ASSERT(bool condition, std::string_view conditionText, std::string_view message, bool halt);
+// decides, whatever its value). The test is inline (assertions sit in the
+// per-layer loops of the time step); the reports are not.
+void AssertionFailed(std::string_view conditionText, std::string_view message);
+[[noreturn]] void AssertionFailedStop(std::string_view conditionText, std::string_view message);
+inline void ASSERT(bool condition, std::string_view conditionText, std::string_view message) {
+  if (!condition) AssertionFailed(conditionText, message);
+}
+inline void ASSERT(bool condition, std::string_view conditionText, std::string_view message, bool /*halt*/) {
+  if (!condition) AssertionFailedStop(conditionText, message);
+}
 
 }  // namespace trutilities
