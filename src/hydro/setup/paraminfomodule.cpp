@@ -1,6 +1,7 @@
 #include "hydro/setup/paraminfomodule.hpp"
 
 #include "common/console.hpp"
+#include "hydro/setup/trtypes.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/simulateableclass.hpp"
@@ -16,8 +17,8 @@ namespace {
 
 using ffmt::I0;
 
-void Line(std::string_view text) { zlt::RunLog() << ' ' << text << '\n'; }
-void Detail(std::string_view text) { zlt::RunLog() << "    " << text << '\n'; }
+using trtypes::LogLine;
+using trtypes::LogDetail;
 
 // The physical records lead the list in an order of their own.
 struct PhysicalRecord {
@@ -31,8 +32,8 @@ constexpr PhysicalRecord kPhysical[] = {
 int Increment(int counter) {
   const int next = counter + 1;
   if (next > TOT_NUM_SELECTABLE_PARAMS) {
-    Line("Increment:  newCounter = " + I0(next) + "   TOT_NUM_SELECTABLE_PARAMS = " + I0(TOT_NUM_SELECTABLE_PARAMS));
-    Detail("Number of parameters exceeds that allowed for in vector paramInfo_V");
+    LogLine("Increment:  newCounter = " + I0(next) + "   TOT_NUM_SELECTABLE_PARAMS = " + I0(TOT_NUM_SELECTABLE_PARAMS));
+    LogDetail("Number of parameters exceeds that allowed for in vector paramInfo_V");
     zlt::Stop("ParamInfoModule:  exceeded maximum number of selectable parameters");
   }
   return next;
@@ -56,7 +57,7 @@ void InitialiseParamList(ParamList& list, bool doWQ) {
 
 void MapToParamInfoRecord(ParamList& list, std::string_view word, const ParamInfoRecord*& record,
                           const peluna_main::WQModel& wq, const wqdatastruct::WQDataStore& wqStore) {
-  Line("MapToParamInfoRecord:  |word symbol| = |" + std::string(word) + "|");
+  LogLine("MapToParamInfoRecord:  |word symbol| = |" + std::string(word) + "|");
   ParamInfoRecord* found = nullptr;
   for (auto& r : list.paramInfo_V) {
     if (ftext::TrimRight(r.wordSymbol) == ftext::TrimRight(word)) {
@@ -65,23 +66,23 @@ void MapToParamInfoRecord(ParamList& list, std::string_view word, const ParamInf
     }
   }
   if (found == nullptr) {
-    Line("MapToParamInfoRecord:  word symbol '" + std::string(ftext::TrimRight(word)) +
+    LogLine("MapToParamInfoRecord:  word symbol '" + std::string(ftext::TrimRight(word)) +
          "' was not found in the parameter record list");
     zlt::Stop("MapToParamInfoRecord:  word symbol not found error");
   }
   record = found;
   int enumVal = 0;
   if (!simulateableclass::IsInSimulateableClass(found->wordSymbol, &enumVal)) {
-    Line("***! MapToParamInfoRecord:  enum value (SimulateableClass) not found for string  " + found->wordSymbol);
-    Detail("This parameter is not in the set of simulateable parameters.");
+    LogLine("***! MapToParamInfoRecord:  enum value (SimulateableClass) not found for string  " + found->wordSymbol);
+    LogDetail("This parameter is not in the set of simulateable parameters.");
     zlt::Stop("MapToParamInfoRecord:  Error in trying to find word symbol.");
   }
   found->enumVal = enumVal;
   if (found->columnNum != kUnknownColumn) return;
 
   if (!list.doWQ) {
-    Line("MapToParamInfoRecord:  the word symbol '" + found->wordSymbol + "' is for a water quality parameter");
-    Detail("yet WQ calculations were not selected");
+    LogLine("MapToParamInfoRecord:  the word symbol '" + found->wordSymbol + "' is for a water quality parameter");
+    LogDetail("yet WQ calculations were not selected");
     zlt::Stop("MapTOParamInfoRecord:  WQ word symbol but WQ not selected error");
   }
   const int column = peluna_utilities::GetPELUNAColNum(wq, found->wordSymbol);
@@ -91,11 +92,11 @@ void MapToParamInfoRecord(ParamList& list, std::string_view word, const ParamInf
   const int numTots = trsetupdata::NumOfTotsAttribs(wq);
   if (column < lowest || column > highest + numTots) {
     const std::string trimmed(ftext::TrimRight(found->wordSymbol));
-    Line("MapToParamInfoRecord:----------");
-    Detail("LowestWQColumnNum() = " + I0(lowest) + "   HighestWQColumnNum() = " + I0(highest));
-    Detail("NumOfTotsAttribs() = " + I0(numTots));
-    Detail("Invalid column number returned from PELUNA");
-    Detail("word symbol = " + trimmed + "   GetPELUNAColNum(" + trimmed + ") returns " + I0(column));
+    LogLine("MapToParamInfoRecord:----------");
+    LogDetail("LowestWQColumnNum() = " + I0(lowest) + "   HighestWQColumnNum() = " + I0(highest));
+    LogDetail("NumOfTotsAttribs() = " + I0(numTots));
+    LogDetail("Invalid column number returned from PELUNA");
+    LogDetail("word symbol = " + trimmed + "   GetPELUNAColNum(" + trimmed + ") returns " + I0(column));
     zlt::Stop("MapToParamInfoRecord:  invalid WQ column number returned from PELUNA");
   }
   zlt::RunLog() << std::string(25, ' ') << "Column Number = " << ffmt::I(column, 3) << '\n';

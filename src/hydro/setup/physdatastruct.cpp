@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/console.hpp"
+#include "hydro/setup/trtypes.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "hydro/setup/pseudoconsts.hpp"
@@ -18,8 +19,8 @@ using ffmt::ES;
 using ffmt::I;
 using ffmt::I0;
 
-void Line(std::string_view text) { zlt::RunLog() << ' ' << text << '\n'; }
-void Detail(std::string_view text) { zlt::RunLog() << "    " << text << '\n'; }
+using trtypes::LogLine;
+using trtypes::LogDetail;
 
 std::string PadTo(std::string line, std::size_t column) {
   if (line.size() < column - 1) line.resize(column - 1, ' ');
@@ -38,14 +39,14 @@ void FivePerLine(const float* first, int count, std::ptrdiff_t stride) {
 
 void AllocatePhysDataStores(PhysDataStore& store, const trsetupdata::SetupData& setup) {
   const int n = store.totNumOfRows;
-  Line("AllocatePhysDataStores:----------");
-  Detail("Allocate the array(s) required to store the physical attributes");
-  Detail("for each layer of the water column.");
-  Detail("totNumOfRows = " + I0(n));
-  Detail("NumOfPhysAttribs (= number of columns) = " + I0(NumOfPhysAttribs));
+  LogLine("AllocatePhysDataStores:----------");
+  LogDetail("Allocate the array(s) required to store the physical attributes");
+  LogDetail("for each layer of the water column.");
+  LogDetail("totNumOfRows = " + I0(n));
+  LogDetail("NumOfPhysAttribs (= number of columns) = " + I0(NumOfPhysAttribs));
 
   store.physclAttribsArray.Allocate(n);
-  Detail("low/upper bounds(physclAttribsArray) = " + I0(1) + "   " + I0(kFirstPhysAttrib) + "   " + I0(n) + "   " +
+  LogDetail("low/upper bounds(physclAttribsArray) = " + I0(1) + "   " + I0(kFirstPhysAttrib) + "   " + I0(n) + "   " +
          I0(kLastPhysAttrib) + "   ");
   auto bounds7 = [n]() {
     return I(1, 7) + "   " + I(kFirstPhysAttrib, 7) + "   " + I(n, 7) + "   " + I(kLastPhysAttrib, 7) + "   ";
@@ -53,18 +54,18 @@ void AllocatePhysDataStores(PhysDataStore& store, const trsetupdata::SetupData& 
   if (store.doBBLMixing) {
     store.physclAttribsArrayInternal.Allocate(n);
     store.physclAttribsArrayBBL.Allocate(n);
-    Detail("low/upper bounds(physclAttribsArrayBBL) = " + bounds7());
-    Detail("low/upper bounds(physclAttribsArrayInternal) = " + bounds7());
+    LogDetail("low/upper bounds(physclAttribsArrayBBL) = " + bounds7());
+    LogDetail("low/upper bounds(physclAttribsArrayInternal) = " + bounds7());
   }
   if (!store.doWQ) {
     const float mu = trsetupdata::AbsorpCoeff(setup, 1);
     store.muAbsrpV.assign(static_cast<std::size_t>(n), mu);
-    Detail("low/upper bounds of muAbsrpV = " + I0(1) + "   " + I0(n) + "   ");
+    LogDetail("low/upper bounds of muAbsrpV = " + I0(1) + "   " + I0(n) + "   ");
     if (store.doBBLMixing) {
       store.muAbsrpVBBL.assign(static_cast<std::size_t>(n), mu);
-      Detail("low/upper bounds of muAbsrpVBBL = " + I(1, 7) + "   " + I(n, 7) + "   ");
+      LogDetail("low/upper bounds of muAbsrpVBBL = " + I(1, 7) + "   " + I(n, 7) + "   ");
       store.muAbsrpVInternal.assign(static_cast<std::size_t>(n), mu);
-      Detail("low/upper bounds of muAbsrpVInternal = " + I(1, 7) + "   " + I(n, 7) + "   ");
+      LogDetail("low/upper bounds of muAbsrpVInternal = " + I(1, 7) + "   " + I(n, 7) + "   ");
     }
   }
 }
@@ -74,28 +75,28 @@ void AllocatePhysDataStores(PhysDataStore& store, const trsetupdata::SetupData& 
 void GetInitialProfilePhys(PhysDataStore& store, trsetupdata::SetupData& setup, int numOfBasins) {
   const int R = store.numLayersPerLL;
   auto& mean = store.physclAttribsArray;
-  Line("GetInitialProfilePhys:----------");
+  LogLine("GetInitialProfilePhys:----------");
   for (int b = 1; b <= numOfBasins; ++b) {
-    Detail("basinNum = " + I0(b));
+    LogDetail("basinNum = " + I0(b));
     const int n = trsetupdata::NumOfInitProfilePoints(setup, b);
-    Detail("numOfInitProfilePts = " + I0(n));
+    LogDetail("numOfInitProfilePts = " + I0(n));
     for (int j = 1; j <= NUM_MEAN_LL_PER_BASIN; ++j) {
       const int LL = (b - 1) * NUM_MEAN_LL_PER_BASIN + j;
-      Detail("layerListNum = " + I0(LL));
+      LogDetail("layerListNum = " + I0(LL));
       const int bottomLayerRow = LL * R - 1;
       const int surfaceLayerRow = bottomLayerRow - n + 1;
-      Detail("For physical attributes array:-");
-      Detail("   bottomLayerRow = " + I0(bottomLayerRow) + "   surfaceLayerRow = " + I0(surfaceLayerRow));
+      LogDetail("For physical attributes array:-");
+      LogDetail("   bottomLayerRow = " + I0(bottomLayerRow) + "   surfaceLayerRow = " + I0(surfaceLayerRow));
       // Refused before anything is written: a profile of R or more points
       // would reach into the block of the list above, or outside the store.
       if (surfaceLayerRow <= (LL - 1) * R) {
-        Line("There are too many initial profile points for the physical data store.");
-        Detail("There are " + I0(n) + " initial profile points.");
-        Detail("The maximum number of initial profile points allowed is " + I0(R - 1) + ".");
+        LogLine("There are too many initial profile points for the physical data store.");
+        LogDetail("There are " + I0(n) + " initial profile points.");
+        LogDetail("The maximum number of initial profile points allowed is " + I0(R - 1) + ".");
         zlt::Stop("GetInitialProfilePhys: too many initial profile points for data array");
       }
       const int numOfWetRows = bottomLayerRow - surfaceLayerRow + 1;
-      Detail("number of wet rows = " + I0(numOfWetRows));
+      LogDetail("number of wet rows = " + I0(numOfWetRows));
       for (int i = 1; i <= n; ++i) {
         const int row = bottomLayerRow - i + 1;
         float h = 0.0f, t = 0.0f, s = 0.0f;
@@ -103,7 +104,7 @@ void GetInitialProfilePhys(PhysDataStore& store, trsetupdata::SetupData& setup, 
         mean.At(row, 501) = h;
         mean.At(row, 502) = t;
         mean.At(row, 503) = s;
-        Detail("row " + I0(row) + ":" + "   " + ES(h, 14, 6) + "   " + ES(t, 14, 6) + "   " + ES(s, 14, 6));
+        LogDetail("row " + I0(row) + ":" + "   " + ES(h, 14, 6) + "   " + ES(t, 14, 6) + "   " + ES(s, 14, 6));
         mean.At(row, 509) = mean.At(row, 501) - mean.At(row + 1, 501);
       }
     }
@@ -173,7 +174,7 @@ void InstantiatePhysDataStore(PhysDataStore& store, trsetupdata::SetupData& setu
   AllocatePhysDataStores(store, setup);
   GetInitialProfilePhys(store, setup, numOfBasins);
 
-  Line("InstantiatePhysDataStore:---------");
+  LogLine("InstantiatePhysDataStore:---------");
   zlt::RunLog() << PadTo("       numOfBasins = " + I0(numOfBasins), 30) << "NUM_MEAN_LL_PER_BASIN = "
                 << I0(NUM_MEAN_LL_PER_BASIN) << '\n'
                 << PadTo("    numLayersPerLL = " + I0(numLayersPerLL), 30) << "totNumOfRows = " << I0(store.totNumOfRows)
@@ -189,8 +190,8 @@ void FlagNewLLforPhysData(PhysDataStore& store) {
     store.targetRowNumBBL = store.physArrayRowIndex;
     store.targetRowNumInternal = store.physArrayRowIndex;
   }
-  Line("FlagNewLLforPhysData:---------");
-  Detail("physArrayRowIndex= " + I0(store.physArrayRowIndex) + " (for pseudo-sediment layer)" + "   thisLLNum = " +
+  LogLine("FlagNewLLforPhysData:---------");
+  LogDetail("physArrayRowIndex= " + I0(store.physArrayRowIndex) + " (for pseudo-sediment layer)" + "   thisLLNum = " +
          I0(store.thisLLNum) + "   totNumLayersPerLL = " + I0(store.numLayersPerLL));
 }
 
@@ -201,9 +202,9 @@ void MapTovralLayerPhys(PhysDataStore& store, float*& physView, float*& absorpVi
                       "This assertion is from MapTovralLayerPhys", true);
   Bind(store.physclAttribsArray, store.doWQ ? nullptr : &store.muAbsrpV, store.physArrayRowIndex, physView, absorpView,
        "physclAttribsArray");
-  Line("MapTovralLayerPhys:  for physical attributes, layer " + I0(layerNum) + " is mapped to the physicals array");
-  Line("       row number " + I0(row) + "   (i.e., to physclAttribsArray(" + I0(row) + ",:)");
-  if (!store.doWQ) Line("       muAbsrpPtr for this layer is mapped to muAbsrpV(" + I0(row) + ",:)");
+  LogLine("MapTovralLayerPhys:  for physical attributes, layer " + I0(layerNum) + " is mapped to the physicals array");
+  LogLine("       row number " + I0(row) + "   (i.e., to physclAttribsArray(" + I0(row) + ",:)");
+  if (!store.doWQ) LogLine("       muAbsrpPtr for this layer is mapped to muAbsrpV(" + I0(row) + ",:)");
 }
 
 void MapTovralBBLPhys(PhysDataStore& store, float*& physView, float*& absorpView) {
@@ -211,8 +212,8 @@ void MapTovralBBLPhys(PhysDataStore& store, float*& physView, float*& absorpView
   const int row = store.targetRowNumBBL;
   Bind(store.physclAttribsArrayBBL, store.doWQ ? nullptr : &store.muAbsrpVBBL, store.targetRowNumBBL, physView,
        absorpView, "physclAttribsArrayBBL");
-  Line("MapTovralBBLPhys:  mapped layer to targetRowNumBBL = " + I0(row));
-  if (!store.doWQ) Line("       muAbsrpPtr for this layer is mapped to muAbsrpVBBL(" + I0(row) + ",:)");
+  LogLine("MapTovralBBLPhys:  mapped layer to targetRowNumBBL = " + I0(row));
+  if (!store.doWQ) LogLine("       muAbsrpPtr for this layer is mapped to muAbsrpVBBL(" + I0(row) + ",:)");
 }
 
 void MapTovralInternalPhys(PhysDataStore& store, float*& physView, float*& absorpView) {
@@ -220,8 +221,8 @@ void MapTovralInternalPhys(PhysDataStore& store, float*& physView, float*& absor
   const int row = store.targetRowNumInternal;
   Bind(store.physclAttribsArrayInternal, store.doWQ ? nullptr : &store.muAbsrpVInternal, store.targetRowNumInternal,
        physView, absorpView, "physclAttribsArrayInternal");
-  Line("MapTovralInternalPhys:  mapped layer to targetRowNumInternal = " + I0(row));
-  if (!store.doWQ) Line("       muAbsrpPtr for this layer is mapped to muAbsrpVInternal(" + I0(row) + ",:)");
+  LogLine("MapTovralInternalPhys:  mapped layer to targetRowNumInternal = " + I0(row));
+  if (!store.doWQ) LogLine("       muAbsrpPtr for this layer is mapped to muAbsrpVInternal(" + I0(row) + ",:)");
 }
 
 trtypes::ColumnView PhysclColumnPtr(PhysDataStore& store, int attribute) {
@@ -267,17 +268,17 @@ void OutputPhysDataStore(const PhysDataStore& store) {
   auto& log = zlt::RunLog();
   const int n = store.totNumOfRows;
   log << '\n';
-  Line("OutputPhysDataStore:  Direct output of current contents of physclAttribsArray ---");
-  Detail("firstRow = " + I(1, 4) + "   lastRow = " + I(n, 5) + "   firstCol = " + I(1, 4) + "   lastCol = " +
+  LogLine("OutputPhysDataStore:  Direct output of current contents of physclAttribsArray ---");
+  LogDetail("firstRow = " + I(1, 4) + "   lastRow = " + I(n, 5) + "   firstCol = " + I(1, 4) + "   lastCol = " +
          I(NumOfPhysAttribs, 5));
   for (int r = 1; r <= n; ++r) {
-    Line("Physical params:  row = " + I(r, 5));
+    LogLine("Physical params:  row = " + I(r, 5));
     FivePerLine(store.physclAttribsArray.Row(r), NumOfPhysAttribs, 1);
     log << '\n';
   }
   if (!store.muAbsrpV.empty()) {
-    Line("Absorption Coefficient vector:  (read from l to r, top to bottom)");
-    Detail("firstElmntNum = " + I(1, 4) + "   lastElmntNum = " + I(n, 5));
+    LogLine("Absorption Coefficient vector:  (read from l to r, top to bottom)");
+    LogDetail("firstElmntNum = " + I(1, 4) + "   lastElmntNum = " + I(n, 5));
     FivePerLine(store.muAbsrpV.data(), static_cast<int>(store.muAbsrpV.size()), 1);
     log << '\n';
   }

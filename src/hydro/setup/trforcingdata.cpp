@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/console.hpp"
+#include "hydro/setup/trtypes.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/simulateableclass.hpp"
@@ -23,11 +24,11 @@ using ffmt::ES;
 using ffmt::I;
 using ffmt::I0;
 
-void Line(std::string_view text) { zlt::RunLog() << ' ' << text << '\n'; }
-void Detail(std::string_view text) { zlt::RunLog() << "    " << text << '\n'; }
+using trtypes::LogLine;
+using trtypes::LogDetail;
 
 [[noreturn]] void Fail(std::string_view lineAndStop) {
-  Line(lineAndStop);
+  LogLine(lineAndStop);
   zlt::Stop(lineAndStop);
 }
 
@@ -58,22 +59,22 @@ bool WordSymbol10(int enumVal, std::string& symbol) {
 
 void InitForForcingData(ForcingData& fd, trsimio::SimFile& sim, const trsetupdata::SetupData& setup,
                         const peluna_main::WQModel& wq, int numWQAttribs) {
-  Line("InitForForcingData:----------");
+  LogLine("InitForForcingData:----------");
   if (!trsetupdata::HaveInitialisedSetup(setup)) {
-    Line("InitForForcingData:  Set up data module must be initialised first.");
+    LogLine("InitForForcingData:  Set up data module must be initialised first.");
     zlt::RunLog() << "    The module initialisation procedure TrSetupData.InitForSetupData must be\n"
                   << "    invoked prior to this procedure.\n";
     zlt::Stop("InitForForcingData:  Set up info must be initialised first.");
   }
 
   if (!trsimio::NUMOFMETDATAPARAMS_OK(sim, fd.numOfMetDataParams)) {
-    Detail("Error in reading number of met data parameters");
+    LogDetail("Error in reading number of met data parameters");
     zlt::Stop("InitForForcingData:  Error in reading number of met data parameters");
   }
   trutilities::ASSERT(fd.numOfMetDataParams == trsimio::kNumMetParams, "numOfMetDataParams == 6",
                       "InitForForcingData:  a met record holds six values.", true);
   fd.metDataValsV.assign(static_cast<std::size_t>(fd.numOfMetDataParams), 0.0f);
-  Detail("numOfMetDataParams = " + I0(fd.numOfMetDataParams));
+  LogDetail("numOfMetDataParams = " + I0(fd.numOfMetDataParams));
 
   fd.doWQ = trsetupdata::DoWQcalcns(setup);
   fd.numWQAttribs = numWQAttribs;
@@ -81,42 +82,42 @@ void InitForForcingData(ForcingData& fd, trsimio::SimFile& sim, const trsetupdat
     trutilities::ASSERT(numWQAttribs > 0, "numWQAttribs > 0",
                         "InitForcingData: there must be 1 or more WQ attributes in the simulation.", true);
     if (!trsimio::NUMOFWQINFLOWINDICATORS_OK(sim, fd.numOfWQinfIndicators)) {
-      Detail("Error in reading number of inflow WQ indicators");
+      LogDetail("Error in reading number of inflow WQ indicators");
       zlt::Stop("InitForForcingData:  Error in reading number of inflow WQ indicators");
     }
     if (fd.numOfWQinfIndicators < 1) {
-      Detail("numOfWQinfIndicators must be one or more:    numOfWQinfIndicators = " + I(fd.numOfWQinfIndicators, 3));
+      LogDetail("numOfWQinfIndicators must be one or more:    numOfWQinfIndicators = " + I(fd.numOfWQinfIndicators, 3));
       zlt::Stop("DetermineWQcolumnNums:  One or more WQ variables expected in inflow info.");
     }
     fd.WQinflowValsV.assign(static_cast<std::size_t>(fd.numOfWQinfIndicators), 0.0f);
-    Detail("numOfWQinfIndicators = " + I(fd.numOfWQinfIndicators, 3));
+    LogDetail("numOfWQinfIndicators = " + I(fd.numOfWQinfIndicators, 3));
     DetermineWQcolumnNums(fd, sim, wq, numWQAttribs);
   }
 
   if (trsetupdata::DoDestrat(setup, 1)) {
     const int numDevices = trsetupdata::NumOfDestratDevices(setup, 1);
     fd.destratVolFlowRatesV.assign(static_cast<std::size_t>(std::max(numDevices, 0)), -9999.0f);
-    Detail("Initialised destratVolFlowRatesV:");
+    LogDetail("Initialised destratVolFlowRatesV:");
     ValuesPerLine<float>(fd.destratVolFlowRatesV, 5, "    ", [](float v) { return ES(v, 14, 6); });
-    Detail("Index is basin number:");
-    Detail("NumOfDestratDevices(" + I0(1) + ") = " + I0(numDevices));
+    LogDetail("Index is basin number:");
+    LogDetail("NumOfDestratDevices(" + I0(1) + ") = " + I0(numDevices));
     auto i3 = [](int v) { return I(v, 3); };
     if (trsetupdata::DoDiffusers(setup, 1)) {
       fd.diffuserColNumsV.assign(static_cast<std::size_t>(trsetupdata::NumOfDiffusers(setup, 1)), 0);
       if (!trsimio::DIFFUSERCOLNUMS_OK(sim, 1, fd.diffuserColNumsV)) {
-        Line("***!  Error in reading the diffuser column numbers vector diffuserColNumsV");
+        LogLine("***!  Error in reading the diffuser column numbers vector diffuserColNumsV");
         zlt::Stop("InitForForcingData:  Error in reading the diffuser column numbers vector");
       }
-      Line("InitForForcingData:  diffuserColNumsV:");
+      LogLine("InitForForcingData:  diffuserColNumsV:");
       ValuesPerLine<int>(fd.diffuserColNumsV, 10, "    ", i3);
     }
     if (trsetupdata::DoImpellers(setup, 1)) {
       fd.impellerColNumsV.assign(static_cast<std::size_t>(trsetupdata::NumOfImpellers(setup, 1)), 0);
       if (!trsimio::IMPELLERCOLNUMS_OK(sim, 1, fd.impellerColNumsV)) {
-        Line("***!  Error in reading the impeller column numbers vector impellerColNumsV");
+        LogLine("***!  Error in reading the impeller column numbers vector impellerColNumsV");
         zlt::Stop("InitForForcingData:  Error in reading the impeller column numbers vector");
       }
-      Line("InitForForcingData:  impellerColNumsV:");
+      LogLine("InitForForcingData:  impellerColNumsV:");
       ValuesPerLine<int>(fd.impellerColNumsV, 10, "    ", i3);
     }
   }
@@ -125,36 +126,36 @@ void InitForForcingData(ForcingData& fd, trsimio::SimFile& sim, const trsetupdat
 void DetermineWQcolumnNums(ForcingData& fd, trsimio::SimFile& sim, const peluna_main::WQModel& wq, int numWQAttribs) {
   auto& log = zlt::RunLog();
   log << '\n';
-  Line("DetermineWQcolumnNums: ------------");
+  LogLine("DetermineWQcolumnNums: ------------");
   if (!fd.doWQ) {
-    Detail("Contradiction error: WQ is NOT to be calculated.");
-    Detail("No WQ calculations are to be done but we are here");
-    Detail("attempting to determine WQ column numbers. Possible error in programming logic.");
+    LogDetail("Contradiction error: WQ is NOT to be calculated.");
+    LogDetail("No WQ calculations are to be done but we are here");
+    LogDetail("attempting to determine WQ column numbers. Possible error in programming logic.");
     zlt::Stop("DetermineWQcolumnNums:   WQ parameters logical contradiction.");
   }
   const int n = fd.numOfWQinfIndicators;
   std::vector<int> indicators(static_cast<std::size_t>(n), 0);
   if (!trsimio::WQINFLOWINDICATORS_OK(sim, indicators)) {
-    Detail("Error in establishing WQinflowIndicators vector");
+    LogDetail("Error in establishing WQinflowIndicators vector");
     zlt::Stop("DetermineWQcolumnNums:  Error in establishing WQinflowIndicators vector");
   }
   auto i3 = [](int v) { return I(v, 3); };
-  Detail("WQinflowIndicatorsV:");
+  LogDetail("WQinflowIndicatorsV:");
   ValuesPerLine<int>(indicators, 10, "    ", i3);
   if (std::any_of(indicators.begin(), indicators.end(), [](int v) { return v < 1; })) {
-    Detail("At least one of the elements of WQinflowIndicatorsV is < 1");
+    LogDetail("At least one of the elements of WQinflowIndicatorsV is < 1");
     zlt::Stop("DetermineWQcolumnNums:  Range error in WQinflowIndicatorsV contents");
   }
 
-  Detail("The following word symbols and their corresponding enumeration");
-  Detail("values are listed in the order they appear in the inflow file.");
+  LogDetail("The following word symbols and their corresponding enumeration");
+  LogDetail("values are listed in the order they appear in the inflow file.");
   log << '\n';
   log << PadTo("    WQinflowIndicatorsV", 29) << "Word Symbol (from SimulateableClass)\n";
-  Detail("[enumeration values]");
+  LogDetail("[enumeration values]");
   std::string symbol;
   for (int value : indicators) {
     if (!WordSymbol10(value, symbol)) {
-      Detail("Failure to find word symbol for parameter enumerated value " + I(value, 3) + "     [1]");
+      LogDetail("Failure to find word symbol for parameter enumerated value " + I(value, 3) + "     [1]");
       zlt::Stop("DetermineWQcolumnNums:  Failed to find word symbol   [1]");
     }
     log << PadTo(PadTo("", 13) + I(value, 3), 29) << symbol << '\n';
@@ -162,11 +163,11 @@ void DetermineWQcolumnNums(ForcingData& fd, trsimio::SimFile& sim, const peluna_
 
   fd.theWQColNumsV.assign(static_cast<std::size_t>(n), 0);
   log << '\n';
-  Detail("Inflow WQ word symbols and corresponding WQ array column numbers:");
+  LogDetail("Inflow WQ word symbols and corresponding WQ array column numbers:");
   log << PadTo("    |WordSymbol|", 25) << "WQ Col. Num.\n";
   for (int i = 0; i < n; ++i) {
     if (!WordSymbol10(indicators[i], symbol)) {
-      Line("DetermineWQcolumnNums:  Failure to find word symbol for param enumerated value " + I(indicators[i], 3) +
+      LogLine("DetermineWQcolumnNums:  Failure to find word symbol for param enumerated value " + I(indicators[i], 3) +
            "     [2]");
       zlt::Stop("DetermineWQcolumnNums:  Failed to find word symbol   [2]");
     }
@@ -178,15 +179,15 @@ void DetermineWQcolumnNums(ForcingData& fd, trsimio::SimFile& sim, const peluna_
                         "DetermineWQcolumnNums:  invalid column number for WQ attribute", true);
   }
 
-  Detail("theWQColNumsV =");
+  LogDetail("theWQColNumsV =");
   ValuesPerLine<int>(fd.theWQColNumsV, 10, "   ", [](int v) { return I(v, 4); });
-  Detail("[This list of  WQ column numbers should be identical to the 'WQ Col. Num' list above.]");
+  LogDetail("[This list of  WQ column numbers should be identical to the 'WQ Col. Num' list above.]");
   log << '\n';
 
   if (std::any_of(fd.theWQColNumsV.begin(), fd.theWQColNumsV.end(),
                   [numWQAttribs](int c) { return c < 1 || c > numWQAttribs; })) {
     log << '\n';
-    Line("DetermineWQcolumnNums:  At least one of the elements of theWQColNumsV is < 1 or > " + I0(numWQAttribs));
+    LogLine("DetermineWQcolumnNums:  At least one of the elements of theWQColNumsV is < 1 or > " + I0(numWQAttribs));
     zlt::Stop("DetermineWQcolumnNums:  Range error in theWQColNumsV contents");
   }
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/console.hpp"
+#include "hydro/setup/trtypes.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
@@ -15,21 +16,22 @@ namespace troutput {
 
 namespace {
 
+using trtypes::LogDetail;
+using trtypes::LogLine;
+
 using ffmt::I0;
 
 constexpr std::string_view kFileComment = "This netCDF file is written by TOVRAL-PELUNA5.0.0-35";
 
-void Line(std::string_view text) { zlt::RunLog() << ' ' << text << '\n'; }
-void Detail(std::string_view text) { zlt::RunLog() << "    " << text << '\n'; }
 
 [[noreturn]] void Fail(std::string_view line, std::string_view stopMessage) {
-  Line(line);
+  LogLine(line);
   zlt::Stop(stopMessage);
 }
 
 [[noreturn]] void Fail(std::string_view line, std::string_view detail, std::string_view stopMessage) {
-  Line(line);
-  Detail(detail);
+  LogLine(line);
+  LogDetail(detail);
   zlt::Stop(stopMessage);
 }
 
@@ -67,8 +69,8 @@ void InitialiseOutputSimFile(trsimio::SimFile& sim, int maxNumOfWetLayers, int t
 void OutputAllOutputParamRecordInfo(const Output& out) {
   zlt::RunLog() << '\n';
   for (std::size_t i = 0; i < out.parameter_V.size(); ++i) {
-    Line("Output parameter number " + ffmt::I(static_cast<long long>(i) + 1, 3) + ":");
-    Detail("WordSymbol = " + paraminfomodule::WordSymbol(out.parameter_V[i].record));
+    LogLine("Output parameter number " + ffmt::I(static_cast<long long>(i) + 1, 3) + ":");
+    LogDetail("WordSymbol = " + paraminfomodule::WordSymbol(out.parameter_V[i].record));
     zlt::RunLog() << '\n';
   }
 }
@@ -82,8 +84,8 @@ void MapToOutputParamColumns(Output& out, physdatastruct::PhysDataStore& phys, w
     } else if (c >= 1 && c <= 497) {
       p.view = wqdatastruct::WQColumnPtr(wqStore, wq, c);
     } else {
-      Line("***! MapToOutputParamColumns:  attribColNum = " + I0(c) + "   Invalid output attribute number");
-      Line("     This occurred while attempting to map to output parameter columns.");
+      LogLine("***! MapToOutputParamColumns:  attribColNum = " + I0(c) + "   Invalid output attribute number");
+      LogLine("     This occurred while attempting to map to output parameter columns.");
       zlt::Stop("MapToOutputParamColumns:  Invalid attribute number");
     }
     if (paraminfomodule::ParamEnumVal(p.record) == kSalinityEnum) {
@@ -100,20 +102,20 @@ void SetUpForParamOutputs(Output& out, trsimio::SimFile& sim, physdatastruct::Ph
                           std::span<const std::string> wordSymbol_V, int maxNumOfWetLayers, int totNumOfProfiles,
                           int totNumOfTimeSteps, bool doWQCalcns) {
   auto& log = zlt::RunLog();
-  Line("TrOutput.SetUpForParamOutputs:");
+  LogLine("TrOutput.SetUpForParamOutputs:");
   out.maxNumOfWetLayers = maxNumOfWetLayers;
   out.doWQCalcns = doWQCalcns;
   out.numOfParamsToOutput = static_cast<int>(wordSymbol_V.size());
 
-  Detail("Contents of wordSymbol_V:-");
+  LogDetail("Contents of wordSymbol_V:-");
   for (std::size_t i = 0; i < wordSymbol_V.size(); ++i) {
     log << "   " << ftext::Pad(wordSymbol_V[i], 10);
     if (i % 4 == 3 || i + 1 == wordSymbol_V.size()) log << '\n';
   }
   log << '\n';
-  Detail("  maxNumOfWetLayers = " + I0(maxNumOfWetLayers) + "   totNumOfProfiles = " + I0(totNumOfProfiles) +
+  LogDetail("  maxNumOfWetLayers = " + I0(maxNumOfWetLayers) + "   totNumOfProfiles = " + I0(totNumOfProfiles) +
          "   doWQCalcns = " + (doWQCalcns ? "T" : "F"));
-  Detail("numOfParamsToOutput = " + I0(out.numOfParamsToOutput));
+  LogDetail("numOfParamsToOutput = " + I0(out.numOfParamsToOutput));
   log << '\n';
 
   paraminfomodule::InitialiseParamList(out.paramList, doWQCalcns);
@@ -132,12 +134,12 @@ void SetUpForParamOutputs(Output& out, trsimio::SimFile& sim, physdatastruct::Ph
 
 void OutputMappedColumns(const Output& out) {
   auto& log = zlt::RunLog();
-  Line("OutputMappedColumns:");
-  Line("selected parameters column numbers for output to netCDF files:-");
+  LogLine("OutputMappedColumns:");
+  LogLine("selected parameters column numbers for output to netCDF files:-");
   ListColumns(out);
   log << '\n';
-  Detail("Column elements are listed below in order from 1 to max_column index");
-  Detail("reading from left to right, top to bottom:");
+  LogDetail("Column elements are listed below in order from 1 to max_column index");
+  LogDetail("reading from left to right, top to bottom:");
   log << '\n';
   ListColumns(out);
   log << '\n';

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/console.hpp"
+#include "hydro/setup/trtypes.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/simulateableclass.hpp"
@@ -23,13 +24,13 @@ using ffmt::ES;
 using ffmt::I0;
 
 // Report lines of the run log: one blank, and three more for a detail line.
-void Line(std::string_view text) { zlt::RunLog() << ' ' << text << '\n'; }
-void Detail(std::string_view text) { zlt::RunLog() << "    " << text << '\n'; }
+using trtypes::LogLine;
+using trtypes::LogDetail;
 void Empty() { zlt::RunLog() << '\n'; }
 
 // A failed read: the error line in the run log, then the stop.
 [[noreturn]] void ReadFailed(std::string_view errorLine, std::string_view stopMessage) {
-  Line(errorLine);
+  LogLine(errorLine);
   zlt::Stop(stopMessage);
 }
 
@@ -51,37 +52,37 @@ std::string ES14(float v) { return ES(v, 14, 6); }
 void ReadMorphLimits(SetupData& setup, trsimio::SimFile& sim) {
   auto& c = setup.config;
   Empty();
-  Line("ReadMorphLimits: ------------");
+  LogLine("ReadMorphLimits: ------------");
   for (int b = 1; b <= setup.lakeInfo.NumOfBasins; ++b) {
     Empty();
-    Detail("basinNum = " + I0(b));
+    LogDetail("basinNum = " + I0(b));
     if (!trsimio::MinLayerThickness_OK(sim, c.MinLayerDeltaZsV)) {
       ReadFailed("***!  Error on reading config%MinLayerDeltaZsV by MinLayerThickness_OK.",
                  "ReadMorphLimits:  Bad read of config%MinLayerDeltaZsV");
     }
-    Detail("config%MinLayerDeltaZsV");
-    for (float v : c.MinLayerDeltaZsV) Detail("        " + ES14(v));
+    LogDetail("config%MinLayerDeltaZsV");
+    for (float v : c.MinLayerDeltaZsV) LogDetail("        " + ES14(v));
     // The lake model divides depths by the minimum thickness to size its
     // stores: a thickness of 0 is refused here, before anything divides.
     if (!(c.MinLayerDeltaZsV[b - 1] > 0.0f)) {
-      Line("***!  config%MinLayerDeltaZsV(" + I0(b) + ") = " + ES14(c.MinLayerDeltaZsV[b - 1]));
-      Detail("The minimum layer thickness must be greater than 0.");
+      LogLine("***!  config%MinLayerDeltaZsV(" + I0(b) + ") = " + ES14(c.MinLayerDeltaZsV[b - 1]));
+      LogDetail("The minimum layer thickness must be greater than 0.");
       zlt::Stop("ReadMorphLimits:  minimum layer thickness must be greater than 0");
     }
     if (!trsimio::MaxLayerThickness_OK(sim, c.MaxLayerDeltaZsV)) {
       ReadFailed("***!  Error on reading config%MaxLayerDeltaZsV by MaxLayerThickness_OK.",
                  "ReadMorphLimits:  Bad read of config%MaxLayerDeltaZsV");
     }
-    Detail("config%MaxLayerDeltaZsV");
-    for (float v : c.MaxLayerDeltaZsV) Detail("        " + ES14(v));
+    LogDetail("config%MaxLayerDeltaZsV");
+    for (float v : c.MaxLayerDeltaZsV) LogDetail("        " + ES14(v));
   }
 }
 
 void ReadStreamParams(SetupData& setup, trsimio::SimFile& sim, int basinNum) {
   auto& m = setup.morph[basinNum - 1];
   Empty();
-  Line("ReadStreamParams: ------------");
-  Detail("Surface inflow is indicated by an inflow height of " + I0(kSurfaceInflowHt));
+  LogLine("ReadStreamParams: ------------");
+  LogDetail("Surface inflow is indicated by an inflow height of " + I0(kSurfaceInflowHt));
   Empty();
   // Header: each title starts at its column (the run-log blank is column 1).
   std::string header = " stream no.";
@@ -113,9 +114,9 @@ void ReadStreamParams(SetupData& setup, trsimio::SimFile& sim, int basinNum) {
 void ReadStgParams(SetupData& setup, trsimio::SimFile& sim, int basinNum) {
   auto& m = setup.morph[basinNum - 1];
   Empty();
-  Line("ReadStgParams: ------------");
-  Detail("Morphometry data for basin number " + I0(basinNum));
-  Detail("Stg pt count     Elevation [m]      Area [m^2]");
+  LogLine("ReadStgParams: ------------");
+  LogDetail("Morphometry data for basin number " + I0(basinNum));
+  LogDetail("Stg pt count     Elevation [m]      Area [m^2]");
   for (int k = 1; k <= m.NumOfStgPoints; ++k) {
     auto& p = m.StgPointV[k - 1];
     if (!trsimio::MorphPtAttribs_OK(sim, basinNum, p.Elevation, p.Area)) {
@@ -129,9 +130,9 @@ void ReadStgParams(SetupData& setup, trsimio::SimFile& sim, int basinNum) {
 void ReadInitProfPhyscl(SetupData& setup, trsimio::SimFile& sim, int basinNum) {
   auto& prof = setup.initProf[basinNum - 1];
   Empty();
-  Line("ReadInitProfPhyscl: ----------");
-  Detail("Initial prof. parameters (physical) for this basin:");
-  Detail("prof pt count        height [m]     temperature [Cel]    salinity [psu] ");
+  LogLine("ReadInitProfPhyscl: ----------");
+  LogDetail("Initial prof. parameters (physical) for this basin:");
+  LogDetail("prof pt count        height [m]     temperature [Cel]    salinity [psu] ");
   float below = 0.0f;
   for (int k = 1; k <= prof.NumOfInitProfilePoints; ++k) {
     float h = 0.0f, t = 0.0f, s = 0.0f;
@@ -149,8 +150,8 @@ void ReadInitProfPhyscl(SetupData& setup, trsimio::SimFile& sim, int basinNum) {
     // point below: heights that do not ascend would give layers of no or
     // negative thickness, which the lake model divides by.
     if (k > 1 && !(h > below)) {
-      Line("***!  Initial profile heights must strictly ascend.");
-      Detail("point " + I0(k) + ":  height = " + ES14(h) + "  [m],  height below it = " + ES14(below) + "  [m]");
+      LogLine("***!  Initial profile heights must strictly ascend.");
+      LogDetail("point " + I0(k) + ":  height = " + ES14(h) + "  [m],  height below it = " + ES14(below) + "  [m]");
       zlt::Stop("ReadInitProfPhyscl:  initial profile heights must strictly ascend");
     }
     below = h;
@@ -163,7 +164,7 @@ bool Matches(std::string_view text, std::string_view word) { return ftext::TrimR
 
 void InitForSetupData(SetupData& setup, trsimio::SimFile& sim) {
   if (setup.haveInitialised) {
-    Line("InitForSetupData:  The set up information has already been read in.");
+    LogLine("InitForSetupData:  The set up information has already been read in.");
     zlt::Stop("InitForSetupData:  set up info already read in");
   }
   ReadConfigInfo(setup, sim);
@@ -179,13 +180,13 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
   auto& lake = setup.lakeInfo;
   auto& log = zlt::RunLog();
 
-  Line("ReadConfigInfo: ------------");
+  LogLine("ReadConfigInfo: ------------");
   Empty();
 
   if (!trsimio::Paragraph_OK(sim, c.Paragraph)) {
     ReadFailed("***!  Error on reading config%Paragraph by Paragraph_OK.", "ReadConfigInfo:  Bad read of config%Paragraph");
   }
-  Detail("config%Paragraph:");
+  LogDetail("config%Paragraph:");
   for (auto& text : c.Paragraph) {
     text = ftext::Pad(text, 80);
     log << "    " << text << '\n';
@@ -193,33 +194,33 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
   Empty();
 
   if (!trsimio::StartDate_OK(sim, c.StartDate)) {
-    Line("***!  Error on reading config%StartDate by StartDate_OK.");
+    LogLine("***!  Error on reading config%StartDate by StartDate_OK.");
     ReadFailed("      (SimFile may not have been configured for a run.", "ReadConfigInfo:  Bad read of config%StartDate");
   }
-  Detail("config%StartDate = " + I0(c.StartDate));
+  LogDetail("config%StartDate = " + I0(c.StartDate));
 
   if (!trsimio::NumOfModelDays_OK(sim, c.NumOfModelDays)) {
     ReadFailed("***!  Error on reading config%NumOfModelDays by NumOfModelDays_OK.",
                "ReadConfigInfo:  Bad read of config%NumOfModelDays");
   }
-  Detail("config%NumOfModelDays = " + I0(c.NumOfModelDays));
+  LogDetail("config%NumOfModelDays = " + I0(c.NumOfModelDays));
 
   if (!trsimio::OutputStride_OK(sim, c.OutputStride)) {
     ReadFailed("***!  Error on reading config%OutputStride by OutputStride_OK.",
                "ReadConfigInfo:  Bad read of config%OutputStride");
   }
-  Detail("config%OutputStride = " + I0(c.OutputStride));
+  LogDetail("config%OutputStride = " + I0(c.OutputStride));
 
   if (!trsimio::DoWQ_OK(sim, c.DoWQcalcns)) {
     ReadFailed("***  Error on reading config%DoWQcalcns by DoWQ_OK.", "ReadConfigInfo:  Bad read of config%DoWQcalcns");
   }
-  Detail(std::string("config%DoWQcalcns = ") + (c.DoWQcalcns ? "T" : "F"));
+  LogDetail(std::string("config%DoWQcalcns = ") + (c.DoWQcalcns ? "T" : "F"));
 
   if (!trsimio::NumOfOutputAttribs_OK(sim, c.NumOfAttribsToOutput)) {
     ReadFailed("***  Error on reading config%NumOfAttribsToOutput by NumOfOutputAttribs_OK.",
                "ReadConfigInfo:  Bad read of config%NumOfAttribsToOutput");
   }
-  Detail("config%NumOfAttribsToOutput = " + I0(c.NumOfAttribsToOutput));
+  LogDetail("config%NumOfAttribsToOutput = " + I0(c.NumOfAttribsToOutput));
 
   c.WordSymbolsV.assign(static_cast<std::size_t>(c.NumOfAttribsToOutput), std::string(10, ' '));
   if (!trsimio::WordSymbols_OK(sim, c.WordSymbolsV)) {
@@ -227,7 +228,7 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
                "ReadConfigInfo:  Bad read of config%WordSymbolsV");
   }
   for (auto& symbol : c.WordSymbolsV) symbol = ftext::Pad(symbol, 10);
-  Detail("WordSymbolsV:");
+  LogDetail("WordSymbolsV:");
   ValuesPerLine<std::string>(c.WordSymbolsV, 4, "", "    ", [](const std::string& s) { return s; });
 
   if (!trsimio::LakeLatitude_OK(sim, lake.Latitude_deg)) {
@@ -235,11 +236,11 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
                "ReadConfigInfo:  Bad read of lakeInfo%Latitude_deg");
   }
   lake.Latitude_rad = lake.Latitude_deg * kDegToRad;
-  Detail("lakeInfo%Latitude_deg = " + ffmt::F(lake.Latitude_deg, 7, 2) + "  [deg]");
-  Detail("lakeInfo%Latitude_rad = " + ffmt::F(lake.Latitude_rad, 7, 3) + "  [rad]");
+  LogDetail("lakeInfo%Latitude_deg = " + ffmt::F(lake.Latitude_deg, 7, 2) + "  [deg]");
+  LogDetail("lakeInfo%Latitude_rad = " + ffmt::F(lake.Latitude_rad, 7, 3) + "  [rad]");
   if (std::fabs(lake.Latitude_deg) >= kMaxLatitude_deg) {
-    Line("ReadConfigInfo:  lake latitude is too high for this version of TOVRAL.");
-    Detail("|<max. allowed latitude>| = " + ffmt::F(kMaxLatitude_deg, 7, 2) + "  [deg]");
+    LogLine("ReadConfigInfo:  lake latitude is too high for this version of TOVRAL.");
+    LogDetail("|<max. allowed latitude>| = " + ffmt::F(kMaxLatitude_deg, 7, 2) + "  [deg]");
     zlt::Stop("ReadConfigInfo:  lake latitude too high");
   }
 
@@ -250,15 +251,15 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
     ReadFailed("***!  Error on reading lakeInfo%ElevAboveSeaLevel by LakeElevAboveSeaLevel_OK.",
                "ReadConfigInfo:  Bad read of lakeInfo%ElevAboveSeaLevel");
   }
-  Detail("lakeInfo%ElevAboveSeaLevel = " + ES14(lake.ElevAboveSeaLevel) + "  [m]");
+  LogDetail("lakeInfo%ElevAboveSeaLevel = " + ES14(lake.ElevAboveSeaLevel) + "  [m]");
 
   if (!trsimio::WindMult_OK(sim, c.WindMult)) {
     ReadFailed("***!  Error on reading config%WindMult by WindMult_OK.", "ReadConfigInfo:  Bad read of config%WindMult");
   }
-  Detail("config%WindMult = " + ES14(c.WindMult));
+  LogDetail("config%WindMult = " + ES14(c.WindMult));
 
   trsimio::NumOfBasins_OK(sim, lake.NumOfBasins);
-  Detail("lakeInfo%NumOfBasins = " + I0(lake.NumOfBasins));
+  LogDetail("lakeInfo%NumOfBasins = " + I0(lake.NumOfBasins));
 
   c.AbsorpCoeffsV.assign(static_cast<std::size_t>(lake.NumOfBasins), kVoidReal);
   if (!trsimio::AbsorpCoeffs_OK(sim, c.AbsorpCoeffsV)) {
@@ -266,9 +267,9 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
                "ReadConfigInfo:  Bad read of config%AbsorpCoeffsV");
   }
   if (c.DoWQcalcns) {
-    Detail("Absorption coefficient is calculated by WQ module during run.");
+    LogDetail("Absorption coefficient is calculated by WQ module during run.");
   } else {
-    Detail("config%AbsorpCoeffsV");
+    LogDetail("config%AbsorpCoeffsV");
     ValuesPerLine<float>(c.AbsorpCoeffsV, 5, "         ", "", ES14);
   }
 
@@ -280,14 +281,14 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
     ReadFailed("***!  Error on reading config%DisplayParamExternalVal by DisplayParam_OK.",
                "ReadConfigInfo:  Bad read of config%DisplayParamExternalVal");
   }
-  Detail("config%DisplayParamExternalVal = " + I0(c.DisplayParamExternalVal));
+  LogDetail("config%DisplayParamExternalVal = " + I0(c.DisplayParamExternalVal));
 
   if (!trsimio::SimulationTimeStep_OK(sim, c.SimTimeStep)) {
     ReadFailed("***!  Error on reading config%SimTimeStep by SimulationTimeStep_OK.",
                "ReadConfigInfo:  Bad read of config%SimTimeStep");
   }
   if (c.SimTimeStep <= 0 || NUM_SECS_PER_DAY % c.SimTimeStep != 0) {
-    Line("***!  Error:  config%SimTimeStep = " + I0(c.SimTimeStep) + "   Not a factor of " + I0(NUM_SECS_PER_DAY) +
+    LogLine("***!  Error:  config%SimTimeStep = " + I0(c.SimTimeStep) + "   Not a factor of " + I0(NUM_SECS_PER_DAY) +
          "(= 24 hr)");
     zlt::Stop("ReadConfigInfo:  Time step must divide exactly into length of a day");
   }
@@ -297,8 +298,8 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
                "ReadConfigInfo:  Bad read of config%MetDataTimeStep");
   }
   if (c.MetDataTimeStep != NUM_SECS_PER_DAY && c.MetDataTimeStep != c.SimTimeStep) {
-    Line("***!  Error:  met data time step and simulation time step are incompatible");
-    Detail("config%SimTimeStep = " + I0(c.SimTimeStep) + "   config%MetDataTimeStep = " + I0(c.MetDataTimeStep));
+    LogLine("***!  Error:  met data time step and simulation time step are incompatible");
+    LogDetail("config%SimTimeStep = " + I0(c.SimTimeStep) + "   config%MetDataTimeStep = " + I0(c.MetDataTimeStep));
     zlt::Stop("ReadConfigInfo:  Time steps for met data and simulation are incompatible");
   }
 
@@ -323,8 +324,8 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
       }
     }
     if (c.DestratOpPeriod == NO_DESTRAT_OP) {
-      Line("***!  Invalid destrat operating period directive read.");
-      Line("      destratOpPeriodStr = " + std::string(ftext::TrimRight(opPeriod)));
+      LogLine("***!  Invalid destrat operating period directive read.");
+      LogLine("      destratOpPeriodStr = " + std::string(ftext::TrimRight(opPeriod)));
       zlt::Stop("ReadConfigInfo:  invalid destrat operating period directive read");
     }
   }
@@ -341,31 +342,31 @@ void ReadConfigInfo(SetupData& setup, trsimio::SimFile& sim) {
 void DetermineDisplayParam(SetupData& setup) {
   auto& c = setup.config;
   Empty();
-  Line("DetermineDisplayParam: ------------");
+  LogLine("DetermineDisplayParam: ------------");
   Empty();
-  Detail("config%DisplayParamExternalVal = " + I0(c.DisplayParamExternalVal));
+  LogDetail("config%DisplayParamExternalVal = " + I0(c.DisplayParamExternalVal));
   std::string name;
   if (!simulateableclass::ParamToName(c.DisplayParamExternalVal, name)) {
     zlt::Stop("DetermineDisplayParam:  Error on converting config%DisplayParamExternalVal value to string");
   }
   c.DisplayParamName = ftext::Pad(name, 10);
-  Detail("     config%DisplayParamName = " + c.DisplayParamName);
+  LogDetail("     config%DisplayParamName = " + c.DisplayParamName);
   c.DisplayParam = kDisplayAttribNum;
 }
 
 void ReadMorphInfo(SetupData& setup, trsimio::SimFile& sim) {
   Empty();
-  Line("ReadMorphInfo: ------------");
+  LogLine("ReadMorphInfo: ------------");
   setup.morph.assign(static_cast<std::size_t>(std::max(setup.lakeInfo.NumOfBasins, 0)), MorphRecord{});
   for (int b = 1; b <= setup.lakeInfo.NumOfBasins; ++b) {
     auto& m = setup.morph[b - 1];
     Empty();
-    Detail("basinNum = " + I0(b));
+    LogDetail("basinNum = " + I0(b));
     if (!trsimio::NumOfStreams_OK(sim, m.NumOfStreams)) {
       ReadFailed("***!  Error on reading morph(basinNum)%NumOfStreams by NumOfStreams_OK.",
                  "ReadMorphInfo:  Bad read of morph(basinNum)%NumOfStreams");
     }
-    Detail("morph(basinNum)%NumOfStreams = " + I0(m.NumOfStreams));
+    LogDetail("morph(basinNum)%NumOfStreams = " + I0(m.NumOfStreams));
     m.StreamV.assign(static_cast<std::size_t>(m.NumOfStreams), StreamRecord{});
     ReadStreamParams(setup, sim, b);
     for (auto& st : m.StreamV) st.IsSurfInflow = st.InflowHt == static_cast<float>(kSurfaceInflowHt);
@@ -374,31 +375,31 @@ void ReadMorphInfo(SetupData& setup, trsimio::SimFile& sim) {
       ReadFailed("***!  Error on reading morph(basinNum)%ZeroHtElevation by ZeroHtElevation_OK.",
                  "ReadMorphInfo:  Bad read of morph(basinNum)%ZeroHtElevation");
     }
-    Detail("morph(basinNum)%ZeroHtElevation = " + ES14(m.ZeroHtElevation));
+    LogDetail("morph(basinNum)%ZeroHtElevation = " + ES14(m.ZeroHtElevation));
     if (!trsimio::CrestElevation_OK(sim, b, m.CrestElevation)) {
       ReadFailed("***!  Error on reading morph(basinNum)%CrestElevation by CrestElevation_OK.",
                  "ReadMorphInfo:  Bad read of morph(basinNum)%CrestElevation");
     }
-    Detail("morph(basinNum)%CrestElevation  = " + ES14(m.CrestElevation));
+    LogDetail("morph(basinNum)%CrestElevation  = " + ES14(m.CrestElevation));
     if (!trsimio::NumOfOutlets_OK(sim, b, m.NumOfOutlets)) {
       ReadFailed("***!  Error on reading morph(basinNum)%NumOfOutlets by NumOfOutlets_OK.",
                  "ReadMorphInfo:  Bad read of morph(basinNum)%NumOfOutlets");
     }
-    Detail("morph(basinNum)%NumOfOutlets = " + I0(m.NumOfOutlets));
+    LogDetail("morph(basinNum)%NumOfOutlets = " + I0(m.NumOfOutlets));
     if (m.NumOfOutlets > 0) {
       m.OutletElevationV.assign(static_cast<std::size_t>(m.NumOfOutlets), kVoidReal);
       if (!trsimio::OutletElevations_OK(sim, b, m.OutletElevationV)) {
         ReadFailed("***!  Error on reading morph(basinNum)%OutletElevationV by OutletElevations_OK.",
                    "ReadMorphInfo:  Bad read of morph(basinNum)%OutletElevationV");
       }
-      Detail("morph(basinNum)%OutletElevationV:");
-      for (float e : m.OutletElevationV) Line("             " + ES14(e));
+      LogDetail("morph(basinNum)%OutletElevationV:");
+      for (float e : m.OutletElevationV) LogLine("             " + ES14(e));
     }
     if (!trsimio::NumOfStgPoints_OK(sim, b, m.NumOfStgPoints)) {
       ReadFailed("***!  Error on reading morph(basinNum)%NumOfStgPoints by NumOfStgPoints_OK.",
                  "ReadMorphInfo:  Bad read of morph(basinNum)%NumOfStgPoints");
     }
-    Detail("morph(basinNum)%NumOfStgPoints = " + I0(m.NumOfStgPoints));
+    LogDetail("morph(basinNum)%NumOfStgPoints = " + I0(m.NumOfStgPoints));
     m.StgPointV.assign(static_cast<std::size_t>(m.NumOfStgPoints), StagePoint{});
     ReadStgParams(setup, sim, b);
   }
@@ -406,17 +407,17 @@ void ReadMorphInfo(SetupData& setup, trsimio::SimFile& sim) {
 
 void ReadInitProfInfo(SetupData& setup, trsimio::SimFile& sim) {
   Empty();
-  Line("ReadInitProfInfo: ------------");
+  LogLine("ReadInitProfInfo: ------------");
   setup.initProf.assign(static_cast<std::size_t>(std::max(setup.lakeInfo.NumOfBasins, 0)), InitProfRecord{});
   for (int b = 1; b <= setup.lakeInfo.NumOfBasins; ++b) {
     auto& prof = setup.initProf[b - 1];
     Empty();
-    Detail("----basinNum = " + I0(b));
+    LogDetail("----basinNum = " + I0(b));
     if (!trsimio::NUMOFINITPROFPOINTS_OK(sim, b, prof.NumOfInitProfilePoints)) {
       ReadFailed("***!  Error on reading initProf(basinNum)%NumOfInitProfilePoints by NUMOFINITPROFPOINTS_OK.",
                  "ReadInitProfInfo:  Bad read of initProf(basinNum)%NumOfInitProfilePoints");
     }
-    Detail("initProf(basinNum)%NumOfInitProfilePoints = " + I0(prof.NumOfInitProfilePoints));
+    LogDetail("initProf(basinNum)%NumOfInitProfilePoints = " + I0(prof.NumOfInitProfilePoints));
     prof.ProfPointV.assign(static_cast<std::size_t>(prof.NumOfInitProfilePoints), ProfPoint{});
     ReadInitProfPhyscl(setup, sim, b);
   }
@@ -424,28 +425,28 @@ void ReadInitProfInfo(SetupData& setup, trsimio::SimFile& sim) {
 
 void ReadMetDataInfoType(SetupData& setup, trsimio::SimFile& sim) {
   auto& instr = setup.metInstrInfo;
-  Line("ReadMetDataInfoType: ------------");
+  LogLine("ReadMetDataInfoType: ------------");
   Empty();
   if (!trsimio::WindSpeedSensorInfo_OK(sim, 1, instr.windSpeedSensorHtTypeStr, instr.WindSpeedSensorHt)) {
     ReadFailed("***!  Error on reading metInstrInfo%WindSpeedSensorHt by WindSpeedSensorInfo_OK",
                "ReadMetDataInfoType:  Bad read of wind speed sensor height info");
   }
-  Detail("metInstrInfo%WindSpeedSensorHt = " + ES14(instr.WindSpeedSensorHt));
+  LogDetail("metInstrInfo%WindSpeedSensorHt = " + ES14(instr.WindSpeedSensorHt));
   if (Matches(instr.windSpeedSensorHtTypeStr, "FLOATING")) {
     instr.WindSpeedSensorHtType = 1;
   } else if (Matches(instr.windSpeedSensorHtTypeStr, "FIXED_HT")) {
     instr.WindSpeedSensorHtType = 2;
   } else {
     instr.WindSpeedSensorHtType = 0;
-    Line("***!  Unknown type of wind speed sensor read.");
-    Line("      windSpeedSensorHtTypeStr = " + std::string(ftext::TrimRight(instr.windSpeedSensorHtTypeStr)));
+    LogLine("***!  Unknown type of wind speed sensor read.");
+    LogLine("      windSpeedSensorHtTypeStr = " + std::string(ftext::TrimRight(instr.windSpeedSensorHtTypeStr)));
     zlt::Stop("ReadMetDataInfoType:  unknown type of wind speed sensor read");
   }
   // The wind profile scales by ln(height / roughness length): a sensor at or
   // below the roughness length would divide by zero or reverse the wind.
   if (!(instr.WindSpeedSensorHt > trutilities::kRoughnessLength_m)) {
-    Line("***!  metInstrInfo%WindSpeedSensorHt = " + ES14(instr.WindSpeedSensorHt) + "  [m]");
-    Detail("The wind speed sensor must stand above the roughness length of the water surface, " +
+    LogLine("***!  metInstrInfo%WindSpeedSensorHt = " + ES14(instr.WindSpeedSensorHt) + "  [m]");
+    LogDetail("The wind speed sensor must stand above the roughness length of the water surface, " +
            ES(trutilities::kRoughnessLength_m, 13, 6) + "  [m]");
     zlt::Stop("ReadMetDataInfoType:  wind speed sensor height must exceed the roughness length");
   }
@@ -453,16 +454,16 @@ void ReadMetDataInfoType(SetupData& setup, trsimio::SimFile& sim) {
     ReadFailed("***!  Error on reading metDataInfo%LongWaveInfoType by MetDataInfoType_OK",
                "ReadMetDataInfoType:  Bad read of metDataInfo%LongWaveInfoType");
   }
-  Line("     metDataInfo%LongWaveInfoType = " + I0(setup.metDataInfo.LongWaveInfoType));
+  LogLine("     metDataInfo%LongWaveInfoType = " + I0(setup.metDataInfo.LongWaveInfoType));
 }
 
 void ReadDestratSystemInfo(SetupData& setup, trsimio::SimFile& sim) {
   Empty();
-  Line("ReadDestratSystemInfo: ------------");
+  LogLine("ReadDestratSystemInfo: ------------");
   Empty();
   setup.destratSys.assign(static_cast<std::size_t>(std::max(setup.lakeInfo.NumOfBasins, 0)), DestratSysRecord{});
   if (!setup.config.DoDestrat) {
-    Detail("No destratifier in operation on any basins of this water body.");
+    LogDetail("No destratifier in operation on any basins of this water body.");
     return;
   }
   auto& lakeWide = setup.destratSys[NON_BBL_MODEL - 1];
@@ -470,22 +471,22 @@ void ReadDestratSystemInfo(SetupData& setup, trsimio::SimFile& sim) {
     ReadFailed("***!  Error on reading destratSys(NON_BBL_MODEL)%NumOfDestratDevices by NumOfDestratDevices_OK.",
                "ReadDestratSystemInfo:  Bad read of destratSys(NON_BBL_MODEL)%NumOfDestratDevices.");
   }
-  Detail("destratSys(NON_BBL_MODEL)%NumOfDestratDevices = " + I0(lakeWide.NumOfDestratDevices));
+  LogDetail("destratSys(NON_BBL_MODEL)%NumOfDestratDevices = " + I0(lakeWide.NumOfDestratDevices));
   auto es4 = [](float v) { return ES14(v); };
   auto i0 = [](int v) { return I0(v); };
   for (int b = 1; b <= setup.lakeInfo.NumOfBasins; ++b) {
     auto& d = setup.destratSys[b - 1];
-    Detail("----basinNum = " + I0(b));
+    LogDetail("----basinNum = " + I0(b));
     if (!trsimio::NumOfDiffusers_OK(sim, b, d.Diffusers.NumOfDiffusers)) {
       ReadFailed("***!  Error on reading destratSys(basinNum)%Diffusers%NumOfDiffusers by NumOfDiffusers_OK.",
                  "ReadDestratSystemInfo:  Bad read of destratSys(basinNum)%Diffusers%NumOfDiffusers");
     }
-    Detail("destratSys(basinNum)%Diffusers%NumOfDiffusers = " + I0(d.Diffusers.NumOfDiffusers));
+    LogDetail("destratSys(basinNum)%Diffusers%NumOfDiffusers = " + I0(d.Diffusers.NumOfDiffusers));
     if (!trsimio::NumOfImpellers_OK(sim, b, d.Impellers.NumOfImpellers)) {
       ReadFailed("***!  Error on reading destratSys(basinNum)%Impellers%NumOfImpellers by NumOfImpellers_OK.",
                  "ReadDestratSystemInfo:  Bad read of destratSys(basinNum)%Impellers%NumOfImpellers");
     }
-    Detail("destratSys(basinNum)%Impellers%NumOfImpellers = " + I0(d.Impellers.NumOfImpellers));
+    LogDetail("destratSys(basinNum)%Impellers%NumOfImpellers = " + I0(d.Impellers.NumOfImpellers));
     d.Diffusers.Present = d.Diffusers.NumOfDiffusers > 0;
     d.Impellers.Present = d.Impellers.NumOfImpellers > 0;
     if (d.Diffusers.Present) {
@@ -495,9 +496,9 @@ void ReadDestratSystemInfo(SetupData& setup, trsimio::SimFile& sim) {
         ReadFailed("***!  Error on reading diffuser device parameters by DiffuserDevicesParams_OK.",
                    "ReadDestratSystemInfo:  Bad read of diffuser devi parameters");
       }
-      Detail("destratSys(basinNum)%Diffusers%HeightsV:");
+      LogDetail("destratSys(basinNum)%Diffusers%HeightsV:");
       ValuesPerLine<float>(d.Diffusers.HeightsV, 5, "", "    ", es4);
-      Detail("destratSys(basinNum)%Diffusers%NumOfPortsV:");
+      LogDetail("destratSys(basinNum)%Diffusers%NumOfPortsV:");
       ValuesPerLine<int>(d.Diffusers.NumOfPortsV, 10, "", "    ", i0);
       Empty();
     }
@@ -508,9 +509,9 @@ void ReadDestratSystemInfo(SetupData& setup, trsimio::SimFile& sim) {
         ReadFailed("***!  Error on reading impeller device parameters by ImpellerDevicesParams_OK.",
                    "ReadDestratSystemInfo:  Bad read of impeller device parameters");
       }
-      Detail("destratSys(basinNum)%Impellers%LengthsV:");
+      LogDetail("destratSys(basinNum)%Impellers%LengthsV:");
       ValuesPerLine<float>(d.Impellers.LengthsV, 5, "", "    ", es4);
-      Detail("destratSys(basinNum)%Impellers%DiametersV:");
+      LogDetail("destratSys(basinNum)%Impellers%DiametersV:");
       ValuesPerLine<float>(d.Impellers.DiametersV, 5, "", "    ", es4);
       Empty();
     }
@@ -534,7 +535,7 @@ bool DoCalcTotsAttribs(const peluna_main::WQModel& wq) { return wq.ntot > 0; }
 namespace {
 int CheckedCount(std::int64_t count, std::string_view what) {
   if (count > std::numeric_limits<std::int32_t>::max() || count < 0) {
-    Line("***!  " + std::string(what) + " = " + I0(count) + " does not fit a 32-bit integer.");
+    LogLine("***!  " + std::string(what) + " = " + I0(count) + " does not fit a 32-bit integer.");
     zlt::Stop(std::string(what) + ":  the run is too long for the result part of the simulation file");
   }
   return static_cast<int>(count);
@@ -570,9 +571,9 @@ bool ALLINFLOWSARESURFINFLOWS(const SetupData& s, int basinNum) {
 void GetMorphPtAttribs(SetupData& s, int basinNum, float& elevation, float& area) {
   const auto& m = s.morph[basinNum - 1];
   if (s.stgPtCounter < 0 || s.stgPtCounter >= m.NumOfStgPoints) {
-    Line("GetMorphPtAttribs:   stgPtCounter range error");
-    Detail("basinNum = " + I0(basinNum));
-    Detail("stgPtCounter = " + I0(s.stgPtCounter) + "   NumOfStgPoints = " + I0(m.NumOfStgPoints));
+    LogLine("GetMorphPtAttribs:   stgPtCounter range error");
+    LogDetail("basinNum = " + I0(basinNum));
+    LogDetail("stgPtCounter = " + I0(s.stgPtCounter) + "   NumOfStgPoints = " + I0(m.NumOfStgPoints));
     zlt::Stop("GetMorphPtAttribs:  stgPtCounter has out of bounds error");
   }
   s.stgPtCounter += 1;
@@ -591,9 +592,9 @@ std::vector<float> MaxDepthOfBasinsV(const SetupData& s) {
 void GetProfPtAttribsPhyscl(SetupData& s, int basinNum, float& height, float& temperature, float& salinity) {
   const auto& prof = s.initProf[basinNum - 1];
   if (s.profPtCounter < 0 || s.profPtCounter >= prof.NumOfInitProfilePoints) {
-    Line("GetProfPtAttribsPhyscl:   profPtCounter range error");
-    Detail("basinNum = " + I0(basinNum));
-    Detail("profPtCounter = " + I0(s.profPtCounter) + "   NumOfInitProfilePoints = " +
+    LogLine("GetProfPtAttribsPhyscl:   profPtCounter range error");
+    LogDetail("basinNum = " + I0(basinNum));
+    LogDetail("profPtCounter = " + I0(s.profPtCounter) + "   NumOfInitProfilePoints = " +
            I0(prof.NumOfInitProfilePoints));
     zlt::Stop("GetProfPtAttribsPhyscl:  profPtCounter has out of bounds error");
   }

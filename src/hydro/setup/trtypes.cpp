@@ -8,6 +8,9 @@
 
 namespace trtypes {
 
+void LogLine(std::string_view text) { zlt::RunLog() << ' ' << text << '\n'; }
+void LogDetail(std::string_view text) { zlt::RunLog() << "    " << text << '\n'; }
+
 namespace {
 
 // Pads a report line with blanks so that the next item starts at `column`

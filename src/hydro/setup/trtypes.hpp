@@ -2,6 +2,8 @@
 // column view through which whole columns of the data stores are read.
 #pragma once
 
+#include <string_view>
+
 #include <cstddef>
 
 namespace trtypes {
@@ -14,14 +16,21 @@ inline constexpr bool kCheckStoreIndexes = true;
 inline constexpr bool kCheckStoreIndexes = false;
 #endif
 
+// Lines of the run log: a report line (one leading blank) and a detail line
+// (four leading blanks).
+void LogLine(std::string_view text);
+void LogDetail(std::string_view text);
+
 // Reports an index outside a store's bounds to the run log and stops.
 [[noreturn]] void StoreIndexError(const char* store, long long index, long long first, long long last);
 
-// One meteorological record of the lake model (the day's values or one
-// step's): SW short-wave [W m-2]; LW the long-wave item of the input (incident
-// or nett long-wave [W m-2], or cloud cover, by the input type); Tair air
-// temperature [deg C]; Pvap vapour pressure [hPa]; Uwind wind speed [m s-1];
-// Rain rainfall.
+// One meteorological record of the lake model: SW short-wave; LW the
+// long-wave item of the input (incident or nett long-wave, or cloud cover, by
+// the input type); Tair air temperature [deg C]; Pvap vapour pressure [hPa];
+// Uwind wind speed [m s-1]; Rain rainfall. As read from the simulation file
+// SW and LW are mean fluxes [W m-2] over the input interval; the lake's day
+// record holds them as energies per day [J m-2] and its step record as
+// energies per step [J m-2].
 struct MetVals {
   float SW = 0.0f;
   float LW = 0.0f;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/console.hpp"
+#include "hydro/setup/trtypes.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "hydro/setup/pseudoconsts.hpp"
@@ -19,8 +20,8 @@ using ffmt::ES;
 using ffmt::I;
 using ffmt::I0;
 
-void Line(std::string_view text) { zlt::RunLog() << ' ' << text << '\n'; }
-void Detail(std::string_view text) { zlt::RunLog() << "    " << text << '\n'; }
+using trtypes::LogLine;
+using trtypes::LogDetail;
 void MapperDetail(std::string_view text) { zlt::RunLog() << "        " << text << '\n'; }
 
 void FivePerLine(std::span<const float> values) {
@@ -41,10 +42,10 @@ void TenPerLine(std::span<const int> values) {
 
 // Each list's values of an (L x N) array, list by list.
 void ListByList(std::string_view heading, const peluna_main::XZArray& a) {
-  Detail(heading);
+  LogDetail(heading);
   std::vector<float> row(static_cast<std::size_t>(a.nz()));
   for (int l = 1; l <= a.nx(); ++l) {
-    Detail("For layerListNum = " + I0(l) + ":");
+    LogDetail("For layerListNum = " + I0(l) + ":");
     for (int i = 1; i <= a.nz(); ++i) row[i - 1] = a(l, i);
     FivePerLine(row);
     zlt::RunLog() << '\n';
@@ -62,9 +63,9 @@ void SetupFetchVector(peluna_main::XZArray& fetches, const trsetupdata::SetupDat
     fetches(1, i) = static_cast<float>(N - i + 1) * perRow;
     if (bbl) fetches(2, i) = fetches(1, i);
   }
-  Line("SetupFetchVector: ----------");
-  Detail("maxHeight = " + ES(maxHeight, 14, 6) + " m");
-  Detail("MaxSurfaceArea() = " + ES(maxSurfArea, 14, 6) + " m^2" + "   maxFetchDist = " + ES(maxFetchDist, 14, 6) +
+  LogLine("SetupFetchVector: ----------");
+  LogDetail("maxHeight = " + ES(maxHeight, 14, 6) + " m");
+  LogDetail("MaxSurfaceArea() = " + ES(maxSurfArea, 14, 6) + " m^2" + "   maxFetchDist = " + ES(maxFetchDist, 14, 6) +
          " m");
   FivePerLine(fetches.values());
   zlt::RunLog() << '\n';
@@ -75,18 +76,18 @@ void AllocateWQDataStores(WQDataStore& store) {
   const int first = store.firstColNumPELUNA;
   const int last = store.lastColNumPELUNA;
   const int ncols = last - first + 1;
-  Line("AllocateWQDataStores:----------");
-  Detail("totNumOfRows = " + I0(N));
-  Detail("NumOfWQAttribs (= number of columns) = " + I0(ncols));
+  LogLine("AllocateWQDataStores:----------");
+  LogDetail("totNumOfRows = " + I0(N));
+  LogDetail("NumOfWQAttribs (= number of columns) = " + I0(ncols));
   store.WQAttribsArray.assign(static_cast<std::size_t>(N) * std::max(ncols, 0), 0.0f);
-  Detail("low/upper bounds(WQAttribsArray) = " + I0(1) + "   " + I0(first) + "   " + I0(N) + "   " + I0(last) + "   ");
+  LogDetail("low/upper bounds(WQAttribsArray) = " + I0(1) + "   " + I0(first) + "   " + I0(N) + "   " + I0(last) + "   ");
   store.WQTotalsArray.assign(static_cast<std::size_t>(N) * store.numTotsCols, 0.0f);
-  Detail("low/upper bounds(WQTotalsArray) = " + I0(1) + "   " + I0(last + 1) + "   " + I0(N) + "   " +
+  LogDetail("low/upper bounds(WQTotalsArray) = " + I0(1) + "   " + I0(last + 1) + "   " + I0(N) + "   " +
          I0(last + store.numTotsCols) + "   ");
 }
 
 [[noreturn]] void BoundError(std::string_view explanation, std::string_view stopMessage) {
-  Detail(explanation);
+  LogDetail(explanation);
   zlt::Stop(stopMessage);
 }
 
@@ -165,11 +166,11 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
                             int numOfTovralRowsPerLL, float minLayerThickness,
                             std::span<const std::string> wordSymbols) {
   auto& log = zlt::RunLog();
-  Line("InstantiateWQDataStore:-------------");
-  Detail("startDay = " + I(startDay, 7, 7) + "   (ordinal date)");
+  LogLine("InstantiateWQDataStore:-------------");
+  LogDetail("startDay = " + I(startDay, 7, 7) + "   (ordinal date)");
   if (store.WQdataStructExists) {
-    Detail("The water quality data structure module of TOVRAL ('WQdataStruct') has");
-    Detail("has already been initialised. This is a programming error.");
+    LogDetail("The water quality data structure module of TOVRAL ('WQdataStruct') has");
+    LogDetail("has already been initialised. This is a programming error.");
     zlt::Stop("InstantiateWQDataStore:  WQ data structure already exists.");
   }
   store.doBBLMixing = pseudoconsts::DOBBLMIXING(pc);
@@ -177,15 +178,15 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
   store.maxNumWetLayersPerLL = numOfTovralRowsPerLL - 1;
   const int L = store.doBBLMixing ? 2 * numOfBasins : numOfBasins;
   store.numOfLayerLists = L;
-  Detail("numOfBasins = " + I0(numOfBasins) + "   NUM_MEAN_LL_PER_BASIN = " + I0(NUM_MEAN_LL_PER_BASIN));
+  LogDetail("numOfBasins = " + I0(numOfBasins) + "   NUM_MEAN_LL_PER_BASIN = " + I0(NUM_MEAN_LL_PER_BASIN));
 
   const int N = store.maxNumWetLayersPerLL;
   store.numOfPelunaRowsPerLL = N;
   store.totNumOfTovralRows = L * numOfTovralRowsPerLL;
   store.totNumOfPelunaRows = L * N;
-  Detail("numOfTovralRowsPerLL = " + I0(numOfTovralRowsPerLL) + "   totNumOfTovralRows = " +
+  LogDetail("numOfTovralRowsPerLL = " + I0(numOfTovralRowsPerLL) + "   totNumOfTovralRows = " +
          I0(store.totNumOfTovralRows));
-  Detail("numOfPelunaRowsPerLL = " + I0(N) + "   totNumOfPelunaRows = " + I0(store.totNumOfPelunaRows));
+  LogDetail("numOfPelunaRowsPerLL = " + I0(N) + "   totNumOfPelunaRows = " + I0(store.totNumOfPelunaRows));
 
   const float dz = minLayerThickness;
   store.depths_V = peluna_main::XZArray(L, N, 0.0f);
@@ -197,8 +198,8 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
   SetupFetchVector(fetches, setup, dz, store.doBBLMixing);
   peluna_main::XZArray deltaZs(L, N, dz);  // y extent 1
 
-  Detail("numOfLayerLists = " + I0(L) + "   totNumLayersPerLL = " + I0(numOfTovralRowsPerLL));
-  Detail("SimTimeStep() = " + I0(trsetupdata::SimTimeStep(setup)) + "  [s]");
+  LogDetail("numOfLayerLists = " + I0(L) + "   totNumLayersPerLL = " + I0(numOfTovralRowsPerLL));
+  LogDetail("SimTimeStep() = " + I0(trsetupdata::SimTimeStep(setup)) + "  [s]");
   log << '\n';
   ListByList("depths_V:  (index low to high: left to right, top to bottom)", store.depths_V);
   ListByList("surfAreas_V:  (index low to high: left to right, top to bottom)", surfAreas);
@@ -210,40 +211,40 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
                           trsetupdata::LAKEELEVABOVESEALEVEL(setup), store.depths_V, fetches, surfAreas, deltaZs);
   store.WQdataStructExists = true;
   log << '\n';
-  Detail("Returned from WQ_initial");
+  LogDetail("Returned from WQ_initial");
 
   // Bounds of the state as the model allocated it (an empty dimension reads
   // as lower bound 1, upper bound 0).
   store.firstRowNumPELUNA = 1;
-  Detail("firstRowNumPELUNA (= LBOUND(WQ3D%a3d, DIM = 1)) = " + I0(store.firstRowNumPELUNA));
+  LogDetail("firstRowNumPELUNA (= LBOUND(WQ3D%a3d, DIM = 1)) = " + I0(store.firstRowNumPELUNA));
   if (store.firstRowNumPELUNA != WQ_LOWER_ROW_INDX_LIM) {
     BoundError("lower row bound of WQ array /= WQ_LOWER_ROW_INDX_LIM", "InstantiateWQDataStore:  lower limit error for WQ array");
   }
   store.lastRowNumPELUNA = wq.WQ3D.ngrids;
-  Detail("lastRowNumPELUNA  (= UBOUND(WQ3D%a3d, DIM = 1)) = " + I0(store.lastRowNumPELUNA));
+  LogDetail("lastRowNumPELUNA  (= UBOUND(WQ3D%a3d, DIM = 1)) = " + I0(store.lastRowNumPELUNA));
   if (store.lastRowNumPELUNA <= WQ_LOWER_ROW_INDX_LIM) {
     BoundError("upper row bound of WQ array <= WQ_LOWER_ROW_INDX_LIM", "InstantiateWQDataStore:  upper limit error for WQ array");
   }
   store.firstColNumPELUNA = 1;
-  Detail("firstColNumPELUNA (= LBOUND(WQ3D%a3d, DIM = 2)) = " + I0(store.firstColNumPELUNA));
+  LogDetail("firstColNumPELUNA (= LBOUND(WQ3D%a3d, DIM = 2)) = " + I0(store.firstColNumPELUNA));
   if (store.firstColNumPELUNA != WQ_LOWER_COL_INDX_LIM) {
     BoundError("lower column bound of WQ array /= WQ_LOWER_COL_INDX_LIM", "InstantiateWQDataStore:  lower limit error for WQ array");
   }
   store.lastColNumPELUNA = wq.WQ3D.na3d;
-  Detail("lastColNumPELUNA  (= UBOUND(WQ3D%a3d, DIM = 2)) = " + I0(store.lastColNumPELUNA));
+  LogDetail("lastColNumPELUNA  (= UBOUND(WQ3D%a3d, DIM = 2)) = " + I0(store.lastColNumPELUNA));
   if (store.lastColNumPELUNA < WQ_LOWER_COL_INDX_LIM || store.lastColNumPELUNA > WQ_UPPER_COL_INDX_LIM) {
-    Detail("upper column bound of WQ array < WQ_LOWER_COL_INDX_LIM   OR");
+    LogDetail("upper column bound of WQ array < WQ_LOWER_COL_INDX_LIM   OR");
     BoundError("upper column bound of WQ array > WQ_UPPER_COL_INDX_LIM", "InstantiateWQDataStore:  upper limit error for WQ array");
   }
-  Detail("max. total number of wet rows (= maxNumWetLayersPerLL * numOfLayerLists) = " +
+  LogDetail("max. total number of wet rows (= maxNumWetLayersPerLL * numOfLayerLists) = " +
          I0(store.maxNumWetLayersPerLL * L));
   trutilities::ASSERT(store.totNumOfPelunaRows == wq.ngrids, "totNumOfPelunaRows == ngrids",
                       "InstantiateWQDataStore:  number of grids calc. by TOVRAL PELUNA differ.", true);
 
   const int numWQ = trsetupdata::NumOfWQAttribs(wq);
   store.numTotsCols = trsetupdata::NumOfTotsAttribs(wq);
-  Detail("number of 3D WQ attribs:  NumOfWQAttribs = " + I0(numWQ));
-  Detail("NumOfTotsAttribs = " + I0(store.numTotsCols) + "   DoCalcTotsAttribs = " +
+  LogDetail("number of 3D WQ attribs:  NumOfWQAttribs = " + I0(numWQ));
+  LogDetail("NumOfTotsAttribs = " + I0(store.numTotsCols) + "   DoCalcTotsAttribs = " +
          ffmt::L(trsetupdata::DoCalcTotsAttribs(wq), 1));
   if (numWQ != store.lastColNumPELUNA - store.firstColNumPELUNA + 1) {
     BoundError("NumOfWQAttribs does not equal  (lastColNumPELUNA - firstColNumPELUNA + 1)",
@@ -255,23 +256,23 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
     if (col != 0) advected.push_back(col);
   }
   const int numAdvected = static_cast<int>(advected.size());
-  Detail("numOfWQAdvectedAttribs = " + I0(numAdvected));
-  Detail("number of WQ indices for advection:    numOfWQAdvectedAttribs = " + I0(numAdvected));
-  Detail("Indices (WQ col. nums) of advected WQ attribs:  WQ_AdvectedIndicesV");
+  LogDetail("numOfWQAdvectedAttribs = " + I0(numAdvected));
+  LogDetail("number of WQ indices for advection:    numOfWQAdvectedAttribs = " + I0(numAdvected));
+  LogDetail("Indices (WQ col. nums) of advected WQ attribs:  WQ_AdvectedIndicesV");
   TenPerLine(advected);
 
   store.pH_ColNum = 0;
   store.pHIsSimulated = false;
-  Detail("pH is not simulated.");
+  LogDetail("pH is not simulated.");
 
   const int numVolConc = numAdvected;
-  Detail("number of WQ indices mixed via volume concentration = " + I0(numVolConc));
+  LogDetail("number of WQ indices mixed via volume concentration = " + I0(numVolConc));
   store.WQ_VolConcIndicesV.assign(static_cast<std::size_t>(numVolConc), 0);
   int concCntr = 0;
   for (int col : advected) {
     if (col != store.pH_ColNum) store.WQ_VolConcIndicesV[concCntr++] = col;
   }
-  Detail("Indices (WQ col. nums) of mix via volume conc. WQ attribs:  WQ_VolConcIndicesV");
+  LogDetail("Indices (WQ col. nums) of mix via volume conc. WQ attribs:  WQ_VolConcIndicesV");
   TenPerLine(store.WQ_VolConcIndicesV);
   trutilities::ASSERT(concCntr == numVolConc, "concCntr == numOfWQVolConcAttribs",
                       "InstantiateWQDataStore:  mismatch between length of WQ_VolConcIndicesV and number of attribs to "
@@ -279,11 +280,11 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
                       true);
 
   store.pseudoSedLayerForWQ_V.assign(static_cast<std::size_t>(numWQ), 0.0f);
-  Detail("The dummy sediment layer 'pseudoSedLayerForWQ_V'");
-  Detail("has been allocated and initialised to " + ES(0.0, 14, 6));
+  LogDetail("The dummy sediment layer 'pseudoSedLayerForWQ_V'");
+  LogDetail("has been allocated and initialised to " + ES(0.0, 14, 6));
   store.pseudoSedLayerForTots_V.assign(static_cast<std::size_t>(store.numTotsCols), 0.0f);
-  Detail("The dummy sediment layer 'pseudoSedLayerForTots_V' has");
-  Detail("been allocated and initialised to " + ES(0.0, 14, 6));
+  LogDetail("The dummy sediment layer 'pseudoSedLayerForTots_V' has");
+  LogDetail("been allocated and initialised to " + ES(0.0, 14, 6));
 
   if (store.doBBLMixing) AllocateWQDataStores(store);
   log << " -------\n\n";
@@ -298,8 +299,8 @@ void FlagNewLLforWQData(WQDataStore& store) {
     store.WQArrayRowIndexBBL = 2 * n * N + store.firstRowNumPELUNA - 1;
     store.WQArrayRowIndexInternal = n * N + store.firstRowNumPELUNA - 1;
   }
-  Line("FlagNewLLforWQData:---------");
-  Detail("thisLLNum = " + I0(n) + "   WQArrayRowIndex = " + I0(store.WQArrayRowIndex));
+  LogLine("FlagNewLLforWQData:---------");
+  LogDetail("thisLLNum = " + I0(n) + "   WQArrayRowIndex = " + I0(store.WQArrayRowIndex));
   store.thisLLNum = n;
 }
 
