@@ -147,21 +147,7 @@ TEST(ReadMet, RejectsBadInputWithItsReport) {
     metSTRUCT m;
     bool result = true;
     auto outcome = Capture([&] { result = createTRref::readTovralMet(name, m); });
-    if (c.stop.empty()) {
-      EXPECT_FALSE(outcome.stopped) << c.what << "\n" << outcome.out;
-      EXPECT_FALSE(result) << c.what;
-    } else {
-      EXPECT_TRUE(outcome.stopped) << c.what;
-      EXPECT_EQ(outcome.stopMessage, c.stop) << c.what << "\n" << outcome.out;
-      EXPECT_NE(outcome.exitStatus, 0) << c.what;
-    }
-    auto lines = Lines(outcome.out);
-    auto from = lines.begin();
-    for (const auto& l : c.lines) {
-      auto it = std::find(from, lines.end(), l);
-      EXPECT_NE(it, lines.end()) << c.what << ": missing or out of order: [" << l << "]\n" << outcome.out;
-      if (it != lines.end()) from = it + 1;
-    }
+    reftest::ExpectRefused(outcome, result, c.stop, c.lines, c.what);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,28 @@
 #include "support/testsupport.hpp"
 
 namespace reftest {
+
+// Checks a refused read: it stopped with `stop` and a non-zero exit status
+// or, when `stop` is empty, returned false without stopping; and what it
+// printed holds `lines` in this order.
+inline void ExpectRefused(const testsupport::Outcome& outcome, bool result, const std::string& stop,
+                          const std::vector<std::string>& lines, const std::string& what) {
+  if (stop.empty()) {
+    EXPECT_FALSE(outcome.stopped) << what << "\n" << outcome.out;
+    EXPECT_FALSE(result) << what << "\n" << outcome.out;
+  } else {
+    EXPECT_TRUE(outcome.stopped) << what << "\n" << outcome.out;
+    EXPECT_EQ(outcome.stopMessage, stop) << what << "\n" << outcome.out;
+    EXPECT_NE(outcome.exitStatus, 0) << what;
+  }
+  auto printed = testsupport::Lines(outcome.out);
+  auto from = printed.begin();
+  for (const auto& l : lines) {
+    auto it = std::find(from, printed.end(), l);
+    EXPECT_NE(it, printed.end()) << what << ": missing or out of order: [" << l << "]\n" << outcome.out;
+    if (it != printed.end()) from = it + 1;
+  }
+}
 
 inline std::string DataFile(const std::string& name) {
   return std::string(ZLT_TEST_DATA_DIR) + "/tools/reference/data/" + name;

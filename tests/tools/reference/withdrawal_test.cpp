@@ -96,20 +96,7 @@ TEST(ReadWithdrawal, RejectsBadInputWithItsReport) {
     withdrawalSTRUCT w;
     bool result = true;
     auto outcome = Capture([&] { result = createTRref::readTovralWithdrawal(name, w); });
-    EXPECT_EQ(outcome.stopped, c.stops) << c.what << "\n" << outcome.out;
-    if (c.stops) {
-      EXPECT_EQ(outcome.stopMessage, c.stop) << c.what;
-      EXPECT_NE(outcome.exitStatus, 0) << c.what;
-    } else {
-      EXPECT_FALSE(result) << c.what << "\n" << outcome.out;
-    }
-    auto lines = Lines(outcome.out);
-    auto from = lines.begin();
-    for (const auto& l : c.lines) {
-      auto it = std::find(from, lines.end(), l);
-      EXPECT_NE(it, lines.end()) << c.what << ": missing or out of order: [" << l << "]\n" << outcome.out;
-      if (it != lines.end()) from = it + 1;
-    }
+    reftest::ExpectRefused(outcome, result, c.stops ? c.stop : std::string(), c.lines, c.what);
   }
 }
 
