@@ -27,7 +27,7 @@ const char* Letter(bool b) { return b ? "T" : "F"; }
 
 std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
 
-// Parts of the lake model that this build does not carry: a configuration
+// Features of the lake model that this build does not carry: a configuration
 // that needs them is refused while the lake is built, before anything runs.
 [[noreturn]] void NotYetSupported(const std::string& what) {
   const std::string text = "NewLake:  " + what + " is not yet supported";

@@ -119,7 +119,7 @@ void Extremes(std::span<const T> values, T& lo, T& hi) {
   }
 }
 
-// INT of the Parts: the integer part, truncated toward zero.
+// The integer part of a date, truncated toward zero.
 long long TruncDays(double value);
 
 // Checks that copied dates follow the simulated period: date i (0-based)
