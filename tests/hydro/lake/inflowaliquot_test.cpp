@@ -29,7 +29,7 @@ TEST(InflowAliquot, OneRecordPerStreamInTurn) {
   Layer aliquot = lakefixtures::Scratch({{505, 9.0f}, {511, 5.0f}});
   int date = 0;
   READINFLOWALIQUOT(fd, run->sim, run->setup, 1, aliquot, date);
-  EXPECT_EQ(date, spec.startDate);
+  EXPECT_EQ(date, 2000060);  // the default start, 29 February 2000
   EXPECT_EQ(LAYERVOLUME(aliquot), 1200.0f);
   EXPECT_EQ(LAYERTEMPTURE(aliquot), 12.0f);
   EXPECT_FLOAT_EQ(LAYERSALINITY(aliquot), 0.0005f);  // a mass fraction
@@ -38,10 +38,10 @@ TEST(InflowAliquot, OneRecordPerStreamInTurn) {
   EXPECT_FLOAT_EQ(LAYERSW_ABSRPCOEFF(aliquot), spec.absorpCoeff);
 
   READINFLOWALIQUOT(fd, run->sim, run->setup, 2, aliquot, date);
-  EXPECT_EQ(date, spec.startDate);
+  EXPECT_EQ(date, 2000060);  // the default start, 29 February 2000
   EXPECT_EQ(LAYERVOLUME(aliquot), 0.0f);
   EXPECT_FLOAT_EQ(LAYERSALINITY(aliquot), 0.3f);  // no water: left in psu
   READINFLOWALIQUOT(fd, run->sim, run->setup, 1, aliquot, date);
-  EXPECT_EQ(date, spec.startDate + 1);
+  EXPECT_EQ(date, 2000061);
   EXPECT_EQ(LAYERVOLUME(aliquot), 900.0f);
 }

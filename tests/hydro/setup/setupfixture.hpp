@@ -11,7 +11,7 @@
 #include "hydro/setup/pseudoconsts.hpp"
 #include "hydro/setup/trsetupdata.hpp"
 #include "hydro/simfile/trsimio.hpp"
-#include "simfixture.hpp"
+#include "support/simfixture.hpp"
 #include "support/testsupport.hpp"
 
 namespace setupfixture {
@@ -40,7 +40,7 @@ struct Run {
 // model parameters). The outcome of the last step taken is in run.outcome.
 inline std::unique_ptr<Run> Load(const simfixture::Spec& spec, bool withParams = false) {
   auto run = std::make_unique<Run>();
-  simfixture::WriteSimFile(run->path(), spec);
+  simfixture::Write(run->path(), spec);
   if (!run->Step([&] {
         if (!trsimio::InitTrSimIO_OK(run->sim, run->path())) zlt::Stop("fixture: open failed");
       })) {

@@ -250,7 +250,7 @@ TEST_F(TrsimioConfigReaders, StartDate) {
   };
   for (const DateCase& c : cases) {
     sim = SimFile{};
-    simfixture::Spec spec;
+    simfixture::Spec spec = simfixture::ReaderSpec();
     spec.startDate = c.jdate;
     MakeAndOpen(spec);
     int startDay = 0;
@@ -292,7 +292,7 @@ TEST_F(TrsimioConfigReaders, StopsOnTimeStepOutOfRangeAndOnSwitchesOtherThanZero
 
 TEST_F(TrsimioConfigReaders, WordSymbols) {
   // A long symbol is cut to 10 characters; a selection 0 ends the conversion.
-  simfixture::Spec spec;
+  simfixture::Spec spec = simfixture::ReaderSpec();
   spec.selections = {422, 0, 2};
   MakeAndOpen(spec);
   std::vector<std::string> symbols;

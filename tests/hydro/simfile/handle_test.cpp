@@ -54,7 +54,7 @@ TEST_F(TrsimioHandle, SecondOpenOfTheSameSimFileStops) {
 TEST_F(TrsimioHandle, TwoFilesOpenSideBySide) {
   Make();
   const std::string other = dir.file("other.nc");
-  simfixture::Spec spec;
+  simfixture::Spec spec = simfixture::ReaderSpec();
   spec.numModelDays = 5;
   simfixture::Write(other, spec);
   trsimio::SimFile second;

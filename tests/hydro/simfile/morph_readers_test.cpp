@@ -81,12 +81,9 @@ TEST_F(TrsimioMorphReaders, StreamParameters) {
   };
   for (const StreamCase& c : cases) {
     sim = SimFile{};
-    simfixture::Spec spec;
-    spec.inflowHts = {1.0F, c.inflowHt};
-    spec.halfAngles = {30.0F, c.halfAngle};
-    spec.bedSlopes = {1.0F, c.bedSlope};
-    spec.dragCoeffs = {0.01F, c.drag};
-    spec.streamNames = {"Creek", "A river whose name is longer than twenty characters"};
+    simfixture::Spec spec = simfixture::ReaderSpec();
+    spec.streams = {{1.0F, 30.0F, 1.0F, 0.01F, "Creek"},
+                    {c.inflowHt, c.halfAngle, c.bedSlope, c.drag, "A river whose name is longer than twenty characters"}};
     MakeAndOpen(spec);
     float ht = 0, angle = 0, slope = 0, drag = 0;
     std::string name;
@@ -124,14 +121,14 @@ TEST_F(TrsimioMorphReaders, StreamNumbersOutsideTheFile) {
 }
 
 TEST_F(TrsimioMorphReaders, StageTableServedOnceInFileOrder) {
-  simfixture::Spec spec;
+  simfixture::Spec spec = simfixture::ReaderSpec();
   spec.stageAreas = {0.0F, 1.0e5F, -1.0F, std::numeric_limits<float>::quiet_NaN()};
   MakeAndOpen(spec);
   const std::vector<bool> accepted{true, true, false, false};  // area 0 accepted; negative and NaN refused
   for (std::size_t k = 0; k < 4; ++k) {
     float elevation = -1, area = -1;
     EXPECT_EQ(MorphPtAttribs_OK(sim, 1, elevation, area), accepted[k]) << k;
-    EXPECT_FLOAT_EQ(elevation, spec.stageHeights[k]);
+    EXPECT_FLOAT_EQ(elevation, spec.stageElevations[k]);
   }
   float elevation = 0, area = 0;
   const auto outcome = Capture([&] { EXPECT_FALSE(MorphPtAttribs_OK(sim, 1, elevation, area)); });
@@ -139,10 +136,8 @@ TEST_F(TrsimioMorphReaders, StageTableServedOnceInFileOrder) {
 }
 
 TEST_F(TrsimioMorphReaders, InitialProfile) {
-  simfixture::Spec spec;
-  spec.profHeights = {0.0F, 5.0F, 10.0F};
-  spec.profTemps = {0.0F, -0.1F, 12.0F};
-  spec.profSals = {0.0F, 0.1F, 35.0F};
+  simfixture::Spec spec = simfixture::ReaderSpec();
+  spec.profile = {{0.0F, 0.0F, 0.0F}, {5.0F, -0.1F, 0.1F}, {10.0F, 12.0F, 35.0F}};
   MakeAndOpen(spec);
   int count = 0;
   EXPECT_TRUE(NUMOFINITPROFPOINTS_OK(sim, 1, count));
@@ -150,16 +145,14 @@ TEST_F(TrsimioMorphReaders, InitialProfile) {
   for (std::size_t k = 0; k < 3; ++k) {
     float h = -1, t = -1, s = -1;
     EXPECT_EQ(ProfPtAttribsPhyscl_OK(sim, 1, h, t, s), accepted[k]) << k;
-    EXPECT_FLOAT_EQ(h, spec.profHeights[k]);
-    EXPECT_FLOAT_EQ(t, spec.profTemps[k]);
-    EXPECT_FLOAT_EQ(s, spec.profSals[k]);  // psu, as stored
+    EXPECT_FLOAT_EQ(h, spec.profile[k].height);
+    EXPECT_FLOAT_EQ(t, spec.profile[k].temperature);
+    EXPECT_FLOAT_EQ(s, spec.profile[k].salinityPsu);  // psu, as stored
   }
 
   // One point is not a profile; a salinity variable of another length is refused.
   sim = SimFile{};
-  spec.profHeights = {0.0F};
-  spec.profTemps = {10.0F};
-  spec.profSals = {0.1F};
+  spec.profile = {{0.0F, 10.0F, 0.1F}};
   MakeAndOpen(spec);
   EXPECT_FALSE(NUMOFINITPROFPOINTS_OK(sim, 1, count));
   EXPECT_EQ(count, 1);

@@ -44,13 +44,13 @@ const RealRow kRealRows[] = {
 class TrsimioParamReaders : public SimFileTest {};
 
 TEST_F(TrsimioParamReaders, ReadEveryParameter) {
-  simfixture::Spec spec;
+  simfixture::Spec spec = simfixture::ReaderSpec();
   MakeAndOpen(spec);
-  const std::vector<std::size_t> specIndex{0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
   for (std::size_t k = 0; k < std::size(kRealRows); ++k) {
     float value = -1.0F;
     EXPECT_TRUE(kRealRows[k].read(sim, value)) << kRealRows[k].att;
-    EXPECT_FLOAT_EQ(value, spec.params[specIndex[k]]) << kRealRows[k].att;
+    ASSERT_TRUE(spec.params[k].has_value()) << kRealRows[k].att;
+    EXPECT_FLOAT_EQ(value, *spec.params[k]) << kRealRows[k].att;
   }
   int outputTime = 0;
   EXPECT_TRUE(OutputTime_OK(sim, outputTime));

@@ -206,7 +206,7 @@ TEST_F(TrsimioResultPart, TwoOutletsAndTwoSelectionsDefinedVariableByVariable) {
 }
 
 TEST_F(TrsimioResultPart, MoninObukhovLengthOnlyWithTheNonNeutralAtmosphere) {
-  simfixture::Spec spec;
+  simfixture::Spec spec = simfixture::ReaderSpec();
   spec.doNonNeutralAtmosCalc = 1;
   spec.selections = {287};  // NH4+
   MakeAndOpen(spec);
@@ -284,7 +284,7 @@ TEST_F(TrsimioResultPart, NamesThatWouldClashAreRefusedBeforeDefineMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim = SimFile{};
-    simfixture::Spec spec;
+    simfixture::Spec spec = simfixture::ReaderSpec();
     spec.selections = c.selections;
     spec.outletNames = c.outlets;
     Make(spec);

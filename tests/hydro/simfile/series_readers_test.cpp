@@ -130,16 +130,12 @@ TEST_F(TrsimioSeriesReaders, InflowLoadFailure) {
 }
 
 TEST_F(TrsimioSeriesReaders, ThreeDigitStreamNumbers) {
-  simfixture::Spec spec;
+  simfixture::Spec spec = simfixture::ReaderSpec();
   spec.numModelDays = 1;
   spec.inflowLabels = {"VOL", "TEMP", "SAL"};
   spec.wqEnumerated = {};
-  spec.streamNames.clear();
-  for (int s = 1; s <= 100; ++s) spec.streamNames.push_back("S" + std::to_string(s));
-  spec.inflowHts.assign(100, 1.0F);
-  spec.halfAngles.assign(100, 30.0F);
-  spec.bedSlopes.assign(100, 1.0F);
-  spec.dragCoeffs.assign(100, 0.01F);
+  spec.streams.clear();
+  for (int s = 1; s <= 100; ++s) spec.streams.push_back({1.0F, 30.0F, 1.0F, 0.01F, "S" + std::to_string(s)});
   MakeAndOpen(spec);
   int date = 0, stream = 0;
   float volume = 0, temperature = 0, salinity = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hydro/simfile/trsimio.hpp"
-#include "simfixture.hpp"
+#include "support/simfixture.hpp"
 #include "support/testsupport.hpp"
 
 namespace simtest {
@@ -44,7 +44,7 @@ class SimFileTest : public ::testing::Test {
   std::string path = dir.file("TRsim.nc");
   trsimio::SimFile sim;
 
-  void Make(const simfixture::Spec& spec = simfixture::Spec{}) { simfixture::Write(path, spec); }
+  void Make(const simfixture::Spec& spec = simfixture::ReaderSpec()) { simfixture::Write(path, spec); }
 
   // Opens the fixture file; the open's own line is not kept.
   void Open() {
@@ -52,7 +52,7 @@ class SimFileTest : public ::testing::Test {
     ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
   }
 
-  void MakeAndOpen(const simfixture::Spec& spec = simfixture::Spec{}) {
+  void MakeAndOpen(const simfixture::Spec& spec = simfixture::ReaderSpec()) {
     Make(spec);
     Open();
   }
