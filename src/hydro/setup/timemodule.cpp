@@ -1,5 +1,9 @@
 #include "hydro/setup/timemodule.hpp"
 
+#include <string_view>
+
+#include <ostream>
+
 #include <string>
 
 #include "common/console.hpp"
@@ -16,10 +20,14 @@ constexpr int kLastValidDate = 2400366;
 
 using ffmt::I0;
 
-std::string TwoItems(std::string first, const std::string& second) {
-  // The second item of an OutputTimeVariables line starts at column 40.
-  if (first.size() < 39) first.resize(39, ' ');
-  return first + second;
+// One line of two labelled values; the second item starts at column 40.
+// Written piece by piece: the report comes once a model day and needs no
+// temporary strings (the values themselves are short).
+void TwoItems(std::ostream& log, std::string_view label1, const std::string& value1, std::string_view label2,
+              const std::string& value2) {
+  log << label1 << value1;
+  for (std::size_t n = label1.size() + value1.size(); n < 39; ++n) log << ' ';
+  log << label2 << value2 << '\n';
 }
 
 }  // namespace
@@ -140,20 +148,16 @@ float ElapsedHours(const Clock& clock) {
 
 void OutputTimeVariables(const Clock& clock) {
   auto& log = zlt::RunLog();
-  log << " OutputTimeVariables: ------------\n"
-      << TwoItems("    currentTime   = " + I0(clock.currentTime), "currentDayNum    = " + I0(clock.currentDayNum))
-      << '\n'
-      << TwoItems("    currentYear   = " + I0(clock.currentYear), "startDate        = " + I0(clock.startDate))
-      << '\n'
-      << TwoItems("    numDaysInYear = " + I0(clock.numDaysInYear),
-                  "currentlyALeapYr = " + ffmt::L(clock.currentlyALeapYr, 1))
-      << '\n'
-      << TwoItems("    numDaysDone   = " + I0(clock.numDaysDone), "newDay           = " + ffmt::L(clock.newDay, 1))
-      << '\n'
-      << "    elapsedHrs    = " << ffmt::ES(clock.elapsedHrs, 12, 6) << '\n'
-      << TwoItems("    timeStepHrs   = " + ffmt::ES(clock.timeStepHrs, 12, 6),
-                  "timeStepDayFrac  = " + ffmt::ES(clock.timeStepDayFrac, 12, 6))
-      << "\n\n";
+  log << " OutputTimeVariables: ------------\n";
+  TwoItems(log, "    currentTime   = ", I0(clock.currentTime), "currentDayNum    = ", I0(clock.currentDayNum));
+  TwoItems(log, "    currentYear   = ", I0(clock.currentYear), "startDate        = ", I0(clock.startDate));
+  TwoItems(log, "    numDaysInYear = ", I0(clock.numDaysInYear), "currentlyALeapYr = ",
+           ffmt::L(clock.currentlyALeapYr, 1));
+  TwoItems(log, "    numDaysDone   = ", I0(clock.numDaysDone), "newDay           = ", ffmt::L(clock.newDay, 1));
+  log << "    elapsedHrs    = " << ffmt::ES(clock.elapsedHrs, 12, 6) << '\n';
+  TwoItems(log, "    timeStepHrs   = ", ffmt::ES(clock.timeStepHrs, 12, 6), "timeStepDayFrac  = ",
+           ffmt::ES(clock.timeStepDayFrac, 12, 6));
+  log << '\n';
 }
 
 }  // namespace timemodule

@@ -19,11 +19,12 @@ using stepfixture::Stage;
 using testsupport::Capture;
 using testsupport::Lines;
 
+using stepfixture::At;
+
 namespace {
 
 const auto kWalls = Stage(true);
 
-const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
 
 LayerList Stressed(const std::vector<float>& tops, const std::vector<float>& temps, float surfSpeed) {
   LayerList ll = HandList(kWalls, tops, temps);

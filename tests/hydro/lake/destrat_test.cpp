@@ -23,19 +23,12 @@ using lakefixtures::RunLogCapture;
 using stepfixture::BuildLake;
 using stepfixture::LakeSpec;
 
+using stepfixture::At;
+using stepfixture::Snapshot;
+
 namespace {
 
-const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
 
-std::vector<std::array<float, kNumPhysAttribs>> Snapshot(const LayerList& ll) {
-  std::vector<std::array<float, kNumPhysAttribs>> s;
-  for (int i = 1; i <= ll.NumWetLayers; ++i) {
-    std::array<float, kNumPhysAttribs> row{};
-    std::copy_n(At(ll, i).PhysAttrib, kNumPhysAttribs, row.begin());
-    s.push_back(row);
-  }
-  return s;
-}
 
 float SurfaceMinusBottom(const LayerList& ll) {
   return LAYERTEMPTURE(At(ll, ll.NumWetLayers)) - LAYERTEMPTURE(At(ll, 1));

@@ -22,20 +22,12 @@ using lakefixtures::RunLogCapture;
 using stepfixture::BuildLake;
 using stepfixture::LakeSpec;
 
+using stepfixture::At;
+using stepfixture::Snapshot;
+
 namespace {
 
-const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
 
-// Every wet layer's 13 physical attributes.
-std::vector<std::array<float, kNumPhysAttribs>> Snapshot(const LayerList& ll) {
-  std::vector<std::array<float, kNumPhysAttribs>> s;
-  for (int i = 1; i <= ll.NumWetLayers; ++i) {
-    std::array<float, kNumPhysAttribs> row{};
-    std::copy_n(At(ll, i).PhysAttrib, kNumPhysAttribs, row.begin());
-    s.push_back(row);
-  }
-  return s;
-}
 
 double Mass(const Layer& l) { return LAYERMASS(l); }
 double Heat(const Layer& l) { return static_cast<double>(LAYERMASS(l)) * LAYERTEMPTURE(l); }

@@ -21,12 +21,13 @@ using stepfixture::Stage;
 using testsupport::Capture;
 using testsupport::Lines;
 
+using stepfixture::At;
+
 namespace {
 
 const auto kBowl = Stage(false);
 const auto kWalls = Stage(true);
 
-const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
 
 std::vector<float> Column(const LayerList& ll, float (*attrib)(const Layer&)) {
   std::vector<float> v;

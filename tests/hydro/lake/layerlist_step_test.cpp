@@ -21,6 +21,8 @@ using stepfixture::Lake;
 using stepfixture::LakeSpec;
 
 // Counts the heap allocations made while `countNew` is set.
+using stepfixture::At;
+
 namespace {
 bool countNew = false;
 long newCount = 0;
@@ -35,7 +37,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
 
 // Layers ordered by height within the thickness limits, density not
 // increasing upward.

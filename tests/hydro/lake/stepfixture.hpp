@@ -3,6 +3,8 @@
 // are placed directly (for states the constructor would not leave behind).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -197,6 +199,20 @@ inline LayerList HandList(const std::vector<morphclass::StagePoint>& stage, cons
 }
 
 // ---- Whole-list sums in double precision ------------------------------------
+
+// Layer i of a list.
+inline const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
+
+// Every wet layer's 13 physical attributes.
+inline std::vector<std::array<float, kNumPhysAttribs>> Snapshot(const LayerList& ll) {
+  std::vector<std::array<float, kNumPhysAttribs>> s;
+  for (int i = 1; i <= ll.NumWetLayers; ++i) {
+    std::array<float, kNumPhysAttribs> row{};
+    std::copy_n(At(ll, i).PhysAttrib, kNumPhysAttribs, row.begin());
+    s.push_back(row);
+  }
+  return s;
+}
 
 inline double Sum(const LayerList& ll, double (*f)(const Layer&)) {
   double s = 0.0;

@@ -22,13 +22,14 @@ using stepfixture::Stage;
 using testsupport::Capture;
 using testsupport::Lines;
 
+using stepfixture::At;
+
 namespace {
 
 const auto kBowl = Stage(false);
 const auto kWalls = Stage(true);
 constexpr float kSigma = 5.669E-8f;
 
-const Layer& At(const LayerList& ll, int i) { return ll.Layer[static_cast<std::size_t>(i)]; }
 
 // The set-up, parameters and clock a heating step reads.
 struct Env {

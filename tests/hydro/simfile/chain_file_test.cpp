@@ -50,38 +50,14 @@ TEST(TrsimioChainFile, EveryItemOfAToolMadeFileReads) {
   const auto outcome = Capture([&] {
     ASSERT_TRUE(InitTrSimIO_OK(sim, dir.file("TRsim.nc")));
     // Configuration.
-    std::vector<std::string> paragraph, symbols;
-    int startDay = 0, days = 0, stride = 0, selections = 0, basins = 0, display = 0, step = 0, metStep = 0;
-    bool doWQ = true, doDestrat = false, nonNeutral = true;
-    float latitude = 0, elevation = 0, windMult = 0;
-    std::array<float, 1> absorp{}, minThick{}, maxThick{};
-    std::string opPeriod;
-    EXPECT_TRUE(Paragraph_OK(sim, paragraph));
-    EXPECT_TRUE(StartDate_OK(sim, startDay));
-    EXPECT_TRUE(NumOfModelDays_OK(sim, days));
-    EXPECT_TRUE(OutputStride_OK(sim, stride));
-    EXPECT_TRUE(DoWQ_OK(sim, doWQ));
-    EXPECT_TRUE(NumOfOutputAttribs_OK(sim, selections));
-    EXPECT_TRUE(WordSymbols_OK(sim, symbols));
-    EXPECT_TRUE(LakeLatitude_OK(sim, latitude));
-    EXPECT_TRUE(LakeElevAboveSeaLevel_OK(sim, elevation));
-    EXPECT_TRUE(WindMult_OK(sim, windMult));
-    EXPECT_TRUE(NumOfBasins_OK(sim, basins));
-    EXPECT_TRUE(AbsorpCoeffs_OK(sim, absorp));
-    EXPECT_TRUE(MinLayerThickness_OK(sim, minThick));
-    EXPECT_TRUE(MaxLayerThickness_OK(sim, maxThick));
-    EXPECT_TRUE(DisplayParam_OK(sim, display));
-    EXPECT_TRUE(SimulationTimeStep_OK(sim, step));
-    EXPECT_TRUE(MetDataTimeStep_OK(sim, metStep));
-    EXPECT_TRUE(DoDestrat_2_OK(sim, doDestrat));
-    EXPECT_TRUE(DestratOpPeriod_OK(sim, 1, opPeriod));
-    EXPECT_TRUE(DoNonNeutralAtmosCalc_OK(sim, nonNeutral));
-    EXPECT_EQ(startDay, 2010032);
-    EXPECT_EQ(days, 28);
-    EXPECT_EQ(symbols, (std::vector<std::string>{"TEMPTURE  ", "SALINITY  ", "DENSITY   "}));
-    EXPECT_EQ(display, 8);
-    EXPECT_EQ(metStep, 86400);
-    EXPECT_TRUE(doDestrat);
+    const simtest::ConfigItems c = simtest::ReadConfigItems(sim);
+    EXPECT_EQ(c.startDay, 2010032);
+    EXPECT_EQ(c.days, 28);
+    EXPECT_EQ(c.symbols, (std::vector<std::string>{"TEMPTURE  ", "SALINITY  ", "DENSITY   "}));
+    EXPECT_EQ(c.display, 8);
+    EXPECT_EQ(c.metStep, 86400);
+    EXPECT_TRUE(c.doDestrat);
+    const int days = c.days;
 
     // Basin.
     int streams = 0, outlets = 0, stagePoints = 0, profilePoints = 0, metType = 0;

@@ -28,57 +28,30 @@ class TrsimioConfigReaders : public SimFileTest {};
 
 TEST_F(TrsimioConfigReaders, ReadAConfiguredFile) {
   MakeAndOpen();
-  std::vector<std::string> paragraph;
-  int startDay = 0, days = 0, stride = 0, count = 0, basins = 0, display = 0, step = 0, metStep = 0;
-  bool doWQ = true, doDestrat = false, nonNeutral = true;
-  float latitude = 0, elevation = 0, windMult = 0;
-  std::vector<float> absorp(1), minThick(1), maxThick(1);
-  std::string opPeriod;
-  std::vector<std::string> symbols;
-  const auto outcome = Capture([&] {
-    EXPECT_TRUE(Paragraph_OK(sim, paragraph));
-    EXPECT_TRUE(StartDate_OK(sim, startDay));
-    EXPECT_TRUE(NumOfModelDays_OK(sim, days));
-    EXPECT_TRUE(OutputStride_OK(sim, stride));
-    EXPECT_TRUE(DoWQ_OK(sim, doWQ));
-    EXPECT_TRUE(NumOfOutputAttribs_OK(sim, count));
-    EXPECT_TRUE(WordSymbols_OK(sim, symbols));
-    EXPECT_TRUE(LakeLatitude_OK(sim, latitude));
-    EXPECT_TRUE(LakeElevAboveSeaLevel_OK(sim, elevation));
-    EXPECT_TRUE(WindMult_OK(sim, windMult));
-    EXPECT_TRUE(NumOfBasins_OK(sim, basins));
-    EXPECT_TRUE(AbsorpCoeffs_OK(sim, absorp));
-    EXPECT_TRUE(MinLayerThickness_OK(sim, minThick));
-    EXPECT_TRUE(MaxLayerThickness_OK(sim, maxThick));
-    EXPECT_TRUE(DisplayParam_OK(sim, display));
-    EXPECT_TRUE(SimulationTimeStep_OK(sim, step));
-    EXPECT_TRUE(MetDataTimeStep_OK(sim, metStep));
-    EXPECT_TRUE(DoDestrat_2_OK(sim, doDestrat));
-    EXPECT_TRUE(DestratOpPeriod_OK(sim, 1, opPeriod));
-    EXPECT_TRUE(DoNonNeutralAtmosCalc_OK(sim, nonNeutral));
-  });
+  simtest::ConfigItems c;
+  const auto outcome = Capture([&] { c = simtest::ReadConfigItems(sim); });
   EXPECT_EQ(outcome.out, " WordSymbols_OK:  the output attributes:-\n    TEMPTURE\n    SALINITY\n");
-  EXPECT_EQ(paragraph, (std::vector<std::string>{Padded("Test lake", 80), Padded("", 80), Padded("", 80),
+  EXPECT_EQ(c.paragraph, (std::vector<std::string>{Padded("Test lake", 80), Padded("", 80), Padded("", 80),
                                                  Padded("", 80), Padded("", 80)}));
-  EXPECT_EQ(startDay, 2000001);
-  EXPECT_EQ(days, 2);
-  EXPECT_EQ(stride, 1);
-  EXPECT_FALSE(doWQ);
-  EXPECT_EQ(count, 2);
-  EXPECT_EQ(symbols, (std::vector<std::string>{"TEMPTURE  ", "SALINITY  "}));
-  EXPECT_FLOAT_EQ(latitude, -32.0F);
-  EXPECT_FLOAT_EQ(elevation, 100.0F);
-  EXPECT_FLOAT_EQ(windMult, 1.0F);
-  EXPECT_EQ(basins, 1);
-  EXPECT_FLOAT_EQ(absorp[0], 0.25F);
-  EXPECT_FLOAT_EQ(minThick[0], 0.5F);
-  EXPECT_FLOAT_EQ(maxThick[0], 1.5F);
-  EXPECT_EQ(display, 2);
-  EXPECT_EQ(step, 3600);
-  EXPECT_EQ(metStep, 43200);
-  EXPECT_TRUE(doDestrat);
-  EXPECT_EQ(opPeriod, Padded("CONTINUOUS_OP", 80));
-  EXPECT_FALSE(nonNeutral);
+  EXPECT_EQ(c.startDay, 2000001);
+  EXPECT_EQ(c.days, 2);
+  EXPECT_EQ(c.stride, 1);
+  EXPECT_FALSE(c.doWQ);
+  EXPECT_EQ(c.selections, 2);
+  EXPECT_EQ(c.symbols, (std::vector<std::string>{"TEMPTURE  ", "SALINITY  "}));
+  EXPECT_FLOAT_EQ(c.latitude, -32.0F);
+  EXPECT_FLOAT_EQ(c.elevation, 100.0F);
+  EXPECT_FLOAT_EQ(c.windMult, 1.0F);
+  EXPECT_EQ(c.basins, 1);
+  EXPECT_FLOAT_EQ(c.absorp[0], 0.25F);
+  EXPECT_FLOAT_EQ(c.minThick[0], 0.5F);
+  EXPECT_FLOAT_EQ(c.maxThick[0], 1.5F);
+  EXPECT_EQ(c.display, 2);
+  EXPECT_EQ(c.step, 3600);
+  EXPECT_EQ(c.metStep, 43200);
+  EXPECT_TRUE(c.doDestrat);
+  EXPECT_EQ(c.opPeriod, Padded("CONTINUOUS_OP", 80));
+  EXPECT_FALSE(c.nonNeutral);
 }
 
 // One file edit, one reader call and what it must give.
