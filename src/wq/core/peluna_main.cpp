@@ -16,7 +16,7 @@ namespace {
   zlt::Stop();
 }
 
-[[noreturn]] void IndexError(std::string_view what) {
+[[noreturn, maybe_unused]] void IndexError(std::string_view what) {
   zlt::Out() << " ***! " << what << ":  index out of range\n";
   zlt::Stop(std::string(what) + ":  index out of range");
 }

@@ -27,6 +27,9 @@ namespace {
 bool countNew = false;
 long newCount = 0;
 }  // namespace
+// GCC sees the malloc inside the replaced operator new and the free inside
+// the replaced operator delete, inlined into one caller, as a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (countNew) ++newCount;
   if (void* p = std::malloc(size > 0 ? size : 1)) return p;
