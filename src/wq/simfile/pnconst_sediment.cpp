@@ -1,7 +1,9 @@
 // Constant groups of the sediment and diagenesis constants.
 //
 // Each group lists its variables in a table of its own, in their order of
-// definition; a group whose table is still empty defines no variable.
+// definition; a group whose table is still empty defines no variable. Once
+// filled, the diagenesis group names its character-length
+// dimension (Dim::OMImitMethodLength) in ownDimensions.
 #include "wq/simfile/pnlayout.hpp"
 
 namespace pnlayout {
@@ -9,12 +11,7 @@ namespace pnlayout {
 const ConstGroup kSedimentGroup{
     "defPNConstSedimentVarID: Error defining PELUNA Sediment constant fields in the netCDF file", {}, {}};
 
-namespace {
-constexpr Dim kDiagenesisGroupOwnDims[] = {Dim::OMImitMethodLength};
-}  // namespace
-
 const ConstGroup kDiagenesisGroup{
-    "defPNConstDiagenesisVarID: Error defining PELUNA Diagenesis constant fields in the netCDF file",
-    kDiagenesisGroupOwnDims, {}};
+    "defPNConstDiagenesisVarID: Error defining PELUNA Diagenesis constant fields in the netCDF file", {}, {}};
 
 }  // namespace pnlayout
