@@ -14,6 +14,10 @@
 // defPNConstGroupVarID defines its own dimensions and then each of its
 // variables with the attributes title, units and long_name.
 //
+// The stored texts are sized from what their readers hold: the caller passes
+// the initialisation attribute record and the forcing store of each type that
+// was read in LayoutSources.
+//
 // Every definer returns false at the first failed netCDF call, after the
 // call's report through CheckNetCDFStatus; initPN_ncFields then writes the
 // line of the step that failed and returns false, leaving what was defined.

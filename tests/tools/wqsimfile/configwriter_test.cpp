@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ncfile.hpp"
+#include "reported.hpp"
 #include "support/testsupport.hpp"
 #include "tools/wqsimfile/pelunacreatenetcdf.hpp"
 #include "tools/wqtext/pelunaconfigpreproc.hpp"
@@ -29,12 +30,7 @@ nc::File LayoutFile(const std::string& path) {
   return file;
 }
 
-bool Reported(const std::string& out, const std::string& reportedBy) {
-  for (const std::string& line : Lines(out)) {
-    if (line == "    Reported by:  " + reportedBy) return true;
-  }
-  return false;
-}
+using wqsimfiletest::Reported;
 
 std::vector<int> Ints(int ncid, const char* var) {
   int id = -1;

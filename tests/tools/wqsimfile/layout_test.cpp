@@ -12,6 +12,7 @@
 #include "common/fixedtext.hpp"
 #include "common/hlnetcdfops.hpp"
 #include "common/ncfile.hpp"
+#include "reported.hpp"
 #include "support/testsupport.hpp"
 #include "tools/wqtext/pelunaconfigpreproc.hpp"
 
@@ -40,13 +41,7 @@ pnlayout::ForcingText Forcing(std::string config, std::vector<int> dataLines) {
   return f;
 }
 
-// The lines of a CheckNetCDFStatus report that name the call and the object.
-bool Reported(const std::string& out, const std::string& reportedBy) {
-  for (const std::string& line : Lines(out)) {
-    if (line == "    Reported by:  " + reportedBy) return true;
-  }
-  return false;
-}
+using wqsimfiletest::Reported;
 
 std::string LastLine(const std::string& out) {
   const Strings lines = Lines(out);
@@ -123,8 +118,9 @@ TEST(WQLayout, ConfigurationTextThroughASimulationFileAndBack) {
   std::string phyto = "1,2,4";
   for (int k = 3; k < 64; ++k) phyto += ",0";
   EXPECT_EQ(valuesOf("pelunaConfigPhyto"), phyto);
-  std::string chm = "\"" + ftext::Pad("Fe(OH)3", 64) + "\",\"" + ftext::Pad("CO3-2", 64) + "\"";
-  for (int k = 2; k < 64; ++k) chm += ",\"" + std::string(64, ' ') + "\"";
+  auto quoted = [](const std::string& text) { return std::string(1, '"').append(text).append(1, '"'); };
+  std::string chm = quoted(ftext::Pad("Fe(OH)3", 64)) + "," + quoted(ftext::Pad("CO3-2", 64));
+  for (int k = 2; k < 64; ++k) chm.append(",").append(quoted(std::string(64, ' ')));
   EXPECT_EQ(valuesOf("pelunaConfigChmComp"), chm);
 
   // Values read back through the library.
@@ -209,6 +205,10 @@ TEST(WQLayout, DefinitionFailuresNameTheirStep) {
        {" defPN_Forcing_ncDimID: Error intialising PELUNA dimensions in the netCDF file",
         " Error while intialising the Boundary Forcing fields"},
        33 + 3 + 1},
+      {"3-D forcing without data files", &init, &noData, nullptr, "NF_DEF_DIM",
+       {" defPN_Forcing_ncDimID: Error intialising PELUNA dimensions in the netCDF file",
+        " Error while intialising the 3D Forcing fields"},
+       33 + 1},
       // No stored initialisation line: the unlimited dimension, which the
       // initialisation variable cannot have as its second dimension.
       {"empty initialisation files", &emptyInit, nullptr, nullptr, "NF_DEF_VAR pelunaINIT",
@@ -230,6 +230,17 @@ TEST(WQLayout, DefinitionFailuresNameTheirStep) {
     int ndims = 0;
     nc_inq_ndims(file.id(), &ndims);
     EXPECT_EQ(ndims, c.ndims);
+  }
+
+  // Only the two forcing types have names.
+  {
+    nc::File file;
+    ASSERT_EQ(file.Create(dir.file("t.nc")), NC_NOERR);
+    auto dims = pelunaCreateNetCDF::NoDimensions();
+    bool ok = true;
+    const auto out = Capture([&] { ok = pelunaCreateNetCDF::defPN_Forcing_ncDimID(file.id(), dims, 3, forcing); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(out.out, " GetPNForcingFieldName: Error getting the Forcing configuration and data field names.\n");
   }
 
   // Outside define mode the first definition fails.

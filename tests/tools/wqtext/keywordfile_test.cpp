@@ -87,6 +87,10 @@ TEST(KeywordWalker, WordsLinesAndSections) {
     EXPECT_EQ(w.read, c.read);
     EXPECT_EQ(Lines(w.outcome.out), c.echo);
   }
+  // An unclosed quote in the words of a step is a failure no reader tests for.
+  const Walk broken = WalkText("ALPHA 'x\n");
+  EXPECT_EQ(broken.outcome.exitStatus, zlt::kExitUntested);
+  EXPECT_NE(broken.outcome.stopMessage.find("k.txt at line 1"), std::string::npos) << broken.outcome.stopMessage;
   // A section can end the file.
   const Walk w = WalkText("ALPHA x\nskipped\n9\nALPHA y\nskipped\n10\n", SectionResult::EndOfFile);
   EXPECT_EQ(w.read, Strings{"ALPHA=9"});
