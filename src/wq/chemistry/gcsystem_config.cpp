@@ -56,7 +56,8 @@ bool IsNameCharacter(char c) {
 // A configured name becomes a variable identifier and a file name.
 void CheckConfiguredName(std::string_view kind, std::string_view name) {
   std::string_view t = ftext::TrimRight(name);
-  std::string quoted = "'" + std::string(t) + "'";
+  std::string quoted;
+  quoted.append(1, '\'').append(t).append(1, '\'');
   if (t.empty()) zlt::Stop("ConfigureGeochem:  an empty " + std::string(kind) + " name is configured");
   if (t.size() > kVariableNameWidth) {
     zlt::Stop("ConfigureGeochem:  " + std::string(kind) + " name " + quoted + " is longer than 10 characters");
