@@ -357,6 +357,10 @@ GeochemVariableLists ConfigureGeochem(GeochemSystem& gc, const ChemDatabase& db,
     GeochemComponent& c = gc.allComponents[static_cast<std::size_t>(i)];
     c.EltName = Trimmed(in.geoNames[static_cast<std::size_t>(i)]);
     const ChemDbComponent& dbc = db.components[FindComponentByEltName(db, c.EltName)];
+    // Mass concentrations are divided by the molar mass.
+    if (!(dbc.MolWeight > 0.0)) {
+      zlt::Stop("ConfigureGeochem:  component '" + c.EltName + "' has no positive molar mass in the chemical database");
+    }
     c.CompName = Trimmed(dbc.CompName);
     c.MolWeight = dbc.MolWeight;
     c.Charge = dbc.Charge;

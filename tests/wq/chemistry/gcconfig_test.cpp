@@ -279,4 +279,11 @@ TEST(GeochemConfiguration, InconsistentDatabaseIsRefused) {
   auto c = Configure(db, {"DIC"}, {});
   EXPECT_TRUE(c.outcome.stopped);
   EXPECT_EQ(c.outcome.stopMessage, "ChemDatabase:  species 'OH-' has 8 stoichiometric coefficients for 9 components");
+
+  db = chemtest::TestDatabase();
+  db.components[4].MolWeight = 0.0;  // Ca
+  c = Configure(db, {"DIC", "Ca"}, {});
+  EXPECT_TRUE(c.outcome.stopped);
+  EXPECT_EQ(c.outcome.stopMessage,
+            "ConfigureGeochem:  component 'Ca' has no positive molar mass in the chemical database");
 }
