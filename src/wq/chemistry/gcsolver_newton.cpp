@@ -33,7 +33,7 @@ constexpr double kWaterActivitySlope = 0.017000000923871994;  // kg mol-1: 1 - a
 constexpr double kResidualTolerance = Widened(1.0e-12f);
 constexpr double kUndersaturatedTolerance = Widened(1.0e-8f);
 constexpr double kSimplexTolerance = Widened(1.0e-14f);
-constexpr int kSimplexIterationLimit80 = 80;
+constexpr int kSimplexMaxPivots = 80;
 constexpr double kTraceMoles = Widened(1.0e-20f);
 
 // Limits of one step of an unknown, upwards and downwards.
@@ -457,7 +457,7 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
     }
 
     int kode = 1;
-    int iter = kSimplexIterationLimit80;
+    int iter = kSimplexMaxPivots;
     SIMPLEXALGORITHM(gc.nOPTEqs, gc.nEQLEqs, gc.nINEQEqs, nEq, q, kode, kSimplexTolerance, iter,
                      std::span<double>(delta.data(), static_cast<std::size_t>(nEq + 2)),
                      std::span<double>(res.data(), static_cast<std::size_t>(nRows)), gc.simplexError, gc.simplex);

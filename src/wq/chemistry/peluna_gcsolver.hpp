@@ -2,7 +2,7 @@
 // built from the chemical database, its report, and the solver that
 // equilibrates one cell at a time.
 //
-// Life cycle: ConfigureGeochem once per run; ReportGeochemConfig once the
+// Life cycle: ConfigureGeochem once per run; REPORTGEOCHEMCONFIG once the
 // run's reports are open; then, for every cell to equilibrate, the caller
 // gathers the cell's dissolved (D) and pure-phase (P) chemistry variables
 // into double vectors, in DICHM and PICHM order, and calls
