@@ -141,7 +141,12 @@ void PN(std::span<float> pNH4, const pp::NutrientParams& p, int g, CellValues NH
     const double a = NH4[i];
     const double b = NO3[i];
     double v = 0.0;
-    if (a > 0.0) v = a * b / ((a + K) * (b + K)) + a * K / ((a + b) * (b + K));
+    if (a > 0.0) {
+      // Without nitrate (and no half-saturation constant to keep the
+      // denominators apart) ammonium is the only nitrogen on offer: 1, the
+      // value the formula gives without nitrate whenever K > 0.
+      v = (b + K == 0.0) ? 1.0 : a * b / ((a + K) * (b + K)) + a * K / ((a + b) * (b + K));
+    }
     pNH4[i] = FiniteOrZero(v);
   }
 }
