@@ -1,5 +1,6 @@
 #include "wq/core/peluna_utilities_profile.hpp"
 
+#include <ostream>
 #include <string>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "wq/core/peluna_utilities_resuspension.hpp"
 
+#include <ostream>
+
 namespace peluna_utilities {
 
 void RESUSPENSION(std::span<float> flux, std::span<const float> C, std::span<const float> S,

@@ -3,9 +3,9 @@
 // quotients.
 //
 // Vector functions take their inputs as spans and write their result into a
-// span the caller provides, so that nothing allocates inside a time step.
-// The result's length is the number of cells worked on; every input must hold
-// at least that many values. A shorter input, or a group slot outside its
+// span the caller provides (the first argument), so that nothing allocates
+// inside a time step. The result's length is the number of cells worked on;
+// every input must hold at least that many values. A shorter input, or a group slot outside its
 // table, is a fault of the calling code and stops the run naming the
 // function.
 #pragma once
@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <ostream>
+#include <iosfwd>
 #include <span>
 #include <string_view>
 

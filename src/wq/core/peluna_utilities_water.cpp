@@ -3,6 +3,7 @@
 #include "wq/core/peluna_utilities_water.hpp"
 
 #include <cmath>
+#include <ostream>
 
 #include "common/console.hpp"
 
