@@ -2,7 +2,7 @@
 //
 // Each group lists its variables in a table of its own, in their order of
 // definition; a group whose table is still empty defines no variable.
-#include "wq/simfile/pnlayout.hpp"
+#include "wq/simfile/pnconstants.hpp"
 
 namespace pnlayout {
 

@@ -4,7 +4,7 @@
 // definition; a group whose table is still empty defines no variable. Once
 // filled, the diagenesis group names its character-length
 // dimension (Dim::OMImitMethodLength) in ownDimensions.
-#include "wq/simfile/pnlayout.hpp"
+#include "wq/simfile/pnconstants.hpp"
 
 namespace pnlayout {
 

@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace pnlayout {
@@ -125,6 +126,21 @@ struct Shape {
 
 // ---- constant groups -------------------------------------------------------
 
+// Every constant-group record (pnconstants.hpp). The text readers fill it,
+// the writer puts it into a simulation file and the model's readers fill it
+// again from the file, each through the field binding of a ConstVariable.
+struct Constants;
+
+// Where a constant's values live in the records: the slots of one variable,
+// as many as its shape holds (first index fastest). A captureless lambda
+// converts to these, so a table row binds its field in place:
+//   FloatSlots{[](Constants& c) { return std::span<float>(c.zoop.Ks); }}
+using FloatSlots = std::span<float> (*)(Constants&);
+using IntSlots = std::span<int> (*)(Constants&);
+using TextSlots = std::span<std::string> (*)(Constants&);
+// monostate: not bound (no record field carries the variable).
+using ConstField = std::variant<std::monostate, FloatSlots, IntSlots, TextSlots>;
+
 // A water-quality constant: named "pelunaConst" + group + parameter, with the
 // text attributes title, units and long_name.
 struct ConstVariable {
@@ -134,6 +150,7 @@ struct ConstVariable {
   std::string_view title;
   std::string_view units;
   std::string_view longName;
+  ConstField field{};
 };
 
 struct ConstGroup {
@@ -157,8 +174,9 @@ extern const ConstGroup kFishGroup;
 extern const ConstGroup kBenthicGroup;
 extern const ConstGroup kBioConGroup;
 extern const ConstGroup kPathGroup;
-// Bacteria, organic compounds, colour, metals.
+// Bacteria, colour, metals.
 extern const ConstGroup kBacGroup;
+// Organic compounds.
 extern const ConstGroup kOrgCompGroup;
 extern const ConstGroup kColourGroup;
 extern const ConstGroup kFeGroup;

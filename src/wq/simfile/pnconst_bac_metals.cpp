@@ -1,18 +1,13 @@
-// Constant groups of the bacteria, organic-compound, colour and metal constants.
+// Constant groups of the bacteria, colour and metal constants.
 //
 // Each group lists its variables in a table of its own, in their order of
-// definition; a group whose table is still empty defines no variable. Once
-// filled, the organic-components group names its
-// character-length dimension (Dim::OrgCompNameLength) in ownDimensions.
-#include "wq/simfile/pnlayout.hpp"
+// definition; a group whose table is still empty defines no variable.
+#include "wq/simfile/pnconstants.hpp"
 
 namespace pnlayout {
 
 const ConstGroup kBacGroup{
     "defPNConstBacVarID: Error defining PELUNA Bacteria constant fields in the netCDF file", {}, {}};
-
-const ConstGroup kOrgCompGroup{
-    "defPNConstOrgChmVarID: Error defining PELUNA Org Chm constant fields in the netCDF file", {}, {}};
 
 const ConstGroup kColourGroup{
     "defPNConstColourVarID: Error defining PELUNA Colour constant fields in the netCDF file", {}, {}};
