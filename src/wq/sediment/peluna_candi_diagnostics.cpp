@@ -23,7 +23,7 @@ double DFLUXES(const CandiModel& m, int node, int i) {
   if (node < n - 3) {
     const double cAbove = node == 1 ? m.cSurface[i] : m.C(i, node - 1);
     A = phi[node] * m.uPore[node] * m.C(i, node);
-    F = -D(node) * phi[node] * (m.C(i, node + 1) - cAbove) / (2.0 * h[node]);
+    F = -D(node) * phi[node] * (m.C(i, node + 1) - cAbove) / (h[node] + h[node + 1]);
     if (m.k.irrg == 1) {
       I = 0.5 * FIRRIG(m, i, node) * h[node] * phi[node];
       for (int k = node + 1; k < n - 1; ++k) I += FIRRIG(m, i, k) * h[k] * phi[k];
@@ -31,7 +31,7 @@ double DFLUXES(const CandiModel& m, int node, int i) {
   } else {
     const int k = n - 2;
     A = -phi[k] * m.uPore[k] * m.C(i, k);
-    F = D(k) * phi[k] * (m.C(i, n - 1) - m.C(i, n - 3)) / (2.0 * h[k]);
+    F = D(k) * phi[k] * (m.C(i, n - 1) - m.C(i, n - 3)) / (h[k] + h[k + 1]);
   }
   double flux = A + F + I;
   if (node == 1) flux *= m.k.flux_scale;
