@@ -110,8 +110,8 @@ void CheckConstants(const CandiModel& m) {
   }
 }
 
-// Porosity strictly between 0 and 1 at every node (and at depth, where the
-// burial velocities are scaled).
+// Porosity strictly between 0 and 1 at every node; the porosity at depth,
+// which scales the burial velocities, above 0.
 void CheckPorosity(const CandiModel& m) {
   for (int node = 0; node < m.npts; ++node) {
     double phi = detail::Porosity(m.k, m.depth[node]);
@@ -120,8 +120,9 @@ void CheckPorosity(const CandiModel& m) {
              " at depth " + Shortest(m.depth[node]) + " cm. STOPPING");
     }
   }
-  if (!(m.k.p00 > 0.0 && m.k.p00 < 1.0)) {
-    Refuse(" CANDI porosity at depth p00 must lie between 0 and 1, not " + Shortest(m.k.p00) + ". STOPPING");
+  if (!(m.k.p00 > 0.0 && m.k.p00 <= 1.0)) {
+    Refuse(" CANDI porosity at depth p00 must be greater than 0 and at most 1, not " + Shortest(m.k.p00) +
+           ". STOPPING");
   }
 }
 
