@@ -206,15 +206,12 @@ bool transferDestratInfo() {
   return switchOn && haveData;
 }
 
-void Run(bool commandLineComplete) {
+void Run() {
   auto& out = zlt::Out();
   out << "       " << kBanner << '\n';
   out << "       netCDF library version:  " << ftext::AdjustLTrim(zltlib_info::IOLIB_VERSION()) << '\n';
   out << '\n';
-  if (!commandLineComplete) {
-    zlt::Stop("extractTRinfo: the command line is longer than " + ffmt::I0(cmdline::kBufferLength - 1) +
-              " characters; shorten the file names.");
-  }
+  cmdline::RefuseEmptyArgument("extractTRinfo");
 
   const int numOfArgs = cmdline::argumentCount();
   if (numOfArgs != 2 && numOfArgs != 3) {
