@@ -11,6 +11,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "tools/reference/records.hpp"
+#include "tools/simfile/textinput.hpp"
 
 namespace createTRref {
 
@@ -178,8 +179,7 @@ bool VERIFY_DATA(std::string_view kind, std::span<const float> block, int nc, in
 bool ValueUsable(bool ok, std::string_view what, double value, std::string_view rule, std::string_view fileName,
                  int line) {
   if (ok) return true;
-  zlt::Out() << " createTRref:  " << what << " = " << ftext::TrimLeft(ffmt::ES(value, 14, 6))
-             << " cannot be used: " << rule << ".\n";
+  zlt::Out() << " createTRref:  " << textinput::UnusableValue(what, value, rule) << '\n';
   PRINT2SCREEN(fileName, line);
   return false;
 }

@@ -1,9 +1,11 @@
 #include "tools/simfile/textinput.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
+#include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
@@ -28,6 +30,24 @@ void UntestedReadFailure(int status, const freeform::TextFile& file, std::string
                  std::string(what) + ": malformed or missing value";
   }
   zlt::StopUntested(diagnostic);
+}
+
+std::string UnusableValue(std::string_view what, double value, std::string_view rule) {
+  return std::string(what) + " = " + std::string(ftext::TrimLeft(ffmt::ES(value, 14, 6))) + " cannot be used: " +
+         std::string(rule) + ".";
+}
+
+bool ValueUsable(bool ok, std::string_view reader, std::string_view what, double value, std::string_view rule,
+                 std::string_view fileName, int line) {
+  if (ok) return true;
+  auto& out = zlt::Out();
+  out << ' ' << reader << ":  " << UnusableValue(what, value, rule) << '\n';
+  out << "    line " << ffmt::I0(line) << " of " << fileName << '\n';
+  return false;
+}
+
+bool FiniteValue(std::string_view reader, std::string_view what, double value, std::string_view fileName, int line) {
+  return ValueUsable(std::isfinite(value), reader, what, value, "it must be a finite number", fileName, line);
 }
 
 std::string FixedLine(std::string_view line, std::size_t width) { return ftext::Pad(line, width); }
