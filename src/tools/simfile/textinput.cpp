@@ -21,12 +21,16 @@ int OpenExisting(freeform::TextFile& file, const std::string& name) {
 }
 
 void UntestedReadFailure(int status, const freeform::TextFile& file, std::string_view what) {
+  UntestedReadFailure(status, file.name(), file.lineNumber(), what);
+}
+
+void UntestedReadFailure(int status, std::string_view fileName, int line, std::string_view what) {
   std::string diagnostic;
   if (status < 0) {
-    diagnostic = "End of file in " + file.name() + " after line " + ffmt::I0(file.lineNumber()) + " while reading " +
+    diagnostic = "End of file in " + std::string(fileName) + " after line " + ffmt::I0(line) + " while reading " +
                  std::string(what);
   } else {
-    diagnostic = "Read error in " + file.name() + " at line " + ffmt::I0(file.lineNumber()) + " while reading " +
+    diagnostic = "Read error in " + std::string(fileName) + " at line " + ffmt::I0(line) + " while reading " +
                  std::string(what) + ": malformed or missing value";
   }
   zlt::StopUntested(diagnostic);

@@ -16,6 +16,8 @@ int OpenExisting(freeform::TextFile& file, const std::string& name);
 // program with a diagnostic on standard error naming the file, the line and
 // what was being read; `status` is the free-form read status.
 [[noreturn]] void UntestedReadFailure(int status, const freeform::TextFile& file, std::string_view what);
+// The same for a line already taken from the file.
+[[noreturn]] void UntestedReadFailure(int status, std::string_view fileName, int line, std::string_view what);
 
 // "<what> = <value> cannot be used: <rule>.": how the tools refuse a value
 // the lake model cannot use (not a number, infinite, impossible).
