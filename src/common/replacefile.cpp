@@ -22,7 +22,13 @@ namespace fs = std::filesystem;
 constexpr std::string_view kTempInfix = ".tmp.";
 constexpr std::size_t kUniqueChars = 6;
 
-std::string TempPrefix(const fs::path& target) { return "." + target.filename().string() + std::string(kTempInfix); }
+std::string TempPrefix(const fs::path& target) {
+  // Appended piece by piece: a literal + string chain draws a false alarm
+  // from some optimising compilers.
+  std::string prefix(1, '.');
+  prefix.append(target.filename().string()).append(kTempInfix);
+  return prefix;
+}
 
 fs::path FolderOf(const fs::path& target) {
   fs::path folder = target.parent_path();
@@ -78,8 +84,9 @@ bool ReplaceFile::Prepare() {
   RemoveStaleTemporaries(target_);
   const fs::path target(target_);
   const fs::path folder = target.parent_path();
-  const std::string pattern =
-      (folder.empty() ? std::string() : folder.string() + "/") + TempPrefix(target) + std::string(kUniqueChars, 'X');
+  std::string pattern = folder.empty() ? std::string() : folder.string();
+  if (!pattern.empty()) pattern.push_back('/');
+  pattern.append(TempPrefix(target)).append(kUniqueChars, 'X');
   // A run that cleans up at the same moment may remove the new file before
   // it is locked; then another name is taken.
   for (int attempt = 0; attempt < 3; ++attempt) {
