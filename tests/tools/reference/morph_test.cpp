@@ -142,32 +142,33 @@ TEST(ReadMorph, RejectsBadInputWithItsReport) {
     std::string t;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) t += lines[i] + "\n";
     const std::string countStop = "createTRref:  input error during read of morphometry file";
-    cases.push_back({"file ends inside the storage table", t,
-                     {" createTRref:  number of rows of the storage table = 3, but the file holds 2 rows after the "
-                      "header line.",
-                      " File Name: " + name, " Line:           12"},
-                     countStop});
-    cases.push_back({"a storage row more than counted", WithLine(12, "2"),
-                     {" createTRref:  number of rows of the storage table = 2, but the file holds 3 rows after the "
-                      "header line.",
-                      " Line:           12"},
-                     countStop});
-    cases.push_back({"a count near the largest integer", WithLine(12, "2147483647"),
-                     {" createTRref:  number of rows of the storage table = 2147483647, but the file holds 3 rows "
-                      "after the header line."},
-                     countStop});
-    cases.push_back({"streams beyond the lines", WithLine(5, "1000000000"),
-                     {" createTRref:  number of stream inflows = 1000000000, but the file holds 4 lines that can "
-                      "hold stream lines.",
-                      " Line:            5"},
-                     countStop});
-    cases.push_back({"an outlet elevation missing", WithLine(11, "118.0"),
-                     {" createTRref:  number of outlets = 2, but the file holds 1 outlet elevations on line 11.",
-                      " Line:           10"},
-                     countStop});
-    cases.push_back({"an outlet elevation more than counted", WithLine(11, "118.0 119.5 120.0 ! three"),
-                     {" createTRref:  number of outlets = 2, but the file holds 3 outlet elevations on line 11."},
-                     countStop});
+    const std::string rows = ", but the file holds ";
+    struct Count {
+      const char* what;
+      std::string content;
+      std::string report;
+      int countLine;
+    } counts[] = {
+        {"file ends inside the storage table", t,
+         "number of rows of the storage table = 3" + rows + "2 rows after the header line.", 12},
+        {"a storage row more than counted", WithLine(12, "2"),
+         "number of rows of the storage table = 2" + rows + "3 rows after the header line.", 12},
+        {"a count near the largest integer", WithLine(12, "2147483647"),
+         "number of rows of the storage table = 2147483647" + rows + "3 rows after the header line.", 12},
+        {"streams beyond the lines", WithLine(5, "1000000000"),
+         "number of stream inflows = 1000000000" + rows + "4 lines that can hold stream lines.", 5},
+        {"an outlet elevation missing", WithLine(11, "118.0"),
+         "number of outlets = 2" + rows + "1 outlet elevations on line 11.", 10},
+        {"an outlet elevation more than counted", WithLine(11, "118.0 119.5 120.0 ! three"),
+         "number of outlets = 2" + rows + "3 outlet elevations on line 11.", 10},
+    };
+    for (const auto& c : counts) {
+      const std::string line = std::to_string(c.countLine);
+      cases.push_back({c.what, c.content,
+                       {" createTRref:  " + c.report, " File Name: " + name,
+                        " Line: " + std::string(12 - line.size(), ' ') + line},
+                       countStop});
+    }
   }
   // Values the lake model cannot use.
   {
