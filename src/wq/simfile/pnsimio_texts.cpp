@@ -44,17 +44,23 @@ int ReadLine(int ncid, int varId, const std::array<std::size_t, N>& start, std::
   return nc_get_vara_text(ncid, varId, start.data(), edges.data(), line.data());
 }
 
+// Whether the record was opened on the initialisation catalogue; the
+// variable-id lines of `who` when not.
+bool OnInitVariable(const InitCatalogue& init, const PnFileRecord& record, std::string_view who) {
+  if (record.var_id >= 0 && record.var_id == init.varId) return true;
+  auto& out = zlt::Out();
+  out << ' ' << who << ": The netCDF variable ID of the netCDF variable within which the file is stored is out of "
+      << "range.\n";
+  out << kIndent << "var id = " << I4(record.var_id) << '\n';
+  return false;
+}
+
 bool InitNextLine(const PnSimIO& io, PnFileRecord& record, std::string& line, int& status) {
   constexpr std::string_view kWho = "GetPNInitFileInNextLine_OK";
   auto& out = zlt::Out();
   status = -1;
   const InitCatalogue& init = io.init;
-  if (record.var_id < 0 || record.var_id != init.varId) {
-    out << ' ' << kWho
-        << ": The netCDF variable ID of the netCDF variable within which the file is stored is out of range.\n";
-    out << kIndent << "var id = " << I4(record.var_id) << '\n';
-    return false;
-  }
+  if (!OnInitVariable(init, record, kWho)) return false;
   const int numFiles = static_cast<int>(init.files.NumOfLines.size());
   if (record.file_id < 1 || record.file_id > numFiles) {
     out << ' ' << kWho << ": The file id of the corresponding file is out of range.\n";
@@ -168,12 +174,7 @@ bool BackPNInitOneLine_OK(const PnSimIO& io, PnFileRecord& record) {
   constexpr std::string_view kWho = "BackPNInitOneLine_OK";
   auto& out = zlt::Out();
   const InitCatalogue& init = io.init;
-  if (record.var_id < 0 || record.var_id != init.varId) {
-    out << ' ' << kWho
-        << ": The netCDF variable ID of the netCDF variable within which the file is stored is out of range.\n";
-    out << kIndent << "var id = " << I4(record.var_id) << '\n';
-    return false;
-  }
+  if (!OnInitVariable(init, record, kWho)) return false;
   if (record.file_id < 1 || record.file_id > static_cast<int>(init.files.NumOfLines.size())) {
     out << ' ' << kWho << ": The file ID of this given file is out of range\n";
     out << kIndent << "file id = " << I4(record.file_id) << '\n';
