@@ -13,8 +13,9 @@
 # from a copy of it, since TOVRAL writes its results into the file it runs on.
 # The two runs are timed in alternation.
 #
-# Prints for each run the median wall-clock time, seconds per simulated year
-# and the peak resident memory (from /usr/bin/time -v); the ratio of the two
+# Prints for each run the median wall-clock time, seconds per simulated year,
+# the median processor time and the peak resident memory (from
+# /usr/bin/time -v); the ratio of the two
 # medians (a cost linear in simulated time gives about 5/2); the start-up
 # time (TOVRAL in a folder without a simulation file, which stops at once);
 # and, when valgrind is installed (BENCH_VALGRIND=0 skips it), the
@@ -75,7 +76,8 @@ prepare() {
 years_of() { awk 'NR == 4 {printf "%.6f", $1 / 365.25}' "$work/$1/config.txt"; }
 days_of() { awk 'NR == 4 {print $1}' "$work/$1/config.txt"; }
 
-# run_once CASE N: one timed run; appends "wall rss_kb" to CASE/runs.txt.
+# run_once CASE N: one timed run; appends "wall rss_kb cpu" to CASE/runs.txt
+# (cpu: user and system seconds, to 0.01 s; less disturbed by other load).
 run_once() {
   local dir="$work/$1" i="$2"
   cd "$dir"
@@ -88,15 +90,17 @@ run_once() {
     fail "TOVRAL failed on run $i of $1 (output in $dir/tovral$i.out)"
   fi
   t1=$(date +%s%N)
-  local rss
+  local rss cpu
   rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "run$i.time")
-  awk -v a="$t0" -v b="$t1" -v r="$rss" 'BEGIN {printf "%.4f %d\n", (b - a) / 1e9, r}' >>runs.txt
+  cpu=$(awk -F: '/User time|System time/ {s += $2} END {print s}' "run$i.time")
+  awk -v a="$t0" -v b="$t1" -v r="$rss" -v c="$cpu" 'BEGIN {printf "%.4f %d %.2f\n", (b - a) / 1e9, r, c}' >>runs.txt
   cd "$work"
 }
 
-# median FILE: median of the first column.
+# median FILE [COLUMN]: median of a column (default the first).
 median() {
-  sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  awk -v c="${2:-1}" '{ print $c }' "$1" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 peak_mb() { awk '{ if ($2 > m) m = $2 } END { printf "%.1f", m / 1024 }' "$1"; }
 
@@ -140,19 +144,22 @@ done
 libs=$(ldd "$bin/TOVRAL" | grep -c '=>' || true)
 
 echo
-printf "%-28s %10s %14s %14s %14s\n" "run" "days" "wall (s)" "s per year" "peak RSS (MB)"
+printf "%-12s %6s %10s %12s %10s %14s\n" "run" "days" "wall (s)" "s per year" "cpu (s)" "peak RSS (MB)"
 for c in 2y 5y; do
   m=$(median "$work/$c/runs.txt")
-  printf "%-28s %10s %14.4f %14.4f %14s\n" "Feeagh $c" "$(days_of $c)" "$m" \
-    "$(awk -v w="$m" -v y="$(years_of $c)" 'BEGIN {print w / y}')" "$(peak_mb "$work/$c/runs.txt")"
+  printf "%-12s %6s %10.4f %12.4f %10.2f %14s\n" "Feeagh $c" "$(days_of $c)" "$m" \
+    "$(awk -v w="$m" -v y="$(years_of $c)" 'BEGIN {print w / y}')" "$(median "$work/$c/runs.txt" 3)" \
+    "$(peak_mb "$work/$c/runs.txt")"
 done
 m2=$(median "$work/2y/runs.txt")
 m5=$(median "$work/5y/runs.txt")
 peak=$(cat "$work/2y/runs.txt" "$work/5y/runs.txt" | awk '{ if ($2 > m) m = $2 } END { printf "%.1f", m / 1024 }')
 su=$(median "$work/startup.txt")
 echo
-awk -v a="$m5" -v b="$m2" -v t="$target_ratio" 'BEGIN {
-  r = a / b; printf "wall time, 5y / 2y:           %6.2f   (target at most %.1f: %s)\n", r, t, (r <= t) ? "met" : "MISSED" }'
+awk -v a="$m5" -v b="$m2" -v t="$target_ratio" -v c5="$(median "$work/5y/runs.txt" 3)" \
+  -v c2="$(median "$work/2y/runs.txt" 3)" 'BEGIN {
+  r = a / b; printf "wall time, 5y / 2y:           %6.2f   (target at most %.1f: %s; cpu time %.2f)\n", r, t,
+                    (r <= t) ? "met" : "MISSED", (c2 > 0) ? c5 / c2 : 0 }'
 awk -v p="$peak" -v t="$target_peak_mb" 'BEGIN {
   printf "peak resident memory:         %6.1f MB (target at most %d MB: %s)\n", p, t, (p <= t) ? "met" : "MISSED" }'
 awk -v s="$su" -v l="$libs" -v w="$m2" 'BEGIN {
