@@ -83,6 +83,15 @@ bool Checked(int status, std::string_view reporter, std::optional<std::string_vi
   return status == NC_NOERR;
 }
 
+// A whole text variable of `rows` rows of `width` characters, written over
+// exactly that extent: a variable defined smaller fails (NC_EEDGE) rather
+// than making the library read past `chars`.
+int PutRows(int ncid, int varId, std::size_t rows, std::size_t width, const std::string& chars) {
+  const std::array<std::size_t, 2> start{0, 0};
+  const std::array<std::size_t, 2> count{rows, width};
+  return nc_put_vara_text(ncid, varId, start.data(), count.data(), chars.data());
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
   std::string chars;
   chars.reserve(lines.size() * kLineLength);
@@ -172,7 +181,8 @@ bool WRITEPNFORCINGNCFIELDS(int ncid, const ForcingStore& store, int typeOfForci
     return false;
   }
   std::string chars = Joined(forcing.Config.TextLines);
-  if (!Checked(nc_put_var_text(ncid, varId, chars.data()), "NF_PUT_VAR_TEXT forcing(typeOfForcing)%Config%TextLines")) {
+  if (!Checked(PutRows(ncid, varId, forcing.Config.TextLines.size(), kLineLength, chars),
+               "NF_PUT_VAR_TEXT forcing(typeOfForcing)%Config%TextLines")) {
     return false;
   }
   if (!Checked(nc_inq_varid(ncid, names.dataVariable.c_str(), &varId), "NF_INQ_VARID", names.dataVariable)) {
@@ -193,7 +203,8 @@ bool WRITEPNFORCINGNCFIELDS(int ncid, const ForcingStore& store, int typeOfForci
   }
   chars.clear();
   for (const StoredTextFile& data : forcing.Data) chars += ftext::Pad(data.FileName, kNameWidth);
-  return Checked(nc_put_var_text(ncid, varId, chars.data()), "NF_PUT_VAR_TEXT forcing(typeOfForcing)%Data%FileName");
+  return Checked(PutRows(ncid, varId, forcing.Data.size(), kNameWidth, chars),
+                 "NF_PUT_VAR_TEXT forcing(typeOfForcing)%Data%FileName");
 }
 
 void DumpResults(const ForcingStore& store, int typeOfForcing) {

@@ -227,7 +227,10 @@ bool writePNInitNCFields(int ncid, const InitStore& store) {
   }
   chars.clear();
   for (const StoredTextFile& element : store.pelunaInit) chars += ftext::Pad(element.FileName, kNameWidth);
-  return Checked(nc_put_var_text(ncid, varId, chars.data()), "NF_PUT_VAR_TEXT pelunaINIT_NameOfFile",
+  const std::array<std::size_t, 2> start{0, 0};
+  const std::array<std::size_t, 2> count{store.pelunaInit.size(), kNameWidth};
+  return Checked(nc_put_vara_text(ncid, varId, start.data(), count.data(), chars.data()),
+                 "NF_PUT_VAR_TEXT pelunaINIT_NameOfFile",
                  "writePNInitNCFields:  Unable to write to the variable  'pelunaInit_NameOfFile' in the netCDF "
                  "simulation file.");
 }

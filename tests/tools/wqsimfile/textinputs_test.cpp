@@ -212,8 +212,8 @@ TEST(WQTextInputs, InitialisationAndForcingTextsThroughASimulationFile) {
       dir.Write("init.txt", "3D DATA\nPO4\nFI_I\n'" + profile + "'\nDOC\nFI_I\n'" + profile + "'\nEOF\n");
   const std::string data = dir.Write("data.txt", "2001001 1.0\n2001002 2.0\n2001003 3.0\nEOF\n");
   const std::string short_ = dir.Write("short.txt", "EOF\n");
-  const std::string config = dir.Write("force.txt", "1\nlake\n0.0\n2\n'" + data + "'\n1\nDOC\n'" + short_ +
-                                                         "'\n1\nPO4\n");
+  const std::string config =
+      dir.Write("force.txt", "1\nlake\n0.0\n2\n'" + data + "'\n1\nDOC\n'" + short_ + "'\n1\nPO4\n");
   pelunaInitPreproc::InitStore initStore;
   pelunaForcingPreproc::ForcingStore forcingStore;
   pnlayout::InitAttributes att;
@@ -265,6 +265,143 @@ TEST(WQTextInputs, InitialisationAndForcingTextsThroughASimulationFile) {
   std::vector<char> dataNames(2 * 64);
   ASSERT_EQ(nc_get_var_text(id, VarId(id, "pelunaFData3D_NameOfFiles"), dataNames.data()), NC_NOERR);
   EXPECT_EQ(std::string(dataNames.data(), 128), ftext::Pad(data, 64) + ftext::Pad(short_, 64));
+}
+
+// A character variable of the given extents (netCDF order) on dimensions of
+// its own.
+void DefineText(int ncid, const std::string& name, std::vector<std::size_t> extents) {
+  std::vector<int> dims;
+  for (std::size_t k = 0; k < extents.size(); ++k) {
+    int dim = -1;
+    ASSERT_EQ(nc_def_dim(ncid, (name + "_d" + std::to_string(k)).c_str(), extents[k], &dim), NC_NOERR);
+    dims.push_back(dim);
+  }
+  int var = -1;
+  ASSERT_EQ(nc_def_var(ncid, name.c_str(), NC_CHAR, static_cast<int>(dims.size()), dims.data(), &var), NC_NOERR);
+}
+
+TEST(WQTextInputs, StoredTextWritersStopAtTheFirstFailedCall) {
+  testsupport::TempDir dir;
+  pelunaInitPreproc::InitStore init;
+  init.pelunaInit.resize(1);
+  init.pelunaInit[0].FileName = "init.txt";
+  init.pelunaInit[0].TextLines.assign(2, std::string(600, 'i'));
+  init.pelunaInit[0].NumOfLines = 2;
+  pelunaForcingPreproc::ForcingStore forcing;
+  pnlayout::ForcingText& f = forcing.Forcing[0];
+  f.Config.TextLines.assign(3, std::string(600, 'c'));
+  f.Config.NumOfLines = 3;
+  f.Data.resize(1);
+  f.Data[0].FileName = "data.txt";
+  f.Data[0].TextLines.assign(4, std::string(600, 'd'));
+  f.Data[0].NumOfLines = 4;
+  f.NumOfDataFiles = 1;
+  forcing.ForcingIsRead[0] = true;
+
+  struct Case {
+    std::string what;
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> variables;  // defined in the file
+    bool forcingWriter;
+    std::string reportedBy;
+    std::string lastLine;
+  };
+  const std::vector<Case> cases = {
+      {"init lines too many",
+       {{"pelunaINIT", {1, 1, 600}}},
+       false,
+       "NF_PUT_VARA_TEXT  pelunaInit(fileCount)%Textlines",
+       " writePNInitNCFields:  Unable to write to the variable  'pelunaInit' in the netCDF simulation file."},
+      {"init names missing",
+       {{"pelunaINIT", {1, 2, 600}}},
+       false,
+       "NF_INQ_VARID pelunaINIT_NameOfFiles",
+       " writePNInitNCFields:  Unable to inquire the variable ID  of 'pelunaInit_NameOfFiles' from the netCDF "
+       "simulation file."},
+      {"init names too short",
+       {{"pelunaINIT", {1, 2, 600}}, {"pelunaINIT_NameOfFiles", {1, 10}}},
+       false,
+       "NF_PUT_VAR_TEXT pelunaINIT_NameOfFile",
+       " writePNInitNCFields:  Unable to write to the variable  'pelunaInit_NameOfFile' in the netCDF simulation "
+       "file."},
+      {"configuration too short",
+       {{"pelunaFConfig3D", {2, 600}}},
+       true,
+       "NF_PUT_VAR_TEXT forcing(typeOfForcing)%Config%TextLines",
+       ""},
+      {"data missing", {{"pelunaFConfig3D", {3, 600}}}, true, "NF_INQ_VARID", ""},
+      {"data too short",
+       {{"pelunaFConfig3D", {3, 600}}, {"pelunaFData3D", {1, 3, 600}}},
+       true,
+       "NF_PUT_VARA_TEXT forcing(typeOfForcing)%Data%TextLines",
+       ""},
+      {"names missing", {{"pelunaFConfig3D", {3, 600}}, {"pelunaFData3D", {1, 4, 600}}}, true, "NF_INQ_VARID", ""},
+      {"names too short",
+       {{"pelunaFConfig3D", {3, 600}}, {"pelunaFData3D", {1, 4, 600}}, {"pelunaFData3D_NameOfFiles", {1, 8}}},
+       true,
+       "NF_PUT_VAR_TEXT forcing(typeOfForcing)%Data%FileName",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    nc::File file;
+    ASSERT_EQ(file.Create(dir.file("w.nc")), NC_NOERR);
+    for (const auto& [name, extents] : c.variables) DefineText(file.id(), name, extents);
+    ASSERT_EQ(nc_enddef(file.id()), NC_NOERR);
+    bool ok = true;
+    const auto out = Capture([&] {
+      ok = c.forcingWriter ? pelunaForcingPreproc::WRITEPNFORCINGNCFIELDS(file.id(), forcing, 1)
+                           : pelunaInitPreproc::writePNInitNCFields(file.id(), init);
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Reported(out.out, c.reportedBy)) << out.out;
+    if (!c.lastLine.empty()) {
+      EXPECT_EQ(Lines(out.out).back(), c.lastLine);
+    }
+  }
+}
+
+TEST(WQTextInputs, AGroupThatCannotBeDefinedEndsTheLayoutWithItsLine) {
+  testsupport::TempDir dir;
+  const std::vector<std::pair<const pnlayout::ConstGroup*, std::string>> groups = {
+      {&pnlayout::kBacGroup, "defPNConstBacVarID: Error defining PELUNA Bacteria constant fields in the netCDF file"},
+      {&pnlayout::kSSGroup,
+       "defPNConstSSVarID: Error defining PELUNA Suspended Solids constant fields in the netCDF file"},
+      {&pnlayout::kNitroGroup,
+       "defPNConstNitroVarID: Error defining PELUNA Nitrogen constant fields in the netCDF file"},
+      {&pnlayout::kPhosGroup,
+       "defPNConstPhosVarID: Error defining PELUNA Phosphorus constant fields in the netCDF file"},
+      {&pnlayout::kSedimentGroup,
+       "defPNConstSedimentVarID: Error defining PELUNA Sediment constant fields in the netCDF file"},
+      {&pnlayout::kDiagenesisGroup,
+       "defPNConstDiagenesisVarID: Error defining PELUNA Diagenesis constant fields in the netCDF file"},
+      {&pnlayout::kASSGroup, "defPNConstASSVarID: Error defining PELUNA ASS constant fields in the netCDF file"},
+      {&pnlayout::kColourGroup,
+       "defPNConstColourVarID: Error defining PELUNA Colour constant fields in the netCDF file"},
+      {&pnlayout::kFeGroup, "defPNConstFeVarID: Error defining PELUNA Iron constant fields in the netCDF file"},
+      {&pnlayout::kMnGroup, "defPNConstMnVarID: Error defining PELUNA Manganese constant fields in the netCDF file"},
+      {&pnlayout::kAsGroup, "defPNConstAsVarID: Error defining PELUNA Arsenic constant fields in the netCDF file"},
+      {&pnlayout::kSuGroup, "defPNConstSuVarID: Error defining PELUNA Sulfur constant fields in the netCDF file"},
+      {&pnlayout::kAlGroup, "defPNConstAlVarID: Error defining PELUNA Aluminium constant fields in the netCDF file"},
+      {&pnlayout::kZnGroup, "defPNConstZnVarID: Error defining PELUNA Zinc constant fields in the netCDF file"},
+      {&pnlayout::kDOGroup,
+       "defPNConstDOVarID: Error defining PELUNA Dissolved oxygen constant fields in the netCDF file"},
+      {&pnlayout::kCNPGroup, "defPNConstCNPVarID: Error defining PELUNA CNP constant fields in the netCDF file"},
+  };
+  for (const auto& [group, line] : groups) {
+    // The group's last variable is taken already: the layout ends there.
+    const pnlayout::ConstVariable& last = group->variables.back();
+    SCOPED_TRACE(std::string(last.name));
+    nc::File file;
+    ASSERT_EQ(file.Create(dir.file("d.nc")), NC_NOERR);
+    DefineText(file.id(), std::string(last.name), {1});
+    bool ok = true;
+    const auto out = Capture([&] {
+      ok = pelunaCreateNetCDF::initPN_ncFields(file.id(), {&kOneInitFile, nullptr, nullptr});
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Reported(out.out, "NF_DEF_VAR " + std::string(last.name))) << out.out;
+    EXPECT_EQ(Lines(out.out).back(), " " + line);
+  }
 }
 
 TEST(WQTextInputs, TextWritersReportAFileWithoutTheirVariables) {

@@ -1,7 +1,5 @@
 // The forcing configuration file and the forcing text store: the lines and
 // data files a configuration takes, and every way reading them fails.
-#include "tools/wqtext/pelunaforcingpreproc.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "support/testsupport.hpp"
 #include "tools/wqtext/forcingconfig.hpp"
+#include "tools/wqtext/pelunaforcingpreproc.hpp"
 #include "tools/wqtext/pelunainitpreproc.hpp"
 
 namespace {
@@ -108,11 +107,13 @@ TEST(ForcingText, StoresTheConfigurationAndEachDataFileOnce) {
   testsupport::TempDir dir;
   const std::string a = dir.Write("a.txt", "DATE DOC\n2001001 1.0\n  EOF of the data\n" + std::string(700, 'x') + "\n");
   const std::string b = dir.Write("b.txt", "EOFX is data\neof too\nEOF\n");
-  const std::string configText = "2\n" + Region({Quoted(a), Quoted(b)}) + Region({Quoted(a)}) + "notes after the layout\n";
+  const std::string configText =
+      "2\n" + Region({Quoted(a), Quoted(b)}) + Region({Quoted(a)}) + "notes after the layout\n";
   const std::string config = dir.Write("force.txt", configText);
   ForcingStore store;
   bool ok = false;
-  auto out = Capture([&] { ok = pelunaForcingPreproc::ReadPelunaForcing(config + " ", pnlayout::kBoundaryForcing, store); });
+  auto out =
+      Capture([&] { ok = pelunaForcingPreproc::ReadPelunaForcing(config + " ", pnlayout::kBoundaryForcing, store); });
   ASSERT_TRUE(ok) << out.out;
   EXPECT_EQ(out.out, " ReadPelunaForcing:  file = " + config + "   numOfLines =     16\n\n");
   EXPECT_EQ(pelunaForcingPreproc::GetPelunaForcingStruct(store, pnlayout::kThreeDimForcing), nullptr);
@@ -146,27 +147,33 @@ TEST(ForcingText, Failures) {
   const std::string wide = dir.Write("wide.txt", "1\n" + std::string(601, 'w') + "\nEOF\n");
   const std::string config = dir.file("c.txt");
   const std::vector<Case> cases = {
-      {"1\n" + Region({Quoted(good)}), 3,
+      {"1\n" + Region({Quoted(good)}),
+       3,
        {" ReadPelunaForcing: Forcing method is incorrect.",
         " Type of Forcing has to be either THREEDIM_FORCING or BNDRY_FORCING."},
        ""},
-      {"1\n" + Region({Quoted(dir.file("none.txt"))}), 1,
+      {"1\n" + Region({Quoted(dir.file("none.txt"))}),
+       1,
        {" ReadPelunaForcing:  error on attemp to open " + dir.file("none.txt") + " for reading.   [2]",
         "    openStatus = 2"},
        ""},
-      {"1\nregion\n", 1,
+      {"1\nregion\n",
+       1,
        {"    Problem occurred whilst trying to read line number   3",
         " GetForcingDataDetails:  Error found in file " + config},
        ""},
-      {"1\nregion " + std::string(600, 'r') + "\n0.5\n1\n" + Quoted(good) + "\n0\n\n", 1,
+      {"1\nregion " + std::string(600, 'r') + "\n0.5\n1\n" + Quoted(good) + "\n0\n\n",
+       1,
        {" ValidateTextLine:  line number    2 is too long", "    Maximum allowed line length is 600 characters.",
         " ValidateTextLine:  Error is found in file, " + config},
        ""},
-      {"1\n" + Region({Quoted(noEnd)}), 1,
+      {"1\n" + Region({Quoted(noEnd)}),
+       1,
        {"    CheckReadStatus:  readStatus =     -1", "    Unexpected end of file during read of PELUNA forcing file",
         "    Problem occurred whilst trying to read line number   3", " ReadLine:  error on attempt to read " + noEnd},
        "Stop - Program terminated."},
-      {"1\n" + Region({Quoted(wide)}), 2,
+      {"1\n" + Region({Quoted(wide)}),
+       2,
        {" ReadLine:  line number    2 is too long", "    Maximum allowed line length is 600 characters.",
         "    File: " + wide},
        "ReadLine:  input line too long"},
@@ -180,7 +187,8 @@ TEST(ForcingText, Failures) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(out.stopMessage, c.stop);
     Strings lines = Lines(out.out);
-    if (lines.size() > c.tail.size()) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()));
+    if (lines.size() > c.tail.size())
+      lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()));
     EXPECT_EQ(lines, c.tail);
     EXPECT_FALSE(store.ForcingIsRead[0] || store.ForcingIsRead[1]);
   }
@@ -188,9 +196,9 @@ TEST(ForcingText, Failures) {
   bool ok = true;
   const auto out = Capture([&] { ok = pelunaForcingPreproc::ReadPelunaForcing(dir.file("none.txt"), 1, store); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(Lines(out.out), (Strings{" ReadPelunaForcing:  error on attempt to open " + dir.file("none.txt") +
-                                         " for reading.   [1]",
-                                     "    openStatus = 2"}));
+  EXPECT_EQ(Lines(out.out),
+            (Strings{" ReadPelunaForcing:  error on attempt to open " + dir.file("none.txt") + " for reading.   [1]",
+                     "    openStatus = 2"}));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The geochemistry text file: its walker, the element sections and their
 // failures.
-#include "tools/wqtext/pelunageochempreproc.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "support/testsupport.hpp"
+#include "tools/wqtext/pelunageochempreproc.hpp"
 
 namespace {
 
@@ -27,9 +26,8 @@ struct Read {
 
 Read ReadFile(const std::string& path) {
   Read r;
-  r.outcome = Capture([&] {
-    EXPECT_TRUE(pelunaGeochemPreproc::readPelunaGeochem(path + "   ", r.constants, r.found, nullptr));
-  });
+  r.outcome = Capture(
+      [&] { EXPECT_TRUE(pelunaGeochemPreproc::readPelunaGeochem(path + "   ", r.constants, r.found, nullptr)); });
   return r;
 }
 
@@ -39,19 +37,19 @@ Read ReadText(const std::string& text) {
 }
 
 std::array<bool, 12> Flags(const GeochemSectionsFound& f) {
-  return {f.tracer, f.oxygen, f.bacteria,  f.cnp,  f.iron,     f.manganese,
+  return {f.tracer,  f.oxygen, f.bacteria,  f.cnp,  f.iron,     f.manganese,
           f.arsenic, f.sulfur, f.aluminium, f.zinc, f.database, f.organic};
 }
 
 TEST(GeochemFile, EverySectionOfTheFixture) {
   const Read r = ReadFile(kFixture);
   ASSERT_FALSE(r.outcome.stopped) << r.outcome.out;
-  EXPECT_EQ(Flags(r.found), (std::array<bool, 12>{true, true, true, true, true, true, true, true, true, true, false,
-                                                  false}));
+  EXPECT_EQ(Flags(r.found),
+            (std::array<bool, 12>{true, true, true, true, true, true, true, true, true, true, false, false}));
   // Each non-comment step echoes its first word; "EOF" ends the file.
-  EXPECT_EQ(Lines(r.outcome.out), (Strings{"    TRACER", "    DISSOLVED", "    CNP", "    BACTERIA", "    IRON",
-                                           "    MANGANESE", "    ARSENIC", "    SULPHUR", "    ALUMINIUM", "    ZINC",
-                                           "    EOF"}));
+  EXPECT_EQ(Lines(r.outcome.out),
+            (Strings{"    TRACER", "    DISSOLVED", "    CNP", "    BACTERIA", "    IRON", "    MANGANESE",
+                     "    ARSENIC", "    SULPHUR", "    ALUMINIUM", "    ZINC", "    EOF"}));
   const auto& m = r.constants.bacMetals;
   EXPECT_EQ(m.colour.TracerDecayRate, 0.05F);
   EXPECT_EQ(m.colour.TracerSetVel, 0.5F);
@@ -85,7 +83,7 @@ TEST(GeochemFile, EverySectionOfTheFixture) {
 TEST(GeochemFile, KeywordsSelectTheirSections) {
   struct Case {
     std::string text;
-    float decay;             // the tracer's decay rate afterwards
+    float decay;              // the tracer's decay rate afterwards
     std::array<bool, 2> set;  // tracer, oxygen flags
   };
   const std::vector<Case> cases = {
@@ -130,16 +128,21 @@ TEST(GeochemFile, AValueThatCannotBeReadNamesGroupConstantFileAndLine) {
   };
   const std::string iron = "IRON x\n-\n1\n2\n3\n";
   const std::vector<Case> cases = {
-      {iron + "abc\n", {"    Group: Iron", "    Constant name: kFeRpr", "    File: FILE, line 6: 'abc' is not a valid real number"}},
-      {iron + "4\n5\nx\n", {"    Group: Iron", "    Constant name: kFeO2", "    File: FILE, line 8: 'x' is not a valid real number"}},
-      {"SULFUR x\n-\n1\n2\n3\n4\n5\n", {"    Group: Sulfur", "    Constant name: K_SuO", "    File: FILE ends after line 7"}},
+      {iron + "abc\n",
+       {"    Group: Iron", "    Constant name: kFeRpr", "    File: FILE, line 6: 'abc' is not a valid real number"}},
+      {iron + "4\n5\nx\n",
+       {"    Group: Iron", "    Constant name: kFeO2", "    File: FILE, line 8: 'x' is not a valid real number"}},
+      {"SULFUR x\n-\n1\n2\n3\n4\n5\n",
+       {"    Group: Sulfur", "    Constant name: K_SuO", "    File: FILE ends after line 7"}},
       // Inside a section no line is a comment.
-      {"ZINC x\n-\n# zinc\n", {"    Group: Zinc", "    Constant name: tcZn", "    File: FILE, line 3: '#' is not a valid real number"}},
+      {"ZINC x\n-\n# zinc\n",
+       {"    Group: Zinc", "    Constant name: tcZn", "    File: FILE, line 3: '#' is not a valid real number"}},
       // The CNP section's headings may meet the end of the file; its next
       // value then fails.
       {"CNP CYCLING\n-\n", {"    Group: CNP", "    Constant name: POCmax", "    File: FILE ends after line 2"}},
       {"BACTERIA x\n-\n-\n0.3\n0.4\n-\n0.5\nlast\n",
-       {"    Group: Bacteria", "    Constant name: fanBs", "    File: FILE, line 8: 'last' is not a valid real number"}},
+       {"    Group: Bacteria", "    Constant name: fanBs",
+        "    File: FILE, line 8: 'last' is not a valid real number"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

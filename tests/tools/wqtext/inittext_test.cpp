@@ -1,13 +1,12 @@
 // The initialisation text store: which lines and further files are stored,
 // and every way the read fails.
-#include "tools/wqtext/pelunainitpreproc.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/testsupport.hpp"
+#include "tools/wqtext/pelunainitpreproc.hpp"
 
 namespace {
 
@@ -107,8 +106,8 @@ TEST(InitText, LinesEndsAndFurtherFiles) {
   struct Case {
     std::string text;
     bool ok;
-    int lines;      // stored lines of the initialisation file when read
-    Strings tail;   // the last lines written
+    int lines;     // stored lines of the initialisation file when read
+    Strings tail;  // the last lines written
     std::string stop;
   };
   const std::vector<Case> cases = {
@@ -161,7 +160,8 @@ TEST(InitText, LinesEndsAndFurtherFiles) {
       EXPECT_EQ(r.store.pelunaInit.at(0).TextLines.front().substr(0, 1), c.text.substr(0, 1));
     }
     Strings lines = Lines(r.outcome.out);
-    if (lines.size() > c.tail.size()) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()));
+    if (lines.size() > c.tail.size())
+      lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()));
     EXPECT_EQ(lines, c.tail);
   }
 

@@ -1,8 +1,6 @@
 // The sediment constants text file: its four sections, the substance blocks
 // of the static sediment, the method code of the diagenesis and the reports
 // of values that cannot be read.
-#include "tools/wqtext/pelunasedimentpreproc.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "support/testsupport.hpp"
+#include "tools/wqtext/pelunasedimentpreproc.hpp"
 
 namespace {
 
@@ -28,9 +27,7 @@ struct Read {
 
 Read ReadFile(const std::string& path) {
   Read r;
-  r.outcome = Capture([&] {
-    EXPECT_TRUE(pelunaSedimentPreproc::ReadPelunaSedConstants(path, r.constants, r.found));
-  });
+  r.outcome = Capture([&] { EXPECT_TRUE(pelunaSedimentPreproc::ReadPelunaSedConstants(path, r.constants, r.found)); });
   return r;
 }
 
@@ -42,8 +39,7 @@ TEST(SedimentFile, EverySectionOfTheFixture) {
   const Read r = ReadFile(kFixture);
   ASSERT_FALSE(r.outcome.stopped) << r.outcome.out;
   EXPECT_EQ(Flags(r.found), (std::array<bool, 4>{true, true, true, true}));
-  EXPECT_EQ(Lines(r.outcome.out),
-            (Strings{"    INORGANIC", "    STATIC", "    DYNAMIC", "    ACID", "    ENDFILE"}));
+  EXPECT_EQ(Lines(r.outcome.out), (Strings{"    INORGANIC", "    STATIC", "    DYNAMIC", "    ACID", "    ENDFILE"}));
   const auto& ss = r.constants.ssAss.ss;
   EXPECT_EQ(ss.des, (std::array<float, 6>{2650, 2600, 2500, 2400, 2300, 2200}));
   EXPECT_EQ(ss.diaSS[5], 3.2e-5F);
@@ -170,7 +166,8 @@ TEST(SedimentFile, AValueThatCannotBeReadNamesGroupConstantPositionAndLine) {
        {"    Group: Dynamic Diagenesis (CANDI)", "    Constant name: imix",
         "    File: FILE, line 5: '2.5' is not a valid integer"}},
       {"DYNAMIC SEDIMENT\n-\n",
-       {"    Group: Dynamic Diagenesis (CANDI)", "    Constant name:  comment line ", "    File: FILE ends after line 2"}},
+       {"    Group: Dynamic Diagenesis (CANDI)", "    Constant name:  comment line ",
+        "    File: FILE ends after line 2"}},
       {"ACID SULFATE\n-\n-\n1\n2\n3\n4\n-\n1\n2\n3\n4\n-\n1\n2\n3\n4\n-\n1\n2\n3\n4\n-\n1\n2\n3\n4\n-\n1 2\n1\n",
        {"    Group: Acid Sulfate Soils", "    Constant name: flux_rn", "    Iteration:    2",
         "    File: FILE ends after line 30"}},
@@ -193,6 +190,10 @@ TEST(SedimentFile, AValueThatCannotBeReadNamesGroupConstantPositionAndLine) {
     lines.erase(lines.begin());  // the echo of the keyword
     EXPECT_EQ(lines, expected);
   }
+  // A heading of the particle section at the end of the file is a failure no
+  // reader tests for.
+  const Read heading = ReadFile(dir.Write("h.txt", "INORGANIC PARTICLE\n-\n"));
+  EXPECT_EQ(heading.outcome.exitStatus, zlt::kExitUntested);
   const Read missing = ReadFile(dir.file("none.txt"));
   EXPECT_EQ(missing.outcome.stopMessage, "CheckFileIOStatus: fatal file operation error");
   EXPECT_NE(missing.outcome.out.find("invoked by ReadPelunaSedConstants."), std::string::npos);
