@@ -5,7 +5,7 @@
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
-#include "wq/simfile/pnlayout.hpp"
+#include "tools/wqtext/pelunainitpreproc.hpp"
 
 namespace pelunaForcingPreproc {
 
@@ -62,19 +62,13 @@ bool GetForcingDataDetails(Input& file, int& numOfDataFiles, std::vector<std::st
     for (int k = 0; k < files.NumOfFiles; ++k) {
       std::string name;
       if (!ReadChecked(file, {&name}, lineCounter)) return false;
-      if (name.empty() || name.size() > static_cast<std::size_t>(pnlayout::kNameWidth)) {
-        out << " GetForcingDataDetails:  ";
-        if (name.empty()) {
-          out << "line " << ffmt::I0(lineCounter)
-              << " names no data file; a name holding a slash or a blank must be quoted.\n";
-        } else {
-          out << "the data file name on line " << ffmt::I0(lineCounter) << " has "
-              << ffmt::I0(static_cast<long long>(name.size())) << " characters; at most "
-              << ffmt::I0(pnlayout::kNameWidth) << " are allowed.\n";
-        }
-        out << "    Name: " << name << '\n';
+      if (name.empty()) {
+        out << " GetForcingDataDetails:  line " << ffmt::I0(lineCounter)
+            << " names no data file; a name holding a slash or a blank must be quoted.\n";
         return false;
       }
+      const std::string what = "the data file name on line " + ffmt::I0(lineCounter);
+      if (!pelunaInitPreproc::NameFitsField("GetForcingDataDetails", what, name)) return false;
       files.NameOfFile.push_back(std::move(name));
       if (!PassOver(file, lineCounter) || !PassOver(file, lineCounter)) return false;
     }

@@ -109,11 +109,7 @@ bool ReadPelunaForcing(const std::string& fileName, int typeOfForcing, ForcingSt
     return false;
   }
   const std::string name(ftext::TrimRight(fileName));
-  if (name.size() > kNameWidth) {
-    out << " ReadPelunaForcing:  the name of the forcing configuration file has "
-        << ffmt::I0(static_cast<long long>(name.size())) << " characters; at most " << ffmt::I0(kNameWidth)
-        << " are allowed.\n";
-    out << "    Name: " << name << '\n';
+  if (!pelunaInitPreproc::NameFitsField("ReadPelunaForcing", "the name of the forcing configuration file", name)) {
     return false;
   }
   pnlayout::ForcingText forcing;

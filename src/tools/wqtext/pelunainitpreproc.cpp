@@ -44,21 +44,17 @@ bool IsFileKeyword(std::string_view line) { return FirstWord(line).substr(0, 4) 
   zlt::Stop("CheckReadStatus:  problem during read of PELUNA initialisation file");
 }
 
-// A file name is kept whole: a longer one than the stored field is refused,
-// and so is a line that names none.
+// The name of a further file, on the line after an FI_I line: kept whole,
+// and refused when the line names none.
 bool NameFits(std::string_view name, std::string_view fileName, int lineNumber) {
-  if (!name.empty() && name.size() <= kNameWidth) return true;
-  auto& out = zlt::Out();
+  const std::string line = ffmt::I0(lineNumber);
   if (name.empty()) {
-    out << " ReadPelunaInitialisation:  line " << ffmt::I0(lineNumber)
-        << " follows an FI_I line but names no file; a name holding a slash or a blank must be quoted.\n";
-  } else {
-    out << " ReadPelunaInitialisation:  the file name given on line " << ffmt::I0(lineNumber) << " has "
-        << ffmt::I0(static_cast<long long>(name.size())) << " characters; at most " << ffmt::I0(kNameWidth)
-        << " are allowed.\n";
+    zlt::Out() << " ReadPelunaInitialisation:  line " << line
+               << " follows an FI_I line but names no file; a name holding a slash or a blank must be quoted.\n";
+  } else if (NameFitsField("ReadPelunaInitialisation", "the file name given on line " + line, name)) {
+    return true;
   }
-  out << "    File: " << fileName << ", line " << ffmt::I0(lineNumber) << '\n';
-  out << "    Name: " << name << '\n';
+  zlt::Out() << "    File: " << fileName << ", line " << line << '\n';
   return false;
 }
 
@@ -111,6 +107,15 @@ bool InputLineLenValid(std::string_view line) { return ftext::TrimRight(line).si
 
 std::string StoredLine(std::string_view line) { return ftext::Pad(line, kLineLength); }
 
+bool NameFitsField(std::string_view routine, std::string_view what, std::string_view name) {
+  if (name.size() <= kNameWidth) return true;
+  auto& out = zlt::Out();
+  out << ' ' << routine << ":  " << what << " has " << ffmt::I0(static_cast<long long>(name.size()))
+      << " characters; at most " << ffmt::I0(kNameWidth) << " are allowed.\n";
+  out << "    Name: " << name << '\n';
+  return false;
+}
+
 std::string FirstWord(std::string_view line) {
   freeform::Scanner scan(line);
   freeform::Item item;
@@ -121,13 +126,7 @@ std::string FirstWord(std::string_view line) {
 
 bool ReadPelunaInitialisation(const std::string& fileName, InitStore& store) {
   const std::string name(ftext::TrimRight(fileName));
-  if (name.size() > kNameWidth) {
-    zlt::Out() << " ReadPelunaInitialisation:  the name of the initialisation file has "
-               << ffmt::I0(static_cast<long long>(name.size())) << " characters; at most " << ffmt::I0(kNameWidth)
-               << " are allowed.\n";
-    zlt::Out() << "    Name: " << name << '\n';
-    return false;
-  }
+  if (!NameFitsField("ReadPelunaInitialisation", "the name of the initialisation file", name)) return false;
   listdirected::Input file;
   const int status = file.Open(name);
   if (status != 0) {

@@ -60,6 +60,11 @@ void OutputPelunaInitDataStruct(const InitStore& store);
 bool InputLineLenValid(std::string_view line);
 std::string StoredLine(std::string_view line);
 
+// A file name is kept at its full length: true when it fits the stored name
+// field (64 characters); otherwise writes "<routine>:  <what> has <n>
+// characters; at most 64 are allowed." and the name, and returns false.
+bool NameFitsField(std::string_view routine, std::string_view what, std::string_view name);
+
 // The first word of a line as a free-form read takes it (blank when the line
 // holds none): how the model reads keywords, file names and end marks.
 std::string FirstWord(std::string_view line);
