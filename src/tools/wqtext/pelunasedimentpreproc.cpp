@@ -5,6 +5,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <variant>
 
 #include "common/fixedtext.hpp"
 #include "common/listdirected.hpp"
@@ -124,8 +125,25 @@ bool READSEDIMENTSTATDIAG(Input& file, S& s) {
                    {"resusKT", &s.resusKT}});
 }
 
-bool READSEDIMENTDYNDIAG(Input& file, pnlayout::DiagenesisConsts& d) {
+// Rows of the diagenesis group, one value per line in the group's variable
+// order (the order of the file), each reported under its title.
+bool ReadDiagenesisRows(Input& file, std::string_view group, pnlayout::Constants& constants, std::size_t first,
+                        std::size_t count) {
+  for (const pnlayout::ConstVariable& v : pnlayout::kDiagenesisGroup.variables.subspan(first, count)) {
+    Target target;
+    if (const auto* floats = std::get_if<pnlayout::FloatSlots>(&v.field)) {
+      target = (*floats)(constants).data();
+    } else {
+      target = std::get<pnlayout::IntSlots>(v.field)(constants).data();
+    }
+    if (!Read(file, group, v.title, {target})) return false;
+  }
+  return true;
+}
+
+bool READSEDIMENTDYNDIAG(Input& file, pnlayout::Constants& constants) {
   constexpr std::string_view kGroup = "Dynamic Diagenesis (CANDI)";
+  pnlayout::DiagenesisConsts& d = constants.sediment.diagenesis;
   // Here a heading that cannot be read is reported like a value.
   auto heading = [&file, kGroup] {
     if (file.Skip(1) == 0) return true;
@@ -135,76 +153,11 @@ bool READSEDIMENTDYNDIAG(Input& file, pnlayout::DiagenesisConsts& d) {
     sectionreading::ReportWhere(file, end);
     return false;
   };
-  const bool read =
-      heading() &&
-      ReadEach(file, kGroup,
-               {{"db0", &d.db0},
-                {"imix", &d.imix},
-                {"xs", &d.xs},
-                {"x1", &d.x1},
-                {"x2", &d.x2},
-                {"irrg", &d.irrg},
-                {"alpha0", &d.alpha0},
-                {"xirrig", &d.xirrig},
-                {"ventflow", &d.ventflow},
-                {"w00", &d.w00},
-                {"p0", &d.p0},
-                {"p00", &d.p00},
-                {"bp", &d.bp},
-                {"torteq", &d.torteq},
-                {"an", &d.an},
-                {"aa", &d.aa},
-                {"ab", &d.ab},
-                {"xl", &d.xl},
-                {"maxnpts", &d.maxnpts}}) &&
-      heading() &&
-      ReadEach(file, kGroup,
-               {{"docl2dic", &d.docl2dic},
-                {"donl2din", &d.donl2din},
-                {"dopl2dip", &d.dopl2dip},
-                {"pocl2docl", &d.pocl2docl},
-                {"ponl2donl", &d.ponl2donl},
-                {"popl2dopl", &d.popl2dopl},
-                {"docr2docl", &d.docr2docl},
-                {"donr2donl", &d.donr2donl},
-                {"dopr2dopl", &d.dopr2dopl},
-                {"pocr2docr", &d.pocr2docr},
-                {"ponr2donr", &d.ponr2donr},
-                {"popr2dopr", &d.popr2dopr},
-                {"pocvr2docr", &d.pocvr2docr},
-                {"ponvr2donr", &d.ponvr2donr},
-                {"popvr2dopr", &d.popvr2dopr},
-                {"knh4ox", &d.knh4ox},
-                {"kno3ts", &d.kno3ts},
-                {"ksox", &d.ksox},
-                {"kmnox", &d.kmnox},
-                {"kmnno3", &d.kmnno3},
-                {"kfeox", &d.kfeox},
-                {"kfesox", &d.kfesox},
-                {"kfe1ox", &d.kfe1ox},
-                {"kfe2ox", &d.kfe2ox},
-                {"kfe1no3", &d.kfe1no3},
-                {"kfe2no3", &d.kfe2no3},
-                {"kfesmn4", &d.kfesmn4},
-                {"kfesfe3", &d.kfesfe3},
-                {"kfesppt", &d.kfesppt},
-                {"ktsfe3", &d.ktsfe3},
-                {"kpyrit", &d.kpyrit},
-                {"kmnfe", &d.kmnfe},
-                {"kmno2ts", &d.kmno2ts},
-                {"kch4ox", &d.kch4ox},
-                {"kch4so4", &d.kch4so4},
-                {"ko2", &d.ko2},
-                {"kno3", &d.kno3},
-                {"kmn", &d.kmn},
-                {"kfe", &d.kfe},
-                {"kso4", &d.kso4},
-                {"kanh4", &d.kanh4},
-                {"kapo4", &d.kapo4}}) &&
-      heading() &&
-      ReadEach(
-          file, kGroup,
-          {{"ibc2", &d.ibc2}, {"startSteady", &d.startSteady}, {"flux_scale", &d.flux_scale}, {"POMVR", &d.POMVR}});
+  // The sediment properties db0 to maxnpts, the rate constants docl2dic to
+  // kapo4, and ibc2 to POMVR, each block after a heading.
+  const bool read = heading() && ReadDiagenesisRows(file, kGroup, constants, 0, 19) && heading() &&
+                    ReadDiagenesisRows(file, kGroup, constants, 19, 42) && heading() &&
+                    ReadDiagenesisRows(file, kGroup, constants, 61, 4);
   if (!read) return false;
   // The method code: the first word of its line in its five characters.
   std::string code = d.OMImitMethod;
@@ -270,7 +223,7 @@ bool ReadPelunaSedConstants(const std::string& fileName, pnlayout::Constants& co
       FlaggedSection("STATIC", "SEDIMENT", SecondWord::Required, sections.staticSediment,
                      [&] { return READSEDIMENTSTATDIAG(file, sediment.staticRelease); }),
       FlaggedSection("DYNAMIC", "SEDIMENT", SecondWord::Required, sections.dynamicSediment,
-                     [&] { return READSEDIMENTDYNDIAG(file, sediment.diagenesis); }),
+                     [&] { return READSEDIMENTDYNDIAG(file, constants); }),
       FlaggedSection("ACID", "SULFATE", SecondWord::Required, sections.acidSulfateSoils,
                      [&] { return READSEDIMENTASSDIAG(file, ssAss.ass); }),
   };
