@@ -31,9 +31,13 @@ bool Finite(const listdirected::Target& target) {
       target);
 }
 
-// Only blanks delimit the fields of a reaction.
+// Blanks delimit the fields of a reaction. A tab counts as a blank, as it
+// does between the values of a free-form read: a field that ran on over a
+// tab would take the next symbol with it when it is dropped.
+constexpr std::string_view kBlanks = " \t";
+
 std::string_view DropLeadingBlanks(std::string_view text) {
-  const std::size_t k = text.find_first_not_of(' ');
+  const std::size_t k = text.find_first_not_of(kBlanks);
   return k == std::string_view::npos ? std::string_view() : text.substr(k);
 }
 
@@ -65,7 +69,7 @@ std::string GetNextSymbol(std::string_view& text) {
   const int status = ReadInternal(text, std::span<const listdirected::Target>(&target, 1));
   zltutils::CheckFileIOStatus(zltutils::kFileRead, "internal file ''inpLine''", status, "GetNextSymbol",
                               "nextSymb");
-  const std::size_t fieldEnd = text.find(' ');
+  const std::size_t fieldEnd = text.find_first_of(kBlanks);
   text = DropLeadingBlanks(fieldEnd == std::string_view::npos ? std::string_view() : text.substr(fieldEnd));
   return symbol;
 }

@@ -5,7 +5,7 @@
 //   CaHCO3+   [ CaHCO3+ = Ca+2 + HCO3- ]   1.106   2.69
 // The parser turns the right-hand side into stoichiometric coefficients, one
 // per component of the component store, in component order. Symbols are
-// separated by blanks: "[", "=", "+", "-" and "]" stand alone, while a
+// separated by blanks (or tabs): "[", "=", "+", "-" and "]" stand alone, while a
 // coefficient (a non-negative integer, 1 when absent) is written together
 // with its name ("2H+"). Only the first right-hand term may carry its sign
 // attached ("= -2OH-" as well as "= - 2OH-"). A component named twice
@@ -50,8 +50,8 @@ int ReadInternal(std::string_view text, std::span<const listdirected::Target> ta
 
 // Removes the first symbol from the front of the text and returns it: the
 // first value of the text read free-form (a comma or a slash also ends it),
-// after which the whole blank-delimited field is dropped and the rest
-// left-adjusted. Nothing left to read stops the program.
+// after which the whole field up to the next blank or tab is dropped and the
+// rest left-adjusted. Nothing left to read stops the program.
 std::string GetNextSymbol(std::string_view& text);
 
 // Takes the next symbol and stops the program unless it is `expected`;

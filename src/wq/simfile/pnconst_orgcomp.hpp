@@ -30,6 +30,8 @@ struct OrgCompConsts {
   std::array<float, kOrgCompMatrixSize> IXmin{};  // minimum internal concentration
   std::array<float, kOrgCompMatrixSize> Xo{};
   std::array<int, kOrgCompMatrixSize> ChmLimitationModel{};  // kind of limitation (toxicity type)
+
+  bool operator==(const OrgCompConsts&) const = default;
 };
 
 // Slot of component c (1..5) and phytoplankton group g (1..7) in a matrix.

@@ -107,16 +107,7 @@ TEST(OrgCompGroup, SectionThroughASimulationFileAndBack) {
   ASSERT_EQ(file.Open(path, false), NC_NOERR);
   for (const pnlayout::ConstVariable& v : pnlayout::kOrgCompGroup.variables) Transfer(file.id(), v, back, false);
   ASSERT_EQ(file.Close(), NC_NOERR);
-  const pnlayout::OrgCompConsts& w = written.orgComp;
-  const pnlayout::OrgCompConsts& b = back.orgComp;
-  EXPECT_EQ(b.noch, w.noch);
-  EXPECT_EQ(b.aoch, w.aoch);
-  EXPECT_EQ(b.KX, w.KX);
-  EXPECT_EQ(b.UXmax, w.UXmax);
-  EXPECT_EQ(b.IXmax, w.IXmax);
-  EXPECT_EQ(b.IXmin, w.IXmin);
-  EXPECT_EQ(b.Xo, w.Xo);
-  EXPECT_EQ(b.ChmLimitationModel, w.ChmLimitationModel);
+  EXPECT_TRUE(back.orgComp == written.orgComp);
 
   // As ncdump shows it: the five values of one group stand together, group 3
   // in the third row.

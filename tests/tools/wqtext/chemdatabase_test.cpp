@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "outputlines.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
@@ -42,12 +43,7 @@ ChemComponent Phase(const std::string& name, const std::string& formula, std::ve
   return p;
 }
 
-bool HasLine(const std::string& out, const std::string& line) {
-  for (const std::string& l : Lines(out)) {
-    if (l == line) return true;
-  }
-  return false;
-}
+using wqtexttest::HasLine;
 
 TEST(ChemDatabaseStores, CapacitiesAndFullStores) {
   DatabaseStores s;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "outputlines.hpp"
 #include "support/testsupport.hpp"
 #include "tools/wqtext/chemdatabase.hpp"
 #include "tools/wqtext/geochemsections.hpp"
@@ -42,12 +43,7 @@ Section ReadText(const testsupport::TempDir& dir, const std::string& text) {
   return s;
 }
 
-bool HasLine(const std::string& out, const std::string& line) {
-  for (const std::string& l : Lines(out)) {
-    if (l == line) return true;
-  }
-  return false;
-}
+using wqtexttest::HasLine;
 
 TEST(ChemDatabaseSection, ComponentsSpeciesAndPhasesInFileOrder) {
   listdirected::Input file;

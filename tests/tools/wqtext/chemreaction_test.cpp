@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "outputlines.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
@@ -46,12 +47,7 @@ Parsed Parse(const std::string& reaction) {
   return p;
 }
 
-bool HasLine(const std::string& out, const std::string& line) {
-  for (const std::string& l : Lines(out)) {
-    if (l == line) return true;
-  }
-  return false;
-}
+using wqtexttest::HasLine;
 
 TEST(ChemReaction, WellFormedReactionsGiveTheirCoefficients) {
   struct Case {
@@ -73,6 +69,7 @@ TEST(ChemReaction, WellFormedReactionsGiveTheirCoefficients) {
       // checked but not stored.
       {"[ 2X = 2H+ - 3OH- + 10A ]", {0, 0, 0, 2, -3, 10, 0}},
       {"   [   X   =   A    ]   ", {0, 0, 0, 0, 0, 1, 0}},
+      {"[\tX\t=\tA\t+\tB ]", {0, 0, 0, 0, 0, 1, 1}},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.reaction);

@@ -3,11 +3,11 @@
 // edge counts, and the values refused or stopped on.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "outputlines.hpp"
 #include "support/testsupport.hpp"
 #include "tools/wqtext/geochemsections.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 using pnlayout::OrgCompConsts;
 using pnlayout::OrgCompSlot;
 using testsupport::Capture;
-using testsupport::Lines;
+using wqtexttest::HasLine;
 using Strings = std::vector<std::string>;
 
 const std::string kOrgCompFile = std::string(WQTEXT_TEST_DATA) + "/geochem_orgcomp.txt";
@@ -185,10 +185,7 @@ TEST(OrganicComponents, RefusalsAndStops) {
       EXPECT_EQ(r.outcome.stopMessage, c.stop);
       EXPECT_NE(r.outcome.exitStatus, 0);
     }
-    const Strings out = Lines(r.outcome.out);
-    for (const std::string& line : c.lines) {
-      EXPECT_NE(std::find(out.begin(), out.end(), line), out.end()) << c.text << "\n" << r.outcome.out;
-    }
+    for (const std::string& line : c.lines) EXPECT_TRUE(HasLine(r.outcome.out, line)) << c.text << "\n" << r.outcome.out;
   }
 }
 
