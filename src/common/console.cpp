@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "common/stop.hpp"
+
 namespace zlt {
 
 namespace {
@@ -21,6 +23,12 @@ std::ostream& NullStream() {
 }  // namespace
 
 std::ostream& RunLog() { return gRunLog != nullptr ? *gRunLog : NullStream(); }
+
+void StopWithReport(std::string_view report, std::string_view message) {
+  RunLog() << report;
+  if (!report.empty() && report.back() != '\n') RunLog() << '\n';
+  Stop(message, report);
+}
 
 RunLogScope::RunLogScope(std::ostream& log) : previous_(gRunLog) { gRunLog = &log; }
 

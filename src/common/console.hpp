@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace zlt {
 
@@ -15,6 +16,10 @@ std::ostream& Out();
 // The simulation program's run log (tr.log). Until a run opens the log,
 // lines written to it are discarded.
 std::ostream& RunLog();
+// A failure report and the stop it ends with: the report's lines go to the
+// run log and are repeated on standard output after the stop message, so
+// the quantity and value that caused the stop reach the screen too.
+[[noreturn]] void StopWithReport(std::string_view report, std::string_view message);
 // Makes `log` the run log for as long as the returned guard lives.
 class RunLogScope {
  public:

@@ -112,6 +112,7 @@ TEST(ProgramFrame, StopsBecomeLinesAndStatuses) {
       {[] {}, "", 0},
       {[] { zlt::Stop("Main:  bad input"); }, "Main:  bad input\n", 1},
       {[] { zlt::Stop(); }, "Stop - Program terminated.\n", 1},
+      {[] { zlt::Stop("Main:  bad input", " value = -1"); }, "Main:  bad input\n value = -1\n", 1},
       {[] { zlt::StopNormally(); }, "Stop - Program terminated.\n", 0},
       {[] { zlt::StopUntested("read error in f.txt"); }, "", 2},
   };

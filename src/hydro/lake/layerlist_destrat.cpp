@@ -91,7 +91,8 @@ void InitialisePlumeParcel(const LayerList& thisLL, Layer& parcel, Layer& source
 // layer k over the part of the layer above the base.
 void ImpellerEntrainWater(LayerList& thisLL, int k, Layer& parcel, float diameter, float baseHt, float B) {
   ASSERT(B >= 0.0f, "Bplume >= 0",
-         "DoLayerListImpeller.EntrainWater: Buoyancy flux must be non-negative in this routine.", true);
+         "DoLayerListImpeller.EntrainWater: Buoyancy flux must be non-negative in this routine.", true,
+         {"Bplume", B, "m4 s-3"});
   Layer& theLayer = L(thisLL, k);
   Set(parcel, kPressure, LAYERPRESSURE(theLayer));
   const float dz = LAYERHEIGHT(theLayer) - std::max(LAYERHEIGHT(L(thisLL, k - 1)), baseHt);

@@ -5,6 +5,7 @@
 // slot up (top first, so nothing is overwritten before it is copied);
 // deleting layer k copies k+1..top one slot down.
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "common/console.hpp"
@@ -38,18 +39,20 @@ int LayerNumber(const LayerList& thisLL, float height) {
   auto& log = zlt::RunLog();
   const float surfHeight = CurrentLayerListSurfHeight(thisLL);
   if (height < 0.0f || height > surfHeight) {
-    log << " ***!  LayerNumber:  height = " << ffmt::ES(height, 13, 6)
-        << "   surface height = " << ffmt::ES(surfHeight, 13, 6) << '\n'
-        << "      surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
-        << "    Given height is not within a (wet) layer.\n";
+    std::ostringstream report;
+    report << " ***!  LayerNumber:  height = " << ffmt::ES(height, 13, 6)
+           << "   surface height = " << ffmt::ES(surfHeight, 13, 6) << '\n'
+           << "      surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
+           << "    Given height is not within a (wet) layer.\n";
     if (height > 0.0f) {
-      log << "    (This MAY be due to an outlet going dry during the simulation run.)\n";
+      report << "    (This MAY be due to an outlet going dry during the simulation run.)\n";
     } else {
-      log << "    Physically invalid height occurred during this simulation run.\n"
-          << "    (All heights must be non-negative.)\n";
+      report << "    Physically invalid height occurred during this simulation run.\n"
+             << "    (All heights must be non-negative.)\n";
     }
+    log << report.str();
     OutputLayerList(thisLL);
-    zlt::Stop("LayerNumber:  given height doesn't correspond to a wet layer");
+    zlt::Stop("LayerNumber:  given height doesn't correspond to a wet layer", report.str());
   }
   // The lowest layer whose top is at or above the height: a height on a
   // boundary belongs to the layer below it. The tops never decrease upward

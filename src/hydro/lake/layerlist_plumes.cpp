@@ -59,7 +59,8 @@ bool DontDoCalculations(const LayerList& thisLL, float diffuserHt, float Q) {
 
 void EntrainWater(LayerList& thisLL, int layerNum, Layer& parcel, float diffuserHt, float B, int ports) {
   ASSERT(B >= 0.0f, "Bsingleplume >= 0",
-         "DoLayerListDiffuser.EntrainWater: Buoyancy flux must be non-negative in this routine.", true);
+         "DoLayerListDiffuser.EntrainWater: Buoyancy flux must be non-negative in this routine.", true,
+         {"Bsingleplume", B, "m4 s-3"});
   Layer& theLayer = L(thisLL, layerNum);
   Set(parcel, kPressure, LAYERPRESSURE(theLayer));
   const float zBottom = std::max(LAYERHEIGHT(L(thisLL, layerNum - 1)), diffuserHt) - diffuserHt;

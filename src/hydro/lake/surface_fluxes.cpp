@@ -66,12 +66,24 @@ float LmonDenominator(float Qs, float QL, float TaK) {
 
 float Kelvins(float celsiusTemp) {
   ASSERT(celsiusTemp >= kAbsoluteZeroC, "celciusTemp >= ABSOLUTE_ZERO_C",
-         "Function Kelvins:  given temperature is too low", true);
+         "Function Kelvins:  given temperature is too low", true, {"celciusTemp", celsiusTemp, "deg C"});
   return celsiusTemp + 273.15f;
 }
 
+namespace {
+// Ice is not modelled: a surface at or below 0 deg C ends the run, saying so.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSurfaceAtFreezing(float Tsurf) {
+  std::string lines = trutilities::ValueLine({"Tsurf", Tsurf, "deg C"});
+  if (!std::isnan(Tsurf)) {
+    lines += "\n The lake surface is at or below 0 deg C: ice is not modelled (TOVRAL does not model ice),"
+             " so the run stops here.";
+  }
+  trutilities::AssertionFailedStop("Tsurf > 0.0", "LayerListClass.SatnVapourPressure: Tsurf must be above 0", lines);
+}
+}  // namespace
+
 float SatnVapourPressure(float Tsurf) {
-  ASSERT(Tsurf > 0.0f, "Tsurf > 0.0", "LayerListClass.SatnVapourPressure: Tsurf must be above 0", true);
+  if (!(Tsurf > 0.0f)) StopOnSurfaceAtFreezing(Tsurf);
   return std::exp(2.3026f * (7.5f * Tsurf / (Tsurf + 237.3f) + 0.7858f));
 }
 
@@ -82,7 +94,8 @@ float SpecHumid(float Patmos, float Pvap) {
 }
 
 float EmissivityAir(float Tair_K) {
-  ASSERT(Tair_K > 0.0f, "Tair_K > 0.0", "LayerListClass.EmissivityAir: Tair_K must be above 0", true);
+  ASSERT(Tair_K > 0.0f, "Tair_K > 0.0", "LayerListClass.EmissivityAir: Tair_K must be above 0", true,
+         {"Tair_K", Tair_K, "K"});
   const float emissivity = 9.37E-6f * Tair_K * Tair_K;
   if (emissivity > 1.0f) {
     zlt::RunLog() << " ***! EmissivityAir:  calculated emissivity = " << Sci13(emissivity) << " ; should be in [0,1]\n";
@@ -207,9 +220,9 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
     const float Qs = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
     const float QL = QLATENTHEAT(CH, rhoAir, U, Patmos, Pvap, Tsurf);
     ASSERT(std::fabs(Qs) < kMaxIteratedFlux, "ABS(sensHeatFlux) < 5.0E3",
-           "In interative loop of CalcHeatFluxesAndDragCoeff", true);
+           "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"sensHeatFlux", Qs, "W m-2"});
     ASSERT(std::fabs(QL) < kMaxIteratedFlux, "ABS(latentHeatFlux) < 5.0E3",
-           "In interative loop of CalcHeatFluxesAndDragCoeff", true);
+           "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"latentHeatFlux", QL, "W m-2"});
     D = LmonDenominator(Qs, QL, TaK);
     const float numerator = ustar * ustar * ustar * rhoAir * Tv;
     if (D == 0.0f) {

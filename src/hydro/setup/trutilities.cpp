@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <sstream>
 
 #include "common/console.hpp"
+#include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 
@@ -15,9 +18,9 @@ constexpr float kMaxSalinityPsu = 42.0f;
 constexpr float kMaxTemperature = 40.0f;
 constexpr float kMaxPressurePa = 1.0E+08f;
 
-void WriteAssertLines(std::string_view conditionText, std::string_view message) {
-  zlt::RunLog() << " *** ASSERT:  the following condition is FALSE: " << "   " << conditionText << '\n'
-                << "    " << message << '\n';
+void WriteAssertLines(std::ostream& out, std::string_view conditionText, std::string_view message) {
+  out << " *** ASSERT:  the following condition is FALSE: " << "   " << conditionText << '\n'
+      << "    " << message << '\n';
 }
 
 // One-atmosphere density [kg m-3]; S in psu, T in deg C. Single precision
@@ -123,7 +126,7 @@ float SCALEDWINDSPEED(float zSensor, float u, float zRef) {
 }
 
 float EffectiveSurfArea(float coeff, float area) {
-  ASSERT(area >= 0.0f, "surfArea >= 0", "***!  EffectiveSurfArea:  surfArea >= 0", true);
+  ASSERT(area >= 0.0f, "surfArea >= 0", "***!  EffectiveSurfArea:  surfArea >= 0", true, {"surfArea", area, "m2"});
   return area * std::tanh(area / coeff);
 }
 
@@ -137,7 +140,7 @@ float RESIDUAL(float a, float b) {
 
 int MAXNUMOFWETLAYERS(float depth, float minThickness) {
   ASSERT(minThickness > 0.0f, "minThickness > 0", "MAXNUMOFWETLAYERS:  the minimum layer thickness must be positive",
-         true);
+         true, {"minThickness", minThickness, "m"});
   return static_cast<int>(std::ceil(static_cast<double>(depth) / static_cast<double>(minThickness)));
 }
 
@@ -148,12 +151,25 @@ int MAXTOTNUMOFLAYERSMULTILL(std::span<const int> maxWetLayers) {
 }
 
 void AssertionFailed(std::string_view conditionText, std::string_view message) {
-  WriteAssertLines(conditionText, message);
+  WriteAssertLines(zlt::RunLog(), conditionText, message);
 }
 
-void AssertionFailedStop(std::string_view conditionText, std::string_view message) {
-  WriteAssertLines(conditionText, message);
-  zlt::Stop("ASSERT:  program terminated");
+void AssertionFailedStop(std::string_view conditionText, std::string_view message, std::string_view extraLine) {
+  WriteAssertLines(zlt::RunLog(), conditionText, message);
+  std::ostringstream lines;
+  WriteAssertLines(lines, conditionText, message);
+  if (!extraLine.empty()) lines << extraLine << '\n';
+  zlt::Stop("ASSERT:  program terminated", lines.str());
+}
+
+void AssertionFailedStop(std::string_view conditionText, std::string_view message, const AssertedValue& value) {
+  AssertionFailedStop(conditionText, message, ValueLine(value));
+}
+
+std::string ValueLine(const AssertedValue& value) {
+  std::string line = " " + std::string(value.name) + " = " + std::string(ftext::AdjustLTrim(ffmt::ES(value.value, 0, 6)));
+  if (!value.unit.empty()) line += " " + std::string(value.unit);
+  return line;
 }
 
 }  // namespace trutilities

@@ -247,6 +247,12 @@ void Run(bool commandLineComplete) {
     Say("setupToCopy2SimFile: Error in opening the netCDF simulation file for writing to:  " + sim);
     CopyFailure(Step::Setup, ref, sim);
   }
+  // A file that already holds forcing groups or results cannot take them again.
+  if (const std::string refusal = trsimio::SimFileRefusalAt(simPath, trsimio::SimFileUse::kConfigure, sim);
+      !refusal.empty()) {
+    Say(refusal);
+    zlt::Stop(batch ? kConfigStop : kCopyStop);
+  }
   zlt::ReplaceFile work(simPath);
   if (!work.Prepare() || !work.CopyTargetToTemporary()) {
     Say("extractTRinfo: Unable to make a working copy of the simulation file, " + sim + ", in its folder.");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -132,6 +133,16 @@ class TovralRun : public ::testing::Test {
   }
   testsupport::RunResult Tovral() { return testsupport::RunProgram("TOVRAL", {}, dir.path()); }
   std::string Log() const { return testsupport::ReadFile(dir.file("tr.log")); }
+  // The names in the run folder, leaving out the tools' inputs and outputs.
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(".txt") || name == "TRref.nc" || name.starts_with(".run_")) continue;
+      names.insert(name);
+    }
+    return names;
+  }
   void Fresh() {
     std::filesystem::remove_all(dir.path());
     std::filesystem::create_directories(dir.path());
@@ -385,14 +396,17 @@ TEST_F(TovralRun, HourlyMeteorologyWithAProfileAfterEveryStep) {
   EXPECT_EQ(IntVar("tovralLayerCount").size(), 48u);
 }
 
-// Runs that stop: each ends with its message and a non-zero status, and
-// the profiles written before the stop stay in the file.
+// Runs that stop: each ends with its message and a non-zero status; on the
+// screen the message is followed by what caused it, the simulated date and
+// the fate of TRsim.nc, which keeps the profiles written before the stop.
 TEST_F(TovralRun, StopsWithTheirMessages) {
   struct Case {
     const char* what;
     Inputs inputs;
     const char* stop;
     const char* logText;
+    const char* screen;  // after the stop message
+    const char* where;
     int profiles;
   };
   Inputs dryOutlet;
@@ -409,11 +423,18 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
                                         "2010061.0     0.0   150.0  -15.0    1.0   1.0  0.0000"}});
   const Case cases[] = {
       {"dry outlet", dryOutlet, "LayerNumber:  given height doesn't correspond to a wet layer",
-       "    (This MAY be due to an outlet going dry during the simulation run.)\n", 1},
+       "    (This MAY be due to an outlet going dry during the simulation run.)\n",
+       " ***!  LayerNumber:  height = ",
+       " Simulated date at the stop: 2010-03-01 (2010060), time of day 24:00, simulation day 1.", 1},
       {"surface at freezing", freezing, "ASSERT:  program terminated",
        " *** ASSERT:  the following condition is FALSE:    Tsurf > 0.0\n"
        "    LayerListClass.SatnVapourPressure: Tsurf must be above 0\n",
-       1},
+       " *** ASSERT:  the following condition is FALSE:    Tsurf > 0.0\n"
+       "    LayerListClass.SatnVapourPressure: Tsurf must be above 0\n"
+       " Tsurf = -1.073691E-01 deg C\n"
+       " The lake surface is at or below 0 deg C: ice is not modelled (TOVRAL does not model ice), so the run "
+       "stops here.\n",
+       " Simulated date at the stop: 2010-03-02 (2010061), time of day 13:00, simulation day 2.", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -421,21 +442,76 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
     Prepare(c.inputs);
     const auto r = Tovral();
     EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
-    EXPECT_EQ(LastLine(r.out), c.stop) << r.out << r.err;
     EXPECT_EQ(r.out.find("simulation completed"), std::string::npos);
+    const auto at = r.out.find("\n" + std::string(c.stop) + "\n");
+    ASSERT_NE(at, std::string::npos) << r.out << r.err;
+    const std::string screen = r.out.substr(at + std::string(c.stop).size() + 2);
+    EXPECT_EQ(screen.find(c.screen), 0u) << screen;
+    const auto lines = testsupport::Lines(screen);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], c.where);
+    EXPECT_EQ(lines.back(), " TRsim.nc keeps the results written before the stop.");
     EXPECT_NE(Log().find(c.logText), std::string::npos) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
     EXPECT_EQ(GlobalInt("numProfsWritten"), c.profiles);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"TRsim.nc", "tr.log", "morphinterp.out"}));
   }
 }
 
-TEST_F(TovralRun, WithoutASimulationFileStopsAtOpening) {
-  const auto r = Tovral();
+// Files that a run cannot use are refused before anything is written into
+// them: missing, never configured, or holding the results of a run.
+TEST_F(TovralRun, FilesThatCannotBeRunAreLeftAsTheyWere) {
+  auto r = Tovral();
   EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
-  EXPECT_EQ(LastLine(r.out), "OpenFiles: Error on opening SimFile.");
+  EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n"
+                       " Cannot open TRsim.nc as a netCDF file: No such file or directory\n"
+                       " The run stopped before its first simulated day.\n"),
+            std::string::npos)
+      << r.out;
   const auto lines = testsupport::Lines(Log());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], " OpenFiles:  Error on opening SimFile  'TRsim.nc'");
   EXPECT_EQ(lines[2], "             Alternatively, the SimFile may not exist or be read or write enabled.");
+
+  // Made by createTRsim alone.
+  Inputs in;
+  Tool("createTRsim", {dir.Write("profile.txt", in.profile), dir.Write("params.txt", in.params), "TRsim.nc"});
+  std::string before = testsupport::ReadFile(dir.file("TRsim.nc"));
+  r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n TRsim.nc is not configured: run extractTRinfo first\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+
+  // Run once, then again.
+  Fresh();
+  Prepare(in);
+  ASSERT_EQ(Tovral().exitStatus, 0);
+  before = testsupport::ReadFile(dir.file("TRsim.nc"));
+  r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n TRsim.nc already holds the results of a run: build it "
+                       "again with createTRsim and extractTRinfo\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+}
+
+// A stop in the set-up, before any result is defined, leaves TRsim.nc as
+// it was and no copy beside it.
+TEST_F(TovralRun, AStopBeforeTheResultsLeavesTheFileAsItWas) {
+  Inputs in;
+  in.config = Edited(in.config, {{"3600       simulation time step", "7000       simulation time step"}});
+  Prepare(in);
+  const std::string before = testsupport::ReadFile(dir.file("TRsim.nc"));
+  const auto r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  const auto lines = testsupport::Lines(r.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " The run stopped before its first simulated day.") << r.out;
+  EXPECT_EQ(lines.back(), " TRsim.nc is left as it was before the run.");
+  EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"TRsim.nc", "tr.log", "morphinterp.out"}));
 }
 
 // The run in this process, step by step: the report of the initial lake,

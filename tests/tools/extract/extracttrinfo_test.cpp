@@ -347,13 +347,13 @@ TEST_F(ExtractTRinfoTest, FailureAfterGroupsWereStoredLeavesTheFileUnchanged) {
   MakeSimFile();
   MakeRefFile();
   dir.Write("config.txt", Config("2010002", 3));
-  // A simulation file that already holds a met dimension: the morphometry
-  // group is stored, then the met definition fails.
+  // A simulation file that already holds a variable of the met group: the
+  // morphometry group is stored, then the met definition fails.
   int id = -1;
   ASSERT_EQ(nc_open(sim.c_str(), NC_WRITE, &id), NC_NOERR);
   ASSERT_EQ(nc_redef(id), NC_NOERR);
-  int dim = -1;
-  ASSERT_EQ(nc_def_dim(id, "metRows", 7, &dim), NC_NOERR);
+  int var = -1;
+  ASSERT_EQ(nc_def_var(id, "met_DATE", NC_INT, 0, nullptr, &var), NC_NOERR);
   ASSERT_EQ(nc_close(id), NC_NOERR);
   const std::string before = testsupport::ReadFile(sim);
   auto r = Run({"ref.nc", "TRsim.nc", "config.txt"});
@@ -377,12 +377,31 @@ TEST_F(ExtractTRinfoTest, SecondCopyIntoTheSameFileIsRefused) {
   const std::string before = testsupport::ReadFile(sim);
   auto r = Run({"ref.nc", "TRsim.nc"});
   EXPECT_NE(r.exitStatus, 0);
-  EXPECT_NE(r.out.find(" initTRncMorphFields: Unable to define the morphometry dimension morphNumStream in the file.\n"
-                       " extractMorphCopy2Sim: Error occurred when creating the Morphometry fields in the simulation "
-                       "file.\n"),
+  EXPECT_NE(r.out.find(" TRsim.nc is already configured: build it again with createTRsim to configure it anew\n"
+                       "extractTRinfo: Unable to extract the reference file data set to copy to the simulation file.\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(testsupport::ReadFile(sim), before);
+
+  // With a configuration text as well, and on a file that holds results.
+  r = Run({"ref.nc", "TRsim.nc", "config.txt"});
+  EXPECT_NE(r.exitStatus, 0);
+  EXPECT_NE(r.out.find(" TRsim.nc is already configured: build it again with createTRsim to configure it anew\n"
+                       "extractTRinfo: Cannot configure the simulation file.\n"),
+            std::string::npos)
+      << r.out;
+  int id = -1;
+  ASSERT_EQ(nc_open(sim.c_str(), NC_WRITE, &id), NC_NOERR);
+  ASSERT_EQ(nc_redef(id), NC_NOERR);
+  int dim = -1;
+  ASSERT_EQ(nc_def_dim(id, "tovralTotNumOfProfiles", 3, &dim), NC_NOERR);
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+  r = Run({"ref.nc", "TRsim.nc", "config.txt"});
+  EXPECT_NE(r.exitStatus, 0);
+  EXPECT_NE(r.out.find(" TRsim.nc already holds the results of a run: build it again with createTRsim and "
+                       "extractTRinfo\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace
