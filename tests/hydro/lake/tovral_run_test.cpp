@@ -7,7 +7,13 @@
 // at freezing (with the results written before the stop kept), and that a
 // model day allocates nothing.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <netcdf.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -495,6 +501,76 @@ TEST_F(TovralRun, FilesThatCannotBeRunAreLeftAsTheyWere) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+}
+
+// A run killed in its second day leaves TRsim.nc as it was (the run worked
+// on a copy beside it), and the next run works on a fresh copy. The run log
+// is a pipe that the test reads, so the kill comes while the run is busy.
+TEST_F(TovralRun, AKillMidRunLeavesTheFileAsItWas) {
+  Prepare({});
+  const std::string sim = dir.file("TRsim.nc");
+  const std::string before = testsupport::ReadFile(sim);
+  const std::string logPipe = dir.file("tr.log");
+  ASSERT_EQ(mkfifo(logPipe.c_str(), 0600), 0);
+  const std::string program = std::string(ZLT_BIN_DIR) + "/TOVRAL";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (chdir(dir.path().c_str()) != 0 || devNull < 0) _exit(127);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execl(program.c_str(), "TOVRAL", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const int fd = open(logPipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  std::string log;
+  bool inDayTwo = false;
+  for (int waited = 0; !inDayTwo && waited < 600; ++waited) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) log.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 && (ready.revents & POLLHUP) != 0) break;  // the run has ended
+    inDayTwo = log.find(" **START of simulation day count     2:") != std::string::npos;
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fd);
+  ASSERT_TRUE(inDayTwo) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(testsupport::ReadFile(sim), before);
+
+  std::filesystem::remove(logPipe);
+  const auto r = Tovral();
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_EQ(GlobalInt("numProfsWritten"), kDays);
+}
+
+// The files that TOVRAL writes besides TRsim.nc: a failure to open them
+// names the file and the reason.
+TEST_F(TovralRun, TextFilesThatCannotBeWrittenAreNamed) {
+  std::filesystem::create_directory(dir.file("tr.log"));
+  auto r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  EXPECT_NE(r.out.find("OpenFiles: Error on attempt to open LOG_FILE\n Cannot write the run log tr.log: Is a directory\n"),
+            std::string::npos)
+      << r.out;
+
+  Fresh();
+  Prepare({});
+  std::filesystem::create_directory(dir.file("morphinterp.out"));
+  r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  EXPECT_NE(r.out.find("OpenFiles: Error on attempt to open MORPH_TBLS\n"
+                       " Cannot write the morphometry tables morphinterp.out: Is a directory\n"
+                       " The run stopped before its first simulated day.\n"
+                       " TRsim.nc is left as it was before the run.\n"),
+            std::string::npos)
+      << r.out;
 }
 
 // A stop in the set-up, before any result is defined, leaves TRsim.nc as
