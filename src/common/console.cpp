@@ -24,10 +24,14 @@ std::ostream& NullStream() {
 
 std::ostream& RunLog() { return gRunLog != nullptr ? *gRunLog : NullStream(); }
 
-void StopWithReport(std::string_view report, std::string_view message) {
-  RunLog() << report;
-  if (!report.empty() && report.back() != '\n') RunLog() << '\n';
-  Stop(message, report);
+void StopReport::WriteToRunLog() {
+  RunLog() << text_.str();
+  logged_ = true;
+}
+
+void StopReport::Stop(std::string_view message) {
+  if (!logged_) WriteToRunLog();
+  zlt::Stop(message, text_.str());
 }
 
 RunLogScope::RunLogScope(std::ostream& log) : previous_(gRunLog) { gRunLog = &log; }

@@ -99,12 +99,13 @@ void ImpellerEntrainWater(LayerList& thisLL, int k, Layer& parcel, float diamete
   const float rate = kImpellerEntrainCoeff * kPi * diameter * std::cbrt(B) * dz;
   const float volume = static_cast<float>(thisLL.DestratTimeStep) * rate;
   if (volume < 0.0f) {
-    zlt::RunLog() << " ***!  DoLayerListImpeller.EntrainWater:  plumeEntrainVol < 0\n"
-                  << "        plumeEntrainVol = " << Sci13(volume) << '\n'
-                  << "    plumeEntrainVolRate = " << Sci13(rate) << '\n'
-                  << "    thisLL%BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase) << "   Bplume = " << Sci13(B)
-                  << '\n';
-    zlt::Stop("DoLayerListImpeller.EntrainWater:  plume entrainment volume is negative");
+    zlt::StopReport report;
+    report << " ***!  DoLayerListImpeller.EntrainWater:  plumeEntrainVol < 0\n"
+           << "        plumeEntrainVol = " << Sci13(volume) << '\n'
+           << "    plumeEntrainVolRate = " << Sci13(rate) << '\n'
+           << "    thisLL%BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase) << "   Bplume = " << Sci13(B)
+           << '\n';
+    report.Stop("DoLayerListImpeller.EntrainWater:  plume entrainment volume is negative");
   }
   // The parcel's density is taken at the layer's pressure by the transfer.
   TransferWater(theLayer, parcel, thisLL.volConc, std::min(volume, LAYERVOLUME(theLayer)));
@@ -186,9 +187,10 @@ void DoLayerListImpeller(LayerList& thisLL, float waterFlowRate, float impellerL
   int k0 = 0;
   CalcFluidEmissionStartLayerNum(thisLL, baseHt, k0);
   if (k0 >= n) {
-    log << " ***!  DoLayerListImpeller:  Calculated startLayerNum >= surface layer number\n"
-        << "          Impossible situation for floating impeller.\n";
-    zlt::Stop("DoLayerListImpeller:  base of impeller on or above water surface.");
+    zlt::StopReport report;
+    report << " ***!  DoLayerListImpeller:  Calculated startLayerNum >= surface layer number\n"
+           << "          Impossible situation for floating impeller.\n";
+    report.Stop("DoLayerListImpeller:  base of impeller on or above water surface.");
   }
 
   Layer& parcel = thisLL.PlumeParcel;

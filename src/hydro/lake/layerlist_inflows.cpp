@@ -81,12 +81,13 @@ void BuoyantEntrainWater(LayerList& thisLL, Layer& aliquot, int layerNum, float 
                      (std::pow(zTop, kFiveThirds) - std::pow(zBottom, kFiveThirds));
   const float volume = kSecsPerDay * rate;
   if (volume < 0.0f) {
-    zlt::RunLog() << " ***!  DoBuoyantInflow.EntrainWater:  singlePlumeEntrainVol < 0\n"
-                  << "        singlePlumeEntrainVol = " << Sci13(volume) << '\n'
-                  << "    singlePlumeEntrainVolRate = " << Sci13(rate) << '\n'
-                  << "    thisLL%BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase)
-                  << "   Binflowplume = " << Sci13(B) << '\n';
-    zlt::Stop("DoBuoyantInflow.EntrainWater:  plume entrainment volume is negative");
+    zlt::StopReport report;
+    report << " ***!  DoBuoyantInflow.EntrainWater:  singlePlumeEntrainVol < 0\n"
+           << "        singlePlumeEntrainVol = " << Sci13(volume) << '\n'
+           << "    singlePlumeEntrainVolRate = " << Sci13(rate) << '\n'
+           << "    thisLL%BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase)
+           << "   Binflowplume = " << Sci13(B) << '\n';
+    report.Stop("DoBuoyantInflow.EntrainWater:  plume entrainment volume is negative");
   }
   TransferWater(theLayer, aliquot, thisLL.volConc, std::min(volume, LAYERVOLUME(theLayer)));
 }

@@ -127,9 +127,10 @@ float Qlongwave(int longWaveType, float emissivityH2O, int timeStep_s, float Tsu
              (kIncomingLWFactor * EmissivityAir(Tair_K) * (1.0f + 0.17f * LW * LW) * Ta4 - emissivityH2O * Ts4);
     }
     default:
-      zlt::RunLog() << " Qlongwave:  invalid met data info type value:  LongWaveInfoType() = "
-                    << ffmt::I0(longWaveType) << '\n';
-      zlt::Stop("Qlongwave:  invalid met data info type value");
+      zlt::StopReport report;
+      report << " Qlongwave:  invalid met data info type value:  LongWaveInfoType() = "
+             << ffmt::I0(longWaveType) << '\n';
+      report.Stop("Qlongwave:  invalid met data info type value");
   }
 }
 
@@ -226,10 +227,11 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
     D = LmonDenominator(Qs, QL, TaK);
     const float numerator = ustar * ustar * ustar * rhoAir * Tv;
     if (D == 0.0f) {
-      log << " ***! CalcHeatFluxesAndDragCoeff:  expression for Monin-Obukhov length has a\n"
-          << "    zero value denominator.\n"
-          << "    numerator = " << Sci13(numerator) << '\n';
-      zlt::Stop("CalcHeatFluxesAndDragCoeff:  Lmon_ob expression has denominator = 0");
+      zlt::StopReport report;
+      report << " ***! CalcHeatFluxesAndDragCoeff:  expression for Monin-Obukhov length has a\n"
+             << "    zero value denominator.\n"
+             << "    numerator = " << Sci13(numerator) << '\n';
+      report.Stop("CalcHeatFluxesAndDragCoeff:  Lmon_ob expression has denominator = 0");
     }
     Lmon = numerator / D;
   }
@@ -369,9 +371,10 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     Layer& l = L(thisLL, k);
     const float m = LAYERMASS(l);
     if (m <= 0.0f) {
-      zlt::RunLog() << " *** Heater:  Layer number " << ffmt::I0(k) << " has non-positive mass of  " << Sci13(m)
-                    << '\n';
-      zlt::Stop("Heater:  layer has non-positive mass");
+      zlt::StopReport report;
+      report << " *** Heater:  Layer number " << ffmt::I0(k) << " has non-positive mass of  " << Sci13(m)
+             << '\n';
+      report.Stop("Heater:  layer has non-positive mass");
     }
     AddValue(l, kTemp, heatOf(k) / (m * kSpecificHeatH2O));
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
@@ -390,22 +393,23 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
 }
 
 float CurrentLLWindSpSnsrHt(const LayerList& thisLL) {
-  auto& log = zlt::RunLog();
   float height = 0.0f;
   if (thisLL.WindSpeedSensorHtType == kFloatingSensor) {
     height = thisLL.WindSpeedSensorHt;
   } else if (thisLL.WindSpeedSensorHtType == kFixedHtSensor) {
     height = thisLL.WindSpeedSensorHt - CurrentLayerListSurfHeight(thisLL);
   } else {
-    log << " ***!  CurrentLLWindSpSnsrHt:  Invalid wind speed sensor type.\n"
-        << "    Enumeration value of this sensor type:  thisLL%WindSpeedSensorHtType = "
-        << ffmt::I0(thisLL.WindSpeedSensorHtType) << '\n';
-    zlt::Stop("CurrentLLWindSpSnsrHt:  invalid wind speed sensor height type");
+    zlt::StopReport report;
+    report << " ***!  CurrentLLWindSpSnsrHt:  Invalid wind speed sensor type.\n"
+           << "    Enumeration value of this sensor type:  thisLL%WindSpeedSensorHtType = "
+           << ffmt::I0(thisLL.WindSpeedSensorHtType) << '\n';
+    report.Stop("CurrentLLWindSpSnsrHt:  invalid wind speed sensor height type");
   }
   if (!(height > 0.0f)) {
-    log << " **! CurrentLLWindSpSnsrHt:  height above surface must be positive.\n"
-        << "    CurrentLLWindSpSnsrHt = " << Sci13(height) << '\n';
-    zlt::Stop("CurrentLLWindSpSnsrHt:  height value must be positive.");
+    zlt::StopReport report;
+    report << " **! CurrentLLWindSpSnsrHt:  height above surface must be positive.\n"
+           << "    CurrentLLWindSpSnsrHt = " << Sci13(height) << '\n';
+    report.Stop("CurrentLLWindSpSnsrHt:  height value must be positive.");
   }
   return height;
 }

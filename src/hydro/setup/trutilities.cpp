@@ -69,10 +69,11 @@ float SecantBulkModulus(float S, float T, float P) {
 // The reports of the range tests, kept out of line: Density runs many times
 // per layer and step.
 [[noreturn, gnu::cold, gnu::noinline]] void StopOnSalinity(float S) {
-  zlt::RunLog() << " ***! UNESCO Density Function:  salinity = " << ffmt::ES(S, 13, 6) << "  [psu]\n"
-                << "    Salinity range of validity for UNESCO formula  is [0," << ffmt::ES(kMaxSalinityPsu, 13, 6)
-                << "]  [psu]\n";
-  zlt::Stop("Density:  given salinity is outside the UNESCO formula domain of validity");
+  zlt::StopReport report;
+  report << " ***! UNESCO Density Function:  salinity = " << ffmt::ES(S, 13, 6) << "  [psu]\n"
+         << "    Salinity range of validity for UNESCO formula  is [0," << ffmt::ES(kMaxSalinityPsu, 13, 6)
+         << "]  [psu]\n";
+  report.Stop("Density:  given salinity is outside the UNESCO formula domain of validity");
 }
 
 [[gnu::cold, gnu::noinline]] void WarnOnTemperature(float T) {
@@ -82,10 +83,11 @@ float SecantBulkModulus(float S, float T, float P) {
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void StopOnPressure(float pressure) {
-  zlt::RunLog() << " ***! UNESCO Density Function:  pressure = " << ffmt::ES(pressure, 13, 6) << "  [Pa]\n"
-                << "    Pressure range of validity for UNESCO formula  is  [0," << ffmt::ES(kMaxPressurePa, 13, 6)
-                << "]  [Pa]\n";
-  zlt::Stop("Density:  given pressure is outside the UNESCO formula domain of validity");
+  zlt::StopReport report;
+  report << " ***! UNESCO Density Function:  pressure = " << ffmt::ES(pressure, 13, 6) << "  [Pa]\n"
+         << "    Pressure range of validity for UNESCO formula  is  [0," << ffmt::ES(kMaxPressurePa, 13, 6)
+         << "]  [Pa]\n";
+  report.Stop("Density:  given pressure is outside the UNESCO formula domain of validity");
 }
 
 // The range tests common to both forms: salinity stops, temperature warns.
