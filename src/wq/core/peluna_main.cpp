@@ -16,7 +16,8 @@ namespace {
   zlt::Stop();
 }
 
-[[noreturn]] void IndexError(std::string_view what) {
+// Used by the index checks, which a release build leaves out.
+[[noreturn, maybe_unused]] void IndexError(std::string_view what) {
   zlt::Out() << " ***! " << what << ":  index out of range\n";
   zlt::Stop(std::string(what) + ":  index out of range");
 }

@@ -43,8 +43,10 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size > 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Not inlined: inlined into a delete-expression, the free() call would look
+// to the optimiser like a mismatched release of memory from new.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -525,6 +527,8 @@ TEST_F(TovralRun, AKillMidRunLeavesTheFileAsItWas) {
   }
   const int fd = open(logPipe.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
+  // The smallest pipe: once the test stops reading, the run soon waits.
+  fcntl(fd, F_SETPIPE_SZ, 4096);
   std::string log;
   bool inDayTwo = false;
   for (int waited = 0; !inDayTwo && waited < 600; ++waited) {
