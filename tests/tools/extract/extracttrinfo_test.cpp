@@ -374,34 +374,38 @@ TEST_F(ExtractTRinfoTest, SecondCopyIntoTheSameFileIsRefused) {
   MakeRefFile();
   dir.Write("config.txt", Config("2010002", 3));
   ASSERT_EQ(Run({"ref.nc", "TRsim.nc", "config.txt"}).exitStatus, 0);
-  const std::string before = testsupport::ReadFile(sim);
-  auto r = Run({"ref.nc", "TRsim.nc"});
-  EXPECT_NE(r.exitStatus, 0);
-  EXPECT_NE(r.out.find(" TRsim.nc is already configured: build it again with createTRsim to configure it anew\n"
-                       "extractTRinfo: Unable to extract the reference file data set to copy to the simulation file.\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(testsupport::ReadFile(sim), before);
-
-  // With a configuration text as well, and on a file that holds results.
-  r = Run({"ref.nc", "TRsim.nc", "config.txt"});
-  EXPECT_NE(r.exitStatus, 0);
-  EXPECT_NE(r.out.find(" TRsim.nc is already configured: build it again with createTRsim to configure it anew\n"
-                       "extractTRinfo: Cannot configure the simulation file.\n"),
-            std::string::npos)
-      << r.out;
-  int id = -1;
-  ASSERT_EQ(nc_open(sim.c_str(), NC_WRITE, &id), NC_NOERR);
-  ASSERT_EQ(nc_redef(id), NC_NOERR);
-  int dim = -1;
-  ASSERT_EQ(nc_def_dim(id, "tovralTotNumOfProfiles", 3, &dim), NC_NOERR);
-  ASSERT_EQ(nc_close(id), NC_NOERR);
-  r = Run({"ref.nc", "TRsim.nc", "config.txt"});
-  EXPECT_NE(r.exitStatus, 0);
-  EXPECT_NE(r.out.find(" TRsim.nc already holds the results of a run: build it again with createTRsim and "
-                       "extractTRinfo\n"),
-            std::string::npos)
-      << r.out;
+  const std::string configured = " TRsim.nc is already configured: build it again with createTRsim to configure it anew\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* resultDim;  // added to the file first when given
+    std::string out;
+  };
+  const Case cases[] = {
+      {"copy only", {"ref.nc", "TRsim.nc"}, nullptr,
+       configured + "extractTRinfo: Unable to extract the reference file data set to copy to the simulation file.\n"},
+      {"configure and copy", {"ref.nc", "TRsim.nc", "config.txt"}, nullptr,
+       configured + "extractTRinfo: Cannot configure the simulation file.\n"},
+      {"a file with results", {"ref.nc", "TRsim.nc", "config.txt"}, "tovralTotNumOfProfiles",
+       " TRsim.nc already holds the results of a run: build it again with createTRsim and extractTRinfo\n"
+       "extractTRinfo: Cannot configure the simulation file.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.resultDim != nullptr) {
+      int id = -1;
+      int dim = -1;
+      ASSERT_EQ(nc_open(sim.c_str(), NC_WRITE, &id), NC_NOERR);
+      ASSERT_EQ(nc_redef(id), NC_NOERR);
+      ASSERT_EQ(nc_def_dim(id, c.resultDim, 3, &dim), NC_NOERR);
+      ASSERT_EQ(nc_close(id), NC_NOERR);
+    }
+    const std::string before = testsupport::ReadFile(sim);
+    const auto r = Run(c.args);
+    EXPECT_NE(r.exitStatus, 0);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_EQ(testsupport::ReadFile(sim), before);
+  }
 }
 
 }  // namespace
