@@ -54,8 +54,9 @@ std::string I(long long value, int width, int minDigits) {
   if (static_cast<int>(digits.size()) < minDigits) {
     digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
   }
-  if (minDigits == 0 && value == 0 && width > 0) digits = "0";
-  return Fit((value < 0 ? "-" : "") + digits, width);
+  if (minDigits == 0 && value == 0 && width > 0) digits.assign(1, '0');
+  if (value < 0) digits.insert(digits.begin(), '-');
+  return Fit(digits, width);
 }
 
 std::string F(double value, int width, int decimals) {
@@ -68,11 +69,12 @@ std::string F(double value, int width, int decimals) {
   std::string s(buf, res.ptr);
   bool negative = std::signbit(value);
   // A value that rounds to zero keeps its sign, as the layouts show it.
-  std::string out = (negative ? "-" : "") + s;
-  if (static_cast<int>(out.size()) > width && s.size() >= 2 && s[0] == '0' && s[1] == '.') {
-    out = (negative ? "-" : "") + s.substr(1);  // the leading zero is optional
-  }
-  return Fit(out, width);
+  // The leading zero is optional and dropped when the field is too narrow.
+  const bool dropZero = static_cast<int>(s.size() + (negative ? 1 : 0)) > width && s.size() >= 2 && s[0] == '0' &&
+                        s[1] == '.';
+  if (dropZero) s.erase(0, 1);
+  if (negative) s.insert(s.begin(), '-');
+  return Fit(s, width);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/freeformscan.hpp"
+
 namespace freeform {
 
 bool TextFile::Open(const std::string& path) {
@@ -33,106 +35,6 @@ int TextFile::ReadLine(std::string& line) {
 }
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// One item of a list: a value text, a null value, or the end of the read.
-struct Item {
-  enum class Kind { Value, Null, Slash, EndOfText } kind = Kind::EndOfText;
-  std::string text;
-  bool quoted = false;
-  long long repeat = 1;
-};
-
-// Scans items of one line. Follows the list-directed rules: separators are
-// blanks or one comma with optional blanks around it.
-class Scanner {
- public:
-  explicit Scanner(std::string_view text) : s_(text) {}
-
-  // Returns false when the text holds no further item.
-  bool Next(Item& item, bool& malformed) {
-    malformed = false;
-    item = Item{};
-    SkipBlanks();
-    if (pos_ >= s_.size()) return false;
-    if (s_[pos_] == ',') {
-      // The separator after a value is eaten with the value, so a comma
-      // here has no value before it: a null value.
-      ++pos_;
-      item.kind = Item::Kind::Null;
-      return true;
-    }
-    return NextValue(item, malformed);
-  }
-
- private:
-  void SkipBlanks() {
-    while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
-  }
-
-  bool NextValue(Item& item, bool& malformed) {
-    if (s_[pos_] == '/') {
-      item.kind = Item::Kind::Slash;
-      pos_ = s_.size();
-      return true;
-    }
-    // Repeat count r* in front of a value.
-    std::size_t k = pos_;
-    while (k < s_.size() && s_[k] >= '0' && s_[k] <= '9') ++k;
-    if (k > pos_ && k < s_.size() && s_[k] == '*') {
-      long long r = 0;
-      std::from_chars(s_.data() + pos_, s_.data() + k, r);
-      if (r <= 0) {
-        malformed = true;
-        return true;
-      }
-      item.repeat = r;
-      pos_ = k + 1;
-      if (pos_ >= s_.size() || IsBlank(s_[pos_]) || s_[pos_] == ',') {
-        item.kind = Item::Kind::Null;
-        ConsumeSeparator();
-        return true;
-      }
-    }
-    item.kind = Item::Kind::Value;
-    char q = s_[pos_];
-    if (q == '\'' || q == '"') {
-      item.quoted = true;
-      ++pos_;
-      bool closed = false;
-      while (pos_ < s_.size()) {
-        if (s_[pos_] == q) {
-          if (pos_ + 1 < s_.size() && s_[pos_ + 1] == q) {
-            item.text += q;
-            pos_ += 2;
-            continue;
-          }
-          ++pos_;
-          closed = true;
-          break;
-        }
-        item.text += s_[pos_++];
-      }
-      if (!closed) malformed = true;
-    } else {
-      while (pos_ < s_.size() && !IsBlank(s_[pos_]) && s_[pos_] != ',' && s_[pos_] != '/') {
-        item.text += s_[pos_++];
-      }
-    }
-    ConsumeSeparator();
-    return true;
-  }
-
-  // Eats the blanks and at most one comma that follow a value.
-  void ConsumeSeparator() {
-    SkipBlanks();
-    if (pos_ < s_.size() && s_[pos_] == ',') ++pos_;
-  }
-
-  std::string_view s_;
-  std::size_t pos_ = 0;
-};
 
 bool Assign(const Item& item, const Target& target) {
   const std::string& t = item.text;
@@ -266,5 +168,7 @@ int ParseValues(std::string_view text, std::initializer_list<Target> targets) {
 int ReadValues(TextFile& file, std::initializer_list<Target> targets) {
   return ReadItems(file, std::span<const Target>(targets.begin(), targets.size()));
 }
+
+bool AssignItem(const Item& item, const Target& target) { return Assign(item, target); }
 
 }  // namespace freeform

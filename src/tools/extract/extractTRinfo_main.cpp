@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   return zlt::RunProgram([&] {
-    const bool complete = cmdline::SetProcessCommandLine(argc, argv);
-    extractTRinfo::Run(complete);
+    cmdline::SetProcessCommandLine(argc, argv);
+    extractTRinfo::Run();
   });
 }

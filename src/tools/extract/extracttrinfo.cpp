@@ -4,18 +4,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/ncfile.hpp"
 #include "common/replacefile.hpp"
+#include "common/simulateableclass.hpp"
 #include "common/stop.hpp"
 #include "common/zltlib_info.hpp"
 #include "common/zltmethods.hpp"
 #include "hydro/simfile/trsimio.hpp"
 #include "tools/extract/tovralrefextract.hpp"
 #include "tools/simfile/cmdline.hpp"
+#include "tools/simfile/outletnames.hpp"
+#include "tools/simfile/periodcopy/wdrgroup.hpp"
 #include "tools/simfile/simgroups.hpp"
 
 namespace extractTRinfo {
@@ -108,14 +114,65 @@ std::string FileNameArgument(int n, std::string_view role) {
   return name;
 }
 
-// The status of opening the simulation file for writing, asked without
-// changing it: it must be a netCDF file that may be written.
-int ProbeSimulationFile(const std::string& path) {
+// Why the simulation file cannot be changed, asked without changing it
+// ("" when it can), and the status that says so.
+std::string SimulationFileProblem(const std::string& path, int& status) {
+  std::error_code ec;
+  status = NC_NOERR;
+  if (!std::filesystem::exists(path, ec)) {
+    status = ENOENT;
+    return "it does not exist";
+  }
+  if (std::filesystem::is_directory(path, ec)) {
+    status = EISDIR;
+    return "it is a folder";
+  }
   nc::File probe;
-  int status = probe.Open(path, false);
-  if (status != NC_NOERR) return status;
-  if (access(path.c_str(), W_OK) != 0) return errno != 0 ? errno : EACCES;
-  return NC_NOERR;
+  status = probe.Open(path, false);
+  if (status == EACCES) return "it cannot be read (" + nc::ErrorText(status) + ")";
+  if (status != NC_NOERR) return "it is not a netCDF file (" + nc::ErrorText(status) + ")";
+  if (access(path.c_str(), W_OK) != 0) {
+    status = errno != 0 ? errno : EACCES;
+    return "it is read-only (" + nc::ErrorText(status) + ")";
+  }
+  return "";
+}
+
+// The outlet names against the outputs of the run: the lake model names the
+// result series of each outlet after the outlet and each output (the volume
+// and every output selection), in names it can only hold up to a length.
+bool OutletNamesFitTheModel() {
+  const int sim = tovralRefExtract::SIMFILEID();
+  std::vector<std::string> symbols{std::string(outletnames::kVolumeSymbol)};
+  int n = 0;
+  int varId = -1;
+  if (nc_get_att_int(sim, NC_GLOBAL, "configNumOutputSelections", &n) == NC_NOERR && n >= 1 &&
+      n <= tovralConfigPreproc::kMaxOutputSelections &&
+      nc_inq_varid(sim, "configOutputSelections", &varId) == NC_NOERR) {
+    std::vector<int> selections(static_cast<std::size_t>(n));
+    const std::size_t start = 0;
+    const auto count = static_cast<std::size_t>(n);
+    if (nc_get_vara_int(sim, varId, &start, &count, selections.data()) == NC_NOERR) {
+      for (int e : selections) {
+        std::string symbol;
+        if (simulateableclass::ParamToName(e, symbol)) symbols.push_back(symbol);
+      }
+    }
+  }
+  const auto& outlets = tovralWdrProc::WdrRecord().att.fieldNames;
+  for (std::size_t i = 0; i < outlets.size(); ++i) {
+    const std::string_view name = ftext::AdjustLTrim(outlets[i]);
+    for (const std::string& symbol : symbols) {
+      const std::size_t limit = outletnames::MaxNameLength(symbol);
+      if (name.size() <= limit) continue;
+      Say("extractTRinfo: The name of outlet " + ffmt::I0(static_cast<long long>(i + 1)) + ", " + std::string(name) +
+          ", has " + ffmt::I0(static_cast<long long>(name.size())) + " characters;");
+      zlt::Out() << "    with the output " << symbol << " the lake model runs outlet names of at most "
+                 << ffmt::I0(static_cast<long long>(limit)) << " characters.\n";
+      return false;
+    }
+  }
+  return true;
 }
 
 // Closes whatever the copy still holds open when the run ends, before the
@@ -206,15 +263,12 @@ bool transferDestratInfo() {
   return switchOn && haveData;
 }
 
-void Run(bool commandLineComplete) {
+void Run() {
   auto& out = zlt::Out();
   out << "       " << kBanner << '\n';
   out << "       netCDF library version:  " << ftext::AdjustLTrim(zltlib_info::IOLIB_VERSION()) << '\n';
   out << '\n';
-  if (!commandLineComplete) {
-    zlt::Stop("extractTRinfo: the command line is longer than " + ffmt::I0(cmdline::kBufferLength - 1) +
-              " characters; shorten the file names.");
-  }
+  cmdline::RefuseEmptyArgument("extractTRinfo");
 
   const int numOfArgs = cmdline::argumentCount();
   if (numOfArgs != 2 && numOfArgs != 3) {
@@ -235,16 +289,21 @@ void Run(bool commandLineComplete) {
     if (!ReadConfigStep(cfg, config)) ConfigFailure(sim);
   }
 
-  // The changes go to a working copy beside the simulation file.
+  // The changes go to a working copy beside the simulation file. A
+  // simulation file that cannot be changed is named with the reason; the
+  // configuration text has been read by then and is not to blame.
   const std::string simPath(ftext::AdjustLTrim(sim));
-  if (int status = ProbeSimulationFile(simPath); status != NC_NOERR) {
+  int status = NC_NOERR;
+  if (const std::string problem = SimulationFileProblem(simPath, status); !problem.empty()) {
     if (batch) {
       zltmethods::CheckNetCDFStatus(status, "NF_OPEN");
       Say("tovralConfigRdWr: Error in opening the netCDF simulation file, " + sim);
-      ConfigFailure(sim);
+    } else {
+      zltmethods::CheckNetCDFStatus(status, "NF_OPEN", "NF_WRITE");
+      Say("setupToCopy2SimFile: Error in opening the netCDF simulation file for writing to:  " + sim);
     }
-    zltmethods::CheckNetCDFStatus(status, "NF_OPEN", "NF_WRITE");
-    Say("setupToCopy2SimFile: Error in opening the netCDF simulation file for writing to:  " + sim);
+    Say("extractTRinfo: The simulation file, " + sim + ", cannot be opened for writing: " + problem + ".");
+    if (batch) zlt::Stop(kConfigStop);
     CopyFailure(Step::Setup, ref, sim);
   }
   // A file that already holds forcing groups or results cannot take them again.
@@ -254,9 +313,12 @@ void Run(bool commandLineComplete) {
     zlt::Stop(batch ? kConfigStop : kCopyStop);
   }
   zlt::ReplaceFile work(simPath);
+  errno = 0;
   if (!work.Prepare() || !work.CopyTargetToTemporary()) {
+    const int reason = errno != 0 ? errno : EACCES;
     Say("extractTRinfo: Unable to make a working copy of the simulation file, " + sim + ", in its folder.");
-    if (batch) ConfigFailure(sim);
+    zlt::Out() << "    (" << nc::ErrorText(reason) << ")\n";
+    if (batch) zlt::Stop(kConfigStop);
     CopyFailure(Step::Setup, ref, sim);
   }
   const CopyFilesGuard guard;
@@ -269,6 +331,7 @@ void Run(bool commandLineComplete) {
   for (Group g : kAlways) {
     if (!tovralRefExtract::ExtractFromRef(g)) CopyFailure(StepOf(g), ref, sim);
   }
+  if (!OutletNamesFitTheModel()) CopyFailure(Step::Wdr, ref, sim);
   const bool destrat = transferDestratInfo();
   if (destrat && !tovralRefExtract::ExtractFromRef(Group::Destrat)) CopyFailure(Step::Destrat, ref, sim);
   for (Group g : kAlways) {

@@ -30,7 +30,7 @@ inline constexpr std::size_t kMaxNameLength = 64;
 
 // The program after the platform layer has recorded the command line.
 // Returns after the success line; every failure stops.
-void Run(bool commandLineComplete = true);
+void Run();
 
 // True when the run has three arguments (configure and copy).
 bool BATCHMODESETUP(int numOfArgs);

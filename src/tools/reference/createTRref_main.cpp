@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   return zlt::RunProgram([&] {
-    const bool fits = cmdline::SetProcessCommandLine(argc, argv);
-    createTRref::createTRref(fits);
+    cmdline::SetProcessCommandLine(argc, argv);
+    createTRref::createTRref();
   });
 }

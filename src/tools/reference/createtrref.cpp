@@ -76,13 +76,9 @@ void RefuseToOverwriteText(const std::string& refName) {
 
 }  // namespace
 
-void createTRref(bool commandLineFits) {
+void createTRref() {
   PrintBanner();
-  if (!commandLineFits) {
-    zlt::Out() << " createTRref:  the command line is longer than " << ffmt::I0(cmdline::kBufferLength - 1)
-               << " characters and would be cut.\n";
-    zlt::Stop("createTRref:  command line too long");
-  }
+  cmdline::RefuseEmptyArgument("createTRref");
 
   const int count = cmdline::argumentCount();
   if (count != 5 && count != 6) UsageError();

@@ -10,8 +10,8 @@ namespace createTRref {
 inline constexpr int kMaxArgumentLength = 512;
 
 // The whole run, from the banner to the success line, taking its arguments
-// from the command-line splitter. Failures stop through zlt::Stop; a
-// command line that did not fit is refused after the banner.
-void createTRref(bool commandLineFits = true);
+// from the command-line splitter. Failures stop through zlt::Stop; an empty
+// argument is refused after the banner.
+void createTRref();
 
 }  // namespace createTRref

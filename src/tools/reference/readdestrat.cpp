@@ -1,6 +1,7 @@
 // Reader of the destratification text file: the devices (bubble-plume
 // diffusers and impellers) and their daily volume flow rates.
 
+#include <cmath>
 #include <string>
 
 #include "common/console.hpp"
@@ -26,6 +27,16 @@ constexpr std::string_view kDiffuser = "DIFFUSER";
 constexpr std::string_view kImpeller = "IMPELLER";
 constexpr int kVoidInt = -9999;
 constexpr float kVoidReal = -9999.0F;
+constexpr std::string_view kValueStop = "createTRref:  invalid value in the destrat file";
+
+// A device parameter the lake model cannot use stops the program.
+void RequireUsable(bool ok, std::string_view what, double value, std::string_view rule, const destratSTRUCT& destrat,
+                   int device) {
+  // Device i stands on line 3 + i.
+  if (!ValueUsable(std::isfinite(value) && ok, what, value, rule, ftext::TrimRight(destrat.fileName), 3 + device)) {
+    zlt::Stop(kValueStop);
+  }
+}
 
 bool IsType(const std::string& word, std::string_view type) { return ftext::TrimRight(word) == type; }
 
@@ -147,6 +158,8 @@ bool destratDeviceInfo(const std::vector<std::string>& deviceBlockInfo, destratS
       }
       // Arrays sized by another count than this pass finds are caught by
       // the count checks below; nothing is written past their end.
+      RequireUsable(height >= 0.0F, "diffuser height", height, "it must be a finite number, 0 or more", destrat, i);
+      RequireUsable(ports >= 1, "number of diffuser ports", ports, "a diffuser has at least one port", destrat, i);
       const auto k = static_cast<std::size_t>(diffuserCount - 1);
       if (k < destrat.diffuserColNums.size()) {
         destrat.diffuserColNums[k] = i;
@@ -163,6 +176,8 @@ bool destratDeviceInfo(const std::vector<std::string>& deviceBlockInfo, destratS
         out << "    destratifier device number " << ffmt::I(i, 12) << '\n';
         zlt::Stop("createTRref.destratDeviceInf:  error during read of impeller parameters");
       }
+      RequireUsable(length >= 0.0F, "impeller length", length, "it must be a finite number, 0 or more", destrat, i);
+      RequireUsable(diameter > 0.0F, "impeller diameter", diameter, "it must be a finite number above 0", destrat, i);
       const auto k = static_cast<std::size_t>(impellerCount - 1);
       if (k < destrat.impellerColNums.size()) {
         destrat.impellerColNums[k] = i;
@@ -239,6 +254,12 @@ bool readTovralDestrat(std::string_view fileName, destratSTRUCT& destrat) {
     out << "    destratSTRUCT%numOfDestratDevices = " << ffmt::I(n, 12) << '\n';
     return false;
   }
+  // One line per device and the header must follow.
+  if (const int after = lineCount - file.lineNumber(); n >= after) {
+    CountRefused("number of destratifier devices", n, after, "lines after it for the device lines and the header line",
+                 name, file.lineNumber());
+    return false;
+  }
 
   std::vector<std::string> deviceBlockInfo;
   Allocate(deviceBlockInfo, n, std::string(kShortLineWidth, ' '),
@@ -312,6 +333,11 @@ bool readTovralDestrat(std::string_view fileName, destratSTRUCT& destrat) {
     if (!READCORRECTLYDONE(ReadItems(file, targets), 5 + n + i)) {
       out << " createTRref: Error in reading the destrat text file " << name << '\n';
       return false;
+    }
+    for (int j = 0; j < n; ++j) {
+      if (!FiniteValue("flow rate of destratifier " + ffmt::I0(j + 1), destrat.data(j, i), name, file.lineNumber())) {
+        return false;
+      }
     }
   }
 

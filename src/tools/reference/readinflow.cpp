@@ -48,6 +48,20 @@ bool RowRejected(const std::string& name, int line, std::string_view why) {
   return false;
 }
 
+// The values of data row r: numbers, and no negative volume or salinity.
+bool RowValuesUsable(const inflowSTRUCT& inflow, const InflowRows& rows, int r, const std::string& name, int line) {
+  const int np = inflow.numParamSTREAM;
+  const std::string stream = " of stream " + ffmt::I0(rows.stream[static_cast<std::size_t>(r)]);
+  for (int p = 0; p < np; ++p) {
+    const float v = rows.values[static_cast<std::size_t>(r) * static_cast<std::size_t>(np) + static_cast<std::size_t>(p)];
+    const std::string what = std::string(ftext::TrimRight(inflow.headerSTREAM[static_cast<std::size_t>(p)])) + stream;
+    if (!FiniteValue(what, v, name, line)) return false;
+    // Volume and salinity come first and third.
+    if ((p == 0 || p == 2) && !ValueUsable(v >= 0.0F, what, v, "it must not be negative", name, line)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool inflowSORT(inflowSTRUCT& inflow, const InflowRows& rows) {
@@ -129,6 +143,12 @@ bool readTovralInflow(std::string_view fileName, inflowSTRUCT& inflow) {
       out << " createTRref:  ERROR DETECTED\n";
       PRINT2SCREEN(name, 2);
       zlt::Stop("createTRref:  Require a positive integer value for the number of streams");
+    }
+    // The names and the header must follow.
+    if (const int after = lineCount - file.lineNumber(); count >= after) {
+      CountRefused("number of streams", count, after, "lines after it for the stream names and the header line",
+                   name, file.lineNumber());
+      return false;
     }
     inflow.numSTREAM = count;
   }
@@ -240,12 +260,13 @@ bool readTovralInflow(std::string_view fileName, inflowSTRUCT& inflow) {
     }
     rows.ordDate[static_cast<std::size_t>(r)] = date;
     rows.stream[static_cast<std::size_t>(r)] = static_cast<int>(streamCut);
+    if (!RowValuesUsable(inflow, rows, r, name, line)) return false;
   }
   file.Close();
 
+  // The dates need not be evenly spaced: a stream may have no row for days
+  // on end. extractTRinfo makes sure that the simulated days all have one.
   if (!inflowSORT(inflow, rows)) return false;
-  // Each record is a day: the records must follow one another day by day.
-  if (!DatesCorrect(inflow.dateSTREAM, kSecondsPerDay)) return false;
 
   detail::Extremes(inflow.numDateSTREAM, [&](int k) { return inflow.dateSTREAM[static_cast<std::size_t>(k)]; },
                    inflow.minDate_STREAM, inflow.maxDate_STREAM);

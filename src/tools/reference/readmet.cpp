@@ -1,6 +1,9 @@
 // Reader of the meteorological text file.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <span>
 #include <string>
 
 #include "common/console.hpp"
@@ -23,7 +26,14 @@ using detail::ReportName;
 
 constexpr std::string_view kMetVersion = "<#3>";
 constexpr std::string_view kInputErrorStop = "createTRref:  input error during read of meteorological file";
+constexpr std::string_view kValueStop = "createTRref:  invalid value in the meteorological file";
 constexpr int kMetCols = 6;
+
+// Mean fluxes that no lake receives: the short-wave flux at the top of the
+// atmosphere (the solar constant) and a generous bound on long-wave fluxes.
+// A file above them most likely holds energies per input interval.
+constexpr float kSolarConstant_Wm2 = 1361.0F;
+constexpr float kMaxLongWave_Wm2 = 1000.0F;
 constexpr int kMetHeaderLines = 6;
 
 // The long-wave keywords in the order of their type numbers 1, 2, 3.
@@ -145,11 +155,53 @@ void ReadWindSensor(freeform::TextFile& file, const std::string& name, metSTRUCT
   }
   met.windSensorHtType = Padded(std::string(key), kNameWidth);
   met.windSensorHt = height;
+  if (!FiniteValue("wind speed sensor height", height, name, file.lineNumber())) zlt::Stop(kValueStop);
   if (height < 0.0F) {
     out << " createTRref:  value of wind speed sensor height = " << ffmt::ES(height, 14, 6) << '\n';
     out << "    wind speed sensor height must be non-negative.\n";
     zlt::Stop("createTRref:  wind speed sensor height must be non-negative");
   }
+}
+
+// The six values of a data row: numbers the lake model can use. Radiation
+// is a mean flux over the input interval; a flux no lake receives is taken
+// for an energy per interval and refused with a word on the units.
+void CheckRowValues(std::span<const float, kMetCols> v, int longWaveType, const std::string& name, int line) {
+  constexpr std::array<std::string_view, 3> kLongWave{"incident long-wave radiation", "net long-wave radiation",
+                                                      "cloud cover"};
+  const std::string_view longWave = kLongWave[static_cast<std::size_t>(std::clamp(longWaveType, 1, 3) - 1)];
+  const std::array<std::string_view, kMetCols> what{"short-wave radiation", longWave,   "air temperature",
+                                                     "vapour pressure",      "wind speed", "rainfall"};
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    if (!FiniteValue(what[k], v[k], name, line)) zlt::Stop(kValueStop);
+  }
+  struct Rule {
+    std::size_t k;
+    bool ok;
+    std::string_view rule;
+  };
+  const float lw = v[1];
+  const Rule rules[] = {
+      {0, v[0] >= 0.0F, "a flux must not be negative"},
+      {1, longWaveType != 1 || lw >= 0.0F, "a flux must not be negative"},
+      {1, longWaveType != 3 || (lw >= 0.0F && lw <= 1.0F), "a cloud cover is a fraction from 0 to 1"},
+      {3, v[3] >= 0.0F, "it must not be negative"},
+      {4, v[4] >= 0.0F, "it must not be negative"},
+      {5, v[5] >= 0.0F, "it must not be negative"},
+  };
+  for (const Rule& r : rules) {
+    if (!ValueUsable(r.ok, what[r.k], v[r.k], r.rule, name, line)) zlt::Stop(kValueStop);
+  }
+  const bool swTooHigh = v[0] > kSolarConstant_Wm2;
+  if (!swTooHigh && (longWaveType == 3 || std::fabs(lw) <= kMaxLongWave_Wm2)) return;
+  const std::size_t k = swTooHigh ? 0 : 1;
+  const std::string rule = swTooHigh ? "a mean flux above the solar constant (" + ffmt::I0(static_cast<long long>(kSolarConstant_Wm2)) + " W m^-2)"
+                                     : "a mean flux beyond " + ffmt::I0(static_cast<long long>(kMaxLongWave_Wm2)) + " W m^-2";
+  ValueUsable(false, what[k], v[k], rule, name, line);
+  auto& out = zlt::Out();
+  out << "    The file seems to hold energies per input interval (J m^-2), not mean fluxes (W m^-2):\n";
+  out << "    divide each radiation value by the input interval in seconds.\n";
+  zlt::Stop("createTRref:  the met file holds radiation energies per interval, not mean fluxes in W m^-2");
 }
 
 [[noreturn]] void DateError(const std::string& name) {
@@ -250,6 +302,7 @@ bool readTovralMet(std::string_view fileName, metSTRUCT& met) {
       out << " createTRref:  Line " << ffmt::I(line, 12) << ": Meterological data.\n";
       zlt::Stop(s > 0 ? kInputErrorStop : "createTRref:  unexpected end of file during read of meteorological file");
     }
+    CheckRowValues(std::span<const float, kMetCols>(&met.METdata[r], kMetCols), met.longWaveType, name, line);
     const float rain = met.METdata[r + 5];
     if (rain >= 1.0F) {
       out << " ***  Rainfall >= " << ffmt::F(rain, 4, 1) << " for met rainfall data record " << ffmt::I(i + 1, 12)

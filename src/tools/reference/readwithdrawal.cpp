@@ -1,5 +1,6 @@
 // Reader of the withdrawal text file.
 
+#include <algorithm>
 #include <string>
 
 #include "common/console.hpp"
@@ -11,6 +12,7 @@
 #include "tools/reference/readers.hpp"
 #include "tools/reference/readsupport.hpp"
 #include "tools/reference/textchecks.hpp"
+#include "tools/simfile/outletnames.hpp"
 
 namespace createTRref {
 
@@ -75,6 +77,19 @@ bool readTovralWithdrawal(std::string_view fileName, withdrawalSTRUCT& withdrawa
   const int nc = withdrawal.numOfCols;
   const long long nr = withdrawal.numOfRows;
 
+  // The header names each outlet after the date column; its names are
+  // counted before anything is allocated for the outlets, and an outlet
+  // more or less than announced is refused.
+  if (!READCORRECTLYDONE(detail::ReadTextLine(file, kLineWidth, text), 3)) {
+    out << " withrawalREAD : Error in reading the name of the outlet(s) in the file " << name << '\n';
+    return false;
+  }
+  if (const auto named = static_cast<long long>(LineValues(text).size()) - 1; named != nc) {
+    CountRefused("number of withdrawal outlets", nc, std::max(named, 0LL), "outlet names on the header line (line 3)",
+                 name, 2);
+    return false;
+  }
+
   Allocate(withdrawal.dataHEADER, nc, std::string(kNameWidth, ' '),
            "*** createTRref: Memory Allocation Error for withdrawalSTRUCT%dataHEADER ***");
   std::vector<double> ordDate;
@@ -88,10 +103,6 @@ bool readTovralWithdrawal(std::string_view fileName, withdrawalSTRUCT& withdrawa
   Allocate(withdrawal.maxWITHDRAWALdata, nc, 0.0F,
            "*** createTRref: Memory Allocation Error for withdrawalSTRUCT%maxWITHDRAWALdata ***");
 
-  if (!READCORRECTLYDONE(detail::ReadTextLine(file, kLineWidth, text), 3)) {
-    out << " withrawalREAD : Error in reading the name of the outlet(s) in the file " << name << '\n';
-    return false;
-  }
   {
     std::string dateWord;
     std::vector<std::string> names(static_cast<std::size_t>(nc));
@@ -101,7 +112,16 @@ bool readTovralWithdrawal(std::string_view fileName, withdrawalSTRUCT& withdrawa
       LineFailure(ReadFailureBanner(s), name, 3, "createTRref:  Line 3: Header line");
     }
     for (int i = 0; i < nc; ++i) {
-      withdrawal.dataHEADER[static_cast<std::size_t>(i)] = Padded(names[static_cast<std::size_t>(i)], kNameWidth);
+      const std::string& outlet = names[static_cast<std::size_t>(i)];
+      withdrawal.dataHEADER[static_cast<std::size_t>(i)] = Padded(outlet, kNameWidth);
+      // The lake model names each outlet's results after it.
+      if (outlet.size() > outletnames::MaxNameLength()) {
+        out << " createTRref:  outlet name " << outlet << " has " << ffmt::I0(static_cast<long long>(outlet.size()))
+            << " characters; the lake model runs outlet names of at most "
+            << ffmt::I0(static_cast<long long>(outletnames::MaxNameLength())) << " characters.\n";
+        PRINT2SCREEN(name, 3);
+        return false;
+      }
     }
   }
 
@@ -126,6 +146,13 @@ bool readTovralWithdrawal(std::string_view fileName, withdrawalSTRUCT& withdrawa
     }
     if (int s = ParseItems(text, targets); s != freeform::kReadOK) {
       LineFailure(ReadFailureBanner(s), name, line, "createTRref:  Line" + ffmt::I(line, 12) + ": Withdrawal file ");
+    }
+    for (int i = 0; i < nc; ++i) {
+      const std::string what = "withdrawal volume of outlet " + ffmt::I0(i + 1);
+      const float v = withdrawal.data(i, j);
+      if (!FiniteValue(what, v, name, line) || !ValueUsable(v >= 0.0F, what, v, "it must not be negative", name, line)) {
+        return false;
+      }
     }
   }
 

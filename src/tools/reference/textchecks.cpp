@@ -4,12 +4,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "tools/reference/records.hpp"
+#include "tools/simfile/textinput.hpp"
 
 namespace createTRref {
 
@@ -172,6 +174,57 @@ bool VERIFY_DATA(std::string_view kind, std::span<const float> block, int nc, in
     }
   }
   return false;
+}
+
+bool ValueUsable(bool ok, std::string_view what, double value, std::string_view rule, std::string_view fileName,
+                 int line) {
+  if (ok) return true;
+  zlt::Out() << " createTRref:  " << textinput::UnusableValue(what, value, rule) << '\n';
+  PRINT2SCREEN(fileName, line);
+  return false;
+}
+
+bool FiniteValue(std::string_view what, double value, std::string_view fileName, int line) {
+  return ValueUsable(std::isfinite(value), what, value, "it must be a finite number", fileName, line);
+}
+
+void CountRefused(std::string_view what, long long count, long long found, std::string_view rows,
+                  std::string_view fileName, int line) {
+  zlt::Out() << " createTRref:  " << what << " = " << ffmt::I0(count) << ", but the file holds " << ffmt::I0(found)
+             << ' ' << rows << ".\n";
+  PRINT2SCREEN(fileName, line);
+}
+
+std::vector<std::string> LineValues(std::string_view text) {
+  // A line of n characters holds at most n / 2 + 1 values; a null value
+  // (two commas) is taken as an empty word.
+  std::vector<std::string> words(text.size() / 2 + 1);
+  std::vector<freeform::Target> targets;
+  targets.reserve(words.size());
+  for (auto& w : words) targets.emplace_back(&w);
+  freeform::ParseItems(text, targets);
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!words[i].empty()) n = i + 1;
+  }
+  words.resize(n);
+  return words;
+}
+
+int NonBlankLinesLeft(freeform::TextFile& file) {
+  int n = 0;
+  std::string line;
+  while (file.ReadLine(line) == freeform::kReadOK) {
+    if (line.find_first_not_of(" \t") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+int LeadingNumbers(const std::vector<std::string>& values) {
+  int n = 0;
+  double v = 0.0;
+  while (static_cast<std::size_t>(n) < values.size() && freeform::ParseReal(values[static_cast<std::size_t>(n)], v)) ++n;
+  return n;
 }
 
 std::string_view ReadFailureBanner(int status) {

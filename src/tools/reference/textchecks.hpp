@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/freeform.hpp"
 
@@ -50,6 +51,32 @@ bool DatesCorrect(std::span<const double> julDates, int stepSeconds);
 // True when every value of the block is zero or more. block holds nr rows of
 // nc values (the value of column c in row r at block[r * nc + c]).
 bool VERIFY_DATA(std::string_view kind, std::span<const float> block, int nc, int nr);
+
+// A value that the lake model cannot use (not a number, infinite, or
+// physically impossible) is refused where it is read. When `ok` is false,
+// prints "createTRref:  <what> = <value> cannot be used: <rule>." and the
+// file and line it stands on (PRINT2SCREEN), and returns false; the reader
+// then stops.
+bool ValueUsable(bool ok, std::string_view what, double value, std::string_view rule, std::string_view fileName,
+                 int line);
+// The same for a finite number.
+bool FiniteValue(std::string_view what, double value, std::string_view fileName, int line);
+
+// A count read from a file that disagrees with what the file holds:
+// "<what> = <count>, but the file holds <found> <rows>." and the file and
+// line of the count (PRINT2SCREEN). Checked before anything is allocated for
+// the count, so a count of a billion costs nothing; the reader then stops.
+void CountRefused(std::string_view what, long long count, long long found, std::string_view rows,
+                  std::string_view fileName, int line);
+
+// The values a line holds by the free-form rules, as words (a quoted word is
+// one value, a repeat count gives its value again, a slash ends the list).
+std::vector<std::string> LineValues(std::string_view text);
+// Reads the rest of the file and counts its lines that hold anything but
+// blanks.
+int NonBlankLinesLeft(freeform::TextFile& file);
+// How many of the first values are numbers.
+int LeadingNumbers(const std::vector<std::string>& values);
 
 // The first line of a read-failure report: "******* Input Error *******" for
 // a malformed value (status > 0), the end-of-file banner otherwise.

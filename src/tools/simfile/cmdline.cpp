@@ -1,10 +1,13 @@
-// The tools' own splitting of their command line.
+// The tools' command line: the process's own arguments, or a line given as
+// one string and split by the tools' own rules.
 //
-// The rules are those of a line typed for a shell that passes the line on
-// unsplit: words are separated by blanks only, a word that begins with a
-// double quote runs to the next double quote, and the line is read into a
-// fixed buffer of kBufferLength positions, so a longer line is cut. The
-// platform layer rebuilds that one line from argv.
+// The rules for a one-string line are those of a line typed for a shell that
+// passes the line on unsplit: words are separated by blanks only, a word
+// that begins with a double quote runs to the next double quote, and the
+// line is read into a fixed buffer of kBufferLength positions, so a longer
+// line is cut. The process's arguments are never joined into such a line:
+// joined and split again, an argument that begins with a quote or one that
+// is empty would change the count.
 
 #include "tools/simfile/cmdline.hpp"
 
@@ -13,7 +16,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <vector>
+
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
 
 namespace cmdline {
 
@@ -22,7 +30,9 @@ namespace {
 constexpr char kBlank = ' ';
 constexpr char kQuote = '"';
 
-// The process's command line as the tools see it, and the executable path.
+// The process's arguments after the program token, when they were handed
+// over one by one; otherwise the command line as one string.
+std::optional<std::vector<std::string>> gArguments;
 std::string gCommandLine;
 std::string gExecutable;
 // Number of arguments, -1 until a walk has found a word.
@@ -101,27 +111,17 @@ std::string ExecutableFromSystem(const char* fallback) {
 
 }  // namespace
 
-bool SetProcessCommandLine(int argc, char** argv) {
-  std::string line;
-  for (int i = 0; i < argc; ++i) {
-    std::string_view arg = argv[i] != nullptr ? std::string_view(argv[i]) : std::string_view();
-    if (i > 0) line += kBlank;
-    // Quoted, an argument holding a blank stays one word.
-    if (arg.find(kBlank) != std::string_view::npos) {
-      line += kQuote;
-      line += arg;
-      line += kQuote;
-    } else {
-      line += arg;
-    }
-  }
-  gCommandLine = line;
+void SetProcessCommandLine(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  gArguments = std::move(arguments);
+  gCommandLine.clear();
   gExecutable = ExecutableFromSystem(argc > 0 ? argv[0] : nullptr);
   gCachedCount = -1;
-  return gCommandLine.size() <= static_cast<std::size_t>(kBufferLength - 1);
 }
 
 void SetCommandLineText(const std::string& line, const std::string& executable) {
+  gArguments.reset();
   gCommandLine = line;
   gExecutable = executable;
   gCachedCount = -1;
@@ -152,6 +152,7 @@ void nextToken(const std::string& text, int length, int& start, int& end) {
 }
 
 int argumentCount() {
+  if (gArguments) return static_cast<int>(gArguments->size());
   if (gCachedCount != -1) return gCachedCount;
   Span unused;
   gCachedCount = Walk(PrepareBuffer(), 0, unused);
@@ -172,6 +173,15 @@ Argument getArgument(int n) {
     result.length = static_cast<int>(path.size());
     return result;
   }
+  if (gArguments) {
+    if (static_cast<std::size_t>(n) > gArguments->size()) {
+      result.status = 2;
+      return result;
+    }
+    result.value = (*gArguments)[static_cast<std::size_t>(n - 1)];
+    result.length = static_cast<int>(result.value.size());
+    return result;
+  }
   const std::string buffer = PrepareBuffer();
   Span found;
   if (Walk(buffer, n, found) != n || found.start == 0) {
@@ -182,6 +192,21 @@ Argument getArgument(int n) {
       buffer.substr(static_cast<std::size_t>(found.start - 1), static_cast<std::size_t>(found.end - found.start + 1));
   result.length = static_cast<int>(result.value.size());
   return result;
+}
+
+int firstEmptyArgument() {
+  const int count = argumentCount();
+  for (int n = 1; n <= count; ++n) {
+    if (getArgument(n).value.find_first_not_of(kBlank) == std::string::npos) return n;
+  }
+  return 0;
+}
+
+void RefuseEmptyArgument(std::string_view program) {
+  const int n = firstEmptyArgument();
+  if (n == 0) return;
+  zlt::Stop(std::string(program) + ": command-line argument " + ffmt::I0(n) +
+            " is empty; every argument must name a file.");
 }
 
 }  // namespace cmdline

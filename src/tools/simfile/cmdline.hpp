@@ -1,29 +1,31 @@
-// The command line of the four tools, split by the tools' own rules.
+// The command line of the four tools.
 //
-// The tools see their whole command line as one string with the program token
-// first and split it themselves: words are separated by blanks only; a word
-// that begins with a double quote runs to the next double quote (blanks
-// included, the quotes not part of it). The string holds at most 1999
-// characters.
+// The arguments are taken as the operating system hands them over: each
+// argument of the process is one argument of the tool, whatever blanks or
+// quotes it holds, and an empty argument keeps its place (the tools refuse
+// it, naming its position, rather than let the others move up).
 //
-// On this platform the shell has already split the line into argv; the tool
-// rebuilds the one string from it (SetProcessCommandLine), quoting every
-// argument that holds a blank, so that such arguments survive the split.
+// A command line given as one string (SetCommandLineText, as a platform that
+// hands a program its whole line would) is split by the tools' own rules:
+// words are separated by blanks only; a word that begins with a double quote
+// runs to the next double quote (blanks included, the quotes not part of
+// it). Such a line holds at most 1999 characters.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace cmdline {
 
-// Capacity of the command-line buffer (one position is kept for the end).
+// Capacity of the command-line buffer of a one-string line (one position is
+// kept for the end).
 inline constexpr int kBufferLength = 2000;
 
-// Platform layer: records the process's command line from argv (main calls
-// it first). Resets the cached argument count. False when the rebuilt line
-// is longer than the buffer holds, so that its end would be cut: the tools
-// refuse such a command line rather than read a cut file name.
-bool SetProcessCommandLine(int argc, char** argv);
-// Tests: the command line as the tool would see it, and the executable path.
+// Platform layer: records the process's arguments (main calls it first).
+// Resets the cached argument count.
+void SetProcessCommandLine(int argc, char** argv);
+// A command line as one string, split by the tools' rules, and the
+// executable path (tests; a platform that hands over one string).
 void SetCommandLineText(const std::string& line, const std::string& executable = "");
 
 // The first word of text[0, length): 1-based start and end positions, or
@@ -43,5 +45,14 @@ struct Argument {
   int status = 0;
 };
 Argument getArgument(int n);
+
+// Position (from 1) of the first argument that holds no text, blanks aside;
+// 0 when every argument holds some.
+int firstEmptyArgument();
+
+// Stops the program when an argument holds no text: a file name left empty
+// (an unset shell variable, a stray "") would otherwise let the next
+// argument take its place or name no file at all. `program` opens the line.
+void RefuseEmptyArgument(std::string_view program);
 
 }  // namespace cmdline

@@ -103,15 +103,12 @@ bool ARGSFORTOVRAL_PELUNA(int count) { return count == 4; }
 
 // The program after the platform layer has recorded the command line. True
 // when the simulation file was created.
-bool createTRsim(bool commandLineComplete) {
+bool createTRsim() {
   auto& out = zlt::Out();
   out << "       " << kBanner << '\n';
   out << "       netCDF library version:  " << ftext::TrimRight(zltlib_info::IOLIB_VERSION()) << '\n';
   out << '\n';
-  if (!commandLineComplete) {
-    zlt::Stop("createTRsim: the command line is longer than " + ffmt::I0(cmdline::kBufferLength - 1) +
-              " characters; shorten the file names.");
-  }
+  cmdline::RefuseEmptyArgument("createTRsim");
 
   const int count = cmdline::argumentCount();
   if (ARGSFORTOVRAL(count)) {
@@ -143,8 +140,8 @@ bool createTRsim(bool commandLineComplete) {
 int main(int argc, char** argv) {
   bool created = false;
   const int status = zlt::RunProgram([&] {
-    const bool complete = cmdline::SetProcessCommandLine(argc, argv);
-    created = createTRsim::createTRsim(complete);
+    cmdline::SetProcessCommandLine(argc, argv);
+    created = createTRsim::createTRsim();
   });
   // A wrong argument count or a failed close ends without a stop line, but
   // no simulation file was made: the run has failed.

@@ -36,6 +36,34 @@ int ReadCount(freeform::TextFile& file) {
   return n;
 }
 
+constexpr std::string_view kReader = "readTovralInitProf";
+
+// The count on line 2 against the point lines the file holds: a count
+// larger than the lines would read past them, a smaller one would drop the
+// points after it without a word.
+bool CountMismatch(const std::string& fileName, int listed, int found) {
+  auto& out = zlt::Out();
+  out << ' ' << kReader << ":  line 2 of " << fileName << " announces " << ffmt::I0(listed)
+      << " profile points, but the file lists " << ffmt::I0(found) << " point lines after the headings.\n";
+  return false;
+}
+
+// The values of point i: finite, with a height above the basin's datum and
+// a salinity that are not negative.
+bool PointUsable(const InitProfile& p, std::size_t i, const std::string& fileName, int line) {
+  const std::string n = " of point " + ffmt::I0(static_cast<long long>(i + 1));
+  const float h = p.heights[i];
+  const float t = p.temperatures[i];
+  const float s = p.salinities[i];
+  using textinput::FiniteValue;
+  using textinput::ValueUsable;
+  return FiniteValue(kReader, "height" + n, h, fileName, line) &&
+         FiniteValue(kReader, "temperature" + n, t, fileName, line) &&
+         FiniteValue(kReader, "salinity" + n, s, fileName, line) &&
+         ValueUsable(h >= 0.0F, kReader, "height" + n, h, "it must not be negative", fileName, line) &&
+         ValueUsable(s >= 0.0F, kReader, "salinity" + n, s, "it must not be negative", fileName, line);
+}
+
 // Heights must rise strictly from the bottom point up: the layers are built
 // on them, and a repeated or falling height would give a layer of zero or
 // negative thickness. A height that is not a number fails too.
@@ -73,14 +101,19 @@ bool readTovralInitProf(const std::string& fileName, InitProfile& profile) {
     return false;
   }
   int counted = 0;
+  int pointLines = 0;
   std::string line;
-  while (file.ReadLine(line) == kReadOK) ++counted;
+  while (file.ReadLine(line) == kReadOK) {
+    ++counted;
+    if (line.find_first_not_of(" \t") != std::string::npos) ++pointLines;
+  }
   if (counted < listed) {
     auto& out = zlt::Out();
     out << " *** Error:  countedNumOfPts < listedNumOfPts\n";
     out << "    countedNumOfPts = " << ffmt::I0(counted) << "   listedNumOfPts = " << ffmt::I0(listed) << '\n';
-    return false;
+    return CountMismatch(fileName, listed, pointLines);
   }
+  if (pointLines < listed) return CountMismatch(fileName, listed, pointLines);
 
   // Rewind: read the file again from its start.
   if (int ioStatus = textinput::OpenExisting(file, fileName); ioStatus != 0) {
@@ -104,7 +137,14 @@ bool readTovralInitProf(const std::string& fileName, InitProfile& profile) {
     if (status != kReadOK) {
       textinput::UntestedReadFailure(status, file, "initial-profile point " + ffmt::I0(static_cast<long long>(i + 1)));
     }
+    if (!PointUsable(read, i, fileName, file.lineNumber())) return false;
   }
+  // Point lines after the last counted point would be lost.
+  int extra = 0;
+  while (file.ReadLine(line) == kReadOK) {
+    if (line.find_first_not_of(" \t") != std::string::npos) ++extra;
+  }
+  if (extra > 0) return CountMismatch(fileName, read.numPoints, pointLines);
   file.Close();
   if (!HeightsAscend(read)) return false;
 

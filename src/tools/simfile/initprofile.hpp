@@ -28,9 +28,10 @@ struct InitProfile {
 
 // Reads the file into `profile` (left at its defaults on failure). False,
 // after its report, when the file cannot be opened or rewound, holds fewer
-// point lines than it announces, announces no point, or its heights do not
-// strictly ascend. A missing or malformed value ends the program with an
-// untested-read diagnostic.
+// or more point lines than it announces (blank lines aside), announces no
+// point, holds a value that is not a finite number, a negative height or
+// salinity, or heights that do not strictly ascend. A missing or malformed
+// value ends the program with an untested-read diagnostic.
 bool readTovralInitProf(const std::string& fileName, InitProfile& profile);
 
 // Ids (the library's) of the three profile variables.

@@ -75,6 +75,9 @@ bool readTovralParam(const std::string& fileName, ParamRecord& record) {
     status = std::visit([&](auto member) { return freeform::ReadValues(file, {&(read.*member)}); }, row.field);
     zltmethods::VerifyReadStatus(status, row.label, fileName, true);
     complete = complete && status == freeform::kReadOK;
+    if (status != freeform::kReadOK) continue;
+    const double value = std::visit([&](auto member) { return static_cast<double>(read.*member); }, row.field);
+    if (!textinput::FiniteValue("readTovralParam", row.label, value, fileName, file.lineNumber())) return false;
   }
   file.Close();
 

@@ -16,7 +16,6 @@ namespace {
   zlt::Stop();
 }
 
-// Used by the index checks, which a release build leaves out.
 [[noreturn, maybe_unused]] void IndexError(std::string_view what) {
   zlt::Out() << " ***! " << what << ":  index out of range\n";
   zlt::Stop(std::string(what) + ":  index out of range");

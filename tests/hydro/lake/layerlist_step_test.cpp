@@ -27,15 +27,16 @@ namespace {
 bool countNew = false;
 long newCount = 0;
 }  // namespace
+// GCC sees the malloc inside the replaced operator new and the free inside
+// the replaced operator delete, inlined into one caller, as a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (countNew) ++newCount;
   if (void* p = std::malloc(size > 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
-// Not inlined: inlined into a delete-expression, the free() call would look
-// to the optimiser like a mismatched release of memory from new.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

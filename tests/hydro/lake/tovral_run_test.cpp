@@ -38,15 +38,16 @@ namespace {
 bool countNew = false;
 long newCount = 0;
 }  // namespace
+// GCC sees the malloc inside the replaced operator new and the free inside
+// the replaced operator delete, inlined into one caller, as a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (countNew) ++newCount;
   if (void* p = std::malloc(size > 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
-// Not inlined: inlined into a delete-expression, the free() call would look
-// to the optimiser like a mismatched release of memory from new.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -549,9 +550,12 @@ TEST_F(TovralRun, AKillMidRunLeavesTheFileAsItWas) {
   EXPECT_EQ(testsupport::ReadFile(sim), before);
 
   std::filesystem::remove(logPipe);
+  EXPECT_EQ(Entries().size(), 3u);  // TRsim.nc, morphinterp.out and the killed run's copy
   const auto r = Tovral();
   ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
   EXPECT_EQ(GlobalInt("numProfsWritten"), kDays);
+  // The killed run's copy is gone, not reused.
+  EXPECT_EQ(Entries(), (std::set<std::string>{"TRsim.nc", "tr.log", "morphinterp.out"}));
 }
 
 // The files that TOVRAL writes besides TRsim.nc: a failure to open them

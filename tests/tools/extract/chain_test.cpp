@@ -184,4 +184,40 @@ TEST_F(ChainTest, DestratificationGroupIsCopiedWhenSwitchedOn) {
   EXPECT_EQ(reffixture::DimLength(sim, "destratRows"), 365);
 }
 
+TEST_F(ChainTest, InflowRowsWithAGapReachOnlyPeriodsWithoutIt) {
+  // The example inflow file without the rows of days 100 to 104.
+  std::ifstream in(Example("inflow.txt"));
+  std::string text;
+  for (std::string line; std::getline(in, line);) {
+    const bool gap = line.rfind("2010100", 0) == 0 || line.rfind("2010101", 0) == 0 || line.rfind("2010102", 0) == 0 ||
+                     line.rfind("2010103", 0) == 0 || line.rfind("2010104", 0) == 0;
+    if (!gap) text += line + "\n";
+  }
+  dir.Write("inflow gap.txt", text);
+  auto r = Run("createTRsim", {Example("profile.txt"), Example("params.txt"), "my sim.nc"});
+  ASSERT_EQ(r.exitStatus, 0) << r.out;
+  r = Run("createTRref", {Example("morphometry.txt"), Example("met_daily.txt"), "inflow gap.txt",
+                          Example("withdrawal.txt"), "ref.nc"});
+  ASSERT_EQ(r.exitStatus, 0) << r.out;
+  EXPECT_EQ(reffixture::DimLength(dir.file("ref.nc"), "streamRows"), 360);
+
+  // A period across the gap is refused, naming its first missing day.
+  dir.Write("config.txt", Config("2010090", 20, "F"));
+  const std::string before = testsupport::ReadFile(sim);
+  r = Run("extractTRinfo", {"ref.nc", "my sim.nc", "config.txt"});
+  EXPECT_NE(r.exitStatus, 0);
+  EXPECT_NE(r.out.find(" extractTovralInflow: The reference file holds no inflow record for the simulated day 2010100 "
+                       "(Julian day 2455296.500),\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(testsupport::ReadFile(sim), before);
+
+  // A period after it is copied from the right rows.
+  dir.Write("config.txt", Config("2010105", 10, "F"));
+  r = Run("extractTRinfo", {"ref.nc", "my sim.nc", "config.txt"});
+  ASSERT_EQ(r.exitStatus, 0) << r.out;
+  auto inflow = DataRows("inflow.txt", 4, 1);
+  EXPECT_EQ(reffixture::ReadFloats(sim, "stream_1_VOL"), Column(inflow, 105, 10, 0));
+}
+
 }  // namespace

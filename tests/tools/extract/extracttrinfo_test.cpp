@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -281,14 +282,25 @@ TEST_F(ExtractTRinfoTest, FailuresLeaveTheSimulationFileUnchanged) {
        {"ref.nc", "none.nc", "config.txt"},
        Config("2010002", 3),
        {" tovralConfigRdWr: Error in opening the netCDF simulation file, none.nc",
-        " extractTRinfo: Error when reading the configuration text file, and",
-        " writing the data to the simulation file, none.nc.", "extractTRinfo: Cannot configure the simulation file."}},
+        " extractTRinfo: The simulation file, none.nc, cannot be opened for writing: it does not exist.",
+        "extractTRinfo: Cannot configure the simulation file."}},
+      {"simulation file that is a folder",
+       {"ref.nc", ".", "config.txt"},
+       Config("2010002", 3),
+       {" extractTRinfo: The simulation file, ., cannot be opened for writing: it is a folder.",
+        "extractTRinfo: Cannot configure the simulation file."}},
       {"simulation file that is not netCDF",
        {"ref.nc", "config.txt"},
        Config("2010002", 3),
        {" setupToCopy2SimFile: Error in opening the netCDF simulation file for writing to:  config.txt",
+        " extractTRinfo: The simulation file, config.txt, cannot be opened for writing: it is not a netCDF file "
+        "(NetCDF: Unknown file format).",
         " extractTRinfo: Error when setting up the reference file, ref.nc, and ", " the simulation file, config.txt",
         copyStop}},
+      {"empty argument",
+       {"ref.nc", "TRsim.nc", ""},
+       Config("2010002", 3),
+       {"extractTRinfo: command-line argument 3 is empty; every argument must name a file."}},
       {"missing reference file",
        {"none.nc", "TRsim.nc", "config.txt"},
        Config("2010002", 3),
@@ -311,6 +323,51 @@ TEST_F(ExtractTRinfoTest, FailuresLeaveTheSimulationFileUnchanged) {
         << r.out;
     EXPECT_EQ(testsupport::ReadFile(sim), before) << c.name;
     EXPECT_EQ(FolderEntries(), entries) << c.name;
+  }
+}
+
+TEST_F(ExtractTRinfoTest, ReadOnlySimulationFileIsNamedWithTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write a file whatever its permissions say";
+  MakeSimFile();
+  MakeRefFile();
+  dir.Write("config.txt", Config("2010002", 3));
+  std::filesystem::permissions(sim, std::filesystem::perms::owner_read);
+  auto r = Run({"ref.nc", "TRsim.nc", "config.txt"});
+  std::filesystem::permissions(sim, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_NE(r.exitStatus, 0);
+  auto lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2U);
+  EXPECT_EQ(lines[lines.size() - 2],
+            " extractTRinfo: The simulation file, TRsim.nc, cannot be opened for writing: it is read-only (Permission "
+            "denied).");
+}
+
+TEST_F(ExtractTRinfoTest, OutletNameTheModelCannotRunIsRefused) {
+  // With TEMPTURE, SALINITY and DENSITY selected the model runs outlet names
+  // of up to 41 characters ("withdrawal_" + name + "TEMPTURE_Var" in 64).
+  for (const std::size_t length : {41U, 42U}) {
+    SCOPED_TRACE(length);
+    std::filesystem::remove(sim);
+    MakeSimFile();
+    reffixture::RefLayout layout;
+    layout.metFirstDay = layout.inflowFirstDay = layout.wdrFirstDay = kJan1st2010;
+    layout.outlets = {std::string(length, 'o')};
+    reffixture::WriteReference(ref, layout);
+    dir.Write("config.txt", Config("2010002", 3));
+    const std::string before = testsupport::ReadFile(sim);
+    auto r = Run({"ref.nc", "TRsim.nc", "config.txt"});
+    if (length == 41U) {
+      EXPECT_EQ(r.exitStatus, 0) << r.out;
+      continue;
+    }
+    EXPECT_NE(r.exitStatus, 0);
+    const std::vector<std::string> expected = {
+        " extractTRinfo: The name of outlet 1, " + std::string(42, 'o') + ", has 42 characters;",
+        "    with the output TEMPTURE the lake model runs outlet names of at most 41 characters.",
+        " extractTRinfo: Error when extracting the withdrawal data from the reference "};
+    auto lines = Lines(r.out);
+    EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end()) << r.out;
+    EXPECT_EQ(testsupport::ReadFile(sim), before);
   }
 }
 

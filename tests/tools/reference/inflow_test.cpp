@@ -117,8 +117,9 @@ TEST(ReadInflow, RejectsBadInputWithItsReport) {
       {"empty first line", "\nc\nEast\nWest\n",
        {" ******* Input Error *******", " Line:            2"}, true, plainStop},
       {"stream name missing", "c\n2\nEast\n",
-       {" createTRref: readStatus =           -1", "    Problem occurred whilst trying to read line number           4",
-        " createTRref: Error in reading the name of inflow   2 in file " + name},
+       {" createTRref:  number of streams = 2, but the file holds 1 lines after it for the stream names and the "
+        "header line.",
+        " Line:            2"},
        false, ""},
       {"fourth parameter not simulatable", InflowWith(good, "Date Stream VOL TEMP SAL TEMP"),
        {" createTRref.readTovralInflow: ERROR DETECTED. Cannot recognise one of the parameters in the inflow text "
@@ -151,8 +152,23 @@ TEST(ReadInflow, RejectsBadInputWithItsReport) {
        {" Line:            6", "    The stream number of this row is not one of the streams 1 to 2."}, false, ""},
       {"a date that goes back", InflowWith({"2005002 1 1 2 3", "2005001 2 1 2 3"}),
        {" Line:            7", "    The dates of the inflow data rows must not decrease."}, false, ""},
-      {"a day with no row at all", InflowWith({"2005001 1 1 2 3", "2005003 1 1 2 3"}),
-       {" DatesCorrect:  Time increment wrong."}, false, ""},
+      {"a stream count beyond the file", "c\n2147483647\nEast\nWest\nDate Stream VOL TEMP SAL\n2005001 1 1 2 3\n",
+       {" createTRref:  number of streams = 2147483647, but the file holds 4 lines after it for the stream names "
+        "and the header line.",
+        " File Name: " + name, " Line:            2"},
+       false, ""},
+      {"a volume that is not a number", InflowWith({"2005001 1 1 2 3", "2005001 2 nan 2 3"}),
+       {" createTRref:  VOL of stream 2 = NaN cannot be used: it must be a finite number.", " File Name: " + name,
+        " Line:            7"},
+       false, ""},
+      {"a negative volume", InflowWith({"2005001 1 -1 2 3"}),
+       {" createTRref:  VOL of stream 1 = -1.000000E+00 cannot be used: it must not be negative.",
+        " Line:            6"},
+       false, ""},
+      {"a negative salinity", InflowWith({"2005001 1 1 2 -3"}),
+       {" createTRref:  SAL of stream 1 = -3.000000E+00 cannot be used: it must not be negative."}, false, ""},
+      {"an infinite temperature", InflowWith({"2005001 1 1 -inf 3"}),
+       {" createTRref:  TEMP of stream 1 = -Infinity cannot be used: it must be a finite number."}, false, ""},
       {"a date in 1899", InflowWith({"1899365 1 1 2 3", "1900001 1 1 2 3"}),
        {" JDnumFROMOrdDate:  year is not in valid range.",
         " ***  createTRref.inflowSORT:  error converting ordinal start date to Julian Day number.",
@@ -166,6 +182,21 @@ TEST(ReadInflow, RejectsBadInputWithItsReport) {
     auto outcome = Capture([&] { result = createTRref::readTovralInflow(name, in); });
     reftest::ExpectRefused(outcome, result, c.stops ? c.stop : std::string(), c.lines, c.what);
   }
+}
+
+TEST(ReadInflow, DatesWithGapsGiveOneRecordPerDateListed) {
+  testsupport::TempDir dir;
+  const std::string path =
+      dir.Write("in.txt", InflowWith({"2005001 1 1 2 3", "2005004 2 4 5 6", "2005004 1 7 8 9", "2005010 2 1 1 1"}));
+  inflowSTRUCT in;
+  auto outcome = Capture([&] { EXPECT_TRUE(createTRref::readTovralInflow(path, in)); });
+  EXPECT_EQ(outcome.out, "");
+  const double j = reftest::JD2005(1);
+  EXPECT_EQ(in.dateSTREAM, (std::vector<double>{j, j + 3, j + 9}));
+  EXPECT_EQ(in.minDate_STREAM, j);
+  EXPECT_EQ(in.maxDate_STREAM, j + 9);
+  EXPECT_EQ(Series(in, 0, 0), (std::vector<float>{1.0F, 7.0F, 0.0F}));
+  EXPECT_EQ(Series(in, 0, 1), (std::vector<float>{0.0F, 4.0F, 1.0F}));
 }
 
 TEST(InflowSort, LastRowOfADateAndStreamWins) {

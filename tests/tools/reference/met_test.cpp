@@ -77,6 +77,9 @@ TEST(ReadMet, RejectsBadInputWithItsReport) {
   const std::string name = dir.file("met.txt");
   const std::string inputError = "createTRref:  input error during read of meteorological file";
   const std::string intervalWrong = "createTRref:  given met data input interval is wrong";
+  const std::string valueStop = "createTRref:  invalid value in the meteorological file";
+  const std::string energyStop =
+      "createTRref:  the met file holds radiation energies per interval, not mean fluxes in W m^-2";
   struct Case {
     const char* what;
     std::string content;
@@ -138,6 +141,50 @@ TEST(ReadMet, RejectsBadInputWithItsReport) {
       {"no data rows", MetWithLine(1, "<#3>", 0),
        {" createTRref.readTovralMet:  The met file " + name + " holds no data rows."},
        "createTRref:  no data in met file"},
+      {"sensor height not a number", MetWithLine(5, "FIXED_HT nan"),
+       {" createTRref:  wind speed sensor height = NaN cannot be used: it must be a finite number.",
+        " Line:            5"},
+       valueStop},
+      {"air temperature not a number", MetWithLine(8, "2005002 100 300.0 nan 10.0 3.5 0.001"),
+       {" createTRref:  air temperature = NaN cannot be used: it must be a finite number.", " File Name: " + name,
+        " Line:            8"},
+       valueStop},
+      {"infinite rainfall", MetWithLine(8, "2005002 100 300.0 12.5 10.0 3.5 inf"),
+       {" createTRref:  rainfall = Infinity cannot be used: it must be a finite number."}, valueStop},
+      {"negative wind speed", MetWithLine(8, "2005002 100 300.0 12.5 10.0 -3.5 0.001"),
+       {" createTRref:  wind speed = -3.500000E+00 cannot be used: it must not be negative.", " Line:            8"},
+       valueStop},
+      {"negative short-wave flux", MetWithLine(7, "2005001 -1 300.0 12.5 10.0 3.5 0.001"),
+       {" createTRref:  short-wave radiation = -1.000000E+00 cannot be used: a flux must not be negative."},
+       valueStop},
+      {"negative vapour pressure", MetWithLine(9, "2005003 100 300.0 12.5 -10.0 3.5 0.001"),
+       {" createTRref:  vapour pressure = -1.000000E+01 cannot be used: it must not be negative.",
+        " Line:            9"},
+       valueStop},
+      {"short-wave energy per day", MetWithLine(8, "2005002 1.2e7 300.0 12.5 10.0 3.5 0.001"),
+       {" createTRref:  short-wave radiation = 1.200000E+07 cannot be used: a mean flux above the solar constant "
+        "(1361 W m^-2).",
+        " Line:            8",
+        "    The file seems to hold energies per input interval (J m^-2), not mean fluxes (W m^-2):"},
+       energyStop},
+      {"long-wave energy per day", MetWithLine(8, "2005002 100 2.6e7 12.5 10.0 3.5 0.001"),
+       {" createTRref:  incident long-wave radiation = 2.600000E+07 cannot be used: a mean flux beyond 1000 W "
+        "m^-2.",
+        "    The file seems to hold energies per input interval (J m^-2), not mean fluxes (W m^-2):"},
+       energyStop},
+      {"net long-wave energy per hour", [] {
+         auto t = MetWithLine(8, "2005002 100 -3.6e5 12.5 10.0 3.5 0.001");
+         return t.replace(t.find("INCIDENT_LW"), 11, "NETT_LW");
+       }(),
+       {" createTRref:  net long-wave radiation = -3.600000E+05 cannot be used: a mean flux beyond 1000 W m^-2."},
+       energyStop},
+      {"cloud cover above one", [] {
+         auto t = MetWithLine(8, "2005002 100 1.5 12.5 10.0 3.5 0.001");
+         for (auto at = t.find(" 300.0 "); at != std::string::npos; at = t.find(" 300.0 ")) t.replace(at, 7, " 0.5 ");
+         return t.replace(t.find("INCIDENT_LW"), 11, "CLOUD_COVER");
+       }(),
+       {" createTRref:  cloud cover = 1.500000E+00 cannot be used: a cloud cover is a fraction from 0 to 1."},
+       valueStop},
       {"header line missing", "<#3>\ncomment\n86400\nNETT_LW\nFIXED_HT 2\n",
        {" ******* UNEXPECTED END OF FILE  *******", " Line:            6", " createTRref:  Missing header information."},
        "createTRref:  input error during read of meteorological  file"},

@@ -54,6 +54,8 @@ TEST(ReadMorph, AcceptedVariants) {
   } cases[] = {
       {"version between blanks", WithLine(1, "   <#3>   ")},
       {"latitude -90", WithLine(3, "-90.0")},
+      {"zero area at the bottom only", WithLine(14, "100.0 0.0")},
+      {"blank lines after the storage table", testsupport::ReadFile(reftest::DataFile("morph.txt")) + "\n  \n"},
       {"latitude 90", WithLine(3, "90")},
       {"Windows line ends, no last line end", [] {
          std::string t = testsupport::ReadFile(reftest::DataFile("morph.txt"));
@@ -133,17 +135,74 @@ TEST(ReadMorph, RejectsBadInputWithItsReport) {
         " Line            7: Specify the Inflow Height, HalfAngle, BedSlope, DragCoefficient and StreamName"},
        "createTRref:  input error during read of morphometry file"},
   };
-  // The file ends inside the storage table: the reader returns false.
+  // Counts that disagree with the rows the file holds, refused before
+  // anything is allocated for them.
   {
     auto lines = Lines(testsupport::ReadFile(reftest::DataFile("morph.txt")));
     std::string t;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) t += lines[i] + "\n";
-    cases.push_back({"file ends inside the storage table", t,
-                     {" createTRref: readStatus =           -1",
-                      "    Unexpected end of file during read of file ",
-                      "    Problem occurred whilst trying to read line number          16",
-                      " createTRref: Error in reading the morphometry file " + name},
-                     ""});
+    const std::string countStop = "createTRref:  input error during read of morphometry file";
+    const std::string rows = ", but the file holds ";
+    struct Count {
+      const char* what;
+      std::string content;
+      std::string report;
+      int countLine;
+    } counts[] = {
+        {"file ends inside the storage table", t,
+         "number of rows of the storage table = 3" + rows + "2 rows after the header line.", 12},
+        {"a storage row more than counted", WithLine(12, "2"),
+         "number of rows of the storage table = 2" + rows + "3 rows after the header line.", 12},
+        {"a count near the largest integer", WithLine(12, "2147483647"),
+         "number of rows of the storage table = 2147483647" + rows + "3 rows after the header line.", 12},
+        {"streams beyond the lines", WithLine(5, "1000000000"),
+         "number of stream inflows = 1000000000" + rows + "4 lines that can hold stream lines.", 5},
+        {"an outlet elevation missing", WithLine(11, "118.0"),
+         "number of outlets = 2" + rows + "1 outlet elevations on line 11.", 10},
+        {"an outlet elevation more than counted", WithLine(11, "118.0 119.5 120.0 ! three"),
+         "number of outlets = 2" + rows + "3 outlet elevations on line 11.", 10},
+    };
+    for (const auto& c : counts) {
+      const std::string line = std::to_string(c.countLine);
+      cases.push_back({c.what, c.content,
+                       {" createTRref:  " + c.report, " File Name: " + name,
+                        " Line: " + std::string(12 - line.size(), ' ') + line},
+                       countStop});
+    }
+  }
+  // Values the lake model cannot use.
+  {
+    const std::string valueStop = "createTRref:  invalid value in the morphometry file";
+    struct Bad {
+      const char* what;
+      int line;
+      std::string text;
+      std::string report;
+    } bad[] = {
+        {"latitude NaN", 3, "nan", " createTRref:  latitude = NaN cannot be used: it must be a finite number."},
+        {"infinite elevation", 4, "inf", " createTRref:  lake elevation = Infinity cannot be used: it must be a "
+                                         "finite number."},
+        {"negative drag", 7, "12.5 60.0 2.0 -0.020 South",
+         " createTRref:  stream drag coefficient = -2.000000E-02 cannot be used: it must not be negative."},
+        {"NaN half angle", 6, "SURF nan 1.5 0.016 North",
+         " createTRref:  stream half angle = NaN cannot be used: it must be a finite number."},
+        {"infinite outlet elevation", 11, "118.0 inf",
+         " createTRref:  outlet elevation = Infinity cannot be used: it must be a finite number."},
+        {"negative area", 14, "100.0 -2.0e5", " createTRref:  storage table area = -2.000000E+05 cannot be used: "
+                                             "areas must not be negative."},
+        {"zero area above the bottom", 15, "110.0 0.0", " createTRref:  storage table area = 0.000000E+00 cannot "
+                                                       "be used: only the bottom row of the storage table may have "
+                                                       "a zero area."},
+        {"area that decreases", 16, "121.5 1.0e6", " createTRref:  storage table area = 1.000000E+06 cannot be "
+                                                  "used: the areas must not decrease with height."},
+        {"NaN height", 16, "nan 2.5e6", " createTRref:  storage table height = NaN cannot be used: it must be a "
+                                        "finite number."},
+    };
+    for (const auto& b : bad) {
+      cases.push_back({b.what, WithLine(b.line, b.text),
+                       {b.report, " File Name: " + name, " Line: " + std::string(12 - std::to_string(b.line).size(), ' ') + std::to_string(b.line)},
+                       valueStop});
+    }
   }
   for (const auto& c : cases) {
     dir.Write("m.txt", c.content);

@@ -137,13 +137,20 @@ TEST(CreateTRrefProgram, OverLongFileNameIsRefusedNotCut) {
   EXPECT_EQ(Lines(r.out).back(), "createTRref:  file name on the command line is too long");
 }
 
-TEST(CreateTRrefProgram, CommandLineBeyondTheSplittersBufferIsRefused) {
+TEST(CreateTRrefProgram, ArgumentsCountAsTheSystemGivesThem) {
   Workspace w;
-  const std::string dirs(480, 'd');
-  // Five names of about 480 characters each would be cut by the splitter.
-  auto r = w.Run({dirs + "1", dirs + "2", dirs + "3", dirs + "4", dirs + "5"});
+  // An empty argument keeps its place and is refused by its position.
+  auto r = w.Run({"morph.txt", "met.txt", "", "withdrawal.txt", "ref.nc"});
   EXPECT_NE(r.exitStatus, 0);
-  EXPECT_EQ(Lines(r.out).back(), "createTRref:  command line too long") << r.out;
+  EXPECT_EQ(Lines(r.out).back(), "createTRref: command-line argument 3 is empty; every argument must name a file.")
+      << r.out;
+  EXPECT_FALSE(w.Exists("ref.nc"));
+  // Long names no longer overflow a rebuilt command line: five names of
+  // about 480 characters each are taken whole (and then not found).
+  const std::string dirs(480, 'd');
+  r = w.Run({dirs + "1", dirs + "2", dirs + "3", dirs + "4", dirs + "5"});
+  EXPECT_NE(r.exitStatus, 0);
+  EXPECT_EQ(Lines(r.out).back(), "createTRref:  Error counting the length of the morphometry file") << r.out;
 }
 
 TEST(CreateTRrefProgram, ExistingTextFileIsNotOverwritten) {

@@ -70,8 +70,31 @@ TEST(ReadWithdrawal, RejectsBadInputWithItsReport) {
         " withrawalREAD : Error in reading the name of the outlet(s) in the file " + name},
        false, ""},
       {"header with fewer names than outlets", WithdrawalWith(good, "Day North"),
-       {" ******* UNEXPECTED END OF FILE  *******", " Line:            3", " createTRref:  Line 3: Header line"}, true,
-       plainStop},
+       {" createTRref:  number of withdrawal outlets = 2, but the file holds 1 outlet names on the header line "
+        "(line 3).",
+        " File Name: " + name, " Line:            2"},
+       false, ""},
+      {"header with more names than outlets", WithdrawalWith({"2005001 1 2 3"}, "Day North South East"),
+       {" createTRref:  number of withdrawal outlets = 2, but the file holds 3 outlet names on the header line "
+        "(line 3)."},
+       false, ""},
+      {"a count near the largest integer", WithdrawalWith(good, "Day North South", "2147483647"),
+       {" createTRref:  number of withdrawal outlets = 2147483647, but the file holds 2 outlet names on the "
+        "header line (line 3)."},
+       false, ""},
+      {"an outlet name the model cannot run", WithdrawalWith(good, "Day North " + std::string(47, 'S')),
+       {" createTRref:  outlet name " + std::string(47, 'S') +
+            " has 47 characters; the lake model runs outlet names of at most 46 characters.",
+        " Line:            3"},
+       false, ""},
+      {"a negative volume", WithdrawalWith({"2005001 1 2", "2005002 -1 2"}),
+       {" createTRref:  withdrawal volume of outlet 1 = -1.000000E+00 cannot be used: it must not be negative.",
+        " File Name: " + name, " Line:            5"},
+       false, ""},
+      {"a volume that is not a number", WithdrawalWith({"2005001 1 nan"}),
+       {" createTRref:  withdrawal volume of outlet 2 = NaN cannot be used: it must be a finite number.",
+        " Line:            4"},
+       false, ""},
       {"no data rows", WithdrawalWith({}),
        {" createTRref.readTovralWithdrawal:  The withdrawal file " + name + " holds no data rows."}, false, ""},
       {"a volume that is no word", WithdrawalWith({"2005001 1 much"}),
@@ -102,12 +125,22 @@ TEST(ReadWithdrawal, RejectsBadInputWithItsReport) {
 
 TEST(ReadWithdrawal, NoonRowsAreReportedButAccepted) {
   testsupport::TempDir dir;
-  const std::string path = dir.Write("w.txt", WithdrawalWith({"2005001.5 1 2", "2005002.5 3 4", "2005003.5 5 -5"}));
+  const std::string path = dir.Write("w.txt", WithdrawalWith({"2005001.5 1 2", "2005002.5 3 4", "2005003.5 5 0"}));
   withdrawalSTRUCT w;
   auto outcome = Capture([&] { EXPECT_TRUE(createTRref::readTovralWithdrawal(path, w)); });
   EXPECT_NE(outcome.out.find("Must begin the time series at start of first day"), std::string::npos);
   EXPECT_NE(outcome.out.find("The last time interval does not match up"), std::string::npos);
-  EXPECT_EQ(w.minWITHDRAWALdata[1], -5.0F);  // volumes are not checked
+  EXPECT_EQ(w.minWITHDRAWALdata[1], 0.0F);
+}
+
+TEST(ReadWithdrawal, LongestOutletNameTheModelRuns) {
+  testsupport::TempDir dir;
+  const std::string longest(46, 'N');
+  const std::string path = dir.Write("w.txt", WithdrawalWith({"2005001 1 2"}, "Day " + longest + " South"));
+  withdrawalSTRUCT w;
+  auto outcome = Capture([&] { EXPECT_TRUE(createTRref::readTovralWithdrawal(path, w)); });
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(w.dataHEADER[0], reftest::Pad64(longest));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/testsupport.hpp"
+
 namespace {
 
 struct SplitCase {
@@ -110,17 +112,58 @@ TEST(CmdLine, NextTokenFindsTheFirstBlankSeparatedWord) {
   EXPECT_EQ(e, 0);
 }
 
-TEST(CmdLine, ProcessArgumentsWithBlanksSurvive) {
-  std::vector<std::string> words = {"createTRsim", "my profile.txt", "params.txt", "out dir/TRsim.nc"};
+// The process's arguments, handed over one by one as main receives them.
+void SetProcessArguments(std::vector<std::string> words) {
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   cmdline::SetProcessCommandLine(static_cast<int>(argv.size()), argv.data());
-  ASSERT_EQ(cmdline::argumentCount(), 3);
-  EXPECT_EQ(cmdline::getArgument(1).value, "my profile.txt");
-  EXPECT_EQ(cmdline::getArgument(2).value, "params.txt");
-  EXPECT_EQ(cmdline::getArgument(3).value, "out dir/TRsim.nc");
+}
+
+TEST(CmdLine, ProcessArgumentsCountAsTheSystemGivesThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // after the program token
+    int firstEmpty;
+  } cases[] = {
+      {"blanks inside", {"my profile.txt", "params.txt", "out dir/TRsim.nc"}, 0},
+      {"leading quote", {"\"a", "b", "c\""}, 0},
+      {"empty last", {"ref.nc", "TRsim.nc", ""}, 3},
+      {"blank only in the middle", {"a", "   ", "c"}, 2},
+      {"tab and quotes", {"x\ty", "\"\""}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> words{"tool"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    SetProcessArguments(words);
+    ASSERT_EQ(cmdline::argumentCount(), static_cast<int>(c.args.size()));
+    for (std::size_t i = 0; i < c.args.size(); ++i) {
+      const cmdline::Argument a = cmdline::getArgument(static_cast<int>(i + 1));
+      EXPECT_EQ(a.status, 0);
+      EXPECT_EQ(a.value, c.args[i]);
+      EXPECT_EQ(a.length, static_cast<int>(c.args[i].size()));
+    }
+    EXPECT_EQ(cmdline::getArgument(static_cast<int>(c.args.size()) + 1).status, 2);
+    EXPECT_EQ(cmdline::firstEmptyArgument(), c.firstEmpty);
+  }
   // Argument 0 is the running executable's full path, not argv[0].
   EXPECT_EQ(cmdline::getArgument(0).value, std::filesystem::canonical("/proc/self/exe").string());
+  // A long argument is not cut.
+  SetProcessArguments({"tool", std::string(3000, 'z')});
+  EXPECT_EQ(cmdline::getArgument(1).length, 3000);
+}
+
+TEST(CmdLine, EmptyArgumentIsRefusedByItsPosition) {
+  SetProcessArguments({"extractTRinfo", "ref.nc", "TRsim.nc", ""});
+  auto outcome = testsupport::Capture([] { cmdline::RefuseEmptyArgument("extractTRinfo"); });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_NE(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.stopMessage, "extractTRinfo: command-line argument 3 is empty; every argument must name a file.");
+  SetProcessArguments({"extractTRinfo", "ref.nc", "TRsim.nc"});
+  EXPECT_FALSE(testsupport::Capture([] { cmdline::RefuseEmptyArgument("extractTRinfo"); }).stopped);
+  // In a one-string line an empty word cannot be told apart: "" holds no argument.
+  cmdline::SetCommandLineText("prog a \"\" b");
+  EXPECT_EQ(cmdline::firstEmptyArgument(), 0);
 }
 
 }  // namespace

@@ -212,6 +212,8 @@ TEST(CreateTRsim, RefusedRunsLeaveThePreviousFileUntouched) {
        params,
        three,
        {" *** Error:  countedNumOfPts < listedNumOfPts", "    countedNumOfPts = 2   listedNumOfPts = 3",
+        " readTovralInitProf:  line 2 of profile.txt announces 3 profile points, but the file lists 2 point lines "
+        "after the headings.",
         " WriteNCfile_TRdata: Error in reading the TOVRAL initial profile text file, profile.txt", profileStop},
        1},
       {"profile without points",
@@ -260,11 +262,11 @@ TEST(CreateTRsim, RefusedRunsLeaveThePreviousFileUntouched) {
         "createTRsim: water-quality input (a water-quality configuration file) is not yet supported; no simulation "
         "file was created."},
        1},
-      {"command line beyond the buffer",
+      {"an empty argument",
        profile,
        params,
-       {std::string(510, 'a'), std::string(510, 'b'), std::string(510, 'c'), std::string(510, 'd')},
-       {"createTRsim: the command line is longer than 1999 characters; shorten the file names."},
+       {"profile.txt", "", "TRsim.nc"},
+       {"createTRsim: command-line argument 2 is empty; every argument must name a file."},
        1},
       {"over-long argument",
        profile,

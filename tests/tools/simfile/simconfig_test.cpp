@@ -12,6 +12,7 @@
 
 #include "common/fixedtext.hpp"
 #include "common/hlnetcdfops.hpp"
+#include "common/simulateableclass.hpp"
 #include "common/ncfile.hpp"
 #include "ncread.hpp"
 #include "support/testsupport.hpp"
@@ -116,6 +117,10 @@ TEST(ConfigFile, AcceptedVariants) {
   std::vector<std::string> threeLines = lines;
   threeLines[kNames] = "TEMPTURE";
   threeLines.insert(threeLines.begin() + kNames + 1, {"SALINITY", "DENSITY"});
+  // "F" (fluoride) is a word symbol as well as a false switch.
+  std::vector<std::string> fluoride = lines;
+  fluoride[kNames] = "TEMPTURE SALINITY";
+  fluoride.insert(fluoride.begin() + kNames + 1, "F");
   const std::vector<Case> cases = {
       {"first day of 1900", With(kStart, "1900001"), [](const ConfigRecord& c) { EXPECT_EQ(c.startDate, 2415020.5); }},
       {"leap day 366", With(kStart, "2000366"), [](const ConfigRecord& c) { EXPECT_EQ(c.startDate, 2451544.5 + 365); }},
@@ -127,6 +132,15 @@ TEST(ConfigFile, AcceptedVariants) {
        [](const ConfigRecord& c) {
          EXPECT_EQ(c.outputSelections, (std::vector<int>{2, 1, 3}));
        }},
+      {"fluoride on a line of its own", Join(fluoride),
+       [](const ConfigRecord& c) {
+         int f = 0;
+         ASSERT_TRUE(simulateableclass::NameToParam("F", f));
+         EXPECT_EQ(c.outputSelections, (std::vector<int>{2, 1, f}));
+         EXPECT_TRUE(c.doDestrat);
+       }},
+      {"a remark after the names", With(kNames, "TEMPTURE SALINITY DENSITY   ! profiles"),
+       [](const ConfigRecord& c) { EXPECT_EQ(c.outputSelections, (std::vector<int>{2, 1, 3})); }},
       {"selections separated by commas", With(kNames, "TEMPTURE,SALINITY, DENSITY"),
        [](const ConfigRecord& c) {
          EXPECT_EQ(c.outputSelections, (std::vector<int>{2, 1, 3}));
@@ -170,38 +184,38 @@ TEST(ConfigFile, RefusedFiles) {
         "    You will need to update the configuration text file before continuing."}},
       {"year before 1900",
        With(kStart, "1899365"),
-       {" Tovral start date = 1899365.000", " The year start date must be in the range  [1900,2400]."}},
+       {" Tovral start date = 1899365.000", " The year start date must be in the range  [1900,2400].", "    line 3 of cfg.txt"}},
       {"year alone",
        With(kStart, "2000"),
-       {" Tovral start date =    2000.000", " The year start date must be in the range  [1900,2400]."}},
+       {" Tovral start date =    2000.000", " The year start date must be in the range  [1900,2400].", "    line 3 of cfg.txt"}},
       {"year after 2400",
        With(kStart, "2401001"),
-       {" Tovral start date = 2401001.000", " The year start date must be in the range  [1900,2400]."}},
+       {" Tovral start date = 2401001.000", " The year start date must be in the range  [1900,2400].", "    line 3 of cfg.txt"}},
       {"day 366 of a common year",
        With(kStart, "2001366"),
-       {" Tovral start date = 2001366.000", " The day of the year of the start date must be in the range  [1,365]."}},
+       {" Tovral start date = 2001366.000", " The day of the year of the start date must be in the range  [1,365].", "    line 3 of cfg.txt"}},
       {"day 0",
        With(kStart, "2000000"),
-       {" Tovral start date = 2000000.000", " The day of the year of the start date must be in the range  [1,366]."}},
+       {" Tovral start date = 2000000.000", " The day of the year of the start date must be in the range  [1,366].", "    line 3 of cfg.txt"}},
       {"zero length",
        With(kLength, "0"),
-       {" Tovral simulation length = 0 day(s)", " The simulation length must >= 1 day"}},
+       {" Tovral simulation length = 0 day(s)", " The simulation length must >= 1 day", "    line 4 of cfg.txt"}},
       {"bad water-quality switch", With(kWQ, "X"), statusLines(5010, "Do Water Quality")},
       {"negative extinction",
        With(kExtinction, "-0.1"),
-       {" Light Extinction Coefficient = -0.10 m^-1", " The Light Extinction Coefficient must be >= 0 m^-1"}},
+       {" Light Extinction Coefficient = -0.10 m^-1", " The Light Extinction Coefficient must be >= 0 m^-1", "    line 7 of cfg.txt"}},
       {"zero minimum thickness",
        With(kMinThick, "0"),
-       {" Minimum Layer Thickness =  0.00 m", " The Minimum Layer Thickness must be > 0 m"}},
+       {" Minimum Layer Thickness =  0.00 m", " The Minimum Layer Thickness must be > 0 m", "    line 8 of cfg.txt"}},
       {"maximum below twice the minimum",
        With(kMaxThick, "0.999"),
-       {" Maximum Layer Thickness =  1.00 m", " The Maximum Layer Thickness must be >= 2 * min. thickness"}},
+       {" Maximum Layer Thickness =  1.00 m", " The Maximum Layer Thickness must be >= 2 * min. thickness", "    line 9 of cfg.txt"}},
       {"no selections",
        With(kCount, "0"),
-       {" Number of Output Selections = 0", " Must select at least one output parameter."}},
+       {" Number of Output Selections = 0", " Must select at least one output parameter.", "    line 11 of cfg.txt"}},
       {"more selections than the file holds",
        With(kCount, "101"),
-       {" Number of Output Selections = 101", " At most 100 output parameters can be selected."}},
+       {" Number of Output Selections = 101", " At most 100 output parameters can be selected.", "    line 11 of cfg.txt"}},
       {"lower-case selection",
        With(kNames, "TEMPTURE tempture DENSITY"),
        {" The output parameter, tempture, is not in the selection"}},
@@ -209,6 +223,23 @@ TEST(ConfigFile, RefusedFiles) {
        With(kDestrat, "T continuous_op"),
        {" Invalid value:  tovralConfig%OpPeriod = " + ftext::Pad("continuous_op", 64)}},
       {"malformed time step", With(kStep, "1h"), statusLines(5010, "Simulation Time Step")},
+      {"infinite maximum thickness",
+       With(kMaxThick, "inf"),
+       {" ReadTovralConfig:  Maximum Layer Thickness = Infinity cannot be used: it must be a finite number.",
+        "    line 9 of cfg.txt"}},
+      {"infinite extinction",
+       With(kExtinction, "Infinity"),
+       {" ReadTovralConfig:  Light Extinction Coefficient = Infinity cannot be used: it must be a finite number.",
+        "    line 7 of cfg.txt"}},
+      {"more selections announced than listed",
+       With(kCount, "4"),
+       {" Number of Output Selections = 4",
+        "    line 11 of cfg.txt announces 4 output selections, but 3 are listed before the destratifier line (line "
+        "13)."}},
+      {"fewer selections announced than listed",
+       With(kCount, "2"),
+       {" Number of Output Selections = 2",
+        "    line 11 of cfg.txt announces 2 output selections, but more are listed (line 12)."}},
   };
   auto cut = [&](std::size_t count) { return Join(std::vector<std::string>(lines.begin(), lines.begin() + count)); };
   cases.push_back({"ends after the selection count", cut(kNames), statusLines(-1, "Output Selections")});
@@ -230,6 +261,7 @@ TEST(ConfigFile, RefusedFiles) {
       for (const char* prefix : {"    Error during read of file ", "    End of file during read of "}) {
         if (l.rfind(prefix, 0) == 0) l = prefix;
       }
+      if (auto end = l.find("/cfg.txt"); end != std::string::npos) l.erase(l.rfind(' ', end) + 1, end - l.rfind(' ', end));
     }
     EXPECT_EQ(out, c.lines) << r.outcome.out;
     // A refused file leaves the caller's record as it was.

@@ -41,10 +41,6 @@ TEST(InitProfile, LineLayoutCases) {
   };
   const std::vector<Case> cases = {
       {"blank lines after the points", kHeader + "1 4 0.1\n2 5 0.2\n3 6 0.3\n\n\n", {1, 2, 3}, {0.1F, 0.2F, 0.3F}},
-      {"more lines than points",
-       kHeader + "1 4 0.1\n2 5 0.2\n3 6 0.3\n4 7 0.4\n9 9 9\n",
-       {1, 2, 3},
-       {0.1F, 0.2F, 0.3F}},
       {"a short line continues on the next",
        kHeader + "1 4\n0.1\n2 5 0.2 extra\n3,6,0.3\n",
        {1, 2, 3},
@@ -78,7 +74,29 @@ TEST(InitProfile, RefusedFiles) {
   const std::vector<Case> cases = {
       {"one line too few",
        kHeader + "1 4 0.1\n2 5 0.2\n",
-       {" *** Error:  countedNumOfPts < listedNumOfPts", "    countedNumOfPts = 2   listedNumOfPts = 3"}},
+       {" *** Error:  countedNumOfPts < listedNumOfPts", "    countedNumOfPts = 2   listedNumOfPts = 3",
+        " readTovralInitProf:  line 2 of p.txt announces 3 profile points, but the file lists 2 point lines after "
+        "the headings."}},
+      {"blank lines in place of a point",
+       kHeader + "1 4 0.1\n2 5 0.2\n\n\n",
+       {" readTovralInitProf:  line 2 of p.txt announces 3 profile points, but the file lists 2 point lines after "
+        "the headings."}},
+      {"more point lines than announced",
+       kHeader + "1 4 0.1\n2 5 0.2\n3 6 0.3\n4 7 0.4\n9 9 9\n",
+       {" readTovralInitProf:  line 2 of p.txt announces 3 profile points, but the file lists 5 point lines after "
+        "the headings."}},
+      {"infinite temperature",
+       kHeader + "1 4 0.1\n2 inf 0.2\n3 6 0.3\n",
+       {" readTovralInitProf:  temperature of point 2 = Infinity cannot be used: it must be a finite number.",
+        "    line 5 of p.txt"}},
+      {"negative salinity",
+       kHeader + "1 4 0.1\n2 5 0.2\n3 6 -0.3\n",
+       {" readTovralInitProf:  salinity of point 3 = -3.000000E-01 cannot be used: it must not be negative.",
+        "    line 6 of p.txt"}},
+      {"negative height",
+       kHeader + "-1 4 0.1\n2 5 0.2\n3 6 0.3\n",
+       {" readTovralInitProf:  height of point 1 = -1.000000E+00 cannot be used: it must not be negative.",
+        "    line 4 of p.txt"}},
       {"no points",
        "A lake\n0\nh\n",
        {" readTovralInitProf:  the initial profile must hold at least one point.", "    listedNumOfPts = 0"}},
@@ -91,16 +109,22 @@ TEST(InitProfile, RefusedFiles) {
         "    height(2) =   2.000000E+00   height(3) =   2.000000E+00"}},
       {"height not a number",
        kHeader + "1 4 0.1\nnan 5 0.2\n3 6 0.3\n",
-       {" readTovralInitProf:  the heights of the profile points must strictly ascend.",
-        "    height(1) =   1.000000E+00   height(2) =            NaN"}},
+       {" readTovralInitProf:  height of point 2 = NaN cannot be used: it must be a finite number.",
+        "    line 5 of p.txt"}},
   };
   testsupport::TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     InitProfile p;
-    auto r = Capture([&] { EXPECT_FALSE(tovralInitProfPreproc::readTovralInitProf(dir.Write("p.txt", c.text), p)); });
+    const std::string path = dir.Write("p.txt", c.text);
+    auto r = Capture([&] { EXPECT_FALSE(tovralInitProfPreproc::readTovralInitProf(path, p)); });
     EXPECT_FALSE(r.stopped);
-    EXPECT_EQ(Lines(r.out), c.lines);
+    // The reports name the file as given.
+    std::vector<std::string> expected = c.lines;
+    for (auto& l : expected) {
+      if (auto at = l.find("of p.txt"); at != std::string::npos) l.replace(at + 3, 5, path);
+    }
+    EXPECT_EQ(Lines(r.out), expected);
     EXPECT_FALSE(p.loaded);
     EXPECT_EQ(p.numPoints, -9999);
   }
@@ -198,6 +222,20 @@ TEST(ParamFile, TruncatedFileIsAFailure) {
   EXPECT_EQ(lines[9], " readTovralParam:  the parameter file ends before all 13 parameters have been read.");
   EXPECT_FALSE(rec.loaded);
   EXPECT_EQ(rec.verticalMixCoeff, -9999.0F);
+}
+
+TEST(ParamFile, ValueThatIsNotANumberIsRefused) {
+  testsupport::TempDir dir;
+  ParamRecord rec;
+  std::string text = ParamText("<#7>", 13);
+  text.replace(text.find("9.5"), 3, "NaN");
+  const std::string path = dir.Write("p.txt", text);
+  auto r = Capture([&] { EXPECT_FALSE(tovralParamPreproc::readTovralParam(path, rec)); });
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{" readTovralParam:  Potential energy mixing coefficient = NaN "
+                                                     "cannot be used: it must be a finite number.",
+                                                     "    line 11 of " + path}));
+  EXPECT_FALSE(rec.loaded);
 }
 
 TEST(ParamFile, MalformedValueStops) {

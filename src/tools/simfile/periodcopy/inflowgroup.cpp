@@ -3,6 +3,7 @@
 #include <netcdf.h>
 
 #include <climits>
+#include <cmath>
 #include <span>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/inflowlabels.hpp"
+#include "common/zltmethods.hpp"
 #include "tools/simfile/periodcopy/ncsupport.hpp"
 
 namespace tovralInflowProc {
@@ -62,6 +64,45 @@ void RangeReport(double julStartDate, double julEndDate, double first, double la
        ffmt::F(julEndDate, 11, 3) + " is not within range.");
   Line("The start date must be >= " + ffmt::F(first, 11, 3) + " and the end date must be <= " + ffmt::F(last, 11, 3) +
        ".");
+}
+
+// Tolerance of a record's date against the midnight of its day, days.
+constexpr double kDateTolerance = 0.001;
+
+// A simulated day (Julian day number of its midnight) as the user writes
+// it: an ordinal date, and the Julian day number.
+std::string DayText(double julDay) {
+  double ordinal = 0.0;
+  std::string text = "Julian day " + std::string(ftext::TrimLeft(ffmt::F(julDay, 11, 3)));
+  if (zltmethods::OrdDateFROMJDnum(julDay, ordinal)) {
+    text = ffmt::I0(static_cast<long long>(std::trunc(ordinal))) + " (" + text + ")";
+  }
+  return text;
+}
+
+// Rows start .. start + days - 1 of the common-period dates must hold the
+// days of the period, one row each: a record belongs to the day from whose
+// midnight on it is dated (within the tolerance). The first day without its
+// own row is named.
+bool DailyRecords(const std::vector<double>& dates, std::size_t start, double julStartDate, std::size_t days) {
+  for (std::size_t d = 0; d < days; ++d) {
+    const double day = julStartDate + static_cast<double>(d);
+    const std::size_t row = start + d;
+    if (row < dates.size() && dates[row] < day - kDateTolerance) {
+      Line("extractTovralInflow: The reference file holds more than one inflow record for the simulated day " +
+           DayText(day - 1.0) + ".");
+      periodcopy::Detail("The simulation reads one inflow record per day.");
+      return false;
+    }
+    if (row >= dates.size() || dates[row] >= day + 1.0 - kDateTolerance) {
+      Line("extractTovralInflow: The reference file holds no inflow record for the simulated day " + DayText(day) +
+           ",");
+      periodcopy::Detail("the first day of the simulation period without one. Every simulated day needs a row");
+      periodcopy::Detail("in the inflow file (with zero volumes where no stream flows).");
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -220,25 +261,20 @@ bool extractTovralInflow(int refNcid, double julStartDate, double julEndDate, in
     RangeReport(julStartDate, julEndDate, first, last);
     return false;
   }
-  // One record per day: position of the start day within the common rows.
-  long long k = periodcopy::TruncDays(julStartDate - first + 1.0);
+  // The reference file holds a record for each date an inflow file lists,
+  // and those dates may skip days; the simulation reads one record per day.
+  // So the start day's record is found by its date, and the period's days
+  // must follow it row by row.
   const auto days = static_cast<std::size_t>(numDays);
-  if (numDays < 1 || k < 1 || static_cast<std::size_t>(k) - 1 + days > streamDate.size()) {
-    Line("extractTovralInflow: The simulation period does not fit the common-period rows of stream_DATE.");
-    periodcopy::Detail("Rows " + ffmt::I0(k) + " to " + ffmt::I0(k + numDays - 1) + " of the " +
-                       ffmt::I0(static_cast<long long>(streamDate.size())) + " common-period rows are needed.");
-    return false;
-  }
+  std::size_t start = 0;
+  while (start < streamDate.size() && streamDate[start] < julStartDate - kDateTolerance) ++start;
+  if (numDays < 1 || !DailyRecords(streamDate, start, julStartDate, days)) return false;
+  const long long k = static_cast<long long>(start) + 1;
   if (!AllocLine(periodcopy::Allocate(m.streamJulDate, days),
                  "extractTovralInflow: Not enough memory to store the inflow julian date")) {
     return false;
   }
-  for (std::size_t d = 0; d < days; ++d) m.streamJulDate[d] = streamDate[static_cast<std::size_t>(k) - 1 + d];
-  if (!periodcopy::DatesFollowPeriod(m.streamJulDate, julStartDate, 1,
-                                     "extractTovralInflow: The inflow dates of the reference file do not follow "
-                                     "the simulation period.")) {
-    return false;
-  }
+  for (std::size_t d = 0; d < days; ++d) m.streamJulDate[d] = streamDate[start + d];
   periodcopy::Extremes<double>(m.streamJulDate, a.minJulDate, a.maxJulDate);
 
   if (!AllocLine(periodcopy::Allocate(m.streamNames, numStreams),

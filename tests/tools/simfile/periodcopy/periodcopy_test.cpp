@@ -210,6 +210,51 @@ TEST_F(PeriodCopyTest, InflowCopiesFromTheCommonPeriodRows) {
   EXPECT_EQ(reffixture::DimLength(sim, "streamRows"), 4);
 }
 
+TEST_F(PeriodCopyTest, InflowDatesWithGapsOutsideThePeriodAreCopiedByDate) {
+  // Rows for days 0, 3 to 8 and 12: the period of days 4 to 7 starts at row 3.
+  reffixture::RefLayout layout;
+  layout.inflowDates = {J, J + 3, J + 4, J + 5, J + 6, J + 7, J + 8, J + 12};
+  layout.metDays = 13;
+  layout.wdrDays = 13;
+  bool copied = false;
+  auto out = Copy(layout, kInflow, J + 4, 4, copied);
+  ASSERT_TRUE(copied) << out.out;
+  EXPECT_EQ(reffixture::ReadDoubles(sim, "stream_DATE"), (std::vector<double>{J + 4, J + 5, J + 6, J + 7}));
+  EXPECT_EQ(reffixture::ReadFloats(sim, "stream_2_VOL"), Range(2103, 2106));
+}
+
+TEST_F(PeriodCopyTest, InflowDayMissingFromThePeriodIsNamed) {
+  struct Case {
+    const char* what;
+    std::vector<double> dates;
+    std::string line;
+  } cases[] = {
+      {"a gap inside the period",
+       {J, J + 1, J + 2, J + 4, J + 5, J + 9},
+       " extractTovralInflow: The reference file holds no inflow record for the simulated day 2000004 (Julian day "
+       "2451547.500),"},
+      {"the start day missing",
+       {J, J + 2, J + 3, J + 4, J + 5, J + 9},
+       " extractTovralInflow: The reference file holds no inflow record for the simulated day 2000002 (Julian day "
+       "2451545.500),"},
+      {"two records on one day",
+       {J, J + 1, J + 1.5, J + 2, J + 3, J + 4, J + 9},
+       " extractTovralInflow: The reference file holds more than one inflow record for the simulated day 2000002 "
+       "(Julian day 2451545.500)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    reffixture::RefLayout layout;
+    layout.inflowDates = c.dates;
+    bool copied = false;
+    auto out = Copy(layout, kInflow, J + 1, 4, copied);
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(out.stopped);
+    EXPECT_EQ(Lines(out.out).at(0), c.line) << out.out;
+  }
+}
+
 TEST_F(PeriodCopyTest, InflowVariableNamesUseTheTrimmedLabel) {
   EXPECT_EQ(ftext::TrimRight(tovralInflowProc::InflowVariableName(12, "   TEMP  ")), "stream_12_TEMP");
   EXPECT_EQ(ftext::TrimRight(tovralInflowProc::InflowVariableName(10, "SAL")), "stream_10_SAL");

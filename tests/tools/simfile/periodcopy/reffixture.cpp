@@ -113,7 +113,8 @@ void WriteReference(const std::string& path, const RefLayout& s) {
 
   // Common period.
   std::vector<double> metDates = Days(s.metFirstDay, s.metDays, s.metPerDay);
-  std::vector<double> inflowDates = Days(s.inflowFirstDay, s.inflowDays, 1);
+  std::vector<double> inflowDates =
+      s.inflowDates.empty() ? Days(s.inflowFirstDay, s.inflowDays, 1) : s.inflowDates;
   std::vector<double> wdrDates = Days(s.wdrFirstDay, s.wdrDays, 1);
   std::vector<double> destratDates = Days(s.destratFirstDay, s.destratDays, 1);
   double lo = std::max({metDates.front(), inflowDates.front(), wdrDates.front()});

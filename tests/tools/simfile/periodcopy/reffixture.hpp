@@ -32,6 +32,7 @@ struct RefLayout {
   // Daily inflow, withdrawal and destratification series.
   double inflowFirstDay = kJan1st2000;
   int inflowDays = 10;
+  std::vector<double> inflowDates;  // in place of inflowFirstDay and inflowDays when given
   std::vector<std::string> params = {"VOL", "TEMP", "SAL", "DO"};
   std::vector<int> wqEnumerated = {274};
   double wdrFirstDay = kJan1st2000;

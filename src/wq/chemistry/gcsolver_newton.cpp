@@ -1,0 +1,519 @@
+// Newton-Raphson iteration for the chemical equilibrium of one cell.
+//
+// Unknowns (by component type): the natural log of the free activity of
+// every dissolved component (mass balances), the ionic strength, the natural
+// logs of the activities of H+ (charge balance), water and e- (hydrogen
+// balance), the natural log of the mass of water (oxygen balance) and the
+// moles of every pure phase (saturation equations; a positive step
+// dissolves). Each linearised step is solved by the constrained L1 simplex
+// (gcsolver_simplex.cpp): the saturation equations are its objective rows,
+// the balances its equality rows, and one inequality row per phase keeps a
+// phase from dissolving more than is present; sign restrictions keep an
+// absent phase from dissolving and a phase from ending supersaturated. The
+// step is then limited (at most 2 log units up and 2.6 down for an activity,
+// a factor 10 up and 4 down for the mass of water) and applied.
+//
+// Species amounts are 10^(log K - log gamma + sum of nu x log a) divided by
+// the mass of water.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "wq/chemistry/gcsolver_internal.hpp"
+#include "wq/chemistry/peluna_gcsolver.hpp"
+
+namespace peluna_gcsolver {
+
+namespace {
+
+constexpr double kWaterActivitySlope = 0.017000000923871994;  // kg mol-1: 1 - a(H2O) per molality
+constexpr double kResidualTolerance = Widened(1.0e-12f);
+constexpr double kUndersaturatedTolerance = Widened(1.0e-8f);
+constexpr double kSimplexTolerance = Widened(1.0e-14f);
+constexpr int kSimplexMaxPivots = 80;
+constexpr double kTraceMoles = Widened(1.0e-20f);
+
+// Limits of one step of an unknown, upwards and downwards.
+constexpr double kLn100 = 4.605170249938965;
+constexpr double kActivityDown = 5.986721105329025;   // 2.6 ln 10
+constexpr double kLn10Single = 2.3025851249694824;
+constexpr double kElectronDown = 2.9933605526645124;  // 1.3 ln 10
+constexpr double kLn4 = 1.3862943649291992;
+
+constexpr double kMinStepIonicStrength = Widened(1.0e-7f);  // mol kg-1
+constexpr double kMinWaterMass_kg = Widened(1.0e-10f);
+constexpr double kMaxPhaseStep = Widened(100.0f);           // moles
+
+// Sums over the species that one entry of the Jacobian needs, for a row
+// weighting every species by omega (its coefficient in the row's equation).
+struct RowSums {
+  double omegaNuM = 0.0;         // sum omega nu(col) m
+  double omegaNuMNoWater = 0.0;  // the same without the species H2O
+  double omegaDg = 0.0;          // sum omega delgamma
+  double omegaM = 0.0;           // sum omega m
+  double omegaMNoWater = 0.0;    // the same without the species H2O
+  double allM = 0.0;             // sum m
+};
+
+double Omega(const AqueousSpecies& s, const GeochemComponent& row) {
+  switch (row.CompType) {
+    case kMassBalance:
+      return s.Stoich[static_cast<std::size_t>(row.CompIndex)];
+    case kIonicStrength:
+      return 0.5 * s.Charge * s.Charge;
+    case kWaterActivity:
+      return -kWaterActivitySlope;
+    case kChargeBalance:
+      return s.Charge;
+    case kHydrogenMass:
+      return s.HStoich;
+    case kWaterMass:
+      return s.H2OStoich;
+    default:
+      return 0.0;
+  }
+}
+
+RowSums SumsFor(const GeochemSystem& gc, const GeochemComponent& row, const GeochemComponent& col) {
+  RowSums r;
+  const auto ci = static_cast<std::size_t>(col.CompIndex);
+  for (const auto& s : gc.allSpecies) {
+    const double omega = Omega(s, row);
+    const double m = s.Moles;
+    const double nuM = omega * s.Stoich[ci] * m;
+    const bool water = s.role == SpeciesRole::Water;
+    r.omegaNuM += nuM;
+    r.omegaDg += omega * s.delgamma;
+    r.omegaM += omega * m;
+    r.allM += m;
+    if (!water) {
+      r.omegaNuMNoWater += nuM;
+      r.omegaMNoWater += omega * m;
+    }
+  }
+  return r;
+}
+
+double JacobianEntry(const GeochemSystem& gc, const GeochemComponent& row, const GeochemComponent& col) {
+  const int rt = row.CompType;
+  const int ct = col.CompType;
+  if (rt == kPurePhase) {
+    if (ct == kMassBalance || ct == kChargeBalance || ct == kWaterActivity) {
+      return row.PPData->Stoich[static_cast<std::size_t>(col.CompIndex)];
+    }
+    return 0.0;
+  }
+  if (ct == kPurePhase) {
+    // A phase that dissolves adds to the totals of its components.
+    if (rt == kMassBalance || rt == kHydrogenMass || rt == kWaterMass) {
+      return -col.PPData->Stoich[static_cast<std::size_t>(row.CompIndex)];
+    }
+    return 0.0;
+  }
+  const double W = gc.waterMass;
+  const RowSums s = SumsFor(gc, row, col);
+  switch (ct) {
+    case kMassBalance:
+    case kChargeBalance:
+      return s.omegaNuM;
+    case kIonicStrength:
+      return -s.omegaDg - (rt == kIonicStrength ? W : 0.0);
+    case kWaterActivity:
+      if (rt == kWaterActivity) return -Antilog10(MasterLogAct(gc, gc.waterActivityComp)) * W;
+      if ((rt == kMassBalance || rt == kIonicStrength) && gc.fixedPH == 1) return 0.0;
+      if (rt == kWaterMass) return s.omegaNuMNoWater;
+      return s.omegaNuM;
+    case kWaterMass:
+      if (rt == kIonicStrength) return IonicStrength(gc) - s.omegaM;
+      if (rt == kWaterActivity) {
+        return s.omegaMNoWater - (Antilog10(MasterLogAct(gc, gc.waterActivityComp)) - 1.0) * W;
+      }
+      if (rt == kWaterMass) return s.allM;
+      return s.omegaM;
+    case kHydrogenMass:
+      if (rt == kIonicStrength || rt == kChargeBalance) return 0.0;
+      return s.omegaNuM;
+    default:
+      return 0.0;
+  }
+}
+
+// Residual T - V of a member into its row.
+double Residual(const GeochemComponent& c) { return c.Total - c.Value; }
+
+[[noreturn]] void StopOnRowCount(const GeochemSystem& gc, Tableau q, int rowCounter) {
+  auto& out = zlt::Out();
+  const int rows = gc.nOPTEqs + gc.nEQLEqs;
+  out << " rowCounter /= nOPTEqs+nEQLEqs after A&B matrix built in buildJacobian\n";
+  out << " rowCounter = " << ffmt::ListInt(rowCounter) << '\n';
+  out << " nOPTEqs+nEQLEqs = " << ffmt::ListInt(rows) << '\n';
+  out << " jacobian:\n";
+  for (int i = 0; i < rows; ++i) {
+    out << " -> ";
+    for (int j = 0; j < gc.numEquations; ++j) out << ffmt::ListDouble(q(i, j));
+    out << '\n';
+  }
+  zlt::Stop();
+}
+
+}  // namespace
+
+void UPDATESPECIESMOLES(GeochemSystem& gc) {
+  for (auto& s : gc.allSpecies) {
+    if (s.role != SpeciesRole::Ordinary) continue;
+    double lm = s.logK - s.loggamma;
+    for (const auto& c : gc.allComponents) {
+      if (!CarriesActivity(c)) continue;
+      const float nu = s.Stoich[static_cast<std::size_t>(c.CompIndex)];
+      if (nu != 0.0f) lm += nu * gc.allSpecies[static_cast<std::size_t>(c.masterSpecies)].logAct;
+    }
+    s.Moles = Antilog10(lm) / gc.waterMass;
+  }
+}
+
+void MOLEBALANCESUMS(GeochemSystem& gc) {
+  for (auto& c : gc.allComponents) {
+    double v = 0.0;
+    switch (c.CompType) {
+      case kPurePhase: {
+        for (const auto& x : gc.allComponents) {
+          if (x.CompType != kMassBalance && x.CompType != kChargeBalance && x.CompType != kWaterActivity) continue;
+          const float nu = c.PPData->Stoich[static_cast<std::size_t>(x.CompIndex)];
+          if (nu != 0.0f) v += nu * gc.allSpecies[static_cast<std::size_t>(x.masterSpecies)].logAct;
+        }
+        v *= kLn10;
+        break;
+      }
+      case kMassBalance:
+        for (const auto& s : gc.allSpecies) v += s.Stoich[static_cast<std::size_t>(c.CompIndex)] * s.Moles;
+        break;
+      case kIonicStrength:
+        v = UPDATEIONICSTRENGTH(gc);
+        break;
+      case kChargeBalance:
+        for (const auto& s : gc.allSpecies) v += s.Charge * s.Moles;
+        break;
+      case kWaterActivity:
+        for (const auto& s : gc.allSpecies) {
+          if (s.role == SpeciesRole::Ordinary) v += s.Moles;
+        }
+        v *= -kWaterActivitySlope;
+        break;
+      case kWaterMass:
+        for (const auto& s : gc.allSpecies) v += s.H2OStoich * s.Moles;
+        break;
+      case kHydrogenMass:
+        for (const auto& s : gc.allSpecies) v += s.HStoich * s.Moles;
+        break;
+      default:
+        break;
+    }
+    c.Value = v;
+  }
+}
+
+void buildJacobian(GeochemSystem& gc) {
+  Tableau q = TableauOf(gc);
+  // Row sections in the order of the equation rows of both sets.
+  constexpr int kSections[] = {kPurePhase,   kMassBalance,  kIonicStrength, kWaterActivity,
+                               kChargeBalance, kHydrogenMass, kWaterMass};
+  int rowCounter = 0;
+  for (int type : kSections) {
+    for (int p = 0; p < gc.numEquations; ++p) {
+      const GeochemComponent& row = Member(gc, p);
+      if (row.CompType != type) continue;
+      if (rowCounter != row.eqIndex) {
+        zlt::Out() << " rowCounter /= comps(rowCompIndex)%eqIndex\n";
+        zlt::Out() << " rowCounter:" << ffmt::ListInt(rowCounter + 1) << " eqIndex:" << ffmt::ListInt(row.eqIndex + 1)
+                   << '\n';
+        zlt::Stop();
+      }
+      for (int j = 0; j < gc.numEquations; ++j) q(rowCounter, j) = JacobianEntry(gc, row, Member(gc, j));
+      ++rowCounter;
+    }
+  }
+  if (rowCounter != gc.nOPTEqs + gc.nEQLEqs) StopOnRowCount(gc, q, rowCounter);
+}
+
+void UPDATEUNKNOWNSWITHDX(GeochemSystem& gc) {
+  std::vector<double>& d = gc.stepDelta;
+  const int nEq = gc.numEquations;
+
+  if (gc.batchStage == 1) {
+    // A phase may not dissolve more than is present, nor dissolve while
+    // absent; very large steps are scaled down.
+    double f = 1.0;
+    for (int j = 0; j < nEq; ++j) {
+      const GeochemComponent& x = Member(gc, j);
+      if (x.CompType != kPurePhase) continue;
+      const double m = x.PPData->moles;
+      if (m > 0.0 && d[j] > m) f = std::max(f, d[j] / m);
+      if (d[j] > 0.0 && m <= 0.0) d[j] = 0.0;
+      if (m > 0.0 && d[j] < -kMaxPhaseStep) f = std::max(f, -d[j] / kMaxPhaseStep);
+    }
+    // What the phases release or take up.
+    for (int j = 0; j < nEq; ++j) {
+      GeochemComponent& x = Member(gc, j);
+      x.delta = 0.0;
+      if (x.CompType != kMassBalance && x.CompType != kWaterMass && x.CompType != kHydrogenMass) continue;
+      for (int p = 0; p < nEq; ++p) {
+        const GeochemComponent& phase = Member(gc, p);
+        if (phase.CompType != kPurePhase) continue;
+        x.delta += phase.PPData->Stoich[static_cast<std::size_t>(x.CompIndex)] * d[p];
+      }
+    }
+    for (int j = 0; j < nEq; ++j) {
+      GeochemComponent& x = Member(gc, j);
+      x.delta /= f;
+      if (x.CompType == kPurePhase) d[j] /= f;
+    }
+  }
+
+  double F = 1.0;
+  for (int j = 0; j < nEq; ++j) {
+    const GeochemComponent& x = Member(gc, j);
+    double up = kLn100;
+    double down = kLn100;
+    switch (x.CompType) {
+      case kMassBalance:
+      case kChargeBalance:
+        down = kActivityDown;
+        break;
+      case kIonicStrength:
+        up = 100.0 * IonicStrength(gc);
+        down = IonicStrength(gc);
+        break;
+      case kHydrogenMass:
+        up = kLn10Single;
+        down = kElectronDown;
+        break;
+      case kWaterMass:
+        up = kLn10Single;
+        down = kLn4;
+        break;
+      default:
+        break;
+    }
+    F = std::max(F, d[j] > 0.0 ? d[j] / up : d[j] / -down);
+  }
+  for (int j = 0; j < nEq; ++j) {
+    if (Member(gc, j).CompType != kPurePhase) d[j] /= F;
+  }
+
+  for (int j = 0; j < nEq; ++j) {
+    GeochemComponent& x = Member(gc, j);
+    switch (x.CompType) {
+      case kPurePhase:
+        x.PPData->moles -= d[j];
+        break;
+      case kIonicStrength: {
+        double mu = x.Total;
+        double t = mu + d[j];
+        if (t < kMinStepIonicStrength) {
+          const double v = 0.5 * x.Value / gc.waterMass;
+          t = std::sqrt(v * mu);
+          d[j] = t - mu;
+        }
+        x.Total = t;
+        if (x.Total <= kIonicStrengthFloor) x.Total = kIonicStrengthFloor;
+        break;
+      }
+      case kMassBalance:
+      case kChargeBalance:
+      case kHydrogenMass:
+        gc.allSpecies[static_cast<std::size_t>(x.masterSpecies)].logAct += d[j] / kLn10;
+        break;
+      case kWaterActivity: {
+        double& la = gc.allSpecies[static_cast<std::size_t>(x.masterSpecies)].logAct;
+        la = std::max(la + d[j] / kLn10, -1.0);
+        x.Total = (Antilog10(la) - 1.0) * gc.waterMass;
+        break;
+      }
+      case kWaterMass: {
+        gc.waterMass *= std::exp(d[j]);
+        const GeochemComponent& water = gc.allComponents[static_cast<std::size_t>(gc.waterActivityComp)];
+        gc.allSpecies[static_cast<std::size_t>(water.masterSpecies)].Moles = gc.waterMass / gc.waterMolarMass;
+        if (gc.waterMass < kMinWaterMass_kg) {
+          zlt::Out() << " Mass of water is less than 1e-10 kilogram, STOPPING\n";
+          zlt::Stop();
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  if (gc.batchStage == 1) {
+    for (int j = 0; j < nEq; ++j) {
+      GeochemComponent& x = Member(gc, j);
+      if (x.CompType == kMassBalance || x.CompType == kChargeBalance || x.CompType == kWaterMass ||
+          x.CompType == kHydrogenMass) {
+        x.Total += x.delta;
+      }
+    }
+  }
+}
+
+int solveEquilibriumReactions(GeochemSystem& gc) {
+  const int itmax = gc.numPurePhases > 1 ? 500 : 150;
+  const int nEq = gc.numEquations;
+  const int nRows = gc.nOPTEqs + gc.nEQLEqs + gc.nINEQEqs;
+  const int rhs = nEq;
+  Tableau q = TableauOf(gc);
+  std::vector<double>& delta = gc.stepDelta;
+  std::vector<double>& res = gc.stepRes;
+
+  int counter = 0;
+  while (counter < itmax) {
+    for (int j = 0; j < nEq + 2; ++j) {
+      for (int i = 0; i < nRows + 2; ++i) q(i, j) = 0.0;
+    }
+    std::fill(delta.begin(), delta.begin() + nEq + 2, 0.0);
+    std::fill(res.begin(), res.begin() + nRows, 0.0);
+
+    bool converged = true;
+    for (int j = 0; j < nEq; ++j) {
+      const GeochemComponent& x = Member(gc, j);
+      const double r = Residual(x);
+      q(x.eqIndex, rhs) = r;
+      gc.residual[static_cast<std::size_t>(x.eqIndex)] = r;
+      if (std::fabs(r) <= kResidualTolerance) continue;
+      if (x.CompType == kPurePhase && x.PPData->moles <= 0.0) {
+        // An absent phase that is undersaturated may keep its residual.
+        if (!(r > kUndersaturatedTolerance)) converged = false;
+      } else {
+        converged = false;
+      }
+    }
+
+    buildJacobian(gc);
+
+    if (gc.nINEQEqs > 0) {
+      int row = gc.nOPTEqs + gc.nEQLEqs;
+      for (int j = 0; j < nEq; ++j) {
+        const GeochemComponent& x = Member(gc, j);
+        if (x.CompType != kPurePhase) continue;
+        const double moles = x.PPData->moles;
+        const double r = gc.residual[static_cast<std::size_t>(x.eqIndex)];
+        if (moles > 0.0) {
+          // The dissolution step may not exceed the amount present.
+          q(row, j) = 1.0;
+          q(row, rhs) = moles;
+        } else {
+          delta[j] = -1.0;  // an absent phase may only precipitate
+        }
+        if (moles > 0.0 || r <= kUndersaturatedTolerance) {
+          res[x.eqIndex] = 1.0;  // the phase may not end supersaturated
+        } else {
+          q(row, rhs) = 0.0;
+          res[x.eqIndex] = 0.0;
+        }
+        ++row;
+      }
+    }
+
+    // Column scaling of very small columns.
+    for (int j = 0; j < nEq; ++j) {
+      gc.columnScale[j] = 1.0;
+      const GeochemComponent& x = Member(gc, j);
+      double m = 0.0;
+      if (x.CompType == kMassBalance) {
+        for (int i = 0; i < nEq; ++i) m = std::max(m, std::fabs(q(i, j)));
+        if (m == 0.0) {
+          q(x.eqIndex, j) = Widened(1.0e-5f) * x.Total;
+          m = q(x.eqIndex, j);
+        }
+      } else if (x.CompType == kHydrogenMass) {
+        double& e = q(x.eqIndex, j);
+        e += Widened(1.0e-25f);
+        if (std::fabs(e) < Widened(1.0e-25f)) e = Widened(1.0e-25f);
+        for (int p = 0; p < nEq; ++p) {
+          const GeochemComponent& y = Member(gc, p);
+          if (y.CompType == kMassBalance || y.CompType == kWaterMass || y.CompType == kHydrogenMass) {
+            m = std::max(m, std::fabs(q(y.eqIndex, j)));
+          }
+        }
+      }
+      if (m > 0.0 && m < Widened(1.0e-10f)) {
+        const double f = Widened(1.0e-10f) / m;
+        for (int i = 0; i < nEq; ++i) q(i, j) *= f;
+        gc.columnScale[j] = f;
+      }
+    }
+
+    // An absent, undersaturated phase cannot take part in this step.
+    if (gc.numPurePhases > 0) {
+      for (int j = 0; j < nEq; ++j) {
+        const GeochemComponent& x = Member(gc, j);
+        if (x.CompType != kPurePhase || x.PPData->moles > 0.0) continue;
+        if (gc.residual[static_cast<std::size_t>(x.eqIndex)] > kUndersaturatedTolerance) {
+          for (int i = 0; i < nRows; ++i) q(i, j) = 0.0;
+        }
+      }
+    }
+
+    int kode = 1;
+    int iter = kSimplexMaxPivots;
+    SIMPLEXALGORITHM(gc.nOPTEqs, gc.nEQLEqs, gc.nINEQEqs, nEq, q, kode, kSimplexTolerance, iter,
+                     std::span<double>(delta.data(), static_cast<std::size_t>(nEq + 2)),
+                     std::span<double>(res.data(), static_cast<std::size_t>(nRows)), gc.simplexError, gc.simplex);
+    for (int j = 0; j < nEq; ++j) delta[j] *= gc.columnScale[j];
+
+    UPDATEUNKNOWNSWITHDX(gc);
+    UPDATEGAMMAS(gc, IonicStrength(gc));
+    UPDATESPECIESMOLES(gc);
+    MOLEBALANCESUMS(gc);
+
+    for (int j = 0; j < nEq; ++j) {
+      const GeochemComponent& x = Member(gc, j);
+      const double r = Residual(x);
+      gc.residual[static_cast<std::size_t>(x.eqIndex)] = r;
+      if (x.CompType != kPurePhase && std::fabs(r) > kResidualTolerance) converged = false;
+    }
+    ++counter;
+    if (converged) break;
+  }
+
+  int solveFailed = 0;
+  if (counter == itmax) {
+    auto& out = zlt::Out();
+    out << " Non-convergence by ITMAX: " << ffmt::ListInt(counter) << '\n';
+    OUTPUTCOMPONENTDATA(gc.allComponents);
+    for (int j = 0; j < nEq; ++j) {
+      const GeochemComponent& x = Member(gc, j);
+      if (!(std::fabs(gc.residual[static_cast<std::size_t>(x.eqIndex)]) > kResidualTolerance)) continue;
+      out << " Component Type & Name: " << ffmt::ListInt(x.CompType) << ' ' << x.CompName << '\n';
+      switch (x.CompType) {
+        case kPurePhase:
+          out << " PurePhase non-convergence after " << ffmt::ListInt(counter) << " steps\n";
+          if (x.PPData->moles < kTraceMoles) {
+            out << "  # moles <1e-20, so proceeding\n";
+          } else {
+            out << "  # moles >1e-20, covnvergence = FAILED\n";
+            solveFailed = 1;
+          }
+          break;
+        case kHydrogenMass:
+          out << " just MASSHYDGN, dont worry so much " << ffmt::ListInt(counter) << '\n';
+          break;
+        case kWaterActivity:
+          out << " just ACTIVYH2O, dont worry so much " << ffmt::ListInt(counter) << '\n';
+          break;
+        case kWaterMass:
+          out << " just MASSOXYGN, dont worry so much " << ffmt::ListInt(counter) << '\n';
+          break;
+        default:
+          out << " Convergence failure " << ffmt::ListInt(counter) << '\n';
+          solveFailed = 1;
+          break;
+      }
+    }
+  }
+  return solveFailed;
+}
+
+}  // namespace peluna_gcsolver

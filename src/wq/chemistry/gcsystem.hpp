@@ -1,0 +1,164 @@
+// The geochemical system of a run and the state of its equilibrium solver.
+//
+// One GeochemSystem per run holds what the configuration builds from the
+// chemical database (components, aqueous species, pure phases and their
+// stoichiometry) and what the solver carries from one cell to the next
+// (activities, amounts, the mass of water). Its work arrays are sized once at
+// configuration, so equilibrating a cell allocates nothing.
+//
+// Indexing: positions in `allComponents` and `allSpecies`, equation rows and
+// unknown columns count from 0. Positions in the lists of dissolved (DICHM)
+// and pure-phase (PICHM) chemistry variables are the model's position numbers
+// and count from 1, 0 meaning "no variable"; the redox columns are -999 when
+// absent.
+//
+// The order of `allComponents` is the order of the solver's unknowns:
+// the configured dissolved components, the five fixed records (ionic
+// strength, activity of water, charge balance with pH, mass of hydrogen
+// with pe, mass of oxygen), then the configured pure phases.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace peluna_gcsolver {
+
+inline constexpr int kVoidInt = -9999;
+inline constexpr double kVoidReal = -9999.0;
+inline constexpr int kNone = -1;            // no species, no equation
+inline constexpr int kAbsentColumn = -999;  // redox or metal variable not configured
+
+// Kinds of solver unknowns (CompType), with their labels in the solver's messages.
+inline constexpr int kPurePhase = 1;  // PUREPHASE: moles of a phase; saturation equation
+inline constexpr int kMassBalance = 2;  // MB: free activity of a dissolved component
+inline constexpr int kIonicStrength = 3;  // MU
+inline constexpr int kChargeBalance = 4;  // CB: activity of H+ (pH)
+inline constexpr int kWaterActivity = 5;  // AH2O
+inline constexpr int kWaterMass = 6;      // MH20: mass of water; oxygen balance
+inline constexpr int kHydrogenMass = 7;   // MH: activity of e- (pe); hydrogen balance
+
+// Activity classes of the species (Gflag).
+inline constexpr int kGflagNeutral = 0;
+inline constexpr int kGflagCharged = 1;   // Davies equation
+inline constexpr int kGflagProton = 2;    // extended Debye-Hueckel equation
+inline constexpr int kGflagSolvent = 3;   // "H2O" and "e-": activity coefficient 1
+
+// Species the sums of the solver treat apart; found by name at configuration.
+enum class SpeciesRole { Ordinary, Water, Electron };
+
+struct PurePhaseData {
+  double logKat25 = kVoidReal;  // log10 K of the dissolution reaction at 25 degC
+  double logK = kVoidReal;      // at the cell temperature
+  double deltaH = kVoidReal;    // kJ mol-1
+  double moles = kVoidReal;     // moles of the phase present
+  double SettlingVel = kVoidReal;  // m s-1
+  std::vector<float> Stoich;    // coefficient of each component of allComponents
+};
+
+struct AqueousSpecies {
+  std::string Name = "V";
+  int SpeciesIndex = kVoidInt;  // position in allSpecies
+  double Moles = kVoidReal;
+  int Charge = kVoidInt;
+  double logKat25 = kVoidReal;  // formation reaction from the components, 25 degC
+  double logK = kVoidReal;      // at the cell temperature
+  double deltaH = kVoidReal;    // kJ mol-1
+  int Gflag = kVoidInt;
+  double logAct = kVoidReal;    // log10 activity
+  double loggamma = kVoidReal;  // log10 activity coefficient
+  double delgamma = kVoidReal;  // Moles x d(ln gamma)/dI
+  double H2OStoich = kVoidReal;  // coefficient of the component "H2O"
+  double HStoich = kVoidReal;    // coefficient of the component "H+"
+  std::vector<float> Stoich;     // coefficient of each component of allComponents
+  SpeciesRole role = SpeciesRole::Ordinary;
+};
+
+struct GeochemComponent {
+  std::string EltName = "V";   // name under which it is configured and listed
+  std::string CompName = "V";  // master species formula; the equation's name for the fixed records
+  int CompType = kVoidInt;
+  int CompIndex = kVoidInt;    // position in allComponents
+  double MolWeight = kVoidReal;  // g mol-1
+  int Charge = kVoidInt;
+  int wqIndex = kVoidInt;      // DICHM position (phases: PICHM position), 0 for none
+  int eqIndex = kNone;         // row of its equation in the current set, kNone outside
+  double Value = kVoidReal;    // left-hand side of its equation
+  double Total = kVoidReal;    // right-hand side (mass-balance total, ln K of a phase, ...)
+  double delta = kVoidReal;    // last change of Total caused by the phases
+  int masterSpecies = kNone;   // species carrying its free concentration
+  std::optional<PurePhaseData> PPData;  // pure phases only
+};
+
+// DICHM positions of the redox and metal variables (kAbsentColumn when absent)
+// and the redox pairs that are complete.
+struct RedoxConfiguration {
+  int colFeII = kAbsentColumn, colFeIII = kAbsentColumn;
+  int colMnII = kAbsentColumn, colMnIV = kAbsentColumn, colMnVII = kAbsentColumn;
+  int colH2S = kAbsentColumn, colSO4 = kAbsentColumn;
+  int colAl = kAbsentColumn, colZn = kAbsentColumn, colCd = kAbsentColumn, colPb = kAbsentColumn;
+  int colNi = kAbsentColumn;
+  int colAsIII = kAbsentColumn, colAsV = kAbsentColumn;
+  bool simFeRedox = false, simMnRedox = false, simSRedox = false, simAsRedox = false;
+};
+
+// Work arrays of the simplex step, sized for the largest problem of the run.
+struct SimplexWork {
+  std::vector<double> cost[2];   // costs of the two signs of every variable and residual
+  std::vector<char> excluded[2];  // 1 where that sign may not enter the basis
+  std::vector<double> ratio;     // candidates of the leaving row
+  std::vector<int> ratioRow;
+};
+
+// One linear program handed to the simplex step: the tableau is stored by
+// columns, `ld` rows per column (at least k+l+m+2), n+2 columns.
+struct Tableau {
+  double* q = nullptr;
+  int ld = 0;
+  double& operator()(int row, int col) const { return q[static_cast<std::size_t>(col) * ld + row]; }
+};
+
+struct GeochemSystem {
+  // ---- built by the configuration ----
+  std::vector<GeochemComponent> allComponents;
+  std::vector<AqueousSpecies> allSpecies;
+  int numAllComponents = 0;
+  int numAllSpecies = 0;
+  int numGeoComponents = 0;
+  int numPurePhases = 0;
+  // Positions of the five fixed records in allComponents.
+  int ionicStrengthComp = kNone;
+  int waterActivityComp = kNone;
+  int chargeBalanceComp = kNone;
+  int hydrogenMassComp = kNone;
+  int oxygenMassComp = kNone;
+  int initialDICHMCount = 0;  // default nutrient variables ahead of the geochemistry
+  int colCHGBAL = 0;          // DICHM position of the charge imbalance "CHGBAL"
+  RedoxConfiguration redox;
+
+  // ---- solver state, carried from cell to cell ----
+  double waterMass = 1.0;                              // kg
+  double waterMolarMass = static_cast<double>(0.018016f);  // kg mol-1
+  double cellTemperature = 20.0;                       // degC
+  double cellSalinity = 0.0;
+  int fixedPH = 0;     // 1: pH held at its input value (initial equilibration)
+  int batchStage = 0;  // 1: pure phases take part
+  int nOPTEqs = 0;     // rows minimised in the L1 sense
+  int nEQLEqs = 0;     // rows that must hold exactly
+  int nINEQEqs = 0;    // rows limiting the pure phases
+  int numEquations = 0;
+  std::vector<int> equationList;  // component of each unknown column
+
+  // ---- work arrays, sized once at configuration ----
+  std::vector<double> inequalityArray;  // simplex tableau
+  int tableauRows = 0;                  // its leading dimension
+  std::vector<double> stepDelta;        // sign restrictions in, Newton step out
+  std::vector<double> stepRes;          // residual restrictions in, residuals out
+  std::vector<double> columnScale;
+  std::vector<double> residual;         // last residual of each equation row
+  SimplexWork simplex;
+  double simplexError = 0.0;
+};
+
+}  // namespace peluna_gcsolver

@@ -1,0 +1,185 @@
+// Temperature response (an exponential in theta with a fitted
+// high-temperature branch) and the Monod, internal-store and bounded-store
+// forms of the nutrient limitations.
+#include "wq/core/peluna_utilities_limits.hpp"
+
+#include <cmath>
+
+#include "wq/core/peluna_utilities_support.hpp"
+
+namespace peluna_utilities {
+
+namespace pp = peluna_params;
+using detail::FiniteOrZero;
+using detail::RequireLength;
+using detail::RequireSlot;
+
+namespace {
+
+// Reference temperature [degC] of the response: the jellyfish rates are
+// given at 25 degC, every other group's at 20 degC.
+double ReferenceTemperature(int g) { return g == pp::kTempSlotJellyfish ? 25.0 : 20.0; }
+
+double Response(const pp::TemperatureParams& p, int g, double T) {
+  const double v = p.vT[g];
+  const double dT = T - ReferenceTemperature(g);
+  double fT;
+  if (g == pp::kTempSlotSeagrass && T < p.Topt[g]) {
+    fT = std::pow(static_cast<double>(p.c) * v, dT);
+  } else if (g != pp::kTempSlotSeagrass && T < p.Tsta[g]) {
+    fT = std::pow(v, dT);
+  } else {
+    fT = std::pow(v, dT) - std::pow(v, static_cast<double>(p.k[g]) * (T - p.a[g])) + p.b[g];
+  }
+  if (T > p.Tmax[g]) fT = 0.0;
+  return fT;
+}
+
+// Internal-store form: (1 - Xmin/X) Xmax / (Xmax - Xmin) for a store of at
+// least its minimum, 0 for an empty store or one below the minimum.
+double StoreForm(double X, double Xmin, double Xmax) {
+  if (X > 0.0 && X >= Xmin) return (1.0 - Xmin / X) * Xmax / (Xmax - Xmin);
+  return 0.0;
+}
+
+double AtLeastZero(double f) { return f < 0.0 ? 0.0 : f; }
+
+}  // namespace
+
+float FTN(const pp::TemperatureParams& p, int g, float T) {
+  RequireSlot("FTN", g, pp::kNumTempSlots);
+  return static_cast<float>(Response(p, g, T));
+}
+
+void FTN(std::span<float> fT, const pp::TemperatureParams& p, int g, CellValues T) {
+  RequireSlot("FTN", g, pp::kNumTempSlots);
+  RequireLength("FTN", T, fT.size());
+  for (std::size_t i = 0; i < fT.size(); ++i) fT[i] = static_cast<float>(Response(p, g, T[i]));
+}
+
+void FN(std::span<float> fN, const pp::NutrientParams& p, int g, OptionalCellValues IN, OptionalCellValues A,
+        OptionalCellValues B) {
+  RequireSlot("FN", g, pp::kNumNutrientSlots);
+  const std::size_t n = fN.size();
+  if (A.has_value() != B.has_value()) detail::MissingArgument("FN", A ? "B" : "A");
+  if (A) {
+    RequireLength("FN", *A, n);
+    RequireLength("FN", *B, n);
+    const double No = p.No[g];
+    const double KN = p.KN[g];
+    for (std::size_t i = 0; i < n; ++i) {
+      const double N = static_cast<double>((*A)[i]) + (*B)[i];
+      fN[i] = FiniteOrZero(AtLeastZero((N - No) / (N - No + KN)));
+    }
+    return;
+  }
+  if (!IN) detail::MissingArgument("FN", "IN");
+  RequireLength("FN", *IN, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    fN[i] = FiniteOrZero(AtLeastZero(StoreForm((*IN)[i], p.INmin[g], p.INmax[g])));
+  }
+}
+
+void FP(std::span<float> fP, const pp::NutrientParams& p, int g, OptionalCellValues IP, OptionalCellValues PO4) {
+  RequireSlot("FP", g, pp::kNumNutrientSlots);
+  const std::size_t n = fP.size();
+  if (PO4) {
+    RequireLength("FP", *PO4, n);
+    const double Po = p.Po[g];
+    const double KP = p.KP[g];
+    for (std::size_t i = 0; i < n; ++i) {
+      const double P = (*PO4)[i];
+      fP[i] = FiniteOrZero(P / (P - Po + KP));
+    }
+    return;
+  }
+  if (!IP) detail::MissingArgument("FP", "IP");
+  RequireLength("FP", *IP, n);
+  for (std::size_t i = 0; i < n; ++i) fP[i] = FiniteOrZero(StoreForm((*IP)[i], p.IPmin[g], p.IPmax[g]));
+}
+
+void FSI(std::span<float> fSi, const pp::NutrientParams& p, int g, CellValues Si) {
+  RequireSlot("FSI", g, pp::kNumPhytoGroups);
+  RequireLength("FSI", Si, fSi.size());
+  if (g < pp::kFirstDiatomGroup) {
+    for (float& f : fSi) f = 1.0f;
+    return;
+  }
+  const double Sio = p.Sio[g];
+  const double KSi = p.KSi[g];
+  for (std::size_t i = 0; i < fSi.size(); ++i) {
+    const double S = Si[i];
+    fSi[i] = FiniteOrZero((S - Sio) / (S - Sio + KSi));
+  }
+}
+
+void FCHLA(std::span<float> f, CellValues X, CellValues Xmin, CellValues Xmax) {
+  const std::size_t n = f.size();
+  RequireLength("FCHLA", X, n);
+  RequireLength("FCHLA", Xmin, n);
+  RequireLength("FCHLA", Xmax, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = X[i];
+    const double lo = Xmin[i];
+    double hi = Xmax[i];
+    if (lo < hi && hi < x) hi = x;  // a store above its upper bound is fully replete
+    double v = 0.0;
+    if (x != 0.0 && hi != lo) v = (1.0 - lo / x) * hi / (hi - lo);
+    if (v < 0.0) v = 0.0;
+    if (v > 1.0) v = 1.0;
+    f[i] = static_cast<float>(v);
+  }
+}
+
+void PN(std::span<float> pNH4, const pp::NutrientParams& p, int g, CellValues NH4, CellValues NO3) {
+  RequireSlot("PN", g, pp::kNumNutrientSlots);
+  const std::size_t n = pNH4.size();
+  RequireLength("PN", NH4, n);
+  RequireLength("PN", NO3, n);
+  const double K = p.KN[g];
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = NH4[i];
+    const double b = NO3[i];
+    double v = 0.0;
+    if (a > 0.0) {
+      // Without nitrate (and no half-saturation constant to keep the
+      // denominators apart) ammonium is the only nitrogen on offer: 1, the
+      // value the formula gives without nitrate whenever K > 0.
+      v = (b + K == 0.0) ? 1.0 : a * b / ((a + K) * (b + K)) + a * K / ((a + b) * (b + K));
+    }
+    pNH4[i] = FiniteOrZero(v);
+  }
+}
+
+namespace {
+
+// Element-wise minimum of the vectors of `in`, taken in order.
+void RunningMin(std::string_view routine, std::span<float> out, std::span<const CellValues> in) {
+  for (CellValues v : in) RequireLength(routine, v, out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    float m = in[0][i];
+    for (std::size_t j = 1; j < in.size(); ++j) {
+      if (in[j][i] < m) m = in[j][i];
+    }
+    out[i] = m;
+  }
+}
+
+}  // namespace
+
+void MIN2(std::span<float> out, CellValues a, CellValues b) {
+  const CellValues in[] = {a, b};
+  RunningMin("MIN2", out, in);
+}
+
+void MIN3(std::span<float> out, CellValues a, CellValues b, CellValues c) {
+  const CellValues in[] = {a, b, c};
+  RunningMin("MIN3", out, in);
+}
+
+void MIN4(std::span<float> out, CellValues a, CellValues b, CellValues c, CellValues d) {
+  const CellValues in[] = {a, b, c, d};
+  RunningMin("MIN4", out, in);
+}
+
+}  // namespace peluna_utilities

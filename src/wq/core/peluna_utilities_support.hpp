@@ -1,0 +1,60 @@
+// What the numerical functions of the water-quality model share: where their
+// debug lines go, the checks of their arguments and the guard of their
+// quotients.
+//
+// Vector functions take their inputs as spans and write their result into a
+// span the caller provides (the first argument), so that nothing allocates
+// inside a time step. The result's length is the number of cells worked on;
+// every input must hold at least that many values. A shorter input, or a group slot outside its
+// table, is a fault of the calling code and stops the run naming the
+// function.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <iosfwd>
+#include <span>
+#include <string_view>
+
+namespace peluna_utilities {
+
+// The model's debug report: the open "peluna_debug.out" while the debug switch
+// is on (null otherwise) and the entry-operation flag (1 during configuration
+// and initialisation, the step number during a step, 0 in between).
+struct DebugReport {
+  std::ostream* file = nullptr;
+  int currentStep = 0;
+};
+
+namespace detail {
+
+[[noreturn]] void ShortArgument(std::string_view routine, std::size_t have, std::size_t need);
+[[noreturn]] void SlotOutOfRange(std::string_view routine, int slot, int count);
+[[noreturn]] void MissingArgument(std::string_view routine, std::string_view argument);
+
+inline void RequireLength(std::string_view routine, std::size_t have, std::size_t need) {
+  if (have < need) ShortArgument(routine, have, need);
+}
+
+template <typename T>
+void RequireLength(std::string_view routine, std::span<T> input, std::size_t need) {
+  RequireLength(routine, input.size(), need);
+}
+
+inline void RequireSlot(std::string_view routine, int slot, int count) {
+  if (slot < 0 || slot >= count) SlotOutOfRange(routine, slot, count);
+}
+
+// A ratio evaluated in double precision and stored in single precision. At a
+// pole of a Monod or store form (a zero denominator), or wherever the value
+// has no finite single-precision form, the result is 0, as for a cell that
+// has no nutrient: no Inf or NaN reaches the state.
+inline float FiniteOrZero(double value) {
+  return std::abs(value) <= static_cast<double>(std::numeric_limits<float>::max()) ? static_cast<float>(value)
+                                                                                   : 0.0f;
+}
+
+}  // namespace detail
+
+}  // namespace peluna_utilities

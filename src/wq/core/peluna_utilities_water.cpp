@@ -1,0 +1,57 @@
+// Coefficients are single-precision constants; the arithmetic runs in double
+// precision and the result is stored in single precision.
+#include "wq/core/peluna_utilities_water.hpp"
+
+#include <cmath>
+#include <ostream>
+
+#include "common/console.hpp"
+
+namespace peluna_utilities {
+
+float DENS(float T, float S, float z) {
+  const double t = T;
+  const double s = S;
+  const double t2 = t * t;
+  const double t3 = t2 * t;
+  const double t4 = t3 * t;
+  const double t5 = t4 * t;
+  const double p = static_cast<double>(z) * 10.045f * 0.01f;  // bar
+  const double rw = 999.842594f + 6.793952e-2f * t - 9.095290e-3f * t2 + 1.001685e-4f * t3 - 1.120083e-6f * t4 +
+                    6.536332e-9f * t5;
+  const double r0 = rw + s * (0.824493f - 4.0899e-3f * t + 7.6438e-5f * t2 - 8.2467e-7f * t3 + 5.3875e-9f * t4) +
+                    std::pow(s, 1.5f) * (-5.72466e-3f + 1.0227e-4f * t - 1.6546e-6f * t2) + 4.8314e-4f * s * s;
+  const double c = 1449.1f + 0.0821f * p + 4.55f * t - 0.045f * t2 + 1.34f * (s - 35.0f);  // m s-1
+  const double c2 = c * c;
+  return static_cast<float>(r0 + 1.0e5f * p / c2 * (1.0 - 2.0 * p / c2));
+}
+
+void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& debug) {
+  detail::RequireLength("CALCVISCOSITY", T, mu.size());
+  T = T.first(mu.size());
+  bool outOfRange = false;
+  for (float t : T) outOfRange = outOfRange || t < 0.0f || t > 100.0f;
+  if (outOfRange) {
+    constexpr const char* kLines = " FUNCTION mu_T: a temperature is out of range,\n      assuming the limit (0 or 100),\n";
+    zlt::Out() << kLines;
+    if (debug.file) *debug.file << kLines;
+    for (float& t : T) {
+      if (t < 0.0f) t = 0.0f;
+      if (t > 100.0f) t = 100.0f;
+    }
+  }
+  for (std::size_t i = 0; i < T.size(); ++i) {
+    const double t = T[i];
+    double m;  // mPa s
+    if (t <= 20.0) {
+      m = 1.7789f - 0.0556f * t + 0.0008f * t * t;
+    } else if (t <= 60.0) {
+      m = 1.5471f - 0.0323f * t + 0.0002f * t * t;
+    } else {
+      m = 1.1026f - 0.0141f * t + 0.00006f * t * t;
+    }
+    mu[i] = static_cast<float>(m / 1000.0);
+  }
+}
+
+}  // namespace peluna_utilities
