@@ -182,11 +182,8 @@ void AppendI(std::string& out, long long value, int width, int minDigits) {
   const unsigned long long mag =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   char digits[24];
-  int n = 0;
-  if (mag != 0 || minDigits > 0) {
-    n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
-    if (mag == 0) n = 0;  // the zeros come from minDigits
-  }
+  int n = 0;  // a zero takes its digits from minDigits only
+  if (mag != 0) n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
   if (value < 0) *p++ = '-';
   const int zeros = std::clamp(minDigits - n, 0, static_cast<int>(sizeof buf) - 24);
   p = std::fill_n(p, zeros, '0');
@@ -199,11 +196,15 @@ void AppendF(std::string& out, double value, int width, int decimals) {
     AppendNonFinite(out, value, width);
     return;
   }
+  if (decimals < 0) {
+    AppendStars(out, width);
+    return;
+  }
   char buf[2 * kMaxDigits];
   char* p = buf;
   if (std::signbit(value)) *p++ = '-';  // a value that rounds to zero keeps its sign
   const auto res = std::to_chars(p, buf + sizeof buf - 1, std::fabs(value), std::chars_format::fixed, decimals);
-  if (decimals < 0 || res.ec != std::errc()) {
+  if (res.ec != std::errc()) {
     AppendStars(out, width);
     return;
   }

@@ -151,12 +151,14 @@ class FormatWriter {
   void WriteControl(const Format::Edit& edit);
   void WritePendingBlanks();
   void EndLine();
-  [[noreturn]] void Mismatch(std::string_view item) const;
+  [[noreturn]] void Mismatch(int item, std::string_view what) const;
+  [[noreturn]] void WrongKind(std::string_view kind) const;
 
   const Format& format_;
   std::string& out_;
   std::size_t next_ = 0;  // the next edit of the layout
   std::size_t pendingBlanks_ = 0;  // of nX, written when something follows them
+  int items_ = 0;                  // items taken, for the messages
 };
 
 template <typename... Items>

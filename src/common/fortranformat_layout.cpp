@@ -276,7 +276,7 @@ const Format::Edit& FormatWriter::NextValueEdit() {
   for (;;) {
     if (next_ == edits.size()) {
       // Items left over: a new line, and the layout again from its restart.
-      if (!format_.takesValues_ || restarted) Mismatch("an item");
+      if (!format_.takesValues_ || restarted) Mismatch(items_ + 1, "has no descriptor to take it");
       EndLine();
       next_ = format_.restart_;
       restarted = true;
@@ -285,20 +285,25 @@ const Format::Edit& FormatWriter::NextValueEdit() {
     const Format::Edit& edit = edits[next_++];
     if (Format::TakesValue(edit.kind)) {
       WritePendingBlanks();
+      ++items_;
       return edit;
     }
     WriteControl(edit);
   }
 }
 
-void FormatWriter::Mismatch(std::string_view item) const {
-  throw std::invalid_argument("Layout \"" + format_.text() + "\": no descriptor for " + std::string(item) +
-                              " at descriptor " + std::to_string(next_));
+void FormatWriter::Mismatch(int item, std::string_view what) const {
+  throw std::invalid_argument("Layout \"" + format_.text() + "\": item " + std::to_string(item) + " " +
+                              std::string(what));
+}
+
+void FormatWriter::WrongKind(std::string_view kind) const {
+  Mismatch(items_, "is " + std::string(kind) + ", which its descriptor does not take");
 }
 
 FormatWriter& FormatWriter::Put(long long value) {
   const Format::Edit& e = NextValueEdit();
-  if (e.kind != Format::Kind::I) Mismatch("an integer");
+  if (e.kind != Format::Kind::I) WrongKind("an integer");
   AppendI(out_, value, e.width, e.digits);
   return *this;
 }
@@ -316,14 +321,14 @@ FormatWriter& FormatWriter::Put(double value) {
       AppendES(out_, value, e.width, e.digits);
       break;
     default:
-      Mismatch("a real number");
+      WrongKind("a real number");
   }
   return *this;
 }
 
 FormatWriter& FormatWriter::Put(bool value) {
   const Format::Edit& e = NextValueEdit();
-  if (e.kind != Format::Kind::L) Mismatch("a logical value");
+  if (e.kind != Format::Kind::L) WrongKind("a logical value");
   out_.append(static_cast<std::size_t>(e.width - 1), ' ');
   out_ += value ? 'T' : 'F';
   return *this;
@@ -331,7 +336,7 @@ FormatWriter& FormatWriter::Put(bool value) {
 
 FormatWriter& FormatWriter::Put(std::string_view text, int declaredLength) {
   const Format::Edit& e = NextValueEdit();
-  if (e.kind != Format::Kind::A) Mismatch("a text");
+  if (e.kind != Format::Kind::A) WrongKind("a text");
   // The text counts as padded with blanks to its declared length.
   const std::size_t length = std::max(text.size(), static_cast<std::size_t>(std::max(declaredLength, 0)));
   std::size_t shown = length;

@@ -235,6 +235,18 @@ TEST(Layout, FaultsOfTheCallingCode) {
   EXPECT_THROW(ffmt::Format("I5").Write(out, 3.0), std::invalid_argument);      // a real for I
   EXPECT_THROW(ffmt::Format("'only text'").Write(out, 1), std::invalid_argument);
   EXPECT_THROW(ffmt::Format("I5,2('x')").Write(out, 1, 2), std::invalid_argument);  // the restart takes no value
+  try {
+    ffmt::Format("I3,F5.2").Write(out, 1, 2);
+    ADD_FAILURE() << "no throw";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "Layout \"I3,F5.2\": item 2 is an integer, which its descriptor does not take");
+  }
+  try {
+    ffmt::Format("(I3,F5.2").Write(out, 1);
+    ADD_FAILURE() << "no throw";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "Layout \"(I3,F5.2\": missing ')' at column 9");
+  }
 }
 
 TEST(Layout, WritesWithoutAllocatingOnceTheBufferHasGrown) {
