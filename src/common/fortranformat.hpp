@@ -72,15 +72,16 @@ void AppendListDouble(std::string& out, double value);
 // takes a value, or to its end; there the line ends. Blanks (nX) only move
 // the place of the next character: where nothing follows them on their line
 // they write nothing, so no line ends in them ("3(E10.3,1X)" with three
-// values ends with the third value). When a line has more
-// items than the layout has descriptors, a new line begins and the layout
-// restarts at its last top-level parenthesised group, repeat count included
+// values ends with the third value). When a line has more items than the
+// layout has descriptors, a new line begins and the layout restarts at its
+// last top-level parenthesised group, repeat count included
 // ("E11.4,25(1X,F10.4)" goes on with lines of 25(1X,F10.4)), or at its
 // beginning when it has no such group.
 //
 // A malformed text is a fault of the calling code: the constructor throws
-// std::invalid_argument naming the text and the place. So does an item whose
-// kind does not suit its descriptor (an integer for F, a real for I).
+// std::invalid_argument naming the text and the place. Writing throws the
+// same for an item whose kind its descriptor does not take (an integer for
+// F, a real for I) and for items that no descriptor takes.
 class Format {
  public:
   explicit Format(std::string_view text);
