@@ -140,7 +140,8 @@ TEST(OutputUnits, FailedWriteStopsNamingTheFile) {
   EXPECT_TRUE(outcome.stopped);
   EXPECT_EQ(outcome.exitStatus, zlt::kExitUntested);
   EXPECT_NE(outcome.stopMessage.find("full"), std::string::npos) << outcome.stopMessage;
-  // The failure is reported once; closing afterwards is quiet.
+  // The file stays open: a later failing write stops again, and closing
+  // leaves it closed, so a second close is quiet.
   units.Write(full, "more\n");
   outcome = testsupport::Capture([&] { units.Close(full); });
   EXPECT_TRUE(outcome.stopped);
