@@ -4,6 +4,9 @@
 // the model; this object only gathers them. Two models can run side by side.
 #pragma once
 
+#include "wq/input/peluna_input.hpp"
+#include "wq/input/peluna_input_config.hpp"
+#include "wq/input/peluna_input_params.hpp"
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
 
@@ -15,6 +18,9 @@ struct Model {
   pnlayout::ConfigValues config;
   pnlayout::HardwireValues hw;
   pnlayout::Constants constants;
+  peluna_input::InputLayer input;           // binding to the file, input mode, text units
+  peluna_input::ConfigExtras configExtras;  // time-series depth and salinity classes
+  peluna_params::Parameters params;         // the constants as the processes read them
 };
 
 }  // namespace peluna
