@@ -24,9 +24,10 @@ void MixByMass(float t1, float s1, float m1, float t2, float s2, float m2, float
                float& mixedSal) {
   const float combinedMass = m1 + m2;
   if (combinedMass <= 0.0f) {
-    zlt::RunLog() << " CalcMixedTempAndSalinity:  combinedMass = " << ffmt::ES(combinedMass, 14, 6) << '\n'
-                  << "    combinedMass must be positive.\n";
-    zlt::Stop("CalcMixedTempAndSalinity: combinedMass is non-positive");
+    zlt::StopReport report;
+    report << " CalcMixedTempAndSalinity:  combinedMass = " << ffmt::ES(combinedMass, 14, 6) << '\n'
+           << "    combinedMass must be positive.\n";
+    report.Stop("CalcMixedTempAndSalinity: combinedMass is non-positive");
   }
   mixedTemp = (t1 * m1 + t2 * m2) / combinedMass;
   mixedSal = (s1 * m1 + s2 * m2) / combinedMass;
@@ -40,16 +41,19 @@ void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& m
             LAYERSALINITY(layer2), LAYERMASS(layer2), mixedTemp, mixedSal);
 }
 
-void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
-                   const std::optional<float>& transferVolume, bool withTotals) {
+namespace {
+
+void Transfer(trutilities::DensityMemo* memo, Layer& source, Layer& target, VolConcCols volConc,
+              const std::optional<float>& transferVolume, bool withTotals) {
   const float origSourceVol = LAYERVOLUME(source);
   const float origTargetVol = LAYERVOLUME(target);
   const float xferVol = transferVolume.value_or(origSourceVol);
   if (xferVol < 0.0f || xferVol > origSourceVol) {
-    zlt::RunLog() << " ***! FATAL ERROR:  TransferWater:  source volume = " << ffmt::ES(origSourceVol, 14, 6)
-                  << "   xferVol = " << ffmt::ES(xferVol, 14, 6) << '\n'
-                  << "     transfer volume < 0  OR  transfer volume > source volume\n";
-    zlt::Stop("TransferWater:  xferVol < 0  OR  xferVol > origSourceVol");
+    zlt::StopReport report;
+    report << " ***! FATAL ERROR:  TransferWater:  source volume = " << ffmt::ES(origSourceVol, 14, 6)
+           << "   xferVol = " << ffmt::ES(xferVol, 14, 6) << '\n'
+           << "     transfer volume < 0  OR  transfer volume > source volume\n";
+    report.Stop("TransferWater:  xferVol < 0  OR  xferVol > origSourceVol");
   }
   if (xferVol == 0.0f) return;
 
@@ -66,7 +70,8 @@ void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
   Set(target, kSalinity, mixedSal);
   Set(target, kMass, targetMass);
 
-  const float density = trutilities::Density(mixedSal, mixedTemp, LAYERPRESSURE(target));
+  const float density = memo != nullptr ? trutilities::Density(*memo, mixedSal, mixedTemp, LAYERPRESSURE(target))
+                                        : trutilities::Density(mixedSal, mixedTemp, LAYERPRESSURE(target));
   Set(target, kDensity, density);
   Set(target, kSigmaT, density - 1000.0f);
   const float newTargetVol = targetMass / density;
@@ -78,6 +83,18 @@ void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
 
   Set(source, kVolume, origSourceVol - xferVol);
   Set(source, kMass, sourceMass - xferMass);
+}
+
+}  // namespace
+
+void TransferWater(Layer& source, Layer& target, VolConcCols volConc, const std::optional<float>& transferVolume,
+                   bool withTotals) {
+  Transfer(nullptr, source, target, volConc, transferVolume, withTotals);
+}
+
+void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target, VolConcCols volConc,
+                   const std::optional<float>& transferVolume, bool withTotals) {
+  Transfer(&memo, source, target, volConc, transferVolume, withTotals);
 }
 
 void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2,

@@ -83,7 +83,7 @@ void RebuildFromPartners(LayerList& thisLL, int i) {
   };
   shed(bbl, thisLL.Aliquot, mB, excessB);
   shed(internal, mean, mI, excessI);
-  TransferWater(thisLL.Aliquot, mean, thisLL.volConc);
+  TransferWater(thisLL.densityMemo, thisLL.Aliquot, mean, thisLL.volConc);
 }
 
 bool ValidBBLParams(const LayerList& thisLL) {
@@ -157,16 +157,16 @@ void SetBBLVolume(LayerList& thisLL, int i, float targetVol) {
   if (targetVol > vB) {
     const float v = std::min(targetVol - vB, vI);
     if (kWholeBandFraction * bandVol > vB + v) {
-      TransferWater(internal, bbl, thisLL.volConc, v);
+      TransferWater(thisLL.densityMemo, internal, bbl, thisLL.volConc, v);
     } else {
-      TransferWater(internal, bbl, thisLL.volConc);
+      TransferWater(thisLL.densityMemo, internal, bbl, thisLL.volConc);
     }
   } else if (targetVol < vB) {
     const float v = std::min(vB - targetVol, vB);
     if (kWholeBandFraction * bandVol > vI + v) {
-      TransferWater(bbl, internal, thisLL.volConc, v);
+      TransferWater(thisLL.densityMemo, bbl, internal, thisLL.volConc, v);
     } else {
-      TransferWater(bbl, internal, thisLL.volConc);
+      TransferWater(thisLL.densityMemo, bbl, internal, thisLL.volConc);
     }
   }
 }
@@ -187,28 +187,28 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
     Layer& band = BBL(thisLL, j);
     const float v = std::min({LAYERVOLUME(band), area * LAYERTHICKNESS(L(thisLL, j)),
                               (top - LAYERHEIGHT(BBL(thisLL, j - 1))) * area});
-    TransferWater(band, aliquot, thisLL.volConc, v);
+    TransferWater(thisLL.densityMemo, band, aliquot, thisLL.volConc, v);
     At(thisLL.VolIntoAliquot_V, j) = v;
     last = j;
   }
   for (int m = last; m > i; --m) {
-    TransferWater(aliquot, BBL(thisLL, m), thisLL.volConc,
+    TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, m), thisLL.volConc,
                   std::min(LAYERVOLUME(aliquot), At(thisLL.VolIntoAliquot_V, m)));
   }
   // Band i takes all that is left: the mixture's volume differs from the
   // sum of the volumes taken by the change of density, and no water may
   // stay behind in the aliquot.
-  if (last >= i) TransferWater(aliquot, BBL(thisLL, i), thisLL.volConc);
+  if (last >= i) TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, i), thisLL.volConc);
 }
 
 }  // namespace
 
 void UpdateLayerAttributes(LayerList& thisLL) {
-  auto& log = zlt::RunLog();
   const int n = thisLL.NumWetLayers;
   if (n != thisLL.NumWetBBLs) {
-    log << " UpdateLayerAttributes:   thisLL%NumWetLayers /= thisLL%NumWetBBLs\n";
-    zlt::Stop("UpdateLayerAttributes:  layer number mismatch between BBL layer list and combined layerlist.");
+    zlt::StopReport report;
+    report << " UpdateLayerAttributes:   thisLL%NumWetLayers /= thisLL%NumWetBBLs\n";
+    report.Stop("UpdateLayerAttributes:  layer number mismatch between BBL layer list and combined layerlist.");
   }
   detail::CheckPartnerCounts(thisLL, "UpdateLayerAttributes");
 
@@ -232,11 +232,12 @@ void UpdateLayerAttributes(LayerList& thisLL) {
     Layer& bbl = BBL(thisLL, i);
     Layer& internal = Internal(thisLL, i);
     if (LAYERMASS(bbl) < 0.0f || LAYERMASS(internal) < 0.0f || LAYERMASS(mean) < 0.0f) {
-      log << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
-          << "BBL Mass = " << ' ' << Sci13(LAYERMASS(bbl)) << '\n'
-          << "Internal Mass = " << ' ' << Sci13(LAYERMASS(internal)) << '\n'
-          << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
-      zlt::Stop();
+      zlt::StopReport report;
+      report << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
+             << "BBL Mass = " << ' ' << Sci13(LAYERMASS(bbl)) << '\n'
+             << "Internal Mass = " << ' ' << Sci13(LAYERMASS(internal)) << '\n'
+             << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
+      report.Stop();
     }
     auto followMean = [&mean](Layer& partner) {
       Set(partner, kHeight, LAYERHEIGHT(mean));
@@ -255,7 +256,6 @@ void UpdateLayerAttributes(LayerList& thisLL) {
 }
 
 void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
-  auto& log = zlt::RunLog();
   const int n = thisLL.NumWetLayers;
   std::fill(thisLL.Nsq_V.begin(), thisLL.Nsq_V.end(), 0.0f);
   for (int k = BOTTOM_LAYER_NUM; n > BOTTOM_LAYER_NUM && k <= n - 1; ++k) {
@@ -264,11 +264,12 @@ void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
   const float maxNsq = *std::max_element(thisLL.Nsq_V.begin(), thisLL.Nsq_V.end());
 
   if (n != thisLL.NumWetBBLs) {
-    log << " *** UpdateBBLandInternal:  number of layer wet layers in Mean layer list is\n"
-        << "     not equal to the number of wet layers in BBL layer list.\n"
-        << "     thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
-        << "     thisLL%NumWetBBLs   = " << ffmt::I0(thisLL.NumWetBBLs) << '\n';
-    zlt::Stop("UpdateBBLandInternal:  number of Mean LL wet layers /= number of BBL wet layers.");
+    zlt::StopReport report;
+    report << " *** UpdateBBLandInternal:  number of layer wet layers in Mean layer list is\n"
+           << "     not equal to the number of wet layers in BBL layer list.\n"
+           << "     thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
+           << "     thisLL%NumWetBBLs   = " << ffmt::I0(thisLL.NumWetBBLs) << '\n';
+    report.Stop("UpdateBBLandInternal:  number of Mean LL wet layers /= number of BBL wet layers.");
   }
 
   const bool grows = ValidBBLParams(thisLL) && maxNsq > 0.0f;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <sstream>
 
 #include "common/console.hpp"
+#include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 
@@ -11,13 +14,10 @@ namespace trutilities {
 
 namespace {
 
-constexpr float kMaxSalinityPsu = 42.0f;
-constexpr float kMaxTemperature = 40.0f;
-constexpr float kMaxPressurePa = 1.0E+08f;
 
-void WriteAssertLines(std::string_view conditionText, std::string_view message) {
-  zlt::RunLog() << " *** ASSERT:  the following condition is FALSE: " << "   " << conditionText << '\n'
-                << "    " << message << '\n';
+void WriteAssertLines(std::ostream& out, std::string_view conditionText, std::string_view message) {
+  out << " *** ASSERT:  the following condition is FALSE: " << "   " << conditionText << '\n'
+      << "    " << message << '\n';
 }
 
 // One-atmosphere density [kg m-3]; S in psu, T in deg C. Single precision
@@ -42,34 +42,40 @@ float DensityAtSurface(float S, float T) {
   return rhoW + S * A + S15 * B + 4.8314E-4f * S * S;
 }
 
-// Secant bulk modulus [bar]; P in bars.
-float SecantBulkModulus(float S, float T, float P) {
+// Coefficients of the secant bulk modulus K0 + A P + B P^2 [bar], P in bars.
+void BulkModulusTerms(float S, float T, float& K0, float& A, float& B) {
   const float T2 = T * T;
   const float T3 = T2 * T;
   const float T4 = T3 * T;
   const float Kw = 19652.21f + 148.4206f * T - 2.327105f * T2 + 1.360477E-2f * T3 - 5.155288E-5f * T4;
   if (S == 0.0f) {
-    const float Aw = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3;
-    const float Bw = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2;
-    return Kw + Aw * P + Bw * P * P;
+    K0 = Kw;
+    A = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3;
+    B = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2;
+    return;
   }
   const float S15 = S * std::sqrt(S);
-  const float K0 = Kw + S * (54.6746f - 0.603459f * T + 1.09987E-2f * T2 - 6.1670E-5f * T3) +
-                   S15 * (7.944E-2f + 1.6483E-2f * T - 5.3009E-4f * T2);
-  const float Ap = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3 +
-                   S * (2.2838E-3f - 1.0981E-5f * T - 1.6078E-6f * T2) + 1.91075E-4f * S15;
-  const float Bp = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2 +
-                   S * (-9.9348E-7f + 2.0816E-8f * T + 9.1697E-10f * T2);
-  return K0 + Ap * P + Bp * P * P;
+  K0 = Kw + S * (54.6746f - 0.603459f * T + 1.09987E-2f * T2 - 6.1670E-5f * T3) +
+       S15 * (7.944E-2f + 1.6483E-2f * T - 5.3009E-4f * T2);
+  A = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3 +
+      S * (2.2838E-3f - 1.0981E-5f * T - 1.6078E-6f * T2) + 1.91075E-4f * S15;
+  B = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2 + S * (-9.9348E-7f + 2.0816E-8f * T + 9.1697E-10f * T2);
+}
+
+// rho0 / (1 - P / K) at gauge pressure [Pa].
+float AtPressure(float rho0, float K0, float A, float B, float pressure) {
+  const float P = pressure * 1.0E-5f;  // bars
+  return rho0 / (1.0f - P / (K0 + A * P + B * P * P));
 }
 
 // The reports of the range tests, kept out of line: Density runs many times
 // per layer and step.
 [[noreturn, gnu::cold, gnu::noinline]] void StopOnSalinity(float S) {
-  zlt::RunLog() << " ***! UNESCO Density Function:  salinity = " << ffmt::ES(S, 13, 6) << "  [psu]\n"
-                << "    Salinity range of validity for UNESCO formula  is [0," << ffmt::ES(kMaxSalinityPsu, 13, 6)
-                << "]  [psu]\n";
-  zlt::Stop("Density:  given salinity is outside the UNESCO formula domain of validity");
+  zlt::StopReport report;
+  report << " ***! UNESCO Density Function:  salinity = " << ffmt::ES(S, 13, 6) << "  [psu]\n"
+         << "    Salinity range of validity for UNESCO formula  is [0," << ffmt::ES(kMaxSalinityPsu, 13, 6)
+         << "]  [psu]\n";
+  report.Stop("Density:  given salinity is outside the UNESCO formula domain of validity");
 }
 
 [[gnu::cold, gnu::noinline]] void WarnOnTemperature(float T) {
@@ -79,10 +85,11 @@ float SecantBulkModulus(float S, float T, float P) {
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void StopOnPressure(float pressure) {
-  zlt::RunLog() << " ***! UNESCO Density Function:  pressure = " << ffmt::ES(pressure, 13, 6) << "  [Pa]\n"
-                << "    Pressure range of validity for UNESCO formula  is  [0," << ffmt::ES(kMaxPressurePa, 13, 6)
-                << "]  [Pa]\n";
-  zlt::Stop("Density:  given pressure is outside the UNESCO formula domain of validity");
+  zlt::StopReport report;
+  report << " ***! UNESCO Density Function:  pressure = " << ffmt::ES(pressure, 13, 6) << "  [Pa]\n"
+         << "    Pressure range of validity for UNESCO formula  is  [0," << ffmt::ES(kMaxPressurePa, 13, 6)
+         << "]  [Pa]\n";
+  report.Stop("Density:  given pressure is outside the UNESCO formula domain of validity");
 }
 
 // The range tests common to both forms: salinity stops, temperature warns.
@@ -103,9 +110,19 @@ float Density(float salinity, float temperature, float pressure) {
   const float S = salinity * 1000.0f;
   CheckSalinityAndTemperature(S, temperature);
   if (pressure < 0.0f || pressure > kMaxPressurePa) StopOnPressure(pressure);
-  const float rho0 = DensityAtSurface(S, temperature);
-  const float P = pressure * 1.0E-5f;  // bars
-  return rho0 / (1.0f - P / SecantBulkModulus(S, temperature, P));
+  float K0 = 0.0f;
+  float A = 0.0f;
+  float B = 0.0f;
+  BulkModulusTerms(S, temperature, K0, A, B);
+  return AtPressure(DensityAtSurface(S, temperature), K0, A, B, pressure);
+}
+
+void FillDensityTerms(DensityTerms& terms, float salinity, float temperature) {
+  const float S = salinity * 1000.0f;
+  terms.salinity = salinity;
+  terms.temperature = temperature;
+  terms.rho0 = DensityAtSurface(S, temperature);
+  BulkModulusTerms(S, temperature, terms.K0, terms.A, terms.B);
 }
 
 float AirDensity(float Tv, float Patmos) {
@@ -123,7 +140,7 @@ float SCALEDWINDSPEED(float zSensor, float u, float zRef) {
 }
 
 float EffectiveSurfArea(float coeff, float area) {
-  ASSERT(area >= 0.0f, "surfArea >= 0", "***!  EffectiveSurfArea:  surfArea >= 0", true);
+  ASSERT(area >= 0.0f, "surfArea >= 0", "***!  EffectiveSurfArea:  surfArea >= 0", true, {"surfArea", area, "m2"});
   return area * std::tanh(area / coeff);
 }
 
@@ -137,7 +154,7 @@ float RESIDUAL(float a, float b) {
 
 int MAXNUMOFWETLAYERS(float depth, float minThickness) {
   ASSERT(minThickness > 0.0f, "minThickness > 0", "MAXNUMOFWETLAYERS:  the minimum layer thickness must be positive",
-         true);
+         true, {"minThickness", minThickness, "m"});
   return static_cast<int>(std::ceil(static_cast<double>(depth) / static_cast<double>(minThickness)));
 }
 
@@ -148,12 +165,25 @@ int MAXTOTNUMOFLAYERSMULTILL(std::span<const int> maxWetLayers) {
 }
 
 void AssertionFailed(std::string_view conditionText, std::string_view message) {
-  WriteAssertLines(conditionText, message);
+  WriteAssertLines(zlt::RunLog(), conditionText, message);
 }
 
-void AssertionFailedStop(std::string_view conditionText, std::string_view message) {
-  WriteAssertLines(conditionText, message);
-  zlt::Stop("ASSERT:  program terminated");
+void AssertionFailedStop(std::string_view conditionText, std::string_view message, std::string_view extraLine) {
+  WriteAssertLines(zlt::RunLog(), conditionText, message);
+  std::ostringstream lines;
+  WriteAssertLines(lines, conditionText, message);
+  if (!extraLine.empty()) lines << extraLine << '\n';
+  zlt::Stop("ASSERT:  program terminated", lines.str());
+}
+
+void AssertionFailedStop(std::string_view conditionText, std::string_view message, const AssertedValue& value) {
+  AssertionFailedStop(conditionText, message, ValueLine(value));
+}
+
+std::string ValueLine(const AssertedValue& value) {
+  std::string line = " " + std::string(value.name) + " = " + std::string(ftext::AdjustLTrim(ffmt::ES(value.value, 0, 6)));
+  if (!value.unit.empty()) line += " " + std::string(value.unit);
+  return line;
 }
 
 }  // namespace trutilities

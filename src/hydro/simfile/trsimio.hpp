@@ -97,6 +97,15 @@ constexpr std::array<int, kNumSimulateable + 1> VoidIdTable() {
   return ids;
 }
 
+// A per-step series whose values wait in memory and reach the file in
+// blocks: one library call for many steps instead of one a step. The values
+// belong at positions first .. first + values.size() - 1.
+struct PendingSeries {
+  int varId = kVoid;
+  int first = 1;
+  std::vector<float> values;  // capacity reserved once; never grows past it
+};
+
 // What the result part's writers need: variable ids, counts and counters.
 struct ResultPart {
   bool defined = false;
@@ -120,6 +129,7 @@ struct ResultPart {
   int numOutflowDevices = 0;
   int numOutflowsPerDevice = 0;
   int totNumOfDays = 0;
+  int totNumOfTimeSteps = 0;
   std::vector<float> profileScratch;  // one profile, reused by every write
   // Counters of the writers: 0 at start, advanced before each write.
   int profileCount = 0;
@@ -127,9 +137,18 @@ struct ResultPart {
   int dailyEvapCount = 0;
   int lmonObCount = 0;
   int sunTimesCount = 0;
+  PendingSeries pendingEvap;    // tovralEVAP_TIMESTEP_Var
+  PendingSeries pendingLmonOb;  // tovralL_MON_OB_Var
 };
 
+// Values still held in memory reach the file before it is closed, on every
+// path: the close and, when a stop unwinds past an open file, the destructor.
 struct SimFile {
+  SimFile() = default;
+  SimFile(SimFile&&) noexcept = default;
+  SimFile& operator=(SimFile&&) noexcept = default;
+  ~SimFile();
+
   nc::File file;
   int ncid = kVoid;        // the open file's handle; VOID before the open and after the close
   PointTable stage;        // elevations [m], areas [m2]
@@ -156,8 +175,29 @@ struct ColumnValues {
 
 // ---- Simulation-file handle -------------------------------------------------
 
-// Opens the file for reading and writing and marks it as used by a run
-// ("tovralOutputAttempted" = 1). A second call on an open SimFile stops.
+// What a simulation file holds, told by the dimensions its groups define:
+// only what createTRsim wrote (perhaps with configuration attributes), the
+// forcing groups of a configuration (ready for a run), some of them only (an
+// interrupted configuration), or the result part of a run.
+enum class SimFileState { kNotConfigured, kPartlyConfigured, kConfigured, kHoldsResults };
+// The state of an open file; false after a report when an enquiry fails.
+bool SimFileState_OK(int ncid, SimFileState& state);
+// Who asks: the simulation program, which needs a configured file, or
+// extractTRinfo, which configures a file that holds no forcing group yet.
+enum class SimFileUse { kRun, kConfigure };
+// The plain words refusing a file in that state for that use, naming it;
+// empty when the file can be used.
+std::string SimFileRefusal(SimFileState state, SimFileUse use, std::string_view fileName);
+// The same for the file at `path`, opened read-only to find its state; it is
+// refused also when it cannot be opened as a netCDF file or written (with
+// the library's or the system's reason), or when its state cannot be told.
+std::string SimFileRefusalAt(const std::string& path, SimFileUse use, std::string_view fileName);
+
+// Opens the file for reading and writing and, once it is found ready for a
+// run, marks it as used by one ("tovralOutputAttempted" = 1). A file that is
+// not configured or already holds results is refused with the plain words
+// of SimFileRefusal and left unchanged. A second call on an open SimFile
+// stops.
 bool InitTrSimIO_OK(SimFile& sim, std::string_view fileName);
 // Closes the file; the handle goes back to VOID after a successful close.
 bool EXITTRSIMIO_OK(SimFile& sim);
@@ -307,5 +347,8 @@ bool OutputCurrentTimeStepEvap_OK(SimFile& sim, float evap);           // m
 bool OutputCurrentDailyEvap_OK(SimFile& sim, float evap);              // m
 bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb);              // m
 bool OutputCurrentSunTimes_OK(SimFile& sim, int sunrise, int sunset);  // s past midnight
+// Writes the per-step values still held in memory (the time-step writers
+// above keep them until a block is full).
+bool FlushPendingResults_OK(SimFile& sim);
 
 }  // namespace trsimio

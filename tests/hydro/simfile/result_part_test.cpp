@@ -228,22 +228,15 @@ TEST_F(TrsimioResultPart, SecondRunOnTheSameFileIsRefusedAndLeavesItUnchanged) {
   MakeAndOpen();
   ASSERT_TRUE(Define(40, 3, 48));
   EXPECT_TRUE(EXITTRSIMIO_OK(sim));
-  const int nvars = NumVars(path);
+  const std::string before = testsupport::ReadFile(path);
 
+  // Refused at the open, before anything is marked or defined.
   sim = SimFile{};
-  Open();
-  std::string out;
-  EXPECT_FALSE(Define(40, 3, 48, &out));
-  const Strings lines = WithoutErrorTexts(out);
-  Strings expected = NcReport(NC_ENAMEINUSE, "NF_DEF_DIM", "tovralTotNumOfProfilesDim");
-  expected.push_back(" SetSizes_OK:  the result definitions of this attempt have been abandoned.");
-  ASSERT_GE(lines.size(), expected.size());
-  EXPECT_EQ(Strings(lines.end() - static_cast<long>(expected.size()), lines.end()), expected);
-  // The file is open in data mode again.
-  int days = 0;
-  EXPECT_TRUE(NumOfModelDays_OK(sim, days));
+  const auto outcome = Capture([&] { EXPECT_FALSE(InitTrSimIO_OK(sim, path)); });
+  EXPECT_EQ(outcome.out,
+            " " + path + " already holds the results of a run: build it again with createTRsim and extractTRinfo\n");
   EXPECT_TRUE(EXITTRSIMIO_OK(sim));
-  EXPECT_EQ(NumVars(path), nvars);
+  EXPECT_EQ(testsupport::ReadFile(path), before);
 }
 
 TEST_F(TrsimioResultPart, NamesThatWouldClashAreRefusedBeforeDefineMode) {
@@ -472,6 +465,31 @@ TEST_F(TrsimioResultWriters, OutflowsOfTwoOutletsAndTheOverflow) {
   EXPECT_FLOAT_EQ(FloatRecord(path, "withdrawal_OUT2TEMPTURE_Var", 0, 1)[0], 12.0F);
   EXPECT_FLOAT_EQ(FloatRecord(path, "overflow_VOL_Var", 0, 1)[0], 300.0F);
   EXPECT_FLOAT_EQ(FloatRecord(path, "overflow_SALINITY_Var", 0, 1)[0], 1.5F);
+}
+
+// The per-step series wait in memory and reach the file in blocks of a
+// couple of thousand values: a long series crosses several blocks, and what
+// is held when the SimFile goes away without a close (a stop unwinding past
+// it) is written all the same.
+TEST_F(TrsimioResultPart, LongStepSeriesCrossBlocksAndReachTheFileWithoutAClose) {
+  MakeAndOpen();
+  constexpr int kSteps = 5000;
+  ASSERT_TRUE(Define(4, 2, kSteps));
+  for (int k = 1; k <= kSteps; ++k) ASSERT_TRUE(OutputCurrentTimeStepEvap_OK(sim, 1.0e-6F * k));
+  EXPECT_TRUE(EXITTRSIMIO_OK(sim));
+  const auto whole = FloatRecord(path, "tovralEVAP_TIMESTEP_Var", 0, kSteps);
+  for (int k = 1; k <= kSteps; ++k) ASSERT_EQ(whole[static_cast<std::size_t>(k - 1)], 1.0e-6F * k) << k;
+
+  sim = SimFile{};  // a new run
+  MakeAndOpen();
+  ASSERT_TRUE(Define(4, 2, kSteps));
+  {
+    SimFile moved = std::move(sim);
+    for (int k = 1; k <= 3000; ++k) ASSERT_TRUE(OutputCurrentTimeStepEvap_OK(moved, 2.0e-6F * k));
+  }  // destroyed open: the values still held are written before the file closes
+  const auto part = FloatRecord(path, "tovralEVAP_TIMESTEP_Var", 0, kSteps);
+  for (int k = 1; k <= 3000; ++k) ASSERT_EQ(part[static_cast<std::size_t>(k - 1)], 2.0e-6F * k) << k;
+  EXPECT_EQ(part[3000], -9999.9F);
 }
 
 TEST_F(TrsimioResultWriters, SeriesFilledInCallOrderUpToTheirLength) {
