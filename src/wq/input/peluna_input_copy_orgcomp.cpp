@@ -16,13 +16,30 @@ namespace {
 // for it ("I" + name + "_" + group code within ten characters).
 constexpr std::size_t kOrgCompNameLength = 5;
 
+static_assert(pnlayout::kOrgCompMaxComponents == pp::kMaxOrgComps && pnlayout::kOrgCompGroups == pp::kNumPhytoGroups,
+              "the store's tables have the record's shape");
+
 }  // namespace
 
-// The OrgComp record is being filled in its family file; once it holds the
-// group's fields its copy is: OrgCompNames with the record's noch and names,
-// then rows 0..noch-1 of KX, UXmax, IXmax (to OrgCompIXmax), IXmin (to
-// OrgCompIXmin), Xo and ChmLimitationModel.
-bool OrgComp(const ConstantsTarget& /*target*/) { return true; }
+// The names, then rows 0..noch-1 of the six tables; rows beyond noch stay
+// as they were (0 once per run). A refused count or name copies nothing.
+bool OrgComp(const ConstantsTarget& t) {
+  const pnlayout::OrgCompConsts& r = t.constants.orgComp;
+  pp::OrgCompParams& p = t.params.orgComp;
+  if (!OrgCompNames(r.noch, r.aoch, p)) return false;
+  for (int g = 0; g < pp::kNumPhytoGroups; ++g) {
+    for (int c = 0; c < p.noch; ++c) {
+      const std::size_t slot = pnlayout::OrgCompSlot(c + 1, g + 1);
+      p.KX(c, g) = r.KX[slot];
+      p.UXmax(c, g) = r.UXmax[slot];
+      p.OrgCompIXmax(c, g) = r.IXmax[slot];
+      p.OrgCompIXmin(c, g) = r.IXmin[slot];
+      p.Xo(c, g) = r.Xo[slot];
+      p.ChmLimitationModel(c, g) = r.ChmLimitationModel[slot];
+    }
+  }
+  return true;
+}
 
 bool OrgCompNames(int noch, std::span<const std::string> names, pp::OrgCompParams& orgComp) {
   auto& out = zlt::Out();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "common/stop.hpp"
 
@@ -23,8 +24,13 @@ class StridedView {
  public:
   StridedView() = default;
   StridedView(T* first, int size, std::ptrdiff_t stride) : first_(first), size_(size), stride_(stride) {}
-  // A contiguous run.
+  // A contiguous run: a span, an array or a vector of the element type.
   StridedView(std::span<T> run) : first_(run.data()), size_(static_cast<int>(run.size())) {}  // NOLINT
+  template <class Range>
+    requires(!std::is_same_v<std::remove_cvref_t<Range>, StridedView> &&
+             !std::is_same_v<std::remove_cvref_t<Range>, std::span<T>> &&
+             std::is_constructible_v<std::span<T>, Range&>)
+  StridedView(Range& run) : StridedView(std::span<T>(run)) {}  // NOLINT
 
   int size() const { return size_; }
   std::ptrdiff_t stride() const { return stride_; }

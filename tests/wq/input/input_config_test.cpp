@@ -245,7 +245,7 @@ TEST_F(ConfigFile, HardwiredSettingsAsStored) {
 
   const Outcome report = Capture([&] { pi::OUTPUT_READ_HARDWIRE_NETCDF(got); });
   const std::vector<std::string> lines = Lines(report.out);
-  ASSERT_EQ(lines.size(), 28u);  // five counts (not nnfx), the one list in use, 21 settings
+  ASSERT_EQ(lines.size(), 27u);  // five counts (not nnfx), the one list in use, 21 settings
   EXPECT_EQ(lines[0], " ning:            2");
   EXPECT_EQ(lines[1], " pgin:            3           6");
   EXPECT_EQ(lines.back(), " search_dir_e:          -1");
