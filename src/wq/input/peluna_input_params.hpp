@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/stop.hpp"
+#include "wq/input/strided.hpp"
 
 namespace peluna_params {
 
@@ -102,12 +103,8 @@ using PathogenArray = std::array<float, kNumPathogenGroups>;
 using PoolArray = std::array<float, kNumOrganicPools>;
 
 // Index checks on the slot tables are compiled into the test and debug
-// builds only.
-#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
-inline constexpr bool kCheckSlotIndexes = true;
-#else
-inline constexpr bool kCheckSlotIndexes = false;
-#endif
+// builds only, as those of the strided views.
+inline constexpr bool kCheckSlotIndexes = peluna_input::kCheckStridedIndexes;
 
 // Stops with the indexes that lie outside a table of rows x cols.
 [[noreturn]] inline void SlotIndexError(int row, int col, int rows, int cols) {

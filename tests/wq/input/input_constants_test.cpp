@@ -65,6 +65,57 @@ TEST_F(Constants, DebugShowsTheStartEveryGroupButDiagenesisAndTheEnd) {
   EXPECT_EQ(Lines(out.out).size(), 1u);  // the configuration's end line only
 }
 
+// The groups whose records are filled reach the store through the file:
+// every slot, whatever the configuration simulates; what the store does not
+// take stays behind in the record.
+TEST_F(Constants, ChemistryGroupsReachTheStoreSlotForSlot) {
+  auto& bac = constants_.bacMetals.bac;
+  bac.krB = 0.5f;
+  bac.PbPOC = {0.25f, 0.75f};
+  bac.KDOBs = 9.0f;  // the sediment variant stays behind
+  bac.vT = 1.07f;
+  bac.Tmax = 38.0f;
+  constants_.ssAss.ss.diaSS = {1e-6f, 2e-6f, 3e-6f, 4e-6f, 5e-6f, 6e-6f};  // six slots with one particle group
+  constants_.oxygenNutrients.dissolvedOxygen.YOC = 2.67f;
+  constants_.oxygenNutrients.dissolvedOxygen.koNH = 7.0f;  // the CNP group's koNH is the one taken
+  auto& cnp = constants_.oxygenNutrients.cnp;
+  cnp.DOCmax = {0.01f, 0.001f};  // both pools, refractory pools off
+  cnp.koNH = 0.1f;
+  cnp.Kad2PO4 = 0.4f;
+  auto& sed = constants_.sediment.staticRelease;
+  sed.KDOSpo4 = 1.5f;
+  sed.resusKT = 3.0f;
+  auto& org = constants_.orgComp;
+  org.noch = 2;
+  org.aoch = {"Fe", "Mn", "Zn"};
+  org.KX[pnlayout::OrgCompSlot(2, 7)] = 0.27f;
+  org.KX[pnlayout::OrgCompSlot(3, 7)] = 0.37f;  // beyond noch
+  org.ChmLimitationModel[pnlayout::OrgCompSlot(1, 2)] = 3;
+
+  const Outcome out = Load(false);
+  ASSERT_FALSE(out.stopped) << out.out;
+  const peluna_params::Parameters& p = params_;
+  EXPECT_EQ(p.bac.krB, 0.5f);
+  EXPECT_EQ(p.bac.PbPOC, (peluna_params::PoolArray{0.25f, 0.75f}));
+  EXPECT_EQ(p.bac.KDOB, 0.0f);
+  EXPECT_EQ(p.temperature.vT[peluna_params::kTempSlotBacteria], 1.07f);
+  EXPECT_EQ(p.temperature.Tmax[peluna_params::kTempSlotBacteria], 38.0f);
+  EXPECT_EQ(p.temperature.vT[peluna_params::kTempSlotBacteria - 1], 0.0f);
+  EXPECT_EQ(p.ss.diaSS, constants_.ssAss.ss.diaSS);
+  EXPECT_EQ(p.oxygen.YOC, 2.67f);
+  EXPECT_EQ(p.cnp.koNH, 0.1f);
+  EXPECT_EQ(p.cnp.DOCmax, (peluna_params::PoolArray{0.01f, 0.001f}));
+  EXPECT_EQ(p.cnp.Kad2PO4, 0.4f);
+  EXPECT_EQ(p.sediment.KDOSpo4, 1.5f);
+  EXPECT_EQ(p.sediment.resusKT, 3.0f);
+  EXPECT_EQ(p.orgComp.noch, 2);
+  EXPECT_EQ(p.orgComp.listOfOrgComps,
+            (std::vector<std::string>{"Fe" + std::string(62, ' '), "Mn" + std::string(62, ' ')}));
+  EXPECT_EQ(p.orgComp.KX(1, 6), 0.27f);
+  EXPECT_EQ(p.orgComp.KX(2, 6), 0.0f);
+  EXPECT_EQ(p.orgComp.ChmLimitationModel(0, 1), 3);
+}
+
 // ---- a synthetic group ---------------------------------------------------------------
 
 std::array<float, 3> gRates{};
