@@ -280,6 +280,35 @@ TEST_F(Items, ForcingItemsFromStoredLines) {
   EXPECT_EQ(word, "EOF       ");
 }
 
+TEST_F(Items, ForcingVectorsAndDoublesFromTheFirstLine) {
+  // The first line of bnd.txt: "12 further words".
+  double real = 0;
+  std::array<int, 2> ints{-1, -1};
+  std::array<float, 2> reals{-1, -1};
+  std::array<std::string, 4> words{"a", "b", "c", "d"};
+  std::string word;
+  PnFileRecord record;
+  const Outcome out = Capture([&] {
+    record = Forcing();
+    pi::GET_FORCING_DATAITEM_REAL_DBLE(input_, record, real, kEngine, 1);
+    record = Forcing();
+    pi::Get_Forcing_DataItem_VecInt(input_, record, ints, 1, kEngine, 2);
+    record = Forcing();
+    pi::Get_Forcing_DataItem_VecReal(input_, record, reals, 1, kEngine, 3);
+    record = Forcing();
+    pi::Get_Forcing_DataItem_VecIntStr(input_, record, ints, 1, word, 3, kEngine, 4);
+    record = Forcing();
+    pi::Get_Forcing_DataItem_VecStr(input_, record, words, 7, 3, kEngine, 5);
+  });
+  EXPECT_FALSE(out.stopped) << out.out;
+  EXPECT_EQ(real, 12.0);
+  EXPECT_EQ(ints, (std::array<int, 2>{12, -1}));
+  EXPECT_EQ(reals, (std::array<float, 2>{12.0f, -1}));
+  EXPECT_EQ(word, "fur");
+  EXPECT_EQ(words, (std::array<std::string, 4>{"12     ", "further", "words  ", "d"}));
+  EXPECT_EQ(record.line_num, 1);
+}
+
 TEST_F(Items, ForcingReadErrorsStop) {
   struct Case {
     int skip;
