@@ -13,6 +13,9 @@
 #include "wq/core/peluna_utilities_support.hpp"
 #include "wq/coupling/peluna_grid.hpp"
 #include "wq/coupling/peluna_identifiers.hpp"
+#include "wq/input/peluna_input.hpp"
+#include "wq/input/peluna_input_config.hpp"
+#include "wq/input/peluna_input_params.hpp"
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
 
@@ -36,6 +39,9 @@ struct Model {
   ReportFiles reports;          // peluna_confg.out, peluna_debug.out
   peluna_utilities::DebugReport debug;  // the debug report and the entry-operation flag currentStep
   PhytoState phyto;
+  peluna_input::InputLayer input;           // binding to the file, input mode, text units
+  peluna_input::ConfigExtras configExtras;  // time-series depth and salinity classes
+  peluna_params::Parameters params;         // the constants as the processes read them
 };
 
 }  // namespace peluna
