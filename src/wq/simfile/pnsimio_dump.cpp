@@ -22,8 +22,7 @@ std::string ParameterLabel(std::string_view variable, std::string_view groupWord
 }
 
 // Every value of an unbound group, one value each, labelled by its parameter.
-void DumpUnboundScalars(const pnlayout::ConstGroup& group, std::string_view groupWord,
-                        std::span<const float> values) {
+void DumpUnboundScalars(const pnlayout::ConstGroup& group, std::string_view groupWord, std::span<const float> values) {
   for (std::size_t k = 0; k < values.size() && k < group.variables.size(); ++k) {
     DumpValues(ParameterLabel(group.variables[k].name, groupWord), values.subspan(k, 1));
   }

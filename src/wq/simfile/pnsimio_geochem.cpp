@@ -6,8 +6,11 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -65,12 +68,26 @@ class Rows {
   std::array<int, pnlayout::kNumDbVars> ids_{};
 };
 
-void Header(DbVar var) {
-  zlt::Out() << ' ' << kCaller << ":  Output from netCDF variable " << VarName(var) << " .\n";
-}
+// The listing line of an entry: the list's name and the width of its position.
+struct ListingOf {
+  std::string_view list;
+  int width;
+};
 
-void Listing(std::string_view list, int i, int width, std::string_view name) {
-  zlt::Out() << "    " << list << '(' << ffmt::I(i, width) << ") = '" << name << "'\n";
+// One list of the database: its header line; then, when it has entries, its
+// variables looked up and each row read by `fill`, which returns the name
+// listed for it.
+template <class Entry, class Fill>
+void ReadEntries(int ncid, DbVar header, int count, std::initializer_list<DbVar> vars, ListingOf listing,
+                 std::vector<Entry>& entries, Fill fill) {
+  zlt::Out() << ' ' << kCaller << ":  Output from netCDF variable " << VarName(header) << " .\n";
+  if (count <= 0) return;
+  const Rows rows(ncid, vars);
+  entries.reserve(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i) {
+    const std::string& name = fill(rows, i, entries.emplace_back());
+    zlt::Out() << "    " << listing.list << '(' << ffmt::I(i, listing.width) << ") = '" << name << "'\n";
+  }
 }
 
 // The number of phases: 0 when the file has no Num_Phases dimension, which
@@ -91,53 +108,44 @@ void InitGeochemRdr(const PnSimIO& io, peluna_gcsolver::ChemDatabase& db) {
   const int numSpecies = hlnetcdfops::NC_DimSize(ncid, DimName(DbDim::NumSpecies));
   const int numPhases = NumPhases(ncid);
 
-  Header(DbVar::COMP_EltName);
-  if (numComps > 0) {
-    const Rows rows(ncid, {DbVar::COMP_EltName, DbVar::COMP_CompName, DbVar::COMP_MolWeight, DbVar::COMP_Charge});
-    db.components.reserve(static_cast<std::size_t>(numComps));
-    for (int i = 1; i <= numComps; ++i) {
-      peluna_gcsolver::ChemDbComponent& c = db.components.emplace_back();
-      c.EltName = rows.Name(DbVar::COMP_EltName, i);
-      c.CompName = rows.Name(DbVar::COMP_CompName, i);
-      c.MolWeight = rows.Double(DbVar::COMP_MolWeight, i);
-      c.Charge = rows.Int(DbVar::COMP_Charge, i);
-      Listing("comp_EltNames_V", i, 3, c.EltName);
-    }
-  }
-
-  Header(DbVar::SPEC_Name);
-  if (numSpecies > 0) {
-    const Rows rows(ncid, {DbVar::SPEC_Name, DbVar::SPEC_Charge, DbVar::SPEC_logKat25, DbVar::SPEC_deltaH,
-                           DbVar::SPEC_StoichCoeffs});
-    db.species.reserve(static_cast<std::size_t>(numSpecies));
-    for (int i = 1; i <= numSpecies; ++i) {
-      peluna_gcsolver::ChemDbSpecies& s = db.species.emplace_back();
-      s.Name = rows.Name(DbVar::SPEC_Name, i);
-      s.Charge = rows.Int(DbVar::SPEC_Charge, i);
-      s.logKat25 = rows.Double(DbVar::SPEC_logKat25, i);
-      s.deltaH = rows.Double(DbVar::SPEC_deltaH, i);
-      s.Stoich = rows.Coefficients(DbVar::SPEC_StoichCoeffs, i, std::max(numComps, 0));
-      Listing("spec_Names_V", i, 2, s.Name);
-    }
-  }
-
-  Header(DbVar::PP_CompName);
-  if (numPhases > 0) {
-    const Rows rows(ncid, {DbVar::PP_EltName, DbVar::PP_CompName, DbVar::PP_Charge, DbVar::PP_logKat25,
-                           DbVar::PP_deltaH, DbVar::PP_SettlingVel, DbVar::PP_StoichCoeffs});
-    db.phases.reserve(static_cast<std::size_t>(numPhases));
-    for (int i = 1; i <= numPhases; ++i) {
-      peluna_gcsolver::ChemDbPhase& p = db.phases.emplace_back();
-      p.EltName = rows.Name(DbVar::PP_EltName, i);
-      p.CompName = rows.Name(DbVar::PP_CompName, i);
-      p.Charge = rows.Int(DbVar::PP_Charge, i);
-      p.logKat25 = rows.Double(DbVar::PP_logKat25, i);
-      p.deltaH = rows.Double(DbVar::PP_deltaH, i);
-      p.SettlingVel = rows.Double(DbVar::PP_SettlingVel, i);
-      p.Stoich = rows.Coefficients(DbVar::PP_StoichCoeffs, i, std::max(numComps, 0));
-      Listing("PP_CompNames_V", i, 2, p.CompName);
-    }
-  }
+  const int n = std::max(numComps, 0);  // coefficients per species and phase
+  ReadEntries(ncid, DbVar::COMP_EltName, numComps,
+              {DbVar::COMP_EltName, DbVar::COMP_CompName, DbVar::COMP_MolWeight, DbVar::COMP_Charge},
+              {"comp_EltNames_V", 3}, db.components,
+              [](const Rows& rows, int i, peluna_gcsolver::ChemDbComponent& c) -> const std::string& {
+                c.EltName = rows.Name(DbVar::COMP_EltName, i);
+                c.CompName = rows.Name(DbVar::COMP_CompName, i);
+                c.MolWeight = rows.Double(DbVar::COMP_MolWeight, i);
+                c.Charge = rows.Int(DbVar::COMP_Charge, i);
+                return c.EltName;
+              });
+  ReadEntries(
+      ncid, DbVar::SPEC_Name, numSpecies,
+      {DbVar::SPEC_Name, DbVar::SPEC_Charge, DbVar::SPEC_logKat25, DbVar::SPEC_deltaH, DbVar::SPEC_StoichCoeffs},
+      {"spec_Names_V", 2}, db.species,
+      [n](const Rows& rows, int i, peluna_gcsolver::ChemDbSpecies& s) -> const std::string& {
+        s.Name = rows.Name(DbVar::SPEC_Name, i);
+        s.Charge = rows.Int(DbVar::SPEC_Charge, i);
+        s.logKat25 = rows.Double(DbVar::SPEC_logKat25, i);
+        s.deltaH = rows.Double(DbVar::SPEC_deltaH, i);
+        s.Stoich = rows.Coefficients(DbVar::SPEC_StoichCoeffs, i, n);
+        return s.Name;
+      });
+  // The phase listing shows the phases' component names.
+  ReadEntries(ncid, DbVar::PP_CompName, numPhases,
+              {DbVar::PP_EltName, DbVar::PP_CompName, DbVar::PP_Charge, DbVar::PP_logKat25, DbVar::PP_deltaH,
+               DbVar::PP_SettlingVel, DbVar::PP_StoichCoeffs},
+              {"PP_CompNames_V", 2}, db.phases,
+              [n](const Rows& rows, int i, peluna_gcsolver::ChemDbPhase& p) -> const std::string& {
+                p.EltName = rows.Name(DbVar::PP_EltName, i);
+                p.CompName = rows.Name(DbVar::PP_CompName, i);
+                p.Charge = rows.Int(DbVar::PP_Charge, i);
+                p.logKat25 = rows.Double(DbVar::PP_logKat25, i);
+                p.deltaH = rows.Double(DbVar::PP_deltaH, i);
+                p.SettlingVel = rows.Double(DbVar::PP_SettlingVel, i);
+                p.Stoich = rows.Coefficients(DbVar::PP_StoichCoeffs, i, n);
+                return p.CompName;
+              });
 
   // A count that could not be read leaves nothing the set-up could use.
   zltutils::ASSERT(numComps >= 0, "numComps >= 0", "NumOfCompsNumber of components must be >= 0", true);

@@ -26,7 +26,9 @@ bool ReadUnboundScalars(const PnSimIO& io, const pnlayout::ConstGroup& group, st
 bool GETPNCONSTBAC_OK(const PnSimIO& io, pnlayout::Constants& c) {
   return GETPNCONSTGROUP_OK(io, pnlayout::kBacGroup, c);
 }
-bool GETPNCONSTSS_OK(const PnSimIO& io, pnlayout::Constants& c) { return GETPNCONSTGROUP_OK(io, pnlayout::kSSGroup, c); }
+bool GETPNCONSTSS_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kSSGroup, c);
+}
 bool GETPNCONSTSEDIMENT_OK(const PnSimIO& io, pnlayout::Constants& c) {
   return GETPNCONSTGROUP_OK(io, pnlayout::kSedimentGroup, c);
 }
@@ -42,13 +44,27 @@ bool GETPNCONSTORGCHM_OK(const PnSimIO& io, pnlayout::Constants& c) {
 bool GETPNCONSTCOLOUR_OK(const PnSimIO& io, pnlayout::Constants& c) {
   return GETPNCONSTGROUP_OK(io, pnlayout::kColourGroup, c);
 }
-bool GETPNCONSTFE_OK(const PnSimIO& io, pnlayout::Constants& c) { return GETPNCONSTGROUP_OK(io, pnlayout::kFeGroup, c); }
-bool GETPNCONSTMN_OK(const PnSimIO& io, pnlayout::Constants& c) { return GETPNCONSTGROUP_OK(io, pnlayout::kMnGroup, c); }
-bool GETPNCONSTAS_OK(const PnSimIO& io, pnlayout::Constants& c) { return GETPNCONSTGROUP_OK(io, pnlayout::kAsGroup, c); }
-bool GETPNCONSTSU_OK(const PnSimIO& io, pnlayout::Constants& c) { return GETPNCONSTGROUP_OK(io, pnlayout::kSuGroup, c); }
-bool GETPNCONSTAL_OK(const PnSimIO& io, pnlayout::Constants& c) { return GETPNCONSTGROUP_OK(io, pnlayout::kAlGroup, c); }
-bool GETPNCONSTZN_OK(const PnSimIO& io, pnlayout::Constants& c) { return GETPNCONSTGROUP_OK(io, pnlayout::kZnGroup, c); }
-bool GETPNCONSTDO_OK(const PnSimIO& io, pnlayout::Constants& c) { return GETPNCONSTGROUP_OK(io, pnlayout::kDOGroup, c); }
+bool GETPNCONSTFE_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kFeGroup, c);
+}
+bool GETPNCONSTMN_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kMnGroup, c);
+}
+bool GETPNCONSTAS_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kAsGroup, c);
+}
+bool GETPNCONSTSU_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kSuGroup, c);
+}
+bool GETPNCONSTAL_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kAlGroup, c);
+}
+bool GETPNCONSTZN_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kZnGroup, c);
+}
+bool GETPNCONSTDO_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kDOGroup, c);
+}
 bool GETPNCONSTCNP_OK(const PnSimIO& io, pnlayout::Constants& c) {
   return GETPNCONSTGROUP_OK(io, pnlayout::kCNPGroup, c);
 }
@@ -72,7 +88,8 @@ bool GETPNCONSTPOC_OK(const PnSimIO& io, POCConsts& poc) {
          GETPNCONSTVAR_REAL(io, "pelunaConstPOCkoB", poc.koB) &&
          GETPNCONSTVAR_REAL(io, "pelunaConstPOCKBOD", pnlayout::Slots(poc.KBOD)) &&
          GETPNCONSTVAR_REAL(io, "pelunaConstPOCkan", pnlayout::Slots(poc.kan)) &&
-         GETPNCONSTVAR_REAL(io, "pelunaConstPOCkdB", poc.kdB) && GETPNCONSTVAR_REAL(io, "pelunaConstPOCKeBOD", poc.KeBOD);
+         GETPNCONSTVAR_REAL(io, "pelunaConstPOCkdB", poc.kdB) &&
+         GETPNCONSTVAR_REAL(io, "pelunaConstPOCKeBOD", poc.KeBOD);
 }
 
 }  // namespace pnsimio

@@ -160,8 +160,7 @@ TEST(GeochemDatabaseReader, MissingPartsStopTheRun) {
   EXPECT_EQ(r.outcome.stopMessage, "CheckNCStatus: fatal error");
   EXPECT_NE(r.outcome.out.find(" Invalid netCDF ID value obtained for COMP_MolWeight ."), std::string::npos)
       << r.outcome.out;
-  EXPECT_NE(r.outcome.out.find("ReadNC_var_0Dfrom1D_DP invoked by InitGeochemRdr"), std::string::npos)
-      << r.outcome.out;
+  EXPECT_NE(r.outcome.out.find("ReadNC_var_0Dfrom1D_DP invoked by InitGeochemRdr"), std::string::npos) << r.outcome.out;
 }
 
 }  // namespace

@@ -215,8 +215,9 @@ TEST(ConstantGroupGetters, OrderOfReading) {
   };
   const Strings sediment = ReadOrder(pnlayout::kSedimentGroup, "Sediment");
   ASSERT_EQ(sediment.size(), 44U);
-  EXPECT_EQ(Strings(sediment.begin(), sediment.begin() + 9),
-            (Strings{"SmpdocL", "SmpdocR", "KDOSdoc", "SmpdopL", "SmpdopR", "KDOSdop", "SmpdonL", "SmpdonR", "KDOSdon"}));
+  EXPECT_EQ(
+      Strings(sediment.begin(), sediment.begin() + 9),
+      (Strings{"SmpdocL", "SmpdocR", "KDOSdoc", "SmpdopL", "SmpdopR", "KDOSdop", "SmpdonL", "SmpdonR", "KDOSdon"}));
   expectSubsequence(sediment, {"KDOSdon", "Smpsi", "KDOSpo4", "rSOs", "KSOs", "SFe", "KDOFe", "SH", "KDOH", "SPb",
                                "KDOPb", "Thetased", "sedOrganicFrac", "sedPorosity", "resusRate", "resusKT"});
   const Strings cnp = ReadOrder(pnlayout::kCNPGroup, "CNP");
@@ -232,6 +233,19 @@ TEST(ConstantGroupGetters, OrderOfReading) {
   EXPECT_EQ(diagenesis[diagenesis.size() - 2], "InitMinDepth");
 }
 
+// A table's order of reading with rows moved, worked out at compile time.
+constexpr std::array<ConstVariable, 5> kFiveRows{{
+    {"pelunaConstTesta", pnlayout::NcType::Float, {pnlayout::Dim::ScalarSize}, "", "", ""},
+    {"pelunaConstTestb", pnlayout::NcType::Float, {pnlayout::Dim::ScalarSize}, "", "", ""},
+    {"pelunaConstTestab", pnlayout::NcType::Float, {pnlayout::Dim::ScalarSize}, "", "", ""},
+    {"pelunaConstTestc", pnlayout::NcType::Float, {pnlayout::Dim::ScalarSize}, "", "", ""},
+    {"pelunaConstTestd", pnlayout::NcType::Float, {pnlayout::Dim::ScalarSize}, "", "", ""},
+}};
+static_assert(pnlayout::ReadOrderWithMoves(kFiveRows, "Test", {{"d", "b"}, {"a", "c"}}) ==
+              std::array<std::uint16_t, 5>{4, 1, 2, 0, 3});
+static_assert(pnlayout::ReadOrderWithMoves(kFiveRows, "Test", {{"b", "a"}}) ==
+              std::array<std::uint16_t, 5>{1, 0, 2, 3, 4});
+
 // A group whose file lacks one variable: the getter reads up to it, in its
 // order of reading, and no further.
 TEST(ConstantGroupGetters, StopAtTheMissingVariable) {
@@ -239,8 +253,8 @@ TEST(ConstantGroupGetters, StopAtTheMissingVariable) {
     const ConstGroup* group;
     Getter get;
     std::string_view missing;
-    std::string_view readBefore;   // holds the file's value
-    std::string_view notReached;   // keeps its earlier value
+    std::string_view readBefore;  // holds the file's value
+    std::string_view notReached;  // keeps its earlier value
   };
   const Case cases[] = {
       {&pnlayout::kCNPGroup, pnsimio::GETPNCONSTCNP_OK, "pelunaConstCNPKeDOC", "pelunaConstCNPPOMDiameter",
@@ -335,8 +349,7 @@ TEST(ConstantGroupPrinters, WhatEachGroupPrints) {
   }
   EXPECT_EQ(Lines(Capture([] { pnsimio::DUMPPNCONSTSEDIMENT_OK({}); }).out),
             (Strings{" Sediment:", Rule(), "", " pelunaConstpHStruct%kpho not done yet"}));
-  EXPECT_EQ(Lines(Capture([] { pnsimio::DUMPPNCONSTCOLOUR_OK({}); }).out),
-            (Strings{" Colour:", Rule(), "", " decr:"}));
+  EXPECT_EQ(Lines(Capture([] { pnsimio::DUMPPNCONSTCOLOUR_OK({}); }).out), (Strings{" Colour:", Rule(), "", " decr:"}));
 
   pnlayout::BacConsts bac;
   bac.PbPOC = {0.25F, 0.75F};
