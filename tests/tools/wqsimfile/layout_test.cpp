@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,13 @@ TEST(WQLayout, ConfigurationTextThroughASimulationFileAndBack) {
   EXPECT_EQ(out.out, "");
   ASSERT_EQ(file.Close(), NC_NOERR);
 
-  // The whole layout as ncdump shows it.
-  std::string header = testsupport::Shell("ncdump -h '" + path + "'");
+  // The whole layout as ncdump shows it, but for the variables of the
+  // constant groups, which the tests of their readers and writers check.
+  std::string header;
+  const std::regex constant("^\t(\t|[a-z]+ )pelunaConst");
+  for (const std::string& line : Lines(testsupport::Shell("ncdump -h '" + path + "'"))) {
+    if (!std::regex_search(line, constant)) header.append(line).append("\n");
+  }
   header.replace(0, header.find('\n'), "netcdf wq {");
   EXPECT_EQ(header, testsupport::ReadFile(kData + "/layout_header.cdl"));
 
