@@ -38,7 +38,9 @@ const std::vector<const pnlayout::ConstGroup*> kGroups{
 void CreateLayoutFile(nc::File& file, const std::string& path) {
   ASSERT_EQ(file.Create(path), NC_NOERR);
   const pnlayout::InitAttributes init{0, {2}, {"init.txt"}};
-  const auto out = Capture([&] { EXPECT_TRUE(pelunaCreateNetCDF::initPN_ncFields(file.id(), {&init, nullptr, nullptr})); });
+  const auto out = Capture([&] {
+    EXPECT_TRUE(pelunaCreateNetCDF::initPN_ncFields(file.id(), {&init, nullptr, nullptr}));
+  });
   EXPECT_EQ(out.out, "");
   ASSERT_EQ(nc_enddef(file.id()), NC_NOERR);
 }
@@ -151,8 +153,8 @@ TEST(BioConstWriter, ALightOnlyFileWritesZerosElsewhere) {
   const std::string text = "LIGHT section\nskipped\nheading\n0.1 0.2\n0.3 0.4\n0.5 0.6\n0.7 0.8\n";
   auto constants = std::make_unique<pnlayout::Constants>();
   bool ok = false;
-  auto out = Capture(
-      [&] { ok = pelunaBioConstPreproc::READPELUNACONSTANTS(dir.Write("light.txt", text), {}, *constants); });
+  auto out =
+      Capture([&] { ok = pelunaBioConstPreproc::READPELUNACONSTANTS(dir.Write("light.txt", text), {}, *constants); });
   ASSERT_TRUE(ok && !out.stopped) << out.out;
   const std::string path = dir.file("light.nc");
   nc::File file;

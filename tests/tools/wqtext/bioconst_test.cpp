@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ std::unique_ptr<Read> ReadText(const std::string& text, const pnlayout::ConfigVa
 // The lines written after the section echoes, up to the InputAndCheck report.
 Strings Report(const testsupport::Outcome& outcome) {
   Strings lines = Lines(outcome.out);
-  const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("    ", 0) != 0; });
+  const auto first =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("    ", 0) != 0; });
   const auto last = std::find(first, lines.end(), "");
   return {first, last};
 }
@@ -93,14 +95,14 @@ TEST(BioConstSections, EveryValueLandsInItsSlot) {
   const auto& lp = r->constants.lightPhytoJF;
   const auto& zf = r->constants.zoopFish;
   const auto& bbp = r->constants.benthicBioConPath;
-  EXPECT_EQ(lp.general.frac_SWThatIsUVB, 10601.0F);        // a pair of single values
-  EXPECT_EQ(lp.phyto.krp[6], 21507.0F);                    // the second value of a pair line
-  EXPECT_EQ(bbp.bioCon.algt[3], 70304);                    // an integer
-  EXPECT_EQ(zf.zoop.PzPHY[1 + 7 * 2], 41516.0F);           // zooplankton 3 on phytoplankton 2
-  EXPECT_EQ(zf.zoop.PzBOD[1 + 2 * 3], 41808.0F);           // minres of zooplankton 4
-  EXPECT_EQ(zf.fish.PfMAC[3 + 4 * 2], 51812.0F);           // fish 3 on macroalgae 4
-  EXPECT_EQ(bbp.bioCon.vT[7], 71708.0F);                   // jellyfish slot
-  EXPECT_EQ(bbp.benthic.IZ[8], 61209.0F);                  // clam 1
+  EXPECT_EQ(lp.general.frac_SWThatIsUVB, 10601.0F);           // a pair of single values
+  EXPECT_EQ(lp.phyto.krp[6], 21507.0F);                       // the second value of a pair line
+  EXPECT_EQ(bbp.bioCon.algt[3], 70304);                       // an integer
+  EXPECT_EQ(zf.zoop.PzPHY[1 + 7 * 2], 41516.0F);              // zooplankton 3 on phytoplankton 2
+  EXPECT_EQ(zf.zoop.PzBOD[1 + 2 * 3], 41808.0F);              // minres of zooplankton 4
+  EXPECT_EQ(zf.fish.PfMAC[3 + 4 * 2], 51812.0F);              // fish 3 on macroalgae 4
+  EXPECT_EQ(bbp.bioCon.vT[7], 71708.0F);                      // jellyfish slot
+  EXPECT_EQ(bbp.benthic.IZ[8], 61209.0F);                     // clam 1
   EXPECT_EQ(bbp.path.PathLightInvRate[1 + 3 * 2], 81708.0F);  // pathogen 2, PAR
   EXPECT_EQ(zf.fish.fSpawn[8], 53509.0F);
   EXPECT_EQ(zf.fish.LarvalMigMax, 55201.0F);
@@ -246,7 +248,9 @@ TEST(BioConstSections, SectionsTheConfiguredGroupsNeed) {
       {"light only, eggs", light, with([](auto& c) { c.negg = 2; }), {"FISH"}},
       {"light only, clams", light, with([](auto& c) { c.nclm = 1; }), {"BENTHIC"}},
       {"a negative count", light, with([](auto& c) { c.nzoo = -1; }), {}},
-      {"light only, every group", light, all,
+      {"light only, every group",
+       light,
+       all,
        {"PHYTOPLANKTON", "JELLYFISH", "ZOOPLANKTON", "FISH", "BENTHIC", "PATHOGEN"}},
       {"the long pathogen keyword", Joined({light, longPathogen}), with([](auto& c) { c.npath = 3; }), {}},
       {"every section", Lines(testsupport::ReadFile(kFixture)), all, {}},
@@ -297,7 +301,13 @@ TEST(BioConstFile, ReportOfTheInputValues) {
   }
   EXPECT_EQ(headings, (Strings{" GENERAL CONSTANTS:", " PHYTOPLANKTON", " JELLYFISH", " ZOOPLANKTON", " BENTHIC",
                                " BIOLOGICAL CONSTANTS"}));
-  EXPECT_NE(std::find(lines.begin(), lines.end(), " Pmax:" + std::string("   0.00000000       2.00000000       0.00000000       0.00000000       0.00000000       0.00000000       0.00000000    ")), lines.end()) << out.out;
+  const auto pmax =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(" Pmax:", 0) == 0; });
+  ASSERT_NE(pmax, lines.end()) << out.out;
+  std::istringstream values(pmax->substr(6));
+  std::vector<float> v;
+  for (float x = 0.0F; values >> x;) v.push_back(x);
+  EXPECT_EQ(v, (std::vector<float>{0.0F, 2.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F}));
 }
 
 }  // namespace
