@@ -171,8 +171,9 @@ TEST(BioConstSections, ValuesAndLinesThatCannotBeRead) {
 }
 
 TEST(BioConstSections, LinesTheReaderPassesOverOrShifts) {
-  // Blank lines among the values are passed over; comment text after a value is ignored.
-  Strings light = Lines("LIGHT x\nskipped\nheading\n\n0.1 0.5 NIR band\n\n0.2 0.6\n0.3 0.7\n0.4 0.8 / end\n");
+  // Blank lines are counted by the skips (the two after the keyword line) and
+  // passed over by the value reads; comment text after a value is ignored.
+  const Strings light = Lines("LIGHT x\n\n\n\n0.1 0.5 NIR band\n\n0.2 0.6\n0.3 0.7\n0.4 0.8 / end\n");
   auto r = ReadText(Text(light));
   ASSERT_TRUE(r->ok) << r->outcome.out;
   const auto& g = r->constants.lightPhytoJF.general;
