@@ -5,7 +5,8 @@
 // 290, PATHOGEN 92.
 #include "tools/wqtext/bioconstsections.hpp"
 
-#include "tools/wqtext/slotsection.hpp"
+#include <array>
+
 #include "wq/simfile/pnbiofields.hpp"
 
 namespace pelunaBioConstPreproc {
@@ -374,34 +375,27 @@ constexpr Item kPathogenItems[] = {
             Path<&PathConsts::PathResusHalfSat>, kPath, "Resuspension", kNoIteration),
 };
 
+bool NeededByNone(const pnlayout::ConfigValues& /*config*/) { return false; }
+
+using pnlayout::ConfigValues;
+
+constexpr std::array<BioConstSection, 7> kSections{{
+    {"LIGHT", {}, "General", kLightItems, {}, NeededByNone},
+    {"PHYTOPLANKTON", {}, "Phytoplankton", kPhytoplanktonItems, "phytoplankton",
+     [](const ConfigValues& c) { return c.nphy > 0; }},
+    {"JELLYFISH", {}, "Jellyfish", kJellyfishItems, "jellyfish", [](const ConfigValues& c) { return c.njel > 0; }},
+    {"ZOOPLANKTON", {}, "Zooplankton", kZooplanktonItems, "zooplankton",
+     [](const ConfigValues& c) { return c.nzoo > 0; }},
+    {"FISH", {}, "Fish", kFishItems, "fish or egg and larvae",
+     [](const ConfigValues& c) { return c.nfsh > 0 || c.negg > 0; }},
+    {"BENTHIC", {}, "Benthic", kBenthicItems, "seagrass, macroalgae, clam or invertebrate",
+     [](const ConfigValues& c) { return c.nsea > 0 || c.nmac > 0 || c.nclm > 0 || c.ninv > 0; }},
+    {"PATHOGEN", "PATHOGEN/MICROBIAL", "Pathogens", kPathogenItems, "pathogen",
+     [](const ConfigValues& c) { return c.npath > 0; }},
+}};
+
 }  // namespace
 
-bool READPELUNAGENERAL(listdirected::Input& file, pnlayout::Constants& constants) {
-  return slotsection::ReadItems(file, "General", kLightItems, constants);
-}
-
-bool READPHYTOPLANKTON(listdirected::Input& file, pnlayout::Constants& constants) {
-  return slotsection::ReadItems(file, "Phytoplankton", kPhytoplanktonItems, constants);
-}
-
-bool READJELLYFISH(listdirected::Input& file, pnlayout::Constants& constants) {
-  return slotsection::ReadItems(file, "Jellyfish", kJellyfishItems, constants);
-}
-
-bool READZOOPLANKTON(listdirected::Input& file, pnlayout::Constants& constants) {
-  return slotsection::ReadItems(file, "Zooplankton", kZooplanktonItems, constants);
-}
-
-bool READFISH(listdirected::Input& file, pnlayout::Constants& constants) {
-  return slotsection::ReadItems(file, "Fish", kFishItems, constants);
-}
-
-bool READBENTHIC(listdirected::Input& file, pnlayout::Constants& constants) {
-  return slotsection::ReadItems(file, "Benthic", kBenthicItems, constants);
-}
-
-bool READPATHOGENS(listdirected::Input& file, pnlayout::Constants& constants) {
-  return slotsection::ReadItems(file, "Pathogens", kPathogenItems, constants);
-}
+std::span<const BioConstSection> BioConstSections() { return kSections; }
 
 }  // namespace pelunaBioConstPreproc

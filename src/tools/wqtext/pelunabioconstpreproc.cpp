@@ -13,47 +13,22 @@
 #include "tools/wqtext/bioconstsections.hpp"
 #include "tools/wqtext/constgroupwriter.hpp"
 #include "tools/wqtext/keywordfile.hpp"
+#include "tools/wqtext/slotsection.hpp"
 
 namespace pelunaBioConstPreproc {
 
 namespace {
 
-using SectionReader = bool (*)(listdirected::Input&, pnlayout::Constants&);
-
-// A section of the file, and the configured groups that cannot do without it.
-struct SectionDef {
-  std::string_view keyword;
-  std::string_view alias;  // a second keyword of the section (quoted in the file)
-  SectionReader read;
-  std::string_view groups;  // empty: needed by none
-  bool (*needed)(const pnlayout::ConfigValues&);
-};
-
-bool NeededByNone(const pnlayout::ConfigValues& /*config*/) { return false; }
-
-constexpr std::array<SectionDef, 7> kSections{{
-    {"LIGHT", {}, READPELUNAGENERAL, {}, NeededByNone},
-    {"PHYTOPLANKTON", {}, READPHYTOPLANKTON, "phytoplankton",
-     [](const pnlayout::ConfigValues& c) { return c.nphy > 0; }},
-    {"JELLYFISH", {}, READJELLYFISH, "jellyfish", [](const pnlayout::ConfigValues& c) { return c.njel > 0; }},
-    {"ZOOPLANKTON", {}, READZOOPLANKTON, "zooplankton", [](const pnlayout::ConfigValues& c) { return c.nzoo > 0; }},
-    {"FISH", {}, READFISH, "fish or egg and larvae",
-     [](const pnlayout::ConfigValues& c) { return c.nfsh > 0 || c.negg > 0; }},
-    {"BENTHIC", {}, READBENTHIC, "seagrass, macroalgae, clam or invertebrate",
-     [](const pnlayout::ConfigValues& c) { return c.nsea > 0 || c.nmac > 0 || c.nclm > 0 || c.ninv > 0; }},
-    {"PATHOGEN", "PATHOGEN/MICROBIAL", READPATHOGENS, "pathogen",
-     [](const pnlayout::ConfigValues& c) { return c.npath > 0; }},
-}};
-
 // Stops when the configuration simulates a group whose section the file
 // did not hold, naming every such section.
 void CheckNeededSections(const std::string& fileName, const pnlayout::ConfigValues& config,
-                         const std::array<bool, kSections.size()>& found) {
+                         const std::vector<bool>& found) {
   bool missing = false;
-  for (std::size_t k = 0; k < kSections.size(); ++k) {
-    if (found[k] || !kSections[k].needed(config)) continue;
-    zlt::Out() << " READPELUNACONSTANTS: the configuration simulates " << kSections[k].groups
-               << " groups, but the physiological parameters file " << fileName << " has no " << kSections[k].keyword
+  const auto sections = BioConstSections();
+  for (std::size_t k = 0; k < sections.size(); ++k) {
+    if (found[k] || !sections[k].needed(config)) continue;
+    zlt::Out() << " READPELUNACONSTANTS: the configuration simulates " << sections[k].groups
+               << " groups, but the physiological parameters file " << fileName << " has no " << sections[k].keyword
                << " section\n";
     missing = true;
   }
@@ -99,15 +74,17 @@ bool READPELUNACONSTANTS(const std::string& fileName, const pnlayout::ConfigValu
     out << "    IOSTAT = " << ffmt::I(status, 5) << '\n';
     return false;
   }
-  std::array<bool, kSections.size()> found{};
+  const auto tables = BioConstSections();
+  std::vector<bool> found(tables.size(), false);
   std::vector<keywordfile::Section> sections;
-  for (std::size_t k = 0; k < kSections.size(); ++k) {
+  for (std::size_t k = 0; k < tables.size(); ++k) {
     auto read = [&, k] {
       found[k] = true;
-      return kSections[k].read(file, constants) ? keywordfile::SectionResult::Read : keywordfile::SectionResult::Failed;
+      const bool ok = slotsection::ReadItems(file, tables[k].group, tables[k].items, constants);
+      return ok ? keywordfile::SectionResult::Read : keywordfile::SectionResult::Failed;
     };
-    sections.push_back({kSections[k].keyword, {}, keywordfile::SecondWord::Any, read});
-    if (!kSections[k].alias.empty()) sections.push_back({kSections[k].alias, {}, keywordfile::SecondWord::Any, read});
+    sections.push_back({tables[k].keyword, {}, keywordfile::SecondWord::Any, read});
+    if (!tables[k].alias.empty()) sections.push_back({tables[k].alias, {}, keywordfile::SecondWord::Any, read});
   }
   keywordfile::WalkSections(file, fileName, sections);
   file.Close();
