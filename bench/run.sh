@@ -1,97 +1,179 @@
 #!/usr/bin/env bash
-# Times the lake model TOVRAL alone on the Lough Feeagh example.
+# Times the lake model TOVRAL alone on two Lough Feeagh runs:
+#   2y  the example in examples/feeagh (2005-2006, 730 days);
+#   5y  2011-2015 (1826 days), inputs made by examples/feeagh/make_inputs.py
+#       into the scratch folder.
 #
 #   bench/run.sh [BIN_DIR] [RUNS] [WORK_DIR]
 #
 # BIN_DIR holds the programs (default build/release/bin, an optimised build),
-# RUNS is the number of timed runs (default 5), WORK_DIR the scratch folder
-# (default build/bench-feeagh). The chain createTRsim -> createTRref ->
-# extractTRinfo prepares the simulation file once; every timed run starts from
-# a copy of it, since TOVRAL writes its results into the file it runs on.
-# Prints the wall-clock time of each run, seconds per simulated year and the
-# peak resident memory (from /usr/bin/time -v), with the targets beside them.
+# RUNS is the number of timed runs of each (default 5), WORK_DIR the scratch
+# folder (default build/bench-feeagh). The chain createTRsim -> createTRref ->
+# extractTRinfo prepares each simulation file once; every timed run starts
+# from a copy of it, since TOVRAL writes its results into the file it runs on.
+# The two runs are timed in alternation.
+#
+# Prints for each run the median wall-clock time, seconds per simulated year,
+# the median processor time and the peak resident memory (from
+# /usr/bin/time -v); the ratio of the two
+# medians (a cost linear in simulated time gives about 5/2); the start-up
+# time (TOVRAL in a folder without a simulation file, which stops at once);
+# and, when valgrind is installed (BENCH_VALGRIND=0 skips it), the
+# instructions each run executes. The targets are printed beside the figures.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ex="$root/examples/feeagh"
 bin="${1:-$root/build/release/bin}"
 runs="${2:-5}"
 work="${3:-$root/build/bench-feeagh}"
+python=/usr/bin/python3  # Debian's, with numpy and netCDF4 (scripts/setup)
 
-target_s_per_year=0.1
-target_peak_mb=50
+target_ginstr=0.40   # G instructions of the two-year run
+target_ratio=2.6     # five-year run against the two-year run
+target_peak_mb=30
 
-if [ ! -x /usr/bin/time ]; then
-  echo "bench/run.sh: /usr/bin/time is missing; install the Debian package 'time' (apt-get install time)" >&2
+fail() {
+  echo "bench/run.sh: $*" >&2
   exit 1
-fi
+}
+
+[ -x /usr/bin/time ] || fail "/usr/bin/time is missing; install the Debian package 'time' (apt-get install time)"
+[ -x "$python" ] || fail "$python is missing; run scripts/setup"
 for p in createTRsim createTRref extractTRinfo TOVRAL; do
-  if [ ! -x "$bin/$p" ]; then
-    echo "bench/run.sh: no program $p in $bin (build the project optimised, or give the folder of the programs)" >&2
-    exit 1
-  fi
+  [ -x "$bin/$p" ] || fail "no program $p in $bin (build the project optimised, or give the folder of the programs)"
 done
-if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
-  echo "bench/run.sh: the number of runs must be a positive whole number, not '$runs'" >&2
-  exit 1
-fi
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || fail "the number of runs must be a positive whole number, not '$runs'"
 bin="$(cd "$bin" && pwd)"
 mkdir -p "$work"
-cd "$work"
-rm -f ./*.nc ./*.out ./*.time tr.log
+work="$(cd "$work" && pwd)"
 
-# Prepare the simulation file once.
-for f in profile.txt params.txt config.txt morphometry.txt met_daily.txt inflow.txt withdrawal.txt; do
-  cp "$ex/$f" .
-done
-prepare() {  # prepare LOG PROGRAM ARGS...
-  local log="$1"
-  shift
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log"
-    echo "bench/run.sh: $(basename "$1") failed while preparing the simulation file" >&2
-    exit 1
-  fi
+inputs=(profile.txt params.txt config.txt morphometry.txt met_daily.txt inflow.txt withdrawal.txt)
+
+# prepare CASE INPUT_DIR: the case's folder with its prepared simulation file.
+prepare() {
+  local dir="$work/$1" from="$2"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  for f in "${inputs[@]}"; do cp "$from/$f" "$dir/"; done
+  (
+    cd "$dir"
+    step() {  # step LOG PROGRAM ARGS...
+      local log="$1"
+      shift
+      if ! "$@" >"$log" 2>&1; then
+        cat "$log"
+        fail "$(basename "$1") failed while preparing the simulation file in $dir"
+      fi
+    }
+    step createTRsim.out "$bin/createTRsim" profile.txt params.txt TRsim.nc
+    step createTRref.out "$bin/createTRref" morphometry.txt met_daily.txt inflow.txt withdrawal.txt TRref.nc
+    step extractTRinfo.out "$bin/extractTRinfo" TRref.nc TRsim.nc config.txt
+    mv TRsim.nc prepared.nc
+  )
 }
-prepare createTRsim.out "$bin/createTRsim" profile.txt params.txt TRsim.nc
-prepare createTRref.out "$bin/createTRref" morphometry.txt met_daily.txt inflow.txt withdrawal.txt TRref.nc
-prepare extractTRinfo.out "$bin/extractTRinfo" TRref.nc TRsim.nc config.txt
-mv TRsim.nc prepared.nc
 
-# Simulated length: the configuration's number of days (line 4) and its time step (line 10).
-days=$(awk 'NR == 4 {print $1}' config.txt)
-step=$(awk 'NR == 10 {print $1}' config.txt)
-years=$(awk -v d="$days" 'BEGIN {printf "%.6f", d / 365.25}')
+# Simulated years of a case: the configuration's number of days (line 4).
+years_of() { awk 'NR == 4 {printf "%.6f", $1 / 365.25}' "$work/$1/config.txt"; }
+days_of() { awk 'NR == 4 {print $1}' "$work/$1/config.txt"; }
 
-echo "TOVRAL on Lough Feeagh: $days days (${years} years) at ${step} s steps, $runs runs"
-echo "programs: $bin"
-printf "%5s %12s %14s %14s\n" "run" "wall (s)" "s per year" "peak RSS (MB)"
-for ((i = 1; i <= runs; i++)); do
+# run_once CASE N: one timed run; appends "wall rss_kb cpu" to CASE/runs.txt
+# (cpu: user and system seconds, to 0.01 s; less disturbed by other load).
+run_once() {
+  local dir="$work/$1" i="$2"
+  cd "$dir"
   cp prepared.nc TRsim.nc
   rm -f tr.log morphinterp.out
+  local t0 t1
   t0=$(date +%s%N)
   if ! /usr/bin/time -v -o "run$i.time" "$bin/TOVRAL" >"tovral$i.out" 2>&1; then
     tail -n 20 "tovral$i.out"
-    echo "bench/run.sh: TOVRAL failed on run $i (output in $work/tovral$i.out)" >&2
-    exit 1
+    fail "TOVRAL failed on run $i of $1 (output in $dir/tovral$i.out)"
   fi
   t1=$(date +%s%N)
-  wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f", (b - a) / 1e9}')
-  rss_kb=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "run$i.time")
-  echo "$wall $rss_kb" >>runs.txt.tmp
-  awk -v w="$wall" -v y="$years" -v r="$rss_kb" -v i="$i" \
-    'BEGIN {printf "%5d %12.4f %14.4f %14.1f\n", i, w, w / y, r / 1024}'
+  local rss cpu
+  rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "run$i.time")
+  cpu=$(awk -F: '/User time|System time/ {s += $2} END {print s}' "run$i.time")
+  awk -v a="$t0" -v b="$t1" -v r="$rss" -v c="$cpu" 'BEGIN {printf "%.4f %d %.2f\n", (b - a) / 1e9, r, c}' >>runs.txt
+  cd "$work"
+}
+
+# median FILE [COLUMN]: median of a column (default the first).
+median() {
+  awk -v c="${2:-1}" '{ print $c }' "$1" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+peak_mb() { awk '{ if ($2 > m) m = $2 } END { printf "%.1f", m / 1024 }' "$1"; }
+
+# instructions CASE: instructions of one run under callgrind.
+instructions() {
+  local dir="$work/$1"
+  cd "$dir"
+  cp prepared.nc TRsim.nc
+  rm -f tr.log morphinterp.out
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/TOVRAL" >callgrind.out 2>callgrind.err ||
+    fail "TOVRAL failed under valgrind on $1 (see $dir/callgrind.err)"
+  awk '/Collected :/ {print $NF}' callgrind.err
+  cd "$work"
+}
+
+echo "Preparing the simulation files in $work"
+prepare 2y "$ex"
+mkdir -p "$work/inputs-5y"
+"$python" "$ex/make_inputs.py" --start 2011-01-01 --end 2015-12-31 --out "$work/inputs-5y" >"$work/make_inputs.out" 2>&1 ||
+  { cat "$work/make_inputs.out"; fail "make_inputs.py could not make the five-year inputs"; }
+prepare 5y "$work/inputs-5y"
+
+echo "TOVRAL on Lough Feeagh at $(awk 'NR == 10 {print $1}' "$work/2y/config.txt") s steps, $runs runs of each, in alternation"
+echo "programs: $bin"
+for c in 2y 5y; do rm -f "$work/$c/runs.txt"; done
+for ((i = 1; i <= runs; i++)); do
+  run_once 2y "$i"
+  run_once 5y "$i"
 done
 
-# Summary: the median and the fastest run, the largest peak memory.
-sort -n runs.txt.tmp | awk -v y="$years" -v ts="$target_s_per_year" -v tm="$target_peak_mb" '
-  { wall[NR] = $1; if ($2 > rss) rss = $2 }
-  END {
-    n = NR
-    med = (n % 2) ? wall[(n + 1) / 2] : (wall[n / 2] + wall[n / 2 + 1]) / 2
-    printf "\nseconds per simulated year: %.4f median, %.4f fastest   (target at most %.2f: %s)\n",
-           med / y, wall[1] / y, ts, (med / y <= ts) ? "met" : "MISSED"
-    printf "peak resident memory:       %.1f MB                 (target under %d MB: %s)\n",
-           rss / 1024, tm, (rss / 1024 < tm) ? "met" : "MISSED"
-  }'
-rm -f runs.txt.tmp
-echo "Run files in $work (tovral<N>.out, run<N>.time; tr.log and TRsim.nc of the last run)."
+# Start-up: TOVRAL in an empty folder opens its log, finds no simulation
+# file and stops; what it costs is loading the program and its libraries.
+mkdir -p "$work/startup"
+rm -f "$work/startup/"* "$work/startup.txt"
+for ((i = 1; i <= 10 * runs; i++)); do
+  t0=$(date +%s%N)
+  (cd "$work/startup" && "$bin/TOVRAL" >/dev/null 2>&1) || true
+  t1=$(date +%s%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.5f\n", (b - a) / 1e9}' >>"$work/startup.txt"
+done
+libs=$(ldd "$bin/TOVRAL" | grep -c '=>' || true)
+
+echo
+printf "%-12s %6s %10s %12s %10s %14s\n" "run" "days" "wall (s)" "s per year" "cpu (s)" "peak RSS (MB)"
+for c in 2y 5y; do
+  m=$(median "$work/$c/runs.txt")
+  printf "%-12s %6s %10.4f %12.4f %10.2f %14s\n" "Feeagh $c" "$(days_of $c)" "$m" \
+    "$(awk -v w="$m" -v y="$(years_of $c)" 'BEGIN {print w / y}')" "$(median "$work/$c/runs.txt" 3)" \
+    "$(peak_mb "$work/$c/runs.txt")"
+done
+m2=$(median "$work/2y/runs.txt")
+m5=$(median "$work/5y/runs.txt")
+peak=$(cat "$work/2y/runs.txt" "$work/5y/runs.txt" | awk '{ if ($2 > m) m = $2 } END { printf "%.1f", m / 1024 }')
+su=$(median "$work/startup.txt")
+echo
+awk -v a="$m5" -v b="$m2" -v t="$target_ratio" -v c5="$(median "$work/5y/runs.txt" 3)" \
+  -v c2="$(median "$work/2y/runs.txt" 3)" 'BEGIN {
+  r = a / b; printf "wall time, 5y / 2y:           %6.2f   (target at most %.1f: %s; cpu time %.2f)\n", r, t,
+                    (r <= t) ? "met" : "MISSED", (c2 > 0) ? c5 / c2 : 0 }'
+awk -v p="$peak" -v t="$target_peak_mb" 'BEGIN {
+  printf "peak resident memory:         %6.1f MB (target at most %d MB: %s)\n", p, t, (p <= t) ? "met" : "MISSED" }'
+awk -v s="$su" -v l="$libs" -v w="$m2" 'BEGIN {
+  printf "start-up:                     %6.4f s  (%d shared libraries; %.0f %% of the 2y run)\n", s, l, 100 * s / w }'
+
+if [ "${BENCH_VALGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
+  i2=$(instructions 2y)
+  i5=$(instructions 5y)
+  awk -v a="$i2" -v t="$target_ginstr" 'BEGIN {
+    printf "instructions, 2y:             %6.3f G (target at most %.2f G: %s)\n", a / 1e9, t, (a / 1e9 <= t) ? "met" : "MISSED" }'
+  awk -v a="$i5" -v b="$i2" -v t="$target_ratio" 'BEGIN {
+    printf "instructions, 5y:             %6.3f G (5y / 2y %.2f, target at most %.1f: %s)\n", a / 1e9, a / b, t,
+           (a / b <= t) ? "met" : "MISSED" }'
+else
+  echo "instructions:                 not counted (valgrind is not installed, or BENCH_VALGRIND=0)"
+fi
+echo "Run files in $work/2y and $work/5y (tovral<N>.out, run<N>.time; tr.log and TRsim.nc of the last run)."

@@ -2,6 +2,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace nc {
@@ -32,12 +33,12 @@ int File::Create(const std::string& path) {
   return status;
 }
 
-int File::Open(const std::string& path, bool writable) {
+int File::Open(const std::string& path, bool writable, std::size_t bufferBytes) {
   if (isOpen()) Close();
   int id = -1;
-  // A run writes two small values a step into variables far apart in the
-  // file; with the library's default buffer each write goes back to disk.
-  std::size_t bufferHint = std::size_t{1} << 20;
+  // Writers that touch places far apart in a file go back to disk at every
+  // change of place unless the buffer holds both.
+  std::size_t bufferHint = std::max(bufferBytes, kDefaultBufferBytes);
   int status = nc__open(path.c_str(), writable ? NC_WRITE : NC_NOWRITE, &bufferHint, &id);
   if (status == NC_NOERR) {
     id_ = id;

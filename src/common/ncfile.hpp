@@ -2,9 +2,13 @@
 // a stop included, so no handle leaks and written data reach the disk.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace nc {
+
+// The library's buffer of an open file: at least this many bytes.
+inline constexpr std::size_t kDefaultBufferBytes = std::size_t{1} << 20;
 
 class File {
  public:
@@ -17,7 +21,9 @@ class File {
 
   // Each returns the library's status (0 on success).
   int Create(const std::string& path);           // classic format, replaces a file
-  int Open(const std::string& path, bool writable);
+  // bufferBytes sizes the library's buffer: a file no larger than it is read
+  // once and written back once, when it is closed.
+  int Open(const std::string& path, bool writable, std::size_t bufferBytes = kDefaultBufferBytes);
   int Close();
   // Closes the file, discarding definitions made since the last switch to
   // define mode (a new file in its first define mode is removed).

@@ -40,8 +40,10 @@ void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& m
             LAYERSALINITY(layer2), LAYERMASS(layer2), mixedTemp, mixedSal);
 }
 
-void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
-                   const std::optional<float>& transferVolume, bool withTotals) {
+namespace {
+
+void Transfer(trutilities::DensityMemo* memo, Layer& source, Layer& target, VolConcCols volConc,
+              const std::optional<float>& transferVolume, bool withTotals) {
   const float origSourceVol = LAYERVOLUME(source);
   const float origTargetVol = LAYERVOLUME(target);
   const float xferVol = transferVolume.value_or(origSourceVol);
@@ -66,7 +68,8 @@ void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
   Set(target, kSalinity, mixedSal);
   Set(target, kMass, targetMass);
 
-  const float density = trutilities::Density(mixedSal, mixedTemp, LAYERPRESSURE(target));
+  const float density = memo != nullptr ? trutilities::Density(*memo, mixedSal, mixedTemp, LAYERPRESSURE(target))
+                                        : trutilities::Density(mixedSal, mixedTemp, LAYERPRESSURE(target));
   Set(target, kDensity, density);
   Set(target, kSigmaT, density - 1000.0f);
   const float newTargetVol = targetMass / density;
@@ -78,6 +81,18 @@ void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
 
   Set(source, kVolume, origSourceVol - xferVol);
   Set(source, kMass, sourceMass - xferMass);
+}
+
+}  // namespace
+
+void TransferWater(Layer& source, Layer& target, VolConcCols volConc, const std::optional<float>& transferVolume,
+                   bool withTotals) {
+  Transfer(nullptr, source, target, volConc, transferVolume, withTotals);
+}
+
+void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target, VolConcCols volConc,
+                   const std::optional<float>& transferVolume, bool withTotals) {
+  Transfer(&memo, source, target, volConc, transferVolume, withTotals);
 }
 
 void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2,

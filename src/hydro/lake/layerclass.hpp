@@ -45,6 +45,9 @@ struct SimFile;
 namespace peluna_main {
 struct WQModel;
 }
+namespace trutilities {
+struct DensityMemo;
+}
 
 namespace layerclass {
 
@@ -230,6 +233,9 @@ void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& m
 // arguments of the per-step routines are taken by reference: an optional
 // passed by value is packed in a register through memory, which stalls.)
 void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
+                   const std::optional<float>& transferVolume = std::nullopt, bool withTotals = false);
+// The same with the target's density through a layer list's density memo.
+void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target, VolConcCols volConc,
                    const std::optional<float>& transferVolume = std::nullopt, bool withTotals = false);
 // layer2's volConc columns (and totals) become those of vol1 of layer1 mixed
 // with vol2 of layer2 occupying combinedVol; layer1 is not changed.

@@ -83,7 +83,7 @@ void RebuildFromPartners(LayerList& thisLL, int i) {
   };
   shed(bbl, thisLL.Aliquot, mB, excessB);
   shed(internal, mean, mI, excessI);
-  TransferWater(thisLL.Aliquot, mean, thisLL.volConc);
+  TransferWater(thisLL.densityMemo, thisLL.Aliquot, mean, thisLL.volConc);
 }
 
 bool ValidBBLParams(const LayerList& thisLL) {
@@ -157,16 +157,16 @@ void SetBBLVolume(LayerList& thisLL, int i, float targetVol) {
   if (targetVol > vB) {
     const float v = std::min(targetVol - vB, vI);
     if (kWholeBandFraction * bandVol > vB + v) {
-      TransferWater(internal, bbl, thisLL.volConc, v);
+      TransferWater(thisLL.densityMemo, internal, bbl, thisLL.volConc, v);
     } else {
-      TransferWater(internal, bbl, thisLL.volConc);
+      TransferWater(thisLL.densityMemo, internal, bbl, thisLL.volConc);
     }
   } else if (targetVol < vB) {
     const float v = std::min(vB - targetVol, vB);
     if (kWholeBandFraction * bandVol > vI + v) {
-      TransferWater(bbl, internal, thisLL.volConc, v);
+      TransferWater(thisLL.densityMemo, bbl, internal, thisLL.volConc, v);
     } else {
-      TransferWater(bbl, internal, thisLL.volConc);
+      TransferWater(thisLL.densityMemo, bbl, internal, thisLL.volConc);
     }
   }
 }
@@ -187,18 +187,18 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
     Layer& band = BBL(thisLL, j);
     const float v = std::min({LAYERVOLUME(band), area * LAYERTHICKNESS(L(thisLL, j)),
                               (top - LAYERHEIGHT(BBL(thisLL, j - 1))) * area});
-    TransferWater(band, aliquot, thisLL.volConc, v);
+    TransferWater(thisLL.densityMemo, band, aliquot, thisLL.volConc, v);
     At(thisLL.VolIntoAliquot_V, j) = v;
     last = j;
   }
   for (int m = last; m > i; --m) {
-    TransferWater(aliquot, BBL(thisLL, m), thisLL.volConc,
+    TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, m), thisLL.volConc,
                   std::min(LAYERVOLUME(aliquot), At(thisLL.VolIntoAliquot_V, m)));
   }
   // Band i takes all that is left: the mixture's volume differs from the
   // sum of the volumes taken by the change of density, and no water may
   // stay behind in the aliquot.
-  if (last >= i) TransferWater(aliquot, BBL(thisLL, i), thisLL.volConc);
+  if (last >= i) TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, i), thisLL.volConc);
 }
 
 }  // namespace

@@ -177,8 +177,8 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
   trutilities::ASSERT(Pl >= 0.0f, "lowerLayerPressure >= 0", "Split -- [3]");
   trutilities::ASSERT(Pu >= 0.0f, "upperLayerPressure >= 0", "Split -- [4]");
 
-  const float rhoU = trutilities::Density(S, T, Pu);
-  const float rhoL = trutilities::Density(S, T, Pl);
+  const float rhoU = trutilities::Density(thisLL.densityMemo, S, T, Pu);
+  const float rhoL = trutilities::Density(thisLL.densityMemo, S, T, Pl);
 
   auto setHalf = [&](Layer& half, float mass, float cofm, float press, float density) {
     Set(half, kMass, mass);
@@ -231,7 +231,7 @@ void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lower
   // Each share sits at the centre of mass and pressure of its mean half.
   auto setShare = [&](Layer& share, float mass, const Layer& mean) {
     const float P = LAYERPRESSURE(mean);
-    const float density = trutilities::Density(S, T, P);
+    const float density = trutilities::Density(thisLL.densityMemo, S, T, P);
     Set(share, kMass, mass);
     Set(share, kTemp, T);
     Set(share, kSalinity, S);

@@ -90,10 +90,10 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
 void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
   INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
   INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
-  TransferWater(a, thisLL.AliquotLower, thisLL.volConc, volume);
-  TransferWater(b, thisLL.AliquotUpper, thisLL.volConc, volume);
-  TransferWater(thisLL.AliquotUpper, a, thisLL.volConc);
-  TransferWater(thisLL.AliquotLower, b, thisLL.volConc);
+  TransferWater(thisLL.densityMemo, a, thisLL.AliquotLower, thisLL.volConc, volume);
+  TransferWater(thisLL.densityMemo, b, thisLL.AliquotUpper, thisLL.volConc, volume);
+  TransferWater(thisLL.densityMemo, thisLL.AliquotUpper, a, thisLL.volConc);
+  TransferWater(thisLL.densityMemo, thisLL.AliquotLower, b, thisLL.volConc);
   INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
   INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
 }

@@ -255,7 +255,7 @@ float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
 
   // The upper layer taken down to the pressure of the lower one.
   Set(P, kPressure, LAYERPRESSURE(Lo));
-  const float rhoP = trutilities::Density(LAYERSALINITY(P), LAYERTEMPTURE(P), LAYERPRESSURE(P));
+  const float rhoP = trutilities::Density(thisLL.densityMemo, LAYERSALINITY(P), LAYERTEMPTURE(P), LAYERPRESSURE(P));
   Set(P, kDensity, rhoP);
   Set(P, kVolume, LAYERMASS(P) / rhoP);
   Set(P, kCumulVol, LAYERCUMULVOL(Lo) + LAYERVOLUME(P));
@@ -346,7 +346,7 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
     zlt::Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
   }
 
-  const float rho = trutilities::Density(S, T, P);
+  const float rho = trutilities::Density(thisLL.densityMemo, S, T, P);
   const float speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
   Set(lower, kMass, M);
   Set(lower, kTemp, T);
@@ -384,7 +384,7 @@ void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners, int& nu
   float volume = 0.0f;
   if (M > 0.0f) {
     CalcMixedTempAndSalinity(upper, lower, T, S);
-    rho = trutilities::Density(S, T, P);
+    rho = trutilities::Density(thisLL.densityMemo, S, T, P);
     volume = M / rho;
     speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
   }

@@ -25,6 +25,7 @@
 
 #include "hydro/lake/layerclass.hpp"
 #include "hydro/lake/morphclass.hpp"
+#include "hydro/setup/trutilities.hpp"
 
 namespace trsetupdata {
 struct SetupData;
@@ -167,6 +168,10 @@ struct LayerList {
   // last cumulative volume, where the next look-up starts; a list built
   // without it looks every volume up from scratch.
   std::vector<int> morphRowHint_V;
+
+  // Pressure-free density terms by temperature and salinity (set up with
+  // the list; a list built otherwise evaluates each density in full).
+  mutable trutilities::DensityMemo densityMemo;
 
   // Run settings taken at construction.
   int timeStep_s = -9999;       // model time step

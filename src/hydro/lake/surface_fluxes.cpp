@@ -236,10 +236,10 @@ namespace {
 
 // A partner of mass m takes its own heat of the step; its density and
 // volume follow at its pressure.
-void HeatPartner(Layer& partner, float energy) {
+void HeatPartner(trutilities::DensityMemo& memo, Layer& partner, float energy) {
   const float m = LAYERMASS(partner);
   AddValue(partner, kTemp, energy / (m * kSpecificHeatH2O));
-  const float density = trutilities::Density(LAYERSALINITY(partner), LAYERTEMPTURE(partner), LAYERPRESSURE(partner));
+  const float density = trutilities::Density(memo, LAYERSALINITY(partner), LAYERTEMPTURE(partner), LAYERPRESSURE(partner));
   Set(partner, kDensity, density);
   Set(partner, kVolume, m / density);
 }
@@ -255,10 +255,10 @@ void HeatPartners(LayerList& thisLL, int k, bool surfaceBand) {
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   if (mB > 0.0f && mI > 0.0f) {
-    HeatPartner(bbl, thisLL.BBLHeat_V[i]);
-    HeatPartner(internal, thisLL.InternalHeat_V[i]);
+    HeatPartner(thisLL.densityMemo, bbl, thisLL.BBLHeat_V[i]);
+    HeatPartner(thisLL.densityMemo, internal, thisLL.InternalHeat_V[i]);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatPartner(bbl, thisLL.BBLHeat_V[i]);
+    HeatPartner(thisLL.densityMemo, bbl, thisLL.BBLHeat_V[i]);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     INITIALISELAYEROBJ(bbl, 0.0f);
     INITIALISELAYEROBJ(internal, 0.0f);
@@ -317,7 +317,7 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   ASSERT(newMass > 0.0f, "newLayerMass > 0", "Heater:  Surface Mass Fluxes");
   Set(surf, kMass, newMass);
   Set(surf, kSalinity, M * S / newMass);
-  const float newDensity = trutilities::Density(LAYERSALINITY(surf), LAYERTEMPTURE(surf), LAYERPRESSURE(surf));
+  const float newDensity = trutilities::Density(thisLL.densityMemo, LAYERSALINITY(surf), LAYERTEMPTURE(surf), LAYERPRESSURE(surf));
   Set(surf, kDensity, newDensity);
   Set(surf, kVolume, newMass / newDensity);
   if (thisLL.doWQ) MultiplyValue(surf, kVolConcWQ, V / LAYERVOLUME(surf), thisLL.volConc);
@@ -362,7 +362,7 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     }
     AddValue(l, kTemp, heatOf(k) / (m * kSpecificHeatH2O));
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    const float density = trutilities::Density(LAYERSALINITY(l), LAYERTEMPTURE(l), LAYERPRESSURE(l));
+    const float density = trutilities::Density(thisLL.densityMemo, LAYERSALINITY(l), LAYERTEMPTURE(l), LAYERPRESSURE(l));
     Set(l, kDensity, density);
     Set(l, kVolume, m / density);
   }

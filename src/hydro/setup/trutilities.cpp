@@ -11,9 +11,6 @@ namespace trutilities {
 
 namespace {
 
-constexpr float kMaxSalinityPsu = 42.0f;
-constexpr float kMaxTemperature = 40.0f;
-constexpr float kMaxPressurePa = 1.0E+08f;
 
 void WriteAssertLines(std::string_view conditionText, std::string_view message) {
   zlt::RunLog() << " *** ASSERT:  the following condition is FALSE: " << "   " << conditionText << '\n'
@@ -42,25 +39,30 @@ float DensityAtSurface(float S, float T) {
   return rhoW + S * A + S15 * B + 4.8314E-4f * S * S;
 }
 
-// Secant bulk modulus [bar]; P in bars.
-float SecantBulkModulus(float S, float T, float P) {
+// Coefficients of the secant bulk modulus K0 + A P + B P^2 [bar], P in bars.
+void BulkModulusTerms(float S, float T, float& K0, float& A, float& B) {
   const float T2 = T * T;
   const float T3 = T2 * T;
   const float T4 = T3 * T;
   const float Kw = 19652.21f + 148.4206f * T - 2.327105f * T2 + 1.360477E-2f * T3 - 5.155288E-5f * T4;
   if (S == 0.0f) {
-    const float Aw = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3;
-    const float Bw = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2;
-    return Kw + Aw * P + Bw * P * P;
+    K0 = Kw;
+    A = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3;
+    B = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2;
+    return;
   }
   const float S15 = S * std::sqrt(S);
-  const float K0 = Kw + S * (54.6746f - 0.603459f * T + 1.09987E-2f * T2 - 6.1670E-5f * T3) +
-                   S15 * (7.944E-2f + 1.6483E-2f * T - 5.3009E-4f * T2);
-  const float Ap = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3 +
-                   S * (2.2838E-3f - 1.0981E-5f * T - 1.6078E-6f * T2) + 1.91075E-4f * S15;
-  const float Bp = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2 +
-                   S * (-9.9348E-7f + 2.0816E-8f * T + 9.1697E-10f * T2);
-  return K0 + Ap * P + Bp * P * P;
+  K0 = Kw + S * (54.6746f - 0.603459f * T + 1.09987E-2f * T2 - 6.1670E-5f * T3) +
+       S15 * (7.944E-2f + 1.6483E-2f * T - 5.3009E-4f * T2);
+  A = 3.239908f + 1.43713E-3f * T + 1.16092E-4f * T2 - 5.77905E-7f * T3 +
+      S * (2.2838E-3f - 1.0981E-5f * T - 1.6078E-6f * T2) + 1.91075E-4f * S15;
+  B = 8.50935E-5f - 6.12293E-6f * T + 5.2787E-8f * T2 + S * (-9.9348E-7f + 2.0816E-8f * T + 9.1697E-10f * T2);
+}
+
+// rho0 / (1 - P / K) at gauge pressure [Pa].
+float AtPressure(float rho0, float K0, float A, float B, float pressure) {
+  const float P = pressure * 1.0E-5f;  // bars
+  return rho0 / (1.0f - P / (K0 + A * P + B * P * P));
 }
 
 // The reports of the range tests, kept out of line: Density runs many times
@@ -103,9 +105,19 @@ float Density(float salinity, float temperature, float pressure) {
   const float S = salinity * 1000.0f;
   CheckSalinityAndTemperature(S, temperature);
   if (pressure < 0.0f || pressure > kMaxPressurePa) StopOnPressure(pressure);
-  const float rho0 = DensityAtSurface(S, temperature);
-  const float P = pressure * 1.0E-5f;  // bars
-  return rho0 / (1.0f - P / SecantBulkModulus(S, temperature, P));
+  float K0 = 0.0f;
+  float A = 0.0f;
+  float B = 0.0f;
+  BulkModulusTerms(S, temperature, K0, A, B);
+  return AtPressure(DensityAtSurface(S, temperature), K0, A, B, pressure);
+}
+
+void FillDensityTerms(DensityTerms& terms, float salinity, float temperature) {
+  const float S = salinity * 1000.0f;
+  terms.salinity = salinity;
+  terms.temperature = temperature;
+  terms.rho0 = DensityAtSurface(S, temperature);
+  BulkModulusTerms(S, temperature, terms.K0, terms.A, terms.B);
 }
 
 float AirDensity(float Tv, float Patmos) {

@@ -1,11 +1,17 @@
-// Physical formulas and small helpers of the lake model; no state.
+// Physical formulas and small helpers of the lake model; no state but the
+// density memo a caller owns.
 //
 // Salinity is held in the layers as a mass fraction and given to users in
 // psu (1 psu = 0.001 mass fraction). Messages go to the run log.
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace trutilities {
 
@@ -18,8 +24,56 @@ inline constexpr float kGasConstDryAir = 287.0386f;
 // salinity as a mass fraction, temperature [deg C], and in the second form a
 // gauge pressure [Pa]. Salinity outside 0..42 psu or pressure outside
 // 0..1.0E+08 Pa stops; temperature outside 0..40 deg C is only reported.
+inline constexpr float kMaxSalinityPsu = 42.0f;    // range of the equation of state
+inline constexpr float kMaxTemperature = 40.0f;    // deg C
+inline constexpr float kMaxPressurePa = 1.0E+08f;  // Pa
 float Density(float salinity, float temperature);
 float Density(float salinity, float temperature, float pressure);
+
+// The pressure-free parts of the equation of state for one salinity and
+// temperature: the one-atmosphere density and the coefficients of the secant
+// bulk modulus K0 + A P + B P^2 (P in bars).
+struct DensityTerms {
+  float salinity = std::numeric_limits<float>::quiet_NaN();  // mass fraction; NaN matches nothing
+  float temperature = 0.0f;                                  // deg C
+  float rho0 = 0.0f;                                         // kg m-3
+  float K0 = 0.0f;                                           // bar
+  float A = 0.0f;                                            // -
+  float B = 0.0f;                                            // bar-1
+};
+// Terms kept by salinity and temperature. Between two density evaluations
+// of a layer its pressure moves a little with every step, but most layers
+// keep their temperature and salinity to the last bit; for them only the
+// pressure terms are evaluated again, with the same result to the last bit.
+// One entry per hash slot, the newest wins; empty until Allocate (set-up).
+struct DensityMemo {
+  static constexpr int kBits = 12;
+  std::vector<DensityTerms> slots;
+  void Allocate() { slots.assign(std::size_t{1} << kBits, DensityTerms{}); }
+  static std::size_t Slot(float salinity, float temperature) {
+    const std::uint32_t key =
+        std::bit_cast<std::uint32_t>(temperature) ^ (std::bit_cast<std::uint32_t>(salinity) * 0x85EBCA77u);
+    return static_cast<std::size_t>((key * 0x9E3779B1u) >> (32 - kBits));
+  }
+};
+// Fills a memo entry with the terms of a salinity and temperature.
+void FillDensityTerms(DensityTerms& terms, float salinity, float temperature);
+// Density at pressure as the form above, through the memo (the plain form
+// while the memo is empty). Inline: it runs several times per layer and
+// step. Values inside the formula's range take the short way; anything
+// else (a report, a stop, a value that is not a number) the plain form.
+inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {
+  const float S = salinity * 1000.0f;
+  if (!(S >= 0.0f && S <= kMaxSalinityPsu && temperature >= 0.0f && temperature <= kMaxTemperature &&
+        pressure >= 0.0f && pressure <= kMaxPressurePa) ||
+      memo.slots.empty()) {
+    return Density(salinity, temperature, pressure);
+  }
+  DensityTerms& t = memo.slots[DensityMemo::Slot(salinity, temperature)];
+  if (!(t.salinity == salinity && t.temperature == temperature)) FillDensityTerms(t, salinity, temperature);
+  const float P = pressure * 1.0E-5f;  // bars
+  return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
+}
 
 // Air density [kg m-3] from the virtual air temperature [K] and the
 // atmospheric pressure [hPa]; both must be positive.

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <map>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -348,6 +351,42 @@ void AbandonDefinitions(SimFile& sim) {
   zlt::Out() << " SetSizes_OK:  the result definitions of this attempt have been abandoned.\n";
 }
 
+// Buffers larger than this are not asked for: a larger file keeps its
+// writes in memory up to this much of it.
+constexpr std::uintmax_t kMaxWholeFileBuffer = std::uintmax_t{64} << 20;
+
+// Values of a per-step series held in memory before they are written.
+constexpr std::size_t kStepBlock = 2048;
+
+// From here on a run writes all over the file, a few values at a time, at
+// places far apart (the profiles, the outflows and the series). A buffer
+// that holds the whole file takes every write in memory: the file is read
+// once and written back once, when it is closed (a stop closes it too),
+// instead of a page being reread and rewritten whenever the writes move to
+// another part of the file. The file is reopened to size the buffer to it.
+bool SizeBufferToFile_OK(SimFile& sim) {
+  const std::string path = sim.file.path();
+  int status = sim.file.Close();
+  zltmethods::CheckNetCDFStatus(status, "NF_CLOSE");
+  sim.ncid = kVoid;
+  if (status != NC_NOERR) return false;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  const std::uintmax_t bytes = ec ? 0 : std::min(size, kMaxWholeFileBuffer);
+  status = sim.file.Open(path, true, static_cast<std::size_t>(bytes));
+  zltmethods::CheckNetCDFStatus(status, "NF_OPEN");
+  if (status != NC_NOERR) return false;
+  sim.ncid = sim.file.id();
+  return true;
+}
+
+void ReserveBlock(PendingSeries& pending, int varId, int totNumOfTimeSteps) {
+  pending.varId = varId;
+  pending.first = 1;
+  pending.values.clear();
+  if (varId != kVoid) pending.values.reserve(std::min(kStepBlock, static_cast<std::size_t>(totNumOfTimeSteps)));
+}
+
 }  // namespace
 
 std::string OutflowNetCDFVarName(std::string_view deviceName, std::string_view paramName) {
@@ -400,7 +439,10 @@ bool SetSizes_OK(SimFile& sim, int maxNumOfWetLayers, int totNumOfProfiles, int 
   results.dailyEvapCount = counters.dailyEvapCount;
   results.lmonObCount = counters.lmonObCount;
   results.sunTimesCount = counters.sunTimesCount;
-  return true;
+  results.totNumOfTimeSteps = totNumOfTimeSteps;
+  ReserveBlock(results.pendingEvap, results.evapTimeStepVarId, totNumOfTimeSteps);
+  ReserveBlock(results.pendingLmonOb, results.lmonObVarId, totNumOfTimeSteps);
+  return SizeBufferToFile_OK(sim);
 }
 
 }  // namespace trsimio

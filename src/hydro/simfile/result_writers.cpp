@@ -1,7 +1,8 @@
 // Writers of the results: one profile record, one outflow value or one
-// series value per call, each at the position its own counter gives.
-// Nothing here allocates: profiles pass through a buffer sized once when the
-// result part is defined.
+// series value per call, each at the position its own counter gives. The
+// per-step series wait in memory and are written in blocks.
+// Nothing here allocates: profiles and blocks pass through buffers sized
+// once when the result part is defined.
 #include <netcdf.h>
 
 #include <array>
@@ -41,7 +42,60 @@ bool PutOne(const SimFile& sim, int varId, int position, int value, std::string_
   return status == NC_NOERR;
 }
 
+constexpr std::string_view kEvapTimeStepName = "tovralEVAP_TIMESTEP_Var";
+constexpr std::string_view kLmonObName = "tovralL_MON_OB_Var";
+
+// Writes the values a series holds in memory, in one call.
+bool WritePending(const SimFile& sim, PendingSeries& pending, std::string_view entity) {
+  if (pending.values.empty()) return true;
+  const std::array<std::size_t, 1> start{Index(pending.first)};
+  const std::array<std::size_t, 1> edges{pending.values.size()};
+  const int status = nc_put_vara_float(sim.ncid, pending.varId, start.data(), edges.data(), pending.values.data());
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", entity);
+  pending.first += static_cast<int>(pending.values.size());
+  pending.values.clear();
+  return status == NC_NOERR;
+}
+
+// A per-step value at its position: held in memory while the series is
+// defined and the position lies inside it, written with the block once the
+// block is full. Anything else goes to the library at once, which reports
+// it (no result part, a variable this run did not define, a position past
+// the end of the series).
+bool PutStepValue(SimFile& sim, PendingSeries& pending, int varId, int position, float value,
+                  std::string_view entity) {
+  const ResultPart& results = sim.results;
+  if (!results.defined || varId == kVoid || pending.varId != varId || position < 1 ||
+      position > results.totNumOfTimeSteps || pending.values.capacity() == 0) {
+    return PutOne(sim, varId, position, value, entity);
+  }
+  if (!pending.values.empty() && position != pending.first + static_cast<int>(pending.values.size())) {
+    if (!WritePending(sim, pending, entity)) return false;
+  }
+  if (pending.values.empty()) pending.first = position;
+  pending.values.push_back(value);
+  if (pending.values.size() < pending.values.capacity()) return true;
+  return WritePending(sim, pending, entity);
+}
+
 }  // namespace
+
+SimFile::~SimFile() {
+  // A stop unwinding past the run still leaves every computed value in the file.
+  if (!file.isOpen()) return;
+  try {
+    FlushPendingResults_OK(*this);
+  } catch (...) {
+    // Nothing may leave a destructor; the failed write has been reported.
+  }
+}
+
+bool FlushPendingResults_OK(SimFile& sim) {
+  ResultPart& results = sim.results;
+  const bool evapWritten = WritePending(sim, results.pendingEvap, kEvapTimeStepName);
+  const bool lmonObWritten = WritePending(sim, results.pendingLmonOb, kLmonObName);
+  return evapWritten && lmonObWritten;
+}
 
 bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) {
   ResultPart& results = sim.results;
@@ -131,7 +185,9 @@ bool OutputCurrentOutflowVals_OK(SimFile& sim, int outflowNum, int paramEnumVal,
 }
 
 bool OutputCurrentTimeStepEvap_OK(SimFile& sim, float evap) {
-  return PutOne(sim, sim.results.evapTimeStepVarId, ++sim.results.timeStepEvapCount, evap, "tovralEVAP_TIMESTEP_Var");
+  ResultPart& results = sim.results;
+  return PutStepValue(sim, results.pendingEvap, results.evapTimeStepVarId, ++results.timeStepEvapCount, evap,
+                      kEvapTimeStepName);
 }
 
 bool OutputCurrentDailyEvap_OK(SimFile& sim, float evap) {
@@ -139,7 +195,8 @@ bool OutputCurrentDailyEvap_OK(SimFile& sim, float evap) {
 }
 
 bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb) {
-  return PutOne(sim, sim.results.lmonObVarId, ++sim.results.lmonObCount, lmonOb, "tovralL_MON_OB_Var");
+  ResultPart& results = sim.results;
+  return PutStepValue(sim, results.pendingLmonOb, results.lmonObVarId, ++results.lmonObCount, lmonOb, kLmonObName);
 }
 
 bool OutputCurrentSunTimes_OK(SimFile& sim, int sunrise, int sunset) {

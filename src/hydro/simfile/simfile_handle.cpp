@@ -43,6 +43,8 @@ bool InitTrSimIO_OK(SimFile& sim, std::string_view fileName) {
 }
 
 bool EXITTRSIMIO_OK(SimFile& sim) {
+  // Values still held in memory go first; the file is closed all the same.
+  const bool flushed = !sim.file.isOpen() || FlushPendingResults_OK(sim);
   // Without an open file the close goes to the VOID handle, which the library
   // refuses; the refusal is reported like any failed close.
   const int status = sim.file.isOpen() ? sim.file.Close() : nc_close(sim.ncid);
@@ -50,7 +52,7 @@ bool EXITTRSIMIO_OK(SimFile& sim) {
   if (status != NC_NOERR) return false;
   // A closed handle may be handed out again by the library to another file.
   sim.ncid = kVoid;
-  return true;
+  return flushed;
 }
 
 int GETSIMFILEID_OK(const SimFile& sim) { return sim.ncid; }

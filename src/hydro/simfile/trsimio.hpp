@@ -97,6 +97,15 @@ constexpr std::array<int, kNumSimulateable + 1> VoidIdTable() {
   return ids;
 }
 
+// A per-step series whose values wait in memory and reach the file in
+// blocks: one library call for many steps instead of one a step. The values
+// belong at positions first .. first + values.size() - 1.
+struct PendingSeries {
+  int varId = kVoid;
+  int first = 1;
+  std::vector<float> values;  // capacity reserved once; never grows past it
+};
+
 // What the result part's writers need: variable ids, counts and counters.
 struct ResultPart {
   bool defined = false;
@@ -120,6 +129,7 @@ struct ResultPart {
   int numOutflowDevices = 0;
   int numOutflowsPerDevice = 0;
   int totNumOfDays = 0;
+  int totNumOfTimeSteps = 0;
   std::vector<float> profileScratch;  // one profile, reused by every write
   // Counters of the writers: 0 at start, advanced before each write.
   int profileCount = 0;
@@ -127,9 +137,18 @@ struct ResultPart {
   int dailyEvapCount = 0;
   int lmonObCount = 0;
   int sunTimesCount = 0;
+  PendingSeries pendingEvap;    // tovralEVAP_TIMESTEP_Var
+  PendingSeries pendingLmonOb;  // tovralL_MON_OB_Var
 };
 
+// Values still held in memory reach the file before it is closed, on every
+// path: the close and, when a stop unwinds past an open file, the destructor.
 struct SimFile {
+  SimFile() = default;
+  SimFile(SimFile&&) noexcept = default;
+  SimFile& operator=(SimFile&&) noexcept = default;
+  ~SimFile();
+
   nc::File file;
   int ncid = kVoid;        // the open file's handle; VOID before the open and after the close
   PointTable stage;        // elevations [m], areas [m2]
@@ -307,5 +326,8 @@ bool OutputCurrentTimeStepEvap_OK(SimFile& sim, float evap);           // m
 bool OutputCurrentDailyEvap_OK(SimFile& sim, float evap);              // m
 bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb);              // m
 bool OutputCurrentSunTimes_OK(SimFile& sim, int sunrise, int sunset);  // s past midnight
+// Writes the per-step values still held in memory (the time-step writers
+// above keep them until a block is full).
+bool FlushPendingResults_OK(SimFile& sim);
 
 }  // namespace trsimio

@@ -35,13 +35,8 @@ void CheckNeededSections(const std::string& fileName, const pnlayout::ConfigValu
   if (missing) zlt::Stop("Stop due to missing sections of the physiological parameters text file");
 }
 
-// The eight groups in writing order, with the text of their failure line.
-struct GroupWriter {
-  const pnlayout::ConstGroup* group;
-  std::string_view text;
-};
-
-const std::array<GroupWriter, 8> kGroupWriters{{
+// The eight groups in writing order, with the word of their failure line.
+const std::array<constgroupwriter::GroupToWrite, 8> kGroups{{
     {&pnlayout::kGeneralGroup, "General"},
     {&pnlayout::kPhytoGroup, "Phytoplankton"},
     {&pnlayout::kJFGroup, "Jellyfish"},
@@ -93,13 +88,7 @@ bool READPELUNACONSTANTS(const std::string& fileName, const pnlayout::ConfigValu
 }
 
 bool writePNConstNCFields(int ncid, const pnlayout::Constants& constants) {
-  for (const GroupWriter& writer : kGroupWriters) {
-    if (keywordfile::WriteAndCheck(constgroupwriter::WriteConstGroup(ncid, *writer.group, constants))) continue;
-    zlt::Out() << " writePNConstNCFields: Unable to write the " << writer.text
-               << " constants/parameters to the simulation file.\n";
-    return false;
-  }
-  return true;
+  return constgroupwriter::WriteConstGroups(ncid, kGroups, constants);
 }
 
 void REPORTINPUTVALUES(const pnlayout::Constants& constants) {

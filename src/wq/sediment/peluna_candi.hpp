@@ -28,12 +28,15 @@
 #include <string_view>
 #include <vector>
 
+#include "wq/simfile/pnconst_sediment.hpp"
+
 namespace peluna_candi {
 
 // Fields of the Diagenesis constant group in record order. REAL fields are
 // single precision in the file; PAIR fields are half-saturation constants of
 // which the file gives one value (the model uses it as limiting and as
-// inhibition constant); TEXT is a short text.
+// inhibition constant); TEXT is a short text. The list names every field of
+// the group's record (wq/simfile, pnconst_sediment.hpp) once.
 #define PELUNA_DIAGENESIS_FIELDS(REAL, INT, PAIR, TEXT)                                                     \
   REAL(db0) INT(imix) REAL(xs) REAL(x1) REAL(x2) INT(irrg) REAL(alpha0) REAL(xirrig) REAL(ventflow)          \
   REAL(w00) REAL(p0) REAL(p00) REAL(bp) INT(torteq) REAL(an) REAL(aa) REAL(ab) REAL(xl) INT(maxnpts)          \
@@ -43,18 +46,26 @@ namespace peluna_candi {
   REAL(kmnno3) REAL(kfeox) REAL(kfesox) REAL(kfe1ox) REAL(kfe2ox) REAL(kfe1no3) REAL(kfe2no3) REAL(kfesmn4)   \
   REAL(kfesfe3) REAL(kfesppt) REAL(ktsfe3) REAL(kpyrit) REAL(kmnfe) REAL(kmno2ts) REAL(kch4ox) REAL(kch4so4)  \
   PAIR(ko2) PAIR(kno3) PAIR(kmn) PAIR(kfe) PAIR(kso4) REAL(kanh4) REAL(kapo4) INT(ibc2) INT(startSteady)     \
-  REAL(flux_scale) REAL(POMVR) TEXT(OMImitMethod) REAL(OM_top) REAL(OM_min) REAL(OM_cf) REAL(InitMinDepth)
+  REAL(flux_scale) REAL(POMVR) REAL(OM_top) REAL(OM_min) REAL(OM_cf) REAL(InitMinDepth) TEXT(OMImitMethod)
 
-// The Diagenesis constant group as the model's readers deliver it.
-struct DiagenesisConstants {
-#define PELUNA_CANDI_REAL(name) float name = 0.0f;
-#define PELUNA_CANDI_INT(name) int name = 0;
+// The Diagenesis constant group as the model's readers deliver it: the
+// group's record of the simulation-file layout.
+using DiagenesisConstants = pnlayout::DiagenesisConsts;
+
+namespace detail {
+// The field list laid out as the record: a field of the record that the list
+// lacks would change the size.
+struct DiagenesisFieldList {
+#define PELUNA_CANDI_REAL(name) float name;
+#define PELUNA_CANDI_INT(name) int name;
 #define PELUNA_CANDI_TEXT(name) std::string name;
   PELUNA_DIAGENESIS_FIELDS(PELUNA_CANDI_REAL, PELUNA_CANDI_INT, PELUNA_CANDI_REAL, PELUNA_CANDI_TEXT)
 #undef PELUNA_CANDI_REAL
 #undef PELUNA_CANDI_INT
 #undef PELUNA_CANDI_TEXT
 };
+static_assert(sizeof(DiagenesisFieldList) == sizeof(DiagenesisConstants));
+}  // namespace detail
 
 // The same constants held by the model, widened to double precision. The
 // pairs carry the limiting constant (first) and the inhibition constant

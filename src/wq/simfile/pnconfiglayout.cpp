@@ -11,17 +11,17 @@ using HW = HardwireValues;
 using L = ConfigList;
 
 constexpr std::array<ConfigListDef, 11> kConfigLists{{
-    {L::Phyto, "pelunaConfigPhyto", &CV::nphy, &CV::aphy},
-    {L::Zoop, "pelunaConfigZoop", &CV::nzoo, &CV::azoo},
-    {L::JF, "pelunaConfigJF", &CV::njel, &CV::ajel},
-    {L::Fish, "pelunaConfigFish", &CV::nfsh, &CV::afsh},
-    {L::Seagrass, "pelunaConfigSeagrass", &CV::nsea, &CV::asea},
-    {L::Macroalgae, "pelunaConfigMacroalgae", &CV::nmac, &CV::amac},
-    {L::Clams, "pelunaConfigClams", &CV::nclm, &CV::aclm},
-    {L::Invert, "pelunaConfigInvert", &CV::ninv, &CV::ainv},
-    {L::ChmComp, "pelunaConfigChmComp", &CV::ngch, &CV::agch},
-    {L::PPComp, "pelunaConfigPPComp", &CV::npps, &CV::apps},
-    {L::Paths, "pelunaConfigPaths", &CV::npath, &CV::apth},
+    {L::Phyto, "pelunaConfigPhyto", &CV::nphy, &CV::aphy, "aphy"},
+    {L::Zoop, "pelunaConfigZoop", &CV::nzoo, &CV::azoo, "azoo"},
+    {L::JF, "pelunaConfigJF", &CV::njel, &CV::ajel, "ajel"},
+    {L::Fish, "pelunaConfigFish", &CV::nfsh, &CV::afsh, "afsh"},
+    {L::Seagrass, "pelunaConfigSeagrass", &CV::nsea, &CV::asea, "asea"},
+    {L::Macroalgae, "pelunaConfigMacroalgae", &CV::nmac, &CV::amac, "amac"},
+    {L::Clams, "pelunaConfigClams", &CV::nclm, &CV::aclm, "aclm"},
+    {L::Invert, "pelunaConfigInvert", &CV::ninv, &CV::ainv, "ainv"},
+    {L::ChmComp, "pelunaConfigChmComp", &CV::ngch, &CV::agch, "agch"},
+    {L::PPComp, "pelunaConfigPPComp", &CV::npps, &CV::apps, "apps"},
+    {L::Paths, "pelunaConfigPaths", &CV::npath, &CV::apth, "apth"},
 }};
 
 constexpr bool ListsInEnumOrder() {
@@ -127,6 +127,15 @@ std::span<const ConfigListDef> ConfigLists() { return kConfigLists; }
 const ConfigListDef& ConfigListOf(ConfigList list) { return kConfigLists[static_cast<std::size_t>(list)]; }
 
 std::span<const ConfigAttributeDef> ConfigAttributes() { return kConfigAttributes; }
+
+const ConfigAttributeDef& CountAttributeOf(const ConfigListDef& list) {
+  for (const ConfigAttributeDef& att : kConfigAttributes) {
+    const auto* count = std::get_if<int ConfigValues::*>(&att.field);
+    if (count != nullptr && *count == list.count) return att;
+  }
+  // Every list's count is a configuration attribute (checked by the tests).
+  return kConfigAttributes.front();
+}
 
 std::span<const HardwireAttributeDef> HardwireAttributes() { return kHardwireAttributes; }
 

@@ -152,6 +152,7 @@ struct ConfigListDef {
   std::string_view variable;
   int ConfigValues::*count;
   std::variant<std::vector<int> ConfigValues::*, std::vector<std::string> ConfigValues::*> values;
+  std::string_view word;  // the list's name in the readers' messages ("aphy")
 };
 
 // The eleven lists in their order of definition.
@@ -171,6 +172,8 @@ struct ConfigAttributeDef {
 
 // The configuration attributes in their order of writing.
 std::span<const ConfigAttributeDef> ConfigAttributes();
+// The attribute that holds a list's count.
+const ConfigAttributeDef& CountAttributeOf(const ConfigListDef& list);
 
 // The number of salinity divisions, the last configuration attribute.
 inline constexpr std::string_view kNsdivAttribute = "peluna_nsdiv";

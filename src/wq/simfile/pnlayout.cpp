@@ -94,6 +94,15 @@ const DimensionDef& GroupDimension(Dim dim) {
   return kGroupDimensions.front();
 }
 
+int DimensionLength(Dim dim) {
+  const auto k = static_cast<std::size_t>(dim);
+  if (k < kFixedDimensions.size()) return kFixedDimensions[k].length;
+  for (const DimensionDef& def : kGroupDimensions) {
+    if (def.dim == dim) return def.length;
+  }
+  return kLengthFromData;
+}
+
 std::span<const ConstGroup* const> ConstantGroups() { return kConstantGroups; }
 
 bool ForcingNamesOf(int forcingType, ForcingNames& names) {

@@ -103,6 +103,9 @@ struct DimensionDef {
 std::span<const DimensionDef> FixedDimensions();
 // The dimensions that a constant group defines for itself.
 const DimensionDef& GroupDimension(Dim dim);
+// The length of a fixed or group dimension; kLengthFromData for one sized by
+// the stored texts.
+int DimensionLength(Dim dim);
 
 // Widths of stored texts.
 inline constexpr int kNameWidth = 64;           // a name or list line (LineLength)
@@ -158,6 +161,10 @@ struct ConstGroup {
   std::string_view failureLine;
   std::span<const Dim> ownDimensions;
   std::span<const ConstVariable> variables;
+  // The order in which the model's reader takes the variables, as positions
+  // in `variables`, where it differs from the order of definition; empty:
+  // the order of definition.
+  std::span<const std::uint16_t> readOrder{};
 };
 
 // The constant groups in their fixed order of definition.

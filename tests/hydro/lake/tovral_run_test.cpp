@@ -425,6 +425,12 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
     EXPECT_EQ(r.out.find("simulation completed"), std::string::npos);
     EXPECT_NE(Log().find(c.logText), std::string::npos) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
     EXPECT_EQ(GlobalInt("numProfsWritten"), c.profiles);
+    // The per-step series wait in memory between writes: the stop still
+    // leaves the values of every step taken, at least the first day's 24.
+    const auto evap = FloatVar("tovralEVAP_TIMESTEP_Var");
+    const auto written = std::count_if(evap.begin(), evap.end(), [](float v) { return v != -9999.9f; });
+    EXPECT_GE(written, 24);
+    EXPECT_TRUE(std::all_of(evap.begin(), evap.begin() + written, [](float v) { return v != -9999.9f; }));
   }
 }
 

@@ -474,6 +474,31 @@ TEST_F(TrsimioResultWriters, OutflowsOfTwoOutletsAndTheOverflow) {
   EXPECT_FLOAT_EQ(FloatRecord(path, "overflow_SALINITY_Var", 0, 1)[0], 1.5F);
 }
 
+// The per-step series wait in memory and reach the file in blocks of a
+// couple of thousand values: a long series crosses several blocks, and what
+// is held when the SimFile goes away without a close (a stop unwinding past
+// it) is written all the same.
+TEST_F(TrsimioResultPart, LongStepSeriesCrossBlocksAndReachTheFileWithoutAClose) {
+  MakeAndOpen();
+  constexpr int kSteps = 5000;
+  ASSERT_TRUE(Define(4, 2, kSteps));
+  for (int k = 1; k <= kSteps; ++k) ASSERT_TRUE(OutputCurrentTimeStepEvap_OK(sim, 1.0e-6F * k));
+  EXPECT_TRUE(EXITTRSIMIO_OK(sim));
+  const auto whole = FloatRecord(path, "tovralEVAP_TIMESTEP_Var", 0, kSteps);
+  for (int k = 1; k <= kSteps; ++k) ASSERT_EQ(whole[static_cast<std::size_t>(k - 1)], 1.0e-6F * k) << k;
+
+  sim = SimFile{};  // a new run
+  MakeAndOpen();
+  ASSERT_TRUE(Define(4, 2, kSteps));
+  {
+    SimFile moved = std::move(sim);
+    for (int k = 1; k <= 3000; ++k) ASSERT_TRUE(OutputCurrentTimeStepEvap_OK(moved, 2.0e-6F * k));
+  }  // destroyed open: the values still held are written before the file closes
+  const auto part = FloatRecord(path, "tovralEVAP_TIMESTEP_Var", 0, kSteps);
+  for (int k = 1; k <= 3000; ++k) ASSERT_EQ(part[static_cast<std::size_t>(k - 1)], 2.0e-6F * k) << k;
+  EXPECT_EQ(part[3000], -9999.9F);
+}
+
 TEST_F(TrsimioResultWriters, SeriesFilledInCallOrderUpToTheirLength) {
   for (int k = 1; k <= 4; ++k) EXPECT_TRUE(OutputCurrentTimeStepEvap_OK(sim, 0.001F * k));
   auto outcome = Capture([&] { EXPECT_FALSE(OutputCurrentTimeStepEvap_OK(sim, 1.0F)); });

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +42,13 @@ pnlayout::ForcingText Forcing(std::string config, std::vector<int> dataLines) {
 }
 
 using wqsimfiletest::Reported;
+
+// The dimensions the constant groups define for their texts.
+int GroupDimensions() {
+  int n = 0;
+  for (const pnlayout::ConstGroup* group : pnlayout::ConstantGroups()) n += static_cast<int>(group->ownDimensions.size());
+  return n;
+}
 
 std::string LastLine(const std::string& out) {
   const Strings lines = Lines(out);
@@ -96,13 +102,8 @@ TEST(WQLayout, ConfigurationTextThroughASimulationFileAndBack) {
   EXPECT_EQ(out.out, "");
   ASSERT_EQ(file.Close(), NC_NOERR);
 
-  // The whole layout as ncdump shows it, but for the variables of the
-  // constant groups, which the tests of their readers and writers check.
-  std::string header;
-  const std::regex constant("^\t(\t|[a-z]+ )pelunaConst");
-  for (const std::string& line : Lines(testsupport::Shell("ncdump -h '" + path + "'"))) {
-    if (!std::regex_search(line, constant)) header.append(line).append("\n");
-  }
+  // The whole layout as ncdump shows it.
+  std::string header = testsupport::Shell("ncdump -h '" + path + "'");
   header.replace(0, header.find('\n'), "netcdf wq {");
   EXPECT_EQ(header, testsupport::ReadFile(kData + "/layout_header.cdl"));
 
@@ -168,7 +169,7 @@ TEST(WQLayout, ForcingTypesAndInitialisationSizes) {
   const int id = file.id();
   int ndims = 0;
   nc_inq_ndims(id, &ndims);
-  EXPECT_EQ(ndims, 33 + 3);
+  EXPECT_EQ(ndims, 33 + 3 + GroupDimensions());
   auto dimLength = [&](const char* name) {
     int dim = -1;
     std::size_t len = 0;
@@ -218,7 +219,8 @@ TEST(WQLayout, DefinitionFailuresNameTheirStep) {
       // No stored initialisation line: the unlimited dimension, which the
       // initialisation variable cannot have as its second dimension.
       {"empty initialisation files", &emptyInit, nullptr, nullptr, "NF_DEF_VAR pelunaINIT",
-       {" defPN_Init_InitVarID: Error defining PELUNA initialisation fields in the netCDF file"}, 33},
+       {" defPN_Init_InitVarID: Error defining PELUNA initialisation fields in the netCDF file"},
+       33 + GroupDimensions()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

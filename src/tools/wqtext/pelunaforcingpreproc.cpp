@@ -1,0 +1,221 @@
+#include "tools/wqtext/pelunaforcingpreproc.hpp"
+
+#include <netcdf.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "common/console.hpp"
+#include "common/fixedtext.hpp"
+#include "common/fortranformat.hpp"
+#include "common/listdirected.hpp"
+#include "common/stop.hpp"
+#include "common/zltmethods.hpp"
+#include "tools/wqtext/forcingconfig.hpp"
+#include "tools/wqtext/pelunainitpreproc.hpp"
+
+namespace pelunaForcingPreproc {
+
+namespace {
+
+using listdirected::Input;
+using pelunaInitPreproc::InputLineLenValid;
+using pelunaInitPreproc::StoredLine;
+using pnlayout::StoredTextFile;
+
+constexpr std::size_t kLineLength = pnlayout::kStoredLineLength;
+constexpr std::size_t kNameWidth = pnlayout::kNameWidth;
+
+bool ValidType(int typeOfForcing) {
+  return typeOfForcing == pnlayout::kThreeDimForcing || typeOfForcing == pnlayout::kBoundaryForcing;
+}
+
+std::size_t IndexOf(int typeOfForcing) { return static_cast<std::size_t>(typeOfForcing - 1); }
+
+void TooLongLine(std::string_view routine, int lineNumber) {
+  auto& out = zlt::Out();
+  out << ' ' << routine << ":  line number " << ffmt::I(lineNumber, 4) << " is too long\n";
+  out << "    Maximum allowed line length is " << ffmt::I(static_cast<long long>(kLineLength), 3) << " characters.\n";
+}
+
+// The configuration's first `count` lines, each valid.
+bool ReadConfigLines(Input& file, int count, std::vector<std::string>& lines) {
+  std::string line;
+  for (int number = 1; number <= count; ++number) {
+    if (file.ReadLine(line) != freeform::kReadOK) {
+      CheckReadStatus(freeform::kReadEnd, number);
+      zlt::Out() << " ValidateTextLine:  error on attempt to read \n";
+      return false;
+    }
+    if (!InputLineLenValid(line)) {
+      TooLongLine("ValidateTextLine", number);
+      return false;
+    }
+    lines.push_back(StoredLine(line));
+  }
+  return true;
+}
+
+// A data file up to and including its end line; a file without one, or with
+// a line that is too long before it, ends the run.
+void ReadDataLines(Input& file, std::vector<std::string>& lines) {
+  std::string line;
+  while (true) {
+    const int number = static_cast<int>(lines.size()) + 1;
+    if (file.ReadLine(line) != freeform::kReadOK) {
+      CheckReadStatus(freeform::kReadEnd, number);
+      zlt::Out() << " ReadLine:  error on attempt to read " << file.name() << '\n';
+      zlt::Stop();
+    }
+    if (!InputLineLenValid(line)) {
+      TooLongLine("ReadLine", number);
+      zlt::Out() << "    File: " << file.name() << '\n';
+      zlt::Stop("ReadLine:  input line too long");
+    }
+    lines.push_back(StoredLine(line));
+    if (pelunaInitPreproc::FirstWord(line) == "EOF") return;
+  }
+}
+
+bool Checked(int status, std::string_view reporter, std::optional<std::string_view> entity = std::nullopt) {
+  zltmethods::CheckNetCDFStatus(status, reporter, entity);
+  return status == NC_NOERR;
+}
+
+// A whole text variable of `rows` rows of `width` characters, written over
+// exactly that extent: a variable defined smaller fails (NC_EEDGE) rather
+// than making the library read past `chars`.
+int PutRows(int ncid, int varId, std::size_t rows, std::size_t width, const std::string& chars) {
+  const std::array<std::size_t, 2> start{0, 0};
+  const std::array<std::size_t, 2> count{rows, width};
+  return nc_put_vara_text(ncid, varId, start.data(), count.data(), chars.data());
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string chars;
+  chars.reserve(lines.size() * kLineLength);
+  for (const std::string& line : lines) chars += line;
+  return chars;
+}
+
+}  // namespace
+
+bool ReadPelunaForcing(const std::string& fileName, int typeOfForcing, ForcingStore& store) {
+  auto& out = zlt::Out();
+  if (!ValidType(typeOfForcing)) {
+    out << " ReadPelunaForcing: Forcing method is incorrect.\n";
+    out << " Type of Forcing has to be either THREEDIM_FORCING or BNDRY_FORCING.\n";
+    return false;
+  }
+  const std::string name(ftext::TrimRight(fileName));
+  if (!pelunaInitPreproc::NameFitsField("ReadPelunaForcing", "the name of the forcing configuration file", name)) {
+    return false;
+  }
+  pnlayout::ForcingText forcing;
+  std::vector<std::string> dataNames;
+  {
+    Input file;
+    const int status = file.Open(name);
+    if (status != 0) {
+      out << " ReadPelunaForcing:  error on attempt to open " << name << " for reading.   [1]\n";
+      out << "    openStatus = " << ffmt::I0(status) << '\n';
+      return false;
+    }
+    if (!GetForcingDataDetails(file, forcing.NumOfDataFiles, dataNames, forcing.Config.NumOfLines)) {
+      out << " GetForcingDataDetails:  Error found in file " << name << '\n';
+      return false;
+    }
+  }
+  // The configuration's lines, read again from the start.
+  {
+    Input file;
+    const int status = file.Open(name);
+    std::vector<std::string> lines;
+    if (status != 0 || !ReadConfigLines(file, forcing.Config.NumOfLines, lines)) {
+      out << " ValidateTextLine:  Error is found in file, " << name << '\n';
+      return false;
+    }
+    out << " ReadPelunaForcing:  file = " << name << "   numOfLines = " << ffmt::I(forcing.Config.NumOfLines, 6)
+        << "\n\n";
+    forcing.Config.TextLines = std::move(lines);
+    forcing.Config.FileName = name;
+  }
+  for (const std::string& dataName : dataNames) {
+    Input file;
+    const int status = file.Open(dataName);
+    if (status != 0) {
+      out << " ReadPelunaForcing:  error on attemp to open " << dataName << " for reading.   [2]\n";
+      out << "    openStatus = " << ffmt::I0(status) << '\n';
+      return false;
+    }
+    StoredTextFile data;
+    ReadDataLines(file, data.TextLines);
+    data.NumOfLines = static_cast<int>(data.TextLines.size());
+    data.FileName = dataName;
+    forcing.Data.push_back(std::move(data));
+  }
+  store.Forcing[IndexOf(typeOfForcing)] = std::move(forcing);
+  store.ForcingIsRead[IndexOf(typeOfForcing)] = true;
+  return true;
+}
+
+const pnlayout::ForcingText* GetPelunaForcingStruct(const ForcingStore& store, int typeOfForcing) {
+  if (!ValidType(typeOfForcing) || !store.ForcingIsRead[IndexOf(typeOfForcing)]) return nullptr;
+  return &store.Forcing[IndexOf(typeOfForcing)];
+}
+
+bool WRITEPNFORCINGNCFIELDS(int ncid, const ForcingStore& store, int typeOfForcing) {
+  pnlayout::ForcingNames names;
+  if (!pnlayout::ForcingNamesOf(typeOfForcing, names)) {
+    zlt::Out() << " GetPNForcingFieldName: Error getting the Forcing configuration and data field names.\n";
+    return false;
+  }
+  const pnlayout::ForcingText& forcing = store.Forcing[IndexOf(typeOfForcing)];
+  int varId = -1;
+  if (!Checked(nc_inq_varid(ncid, names.configVariable.c_str(), &varId), "NF_INQ_VARID", names.configVariable)) {
+    return false;
+  }
+  std::string chars = Joined(forcing.Config.TextLines);
+  if (!Checked(PutRows(ncid, varId, forcing.Config.TextLines.size(), kLineLength, chars),
+               "NF_PUT_VAR_TEXT forcing(typeOfForcing)%Config%TextLines")) {
+    return false;
+  }
+  if (!Checked(nc_inq_varid(ncid, names.dataVariable.c_str(), &varId), "NF_INQ_VARID", names.dataVariable)) {
+    return false;
+  }
+  for (std::size_t k = 0; k < forcing.Data.size(); ++k) {
+    const std::vector<std::string>& lines = forcing.Data[k].TextLines;
+    chars = Joined(lines);
+    const std::array<std::size_t, 3> start{k, 0, 0};
+    const std::array<std::size_t, 3> count{1, lines.size(), kLineLength};
+    if (!Checked(nc_put_vara_text(ncid, varId, start.data(), count.data(), chars.data()),
+                 "NF_PUT_VARA_TEXT forcing(typeOfForcing)%Data%TextLines")) {
+      return false;
+    }
+  }
+  if (!Checked(nc_inq_varid(ncid, names.namesVariable.c_str(), &varId), "NF_INQ_VARID", names.namesVariable)) {
+    return false;
+  }
+  chars.clear();
+  for (const StoredTextFile& data : forcing.Data) chars += ftext::Pad(data.FileName, kNameWidth);
+  return Checked(PutRows(ncid, varId, forcing.Data.size(), kNameWidth, chars),
+                 "NF_PUT_VAR_TEXT forcing(typeOfForcing)%Data%FileName");
+}
+
+void DumpResults(const ForcingStore& store, int typeOfForcing) {
+  if (!ValidType(typeOfForcing)) return;
+  const pnlayout::ForcingText& forcing = store.Forcing[IndexOf(typeOfForcing)];
+  auto& out = zlt::Out();
+  out << " Forcing(typeOfForcing)%Config%FileName " << forcing.Config.FileName << '\n';
+  out << " Forcing(typeOfForcing)%Config%NumOfLines" << ffmt::ListInt(forcing.Config.NumOfLines) << '\n';
+  out << " Forcing(typeOfForcing)%NumOfDataFiles" << ffmt::ListInt(forcing.NumOfDataFiles) << '\n';
+  for (const std::string& line : forcing.Config.TextLines) out << ' ' << line << '\n';
+  for (const StoredTextFile& data : forcing.Data) {
+    out << ' ' << data.FileName << '\n';
+    out << ffmt::ListInt(data.NumOfLines) << '\n';
+    for (const std::string& line : data.TextLines) out << ' ' << line << '\n';
+  }
+}
+
+}  // namespace pelunaForcingPreproc

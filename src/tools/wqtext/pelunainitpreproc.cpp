@@ -1,0 +1,243 @@
+#include "tools/wqtext/pelunainitpreproc.hpp"
+
+#include <netcdf.h>
+
+#include <array>
+#include <optional>
+
+#include "common/console.hpp"
+#include "common/fixedtext.hpp"
+#include "common/fortranformat.hpp"
+#include "common/freeformscan.hpp"
+#include "common/listdirected.hpp"
+#include "common/stop.hpp"
+#include "common/zltmethods.hpp"
+
+namespace pelunaInitPreproc {
+
+namespace {
+
+using pnlayout::StoredTextFile;
+
+constexpr std::size_t kLineLength = pnlayout::kStoredLineLength;
+constexpr std::size_t kNameWidth = pnlayout::kNameWidth;
+
+// The end of the initialisation text: "EOF" in the identifier field (the
+// first ten characters), as the model reads it.
+bool IsEndLine(std::string_view line) { return ftext::TrimRight(line.substr(0, 10)) == "EOF"; }
+
+// A line that names a further file on the next line: the model's keyword
+// FI_I, the first four characters of the line's first word.
+bool IsFileKeyword(std::string_view line) { return FirstWord(line).substr(0, 4) == "FI_I"; }
+
+// A failed read of an initialisation file (its end included) ends the run.
+[[noreturn]] void CheckReadStatus(int status, int lineNumber, std::string_view fileName) {
+  auto& out = zlt::Out();
+  out << "    CheckReadStatus: readStatus = " << ffmt::I(status, 6) << '\n';
+  if (status > 0) {
+    out << "    Error during read of PELUNA initialisation file\n";
+  } else {
+    out << "    Unexpected end of during read of PELUNA initialisation file\n";
+  }
+  out << "    Problem occurred whilst trying to read line number" << ffmt::I(lineNumber, 4) << '\n';
+  out << "    File: " << fileName << '\n';
+  zlt::Stop("CheckReadStatus:  problem during read of PELUNA initialisation file");
+}
+
+// The name of a further file, on the line after an FI_I line: kept whole,
+// and refused when the line names none.
+bool NameFits(std::string_view name, std::string_view fileName, int lineNumber) {
+  const std::string line = ffmt::I0(lineNumber);
+  if (name.empty()) {
+    zlt::Out() << " ReadPelunaInitialisation:  line " << line
+               << " follows an FI_I line but names no file; a name holding a slash or a blank must be quoted.\n";
+  } else if (NameFitsField("ReadPelunaInitialisation", "the file name given on line " + line, name)) {
+    return true;
+  }
+  zlt::Out() << "    File: " << fileName << ", line " << line << '\n';
+  return false;
+}
+
+void OpenFailure(std::string_view routine, std::string_view name, int status) {
+  auto& out = zlt::Out();
+  out << ' ' << routine << ":  Error while attempting to open " << name << '\n';
+  out << "    IOSTAT = " << ffmt::I0(status) << '\n';
+}
+
+// A further file: all its lines, then one blank line. False when it cannot
+// be opened; a line that is too long and an empty file end the run.
+bool ReadFurtherFile(StoredTextFile& element) {
+  const std::string& name = element.FileName;
+  listdirected::Input file;
+  const int status = file.Open(name);
+  if (status != 0) {
+    OpenFailure("ReadPNInitFileInput", name, status);
+    return false;
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  while (file.ReadLine(line) == freeform::kReadOK) {
+    if (!InputLineLenValid(line)) {
+      const int number = file.lineNumber();
+      zlt::Out() << " CountNumLinesInitFile:  line number " << ffmt::I0(number) << " is too long\n";
+      zlt::Out() << "    File: " << name << '\n';
+      zlt::Stop("CountNumLinesInitFile:  input line too long");
+    }
+    lines.push_back(StoredLine(line));
+  }
+  if (lines.empty()) CheckReadStatus(freeform::kReadEnd, 1, name);
+  file.Close();
+  lines.push_back(std::string(kLineLength, ' '));
+  element.NumOfLines = static_cast<int>(lines.size());
+  element.LineCount = element.NumOfLines;
+  element.TextLines = std::move(lines);
+  return true;
+}
+
+bool Checked(int status, std::string_view reporter, std::string_view failureLine) {
+  zltmethods::CheckNetCDFStatus(status, reporter);
+  if (status == NC_NOERR) return true;
+  zlt::Out() << ' ' << failureLine << '\n';
+  return false;
+}
+
+}  // namespace
+
+bool InputLineLenValid(std::string_view line) { return ftext::TrimRight(line).size() <= kLineLength; }
+
+std::string StoredLine(std::string_view line) { return ftext::Pad(line, kLineLength); }
+
+bool NameFitsField(std::string_view routine, std::string_view what, std::string_view name) {
+  if (name.size() <= kNameWidth) return true;
+  auto& out = zlt::Out();
+  out << ' ' << routine << ":  " << what << " has " << ffmt::I0(static_cast<long long>(name.size()))
+      << " characters; at most " << ffmt::I0(kNameWidth) << " are allowed.\n";
+  out << "    Name: " << name << '\n';
+  return false;
+}
+
+std::string FirstWord(std::string_view line) {
+  freeform::Scanner scan(line);
+  freeform::Item item;
+  bool malformed = false;
+  if (scan.Next(item, malformed) && !malformed && item.kind == freeform::Item::Kind::Value) return item.text;
+  return {};
+}
+
+bool ReadPelunaInitialisation(const std::string& fileName, InitStore& store) {
+  const std::string name(ftext::TrimRight(fileName));
+  if (!NameFitsField("ReadPelunaInitialisation", "the name of the initialisation file", name)) return false;
+  listdirected::Input file;
+  const int status = file.Open(name);
+  if (status != 0) {
+    OpenFailure("ReadPelunaInitialisation", name, status);
+    return false;
+  }
+
+  // The lines up to the end line; the line after each FI_I line names a
+  // further file, whatever it holds.
+  std::vector<std::string> lines;
+  std::vector<std::string> furtherNames;
+  bool namesNext = false;
+  std::string line;
+  while (true) {
+    const int number = static_cast<int>(lines.size()) + 1;
+    if (file.ReadLine(line) != freeform::kReadOK) CheckReadStatus(freeform::kReadEnd, number, name);
+    if (!InputLineLenValid(line)) {
+      zlt::Out() << " GetPNInitInfo:  line number " << ffmt::I0(number) << " is too long\n";
+      return false;
+    }
+    if (namesNext) {
+      std::string further = FirstWord(line);
+      if (!NameFits(further, name, number)) return false;
+      furtherNames.push_back(std::move(further));
+    }
+    lines.push_back(StoredLine(line));
+    namesNext = IsFileKeyword(line);
+    if (IsEndLine(line)) break;
+  }
+  file.Close();
+
+  if (store.PelunaInitLineCount >= 0) {
+    auto& out = zlt::Out();
+    out << " setInitInfo_OK:  Error - PelunaInitLineCount does not have correct initial value.\n";
+    out << "    Possible cause: This routine may have already been invoked.\n";
+    out << " ReadPelunaInitialisation:  error on setting number of lines for PELUNA  initialisation file\n";
+    out << "    i.e., on invoking setInitInfo_OK\n";
+    return false;
+  }
+  store.pelunaInit.assign(furtherNames.size() + 1, StoredTextFile{});
+  store.PelunaInitLineCount = 0;
+  StoredTextFile& main = store.pelunaInit.front();
+  main.FileName = name;
+  main.NumOfLines = static_cast<int>(lines.size());
+  main.LineCount = main.NumOfLines;
+  main.TextLines = std::move(lines);
+  for (std::size_t k = 0; k < furtherNames.size(); ++k) {
+    StoredTextFile& element = store.pelunaInit[k + 1];
+    element.FileName = std::move(furtherNames[k]);
+    if (!ReadFurtherFile(element)) return false;
+  }
+  return true;
+}
+
+bool getPNInitAttTrans(const InitStore& store, pnlayout::InitAttributes& att) {
+  att = {};
+  auto& out = zlt::Out();
+  if (store.pelunaInit.empty()) {
+    out << " getNumInitFiles:  The number of PELUNA initialisation  file(s) is below range.\n";
+    out << "    num. of files = " << ffmt::I(0, 4) << '\n';
+    return false;
+  }
+  att.NumOfFileInput = static_cast<int>(store.pelunaInit.size()) - 1;
+  for (const StoredTextFile& element : store.pelunaInit) {
+    att.NumOfLines.push_back(element.NumOfLines);
+    att.FileNames.push_back(element.FileName);
+  }
+  return true;
+}
+
+bool writePNInitNCFields(int ncid, const InitStore& store) {
+  int varId = -1;
+  if (!Checked(nc_inq_varid(ncid, std::string(pnlayout::kInitVariable).c_str(), &varId), "NF_INQ_VARID pelunaINIT",
+               "writePNInitNCFields:  Unable to inquire the variable ID  of 'pelunaInit' from the netCDF simulation "
+               "file.")) {
+    return false;
+  }
+  std::string chars;
+  for (std::size_t k = 0; k < store.pelunaInit.size(); ++k) {
+    const StoredTextFile& element = store.pelunaInit[k];
+    chars.clear();
+    for (const std::string& text : element.TextLines) chars += text;
+    const std::array<std::size_t, 3> start{k, 0, 0};
+    const std::array<std::size_t, 3> count{1, element.TextLines.size(), kLineLength};
+    if (!Checked(nc_put_vara_text(ncid, varId, start.data(), count.data(), chars.data()),
+                 "NF_PUT_VARA_TEXT  pelunaInit(fileCount)%Textlines",
+                 "writePNInitNCFields:  Unable to write to the variable  'pelunaInit' in the netCDF simulation "
+                 "file.")) {
+      return false;
+    }
+  }
+  if (!Checked(nc_inq_varid(ncid, std::string(pnlayout::kInitNamesVariable).c_str(), &varId),
+               "NF_INQ_VARID pelunaINIT_NameOfFiles",
+               "writePNInitNCFields:  Unable to inquire the variable ID  of 'pelunaInit_NameOfFiles' from the netCDF "
+               "simulation file.")) {
+    return false;
+  }
+  chars.clear();
+  for (const StoredTextFile& element : store.pelunaInit) chars += ftext::Pad(element.FileName, kNameWidth);
+  const std::array<std::size_t, 2> start{0, 0};
+  const std::array<std::size_t, 2> count{store.pelunaInit.size(), kNameWidth};
+  return Checked(nc_put_vara_text(ncid, varId, start.data(), count.data(), chars.data()),
+                 "NF_PUT_VAR_TEXT pelunaINIT_NameOfFile",
+                 "writePNInitNCFields:  Unable to write to the variable  'pelunaInit_NameOfFile' in the netCDF "
+                 "simulation file.");
+}
+
+void OutputPelunaInitDataStruct(const InitStore& store) {
+  if (store.pelunaInit.empty()) return;
+  auto& out = zlt::Out();
+  for (const std::string& line : store.pelunaInit.front().TextLines) out << line << '\n';
+}
+
+}  // namespace pelunaInitPreproc
