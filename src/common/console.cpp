@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "common/stop.hpp"
+
 namespace zlt {
 
 namespace {
@@ -21,6 +23,16 @@ std::ostream& NullStream() {
 }  // namespace
 
 std::ostream& RunLog() { return gRunLog != nullptr ? *gRunLog : NullStream(); }
+
+void StopReport::WriteToRunLog() {
+  RunLog() << text_.str();
+  logged_ = true;
+}
+
+void StopReport::Stop(std::string_view message) {
+  if (!logged_) WriteToRunLog();
+  zlt::Stop(message, text_.str());
+}
 
 RunLogScope::RunLogScope(std::ostream& log) : previous_(gRunLog) { gRunLog = &log; }
 

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace zlt {
 
@@ -15,6 +16,26 @@ std::ostream& Out();
 // The simulation program's run log (tr.log). Until a run opens the log,
 // lines written to it are discarded.
 std::ostream& RunLog();
+// A failure report and the stop it ends with: the lines written into it go
+// to the run log and are repeated on standard output after the stop
+// message, so the quantity and value that caused the stop reach the screen
+// too. Only built on the way to a stop.
+class StopReport {
+ public:
+  template <typename T>
+  StopReport& operator<<(const T& value) {
+    text_ << value;
+    return *this;
+  }
+  // Writes the report to the run log now, before a dump that belongs after
+  // it; the stop then repeats it on standard output only.
+  void WriteToRunLog();
+  [[noreturn]] void Stop(std::string_view message = {});
+
+ private:
+  std::ostringstream text_;
+  bool logged_ = false;
+};
 // Makes `log` the run log for as long as the returned guard lives.
 class RunLogScope {
  public:

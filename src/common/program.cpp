@@ -17,10 +17,11 @@ int RunProgram(const std::function<void()>& body) {
     if (stop.channel() == StopError::Channel::StandardError) {
       Out().flush();
       std::cerr << stop.message() << '\n';
+      Out() << stop.details();
     } else {
-      Out() << stop.message() << '\n';
-      Out().flush();
+      Out() << stop.message() << '\n' << stop.details();
     }
+    Out().flush();
     return stop.exitStatus();
   } catch (const std::bad_alloc&) {
     Out().flush();

@@ -12,6 +12,12 @@ void Stop(std::string_view message) {
   throw StopError(LineOf(message), kExitFailure, StopError::Channel::StandardOutput);
 }
 
+void Stop(std::string_view message, std::string_view detailLines) {
+  StopError stop(LineOf(message), kExitFailure, StopError::Channel::StandardOutput);
+  stop.AddDetail(detailLines);
+  throw stop;
+}
+
 void StopNormally(std::string_view message) {
   throw StopError(LineOf(message), kExitNormal, StopError::Channel::StandardOutput);
 }

@@ -23,9 +23,18 @@ class StopError : public std::exception {
   const std::string& message() const noexcept { return message_; }
   int exitStatus() const noexcept { return exitStatus_; }
   Channel channel() const noexcept { return channel_; }
+  // Lines printed on standard output after the message (each ending in a
+  // line end): what caused the stop and where, added by the code that knows.
+  const std::string& details() const noexcept { return details_; }
+  // Adds one line or several (the last line end may be left out).
+  void AddDetail(std::string_view lines) {
+    details_ += lines;
+    if (!lines.empty() && lines.back() != '\n') details_ += '\n';
+  }
 
  private:
   std::string message_;
+  std::string details_;
   int exitStatus_;
   Channel channel_;
 };
@@ -41,6 +50,9 @@ inline constexpr std::string_view kPlainStopText = "Stop - Program terminated.";
 // A stop that reports a failure: prints the message (or the plain stop text
 // when empty) on standard output, exit status 1.
 [[noreturn]] void Stop(std::string_view message = {});
+// The same, with lines that name the quantity and value that caused it,
+// printed after the message.
+[[noreturn]] void Stop(std::string_view message, std::string_view detailLines);
 
 // The normal end of a run that finishes with a stop line (exit status 0).
 [[noreturn]] void StopNormally(std::string_view message = {});

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/freeform.hpp"
@@ -112,6 +115,7 @@ TEST(ProgramFrame, StopsBecomeLinesAndStatuses) {
       {[] {}, "", 0},
       {[] { zlt::Stop("Main:  bad input"); }, "Main:  bad input\n", 1},
       {[] { zlt::Stop(); }, "Stop - Program terminated.\n", 1},
+      {[] { zlt::Stop("Main:  bad input", " value = -1"); }, "Main:  bad input\n value = -1\n", 1},
       {[] { zlt::StopNormally(); }, "Stop - Program terminated.\n", 0},
       {[] { zlt::StopUntested("read error in f.txt"); }, "", 2},
   };
@@ -121,6 +125,24 @@ TEST(ProgramFrame, StopsBecomeLinesAndStatuses) {
     EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(status, c.status);
   }
+}
+
+// A failure report goes to the run log once, before a dump written after
+// it, and follows the stop message on the screen.
+TEST(ProgramFrame, AStopReportReachesTheRunLogAndTheScreen) {
+  std::ostringstream log;
+  zlt::RunLogScope scope(log);
+  auto o = testsupport::Capture([] {
+    zlt::StopReport report;
+    report << " ***! Routine:  value = " << 3 << '\n';
+    report.WriteToRunLog();
+    zlt::RunLog() << " dump\n";
+    report.Stop("Routine:  bad value");
+  });
+  EXPECT_EQ(log.str(), " ***! Routine:  value = 3\n dump\n");
+  EXPECT_EQ(o.stopMessage, "Routine:  bad value");
+  EXPECT_EQ(o.stopDetails, " ***! Routine:  value = 3\n");
+  EXPECT_EQ(o.exitStatus, zlt::kExitFailure);
 }
 
 TEST(FortranFormat, ScientificRoundingMatchesPrintf) {

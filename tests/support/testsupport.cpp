@@ -22,6 +22,7 @@ Outcome Capture(const std::function<void()>& fn) {
   } catch (const zlt::StopError& stop) {
     outcome.stopped = true;
     outcome.stopMessage = stop.message();
+    outcome.stopDetails = stop.details();
     outcome.exitStatus = stop.exitStatus();
   }
   outcome.out = capture.text();

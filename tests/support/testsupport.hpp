@@ -17,6 +17,7 @@ struct Outcome {
   std::string out;          // what went to zlt::Out()
   bool stopped = false;     // ended with a StopError
   std::string stopMessage;  // its line
+  std::string stopDetails;  // the lines printed after it
   int exitStatus = 0;
 };
 

@@ -50,7 +50,8 @@ void CalcBottomStressMagnitudes(LayerList& thisLL) {
   const float rhoS = LAYERDENSITY(surf);
   const float rho1 = LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM));
   trutilities::ASSERT(he > 0.0f, "epilimnThickness > 0",
-                      "CalcBottomStressMagnitudes:  epilimnion thickness is non-positive", true);
+                      "CalcBottomStressMagnitudes:  epilimnion thickness is non-positive", true,
+                      {"epilimnThickness", he, "m"});
 
   int t = 0;
   if (thisLL.FullyMixed) {

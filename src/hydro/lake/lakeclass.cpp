@@ -31,8 +31,9 @@ std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
 // that needs them is refused while the lake is built, before anything runs.
 [[noreturn]] void NotYetSupported(const std::string& what) {
   const std::string text = "NewLake:  " + what + " is not yet supported";
-  zlt::RunLog() << " ***! " << text << '\n';
-  zlt::Stop(text);
+  zlt::StopReport report;
+  report << " ***! " << text << '\n';
+  report.Stop(text);
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ bool LongWaveIsFlux(const trsetupdata::SetupData& setup) {
 // refuses a water-quality run when it is built, so this is never reached.
 [[noreturn]] void WQStepNotYetSupported() {
   const char* text = "DOWQOPERATIONS:  the water-quality step of the lake is not yet supported";
-  zlt::RunLog() << " ***! " << text << '\n';
-  zlt::Stop(text);
+  zlt::StopReport report;
+  report << " ***! " << text << '\n';
+  report.Stop(text);
 }
 
 }  // namespace
@@ -69,11 +70,12 @@ void ADayOnTheLake(basinclass::RunServices& run, Lake& thisLake) {
     GetTodaysMetVals(run, thisLake, thisLake.fileYrDayNum, thisLake.dayMetVals, thisLake.normalWindSpeed,
                      thisLake.maxWindSpeed);
     if (thisLake.fileYrDayNum != timemodule::CurrentDate(clock)) {
-      log << " ***! ADayOnTheLake:  date read from daily met file differs from\n"
-          << "      current simulation time.\n"
-          << "      fileYrDayNum = " << ffmt::I0(thisLake.fileYrDayNum) << "   CurrentDate() = "
-          << ffmt::I0(timemodule::CurrentDate(clock)) << '\n';
-      zlt::Stop("ADayOnTheLake: met input date and simulation date differ");
+      zlt::StopReport report;
+      report << " ***! ADayOnTheLake:  date read from daily met file differs from\n"
+             << "      current simulation time.\n"
+             << "      fileYrDayNum = " << ffmt::I0(thisLake.fileYrDayNum) << "   CurrentDate() = "
+             << ffmt::I0(timemodule::CurrentDate(clock)) << '\n';
+      report.Stop("ADayOnTheLake: met input date and simulation date differ");
     }
   }
 
@@ -150,9 +152,10 @@ void CalcDaylightParams(const trsetupdata::SetupData& setup, Lake& thisLake, int
   const float delta = 0.40927964f * std::cos(0.017214203f * static_cast<float>(172 - day));
   const float cosHss = -(std::tan(trsetupdata::LAKELATITUDE_RAD(setup)) * std::tan(delta));
   if (std::fabs(cosHss) > 1.0f) {
-    log << " CalcDaylightParams:  cos_hss (cosine of the sunset  hour angle) is out of range\n"
-        << "    cos_hss (= -TAN(lakeLatitude)*TAN(delta)) = " << ffmt::ES(cosHss, 14, 6) << '\n';
-    zlt::Stop("CalcDaylightParams:  invalid cosine(sunset_hour_angle)");
+    zlt::StopReport report;
+    report << " CalcDaylightParams:  cos_hss (cosine of the sunset  hour angle) is out of range\n"
+           << "    cos_hss (= -TAN(lakeLatitude)*TAN(delta)) = " << ffmt::ES(cosHss, 14, 6) << '\n';
+    report.Stop("CalcDaylightParams:  invalid cosine(sunset_hour_angle)");
   }
   const float hss = std::acos(cosHss);
   thisLake.dayPhotofraction = hss / kPi;
@@ -197,13 +200,15 @@ void ObtainCurrentSubDailyMetVals(basinclass::RunServices& run, Lake& thisLake, 
   int date = 0;
   INPUTSUBDAILYMETDATA(run, thisLake, date, stepMet);
   if (date != timemodule::CurrentDate(run.clock)) {
-    zlt::RunLog() << " ***! ObtainCurrentSubDailyMetVals:  date read from daily met file differs from\n"
-                  << "      current simulation time.\n"
-                  << "      fileYrDayNum = " << ffmt::I0(date) << "   CurrentDate() = "
-                  << ffmt::I0(timemodule::CurrentDate(run.clock)) << '\n'
-                  << "      The met vals which were input:\n";
+    zlt::StopReport report;
+    report << " ***! ObtainCurrentSubDailyMetVals:  date read from daily met file differs from\n"
+           << "      current simulation time.\n"
+           << "      fileYrDayNum = " << ffmt::I0(date) << "   CurrentDate() = "
+           << ffmt::I0(timemodule::CurrentDate(run.clock)) << '\n';
+    report.WriteToRunLog();
+    zlt::RunLog() << "      The met vals which were input:\n";
     trtypes::OutputMetVals(stepMet);
-    zlt::Stop("ObtainCurrentSubDailyMetVals: met input date and simulation date differ");
+    report.Stop("ObtainCurrentSubDailyMetVals: met input date and simulation date differ");
   }
 }
 

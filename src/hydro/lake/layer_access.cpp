@@ -45,8 +45,9 @@ void SetOther(Layer& layer, int attribNum, float value) {
     *e = value;
     return;
   }
-  zlt::RunLog() << " ***! Set:  attribute = " << ffmt::I0(attribNum) << "   Invalid attribute number\n";
-  zlt::Stop("Set:  invalid attribute number detected");
+  zlt::StopReport report;
+  report << " ***! Set:  attribute = " << ffmt::I0(attribNum) << "   Invalid attribute number\n";
+  report.Stop("Set:  invalid attribute number detected");
 }
 
 void AddOtherValue(Layer& layer, int attribNum, float increment, VolConcCols volConc) {
@@ -71,8 +72,9 @@ void MultiplyOtherValue(Layer& layer, int attribNum, float factor, VolConcCols v
     *e *= factor;
     return;
   }
-  zlt::RunLog() << " MultiplyValue:  attribute = " << ffmt::I0(attribNum) << "   Invalid attribute number\n";
-  zlt::Stop("MultiplyValue:  invalid attribute number detected");
+  zlt::StopReport report;
+  report << " MultiplyValue:  attribute = " << ffmt::I0(attribNum) << "   Invalid attribute number\n";
+  report.Stop("MultiplyValue:  invalid attribute number detected");
 }
 
 float MASSOFH2O(const Layer& layer, float vol_m3) {

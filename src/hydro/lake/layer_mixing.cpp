@@ -24,9 +24,10 @@ void MixByMass(float t1, float s1, float m1, float t2, float s2, float m2, float
                float& mixedSal) {
   const float combinedMass = m1 + m2;
   if (combinedMass <= 0.0f) {
-    zlt::RunLog() << " CalcMixedTempAndSalinity:  combinedMass = " << ffmt::ES(combinedMass, 14, 6) << '\n'
-                  << "    combinedMass must be positive.\n";
-    zlt::Stop("CalcMixedTempAndSalinity: combinedMass is non-positive");
+    zlt::StopReport report;
+    report << " CalcMixedTempAndSalinity:  combinedMass = " << ffmt::ES(combinedMass, 14, 6) << '\n'
+           << "    combinedMass must be positive.\n";
+    report.Stop("CalcMixedTempAndSalinity: combinedMass is non-positive");
   }
   mixedTemp = (t1 * m1 + t2 * m2) / combinedMass;
   mixedSal = (s1 * m1 + s2 * m2) / combinedMass;
@@ -48,10 +49,11 @@ void Transfer(trutilities::DensityMemo* memo, Layer& source, Layer& target, VolC
   const float origTargetVol = LAYERVOLUME(target);
   const float xferVol = transferVolume.value_or(origSourceVol);
   if (xferVol < 0.0f || xferVol > origSourceVol) {
-    zlt::RunLog() << " ***! FATAL ERROR:  TransferWater:  source volume = " << ffmt::ES(origSourceVol, 14, 6)
-                  << "   xferVol = " << ffmt::ES(xferVol, 14, 6) << '\n'
-                  << "     transfer volume < 0  OR  transfer volume > source volume\n";
-    zlt::Stop("TransferWater:  xferVol < 0  OR  xferVol > origSourceVol");
+    zlt::StopReport report;
+    report << " ***! FATAL ERROR:  TransferWater:  source volume = " << ffmt::ES(origSourceVol, 14, 6)
+           << "   xferVol = " << ffmt::ES(xferVol, 14, 6) << '\n'
+           << "     transfer volume < 0  OR  transfer volume > source volume\n";
+    report.Stop("TransferWater:  xferVol < 0  OR  xferVol > origSourceVol");
   }
   if (xferVol == 0.0f) return;
 

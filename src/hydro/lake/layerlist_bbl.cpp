@@ -204,11 +204,11 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
 }  // namespace
 
 void UpdateLayerAttributes(LayerList& thisLL) {
-  auto& log = zlt::RunLog();
   const int n = thisLL.NumWetLayers;
   if (n != thisLL.NumWetBBLs) {
-    log << " UpdateLayerAttributes:   thisLL%NumWetLayers /= thisLL%NumWetBBLs\n";
-    zlt::Stop("UpdateLayerAttributes:  layer number mismatch between BBL layer list and combined layerlist.");
+    zlt::StopReport report;
+    report << " UpdateLayerAttributes:   thisLL%NumWetLayers /= thisLL%NumWetBBLs\n";
+    report.Stop("UpdateLayerAttributes:  layer number mismatch between BBL layer list and combined layerlist.");
   }
   detail::CheckPartnerCounts(thisLL, "UpdateLayerAttributes");
 
@@ -232,11 +232,12 @@ void UpdateLayerAttributes(LayerList& thisLL) {
     Layer& bbl = BBL(thisLL, i);
     Layer& internal = Internal(thisLL, i);
     if (LAYERMASS(bbl) < 0.0f || LAYERMASS(internal) < 0.0f || LAYERMASS(mean) < 0.0f) {
-      log << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
-          << "BBL Mass = " << ' ' << Sci13(LAYERMASS(bbl)) << '\n'
-          << "Internal Mass = " << ' ' << Sci13(LAYERMASS(internal)) << '\n'
-          << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
-      zlt::Stop();
+      zlt::StopReport report;
+      report << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
+             << "BBL Mass = " << ' ' << Sci13(LAYERMASS(bbl)) << '\n'
+             << "Internal Mass = " << ' ' << Sci13(LAYERMASS(internal)) << '\n'
+             << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
+      report.Stop();
     }
     auto followMean = [&mean](Layer& partner) {
       Set(partner, kHeight, LAYERHEIGHT(mean));
@@ -255,7 +256,6 @@ void UpdateLayerAttributes(LayerList& thisLL) {
 }
 
 void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
-  auto& log = zlt::RunLog();
   const int n = thisLL.NumWetLayers;
   std::fill(thisLL.Nsq_V.begin(), thisLL.Nsq_V.end(), 0.0f);
   for (int k = BOTTOM_LAYER_NUM; n > BOTTOM_LAYER_NUM && k <= n - 1; ++k) {
@@ -264,11 +264,12 @@ void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
   const float maxNsq = *std::max_element(thisLL.Nsq_V.begin(), thisLL.Nsq_V.end());
 
   if (n != thisLL.NumWetBBLs) {
-    log << " *** UpdateBBLandInternal:  number of layer wet layers in Mean layer list is\n"
-        << "     not equal to the number of wet layers in BBL layer list.\n"
-        << "     thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
-        << "     thisLL%NumWetBBLs   = " << ffmt::I0(thisLL.NumWetBBLs) << '\n';
-    zlt::Stop("UpdateBBLandInternal:  number of Mean LL wet layers /= number of BBL wet layers.");
+    zlt::StopReport report;
+    report << " *** UpdateBBLandInternal:  number of layer wet layers in Mean layer list is\n"
+           << "     not equal to the number of wet layers in BBL layer list.\n"
+           << "     thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
+           << "     thisLL%NumWetBBLs   = " << ffmt::I0(thisLL.NumWetBBLs) << '\n';
+    report.Stop("UpdateBBLandInternal:  number of Mean LL wet layers /= number of BBL wet layers.");
   }
 
   const bool grows = ValidBBLParams(thisLL) && maxNsq > 0.0f;

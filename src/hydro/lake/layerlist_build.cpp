@@ -61,12 +61,14 @@ void NewLayerLists(BuildContext& ctx, LayerList& thisLL, int basinNum, int numRo
   thisLL.MaxNumWetLayers = numRows - 1;
   const int numProfPts = trsetupdata::NumOfInitProfilePoints(setup, basinNum);
   if (thisLL.MaxNumWetLayers < numProfPts) {
-    log << "    basinNum = " << ffmt::I0(basinNum) << "   thisLL%MaxNumWetLayers = " << ffmt::I0(thisLL.MaxNumWetLayers)
-        << "   NumOfInitProfilePoints = " << ffmt::I0(numProfPts) << '\n'
-        << " ***!  For this basin the maximum number of wet layers allocated is less than the number of\n"
-        << "    initial profile values input. You must reduce the minimum layer thickness or number of\n"
-        << "    initial profile points to allow setting of the initial conditions.\n";
-    zlt::Stop("NewLayerLists:  not enough layers for initial profile");
+    zlt::StopReport report;
+    report << "    basinNum = " << ffmt::I0(basinNum)
+           << "   thisLL%MaxNumWetLayers = " << ffmt::I0(thisLL.MaxNumWetLayers)
+           << "   NumOfInitProfilePoints = " << ffmt::I0(numProfPts) << '\n'
+           << " ***!  For this basin the maximum number of wet layers allocated is less than the number of\n"
+           << "    initial profile values input. You must reduce the minimum layer thickness or number of\n"
+           << "    initial profile points to allow setting of the initial conditions.\n";
+    report.Stop("NewLayerLists:  not enough layers for initial profile");
   }
 
   morphclass::NewMorph(thisLL.Morph, setup, basinNum, zeroHtElev, crestHeight, ctx.morphOut);
@@ -183,8 +185,9 @@ void NewLayerLists(BuildContext& ctx, LayerList& thisLL, int basinNum, int numRo
     thisLL.BetaSinglePhase = ctx.consts.BuoyantPlumeEntrainCoeff * kPlumeBetaFactor;
     log << "    thisLL%BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase) << '\n';
     if (thisLL.BetaSinglePhase <= 0.0f) {
-      log << " ***!  BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase) << "   Must be a positive quantity.\n";
-      zlt::Stop("NewLayerLists:  beta (for single-phase plume) must be strictly positive.");
+      zlt::StopReport report;
+      report << " ***!  BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase) << "   Must be a positive quantity.\n";
+      report.Stop("NewLayerLists:  beta (for single-phase plume) must be strictly positive.");
     }
   }
   if (trsetupdata::DoDiffusers(setup, 1)) {
@@ -193,8 +196,9 @@ void NewLayerLists(BuildContext& ctx, LayerList& thisLL, int basinNum, int numRo
     thisLL.BetaTwoPhase = ctx.consts.BubPlumeEntrainCoeff * kPlumeBetaFactor;
     log << "    thisLL%BetaTwoPhase = " << Sci13(thisLL.BetaTwoPhase) << '\n';
     if (thisLL.BetaTwoPhase <= 0.0f) {
-      log << " ***!  BetaTwoPhase = " << Sci13(thisLL.BetaTwoPhase) << "   Must be a positive quantity.\n";
-      zlt::Stop("NewLayerLists:  beta (for two-phase plume) must be strictly  positive.");
+      zlt::StopReport report;
+      report << " ***!  BetaTwoPhase = " << Sci13(thisLL.BetaTwoPhase) << "   Must be a positive quantity.\n";
+      report.Stop("NewLayerLists:  beta (for two-phase plume) must be strictly  positive.");
     }
     thisLL.DestratTimeStep = timeStep;
     log << "    For diffusers:  thisLL%DestratTimeStep = " << ffmt::I0(thisLL.DestratTimeStep) << '\n';
@@ -215,17 +219,19 @@ void NewLayerLists(BuildContext& ctx, LayerList& thisLL, int basinNum, int numRo
 
   thisLL.BBLdissCoeff = pseudoconsts::BBLdissCoeff(ctx.consts);
   if (thisLL.BBLdissCoeff < 0.0f) {
-    log << " ***!  BBLdissCoeff = " << Sci13(thisLL.BBLdissCoeff) << "   Must be a  non-negative quantity.\n";
-    zlt::Stop("NewLayerLists:  given benthic boundary layer thickness must be non-negative.");
+    zlt::StopReport report;
+    report << " ***!  BBLdissCoeff = " << Sci13(thisLL.BBLdissCoeff) << "   Must be a  non-negative quantity.\n";
+    report.Stop("NewLayerLists:  given benthic boundary layer thickness must be non-negative.");
   }
 
   // Latitude and the time limit of shear production (one inertial period,
   // taken no lower than 1/7 in its sine, at most seven days).
   const float latDeg = trsetupdata::LAKELATITUDE_DEG(setup);
   if (std::fabs(latDeg) > 90.0f) {
-    log << "    latitudeDegrees = " << ffmt::F(latDeg, 7, 2) << "   Invalid value. Must be in the range\n"
-        << " ***!  Must have:  -90 <= latitudeDegrees <= 90\n";
-    zlt::Stop("NewLayerLists:  lake latitude is out of range");
+    zlt::StopReport report;
+    report << "    latitudeDegrees = " << ffmt::F(latDeg, 7, 2) << "   Invalid value. Must be in the range\n"
+           << " ***!  Must have:  -90 <= latitudeDegrees <= 90\n";
+    report.Stop("NewLayerLists:  lake latitude is out of range");
   }
   const float latRad = trsetupdata::LAKELATITUDE_RAD(setup);
   log << "    latitudeDegrees = " << ffmt::F(latDeg, 7, 2) << "   latitudeRadians = " << ffmt::F(latRad, 7, 2) << '\n';
@@ -248,10 +254,11 @@ void NewLayerLists(BuildContext& ctx, LayerList& thisLL, int basinNum, int numRo
       << "   thisLL%WindSpeedSensorHt = " << Sci13(thisLL.WindSpeedSensorHt) << "  [m]\n";
   constexpr int kFixedHtSensor = 2;
   if (thisLL.WindSpeedSensorHtType == kFixedHtSensor && thisLL.WindSpeedSensorHt <= thisLL.CrestHeight) {
-    log << " ***!  Fixed-height wind speed sensor must have a height greater than crest height.\n"
-        << "    thisLL%CrestHeight = " << Sci13(thisLL.CrestHeight)
-        << "   thisLL%WindSpeedSensorHt = " << Sci13(thisLL.WindSpeedSensorHt) << '\n';
-    zlt::Stop("NewLayerLists:  fixed-height wind speed sensor <= crest height");
+    zlt::StopReport report;
+    report << " ***!  Fixed-height wind speed sensor must have a height greater than crest height.\n"
+           << "    thisLL%CrestHeight = " << Sci13(thisLL.CrestHeight)
+           << "   thisLL%WindSpeedSensorHt = " << Sci13(thisLL.WindSpeedSensorHt) << '\n';
+    report.Stop("NewLayerLists:  fixed-height wind speed sensor <= crest height");
   }
 
   const bool neutral = trsetupdata::DoNeutralAtmosCalc(setup);
@@ -304,26 +311,29 @@ void CalcEntrainCoeffAndRi(LayerList& thisLL, int streamNum) {
     badCoeffs = true;
   }
   if (badCoeffs) {
-    log << "    ***! Error: Error(s) in determining coefficients of quadratic in E\n"
-        << "         Definitions:\n"
-        << "           factorC = (Ck * Cd**1.5) + Cs\n"
-        << "                 a =  4 - 80/3*factorC\n"
-        << "                 b =  5*Cd/sinAlpha + factorC*(50*tanPhi + 8/3)\n"
-        << "                 c = -5.*tanPhi*factorC\n";
-    zlt::Stop("CalcEntrainCoeffAndRi:  error(s) determining coeffs. of quadratic in E.");
+    zlt::StopReport report;
+    report << "    ***! Error: Error(s) in determining coefficients of quadratic in E\n"
+           << "         Definitions:\n"
+           << "           factorC = (Ck * Cd**1.5) + Cs\n"
+           << "                 a =  4 - 80/3*factorC\n"
+           << "                 b =  5*Cd/sinAlpha + factorC*(50*tanPhi + 8/3)\n"
+           << "                 c = -5.*tanPhi*factorC\n";
+    report.Stop("CalcEntrainCoeffAndRi:  error(s) determining coeffs. of quadratic in E.");
   }
 
   const double E = (std::sqrt(b * b - 4.0 * a * c) - b) / (2.0 * a);
   const double Rin = (4.0 * E + 5.0 * cd / sinAlpha) / (5.0 * tanPhi - (8.0 / 3.0) * E);
   const double maxE = (15.0 / 8.0) * tanPhi;
   if (E <= 0.0 || E >= maxE) {
-    log << " CalcEntrainCoeffAndRi:  E out of bounds   E = " << Sci13(E) << '\n';
-    if (E >= maxE) log << "    E >= 15/8 tan(phi)  (= " << Sci13(maxE) << ")\n";
-    zlt::Stop("CalcEntrainCoeffAndRi:  bad E value calculated");
+    zlt::StopReport report;
+    report << " CalcEntrainCoeffAndRi:  E out of bounds   E = " << Sci13(E) << '\n';
+    if (E >= maxE) report << "    E >= 15/8 tan(phi)  (= " << Sci13(maxE) << ")\n";
+    report.Stop("CalcEntrainCoeffAndRi:  bad E value calculated");
   }
   if (Rin <= 0.0) {
-    log << " CalcEntrainCoeffAndRi:  Ri <= 0   Rin = " << Sci13(Rin) << '\n';
-    zlt::Stop("CalcEntrainCoeffAndRi:  bad Rin value calculated");
+    zlt::StopReport report;
+    report << " CalcEntrainCoeffAndRi:  Ri <= 0   Rin = " << Sci13(Rin) << '\n';
+    report.Stop("CalcEntrainCoeffAndRi:  bad Rin value calculated");
   }
   log << "    Stream entrainment coefficient and Richardson number:\n"
       << "    streamNum = " << ffmt::I(streamNum, 3) << "    E = " << Sci13(E) << "   Rin = " << Sci13(Rin) << '\n';
@@ -335,9 +345,10 @@ void CalcEntrainCoeffAndRi(LayerList& thisLL, int streamNum) {
   log << "    Substitute calculated Rin back into equation for E as a check:\n"
       << "    Esubst = " << Sci13(Esubst) << "   |(E-Esubst)/E| = " << Sci13(relErr) << '\n';
   if (relErr > kMaxAllowedRelErr) {
-    log << "    ***! Error:  MAX_ALLOWED_REL_ERR = " << Sci13(kMaxAllowedRelErr)
-        << "   |(E-Esubst)/E| > MAX_ALLOWED_REL_ERR\n";
-    zlt::Stop("CalcEntrainCoeffAndRi: |(E-Esubst)/E| > MAX_ALLOWED_REL_ERR");
+    zlt::StopReport report;
+    report << "    ***! Error:  MAX_ALLOWED_REL_ERR = " << Sci13(kMaxAllowedRelErr)
+           << "   |(E-Esubst)/E| > MAX_ALLOWED_REL_ERR\n";
+    report.Stop("CalcEntrainCoeffAndRi: |(E-Esubst)/E| > MAX_ALLOWED_REL_ERR");
   }
   log << '\n';
 }

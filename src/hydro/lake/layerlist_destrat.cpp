@@ -91,19 +91,21 @@ void InitialisePlumeParcel(const LayerList& thisLL, Layer& parcel, Layer& source
 // layer k over the part of the layer above the base.
 void ImpellerEntrainWater(LayerList& thisLL, int k, Layer& parcel, float diameter, float baseHt, float B) {
   ASSERT(B >= 0.0f, "Bplume >= 0",
-         "DoLayerListImpeller.EntrainWater: Buoyancy flux must be non-negative in this routine.", true);
+         "DoLayerListImpeller.EntrainWater: Buoyancy flux must be non-negative in this routine.", true,
+         {"Bplume", B, "m4 s-3"});
   Layer& theLayer = L(thisLL, k);
   Set(parcel, kPressure, LAYERPRESSURE(theLayer));
   const float dz = LAYERHEIGHT(theLayer) - std::max(LAYERHEIGHT(L(thisLL, k - 1)), baseHt);
   const float rate = kImpellerEntrainCoeff * kPi * diameter * std::cbrt(B) * dz;
   const float volume = static_cast<float>(thisLL.DestratTimeStep) * rate;
   if (volume < 0.0f) {
-    zlt::RunLog() << " ***!  DoLayerListImpeller.EntrainWater:  plumeEntrainVol < 0\n"
-                  << "        plumeEntrainVol = " << Sci13(volume) << '\n'
-                  << "    plumeEntrainVolRate = " << Sci13(rate) << '\n'
-                  << "    thisLL%BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase) << "   Bplume = " << Sci13(B)
-                  << '\n';
-    zlt::Stop("DoLayerListImpeller.EntrainWater:  plume entrainment volume is negative");
+    zlt::StopReport report;
+    report << " ***!  DoLayerListImpeller.EntrainWater:  plumeEntrainVol < 0\n"
+           << "        plumeEntrainVol = " << Sci13(volume) << '\n'
+           << "    plumeEntrainVolRate = " << Sci13(rate) << '\n'
+           << "    thisLL%BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase) << "   Bplume = " << Sci13(B)
+           << '\n';
+    report.Stop("DoLayerListImpeller.EntrainWater:  plume entrainment volume is negative");
   }
   // The parcel's density is taken at the layer's pressure by the transfer.
   TransferWater(theLayer, parcel, thisLL.volConc, std::min(volume, LAYERVOLUME(theLayer)));
@@ -185,9 +187,10 @@ void DoLayerListImpeller(LayerList& thisLL, float waterFlowRate, float impellerL
   int k0 = 0;
   CalcFluidEmissionStartLayerNum(thisLL, baseHt, k0);
   if (k0 >= n) {
-    log << " ***!  DoLayerListImpeller:  Calculated startLayerNum >= surface layer number\n"
-        << "          Impossible situation for floating impeller.\n";
-    zlt::Stop("DoLayerListImpeller:  base of impeller on or above water surface.");
+    zlt::StopReport report;
+    report << " ***!  DoLayerListImpeller:  Calculated startLayerNum >= surface layer number\n"
+           << "          Impossible situation for floating impeller.\n";
+    report.Stop("DoLayerListImpeller:  base of impeller on or above water surface.");
   }
 
   Layer& parcel = thisLL.PlumeParcel;

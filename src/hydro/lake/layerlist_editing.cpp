@@ -35,21 +35,22 @@ void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum, b
 }  // namespace
 
 int LayerNumber(const LayerList& thisLL, float height) {
-  auto& log = zlt::RunLog();
   const float surfHeight = CurrentLayerListSurfHeight(thisLL);
   if (height < 0.0f || height > surfHeight) {
-    log << " ***!  LayerNumber:  height = " << ffmt::ES(height, 13, 6)
-        << "   surface height = " << ffmt::ES(surfHeight, 13, 6) << '\n'
-        << "      surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
-        << "    Given height is not within a (wet) layer.\n";
+    zlt::StopReport report;
+    report << " ***!  LayerNumber:  height = " << ffmt::ES(height, 13, 6)
+           << "   surface height = " << ffmt::ES(surfHeight, 13, 6) << '\n'
+           << "      surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
+           << "    Given height is not within a (wet) layer.\n";
     if (height > 0.0f) {
-      log << "    (This MAY be due to an outlet going dry during the simulation run.)\n";
+      report << "    (This MAY be due to an outlet going dry during the simulation run.)\n";
     } else {
-      log << "    Physically invalid height occurred during this simulation run.\n"
-          << "    (All heights must be non-negative.)\n";
+      report << "    Physically invalid height occurred during this simulation run.\n"
+             << "    (All heights must be non-negative.)\n";
     }
+    report.WriteToRunLog();
     OutputLayerList(thisLL);
-    zlt::Stop("LayerNumber:  given height doesn't correspond to a wet layer");
+    report.Stop("LayerNumber:  given height doesn't correspond to a wet layer");
   }
   // The lowest layer whose top is at or above the height: a height on a
   // boundary belongs to the layer below it. The tops never decrease upward
@@ -59,11 +60,13 @@ int LayerNumber(const LayerList& thisLL, float height) {
                                           [height](const Layer& l) { return height > LAYERHEIGHT(l); });
   const int i = BOTTOM_LAYER_NUM + static_cast<int>(found - first);
   if (i >= BOTTOM_LAYER_NUM && i <= thisLL.NumWetLayers) return i;
-  log << " ***!  LayerNumber:  Calculated layer number is out of valid range.\n"
-      << "    BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM) << "   surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers)
-      << '\n'
-      << "    height = " << ffmt::ES(height, 13, 6) << "   layerNum = " << ffmt::I0(i) << '\n';
-  zlt::Stop("LayerNumber:  calculated layer number has gone out of valid range.");
+  zlt::StopReport report;
+  report << " ***!  LayerNumber:  Calculated layer number is out of valid range.\n"
+         << "    BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM)
+         << "   surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers)
+         << '\n'
+         << "    height = " << ffmt::ES(height, 13, 6) << "   layerNum = " << ffmt::I0(i) << '\n';
+  report.Stop("LayerNumber:  calculated layer number has gone out of valid range.");
 }
 
 void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
@@ -72,10 +75,11 @@ void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
     ++thisLL.NumWetLayers;
     return;
   }
-  zlt::RunLog() << " ***!  CreateLayer:  not enough memory available in layer list array for extra layer\n"
-                << "    thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers)
-                << "   thisLL%MaxNumWetLayers = " << ffmt::I(thisLL.MaxNumWetLayers, 6) << '\n';
-  zlt::Stop("CreateLayer:  not enough space for new layer");
+  zlt::StopReport report;
+  report << " ***!  CreateLayer:  not enough memory available in layer list array for extra layer\n"
+         << "    thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers)
+         << "   thisLL%MaxNumWetLayers = " << ffmt::I(thisLL.MaxNumWetLayers, 6) << '\n';
+  report.Stop("CreateLayer:  not enough space for new layer");
 }
 
 void CREATENEWBBL(LayerList& thisLL, int layerNum) {
@@ -91,10 +95,11 @@ void CREATENEWINTERNAL(LayerList& thisLL, int layerNum) {
 void DeleteMeanLayer(LayerList& thisLL, int layerNum, bool anyCount) {
   // Even with anyCount an empty list has nothing left to delete.
   if ((!anyCount && thisLL.NumWetLayers < 2) || thisLL.NumWetLayers < 1) {
-    zlt::RunLog() << " ***!  DeleteMeanLayer:  there is currently less than  2 layers in the layer list.\n"
-                  << "    Cannot reduce this any further.\n"
-                  << "    thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
-    zlt::Stop("DeleteMeanLayer:  can't reduce the number of layers below one");
+    zlt::StopReport report;
+    report << " ***!  DeleteMeanLayer:  there is currently less than  2 layers in the layer list.\n"
+           << "    Cannot reduce this any further.\n"
+           << "    thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
+    report.Stop("DeleteMeanLayer:  can't reduce the number of layers below one");
   }
   MOVEMEANLAYERS(thisLL, layerNum + 1, false);
   Set(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)], kThickness, 0.0f);
@@ -103,10 +108,11 @@ void DeleteMeanLayer(LayerList& thisLL, int layerNum, bool anyCount) {
 
 void DeleteAncilliaryLayer(std::vector<Layer>& layers, int& numOfWetLayers, int layerNum, bool anyCount) {
   if ((!anyCount && numOfWetLayers < 2) || numOfWetLayers < 1) {
-    zlt::RunLog() << " ***!  DeleteAncilliaryLayer:  there is currently less than 2 layers in the layer list.\n"
-                  << "    Cannot reduce this any further.\n"
-                  << "    numOfWetLayers = " << ffmt::I0(numOfWetLayers) << '\n';
-    zlt::Stop("DeleteAncilliaryLayer: can't reduce the number of layers below one");
+    zlt::StopReport report;
+    report << " ***!  DeleteAncilliaryLayer:  there is currently less than 2 layers in the layer list.\n"
+           << "    Cannot reduce this any further.\n"
+           << "    numOfWetLayers = " << ffmt::I0(numOfWetLayers) << '\n';
+    report.Stop("DeleteAncilliaryLayer: can't reduce the number of layers below one");
   }
   MOVEANCILLIARYLAYERS(layers, numOfWetLayers, layerNum + 1, false);
   Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);

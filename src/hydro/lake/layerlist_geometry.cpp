@@ -18,10 +18,11 @@ using namespace layerclass;
 
 void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optional<int>& endLayerNum) {
   if (beginLayerNum < BOTTOM_LAYER_NUM || beginLayerNum > thisLL.NumWetLayers) {
-    zlt::RunLog() << " ***! UpdateMorphAttribs:  beginLayerNum out of bounds:\n"
-                  << std::string(26, ' ') << "beginLayerNum = " << ffmt::I0(beginLayerNum)
-                  << "   thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
-    zlt::Stop("UpdateMorphAttribs:  start layer number is outside bounds");
+    zlt::StopReport report;
+    report << " ***! UpdateMorphAttribs:  beginLayerNum out of bounds:\n"
+           << std::string(26, ' ') << "beginLayerNum = " << ffmt::I0(beginLayerNum)
+           << "   thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
+    report.Stop("UpdateMorphAttribs:  start layer number is outside bounds");
   }
   const int last = std::min(endLayerNum.value_or(thisLL.NumWetLayers), thisLL.NumWetLayers);
   // Each slot's look-up starts from the row of its last volume; a list built

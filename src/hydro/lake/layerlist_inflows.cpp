@@ -71,7 +71,8 @@ void PlungingEntrainWater(LayerList& thisLL, int streamNum, Layer& aliquot, int 
 // The rising plume entrains its share of layer layerNum.
 void BuoyantEntrainWater(LayerList& thisLL, Layer& aliquot, int layerNum, float inflowHt, float B) {
   ASSERT(B >= 0.0f, "Binflowplume >= 0",
-         "DoBuoyantInflow.EntrainWater: Buoyancy flux must be non-negative in this routine.", true);
+         "DoBuoyantInflow.EntrainWater: Buoyancy flux must be non-negative in this routine.", true,
+         {"Binflowplume", B, "m4 s-3"});
   Layer& theLayer = L(thisLL, layerNum);
   Set(aliquot, kPressure, LAYERPRESSURE(theLayer));
   const float zTop = LAYERHEIGHT(theLayer) - inflowHt;
@@ -80,12 +81,13 @@ void BuoyantEntrainWater(LayerList& thisLL, Layer& aliquot, int layerNum, float 
                      (std::pow(zTop, kFiveThirds) - std::pow(zBottom, kFiveThirds));
   const float volume = kSecsPerDay * rate;
   if (volume < 0.0f) {
-    zlt::RunLog() << " ***!  DoBuoyantInflow.EntrainWater:  singlePlumeEntrainVol < 0\n"
-                  << "        singlePlumeEntrainVol = " << Sci13(volume) << '\n'
-                  << "    singlePlumeEntrainVolRate = " << Sci13(rate) << '\n'
-                  << "    thisLL%BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase)
-                  << "   Binflowplume = " << Sci13(B) << '\n';
-    zlt::Stop("DoBuoyantInflow.EntrainWater:  plume entrainment volume is negative");
+    zlt::StopReport report;
+    report << " ***!  DoBuoyantInflow.EntrainWater:  singlePlumeEntrainVol < 0\n"
+           << "        singlePlumeEntrainVol = " << Sci13(volume) << '\n'
+           << "    singlePlumeEntrainVolRate = " << Sci13(rate) << '\n'
+           << "    thisLL%BetaSinglePhase = " << Sci13(thisLL.BetaSinglePhase)
+           << "   Binflowplume = " << Sci13(B) << '\n';
+    report.Stop("DoBuoyantInflow.EntrainWater:  plume entrainment volume is negative");
   }
   TransferWater(theLayer, aliquot, thisLL.volConc, std::min(volume, LAYERVOLUME(theLayer)));
 }
@@ -101,7 +103,8 @@ float PlumeBuoyancyFlux(const LayerList& thisLL, const Layer& aliquot, int layer
 void DoLayerListInflow(const trsetupdata::SetupData& setup, LayerList& thisLL, int streamNum, Layer& aliquot,
                        int basinNum) {
   const float Qday = LAYERVOLUME(aliquot);
-  ASSERT(Qday >= 0.0f, "Qday >= 0.0", "DoLayerListInflow:  inflow volume must be non-negative", true);
+  ASSERT(Qday >= 0.0f, "Qday >= 0.0", "DoLayerListInflow:  inflow volume must be non-negative", true,
+         {"Qday", Qday, "m3"});
   if (Qday <= 0.0f) return;
 
   const float inflowHt = thisLL.InflowHt[static_cast<std::size_t>(streamNum) - 1];

@@ -52,9 +52,10 @@ std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
 void StabiliseLayers(LayerList& thisLL) {
   const float sedimentDensity = LAYERDENSITY(L(thisLL, SEDMNT_LAYER_NUM));
   if (sedimentDensity != 0.0f) {
-    zlt::RunLog() << " ***!  StabiliseLayers:  The sediment layer of TOVRAL must have a density of 0.\n"
-                  << "    LayerDensity(thisLL%Layer(SEDMNT_LAYER_NUM)) = " << Sci13(sedimentDensity) << '\n';
-    zlt::Stop("StabiliseLayers:  sediment layer must have density = 0");
+    zlt::StopReport report;
+    report << " ***!  StabiliseLayers:  The sediment layer of TOVRAL must have a density of 0.\n"
+           << "    LayerDensity(thisLL%Layer(SEDMNT_LAYER_NUM)) = " << Sci13(sedimentDensity) << '\n';
+    report.Stop("StabiliseLayers:  sediment layer must have density = 0");
   }
   int j = thisLL.NumWetLayers;
   while (j > BOTTOM_LAYER_NUM) {
@@ -96,32 +97,37 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
 }
 
 void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt) {
-  auto& log = zlt::RunLog();
   int n = layerNum;
   if (splitHt) {
     const float surfHt = CurrentLayerListSurfHeight(thisLL);
     if (*splitHt <= 0.0f || *splitHt >= surfHt) {
-      log << " ***! Split: Given split height is out of bounds:\n"
-          << "      splitHt = " << Sci14(*splitHt) << "   CurrentLayerListSurfHeight = " << Sci14(surfHt) << '\n';
+      zlt::StopReport report;
+      report << " ***! Split: Given split height is out of bounds:\n"
+             << "      splitHt = " << Sci14(*splitHt) << "   CurrentLayerListSurfHeight = " << Sci14(surfHt) << '\n';
+      report.WriteToRunLog();
       OutputLayerList(thisLL);
-      zlt::Stop("Split:  given split height is outside valid range");
+      report.Stop("Split:  given split height is outside valid range");
     }
     n = LayerNumber(thisLL, *splitHt);
   }
   if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) {
-    log << " ***! Split: Given layer number is outside bounds:\n"
-        << "      layer number = " << ffmt::I0(n) << '\n'
-        << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
+    zlt::StopReport report;
+    report << " ***! Split: Given layer number is outside bounds:\n"
+           << "      layer number = " << ffmt::I0(n) << '\n'
+           << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
+    report.WriteToRunLog();
     OutputLayerList(thisLL);
-    zlt::Stop("Split:  given layer number is outside of valid range.");
+    report.Stop("Split:  given layer number is outside of valid range.");
   }
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) {
-    log << " ***! Split: Not enough space in array to split layer.\n"
-        << "      layer number = " << ffmt::I0(n) << '\n'
-        << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
-        << "      max allowed number of wet layers = " << ffmt::I0(thisLL.MaxNumWetLayers) << '\n';
+    zlt::StopReport report;
+    report << " ***! Split: Not enough space in array to split layer.\n"
+           << "      layer number = " << ffmt::I0(n) << '\n'
+           << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
+           << "      max allowed number of wet layers = " << ffmt::I0(thisLL.MaxNumWetLayers) << '\n';
+    report.WriteToRunLog();
     OutputLayerList(thisLL);
-    zlt::Stop("Split:  not enough room in data structure for extra created layer.");
+    report.Stop("Split:  not enough room in data structure for extra created layer.");
   }
 
   const Layer& parent = L(thisLL, n);
@@ -250,10 +256,11 @@ void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lower
 void Merge(LayerList& thisLL, int layerNum, int& newLayerNum) {
   const int n = thisLL.NumWetLayers;
   if (layerNum < BOTTOM_LAYER_NUM || layerNum > n) {
-    zlt::RunLog() << " ***! Merge:  given layer number is outside bounds\n"
-                  << "    BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM) << "   surface layer number = "
-                  << ffmt::I0(n) << "   given layer = " << ffmt::I0(layerNum) << '\n';
-    zlt::Stop("Merge:  layer number is out of range.");
+    zlt::StopReport report;
+    report << " ***! Merge:  given layer number is outside bounds\n"
+           << "    BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM) << "   surface layer number = "
+           << ffmt::I0(n) << "   given layer = " << ffmt::I0(layerNum) << '\n';
+    report.Stop("Merge:  layer number is out of range.");
   }
   if (n <= BOTTOM_LAYER_NUM) {
     newLayerNum = BOTTOM_LAYER_NUM;

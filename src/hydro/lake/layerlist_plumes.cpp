@@ -59,7 +59,8 @@ bool DontDoCalculations(const LayerList& thisLL, float diffuserHt, float Q) {
 
 void EntrainWater(LayerList& thisLL, int layerNum, Layer& parcel, float diffuserHt, float B, int ports) {
   ASSERT(B >= 0.0f, "Bsingleplume >= 0",
-         "DoLayerListDiffuser.EntrainWater: Buoyancy flux must be non-negative in this routine.", true);
+         "DoLayerListDiffuser.EntrainWater: Buoyancy flux must be non-negative in this routine.", true,
+         {"Bsingleplume", B, "m4 s-3"});
   Layer& theLayer = L(thisLL, layerNum);
   Set(parcel, kPressure, LAYERPRESSURE(theLayer));
   const float zBottom = std::max(LAYERHEIGHT(L(thisLL, layerNum - 1)), diffuserHt) - diffuserHt;
@@ -69,15 +70,16 @@ void EntrainWater(LayerList& thisLL, int layerNum, Layer& parcel, float diffuser
   const float volume = static_cast<float>(thisLL.DestratTimeStep) * static_cast<float>(ports) * rate;
   if (volume <= 0.0f) {
     OutputLayerList(thisLL);
-    zlt::RunLog() << " ***!  DoLayerListDiffuser.EntrainWater:  totalPlumeEntrainVol <= 0\n"
-                  << "    totalPlumeEntrainVol = " << Sci13(volume) << '\n'
-                  << "    thisLL%BetaTwoPhase = " << Sci13(thisLL.BetaTwoPhase) << "   Bsingleplume = " << Sci13(B)
-                  << "   layer thickness = " << Sci13(LAYERTHICKNESS(theLayer)) << '\n'
-                  << "    thisLL%DestratTimeStep = " << ffmt::I0(thisLL.DestratTimeStep)
-                  << "   numOfPorts = " << ffmt::I0(ports) << '\n'
-                  << "    singlePlumeEntrainVolRate = " << Sci13(rate) << "   totalPlumeEntrainVol = " << Sci13(volume)
-                  << '\n';
-    zlt::Stop("DoLayerListDiffuser.EntrainWater:  plume entrainment volume must be strictly positive");
+    zlt::StopReport report;
+    report << " ***!  DoLayerListDiffuser.EntrainWater:  totalPlumeEntrainVol <= 0\n"
+           << "    totalPlumeEntrainVol = " << Sci13(volume) << '\n'
+           << "    thisLL%BetaTwoPhase = " << Sci13(thisLL.BetaTwoPhase) << "   Bsingleplume = " << Sci13(B)
+           << "   layer thickness = " << Sci13(LAYERTHICKNESS(theLayer)) << '\n'
+           << "    thisLL%DestratTimeStep = " << ffmt::I0(thisLL.DestratTimeStep)
+           << "   numOfPorts = " << ffmt::I0(ports) << '\n'
+           << "    singlePlumeEntrainVolRate = " << Sci13(rate) << "   totalPlumeEntrainVol = " << Sci13(volume)
+           << '\n';
+    report.Stop("DoLayerListDiffuser.EntrainWater:  plume entrainment volume must be strictly positive");
   }
   TransferWater(theLayer, parcel, thisLL.volConc, std::min(volume, LAYERVOLUME(theLayer)));
   if (LAYERVOLUME(theLayer) < kVanishingVolume_m3) Set(theLayer, kDensity, 0.0f);

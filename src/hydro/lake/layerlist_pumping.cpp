@@ -56,14 +56,15 @@ float CalcDayAveragedLakeNumber(const pseudoconsts::PseudoConsts& consts, const 
     line.resize(std::max<std::size_t>(line.size(), 44), ' ');  // the second item from column 45
     return line + second + Sci13(v2) + '\n';
   };
-  zlt::RunLog() << " ***!  CalcDayAveragedLakeNumber:  must have numerator >= 0  and denominator > 0\n"
-                << "       numerator = " << Sci13(numerator) << "   denominator = " << Sci13(denominator) << '\n'
-                << " CalcDayAveragedLakeNumber: -------------------\n"
-                << pair("      thisLL%AvCofVolHt = ", thisLL.AvCofVolHt, "thisLL%AvCofMassHt = ", thisLL.AvCofMassHt)
-                << pair("      lakeMass = ", M, "surfHt = ", hs)
-                << pair("      thisLL%AvThermoHt = ", thisLL.AvThermoHt, "lakeLenScale = ", lenScale)
-                << pair("      effectSurfArea = ", Aeff, "thisLL%AvWindImpulse = ", thisLL.AvWindImpulse);
-  zlt::Stop("CalcDayAveragedLakeNumber:  lake number calc: numerator < 0  OR  denominator <= 0");
+  zlt::StopReport report;
+  report << " ***!  CalcDayAveragedLakeNumber:  must have numerator >= 0  and denominator > 0\n"
+         << "       numerator = " << Sci13(numerator) << "   denominator = " << Sci13(denominator) << '\n'
+         << " CalcDayAveragedLakeNumber: -------------------\n"
+         << pair("      thisLL%AvCofVolHt = ", thisLL.AvCofVolHt, "thisLL%AvCofMassHt = ", thisLL.AvCofMassHt)
+         << pair("      lakeMass = ", M, "surfHt = ", hs)
+         << pair("      thisLL%AvThermoHt = ", thisLL.AvThermoHt, "lakeLenScale = ", lenScale)
+         << pair("      effectSurfArea = ", Aeff, "thisLL%AvWindImpulse = ", thisLL.AvWindImpulse);
+  report.Stop("CalcDayAveragedLakeNumber:  lake number calc: numerator < 0  OR  denominator <= 0");
 }
 
 constexpr detail::BuoyFreqTexts kBouyFreqTexts{
@@ -143,9 +144,10 @@ float detail::BuoyancyFreqSq(const LayerList& thisLL, int k, const BuoyFreqTexts
   const int n = thisLL.NumWetLayers;
   if (n <= BOTTOM_LAYER_NUM) return 0.0f;
   if (k <= SEDMNT_LAYER_NUM || k >= n) {
-    log << texts.outOfBounds << ffmt::I0(k) << "   thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
-        << "       bottom layer number <= layerNum < number of wet layers\n";
-    zlt::Stop(texts.outOfBoundsStop);
+    zlt::StopReport report;
+    report << texts.outOfBounds << ffmt::I0(k) << "   thisLL%NumWetLayers = " << ffmt::I0(n) << '\n'
+           << "       bottom layer number <= layerNum < number of wet layers\n";
+    report.Stop(texts.outOfBoundsStop);
   }
   const Layer& lower = L(thisLL, k);
   const Layer& upper = L(thisLL, k + 1);
@@ -158,8 +160,9 @@ float detail::BuoyancyFreqSq(const LayerList& thisLL, int k, const BuoyFreqTexts
     log << "        layer number " << ffmt::I0(k + 1) << " is unstable.\n";
     return 0.0f;
   }
-  log << texts.fatal << '\n';
-  zlt::Stop(texts.fatalStop);
+  zlt::StopReport report;
+  report << texts.fatal << '\n';
+  report.Stop(texts.fatalStop);
 }
 
 void DoLL_BBLPumpAndInternalMix(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL) {

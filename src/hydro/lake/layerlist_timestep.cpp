@@ -96,11 +96,12 @@ void CalcAndSetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& 
   } else if (U >= consts.CriticalWindSpeed) {
     Set(surf, kSpeed, du);
   } else {
-    zlt::RunLog() << " CalcAndSetLayerSpeeds: reached invalid location in IF-ELSEIF selection block.\n"
-                  << "    Bad logic in determining shear production status. The\n"
-                  << "    functions TurnOffShear, TurnOnShear and ContinueShear\n"
-                  << "    must be checked.\n";
-    zlt::Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
+    zlt::StopReport report;
+    report << " CalcAndSetLayerSpeeds: reached invalid location in IF-ELSEIF selection block.\n"
+           << "    Bad logic in determining shear production status. The\n"
+           << "    functions TurnOffShear, TurnOnShear and ContinueShear\n"
+           << "    must be checked.\n";
+    report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
   }
 }
 
@@ -114,8 +115,9 @@ void RegridSurfLayers(LayerList& thisLL) {
   const float hs = LAYERHEIGHT(surf);
   float mu = LAYERSW_ABSRPCOEFF(surf);
   if (mu < 0.0f) {
-    log << " RegridSurfLayers:  Invalid absorp. coeff. value:  surfMu = " << Sci13(mu) << '\n';
-    zlt::Stop("RegridSurfLayers:  Invalid absorption coefficient value");
+    zlt::StopReport report;
+    report << " RegridSurfLayers:  Invalid absorp. coeff. value:  surfMu = " << Sci13(mu) << '\n';
+    report.Stop("RegridSurfLayers:  Invalid absorption coefficient value");
   }
   if (mu == 0.0f) {
     log << " *** RegridSurfLayers:  absorption coeff. of surf. layer is 0.\n"
@@ -129,9 +131,10 @@ void RegridSurfLayers(LayerList& thisLL) {
   while (D > 0.0f && z < D) {
     ++count;
     if (count > kMaxRegridCount) {
-      log << " RegridSurfLayers:  count = " << ffmt::I0(count)
-          << "   Max. number iterations allowed = " << ffmt::I0(kMaxRegridCount) << '\n';
-      zlt::Stop("RegridSurfLayers:  max. allowed number of iterations exceeded.");
+      zlt::StopReport report;
+      report << " RegridSurfLayers:  count = " << ffmt::I0(count)
+             << "   Max. number iterations allowed = " << ffmt::I0(kMaxRegridCount) << '\n';
+      report.Stop("RegridSurfLayers:  max. allowed number of iterations exceeded.");
     }
     const float zPrev = z;
     z += step;
@@ -299,10 +302,11 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
     return;
   }
   if (u < BOTTOM_LAYER_NUM) {
-    log << " ***!  CombineTwoLayers:  upperLayerNum = " << ffmt::I0(u)
-        << "   BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM) << '\n'
-        << "       upperLayerNum must be above the Bottom layer.\n";
-    zlt::Stop("CombineTwoLayers:  upper layer must be above the bottom layer");
+    zlt::StopReport report;
+    report << " ***!  CombineTwoLayers:  upperLayerNum = " << ffmt::I0(u)
+           << "   BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM) << '\n'
+           << "       upperLayerNum must be above the Bottom layer.\n";
+    report.Stop("CombineTwoLayers:  upper layer must be above the bottom layer");
   }
   Layer& upper = L(thisLL, u);
   Layer& lower = L(thisLL, u - 1);
@@ -336,14 +340,16 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
   const float massAveragedDensity = M / (Vu + Vl);
   const float P = pressAbove + (Hu - c) * massAveragedDensity * kGravity;
   if (P <= 0.0f) {
-    log << " ***!  CombineTwoLayers -- [3];  Assertion Failure:  mixedPressure > 0\n"
-        << "    upperLayerNum = " << ffmt::I0(u) << "   mixedPressure = " << Sci13(P) << '\n'
-        << "    PressureAbove(thisLL,upperLayerNum) = " << Sci13(pressAbove)
-        << "   massAveragedDensity = " << Sci13(massAveragedDensity) << '\n'
-        << "    LayerHeight(theUpperLayer) = " << Sci13(Hu) << "   mixedCofMHeight = " << Sci13(c) << '\n'
-        << "    The Water Body:---\n";
+    zlt::StopReport report;
+    report << " ***!  CombineTwoLayers -- [3];  Assertion Failure:  mixedPressure > 0\n"
+           << "    upperLayerNum = " << ffmt::I0(u) << "   mixedPressure = " << Sci13(P) << '\n'
+           << "    PressureAbove(thisLL,upperLayerNum) = " << Sci13(pressAbove)
+           << "   massAveragedDensity = " << Sci13(massAveragedDensity) << '\n'
+           << "    LayerHeight(theUpperLayer) = " << Sci13(Hu) << "   mixedCofMHeight = " << Sci13(c) << '\n';
+    report.WriteToRunLog();
+    log << "    The Water Body:---\n";
     OutputLayerList(thisLL);
-    zlt::Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
+    report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
   }
 
   const float rho = trutilities::Density(thisLL.densityMemo, S, T, P);

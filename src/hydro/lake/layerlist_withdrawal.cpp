@@ -26,10 +26,11 @@ void DoLayerListWithdrawal(LayerList& thisLL, float outletHt, float volume, Laye
   float remaining = volume;
   while (remaining > 0.0f) {
     if (k > thisLL.NumWetLayers) {
-      zlt::RunLog() << " ***!  DoLayerListWithdrawal:  withdrawalLayerNum = " << ffmt::I(k, 4)
-                    << "   surface layer number = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
-                    << "       Withdrawal layer is above the surface layer!\n";
-      zlt::Stop("DoLayerListWithdrawal:  exceeded surface layer number");
+      zlt::StopReport report;
+      report << " ***!  DoLayerListWithdrawal:  withdrawalLayerNum = " << ffmt::I(k, 4)
+             << "   surface layer number = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
+             << "       Withdrawal layer is above the surface layer!\n";
+      report.Stop("DoLayerListWithdrawal:  exceeded surface layer number");
     }
     Layer& source = L(thisLL, k);
     const float layerVol = LAYERVOLUME(source);

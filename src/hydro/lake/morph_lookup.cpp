@@ -37,17 +37,18 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
 
 [[noreturn, gnu::cold, gnu::noinline]] void AboveTable(const Morph& m, float value, int interpAttrib) {
   const int M = m.MaxInterpTblRowNum;
-  zlt::RunLog() << " InterpTblRowNum:\n"
-                << "    input values:  interpAttrib = " << ffmt::I0(interpAttrib)
-                << "   value = " << ffmt::ES(value, 14, 6) << '\n'
-                << "    interpolation table limits:  MaxInterpTblRowNum = " << ffmt::I0(M)
-                << "   rowNum = " << ffmt::I0(M + 1) << '\n'
-                << "       MorphomertryTbl(MaxInterpTblRowNum,interpAttrib) = "
-                << ffmt::ES(m.InterpTbl[static_cast<std::size_t>(M)][static_cast<std::size_t>(interpAttrib - 1)],
-                            14, 6)
-                << '\n'
-                << "    Problem may be that the amount of water exceeds that of the provided morphometry data.\n";
-  zlt::Stop("InterpTblRowNum: given value exceeds maximum in Interpolation table");
+  zlt::StopReport report;
+  report << " InterpTblRowNum:\n"
+         << "    input values:  interpAttrib = " << ffmt::I0(interpAttrib)
+         << "   value = " << ffmt::ES(value, 14, 6) << '\n'
+         << "    interpolation table limits:  MaxInterpTblRowNum = " << ffmt::I0(M)
+         << "   rowNum = " << ffmt::I0(M + 1) << '\n'
+         << "       MorphomertryTbl(MaxInterpTblRowNum,interpAttrib) = "
+         << ffmt::ES(m.InterpTbl[static_cast<std::size_t>(M)][static_cast<std::size_t>(interpAttrib - 1)],
+                     14, 6)
+         << '\n'
+         << "    Problem may be that the amount of water exceeds that of the provided morphometry data.\n";
+  report.Stop("InterpTblRowNum: given value exceeds maximum in Interpolation table");
 }
 
 // The reports are kept out of line: the look-ups run many times per step
@@ -58,9 +59,10 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void StopOnSlabBounds(float Zlower, float Zupper) {
-  zlt::RunLog() << " ***!  CofMassHt:  Zlower > Zupper  .OR.  Zlower < 0\n"
-                << "    Zlower = " << ffmt::ES(Zlower, 14, 6) << "   Zupper = " << ffmt::ES(Zupper, 14, 6) << '\n';
-  zlt::Stop("CofMassHt:  invalid upper and/or lower bounds");
+  zlt::StopReport report;
+  report << " ***!  CofMassHt:  Zlower > Zupper  .OR.  Zlower < 0\n"
+         << "    Zlower = " << ffmt::ES(Zlower, 14, 6) << "   Zupper = " << ffmt::ES(Zupper, 14, 6) << '\n';
+  report.Stop("CofMassHt:  invalid upper and/or lower bounds");
 }
 
 [[gnu::cold, gnu::noinline]] void ReportThinSlab(float Zlower, float Zupper, float midPoint) {
@@ -181,8 +183,9 @@ int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib) {
 
 void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float& cumulVol) {
   if (ht < 0.0f) {
-    zlt::RunLog() << "***! CalcAreaCumulVolFromHt:  ht = " << ffmt::ES(ht, 14, 6) << "   i.e., given ht < 0\n";
-    zlt::Stop("CalcAreaCumulVolFromHt:  height is negative");
+    zlt::StopReport report;
+    report << "***! CalcAreaCumulVolFromHt:  ht = " << ffmt::ES(ht, 14, 6) << "   i.e., given ht < 0\n";
+    report.Stop("CalcAreaCumulVolFromHt:  height is negative");
   }
   const int r = InterpTblRowNum(thisMorph, ht, 1);
   const auto& below = thisMorph.InterpTbl[static_cast<std::size_t>(r) - 1];
@@ -207,10 +210,11 @@ void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht,
 
 float DerivedHeight(const Morph& thisMorph, float cumulVol) {
   if (cumulVol < 0.0f) {
-    zlt::RunLog() << " ***!  DerivedHeight:  given cumulative volume is negative.\n"
-                  << "    Cannot derive a height corresponding to this volume.\n"
-                  << "    cumulVol = " << ffmt::ES(cumulVol, 14, 6) << '\n';
-    zlt::Stop("DerivedHeight:  given cumulative volume is negative.");
+    zlt::StopReport report;
+    report << " ***!  DerivedHeight:  given cumulative volume is negative.\n"
+           << "    Cannot derive a height corresponding to this volume.\n"
+           << "    cumulVol = " << ffmt::ES(cumulVol, 14, 6) << '\n';
+    report.Stop("DerivedHeight:  given cumulative volume is negative.");
   }
   float ht = 0.0f;
   float area = 0.0f;

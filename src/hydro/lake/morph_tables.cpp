@@ -35,18 +35,19 @@ std::string Bounds(std::initializer_list<int> values, int width) {
 // Area at height z [m] from the stage table, linear between the two stage
 // rows that bracket z; `row` is a search start that only moves upward.
 float AreaCumulVolFromMorphTbl(const std::vector<StageRow>& stageTbl, float z, std::size_t& row) {
-  auto& log = zlt::RunLog();
   if (z < 0.0f) {
-    log << "***! AreaCumulVolFromMorphTbl:  height = " << ffmt::F(z, 7, 2) << "   i.e., height < 0\n";
-    zlt::Stop("AreaCumulVolFromMorphTbl:  height < 0");
+    zlt::StopReport report;
+    report << "***! AreaCumulVolFromMorphTbl:  height = " << ffmt::F(z, 7, 2) << "   i.e., height < 0\n";
+    report.Stop("AreaCumulVolFromMorphTbl:  height < 0");
   }
   while (row < stageTbl.size() && stageTbl[row][0] < z) ++row;
   if (row >= stageTbl.size()) {
-    log << " AreaCumulVolFromMorphTbl:  height = " << ffmt::F(z, 7, 2) << '\n'
-        << "    maxMorphTblRowNum = " << ffmt::I0(static_cast<long long>(stageTbl.size())) << "   rowNum = "
-        << ffmt::I0(static_cast<long long>(row + 1)) << "   MorphomertryTbl(MaxMorphTblRowNum,HtCol) = "
-        << ffmt::ES(stageTbl.back()[0], 14, 6) << '\n';
-    zlt::Stop("AreaCumulVolFromMorphTbl: given value exceeds array bounds");
+    zlt::StopReport report;
+    report << " AreaCumulVolFromMorphTbl:  height = " << ffmt::F(z, 7, 2) << '\n'
+           << "    maxMorphTblRowNum = " << ffmt::I0(static_cast<long long>(stageTbl.size())) << "   rowNum = "
+           << ffmt::I0(static_cast<long long>(row + 1)) << "   MorphomertryTbl(MaxMorphTblRowNum,HtCol) = "
+           << ffmt::ES(stageTbl.back()[0], 14, 6) << '\n';
+    report.Stop("AreaCumulVolFromMorphTbl: given value exceeds array bounds");
   }
   if (row == 0) return stageTbl[0][1];  // z = 0: the bottom row itself
   const StageRow& hi = stageTbl[row];
@@ -87,8 +88,9 @@ void InitInterpTbl(Morph& m, std::vector<StageRow>& stageTbl, std::span<const St
   trutilities::ASSERT(zMaxMorph <= zMaxInterp, "zMaxMorph <= zMaxInterp", "InitInterpTbl", true);
   if (M < 1) {
     // A table without a single band would leave every look-up without a row.
-    log << " ***! InitInterpTbl:  the highest stage point must lie above the zero-height elevation\n";
-    zlt::Stop("InitInterpTbl:  stage table lies below the zero-height elevation");
+    zlt::StopReport report;
+    report << " ***! InitInterpTbl:  the highest stage point must lie above the zero-height elevation\n";
+    report.Stop("InitInterpTbl:  stage table lies below the zero-height elevation");
   }
 
   m.InterpTbl.assign(static_cast<std::size_t>(M) + 1, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
@@ -173,11 +175,12 @@ void InitAreaHtCoeffsTbl(Morph& m) {
     const float areaPrev = areaAt(zprev);
     const float alpha = std::log(area / areaPrev) / std::log(z / zprev);
     if (alpha == -2.0f) {
-      log << " ***! RUN-TIME DIVISION BY ZERO WILL RESULT:\n"
-          << "      InitAreaHtCoeffsTbl:  table: AreaHtCoeffsTbl alpha calculated to be -2 for row number "
-          << ffmt::I(i, 4) << '\n'
-          << "     height = " << ffmt::ES(z, 14, 6) << '\n';
-      zlt::Stop("InitAreaHtCoeffsTbl: alpha = -2");
+      zlt::StopReport report;
+      report << " ***! RUN-TIME DIVISION BY ZERO WILL RESULT:\n"
+             << "      InitAreaHtCoeffsTbl:  table: AreaHtCoeffsTbl alpha calculated to be -2 for row number "
+             << ffmt::I(i, 4) << '\n'
+             << "     height = " << ffmt::ES(z, 14, 6) << '\n';
+      report.Stop("InitAreaHtCoeffsTbl: alpha = -2");
     }
     m.AreaHtCoeffsTbl[static_cast<std::size_t>(i)] = {z, alpha, area * std::pow(z, -alpha)};
   }
@@ -203,11 +206,12 @@ void BuildMorph(Morph& thisMorph, float minLayerThickness, std::span<const Stage
   auto& log = zlt::RunLog();
   log << " -------NewMorph:\n\n";
   if (minLayerThickness <= INTERP_DELTA_Z) {
-    log << "    NewMorph:  minimum specified layer thickness must be greater than the morphometry "
-           "interpolation grid size\n"
-        << "    MinLayerThickness = " << ffmt::ES(minLayerThickness, 14, 6)
-        << "   INTERP_DELTA_Z = " << ffmt::ES(INTERP_DELTA_Z, 14, 6) << '\n';
-    zlt::Stop();
+    zlt::StopReport report;
+    report << "    NewMorph:  minimum specified layer thickness must be greater than the morphometry "
+              "interpolation grid size\n"
+           << "    MinLayerThickness = " << ffmt::ES(minLayerThickness, 14, 6)
+           << "   INTERP_DELTA_Z = " << ffmt::ES(INTERP_DELTA_Z, 14, 6) << '\n';
+    report.Stop();
   }
   const int numStgPts = static_cast<int>(stage.size());
   log << "    numStgPts = " << ffmt::I0(numStgPts) << '\n';

@@ -66,12 +66,24 @@ float LmonDenominator(float Qs, float QL, float TaK) {
 
 float Kelvins(float celsiusTemp) {
   ASSERT(celsiusTemp >= kAbsoluteZeroC, "celciusTemp >= ABSOLUTE_ZERO_C",
-         "Function Kelvins:  given temperature is too low", true);
+         "Function Kelvins:  given temperature is too low", true, {"celciusTemp", celsiusTemp, "deg C"});
   return celsiusTemp + 273.15f;
 }
 
+namespace {
+// Ice is not modelled: a surface at or below 0 deg C ends the run, saying so.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSurfaceAtFreezing(float Tsurf) {
+  std::string lines = trutilities::ValueLine({"Tsurf", Tsurf, "deg C"});
+  if (!std::isnan(Tsurf)) {
+    lines += "\n The lake surface is at or below 0 deg C: ice is not modelled (TOVRAL does not model ice),"
+             " so the run stops here.";
+  }
+  trutilities::AssertionFailedStop("Tsurf > 0.0", "LayerListClass.SatnVapourPressure: Tsurf must be above 0", lines);
+}
+}  // namespace
+
 float SatnVapourPressure(float Tsurf) {
-  ASSERT(Tsurf > 0.0f, "Tsurf > 0.0", "LayerListClass.SatnVapourPressure: Tsurf must be above 0", true);
+  if (!(Tsurf > 0.0f)) StopOnSurfaceAtFreezing(Tsurf);
   return std::exp(2.3026f * (7.5f * Tsurf / (Tsurf + 237.3f) + 0.7858f));
 }
 
@@ -82,7 +94,8 @@ float SpecHumid(float Patmos, float Pvap) {
 }
 
 float EmissivityAir(float Tair_K) {
-  ASSERT(Tair_K > 0.0f, "Tair_K > 0.0", "LayerListClass.EmissivityAir: Tair_K must be above 0", true);
+  ASSERT(Tair_K > 0.0f, "Tair_K > 0.0", "LayerListClass.EmissivityAir: Tair_K must be above 0", true,
+         {"Tair_K", Tair_K, "K"});
   const float emissivity = 9.37E-6f * Tair_K * Tair_K;
   if (emissivity > 1.0f) {
     zlt::RunLog() << " ***! EmissivityAir:  calculated emissivity = " << Sci13(emissivity) << " ; should be in [0,1]\n";
@@ -114,9 +127,10 @@ float Qlongwave(int longWaveType, float emissivityH2O, int timeStep_s, float Tsu
              (kIncomingLWFactor * EmissivityAir(Tair_K) * (1.0f + 0.17f * LW * LW) * Ta4 - emissivityH2O * Ts4);
     }
     default:
-      zlt::RunLog() << " Qlongwave:  invalid met data info type value:  LongWaveInfoType() = "
-                    << ffmt::I0(longWaveType) << '\n';
-      zlt::Stop("Qlongwave:  invalid met data info type value");
+      zlt::StopReport report;
+      report << " Qlongwave:  invalid met data info type value:  LongWaveInfoType() = "
+             << ffmt::I0(longWaveType) << '\n';
+      report.Stop("Qlongwave:  invalid met data info type value");
   }
 }
 
@@ -207,16 +221,17 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
     const float Qs = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
     const float QL = QLATENTHEAT(CH, rhoAir, U, Patmos, Pvap, Tsurf);
     ASSERT(std::fabs(Qs) < kMaxIteratedFlux, "ABS(sensHeatFlux) < 5.0E3",
-           "In interative loop of CalcHeatFluxesAndDragCoeff", true);
+           "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"sensHeatFlux", Qs, "W m-2"});
     ASSERT(std::fabs(QL) < kMaxIteratedFlux, "ABS(latentHeatFlux) < 5.0E3",
-           "In interative loop of CalcHeatFluxesAndDragCoeff", true);
+           "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"latentHeatFlux", QL, "W m-2"});
     D = LmonDenominator(Qs, QL, TaK);
     const float numerator = ustar * ustar * ustar * rhoAir * Tv;
     if (D == 0.0f) {
-      log << " ***! CalcHeatFluxesAndDragCoeff:  expression for Monin-Obukhov length has a\n"
-          << "    zero value denominator.\n"
-          << "    numerator = " << Sci13(numerator) << '\n';
-      zlt::Stop("CalcHeatFluxesAndDragCoeff:  Lmon_ob expression has denominator = 0");
+      zlt::StopReport report;
+      report << " ***! CalcHeatFluxesAndDragCoeff:  expression for Monin-Obukhov length has a\n"
+             << "    zero value denominator.\n"
+             << "    numerator = " << Sci13(numerator) << '\n';
+      report.Stop("CalcHeatFluxesAndDragCoeff:  Lmon_ob expression has denominator = 0");
     }
     Lmon = numerator / D;
   }
@@ -356,9 +371,10 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     Layer& l = L(thisLL, k);
     const float m = LAYERMASS(l);
     if (m <= 0.0f) {
-      zlt::RunLog() << " *** Heater:  Layer number " << ffmt::I0(k) << " has non-positive mass of  " << Sci13(m)
-                    << '\n';
-      zlt::Stop("Heater:  layer has non-positive mass");
+      zlt::StopReport report;
+      report << " *** Heater:  Layer number " << ffmt::I0(k) << " has non-positive mass of  " << Sci13(m)
+             << '\n';
+      report.Stop("Heater:  layer has non-positive mass");
     }
     AddValue(l, kTemp, heatOf(k) / (m * kSpecificHeatH2O));
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
@@ -377,22 +393,23 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
 }
 
 float CurrentLLWindSpSnsrHt(const LayerList& thisLL) {
-  auto& log = zlt::RunLog();
   float height = 0.0f;
   if (thisLL.WindSpeedSensorHtType == kFloatingSensor) {
     height = thisLL.WindSpeedSensorHt;
   } else if (thisLL.WindSpeedSensorHtType == kFixedHtSensor) {
     height = thisLL.WindSpeedSensorHt - CurrentLayerListSurfHeight(thisLL);
   } else {
-    log << " ***!  CurrentLLWindSpSnsrHt:  Invalid wind speed sensor type.\n"
-        << "    Enumeration value of this sensor type:  thisLL%WindSpeedSensorHtType = "
-        << ffmt::I0(thisLL.WindSpeedSensorHtType) << '\n';
-    zlt::Stop("CurrentLLWindSpSnsrHt:  invalid wind speed sensor height type");
+    zlt::StopReport report;
+    report << " ***!  CurrentLLWindSpSnsrHt:  Invalid wind speed sensor type.\n"
+           << "    Enumeration value of this sensor type:  thisLL%WindSpeedSensorHtType = "
+           << ffmt::I0(thisLL.WindSpeedSensorHtType) << '\n';
+    report.Stop("CurrentLLWindSpSnsrHt:  invalid wind speed sensor height type");
   }
   if (!(height > 0.0f)) {
-    log << " **! CurrentLLWindSpSnsrHt:  height above surface must be positive.\n"
-        << "    CurrentLLWindSpSnsrHt = " << Sci13(height) << '\n';
-    zlt::Stop("CurrentLLWindSpSnsrHt:  height value must be positive.");
+    zlt::StopReport report;
+    report << " **! CurrentLLWindSpSnsrHt:  height above surface must be positive.\n"
+           << "    CurrentLLWindSpSnsrHt = " << Sci13(height) << '\n';
+    report.Stop("CurrentLLWindSpSnsrHt:  height value must be positive.");
   }
   return height;
 }

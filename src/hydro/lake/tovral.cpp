@@ -1,7 +1,9 @@
 // The main sequence of the simulation program.
 #include "hydro/lake/tovral.hpp"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "common/zltlib_info.hpp"
+#include "common/zltmethods.hpp"
 #include "wq/core/peluna_info.hpp"
 
 namespace tovral {
@@ -39,38 +42,137 @@ void WallClock(std::string& date, std::string& time) {
   time = std::string(timeText) + "." + ffmt::I(millis, 3, 3);
 }
 
+// The system's words for an error number of the C library.
+std::string Reason(int error) { return error != 0 ? std::strerror(error) : "the reason is not known"; }
+
+// Line of a failure to open TRsim.nc: the run-log lines of the failure, then
+// the stop with the reason on standard output.
+[[noreturn]] void SimFileOpenFailure(std::string_view reason) {
+  zlt::RunLog() << " OpenFiles:  Error on opening SimFile  '" << kSimFile << "'\n"
+                << "             You may be attempting to write to a SimFile which already has output data.\n"
+                << "             Alternatively, the SimFile may not exist or be read or write enabled.\n";
+  zlt::Stop("OpenFiles: Error on opening SimFile.", reason);
+}
+
+// TRsim.nc, read only: it must be a netCDF file that may be written and is
+// configured for a run, without results. Then the copy beside it, on which
+// the run works.
+void OpenSimFile(Program& p) {
+  const std::string simName = (p.dir / kSimFile).string();
+  const std::string refusal = trsimio::SimFileRefusalAt(simName, trsimio::SimFileUse::kRun, simName);
+  if (!refusal.empty()) SimFileOpenFailure(" " + refusal);
+  p.simCopy.emplace(simName);
+  errno = 0;
+  if (!p.simCopy->Prepare() || !p.simCopy->CopyTargetToTemporary()) {
+    const int error = errno;
+    p.simCopy.reset();
+    SimFileOpenFailure(" Cannot copy " + simName + " beside itself for the run: " + Reason(error));
+  }
+  if (!trsimio::InitTrSimIO_OK(p.sim, p.simCopy->temporaryPath())) {
+    SimFileOpenFailure(" Cannot open the copy of " + simName + " for the run (see the report above).");
+  }
+}
+
+// Closes the simulation file and renames the run's copy over TRsim.nc;
+// false, with the reason in `failure`, when either fails (the copy is then
+// removed and TRsim.nc keeps what it held).
+bool PutResultsInPlace(Program& p, std::string& failure) {
+  if (!p.simCopy) return true;
+  const std::string simName = (p.dir / kSimFile).string();
+  p.simFate = Program::SimFileFate::kLeftAsItWas;
+  if (!trsimio::EXITTRSIMIO_OK(p.sim)) {
+    zlt::RunLog() << "    Error on attempting to close the simFile '" << kSimFile << "'\n";
+    failure = " Closing the run's copy of " + simName + " failed (see the report above).";
+  } else {
+    errno = 0;
+    if (p.simCopy->Commit()) {
+      p.simFate = Program::SimFileFate::kReplaced;
+    } else {
+      failure = " Cannot rename the run's copy " + p.simCopy->temporaryPath() + " to " + simName + ": " +
+                Reason(errno);
+    }
+  }
+  p.simCopy.reset();
+  return p.simFate == Program::SimFileFate::kReplaced;
+}
+
+// After a stop: the results written so far replace TRsim.nc when the run
+// got as far as defining them; otherwise the copy is given up. The lines
+// that say which (none when TRsim.nc was not copied yet: the stop's own
+// lines say why).
+void KeepWhatWasWritten(Program& p, zlt::StopError& stop) {
+  if (p.simCopy) {
+    std::string failure;
+    if (!p.sim.results.defined) {
+      p.simCopy.reset();
+      p.simFate = Program::SimFileFate::kLeftAsItWas;
+    } else if (!PutResultsInPlace(p, failure)) {
+      stop.AddDetail(failure);
+    }
+  }
+  const std::string simName = (p.dir / kSimFile).string();
+  switch (p.simFate) {
+    case Program::SimFileFate::kReplaced:
+      stop.AddDetail(" " + simName + " keeps the results written before the stop.");
+      break;
+    case Program::SimFileFate::kLeftAsItWas:
+      stop.AddDetail(" " + simName + " is left as it was before the run.");
+      break;
+    case Program::SimFileFate::kNotCopied:
+      break;
+  }
+}
+
 }  // namespace
 
 void TOVRAL() {
   Program p;
-  OpenFiles(p);
-  std::string date;
-  REPORTDATETIMESTAMP(date);
-  REPORTPROGRAMCONFIGURATION();
-  GETANDSTORESTATICDATA(p);
-  CREATETHELAKEDATASTRUCTURE(p);
-  REPORTINITIALLAKE(p);
-  timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup), trsetupdata::SimTimeStep(p.setup));
-  timemodule::OutputTimeVariables(p.clock);
-  const int numDays = trsetupdata::NumOfModelDays(p.setup);
-  for (int day = 1; day <= numDays; ++day) DOONEDAYSSIMULATION(p, day);
-  FINISHUP();
-  CLOSEFILES(p);
+  try {
+    OpenFiles(p);
+    std::string date;
+    REPORTDATETIMESTAMP(date);
+    REPORTPROGRAMCONFIGURATION();
+    GETANDSTORESTATICDATA(p);
+    CREATETHELAKEDATASTRUCTURE(p);
+    REPORTINITIALLAKE(p);
+    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
+                                             trsetupdata::SimTimeStep(p.setup));
+    timemodule::OutputTimeVariables(p.clock);
+    const int numDays = trsetupdata::NumOfModelDays(p.setup);
+    for (int day = 1; day <= numDays; ++day) DOONEDAYSSIMULATION(p, day);
+    FINISHUP();
+    CLOSEFILES(p);
+  } catch (zlt::StopError& stop) {
+    stop.AddDetail(WhereTheRunStopped(p.clock));
+    KeepWhatWasWritten(p, stop);
+    throw;
+  } catch (...) {
+    // Reported by the program frame; the run's position and its file first.
+    zlt::StopError lines({}, zlt::kExitFailure, zlt::StopError::Channel::StandardOutput);
+    lines.AddDetail(WhereTheRunStopped(p.clock));
+    KeepWhatWasWritten(p, lines);
+    zlt::Out() << lines.details();
+    throw;
+  }
   zlt::StopNormally();
 }
 
 void OpenFiles(Program& p) {
-  p.logFile.open(p.dir / kLogFile, std::ios::out | std::ios::trunc);
-  if (!p.logFile) zlt::Stop("OpenFiles: Error on attempt to open LOG_FILE");
-  p.logScope.emplace(p.logFile);
-  if (!trsimio::InitTrSimIO_OK(p.sim, (p.dir / kSimFile).string())) {
-    zlt::RunLog() << " OpenFiles:  Error on opening SimFile  '" << kSimFile << "'\n"
-                  << "             You may be attempting to write to a SimFile which already has output data.\n"
-                  << "             Alternatively, the SimFile may not exist or be read or write enabled.\n";
-    zlt::Stop("OpenFiles: Error on opening SimFile.");
+  const std::string logName = (p.dir / kLogFile).string();
+  errno = 0;
+  p.logFile.open(logName, std::ios::out | std::ios::trunc);
+  if (!p.logFile) {
+    zlt::Stop("OpenFiles: Error on attempt to open LOG_FILE", " Cannot write the run log " + logName + ": " + Reason(errno));
   }
-  p.morphFile.open(p.dir / kMorphTablesFile, std::ios::out | std::ios::trunc);
-  if (!p.morphFile) zlt::Stop("OpenFiles: Error on attempt to open MORPH_TBLS");
+  p.logScope.emplace(p.logFile);
+  OpenSimFile(p);
+  const std::string morphName = (p.dir / kMorphTablesFile).string();
+  errno = 0;
+  p.morphFile.open(morphName, std::ios::out | std::ios::trunc);
+  if (!p.morphFile) {
+    zlt::Stop("OpenFiles: Error on attempt to open MORPH_TBLS",
+              " Cannot write the morphometry tables " + morphName + ": " + Reason(errno));
+  }
 }
 
 void REPORTDATETIMESTAMP(std::string& date) {
@@ -152,12 +254,34 @@ void FINISHUP() {
 void CLOSEFILES(Program& p) {
   // Water quality is never coupled in this build, so there are no
   // water-quality time series to close.
-  if (!trsimio::EXITTRSIMIO_OK(p.sim)) {
-    zlt::RunLog() << "    Error on attempting to close the simFile '" << kSimFile << "'\n";
-  }
+  std::string failure;
+  const bool kept = PutResultsInPlace(p, failure);
   p.morphFile.close();
   p.logScope.reset();
   p.logFile.close();
+  if (!kept) zlt::Stop("CLOSEFILES:  the results could not be kept in " + std::string(kSimFile), failure);
+}
+
+std::string WhereTheRunStopped(const timemodule::Clock& clock) {
+  if (!clock.started) return " The run stopped before its first simulated day.";
+  // Read from the fields: the clock's own queries stop on a broken value.
+  const int date = clock.currentYear * 1000 + clock.currentDayNum;
+  std::string line = " Simulated date at the stop: ";
+  double jdNum = 0.0;
+  int year = 0;
+  int month = 0;
+  float day = 0.0f;
+  if (zltmethods::JDnumFROMOrdDate(static_cast<double>(date), jdNum) &&
+      zltmethods::CALENDARDATEFROMJDNUM(jdNum, year, month, day)) {
+    line += ffmt::I(year, 4, 4) + "-" + ffmt::I(month, 2, 2) + "-" + ffmt::I(static_cast<int>(day), 2, 2) + " (";
+    line += ffmt::I0(date) + ")";
+  } else {
+    line += ffmt::I0(date);
+  }
+  const int t = clock.currentTime;
+  line += ", time of day " + ffmt::I(t / 3600, 2, 2) + ":" + ffmt::I(t % 3600 / 60, 2, 2) + ", simulation day " +
+          ffmt::I0(clock.numDaysDone + 1) + ".";
+  return line;
 }
 
 }  // namespace tovral

@@ -4,10 +4,17 @@
 // builds the lake, runs one model day per configured day and appends its
 // results to the simulation file.
 //
+// The run works on a copy of TRsim.nc made beside it, which replaces
+// TRsim.nc (by a rename) when the run ends, or when it stops after its
+// results were defined, keeping what was written before the stop. A stop
+// before that, a kill or a failure to write the copy leave TRsim.nc as it
+// was, ready for another run.
+//
 // Every state object of the run belongs to one Program, so nothing of a run
-// outlives it: when a stop unwinds the program, the simulation file is
-// closed (the results written so far are kept) and the text files are
-// flushed and closed.
+// outlives it: when a stop unwinds the program, the text files are flushed
+// and closed and a copy that did not replace TRsim.nc is removed. Every
+// stop adds, after its message, the simulated date at which it came and
+// what became of TRsim.nc.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +23,7 @@
 #include <string>
 
 #include "common/console.hpp"
+#include "common/replacefile.hpp"
 #include "hydro/lake/basinclass.hpp"
 #include "hydro/lake/lakeclass.hpp"
 #include "hydro/setup/physdatastruct.hpp"
@@ -36,8 +44,8 @@ inline constexpr const char* kMorphTablesFile = "morphinterp.out";
 inline constexpr const char* kAggregate = "TOVRAL-PELUNA V5.0.0-35";
 
 // The state of one run. Members are destroyed in reverse order: the lake and
-// the stores first, then the simulation file, the tables file and, last,
-// the run log.
+// the stores first, then the simulation file, its working copy (removed
+// unless it replaced TRsim.nc), the tables file and, last, the run log.
 struct Program {
   Program() = default;
   Program(const Program&) = delete;
@@ -47,6 +55,11 @@ struct Program {
   std::ofstream logFile;
   std::optional<zlt::RunLogScope> logScope;
   std::ofstream morphFile;
+  std::optional<zlt::ReplaceFile> simCopy;  // the copy of TRsim.nc while the run works on it
+  // What became of TRsim.nc: not copied yet, replaced by the run's copy, or
+  // left as it was after the copy was given up.
+  enum class SimFileFate { kNotCopied, kReplaced, kLeftAsItWas };
+  SimFileFate simFate = SimFileFate::kNotCopied;
   trsimio::SimFile sim;
   trsetupdata::SetupData setup;
   pseudoconsts::PseudoConsts consts;
@@ -68,6 +81,9 @@ struct Program {
 void TOVRAL();
 
 // The steps of the main sequence.
+// Opens the run log, then TRsim.nc: refused, with the reason on standard
+// output, when it cannot be opened or written, is not configured or already
+// holds results; otherwise copied beside itself and the copy opened.
 void OpenFiles(Program& p);
 // Reads the wall clock and writes the start stamp; date receives CCYYMMDD.
 void REPORTDATETIMESTAMP(std::string& date);
@@ -77,6 +93,12 @@ void CREATETHELAKEDATASTRUCTURE(Program& p);
 void REPORTINITIALLAKE(Program& p);
 void DOONEDAYSSIMULATION(Program& p, int dayCount);
 void FINISHUP();
+// Closes the simulation file and puts the copy in place of TRsim.nc (a
+// failure stops: the results are not kept), then the text files.
 void CLOSEFILES(Program& p);
+
+// The line that tells where the run was when it stopped: the simulated date
+// and time of day, or that the clock had not started.
+std::string WhereTheRunStopped(const timemodule::Clock& clock);
 
 }  // namespace tovral

@@ -16,8 +16,9 @@ float Value(const Layer& layer, int attribNum) {
     return layer.TotsAttrib[attribNum - layer.numWQ - 1];
   }
   if (attribNum == 499) return *layer.AbsorpCoeff;
-  zlt::RunLog() << " ***! Value:  attribNum = " << ffmt::I0(attribNum) << "   Invalid attribute.\n";
-  zlt::Stop("Value:  invalid attribute number.");
+  zlt::StopReport report;
+  report << " ***! Value:  attribNum = " << ffmt::I0(attribNum) << "   Invalid attribute.\n";
+  report.Stop("Value:  invalid attribute number.");
 }
 
 }  // namespace layerclass

@@ -91,8 +91,9 @@ void WriteHelpText(std::ostream& log) {
 void InitialisePseudoConsts(PseudoConsts& pc, trsimio::SimFile& sim, const trsetupdata::SetupData& setup) {
   auto& log = zlt::RunLog();
   if (pc.initialised) {
-    log << " InitialisePseudoConsts:  this module has already been initialised.\n";
-    zlt::Stop("InitialisePseudoConsts:  module already initialised");
+    zlt::StopReport report;
+    report << " InitialisePseudoConsts:  this module has already been initialised.\n";
+    report.Stop("InitialisePseudoConsts:  module already initialised");
   }
   log << " InitialisePseudoConsts:---------------\n";
 
@@ -124,16 +125,18 @@ void InitialisePseudoConsts(PseudoConsts& pc, trsimio::SimFile& sim, const trset
 
   const int simStep = trsetupdata::SimTimeStep(setup);
   if (simStep <= 0 || pc.OutputTime % simStep != 0) {
-    log << " ***!  Error:  SimTimeStep() = " << ffmt::I0(simStep)
-        << "   Not a factor of the profiles output time of day, " << ffmt::I0(pc.OutputTime) << '\n';
-    zlt::Stop("ReadConfigInfo:  Time step must divide exactly into profiles output time of day");
+    zlt::StopReport report;
+    report << " ***!  Error:  SimTimeStep() = " << ffmt::I0(simStep)
+           << "   Not a factor of the profiles output time of day, " << ffmt::I0(pc.OutputTime) << '\n';
+    report.Stop("ReadConfigInfo:  Time step must divide exactly into profiles output time of day");
   }
   const int metStep = trsetupdata::MetDataTimeStep(setup);
   if (metStep != trsetupdata::NUM_SECS_PER_DAY && (metStep <= 0 || pc.OutputTime % metStep != 0)) {
-    log << " ***!  Error:  MetDataTimeStep = " << ffmt::I0(metStep)
-        << "   Not a factor of the profiles output time of day, " << ffmt::I0(pc.OutputTime) << '\n'
-        << "    and the met data is not a daily input.\n";
-    zlt::Stop("ReadConfigInfo:  Incompatible met input time step");
+    zlt::StopReport report;
+    report << " ***!  Error:  MetDataTimeStep = " << ffmt::I0(metStep)
+           << "   Not a factor of the profiles output time of day, " << ffmt::I0(pc.OutputTime) << '\n'
+           << "    and the met data is not a daily input.\n";
+    report.Stop("ReadConfigInfo:  Incompatible met input time step");
   }
   pc.initialised = true;
 }

@@ -35,9 +35,10 @@ void TwoItems(std::ostream& log, std::string_view label1, const std::string& val
 void InitTimeForStartOfSimulation(Clock& clock, int startDate, int simTimeStep) {
   auto& log = zlt::RunLog();
   if (clock.started) {
-    log << " ***! InitTimeForStartOfSimulation:  Programming error:\n"
-        << "      The module 'TimeModule' has already been initialised.\n";
-    zlt::Stop("InitTimeForStartOfSimulation:  this TimeModule has already been initialised");
+    zlt::StopReport report;
+    report << " ***! InitTimeForStartOfSimulation:  Programming error:\n"
+           << "      The module 'TimeModule' has already been initialised.\n";
+    report.Stop("InitTimeForStartOfSimulation:  this TimeModule has already been initialised");
   }
   clock.currentTime = 0;
   clock.startDate = startDate;
@@ -93,10 +94,11 @@ bool ISLEAPYEAR(const Clock& clock) { return ISLEAPYEAR(clock.currentYear); }
 
 int TimeOfDay(const Clock& clock) {
   if (clock.currentTime < 0 || clock.currentTime > NUM_SECS_PER_DAY) {
-    zlt::RunLog() << " ***!  TimeOfDay:  currentTime = " << I0(clock.currentTime) << '\n'
-                  << "       currentTime is out of range of validity. It must\n"
-                  << "       be a member of the set {0,1,2,...," << I0(NUM_SECS_PER_DAY) << "}\n";
-    zlt::Stop("Time:  currentTime is out of range of validity");
+    zlt::StopReport report;
+    report << " ***!  TimeOfDay:  currentTime = " << I0(clock.currentTime) << '\n'
+           << "       currentTime is out of range of validity. It must\n"
+           << "       be a member of the set {0,1,2,...," << I0(NUM_SECS_PER_DAY) << "}\n";
+    report.Stop("Time:  currentTime is out of range of validity");
   }
   return clock.currentTime;
 }
@@ -104,11 +106,12 @@ int TimeOfDay(const Clock& clock) {
 int CurrentDate(const Clock& clock) {
   const long long date = 1000LL * clock.currentYear + clock.currentDayNum;
   if (date < kFirstValidDate || date > kLastValidDate) {
-    zlt::RunLog() << " ***! CurrentDate:  currentOrdinalDate = " << I0(date) << '\n'
-                  << "      currentOrdinalDate is out of range of validity. It must\n"
-                  << "      be a within " << I0(kFirstValidDate) << " and " << I0(kLastValidDate)
-                  << ", inclusive.\n";
-    zlt::Stop("CurrentDate:  currentOrdinalDate is out of range of validity");
+    zlt::StopReport report;
+    report << " ***! CurrentDate:  currentOrdinalDate = " << I0(date) << '\n'
+           << "      currentOrdinalDate is out of range of validity. It must\n"
+           << "      be a within " << I0(kFirstValidDate) << " and " << I0(kLastValidDate)
+           << ", inclusive.\n";
+    report.Stop("CurrentDate:  currentOrdinalDate is out of range of validity");
   }
   return static_cast<int>(date);
 }
@@ -120,28 +123,31 @@ double CURRENTDATEANDTIME(const Clock& clock) {
 
 int DayNumber(const Clock& clock) {
   if (clock.currentDayNum < 1 || clock.currentDayNum > 366) {
-    zlt::RunLog() << " ***! DayNumber:  currentDayNum = " << I0(clock.currentDayNum) << '\n'
-                  << "      currentDayNum is out of range of validity. It must\n"
-                  << "      be an integer between 1 and " << I0(366) << ", inclusive.\n";
-    zlt::Stop("DayNumber:  currentDayNum is out of range of validity");
+    zlt::StopReport report;
+    report << " ***! DayNumber:  currentDayNum = " << I0(clock.currentDayNum) << '\n'
+           << "      currentDayNum is out of range of validity. It must\n"
+           << "      be an integer between 1 and " << I0(366) << ", inclusive.\n";
+    report.Stop("DayNumber:  currentDayNum is out of range of validity");
   }
   return clock.currentDayNum;
 }
 
 int DaysDone(const Clock& clock) {
   if (clock.numDaysDone < 0) {
-    zlt::RunLog() << " ***! DaysDone:  daysDone = " << I0(clock.numDaysDone) << '\n'
-                  << "      numDaysDone is out of range of validity. It must be non-negative.\n";
-    zlt::Stop("DayCount:  numDaysDone is out of range of validity");
+    zlt::StopReport report;
+    report << " ***! DaysDone:  daysDone = " << I0(clock.numDaysDone) << '\n'
+           << "      numDaysDone is out of range of validity. It must be non-negative.\n";
+    report.Stop("DayCount:  numDaysDone is out of range of validity");
   }
   return clock.numDaysDone;
 }
 
 float ElapsedHours(const Clock& clock) {
   if (clock.elapsedHrs < 0.0f) {
-    zlt::RunLog() << " ***! ElapsedHours:  elapsedHrs = " << ffmt::ES(clock.elapsedHrs, 14, 6) << '\n'
-                  << "      elapsedHrs is out of range of validity. It must be non-negative.\n";
-    zlt::Stop("ElapsedHours:  elapsedHrs is out of range of validity");
+    zlt::StopReport report;
+    report << " ***! ElapsedHours:  elapsedHrs = " << ffmt::ES(clock.elapsedHrs, 14, 6) << '\n'
+           << "      elapsedHrs is out of range of validity. It must be non-negative.\n";
+    report.Stop("ElapsedHours:  elapsedHrs is out of range of validity");
   }
   return clock.elapsedHrs;
 }

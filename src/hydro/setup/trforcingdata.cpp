@@ -62,9 +62,10 @@ void InitForForcingData(ForcingData& fd, trsimio::SimFile& sim, const trsetupdat
   LogLine("InitForForcingData:----------");
   if (!trsetupdata::HaveInitialisedSetup(setup)) {
     LogLine("InitForForcingData:  Set up data module must be initialised first.");
-    zlt::RunLog() << "    The module initialisation procedure TrSetupData.InitForSetupData must be\n"
-                  << "    invoked prior to this procedure.\n";
-    zlt::Stop("InitForForcingData:  Set up info must be initialised first.");
+    zlt::StopReport report;
+    report << "    The module initialisation procedure TrSetupData.InitForSetupData must be\n"
+           << "    invoked prior to this procedure.\n";
+    report.Stop("InitForForcingData:  Set up info must be initialised first.");
   }
 
   if (!trsimio::NUMOFMETDATAPARAMS_OK(sim, fd.numOfMetDataParams)) {

@@ -30,8 +30,9 @@ void Empty() { zlt::RunLog() << '\n'; }
 
 // A failed read: the error line in the run log, then the stop.
 [[noreturn]] void ReadFailed(std::string_view errorLine, std::string_view stopMessage) {
-  LogLine(errorLine);
-  zlt::Stop(stopMessage);
+  zlt::StopReport report;
+  report << ' ' << errorLine << '\n';
+  report.Stop(stopMessage);
 }
 
 // Values `perLine` to a line, each after `gap` blanks, each line after

@@ -22,8 +22,9 @@ void PadToColumn(std::string& line, std::size_t column) {
 }  // namespace
 
 void StoreIndexError(const char* store, long long index, long long first, long long last) {
-  zlt::RunLog() << " ***! " << store << ":  index " << index << " outside " << first << " .. " << last << '\n';
-  zlt::Stop(std::string(store) + ":  index out of range");
+  zlt::StopReport report;
+  report << " ***! " << store << ":  index " << index << " outside " << first << " .. " << last << '\n';
+  report.Stop(std::string(store) + ":  index out of range");
 }
 
 void OutputMetVals(const MetVals& vals) {

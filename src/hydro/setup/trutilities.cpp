@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <sstream>
 
 #include "common/console.hpp"
+#include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 
@@ -12,9 +15,9 @@ namespace trutilities {
 namespace {
 
 
-void WriteAssertLines(std::string_view conditionText, std::string_view message) {
-  zlt::RunLog() << " *** ASSERT:  the following condition is FALSE: " << "   " << conditionText << '\n'
-                << "    " << message << '\n';
+void WriteAssertLines(std::ostream& out, std::string_view conditionText, std::string_view message) {
+  out << " *** ASSERT:  the following condition is FALSE: " << "   " << conditionText << '\n'
+      << "    " << message << '\n';
 }
 
 // One-atmosphere density [kg m-3]; S in psu, T in deg C. Single precision
@@ -68,10 +71,11 @@ float AtPressure(float rho0, float K0, float A, float B, float pressure) {
 // The reports of the range tests, kept out of line: Density runs many times
 // per layer and step.
 [[noreturn, gnu::cold, gnu::noinline]] void StopOnSalinity(float S) {
-  zlt::RunLog() << " ***! UNESCO Density Function:  salinity = " << ffmt::ES(S, 13, 6) << "  [psu]\n"
-                << "    Salinity range of validity for UNESCO formula  is [0," << ffmt::ES(kMaxSalinityPsu, 13, 6)
-                << "]  [psu]\n";
-  zlt::Stop("Density:  given salinity is outside the UNESCO formula domain of validity");
+  zlt::StopReport report;
+  report << " ***! UNESCO Density Function:  salinity = " << ffmt::ES(S, 13, 6) << "  [psu]\n"
+         << "    Salinity range of validity for UNESCO formula  is [0," << ffmt::ES(kMaxSalinityPsu, 13, 6)
+         << "]  [psu]\n";
+  report.Stop("Density:  given salinity is outside the UNESCO formula domain of validity");
 }
 
 [[gnu::cold, gnu::noinline]] void WarnOnTemperature(float T) {
@@ -81,10 +85,11 @@ float AtPressure(float rho0, float K0, float A, float B, float pressure) {
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void StopOnPressure(float pressure) {
-  zlt::RunLog() << " ***! UNESCO Density Function:  pressure = " << ffmt::ES(pressure, 13, 6) << "  [Pa]\n"
-                << "    Pressure range of validity for UNESCO formula  is  [0," << ffmt::ES(kMaxPressurePa, 13, 6)
-                << "]  [Pa]\n";
-  zlt::Stop("Density:  given pressure is outside the UNESCO formula domain of validity");
+  zlt::StopReport report;
+  report << " ***! UNESCO Density Function:  pressure = " << ffmt::ES(pressure, 13, 6) << "  [Pa]\n"
+         << "    Pressure range of validity for UNESCO formula  is  [0," << ffmt::ES(kMaxPressurePa, 13, 6)
+         << "]  [Pa]\n";
+  report.Stop("Density:  given pressure is outside the UNESCO formula domain of validity");
 }
 
 // The range tests common to both forms: salinity stops, temperature warns.
@@ -135,7 +140,7 @@ float SCALEDWINDSPEED(float zSensor, float u, float zRef) {
 }
 
 float EffectiveSurfArea(float coeff, float area) {
-  ASSERT(area >= 0.0f, "surfArea >= 0", "***!  EffectiveSurfArea:  surfArea >= 0", true);
+  ASSERT(area >= 0.0f, "surfArea >= 0", "***!  EffectiveSurfArea:  surfArea >= 0", true, {"surfArea", area, "m2"});
   return area * std::tanh(area / coeff);
 }
 
@@ -149,7 +154,7 @@ float RESIDUAL(float a, float b) {
 
 int MAXNUMOFWETLAYERS(float depth, float minThickness) {
   ASSERT(minThickness > 0.0f, "minThickness > 0", "MAXNUMOFWETLAYERS:  the minimum layer thickness must be positive",
-         true);
+         true, {"minThickness", minThickness, "m"});
   return static_cast<int>(std::ceil(static_cast<double>(depth) / static_cast<double>(minThickness)));
 }
 
@@ -160,12 +165,25 @@ int MAXTOTNUMOFLAYERSMULTILL(std::span<const int> maxWetLayers) {
 }
 
 void AssertionFailed(std::string_view conditionText, std::string_view message) {
-  WriteAssertLines(conditionText, message);
+  WriteAssertLines(zlt::RunLog(), conditionText, message);
 }
 
-void AssertionFailedStop(std::string_view conditionText, std::string_view message) {
-  WriteAssertLines(conditionText, message);
-  zlt::Stop("ASSERT:  program terminated");
+void AssertionFailedStop(std::string_view conditionText, std::string_view message, std::string_view extraLine) {
+  WriteAssertLines(zlt::RunLog(), conditionText, message);
+  std::ostringstream lines;
+  WriteAssertLines(lines, conditionText, message);
+  if (!extraLine.empty()) lines << extraLine << '\n';
+  zlt::Stop("ASSERT:  program terminated", lines.str());
+}
+
+void AssertionFailedStop(std::string_view conditionText, std::string_view message, const AssertedValue& value) {
+  AssertionFailedStop(conditionText, message, ValueLine(value));
+}
+
+std::string ValueLine(const AssertedValue& value) {
+  std::string line = " " + std::string(value.name) + " = " + std::string(ftext::AdjustLTrim(ffmt::ES(value.value, 0, 6)));
+  if (!value.unit.empty()) line += " " + std::string(value.unit);
+  return line;
 }
 
 }  // namespace trutilities

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -108,17 +109,37 @@ int MAXTOTNUMOFLAYERSMULTILL(std::span<const int> maxWetLayers);
 inline double DBL_INT(int value) { return static_cast<double>(value); }
 inline double DBL_REAL(float value) { return static_cast<double>(value); }
 
+// The quantity that an assertion tests and its value, named on standard
+// output when the assertion stops the run.
+struct AssertedValue {
+  std::string_view name;
+  double value;
+  std::string_view unit = {};
+};
+
 // When the condition is false: writes the condition text and the message to
 // the run log; stops only in the form with the halt argument (its presence
-// decides, whatever its value). The test is inline (assertions sit in the
+// decides, whatever its value). A stop repeats both lines on standard output
+// after its message, with the value tested when the caller gives it, and any
+// further line the caller gives. The test is inline (assertions sit in the
 // per-layer loops of the time step); the reports are not.
 void AssertionFailed(std::string_view conditionText, std::string_view message);
-[[noreturn]] void AssertionFailedStop(std::string_view conditionText, std::string_view message);
+[[noreturn]] void AssertionFailedStop(std::string_view conditionText, std::string_view message,
+                                      std::string_view extraLine = {});
+[[noreturn]] void AssertionFailedStop(std::string_view conditionText, std::string_view message,
+                                      const AssertedValue& value);
 inline void ASSERT(bool condition, std::string_view conditionText, std::string_view message) {
   if (!condition) AssertionFailed(conditionText, message);
 }
 inline void ASSERT(bool condition, std::string_view conditionText, std::string_view message, bool /*halt*/) {
   if (!condition) AssertionFailedStop(conditionText, message);
 }
+inline void ASSERT(bool condition, std::string_view conditionText, std::string_view message, bool /*halt*/,
+                   const AssertedValue& value) {
+  if (!condition) AssertionFailedStop(conditionText, message, value);
+}
+// " name = value unit", the value in scientific notation (NaN and infinities
+// by name).
+std::string ValueLine(const AssertedValue& value);
 
 }  // namespace trutilities

@@ -1,6 +1,13 @@
 // The simulation-file handle: open, close, define-mode switches and the
 // global-attribute enquiry.
 #include <netcdf.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <span>
+#include <string>
 
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
@@ -15,7 +22,80 @@ namespace trsimio {
 namespace {
 constexpr char kOutputAttempted[] = "tovralOutputAttempted";
 constexpr std::string_view kOutputAttemptedEntity = "global: tovralOutputAttempted";
+
+// One dimension of each forcing group that extractTRinfo copies in every
+// configuration (morphometry, met, inflow, withdrawal) ...
+constexpr const char* kForcingGroupDims[] = {"morphNumStg", "metRows", "streamRows", "withdrawalRows"};
+// ... and the dimensions of the result part of a run.
+constexpr const char* kResultDims[] = {"tovralTotNumOfProfiles",     "tovralMaxNumOfWetLayers",
+                                       "numOutflowAttribs",          "tovralNumOutflowsPerDevice",
+                                       "tovralTotNumOfTimeSteps",    "tovralTotNumOfDays"};
+
+// How many of the named dimensions the file defines; false after a report
+// when an enquiry fails for another reason than a missing dimension.
+bool CountDims_OK(int ncid, std::span<const char* const> names, int& count) {
+  count = 0;
+  for (const char* name : names) {
+    int dimId = -1;
+    const int status = nc_inq_dimid(ncid, name, &dimId);
+    if (status == NC_NOERR) {
+      ++count;
+    } else if (status != NC_EBADDIM) {
+      zltmethods::CheckNetCDFStatus(status, "NF_INQ_DIMID", std::string("dimension: ") + name);
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
+
+bool SimFileState_OK(int ncid, SimFileState& state) {
+  int results = 0;
+  int groups = 0;
+  if (!CountDims_OK(ncid, kResultDims, results) || !CountDims_OK(ncid, kForcingGroupDims, groups)) return false;
+  if (results > 0) {
+    state = SimFileState::kHoldsResults;
+  } else if (groups == 0) {
+    state = SimFileState::kNotConfigured;
+  } else if (groups < static_cast<int>(std::size(kForcingGroupDims))) {
+    state = SimFileState::kPartlyConfigured;
+  } else {
+    state = SimFileState::kConfigured;
+  }
+  return true;
+}
+
+std::string SimFileRefusal(SimFileState state, SimFileUse use, std::string_view fileName) {
+  const std::string name(fileName);
+  switch (state) {
+    case SimFileState::kHoldsResults:
+      return name + " already holds the results of a run: build it again with createTRsim and extractTRinfo";
+    case SimFileState::kPartlyConfigured:
+      return name + " holds an incomplete configuration: build it again with createTRsim and extractTRinfo";
+    case SimFileState::kNotConfigured:
+      if (use == SimFileUse::kRun) return name + " is not configured: run extractTRinfo first";
+      break;
+    case SimFileState::kConfigured:
+      if (use == SimFileUse::kConfigure) {
+        return name + " is already configured: build it again with createTRsim to configure it anew";
+      }
+      break;
+  }
+  return {};
+}
+
+std::string SimFileRefusalAt(const std::string& path, SimFileUse use, std::string_view fileName) {
+  const std::string name(fileName);
+  nc::File file;
+  const int status = file.Open(path, false);
+  if (status != NC_NOERR) return "Cannot open " + name + " as a netCDF file: " + nc::ErrorText(status);
+  if (access(path.c_str(), W_OK) != 0) {
+    return "Cannot write " + name + ": " + (errno != 0 ? std::strerror(errno) : "the reason is not known");
+  }
+  SimFileState state = SimFileState::kNotConfigured;
+  if (!SimFileState_OK(file.id(), state)) return "Cannot tell what " + name + " holds (see the report above).";
+  return SimFileRefusal(state, use, fileName);
+}
 
 bool InitTrSimIO_OK(SimFile& sim, std::string_view fileName) {
   if (sim.ncid != kVoid) {
@@ -31,6 +111,16 @@ bool InitTrSimIO_OK(SimFile& sim, std::string_view fileName) {
   int attempted = 0;
   status = detail::GetGlobalScalar(sim.ncid, kOutputAttempted, attempted);
   if (!detail::ReportAttStatus(status, kOutputAttempted, "NF_GET_ATT_INT", kOutputAttemptedEntity)) return false;
+
+  // The file is marked only when a run can use it: one that holds results
+  // or no configuration is left as it is.
+  SimFileState state = SimFileState::kNotConfigured;
+  if (!SimFileState_OK(sim.ncid, state)) return false;
+  if (const std::string refusal = SimFileRefusal(state, SimFileUse::kRun, ftext::TrimRight(fileName));
+      !refusal.empty()) {
+    zlt::Out() << ' ' << refusal << '\n';
+    return false;
+  }
 
   // Allowed in data mode only because the attribute already holds one int.
   const int one = 1;

@@ -175,8 +175,29 @@ struct ColumnValues {
 
 // ---- Simulation-file handle -------------------------------------------------
 
-// Opens the file for reading and writing and marks it as used by a run
-// ("tovralOutputAttempted" = 1). A second call on an open SimFile stops.
+// What a simulation file holds, told by the dimensions its groups define:
+// only what createTRsim wrote (perhaps with configuration attributes), the
+// forcing groups of a configuration (ready for a run), some of them only (an
+// interrupted configuration), or the result part of a run.
+enum class SimFileState { kNotConfigured, kPartlyConfigured, kConfigured, kHoldsResults };
+// The state of an open file; false after a report when an enquiry fails.
+bool SimFileState_OK(int ncid, SimFileState& state);
+// Who asks: the simulation program, which needs a configured file, or
+// extractTRinfo, which configures a file that holds no forcing group yet.
+enum class SimFileUse { kRun, kConfigure };
+// The plain words refusing a file in that state for that use, naming it;
+// empty when the file can be used.
+std::string SimFileRefusal(SimFileState state, SimFileUse use, std::string_view fileName);
+// The same for the file at `path`, opened read-only to find its state; it is
+// refused also when it cannot be opened as a netCDF file or written (with
+// the library's or the system's reason), or when its state cannot be told.
+std::string SimFileRefusalAt(const std::string& path, SimFileUse use, std::string_view fileName);
+
+// Opens the file for reading and writing and, once it is found ready for a
+// run, marks it as used by one ("tovralOutputAttempted" = 1). A file that is
+// not configured or already holds results is refused with the plain words
+// of SimFileRefusal and left unchanged. A second call on an open SimFile
+// stops.
 bool InitTrSimIO_OK(SimFile& sim, std::string_view fileName);
 // Closes the file; the handle goes back to VOID after a successful close.
 bool EXITTRSIMIO_OK(SimFile& sim);

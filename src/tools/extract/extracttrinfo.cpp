@@ -306,6 +306,12 @@ void Run() {
     if (batch) zlt::Stop(kConfigStop);
     CopyFailure(Step::Setup, ref, sim);
   }
+  // A file that already holds forcing groups or results cannot take them again.
+  if (const std::string refusal = trsimio::SimFileRefusalAt(simPath, trsimio::SimFileUse::kConfigure, sim);
+      !refusal.empty()) {
+    Say(refusal);
+    zlt::Stop(batch ? kConfigStop : kCopyStop);
+  }
   zlt::ReplaceFile work(simPath);
   errno = 0;
   if (!work.Prepare() || !work.CopyTargetToTemporary()) {

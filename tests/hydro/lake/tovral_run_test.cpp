@@ -7,13 +7,20 @@
 // at freezing (with the results written before the stop kept), and that a
 // model day allocates nothing.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <netcdf.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -31,6 +38,9 @@ namespace {
 bool countNew = false;
 long newCount = 0;
 }  // namespace
+// GCC sees the malloc inside the replaced operator new and the free inside
+// the replaced operator delete, inlined into one caller, as a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (countNew) ++newCount;
   if (void* p = std::malloc(size > 0 ? size : 1)) return p;
@@ -132,6 +142,16 @@ class TovralRun : public ::testing::Test {
   }
   testsupport::RunResult Tovral() { return testsupport::RunProgram("TOVRAL", {}, dir.path()); }
   std::string Log() const { return testsupport::ReadFile(dir.file("tr.log")); }
+  // The names in the run folder, leaving out the tools' inputs and outputs.
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(".txt") || name == "TRref.nc" || name.starts_with(".run_")) continue;
+      names.insert(name);
+    }
+    return names;
+  }
   void Fresh() {
     std::filesystem::remove_all(dir.path());
     std::filesystem::create_directories(dir.path());
@@ -385,14 +405,17 @@ TEST_F(TovralRun, HourlyMeteorologyWithAProfileAfterEveryStep) {
   EXPECT_EQ(IntVar("tovralLayerCount").size(), 48u);
 }
 
-// Runs that stop: each ends with its message and a non-zero status, and
-// the profiles written before the stop stay in the file.
+// Runs that stop: each ends with its message and a non-zero status; on the
+// screen the message is followed by what caused it, the simulated date and
+// the fate of TRsim.nc, which keeps the profiles written before the stop.
 TEST_F(TovralRun, StopsWithTheirMessages) {
   struct Case {
     const char* what;
     Inputs inputs;
     const char* stop;
     const char* logText;
+    const char* screen;  // after the stop message
+    const char* where;
     int profiles;
   };
   Inputs dryOutlet;
@@ -409,11 +432,18 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
                                         "2010061.0     0.0   150.0  -15.0    1.0   1.0  0.0000"}});
   const Case cases[] = {
       {"dry outlet", dryOutlet, "LayerNumber:  given height doesn't correspond to a wet layer",
-       "    (This MAY be due to an outlet going dry during the simulation run.)\n", 1},
+       "    (This MAY be due to an outlet going dry during the simulation run.)\n",
+       " ***!  LayerNumber:  height = ",
+       " Simulated date at the stop: 2010-03-01 (2010060), time of day 24:00, simulation day 1.", 1},
       {"surface at freezing", freezing, "ASSERT:  program terminated",
        " *** ASSERT:  the following condition is FALSE:    Tsurf > 0.0\n"
        "    LayerListClass.SatnVapourPressure: Tsurf must be above 0\n",
-       1},
+       " *** ASSERT:  the following condition is FALSE:    Tsurf > 0.0\n"
+       "    LayerListClass.SatnVapourPressure: Tsurf must be above 0\n"
+       " Tsurf = -1.073691E-01 deg C\n"
+       " The lake surface is at or below 0 deg C: ice is not modelled (TOVRAL does not model ice), so the run "
+       "stops here.\n",
+       " Simulated date at the stop: 2010-03-02 (2010061), time of day 13:00, simulation day 2.", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -421,8 +451,15 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
     Prepare(c.inputs);
     const auto r = Tovral();
     EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
-    EXPECT_EQ(LastLine(r.out), c.stop) << r.out << r.err;
     EXPECT_EQ(r.out.find("simulation completed"), std::string::npos);
+    const auto at = r.out.find("\n" + std::string(c.stop) + "\n");
+    ASSERT_NE(at, std::string::npos) << r.out << r.err;
+    const std::string screen = r.out.substr(at + std::string(c.stop).size() + 2);
+    EXPECT_EQ(screen.find(c.screen), 0u) << screen;
+    const auto lines = testsupport::Lines(screen);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], c.where);
+    EXPECT_EQ(lines.back(), " TRsim.nc keeps the results written before the stop.");
     EXPECT_NE(Log().find(c.logText), std::string::npos) << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
     EXPECT_EQ(GlobalInt("numProfsWritten"), c.profiles);
     // The per-step series wait in memory between writes: the stop still
@@ -431,17 +468,140 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
     const auto written = std::count_if(evap.begin(), evap.end(), [](float v) { return v != -9999.9f; });
     EXPECT_GE(written, 24);
     EXPECT_TRUE(std::all_of(evap.begin(), evap.begin() + written, [](float v) { return v != -9999.9f; }));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"TRsim.nc", "tr.log", "morphinterp.out"}));
   }
 }
 
-TEST_F(TovralRun, WithoutASimulationFileStopsAtOpening) {
-  const auto r = Tovral();
+// Files that a run cannot use are refused before anything is written into
+// them: missing, never configured, or holding the results of a run.
+TEST_F(TovralRun, FilesThatCannotBeRunAreLeftAsTheyWere) {
+  auto r = Tovral();
   EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
-  EXPECT_EQ(LastLine(r.out), "OpenFiles: Error on opening SimFile.");
+  EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n"
+                       " Cannot open TRsim.nc as a netCDF file: No such file or directory\n"
+                       " The run stopped before its first simulated day.\n"),
+            std::string::npos)
+      << r.out;
   const auto lines = testsupport::Lines(Log());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], " OpenFiles:  Error on opening SimFile  'TRsim.nc'");
   EXPECT_EQ(lines[2], "             Alternatively, the SimFile may not exist or be read or write enabled.");
+
+  // Made by createTRsim alone.
+  Inputs in;
+  Tool("createTRsim", {dir.Write("profile.txt", in.profile), dir.Write("params.txt", in.params), "TRsim.nc"});
+  std::string before = testsupport::ReadFile(dir.file("TRsim.nc"));
+  r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n TRsim.nc is not configured: run extractTRinfo first\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+
+  // Run once, then again.
+  Fresh();
+  Prepare(in);
+  ASSERT_EQ(Tovral().exitStatus, 0);
+  before = testsupport::ReadFile(dir.file("TRsim.nc"));
+  r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n TRsim.nc already holds the results of a run: build it "
+                       "again with createTRsim and extractTRinfo\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+}
+
+// A run killed in its second day leaves TRsim.nc as it was (the run worked
+// on a copy beside it), and the next run works on a fresh copy. The run log
+// is a pipe that the test reads, so the kill comes while the run is busy.
+TEST_F(TovralRun, AKillMidRunLeavesTheFileAsItWas) {
+  Prepare({});
+  const std::string sim = dir.file("TRsim.nc");
+  const std::string before = testsupport::ReadFile(sim);
+  const std::string logPipe = dir.file("tr.log");
+  ASSERT_EQ(mkfifo(logPipe.c_str(), 0600), 0);
+  const std::string program = std::string(ZLT_BIN_DIR) + "/TOVRAL";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (chdir(dir.path().c_str()) != 0 || devNull < 0) _exit(127);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execl(program.c_str(), "TOVRAL", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const int fd = open(logPipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  // The smallest pipe: once the test stops reading, the run soon waits.
+  fcntl(fd, F_SETPIPE_SZ, 4096);
+  std::string log;
+  bool inDayTwo = false;
+  for (int waited = 0; !inDayTwo && waited < 600; ++waited) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) log.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 && (ready.revents & POLLHUP) != 0) break;  // the run has ended
+    inDayTwo = log.find(" **START of simulation day count     2:") != std::string::npos;
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fd);
+  ASSERT_TRUE(inDayTwo) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(testsupport::ReadFile(sim), before);
+
+  std::filesystem::remove(logPipe);
+  EXPECT_EQ(Entries().size(), 3u);  // TRsim.nc, morphinterp.out and the killed run's copy
+  const auto r = Tovral();
+  ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_EQ(GlobalInt("numProfsWritten"), kDays);
+  // The killed run's copy is gone, not reused.
+  EXPECT_EQ(Entries(), (std::set<std::string>{"TRsim.nc", "tr.log", "morphinterp.out"}));
+}
+
+// The files that TOVRAL writes besides TRsim.nc: a failure to open them
+// names the file and the reason.
+TEST_F(TovralRun, TextFilesThatCannotBeWrittenAreNamed) {
+  std::filesystem::create_directory(dir.file("tr.log"));
+  auto r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  EXPECT_NE(r.out.find("OpenFiles: Error on attempt to open LOG_FILE\n Cannot write the run log tr.log: Is a directory\n"),
+            std::string::npos)
+      << r.out;
+
+  Fresh();
+  Prepare({});
+  std::filesystem::create_directory(dir.file("morphinterp.out"));
+  r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  EXPECT_NE(r.out.find("OpenFiles: Error on attempt to open MORPH_TBLS\n"
+                       " Cannot write the morphometry tables morphinterp.out: Is a directory\n"
+                       " The run stopped before its first simulated day.\n"
+                       " TRsim.nc is left as it was before the run.\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// A stop in the set-up, before any result is defined, leaves TRsim.nc as
+// it was and no copy beside it.
+TEST_F(TovralRun, AStopBeforeTheResultsLeavesTheFileAsItWas) {
+  Inputs in;
+  in.config = Edited(in.config, {{"3600       simulation time step", "7000       simulation time step"}});
+  Prepare(in);
+  const std::string before = testsupport::ReadFile(dir.file("TRsim.nc"));
+  const auto r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  const auto lines = testsupport::Lines(r.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " The run stopped before its first simulated day.") << r.out;
+  EXPECT_EQ(lines.back(), " TRsim.nc is left as it was before the run.");
+  EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"TRsim.nc", "tr.log", "morphinterp.out"}));
 }
 
 // The run in this process, step by step: the report of the initial lake,

@@ -334,10 +334,12 @@ TEST(ResultOutput, FileWithResultsIsRefused) {
   Build(lake, simfixture::Spec{}, 27, false);
   auto& run = *lake.run;
   ASSERT_TRUE(trsimio::EXITTRSIMIO_OK(run.sim));
+  // The open refuses a file with results; opened past it, the definitions
+  // refuse it too.
   trsimio::SimFile second;
-  ASSERT_TRUE(run.Step([&] {
-    if (!trsimio::InitTrSimIO_OK(second, run.path())) zlt::Stop("open");
-  }));
+  EXPECT_TRUE(run.Step([&] { EXPECT_FALSE(trsimio::InitTrSimIO_OK(second, run.path())); }));
+  ASSERT_EQ(second.file.Open(run.path(), true), NC_NOERR);
+  second.ncid = second.file.id();
   run.log.str("");
   troutput::Output out;
   EXPECT_FALSE(run.Step([&] {

@@ -6,6 +6,7 @@
 
 #include "hydro/lake/layerclass.hpp"
 #include "hydro/setup/physdatastruct.hpp"
+#include "hydro/setup/trtypes.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "hydro/setup/wqdatastruct.hpp"
 #include "setupfixture.hpp"
@@ -161,6 +162,9 @@ TEST(PhysDataStore, OnceOnlyAndUseBeforeCreation) {
 }
 
 TEST(PhysDataStore, IndexesAreChecked) {
+  if (!trtypes::kCheckStoreIndexes) {
+    GTEST_SKIP() << "the index checks of the store columns are compiled into the test and debug builds only";
+  }
   auto run = LoadWith(simfixture::Spec{});
   pds::PhysDataStore store;
   pds::InstantiatePhysDataStore(store, run->setup, run->consts, 1, R);
@@ -171,6 +175,14 @@ TEST(PhysDataStore, IndexesAreChecked) {
     EXPECT_EQ(run->outcome.stopMessage, "ColumnView:  index out of range");
   }
   EXPECT_FALSE(run->Step([&] { store.physclAttribsArray.At(1, 514); }));
+}
+
+// Binding is checked in every build: it happens once per layer list, not in
+// the step loop.
+TEST(PhysDataStore, BindingToAMissingStoreStops) {
+  auto run = LoadWith(simfixture::Spec{});
+  pds::PhysDataStore store;
+  pds::InstantiatePhysDataStore(store, run->setup, run->consts, 1, R);
   // Without boundary-layer mixing there is no BBL store to bind to.
   pds::FlagNewLLforPhysData(store);
   float* view = nullptr;

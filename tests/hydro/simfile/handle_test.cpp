@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <string>
+#include <vector>
+
 #include "common/fortranformat.hpp"
 #include "common/ncfile.hpp"
 #include "common/stop.hpp"
@@ -40,6 +43,66 @@ TEST_F(TrsimioHandle, OpenMarksTheFileAsUsedAndPrintsTheHandle) {
   // A file already used by a run opens again (the mark read is ignored).
   trsimio::SimFile again;
   Capture([&] { EXPECT_TRUE(trsimio::InitTrSimIO_OK(again, path)); });
+}
+
+// The state of a file from the groups it defines, and what each program
+// makes of it. Only a configured file without results is opened and marked.
+TEST_F(TrsimioHandle, StateOfTheFileDecidesWhetherItIsOpenedAndMarked) {
+  using trsimio::SimFileState;
+  using trsimio::SimFileUse;
+  struct Case {
+    const char* what;
+    std::vector<std::string> renamedDims;  // hidden from the state check
+    std::vector<std::string> addedDims;
+    SimFileState state;
+    std::string runRefusal;
+    std::string configureRefusal;
+  };
+  const std::string name = "TRsim.nc";
+  const std::vector<Case> cases{
+      {"configured", {}, {}, SimFileState::kConfigured, "", name + " is already configured: build it again with "
+       "createTRsim to configure it anew"},
+      {"no forcing group", {"morphNumStg", "metRows", "streamRows", "withdrawalRows"}, {},
+       SimFileState::kNotConfigured, name + " is not configured: run extractTRinfo first", ""},
+      {"no withdrawal group", {"withdrawalRows"}, {}, SimFileState::kPartlyConfigured,
+       name + " holds an incomplete configuration: build it again with createTRsim and extractTRinfo",
+       name + " holds an incomplete configuration: build it again with createTRsim and extractTRinfo"},
+      {"results", {}, {"tovralTotNumOfDays"}, SimFileState::kHoldsResults,
+       name + " already holds the results of a run: build it again with createTRsim and extractTRinfo",
+       name + " already holds the results of a run: build it again with createTRsim and extractTRinfo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make();
+    for (const auto& dim : c.renamedDims) simfixture::RenameDim(path, dim, dim + "Hidden");
+    for (const auto& dim : c.addedDims) {
+      int id = -1;
+      int dimId = -1;
+      ASSERT_EQ(nc_open(path.c_str(), NC_WRITE, &id), NC_NOERR);
+      ASSERT_EQ(nc_redef(id), NC_NOERR);
+      ASSERT_EQ(nc_def_dim(id, dim.c_str(), 2, &dimId), NC_NOERR);
+      ASSERT_EQ(nc_close(id), NC_NOERR);
+    }
+    {
+      nc::File file;
+      ASSERT_EQ(file.Open(path, false), NC_NOERR);
+      SimFileState state = SimFileState::kConfigured;
+      EXPECT_TRUE(trsimio::SimFileState_OK(file.id(), state));
+      EXPECT_EQ(state, c.state);
+    }
+    EXPECT_EQ(trsimio::SimFileRefusalAt(path, SimFileUse::kRun, name), c.runRefusal);
+    EXPECT_EQ(trsimio::SimFileRefusalAt(path, SimFileUse::kConfigure, name), c.configureRefusal);
+
+    trsimio::SimFile run;
+    const auto outcome = Capture([&] { EXPECT_EQ(trsimio::InitTrSimIO_OK(run, path), c.runRefusal.empty()); });
+    if (!c.runRefusal.empty()) {
+      EXPECT_EQ(outcome.out, " " + trsimio::SimFileRefusal(c.state, SimFileUse::kRun, path) + "\n");
+    }
+    trsimio::EXITTRSIMIO_OK(run);
+    EXPECT_EQ(GlobalInt(path, "tovralOutputAttempted"), c.runRefusal.empty() ? 1 : 0);
+  }
+  EXPECT_EQ(trsimio::SimFileRefusalAt(dir.file("none.nc"), SimFileUse::kRun, "none.nc"),
+            "Cannot open none.nc as a netCDF file: No such file or directory");
 }
 
 TEST_F(TrsimioHandle, SecondOpenOfTheSameSimFileStops) {

@@ -228,22 +228,15 @@ TEST_F(TrsimioResultPart, SecondRunOnTheSameFileIsRefusedAndLeavesItUnchanged) {
   MakeAndOpen();
   ASSERT_TRUE(Define(40, 3, 48));
   EXPECT_TRUE(EXITTRSIMIO_OK(sim));
-  const int nvars = NumVars(path);
+  const std::string before = testsupport::ReadFile(path);
 
+  // Refused at the open, before anything is marked or defined.
   sim = SimFile{};
-  Open();
-  std::string out;
-  EXPECT_FALSE(Define(40, 3, 48, &out));
-  const Strings lines = WithoutErrorTexts(out);
-  Strings expected = NcReport(NC_ENAMEINUSE, "NF_DEF_DIM", "tovralTotNumOfProfilesDim");
-  expected.push_back(" SetSizes_OK:  the result definitions of this attempt have been abandoned.");
-  ASSERT_GE(lines.size(), expected.size());
-  EXPECT_EQ(Strings(lines.end() - static_cast<long>(expected.size()), lines.end()), expected);
-  // The file is open in data mode again.
-  int days = 0;
-  EXPECT_TRUE(NumOfModelDays_OK(sim, days));
+  const auto outcome = Capture([&] { EXPECT_FALSE(InitTrSimIO_OK(sim, path)); });
+  EXPECT_EQ(outcome.out,
+            " " + path + " already holds the results of a run: build it again with createTRsim and extractTRinfo\n");
   EXPECT_TRUE(EXITTRSIMIO_OK(sim));
-  EXPECT_EQ(NumVars(path), nvars);
+  EXPECT_EQ(testsupport::ReadFile(path), before);
 }
 
 TEST_F(TrsimioResultPart, NamesThatWouldClashAreRefusedBeforeDefineMode) {

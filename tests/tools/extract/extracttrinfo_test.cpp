@@ -404,13 +404,13 @@ TEST_F(ExtractTRinfoTest, FailureAfterGroupsWereStoredLeavesTheFileUnchanged) {
   MakeSimFile();
   MakeRefFile();
   dir.Write("config.txt", Config("2010002", 3));
-  // A simulation file that already holds a met dimension: the morphometry
-  // group is stored, then the met definition fails.
+  // A simulation file that already holds a variable of the met group: the
+  // morphometry group is stored, then the met definition fails.
   int id = -1;
   ASSERT_EQ(nc_open(sim.c_str(), NC_WRITE, &id), NC_NOERR);
   ASSERT_EQ(nc_redef(id), NC_NOERR);
-  int dim = -1;
-  ASSERT_EQ(nc_def_dim(id, "metRows", 7, &dim), NC_NOERR);
+  int var = -1;
+  ASSERT_EQ(nc_def_var(id, "met_DATE", NC_INT, 0, nullptr, &var), NC_NOERR);
   ASSERT_EQ(nc_close(id), NC_NOERR);
   const std::string before = testsupport::ReadFile(sim);
   auto r = Run({"ref.nc", "TRsim.nc", "config.txt"});
@@ -431,15 +431,38 @@ TEST_F(ExtractTRinfoTest, SecondCopyIntoTheSameFileIsRefused) {
   MakeRefFile();
   dir.Write("config.txt", Config("2010002", 3));
   ASSERT_EQ(Run({"ref.nc", "TRsim.nc", "config.txt"}).exitStatus, 0);
-  const std::string before = testsupport::ReadFile(sim);
-  auto r = Run({"ref.nc", "TRsim.nc"});
-  EXPECT_NE(r.exitStatus, 0);
-  EXPECT_NE(r.out.find(" initTRncMorphFields: Unable to define the morphometry dimension morphNumStream in the file.\n"
-                       " extractMorphCopy2Sim: Error occurred when creating the Morphometry fields in the simulation "
-                       "file.\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(testsupport::ReadFile(sim), before);
+  const std::string configured = " TRsim.nc is already configured: build it again with createTRsim to configure it anew\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* resultDim;  // added to the file first when given
+    std::string out;
+  };
+  const Case cases[] = {
+      {"copy only", {"ref.nc", "TRsim.nc"}, nullptr,
+       configured + "extractTRinfo: Unable to extract the reference file data set to copy to the simulation file.\n"},
+      {"configure and copy", {"ref.nc", "TRsim.nc", "config.txt"}, nullptr,
+       configured + "extractTRinfo: Cannot configure the simulation file.\n"},
+      {"a file with results", {"ref.nc", "TRsim.nc", "config.txt"}, "tovralTotNumOfProfiles",
+       " TRsim.nc already holds the results of a run: build it again with createTRsim and extractTRinfo\n"
+       "extractTRinfo: Cannot configure the simulation file.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.resultDim != nullptr) {
+      int id = -1;
+      int dim = -1;
+      ASSERT_EQ(nc_open(sim.c_str(), NC_WRITE, &id), NC_NOERR);
+      ASSERT_EQ(nc_redef(id), NC_NOERR);
+      ASSERT_EQ(nc_def_dim(id, c.resultDim, 3, &dim), NC_NOERR);
+      ASSERT_EQ(nc_close(id), NC_NOERR);
+    }
+    const std::string before = testsupport::ReadFile(sim);
+    const auto r = Run(c.args);
+    EXPECT_NE(r.exitStatus, 0);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_EQ(testsupport::ReadFile(sim), before);
+  }
 }
 
 }  // namespace
