@@ -1,3 +1,7 @@
+// The numeric edits of the report layouts. Every value is formatted in a
+// buffer on the stack and appended to the caller's text; the digits are
+// those of the exact binary value rounded to nearest, ties to even, as
+// printf gives them.
 #include "common/fortranformat.hpp"
 
 #include <algorithm>
@@ -5,79 +9,35 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace ffmt {
 
 namespace {
 
-std::string Stars(int width) { return std::string(static_cast<std::size_t>(width > 0 ? width : 0), '*'); }
+void AppendStars(std::string& out, int width) { out.append(static_cast<std::size_t>(std::max(width, 0)), '*'); }
 
-std::string Fit(const std::string& s, int width) {
-  if (width <= 0) return s;
-  if (static_cast<int>(s.size()) > width) return Stars(width);
-  return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+// text right-aligned in width (as it is for width 0), or asterisks.
+void AppendFitted(std::string& out, const char* text, int length, int width) {
+  if (width > 0 && length > width) {
+    AppendStars(out, width);
+    return;
+  }
+  if (width > length) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(text, static_cast<std::size_t>(length));
 }
 
-std::string NonFinite(double value, int width) {
-  std::string s;
+void AppendNonFinite(std::string& out, double value, int width) {
+  std::string_view s;
   if (std::isnan(value)) {
     s = "NaN";
   } else {
     s = value < 0 ? "-Infinity" : "Infinity";
     if (static_cast<int>(s.size()) > width) s = value < 0 ? "-Inf" : "Inf";
   }
-  return Fit(s, width);
+  AppendFitted(out, s.data(), static_cast<int>(s.size()), width);
 }
-
-std::string Exponent(int exp10) {
-  char buf[16];
-  int mag = std::abs(exp10);
-  if (mag <= 99) {
-    std::snprintf(buf, sizeof buf, "E%c%02d", exp10 < 0 ? '-' : '+', mag);
-  } else {
-    std::snprintf(buf, sizeof buf, "%c%03d", exp10 < 0 ? '-' : '+', mag);
-  }
-  return buf;
-}
-
-}  // namespace
-
-std::string I0(long long value) { return std::to_string(value); }
-
-std::string I(long long value, int width, int minDigits) {
-  std::string digits = std::to_string(value < 0 ? -static_cast<unsigned long long>(value)
-                                                : static_cast<unsigned long long>(value));
-  if (static_cast<int>(digits.size()) < minDigits) {
-    digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
-  }
-  if (minDigits == 0 && value == 0 && width > 0) digits.assign(1, '0');
-  if (value < 0) digits.insert(digits.begin(), '-');
-  return Fit(digits, width);
-}
-
-std::string F(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return NonFinite(value, width);
-  // Report files hold many numbers: to_chars rounds exactly like printf but
-  // costs a fraction of it.
-  char buf[512];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals);
-  if (res.ec != std::errc()) return Stars(width);
-  std::string s(buf, res.ptr);
-  bool negative = std::signbit(value);
-  // A value that rounds to zero keeps its sign, as the layouts show it.
-  // The leading zero is optional and dropped when the field is too narrow.
-  const bool dropZero = static_cast<int>(s.size() + (negative ? 1 : 0)) > width && s.size() >= 2 && s[0] == '0' &&
-                        s[1] == '.';
-  if (dropZero) s.erase(0, 1);
-  if (negative) s.insert(s.begin(), '-');
-  return Fit(s, width);
-}
-
-namespace {
 
 // Exact powers of ten representable in a double.
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -128,112 +88,185 @@ bool FastScientificDigits(double mag, int decimals, std::int64_t& digits, int& e
   return false;
 }
 
-// The ES number without padding, written from num + kPadRoom on so that up
-// to kPadRoom blanks can go in front of it; returns its length.
-constexpr int kPadRoom = 32;
-using ESBuffer = char[kPadRoom + 600];
-int FormatES(ESBuffer& buf, double value, int decimals) {
-  char* const num = buf + kPadRoom;
-  char* p = num;
-  if (std::signbit(value)) *p++ = '-';
-  const double mag = std::fabs(value);
-  int exp10 = 0;
-  std::int64_t digits = 0;
-  char* e = nullptr;
-  if (mag == 0.0 || FastScientificDigits(mag, decimals, digits, exp10)) {
-    // d.ddd from the integer digits (below 10^9), last digit first.
-    auto rest = static_cast<std::uint32_t>(digits);
-    e = p + (decimals > 0 ? decimals + 2 : 1);
-    char* q = e;
-    for (int i = 0; i < decimals; ++i) {
-      *--q = static_cast<char>('0' + rest % 10);
-      rest /= 10;
+// Room for the digits of any layout: field widths and decimals of the
+// layouts stay far below this.
+constexpr int kMaxDigits = 400;
+
+// The n >= 1 significant digits of mag >= 0 (finite) as characters, and the
+// decimal exponent of the first (0 for zero); false when n is beyond reach.
+bool SignificantDigits(double mag, int n, char* digits, int& exp10) {
+  if (n < 1 || n > kMaxDigits) return false;
+  exp10 = 0;
+  std::int64_t whole = 0;
+  if (mag == 0.0 || FastScientificDigits(mag, n - 1, whole, exp10)) {
+    if (mag == 0.0) exp10 = 0;
+    for (int i = n - 1; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
     }
-    if (decimals > 0) *--q = '.';
-    *p = static_cast<char>('0' + rest);
-  } else {
-    auto res = std::to_chars(p, num + 560, mag, std::chars_format::scientific, decimals);
-    if (res.ec != std::errc()) return -1;
-    e = std::find(p, res.ptr, 'e');
-    if (e != res.ptr) {
-      const char* first = e + 1;
-      if (*first == '+') ++first;  // from_chars takes no plus sign
-      std::from_chars(first, res.ptr, exp10);
-    }
+    return true;
   }
-  const int mag10 = std::abs(exp10);
-  char* q = e;
-  if (mag10 <= 99) *q++ = 'E';
-  *q++ = exp10 < 0 ? '-' : '+';
-  if (mag10 > 99) *q++ = static_cast<char>('0' + mag10 / 100 % 10);
-  *q++ = static_cast<char>('0' + mag10 / 10 % 10);
-  *q++ = static_cast<char>('0' + mag10 % 10);
-  return static_cast<int>(q - num);
+  char buf[kMaxDigits + 16];
+  const auto res = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific, n - 1);
+  if (res.ec != std::errc()) return false;
+  int k = 0;
+  const char* p = buf;
+  for (; p != res.ptr && *p != 'e'; ++p) {
+    if (*p != '.') digits[k++] = *p;
+  }
+  if (p != res.ptr) {
+    const char* first = p + 1;
+    if (*first == '+') ++first;  // from_chars takes no plus sign
+    std::from_chars(first, res.ptr, exp10);
+  }
+  return k == n;
 }
 
-// The ES layout of a finite value appended to out (width asterisks when
-// it does not fit).
-void AppendFiniteES(std::string& out, double value, int width, int decimals) {
-  ESBuffer buf;
-  const int len = FormatES(buf, value, decimals);
-  if (len < 0 || (width > 0 && len > width)) {
-    out.append(static_cast<std::size_t>(width > 0 ? width : 0), '*');
+enum class Scientific { ES, E };
+
+// ESw.d (d.ddd, one digit before the point) or Ew.d (0.ddd) of a finite
+// value. `point` false writes no point when no decimals follow it. The
+// exponent takes two digits after E, or three without the E when it needs
+// them; with exponentDigits 3 it always takes E and three digits.
+void AppendScientific(std::string& out, double value, int width, int decimals, Scientific form, bool point,
+                      int exponentDigits = 2) {
+  // Significant digits written; E with no decimals still rounds to one
+  // digit for its exponent.
+  const int n = form == Scientific::ES ? decimals + 1 : decimals;
+  char digits[kMaxDigits];
+  int exp10 = 0;
+  const double mag = std::fabs(value);
+  if (decimals < 0 || !SignificantDigits(mag, std::max(n, 1), digits, exp10)) {
+    AppendStars(out, width);
     return;
   }
-  int pad = width > len ? width - len : 0;
-  if (pad > kPadRoom) {
-    out.append(static_cast<std::size_t>(pad - kPadRoom), ' ');
-    pad = kPadRoom;
+  if (form == Scientific::E && mag != 0.0) ++exp10;  // 0.ddd carries the exponent one higher
+  char buf[kMaxDigits + 16];
+  char* p = buf;
+  if (std::signbit(value)) *p++ = '-';
+  char* zero = nullptr;
+  if (form == Scientific::ES) {
+    *p++ = digits[0];
+    if (decimals > 0 || point) *p++ = '.';
+    p = std::copy(digits + 1, digits + n, p);
+  } else {
+    zero = p;
+    *p++ = '0';
+    *p++ = '.';
+    p = std::copy(digits, digits + n, p);
   }
-  std::memset(buf, ' ', kPadRoom);
-  out.append(buf + kPadRoom - pad, static_cast<std::size_t>(pad + len));
+  const int mag10 = std::abs(exp10);
+  if (mag10 > 999) {
+    AppendStars(out, width);
+    return;
+  }
+  if (mag10 <= 99 || exponentDigits == 3) *p++ = 'E';
+  *p++ = exp10 < 0 ? '-' : '+';
+  if (mag10 > 99 || exponentDigits == 3) *p++ = static_cast<char>('0' + mag10 / 100);
+  *p++ = static_cast<char>('0' + mag10 / 10 % 10);
+  *p++ = static_cast<char>('0' + mag10 % 10);
+  int length = static_cast<int>(p - buf);
+  if (zero != nullptr && width > 0 && length > width) {
+    // The zero before the point is optional.
+    std::copy(zero + 1, p, zero);
+    --length;
+  }
+  AppendFitted(out, buf, length, width);
 }
 
 }  // namespace
 
-std::string ES(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return NonFinite(value, width);
-  // Report files (the morphometry tables above all) write hundreds of
-  // thousands of these: the digits come by integer arithmetic wherever that
-  // is exact.
-  std::string out;
-  AppendFiniteES(out, value, width, decimals);
-  return out;
+void AppendI(std::string& out, long long value, int width, int minDigits) {
+  char buf[64];
+  char* p = buf;
+  const unsigned long long mag =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  char digits[24];
+  int n = 0;  // a zero takes its digits from minDigits only
+  if (mag != 0) n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
+  if (value < 0) *p++ = '-';
+  const int zeros = std::clamp(minDigits - n, 0, static_cast<int>(sizeof buf) - 24);
+  p = std::fill_n(p, zeros, '0');
+  p = std::copy(digits, digits + n, p);
+  AppendFitted(out, buf, static_cast<int>(p - buf), width);
+}
+
+void AppendF(std::string& out, double value, int width, int decimals) {
+  if (!std::isfinite(value)) {
+    AppendNonFinite(out, value, width);
+    return;
+  }
+  if (decimals < 0) {
+    AppendStars(out, width);
+    return;
+  }
+  char buf[2 * kMaxDigits];
+  char* p = buf;
+  if (std::signbit(value)) *p++ = '-';  // a value that rounds to zero keeps its sign
+  const auto res = std::to_chars(p, buf + sizeof buf - 1, std::fabs(value), std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) {
+    AppendStars(out, width);
+    return;
+  }
+  p = res.ptr;
+  if (decimals == 0) *p++ = '.';
+  int length = static_cast<int>(p - buf);
+  char* const number = buf + (std::signbit(value) ? 1 : 0);
+  if (width > 0 && length > width && decimals > 0 && number[0] == '0') {
+    // The zero before the point is optional.
+    std::copy(number + 1, p, number);
+    --length;
+  }
+  AppendFitted(out, buf, length, width);
 }
 
 void AppendES(std::string& out, double value, int width, int decimals) {
   if (!std::isfinite(value)) {
-    out += NonFinite(value, width);
+    AppendNonFinite(out, value, width);
     return;
   }
-  AppendFiniteES(out, value, width, decimals);
+  AppendScientific(out, value, width, decimals, Scientific::ES, false);
+}
+
+void AppendE(std::string& out, double value, int width, int decimals) {
+  if (!std::isfinite(value)) {
+    AppendNonFinite(out, value, width);
+    return;
+  }
+  AppendScientific(out, value, width, decimals, Scientific::E, true);
+}
+
+std::string I0(long long value) { return std::to_string(value); }
+
+std::string I(long long value, int width, int minDigits) {
+  std::string out;
+  AppendI(out, value, width, std::max(minDigits, 1));
+  return out;
+}
+
+std::string F(double value, int width, int decimals) {
+  std::string out;
+  AppendF(out, value, width, decimals);
+  return out;
+}
+
+std::string ES(double value, int width, int decimals) {
+  std::string out;
+  AppendES(out, value, width, decimals);
+  return out;
 }
 
 std::string E(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return NonFinite(value, width);
   std::string out;
-  if (value == 0.0) {
-    out = "0." + std::string(static_cast<std::size_t>(decimals), '0') + "E+00";
-  } else {
-    // 0.ddd form: take decimals significant digits, shift the exponent by one.
-    char buf[512];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                             decimals > 0 ? decimals - 1 : 0);
-    std::string s(buf, res.ptr);
-    auto epos = s.find('e');
-    std::string digits;
-    for (std::size_t k = 0; k < epos; ++k) {
-      if (s[k] != '.') digits += s[k];
-    }
-    int exp10 = std::atoi(s.c_str() + epos + 1) + 1;
-    out = "0." + digits.substr(0, static_cast<std::size_t>(decimals)) + Exponent(exp10);
-  }
-  if (std::signbit(value)) out = "-" + out;
-  if (static_cast<int>(out.size()) > width && out.rfind("0.", 0) == 0) out = out.substr(1);
-  return Fit(out, width);
+  AppendE(out, value, width, decimals);
+  return out;
 }
 
-std::string L(bool value, int width) { return Fit(value ? "T" : "F", width); }
+std::string L(bool value, int width) {
+  std::string out;
+  AppendFitted(out, value ? "T" : "F", 1, width);
+  return out;
+}
 
 std::string RightIn(std::string_view text, int width) {
   if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, static_cast<std::size_t>(width)));
@@ -245,28 +278,54 @@ std::string LeftIn(std::string_view text, int width) {
   return std::string(text) + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
 }
 
-std::string ListInt(long long value) { return I(value, 12); }
+// The list-directed layouts of REAL and DOUBLE PRECISION items: with n
+// significant digits (9 and 17), zero and the values from 0.1 up to 10^n in
+// fixed point with n digits after the first non-zero one (0.100000001,
+// 1.50000000, 123456792.), padded on the right where an exponent would
+// stand; others in scientific form, the double precision ones with three
+// exponent digits (1.0000000000000001E-005). The fields include the
+// separator blank.
+namespace {
+
+void AppendListFloating(std::string& out, double value, int digits, int fixedWidth, int padding, int sciWidth,
+                        int exponentDigits) {
+  const double mag = std::fabs(value);
+  if (std::isfinite(value) && (mag == 0.0 || (mag >= 0.1 && mag < kPow10[digits]))) {
+    const int intDigits = mag < 1.0 ? 0 : static_cast<int>(std::floor(std::log10(mag))) + 1;
+    const int decimals = mag == 0.0 ? digits - 1 : digits - intDigits;
+    AppendF(out, value, fixedWidth, std::max(decimals, 0));
+    out.append(static_cast<std::size_t>(padding), ' ');
+    return;
+  }
+  if (!std::isfinite(value)) {
+    AppendNonFinite(out, value, sciWidth);
+    return;
+  }
+  AppendScientific(out, value, sciWidth, digits - 1, Scientific::ES, true, exponentDigits);
+}
+
+}  // namespace
+
+void AppendListInt(std::string& out, long long value) { AppendI(out, value, 12); }
+void AppendListReal(std::string& out, float value) { AppendListFloating(out, value, 9, 13, 4, 17, 2); }
+void AppendListDouble(std::string& out, double value) { AppendListFloating(out, value, 17, 21, 5, 26, 3); }
+
+std::string ListInt(long long value) {
+  std::string out;
+  AppendListInt(out, value);
+  return out;
+}
 
 std::string ListReal(float value) {
-  double v = value;
-  double mag = std::fabs(v);
-  if (std::isfinite(v) && (mag == 0.0 || (mag >= 0.1 && mag < 1.0e9))) {
-    // Nine significant digits in fixed form, padded where an exponent would be.
-    int intDigits = mag < 1.0 ? 0 : static_cast<int>(std::floor(std::log10(mag))) + 1;
-    int decimals = 9 - (intDigits == 0 ? 1 : intDigits);
-    return F(v, 13, decimals < 0 ? 0 : decimals) + "    ";
-  }
-  return ES(v, 17, 8);
+  std::string out;
+  AppendListReal(out, value);
+  return out;
 }
 
 std::string ListDouble(double value) {
-  double mag = std::fabs(value);
-  if (std::isfinite(value) && (mag == 0.0 || (mag >= 0.1 && mag < 1.0e17))) {
-    int intDigits = mag < 1.0 ? 0 : static_cast<int>(std::floor(std::log10(mag))) + 1;
-    int decimals = 17 - (intDigits == 0 ? 1 : intDigits);
-    return F(value, 21, decimals < 0 ? 0 : decimals) + "     ";
-  }
-  return ES(value, 26, 16);
+  std::string out;
+  AppendListDouble(out, value);
+  return out;
 }
 
 std::string ListLogical(bool value) { return value ? " T" : " F"; }

@@ -114,7 +114,7 @@ void NewLayerLists(BuildContext& ctx, LayerList& thisLL, int basinNum, int numRo
   // Mean layers, bound to this list's rows of the stores.
   const auto numSlots = static_cast<std::size_t>(thisLL.MaxNumWetLayers) + 1;
   thisLL.Layer.resize(numSlots);
-  thisLL.morphRowHint_V.assign(numSlots, 0);
+  thisLL.morphSlot_V.assign(numSlots, morphclass::LookupMemo::HtArea{});
   thisLL.densityMemo.Allocate();
   for (int i = SEDMNT_LAYER_NUM; i <= thisLL.MaxNumWetLayers; ++i) {
     NewLayer(stores, thisLL.Layer[static_cast<std::size_t>(i)], i);

@@ -20,6 +20,8 @@ using namespace layerclass;
 
 namespace {
 
+constexpr int kTopLayersTried = 4;  // by LayerNumber before it bisects
+
 void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum, bool moveUp) {
   if (moveUp) {
     for (int i = topLayerNum; i >= startLayerNum; --i) {
@@ -54,11 +56,18 @@ int LayerNumber(const LayerList& thisLL, float height) {
   }
   // The lowest layer whose top is at or above the height: a height on a
   // boundary belongs to the layer below it. The tops never decrease upward
-  // (they follow the cumulative volumes), so bisection finds it.
-  const auto first = thisLL.Layer.begin() + BOTTOM_LAYER_NUM;
-  const auto found = std::partition_point(first, thisLL.Layer.begin() + thisLL.NumWetLayers + 1,
-                                          [height](const Layer& l) { return height > LAYERHEIGHT(l); });
-  const int i = BOTTOM_LAYER_NUM + static_cast<int>(found - first);
+  // (they follow the cumulative volumes). Most heights asked about lie in
+  // the top few layers (the surface is cut there every step), so those are
+  // tried from the surface down first; bisection finds any other.
+  int i = thisLL.NumWetLayers;
+  const int lowestTried = std::max(BOTTOM_LAYER_NUM, thisLL.NumWetLayers - kTopLayersTried);
+  while (i > lowestTried && LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i) - 1]) >= height) --i;
+  if (i > BOTTOM_LAYER_NUM && LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i) - 1]) >= height) {
+    const auto first = thisLL.Layer.begin() + BOTTOM_LAYER_NUM;
+    const auto found = std::partition_point(first, thisLL.Layer.begin() + i,
+                                            [height](const Layer& l) { return height > LAYERHEIGHT(l); });
+    i = BOTTOM_LAYER_NUM + static_cast<int>(found - first);
+  }
   if (i >= BOTTOM_LAYER_NUM && i <= thisLL.NumWetLayers) return i;
   zlt::StopReport report;
   report << " ***!  LayerNumber:  Calculated layer number is out of valid range.\n"

@@ -25,18 +25,26 @@ void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optiona
     report.Stop("UpdateMorphAttribs:  start layer number is outside bounds");
   }
   const int last = std::min(endLayerNum.value_or(thisLL.NumWetLayers), thisLL.NumWetLayers);
-  // Each slot's look-up starts from the row of its last volume; a list built
-  // without the hints looks every volume up afresh.
-  int* const rowHints =
-      thisLL.morphRowHint_V.size() > static_cast<std::size_t>(last) ? thisLL.morphRowHint_V.data() : nullptr;
+  morphclass::LookupMemo::HtArea* const slots =
+      thisLL.morphSlot_V.size() > static_cast<std::size_t>(last) ? thisLL.morphSlot_V.data() : nullptr;
   for (int i = beginLayerNum; i <= last; ++i) {
     Layer& layer = thisLL.Layer[static_cast<std::size_t>(i)];
     const Layer& below = thisLL.Layer[static_cast<std::size_t>(i) - 1];
     const float cumulVol = LAYERCUMULVOL(below) + LAYERVOLUME(layer);
     float height = 0.0f;
     float area = 0.0f;
-    morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, height, area,
-                                       rowHints != nullptr ? rowHints + i : nullptr);
+    if (slots == nullptr) {
+      morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, height, area);
+    } else {
+      morphclass::LookupMemo::HtArea& slot = slots[i];
+      if (slot.cumulVol != cumulVol) {
+        morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, slot.ht, slot.area, &slot.row);
+        // A negative volume is never kept: its report is written each time.
+        slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
+      }
+      height = slot.ht;
+      area = slot.area;
+    }
     Set(layer, kCumulVol, cumulVol);
     Set(layer, kHeight, height);
     Set(layer, kArea, area);

@@ -164,10 +164,13 @@ struct LayerList {
   std::vector<float> layerCumulHeatV;   // 0..MaxNumWetLayers
   std::vector<float> convRho_V;         // kg m-3, densities before a convective overturn, 0..MaxNumWetLayers
   std::vector<float> convHt_V;          // m, heights before a convective overturn, 0..MaxNumWetLayers
-  // Per slot 0..MaxNumWetLayers: the interpolation-table row of the layer's
-  // last cumulative volume, where the next look-up starts; a list built
-  // without it looks every volume up from scratch.
-  std::vector<int> morphRowHint_V;
+  // Per slot 0..MaxNumWetLayers: the slot's last geometry look-up (its
+  // cumulative volume, height, area and interpolation-table row). Most
+  // layers keep their cumulative volume to the last bit from one sweep to
+  // the next, so the answer is taken from here; otherwise the row is where
+  // the next look-up starts. A list built without it looks every volume up
+  // through the morphometry's memo.
+  std::vector<morphclass::LookupMemo::HtArea> morphSlot_V;
 
   // Pressure-free density terms by temperature and salinity (set up with
   // the list; a list built otherwise evaluates each density in full).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "wq/chemistry/gcsystem.hpp"
+#include "wq/core/peluna_utilities_special.hpp"
 
 namespace peluna_gcsolver {
 
@@ -16,7 +17,7 @@ inline constexpr double kLn10 = 2.302585092994046;
 inline constexpr double kIonicStrengthFloor = Widened(1.0e-8f);
 
 // 10^x, exactly 0 below 10^-40.
-inline double Antilog10(double x) { return x < -40.0 ? 0.0 : std::pow(10.0, x); }
+inline double Antilog10(double x) { return peluna_utilities::ANTILOG_GCHP(x, 10.0); }
 
 // Component of list position p of the current equation set.
 inline GeochemComponent& Member(GeochemSystem& gc, int p) {

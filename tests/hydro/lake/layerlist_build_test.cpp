@@ -466,6 +466,32 @@ TEST(LayerListGeometry, UpdateMorphAttribsFollowsTheVolumes) {
                                       std::string(26, ' ') + "beginLayerNum = 6   thisLL%NumWetLayers = 5"}));
 }
 
+TEST(LayerListGeometry, EachSweepAnswersForTheVolumesItFinds) {
+  auto b = Build(FixtureSetup(), FixtureConsts());
+  ASSERT_FALSE(b->outcome.stopped) << b->outcome.stopMessage;
+  LayerList& ll = b->ll;
+  std::vector<float> heights;
+  for (int i = 1; i <= 5; ++i) heights.push_back(LAYERHEIGHT(ll.Layer[static_cast<std::size_t>(i)]));
+  // A volume changed and changed back: every sweep gives the geometry of the
+  // volumes as they are, whatever an earlier sweep kept.
+  const float v2 = LAYERVOLUME(ll.Layer[2]);
+  Set(ll.Layer[2], kVolume, 0.5f * v2);
+  UpdateMorphAttribs(ll, 1);
+  EXPECT_LT(LAYERHEIGHT(ll.Layer[2]), heights[1]);
+  Set(ll.Layer[2], kVolume, v2);
+  UpdateMorphAttribs(ll, 1);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(LAYERHEIGHT(ll.Layer[static_cast<std::size_t>(i)]), heights[i - 1]) << i;
+
+  // A negative cumulative volume is reported by every sweep that meets it.
+  RunLogCapture log;
+  Set(ll.Layer[1], kVolume, -1.0f);
+  UpdateMorphAttribs(ll, 1, 1);
+  UpdateMorphAttribs(ll, 1, 1);
+  const std::string report = "***! CalcHtAreaFromCumulVol:  cumulVol =  -1.000000E+00   i.e., cumulVol < 0";
+  EXPECT_EQ(Lines(log.text()), (std::vector<std::string>{report, report}));
+  EXPECT_EQ(LAYERHEIGHT(ll.Layer[1]), 0.0f);
+}
+
 TEST(LayerListBuild, WaterQualityViewsWhenTheModelIsCoupled) {
   // Five state columns, the extinction last; columns 1, 2 and 4 advected.
   peluna_main::WQModel model;

@@ -74,6 +74,23 @@ TEST(LayerNumber, BoundaryHeightsBelongToTheLowerLayer) {
   EXPECT_EQ(lines[4], "    (All heights must be non-negative.)");
 }
 
+TEST(LayerNumber, HeightsNearTheSurfaceAndDeepDown) {
+  // Layers near the surface are found by a scan from the top, deeper ones by
+  // bisection; both give the lowest layer whose top is at or above the
+  // height, empty layers (equal tops) included.
+  RunLogCapture log;
+  const std::vector<float> tops = {0.5f, 1.0f, 1.0f, 2.0f, 3.0f, 3.0f, 4.0f, 5.0f, 5.0f, 7.0f};
+  LayerList ll = MakeList(tops, 12);
+  std::vector<float> heights = tops;
+  for (int q = 0; q <= 28; ++q) heights.push_back(0.25f * static_cast<float>(q));
+  for (float h : heights) {
+    int expected = 1;
+    while (tops[static_cast<std::size_t>(expected) - 1] < h) ++expected;
+    EXPECT_EQ(LayerNumber(ll, h), expected) << h;
+  }
+  EXPECT_EQ(log.text(), "");
+}
+
 TEST(LayerListEditing, OpeningASlot) {
   RunLogCapture log;
   LayerList ll = MakeList({1.0f, 2.0f, 3.0f}, 4);
