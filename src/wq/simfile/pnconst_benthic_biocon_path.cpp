@@ -171,6 +171,20 @@ constexpr std::array<ConstVariable, 30> kPathVariables{{
      Path<&PathConsts::PathResusHalfSat>},
 }};
 
+// The model's reader takes the pathogen rows in the order of its record,
+// except that the resuspension rate comes before the critical stress.
+constexpr auto kPathReadOrder =
+    ReadOrderWithMoves(kPathVariables, "Path",
+                       {{"PathMortTempMult", "PathMortAt20C"},
+                        {"PathLightSalConst", "PathLightPHConst"},
+                        {"PathLightDOHalfSat", "PathLightPHHalfSat"},
+                        {"PathSettAt20C", "PathPredRateAt20C"},
+                        {"PathSettAttachedFrac", "PathPredRateAt20C"},
+                        {"PathResusRate", "PathPredRateAt20C"},
+                        {"PathResusCritStress", "PathPredRateAt20C"},
+                        {"PathResusHalfSat", "PathPredRateAt20C"},
+                        {"PathResusAttachedFrac", "PathPredRateAt20C"}});
+
 }  // namespace
 
 const ConstGroup kBenthicGroup{
@@ -183,6 +197,6 @@ const ConstGroup kBioConGroup{
 
 const ConstGroup kPathGroup{
     "defPNConstPathVarID: Error defining PELUNA Pathogens Constants constant fields in the netCDF file", {},
-    kPathVariables};
+    kPathVariables, kPathReadOrder};
 
 }  // namespace pnlayout

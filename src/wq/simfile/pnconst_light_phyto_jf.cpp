@@ -132,6 +132,12 @@ constexpr std::array<ConstVariable, 8> kJFVariables{{
      JF<&JFConsts::vdk>},
 }};
 
+// The model's reader takes the rows in the order of the phytoplankton record.
+constexpr auto kPhytoReadOrder =
+    ReadOrderWithMoves(kPhytoVariables, "Phyto",
+                       {{"INcon", "IPcon"}, {"phsal", "c1"}, {"phvel", "c1"}, {"min_pd", "pw20"}, {"max_pd", "pw20"},
+                        {"oth", "tcpy"}});
+
 }  // namespace
 
 const ConstGroup kGeneralGroup{
@@ -140,7 +146,7 @@ const ConstGroup kGeneralGroup{
 
 const ConstGroup kPhytoGroup{
     "defPNConstPhytoVarID: Error defining PELUNA Phytoplankton constant fields in the netCDF file", {},
-    kPhytoVariables};
+    kPhytoVariables, kPhytoReadOrder};
 
 const ConstGroup kJFGroup{
     "defPNConstJFVarID: Error defining PELUNA JellyFish constant fields in the netCDF file", {},

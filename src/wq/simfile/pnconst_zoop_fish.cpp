@@ -163,14 +163,19 @@ constexpr std::array<ConstVariable, 52> kFishVariables{{
      "Max depth to which larvae migrate to", Fish<&FishConsts::LarvalMigMax>},
 }};
 
+// The model's reader takes a few rows elsewhere than the table stands.
+constexpr auto kZoopReadOrder = ReadOrderWithMoves(kZoopVariables, "Zoop", {{"kez", "kfz"}});
+constexpr auto kFishReadOrder = ReadOrderWithMoves(
+    kFishVariables, "Fish", {{"keF", "kfF"}, {"PfSEA", "PfBAC"}, {"IkF", "KDOF"}, {"fSpawn", "TotalEggsSpawned"}});
+
 }  // namespace
 
 const ConstGroup kZoopGroup{
     "defPNConstZoopVarID: Error defining PELUNA Zooplankton constant fields in the netCDF file", {},
-    kZoopVariables};
+    kZoopVariables, kZoopReadOrder};
 
 const ConstGroup kFishGroup{
     "defPNConstFishVarID: Error defining PELUNA Fish constant fields in the netCDF file", {},
-    kFishVariables};
+    kFishVariables, kFishReadOrder};
 
 }  // namespace pnlayout

@@ -172,6 +172,14 @@ const pnlayout::ConstVariable* FirstVariableAtFill(const pnlayout::ConstGroup& g
 // the file defines but never received holds the netCDF fill values
 // (FirstVariableAtFill names the first).
 
+bool GETPNCONSTGENERAL_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTPHYTO_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTJF_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTZOOP_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTFISH_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTBENTHIC_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTBIOCONST_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTPATH_OK(const PnSimIO& io, pnlayout::Constants& constants);
 bool GETPNCONSTBAC_OK(const PnSimIO& io, pnlayout::Constants& constants);
 bool GETPNCONSTSS_OK(const PnSimIO& io, pnlayout::Constants& constants);
 bool GETPNCONSTSEDIMENT_OK(const PnSimIO& io, pnlayout::Constants& constants);
@@ -241,7 +249,13 @@ void DumpFree(std::string_view label, float value);
 // For inspection: the group's heading, then the members it prints in its
 // layouts. Several print part of their record, some nothing but the heading.
 
+void DUMPPNCONSTGENERAL_OK(const pnlayout::GeneralConsts& general);
+void DUMPPNCONSTPHYTO_OK(const pnlayout::PhytoConsts& phyto);
 void DUMPPNCONSTBAC_OK(const pnlayout::BacConsts& bac);
+void DUMPPNCONSTJF_OK(const pnlayout::JFConsts& jf);
+void DUMPPNCONSTZOOP_OK(const pnlayout::ZoopConsts& zoop);
+void DUMPPNCONSTFISH_OK(const pnlayout::FishConsts& fish);
+void DUMPPNCONSTBENTHIC_OK(const pnlayout::BenthicConsts& benthic);
 void DUMPPNCONSTNITRO_OK(const NitroConsts& nitro);
 void DUMPPNCONSTPHOS_OK(const PhosConsts& phos);
 void DUMPPNCONSTSS_OK(const pnlayout::SSConsts& ss);
@@ -253,6 +267,10 @@ void DUMPPNCONSTAL_OK(float tcAl);
 void DUMPPNCONSTDO_OK(const pnlayout::DOConsts& dissolvedOxygen);
 void DUMPPNCONSTPOC_OK(const POCConsts& poc);
 void DUMPPNCONSTCNP_OK(const pnlayout::CNPConsts& cnp);
+void DUMPPNCONSTBIOCONST_OK(const pnlayout::BioConConsts& bioCon);
+// Writes no field: the rule, the heading, an empty line, the rule again and
+// a second empty line.
+void DUMPPNCONSTPATH_OK(const pnlayout::PathConsts& path);
 
 // ---- Stored initialisation texts ---------------------------------------------
 

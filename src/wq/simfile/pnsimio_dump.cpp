@@ -30,6 +30,124 @@ void DumpUnboundScalars(const pnlayout::ConstGroup& group, std::string_view grou
 
 }  // namespace
 
+void DUMPPNCONSTGENERAL_OK(const pnlayout::GeneralConsts& general) {
+  DumpHeading("General:");
+  DumpValues("base_Ext:", One(general.base_PARext));
+  DumpValues("base_UVExt:", One(general.base_UVAext));
+}
+
+void DUMPPNCONSTPHYTO_OK(const pnlayout::PhytoConsts& p) {
+  DumpHeading("Phytoplankton:");
+  DumpValues("Pmax:", p.Pmax);
+  DumpValues("Kep:", p.Kep);
+  DumpValues("Sicon:", p.Sicon);
+  DumpValues("KSi:", p.KSi);
+  DumpValues("SiO:", p.Sio);
+  DumpValues("KCa:", p.KCa);
+  DumpValues("kr:", p.kr);
+  DumpValues("vR:", p.vR);
+  DumpLabelled("maxSp:  ", p.maxSP);
+  DumpIntegers("phsal:", p.phsal);
+  DumpIntegers("phvel:", p.phvel);
+  DumpLabelled("c1:     ", p.c1);
+  DumpLabelled("c3:     ", p.c3);
+  DumpLabelled("c4:     ", p.c4);
+  DumpLabelled("c5:     ", p.c5);
+  DumpLabelled("IKm:    ", p.IKm);
+  DumpLabelled("min_pd: ", p.min_pd);
+  DumpLabelled("max_pd: ", p.max_pd);
+  DumpLabelled("pw20:   ", One(p.pw20));
+  DumpValues("dia:", p.dia);
+  DumpValues("ws:", p.ws);
+  DumpValues("oth:", p.oth);
+  DumpLabelled("tcpy:   ", p.tcpy);
+  DumpLabelled("alpPy:  ", One(p.alpPy));
+  DumpLabelled("KTPy:   ", p.KTPy);
+  DumpValues("DTphy:", p.DTphy);
+}
+
+void DUMPPNCONSTJF_OK(const pnlayout::JFConsts& jf) {
+  DumpHeading("JellyFish:");
+  DumpValues("Jmax:", jf.Jmax);
+  DumpValues("Ycj:", jf.Ycj);
+  DumpValues("krj:", jf.krj);
+  DumpValues("ke:", jf.ke);
+  DumpValues("KBODj:", jf.KBODj);
+  DumpValues("vuk:", jf.vuk);
+  DumpValues("vdk:", jf.vdk);
+}
+
+void DUMPPNCONSTZOOP_OK(const pnlayout::ZoopConsts& z) {
+  DumpHeading("Zooplankton:");
+  DumpValues("az:", z.az);
+  DumpValues("krz:", z.krz);
+  DumpLabelled("fzz:  ", One(z.fzz));
+  DumpValues("Smxz:", z.Smxz);
+  DumpValues("Smnz:", z.Smnz);
+  DumpValues("Bez:", z.Bez);
+  DumpValues("DOmz:", z.DOmz);
+  DumpValues("ki:", z.ki);
+  DumpValues("vZ:", z.vZ);
+  DumpValues("PzPHY:", z.PzPHY);
+  DumpValues("PzZOO:", z.PzZOO);
+  DumpValues("PzBAC:", z.PzBAC);
+  DumpValues("PzBOD:", z.PzBOD);
+  DumpValues("PzPOC:", z.PzPOC);
+  DumpValues("Kj:", z.Kj);
+}
+
+void DUMPPNCONSTFISH_OK(const pnlayout::FishConsts& /*fish*/) { DumpHeading("Fish:"); }
+
+void DUMPPNCONSTBENTHIC_OK(const pnlayout::BenthicConsts& b) {
+  DumpHeading("Benthic:");
+  DumpValues("Vmax:", b.Vmax);
+  DumpValues("vB:", b.vB);
+  DumpValues("kb:", b.kb);
+  DumpValues("Yes:", b.Yes);
+  DumpValues("Hmac:", b.Hmac);
+  DumpValues("Kmac:", b.Kmac);
+  DumpValues("Pcm:", b.Pcm);
+  DumpValues("IZ:", b.IZ);
+  DumpValues("KIZ:", b.KIZ);
+  DumpValues("KDOi:", b.KDOi);
+  DumpValues("BDOi:", b.BDOi);
+  DumpValues("BSmin:", One(b.BSmin));
+  DumpValues("BSmax:", One(b.BSmax));
+}
+
+void DUMPPNCONSTBIOCONST_OK(const pnlayout::BioConConsts& b) {
+  DumpHeading("Biological Constants:");
+  DumpValues("IK:", b.IK);
+  DumpValues("Ist:", b.Ist);
+  DumpIntegers("algt:", b.algt);
+  DumpValues("KP:", b.KP);
+  DumpValues("Po:", b.Po);
+  DumpValues("KN:", b.KN);
+  DumpValues("No:", b.No);
+  DumpValues("INmin:", b.INmin);
+  DumpValues("INmax:", b.INmax);
+  DumpValues("IPmin:", b.IPmin);
+  DumpValues("IPmax:", b.IPmax);
+  DumpValues("ICmin:", b.ICmin);
+  DumpValues("ICmax:", b.ICmax);
+  DumpValues("UNmax:", b.UNmax);
+  DumpValues("UPmax:", b.UPmax);
+  DumpValues("UCmax:", b.UCmax);
+  DumpValues("vT:", b.vT);
+  DumpValues("Tsta:", b.Tsta);
+  DumpValues("Topt:", b.Topt);
+  DumpValues("Tmax:", b.Tmax);
+  DumpValues("Sop:", b.Sop);
+  DumpValues("Bep:", b.Bep);
+  DumpValues("Aep:", b.Aep);
+  DumpValues("Ycc:", b.Ycc);
+}
+
+void DUMPPNCONSTPATH_OK(const pnlayout::PathConsts& /*path*/) {
+  const std::string rule = " " + std::string(45, '*') + "\n";
+  zlt::Out() << rule << " Pathogens (3 size classes simulated):\n\n" << rule << '\n';
+}
+
 void DUMPPNCONSTBAC_OK(const pnlayout::BacConsts& bac) {
   zlt::Out() << '\n';
   DumpHeading("Bacteria:");

@@ -23,6 +23,30 @@ bool ReadUnboundScalars(const PnSimIO& io, const pnlayout::ConstGroup& group, st
 
 }  // namespace
 
+bool GETPNCONSTGENERAL_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kGeneralGroup, c);
+}
+bool GETPNCONSTPHYTO_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kPhytoGroup, c);
+}
+bool GETPNCONSTJF_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kJFGroup, c);
+}
+bool GETPNCONSTZOOP_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kZoopGroup, c);
+}
+bool GETPNCONSTFISH_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kFishGroup, c);
+}
+bool GETPNCONSTBENTHIC_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kBenthicGroup, c);
+}
+bool GETPNCONSTBIOCONST_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kBioConGroup, c);
+}
+bool GETPNCONSTPATH_OK(const PnSimIO& io, pnlayout::Constants& c) {
+  return GETPNCONSTGROUP_OK(io, pnlayout::kPathGroup, c);
+}
 bool GETPNCONSTBAC_OK(const PnSimIO& io, pnlayout::Constants& c) {
   return GETPNCONSTGROUP_OK(io, pnlayout::kBacGroup, c);
 }

@@ -19,6 +19,7 @@
 #include "pnsimio_fixture.hpp"
 #include "support/testsupport.hpp"
 #include "tools/wqsimfile/pelunacreatenetcdf.hpp"
+#include "tools/wqtext/pelunabioconstpreproc.hpp"
 #include "tools/wqtext/pelunageochempreproc.hpp"
 #include "tools/wqtext/pelunasedimentpreproc.hpp"
 #include "wq/simfile/pnsimio.hpp"
@@ -41,8 +42,17 @@ struct GroupGetter {
   const ConstGroup* group;
 };
 
-// The groups the geochemistry and sediment texts fill, with their getters.
-const std::array<GroupGetter, 15> kGetters{{
+// The groups the constants, geochemistry and sediment texts fill, with their
+// getters.
+const std::array<GroupGetter, 23> kGetters{{
+    {"General", pnsimio::GETPNCONSTGENERAL_OK, &pnlayout::kGeneralGroup},
+    {"Phyto", pnsimio::GETPNCONSTPHYTO_OK, &pnlayout::kPhytoGroup},
+    {"JF", pnsimio::GETPNCONSTJF_OK, &pnlayout::kJFGroup},
+    {"Zoop", pnsimio::GETPNCONSTZOOP_OK, &pnlayout::kZoopGroup},
+    {"Fish", pnsimio::GETPNCONSTFISH_OK, &pnlayout::kFishGroup},
+    {"Benthic", pnsimio::GETPNCONSTBENTHIC_OK, &pnlayout::kBenthicGroup},
+    {"BioCon", pnsimio::GETPNCONSTBIOCONST_OK, &pnlayout::kBioConGroup},
+    {"Path", pnsimio::GETPNCONSTPATH_OK, &pnlayout::kPathGroup},
     {"Bac", pnsimio::GETPNCONSTBAC_OK, &pnlayout::kBacGroup},
     {"Fe", pnsimio::GETPNCONSTFE_OK, &pnlayout::kFeGroup},
     {"Al", pnsimio::GETPNCONSTAL_OK, &pnlayout::kAlGroup},
@@ -87,6 +97,7 @@ pnlayout::Constants TextConstants() {
   pelunaConfigPreproc::SedSectionRead sediment;
   const std::string text = WQTEXT_TEST_DATA;
   const auto out = Capture([&] {
+    pelunaBioConstPreproc::READPELUNACONSTANTS(text + "/bioconstants.txt", {}, record);
     pelunaGeochemPreproc::readPelunaGeochem(text + "/geochem.txt", record, geochem, nullptr);
     pelunaSedimentPreproc::ReadPelunaSedConstants(text + "/sediment.txt", record, sediment);
   });
@@ -97,7 +108,8 @@ pnlayout::Constants TextConstants() {
 void WriteTextGroups(int ncid, const pnlayout::Constants& record) {
   bool ok = false;
   const auto out = Capture([&] {
-    ok = pelunaGeochemPreproc::WRITEPNCHMCONSTNCFIELDS(ncid, record) &&
+    ok = pelunaBioConstPreproc::writePNConstNCFields(ncid, record) &&
+         pelunaGeochemPreproc::WRITEPNCHMCONSTNCFIELDS(ncid, record) &&
          pelunaSedimentPreproc::WRITEPNSEDCONSTNCFIELDS(ncid, record);
   });
   ASSERT_TRUE(ok) << out.out;
@@ -227,6 +239,80 @@ TEST(ConstantGroupGetters, OrderOfReading) {
   expectSubsequence(ReadOrder(pnlayout::kBacGroup, "Bac"),
                     {"KDOB", "KDOBs", "fanB", "fanBs", "krB", "krBs", "PbPOC", "PbDOC", "kOCB", "kOCBs", "kexB",
                      "kexBs", "vT", "Tsta", "Topt", "Tmax"});
+  EXPECT_EQ(ReadOrder(pnlayout::kGeneralGroup, "General"),
+            (Strings{"base_NIRext", "base_PARext", "base_UVAext", "base_UVBext", "frac_SWThatIsUVA", "frac_SWThatIsUVB",
+                     "frac_SWThatIsPAR", "frac_SWThatIsNIR"}));
+  EXPECT_EQ(
+      ReadOrder(pnlayout::kPhytoGroup, "Phyto"),
+      (Strings{"Pmax",  "Kep",  "Sicon", "KSi",    "Sio",    "KCa",   "INcon",         "IPcon",     "UNmax", "UPmax",
+               "fres",  "fdom", "kr",    "vR",     "krp",    "maxSP", "phsal",         "phvel",     "c1",    "c3",
+               "c4",    "c5",   "IKm",   "min_pd", "max_pd", "pw20",  "dia",           "ws",        "oth",   "tcpy",
+               "alpPy", "KTPy", "DTphy", "IXmin",  "IXmax",  "mX",    "NFixationRate", "gthRedNFix"}));
+  const Strings zoop = ReadOrder(pnlayout::kZoopGroup, "Zoop");
+  ASSERT_EQ(zoop.size(), 20U);
+  EXPECT_EQ(Strings(zoop.begin(), zoop.begin() + 8),
+            (Strings{"az", "krz", "kmz", "kez", "kfz", "INZcon", "IPZcon", "fzz"}));
+  EXPECT_EQ(ReadOrder(pnlayout::kFishGroup, "Fish"), (Strings{"aF",
+                                                              "krF",
+                                                              "kmF",
+                                                              "keF",
+                                                              "kfF",
+                                                              "INFcon",
+                                                              "IPFcon",
+                                                              "SmxF",
+                                                              "SmnF",
+                                                              "BeF",
+                                                              "DOmF",
+                                                              "kiF",
+                                                              "vF",
+                                                              "PfPHY",
+                                                              "PfZOO",
+                                                              "PfFSH",
+                                                              "PfINV",
+                                                              "PfMAC",
+                                                              "PfSEA",
+                                                              "PfBAC",
+                                                              "PfAUX",
+                                                              "PfPOC",
+                                                              "KjF",
+                                                              "Krecruit",
+                                                              "Kspawn",
+                                                              "fishletDensity",
+                                                              "jdStartSpawning",
+                                                              "jdEndSpawning",
+                                                              "IkF",
+                                                              "KDOF",
+                                                              "CritSpawnTemp",
+                                                              "MaxEggAvgTime",
+                                                              "Nspawn",
+                                                              "fSpawn",
+                                                              "TotalEggsSpawned",
+                                                              "EggStickyTime",
+                                                              "EggCritShear1",
+                                                              "EggCritShear2",
+                                                              "EggMortCoef1",
+                                                              "EggMortCoef2",
+                                                              "EggMortPred",
+                                                              "LarvalHatchCoef1",
+                                                              "LarvalHatchCoef2",
+                                                              "LarvalMaxYolkConc",
+                                                              "LarvalMortPred",
+                                                              "LarvalMatnCoef1",
+                                                              "LarvalMatnCoef2",
+                                                              "LarvalMigVel",
+                                                              "LarvalMigIk",
+                                                              "LarvalMigIs",
+                                                              "LarvalMigMin",
+                                                              "LarvalMigMax"}));
+  EXPECT_EQ(ReadOrder(pnlayout::kPathGroup, "Path"),
+            (Strings{"PathGthMaxRate",     "PathGthTempc1",       "PathGthTempc2",     "PathGthTempMin",
+                     "PathGthTempMax",     "PathGthDOCLHalfSat",  "PathGthCellsToC",   "PathMortTempMult",
+                     "PathMortAt20C",      "PathMortSalConst",    "PathMortAlpha",     "PathMortBeta",
+                     "PathMortPHConst",    "PathMortDelta",       "PathMortPHHalfSat", "PathMortDOCLFrac",
+                     "PathLightInvRate",   "PathLightSalConst",   "PathLightPHConst",  "PathLightDOHalfSat",
+                     "PathLightPHHalfSat", "PathLightDelta",      "PathSettAt20C",     "PathSettAttachedFrac",
+                     "PathResusRate",      "PathResusCritStress", "PathResusHalfSat",  "PathResusAttachedFrac",
+                     "PathPredRateAt20C",  "PathPredTempMult"}));
   const Strings diagenesis = ReadOrder(pnlayout::kDiagenesisGroup, "Diagenesis");
   ASSERT_EQ(diagenesis.size(), 70U);
   EXPECT_EQ(diagenesis.back(), "OMImitMethod");
@@ -263,6 +349,12 @@ TEST(ConstantGroupGetters, StopAtTheMissingVariable) {
        "pelunaConstSedimentKDOPb", "pelunaConstSedimentresusKT"},
       {&pnlayout::kSedimentGroup, pnsimio::GETPNCONSTSEDIMENT_OK, "pelunaConstSedimentSmpdonL",
        "pelunaConstSedimentKDOSdop", "pelunaConstSedimentSmpsi"},
+      {&pnlayout::kGeneralGroup, pnsimio::GETPNCONSTGENERAL_OK, "pelunaConstGeneralfrac_SWThatIsPAR",
+       "pelunaConstGeneralfrac_SWThatIsUVB", "pelunaConstGeneralfrac_SWThatIsNIR"},
+      {&pnlayout::kPhytoGroup, pnsimio::GETPNCONSTPHYTO_OK, "pelunaConstPhytovR", "pelunaConstPhytokr",
+       "pelunaConstPhytokrp"},
+      {&pnlayout::kPathGroup, pnsimio::GETPNCONSTPATH_OK, "pelunaConstPathPathResusRate",
+       "pelunaConstPathPathSettAttachedFrac", "pelunaConstPathPathResusCritStress"},
   };
   pnlayout::Constants written = TextConstants();
   const auto slotOf = [](const ConstGroup& group, std::string_view name, pnlayout::Constants& record) -> float& {
@@ -393,6 +485,43 @@ TEST(ConstantGroupPrinters, WhatEachGroupPrints) {
   EXPECT_EQ(pocLines[0], " Particulate Organic Carbon:");
   EXPECT_EQ(pocLines[3], " POCmax:");
   EXPECT_EQ(pocLines[27], " fAnB:");
+}
+
+TEST(ConstantGroupPrinters, BiologicalGroups) {
+  EXPECT_EQ(Lines(Capture([] { pnsimio::DUMPPNCONSTFISH_OK({}); }).out), (Strings{" Fish:", Rule(), ""}));
+  EXPECT_EQ(Lines(Capture([] { pnsimio::DUMPPNCONSTPATH_OK({}); }).out),
+            (Strings{Rule(), " Pathogens (3 size classes simulated):", "", Rule(), ""}));
+  EXPECT_EQ(Lines(Capture([] { pnsimio::DUMPPNCONSTGENERAL_OK({}); }).out),
+            (Strings{" General:", Rule(), "", " base_Ext:", "    0.000000E+00", " base_UVExt:", "    0.000000E+00"}));
+
+  pnlayout::PhytoConsts phyto;
+  phyto.c1 = {1, 2, 3, 4, 5, 6, 7};
+  phyto.phsal = {0, 1, 2, 0, 1, 2, 0};
+  const Strings phytoLines = Lines(Capture([&] { pnsimio::DUMPPNCONSTPHYTO_OK(phyto); }).out);
+  // Eight lists of 7 in two lines each, maxSp on 7 lines, then phsal.
+  EXPECT_EQ(phytoLines[3], " Pmax:");
+  EXPECT_EQ(phytoLines[15], " SiO:");
+  EXPECT_EQ(phytoLines[27], " maxSp:    0.000000E+00");
+  EXPECT_EQ(phytoLines[34], " phsal:");
+  EXPECT_EQ(phytoLines[35], "    0    1    2    0    1    2    0");
+  EXPECT_EQ(phytoLines[38], " c1:       1.000000E+00");
+  EXPECT_EQ(phytoLines[44], " c1:       7.000000E+00");
+  EXPECT_EQ(phytoLines.back(), "    0.000000E+00    0.000000E+00");
+
+  pnlayout::ZoopConsts zoop;
+  const Strings zoopLines = Lines(Capture([&] { pnsimio::DUMPPNCONSTZOOP_OK(zoop); }).out);
+  const auto pzphy = std::find(zoopLines.begin(), zoopLines.end(), " PzPHY:");
+  ASSERT_NE(pzphy, zoopLines.end());
+  EXPECT_EQ(*(pzphy + 8), " PzZOO:");  // 35 values on 7 lines
+  EXPECT_EQ(zoopLines[7], " fzz:    0.000000E+00");
+
+  pnlayout::BioConConsts bioCon;
+  bioCon.algt.fill(1);
+  const Strings bioLines = Lines(Capture([&] { pnsimio::DUMPPNCONSTBIOCONST_OK(bioCon); }).out);
+  EXPECT_EQ(bioLines[0], " Biological Constants:");
+  EXPECT_EQ(bioLines[3 + 2 * 4], " algt:");
+  EXPECT_EQ(bioLines[3 + 2 * 4 + 2], "    1    1");
+  EXPECT_EQ(bioLines[bioLines.size() - 4], " Ycc:");
 }
 
 }  // namespace
