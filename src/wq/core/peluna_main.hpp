@@ -20,19 +20,20 @@
 #include <string_view>
 #include <vector>
 
+#include "wq/core/peluna_columns.hpp"
+#include "wq/core/peluna_run.hpp"
+#include "wq/coupling/peluna_identifiers.hpp"
+
 namespace peluna_main {
 
-// Hydrodynamic drivers of the model.
-inline constexpr int kDriverNAVRO = 1;
-inline constexpr int kDriverTOVRAL = 2;
-inline constexpr int kDriverPONTA = 3;
-inline constexpr int kDriverSOVARK = 4;
-inline constexpr int kDriverGRELD = 5;
-
-// Identifier keywords are 10-character texts; the table of three-dimensional
-// identifiers carries this many spare entries after the state columns.
-inline constexpr std::size_t kIdentWidth = 10;
-inline constexpr int kNumSpare3DIdents = 4;
+// Hydrodynamic drivers, keyword width and spare keyword entries: the model's.
+using peluna::kDriverGRELD;
+using peluna::kDriverNAVRO;
+using peluna::kDriverPONTA;
+using peluna::kDriverSOVARK;
+using peluna::kDriverTOVRAL;
+using peluna::kIdentWidth;
+inline constexpr int kNumSpare3DIdents = peluna::kNumSpare3D;
 
 // A real array over the driver's grid: x is the layer list (1..nx), z the row
 // within the list (1..nz). Stored with x running fastest.

@@ -4,6 +4,18 @@
 // the model; this object only gathers them. Two models can run side by side.
 #pragma once
 
+#include "wq/biology/phyto_state.hpp"
+#include "wq/core/peluna_columns.hpp"
+#include "wq/core/peluna_reports.hpp"
+#include "wq/core/peluna_run.hpp"
+#include "wq/core/peluna_state.hpp"
+#include "wq/core/peluna_switches.hpp"
+#include "wq/core/peluna_utilities_support.hpp"
+#include "wq/coupling/peluna_grid.hpp"
+#include "wq/coupling/peluna_identifiers.hpp"
+#include "wq/input/peluna_input.hpp"
+#include "wq/input/peluna_input_config.hpp"
+#include "wq/input/peluna_input_params.hpp"
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
 
@@ -15,6 +27,21 @@ struct Model {
   pnlayout::ConfigValues config;
   pnlayout::HardwireValues hw;
   pnlayout::Constants constants;
+
+  Switches sw;                  // which processes run
+  Columns cols;                 // counts and column numbers
+  DerivedSelection derived;     // the derived outputs selected by the driver
+  Identifiers ident;            // keywords of the columns
+  RunParams run;                // driver, time step, dates
+  WQ3DType WQ3D;                // the state
+  WQ3FType WQ3F;                // the step record
+  Grid grid;                    // cells, points and their maps
+  ReportFiles reports;          // peluna_confg.out, peluna_debug.out
+  peluna_utilities::DebugReport debug;  // the debug report and the entry-operation flag currentStep
+  PhytoState phyto;
+  peluna_input::InputLayer input;           // binding to the file, input mode, text units
+  peluna_input::ConfigExtras configExtras;  // time-series depth and salinity classes
+  peluna_params::Parameters params;         // the constants as the processes read them
 };
 
 }  // namespace peluna

@@ -177,6 +177,9 @@ const ConfigAttributeDef& CountAttributeOf(const ConfigListDef& list);
 
 // The number of salinity divisions, the last configuration attribute.
 inline constexpr std::string_view kNsdivAttribute = "peluna_nsdiv";
+// Global FLOAT attribute: the nsdiv + 1 lower bounds of the salinity
+// divisions, present only when nsdiv is above 0.
+inline constexpr std::string_view kSalLowerBoundsAttribute = "peluna_SalLowerBounds";
 
 // ---- hard-wired settings ---------------------------------------------------
 

@@ -188,7 +188,7 @@ bool ConfigList_OK(const PnSimIO& io, const pnlayout::ConfigListDef& list, Confi
 }
 
 bool SALLOWERBOUNDS_OK(const PnSimIO& io, int n, std::span<float> bounds) {
-  constexpr std::string_view kName = "peluna_SalLowerBounds";
+  constexpr std::string_view kName = pnlayout::kSalLowerBoundsAttribute;
   const std::size_t count = static_cast<std::size_t>(std::max(n, 0));
   if (bounds.size() < count) {
     detail::SizeLine("SALLOWERBOUNDS_OK", "the destination", bounds.size(), "entries",

@@ -1,0 +1,48 @@
+#include "wq/core/peluna_state.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "common/stop.hpp"
+
+namespace peluna {
+
+void StridedView::OutOfRange(std::size_t i, std::size_t size) {
+  zlt::Stop("StridedView:  element " + std::to_string(i) + " of " + std::to_string(size) + " is out of range");
+}
+
+void StateTable::Allocate(int rows, int cols, int firstCol) {
+  rows_ = std::max(rows, 0);
+  cols_ = std::max(cols, 0);
+  firstCol_ = firstCol;
+  values_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), 0.0f);
+}
+
+void StateTable::Clear() { std::fill(values_.begin(), values_.end(), 0.0f); }
+
+std::span<float> StateTable::Row(int row) {
+  CheckRow(row);
+  return std::span<float>(values_).subspan(static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_),
+                                           static_cast<std::size_t>(cols_));
+}
+
+StridedView StateTable::Column(int column) {
+  CheckColumn(column);
+  return StridedView(values_.data() + (column - firstCol_), static_cast<std::size_t>(cols_),
+                     static_cast<std::size_t>(rows_));
+}
+
+void StateTable::CheckRow(int row) const {
+  if (row < 0 || row >= rows_) {
+    zlt::Stop("StateTable:  row " + std::to_string(row) + " is outside rows 0.." + std::to_string(rows_ - 1));
+  }
+}
+
+void StateTable::CheckColumn(int column) const {
+  if (column < firstCol_ || column >= firstCol_ + cols_) {
+    zlt::Stop("StateTable:  column " + std::to_string(column) + " is outside columns " + std::to_string(firstCol_) +
+              ".." + std::to_string(firstCol_ + cols_ - 1));
+  }
+}
+
+}  // namespace peluna

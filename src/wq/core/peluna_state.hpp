@@ -1,0 +1,94 @@
+// The state arrays of the water-quality model.
+//
+// WQ3D holds the state between steps: a3d (one row per cell, one column per
+// three-dimensional variable), sed (one row per sediment point: the settled
+// matter of every three-dimensional variable, then the benthic state), buf
+// (one row per two-dimensional point: the benthic exchange slots) and tot
+// (one row per cell: the derived outputs). WQ3F is the step record: what one
+// step computes for a3d, sed and buf, sized once and cleared at the start of
+// each step.
+//
+// Every table is row-major, the values of one row contiguous, so a driver can
+// view the state of one cell through a plain pointer. Rows are 0-based (cell,
+// point); columns are addressed by the model's 1-based column numbers, the
+// first column of a table being the number of its first column (1 for a3d,
+// sed and buf, na3d + 1 for tot). A column over all rows is a strided view.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace peluna {
+
+// Equally spaced elements of a table: element i is data[i * stride].
+// Bounds are checked in the test build.
+class StridedView {
+ public:
+  StridedView() = default;
+  StridedView(float* data, std::size_t stride, std::size_t size) : data_(data), stride_(stride), size_(size) {}
+  std::size_t size() const { return size_; }
+  float& operator[](std::size_t i) const {
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+    if (i >= size_) OutOfRange(i, size_);
+#endif
+    return data_[i * stride_];
+  }
+
+ private:
+  [[noreturn]] static void OutOfRange(std::size_t i, std::size_t size);
+  float* data_ = nullptr;
+  std::size_t stride_ = 1;
+  std::size_t size_ = 0;
+};
+
+class StateTable {
+ public:
+  // rows x cols values, all 0; columns numbered firstCol .. firstCol + cols - 1.
+  void Allocate(int rows, int cols, int firstCol = 1);
+  void Clear();
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  int firstCol() const { return firstCol_; }
+
+  float& operator()(int row, int column) { return values_[Offset(row, column)]; }
+  float operator()(int row, int column) const { return values_[Offset(row, column)]; }
+  // The values of one row, in column order.
+  std::span<float> Row(int row);
+  StridedView Column(int column);
+
+ private:
+  std::size_t Offset(int row, int column) const {
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+    CheckRow(row);
+    CheckColumn(column);
+#endif
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
+           static_cast<std::size_t>(column - firstCol_);
+  }
+  void CheckRow(int row) const;
+  void CheckColumn(int column) const;
+
+  int rows_ = 0;
+  int cols_ = 0;
+  int firstCol_ = 1;
+  std::vector<float> values_;
+};
+
+// The state between steps.
+struct WQ3DType {
+  StateTable a3d;  // ngrids x na3d
+  StateTable sed;  // sgrids x (na3d + na2d), in the order of sedColumn
+  StateTable buf;  // bgrids x nbufcols
+  StateTable tot;  // ngrids x ntot, columns na3d + 1 ..
+};
+
+// What one step computes; changes of the state, cleared at each step.
+struct WQ3FType {
+  StateTable a3d;
+  StateTable sed;
+  StateTable buf;
+};
+
+}  // namespace peluna
