@@ -40,9 +40,6 @@ constexpr std::string_view kWriteStop = "WriteNCfile_PNdata: Unable to create th
 std::string ReadStop(std::string_view what) { return std::string(kReadStop).append(what); }
 std::string WriteStop(std::string_view what) { return std::string(kWriteStop).append(what); }
 
-// TEMPORARY until the biological constants writer lands.
-bool WriteBioConstants(int, const PelunaInputs&) { return true; }
-
 }  // namespace
 
 void ReadInputTextFiles_PNdata(const std::string& configFile, PelunaInputs& in) {
@@ -58,7 +55,8 @@ void ReadInputTextFiles_PNdata(const std::string& configFile, PelunaInputs& in) 
          "DEFAULT_WRITE or SPECIFY_WRITE.",
          {}, ReadStop("no actual PELUNA physiological parameters text file being specified."));
   }
-  if (!pelunaBioConstPreproc::READPELUNACONSTANTS(std::string(ftext::TrimRight(names.constants)))) {
+  if (!pelunaBioConstPreproc::READPELUNACONSTANTS(std::string(ftext::TrimRight(names.constants)),
+                                                   in.config.config, in.constants)) {
     Fail("ReadInputTextFiles_PNdata  [02]: Error in reading the PELUNA physiological parameters text file, ",
          names.constants, ReadStop("error in reading the PELUNA physiological parameters text file."));
   }
@@ -134,7 +132,7 @@ void WriteNCfile_PNdata(int ncid, const std::string& simFile, const PelunaInputs
     Fail("WriteNCfile_PNdata  [12]: Error in writing PELUNA configuration to the simulation file, ", sim,
          WriteStop("error in writing PELUNA configuration."));
   }
-  if (!WriteBioConstants(ncid, in)) {
+  if (!pelunaBioConstPreproc::writePNConstNCFields(ncid, in.constants)) {
     Fail("WriteNCfile_PNdata  [13]: Error in writing PELUNA physiological parameters to the simulation file, ", sim,
          WriteStop("error in writing PELUNA physiological parameters."));
   }
