@@ -23,9 +23,7 @@
 
 namespace {
 
-using testsupport::Capture;
 using testsupport::Outcome;
-namespace pi = peluna_input;
 namespace pp = peluna_params;
 
 // Where the values of one file variable arrive, in the variable's order; an
@@ -341,7 +339,7 @@ std::multiset<float> BiologyFloats(P p) {
                      p.path);
 }
 
-class BiologyCopies : public inputtest::BoundFile {
+class BiologyCopies : public inputtest::LoadedConstants {
  protected:
   BiologyCopies() {
     Number(kBiologyGroups, constants_);
@@ -353,28 +351,10 @@ class BiologyCopies : public inputtest::BoundFile {
     bac.Tmax = 39.5f;
   }
 
-  // Writes the constants and loads the configuration (one phytoplankton
-  // group, four egg groups) and the constants; `edit` changes the file.
+  // The configuration has one phytoplankton group and four egg groups.
   Outcome Load(const std::function<void(int)>& edit = {}) {
-    pelunaConfigPreproc::ConfigStore store = inputtest::NamedStore();
-    store.config.nphy = 1;
-    store.config.aphy = {4};
-    store.config.negg = 4;
-    const std::string path = dir_.file("biology.nc");
-    inputtest::WriteWQFile(path, store, constants_, edit);
-    Bind(path);
-    return Capture([&] {
-      pi::Read_Hardwire_simFile(input_, hardwire_);
-      pi::Read_config_simFile(input_, config_, extras_);
-      pi::Read_constants_simFile(input_, config_, hardwire_, constants_, params_);
-    });
+    return LoadedConstants::Load("biology.nc", [](pnlayout::ConfigValues& c) { c.negg = 4; }, edit);
   }
-
-  pnlayout::Constants constants_;
-  pnlayout::ConfigValues config_;
-  pnlayout::HardwireValues hardwire_;
-  pi::ConfigExtras extras_;
-  pp::Parameters params_;
 };
 
 TEST_F(BiologyCopies, EveryValueArrivesInItsSlotOrStaysBehind) {
