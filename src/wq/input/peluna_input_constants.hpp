@@ -84,9 +84,10 @@ bool WQCONST_SIMFILE_PATH(const ConstantsTarget& target);
 
 // ---- the copies of the groups into the parameter store ------------------------
 
-// One function per copying group. The records of the groups are being filled
-// in their family files; a group's copy is written against its record once
-// that record holds the group's fields, and until then copies nothing.
+// One function per copying group, called once its record was fetched: every
+// slot of every field that the store takes, whatever groups the
+// configuration simulates; the fields the model does not use stay behind in
+// the record.
 namespace copy {
 
 bool General(const ConstantsTarget& target);

@@ -22,28 +22,11 @@ using testsupport::Lines;
 using testsupport::Outcome;
 namespace pi = peluna_input;
 
-class Constants : public inputtest::BoundFile {
+class Constants : public inputtest::LoadedConstants {
  protected:
   Outcome Load(bool debug) {
-    pelunaConfigPreproc::ConfigStore store = inputtest::NamedStore();
-    store.config.debug = debug;
-    store.config.nphy = 1;
-    store.config.aphy = {4};
-    const std::string path = dir_.file(debug ? "debug.nc" : "quiet.nc");
-    inputtest::WriteWQFile(path, store, constants_);
-    Bind(path);
-    return Capture([&] {
-      pi::Read_Hardwire_simFile(input_, hardwire_);
-      pi::Read_config_simFile(input_, config_, extras_);
-      pi::Read_constants_simFile(input_, config_, hardwire_, constants_, params_);
-    });
+    return LoadedConstants::Load(debug ? "debug.nc" : "quiet.nc", [&](pnlayout::ConfigValues& c) { c.debug = debug; });
   }
-
-  pnlayout::Constants constants_;
-  pnlayout::ConfigValues config_;
-  pnlayout::HardwireValues hardwire_;
-  pi::ConfigExtras extras_;
-  peluna_params::Parameters params_;
 };
 
 TEST_F(Constants, DebugShowsTheStartEveryGroupButDiagenesisAndTheEnd) {

@@ -16,6 +16,8 @@
 #include "tools/wqsimfile/pelunacreatenetcdf.hpp"
 #include "tools/wqtext/pelunaconfigpreproc.hpp"
 #include "wq/input/peluna_input.hpp"
+#include "wq/input/peluna_input_config.hpp"
+#include "wq/input/peluna_input_constants.hpp"
 #include "wq/simfile/pnconstants.hpp"
 #include "wq/simfile/pnsimio_fixture.hpp"
 
@@ -104,6 +106,35 @@ class BoundFile : public ::testing::Test {
   testsupport::TempDir dir_;
   nc::File file_;
   peluna_input::InputLayer input_;
+};
+
+// A file of the configuration `store` (one phytoplankton group, group 4,
+// unless `configure` says otherwise) and the constants of `constants_`,
+// `edit` applied, loaded as the model loads it: hard-wired settings,
+// configuration, constants into the store.
+class LoadedConstants : public BoundFile {
+ protected:
+  testsupport::Outcome Load(const std::string& name, const std::function<void(pnlayout::ConfigValues&)>& configure,
+                            const std::function<void(int)>& edit = {}) {
+    pelunaConfigPreproc::ConfigStore store = NamedStore();
+    store.config.nphy = 1;
+    store.config.aphy = {4};
+    if (configure) configure(store.config);
+    const std::string path = dir_.file(name);
+    WriteWQFile(path, store, constants_, edit);
+    Bind(path);
+    return testsupport::Capture([&] {
+      peluna_input::Read_Hardwire_simFile(input_, hardwire_);
+      peluna_input::Read_config_simFile(input_, config_, extras_);
+      peluna_input::Read_constants_simFile(input_, config_, hardwire_, constants_, params_);
+    });
+  }
+
+  pnlayout::Constants constants_;
+  pnlayout::ConfigValues config_;
+  pnlayout::HardwireValues hardwire_;
+  peluna_input::ConfigExtras extras_;
+  peluna_params::Parameters params_;
 };
 
 }  // namespace inputtest
