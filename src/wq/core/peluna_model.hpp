@@ -5,7 +5,9 @@
 #pragma once
 
 #include "wq/biology/phyto_state.hpp"
+#include "wq/biology/zoo_state.hpp"
 #include "wq/core/peluna_columns.hpp"
+#include "wq/core/peluna_particles.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_run.hpp"
 #include "wq/core/peluna_state.hpp"
@@ -18,6 +20,7 @@
 #include "wq/input/peluna_input_params.hpp"
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
+#include "wq/simfile/pelunaio.hpp"
 
 namespace peluna {
 
@@ -39,9 +42,12 @@ struct Model {
   ReportFiles reports;          // peluna_confg.out, peluna_debug.out
   peluna_utilities::DebugReport debug;  // the debug report and the entry-operation flag currentStep
   PhytoState phyto;
+  ZooState zoo;
+  ParticleResuspension resuspension;  // of the suspended solids and the organic particles
   peluna_input::InputLayer input;           // binding to the file, input mode, text units
   peluna_input::ConfigExtras configExtras;  // time-series depth and salinity classes
   peluna_params::Parameters params;         // the constants as the processes read them
+  pelunaio::PelunaSimFile pelunaSimFile;    // "PELUNA.nc" under drivers 1, 3, 4 and 5
 };
 
 }  // namespace peluna
