@@ -16,12 +16,8 @@ constexpr std::string_view kLabel = "       ";  // label lines
 constexpr std::string_view kGroup = "         ";  // group lines
 constexpr std::string_view kNone = "NULL";
 
-// A real with no decimals and a trailing point in `width` characters.
-std::string NoDecimals(double value, int width) {
-  const std::string digits = ffmt::F(value, width - 1, 0);
-  if (digits.find('*') != std::string::npos) return std::string(static_cast<std::size_t>(width), '*');
-  return digits + ".";
-}
+// A real with no decimals and a trailing point in `width` characters (Fw.0).
+std::string NoDecimals(double value, int width) { return ffmt::F(value, width, 0); }
 
 // A file name in full, blank-filled to the width of the name field.
 std::string FileName(const std::string& name) {
