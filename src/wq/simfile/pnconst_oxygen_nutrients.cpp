@@ -4,6 +4,10 @@
 // definition. The Nitro and Phos groups are defined in every file but no
 // step writes them and the model does not read them: their rows bind no
 // field, and neither does the CNP variable Ionic.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "wq/simfile/pnconstants.hpp"
 #include "wq/simfile/pnconstslots.hpp"
 
@@ -136,6 +140,15 @@ const ConstVariable kCNPVariables[] = {
 
 #undef PN_BIND
 
+// The model takes the density and diameter (rows 11 and 12) before the two
+// attenuations (rows 9 and 10); every other row in table order.
+constexpr auto kCNPReadOrder = [] {
+  std::array<std::uint16_t, sizeof(kCNPVariables) / sizeof(kCNPVariables[0])> order{};
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint16_t>(k);
+  std::rotate(order.begin() + 9, order.begin() + 11, order.begin() + 13);
+  return order;
+}();
+
 }  // namespace
 
 const ConstGroup kNitroGroup{
@@ -148,6 +161,7 @@ const ConstGroup kDOGroup{
     "defPNConstDOVarID: Error defining PELUNA Dissolved oxygen constant fields in the netCDF file", {}, kDOVariables};
 
 const ConstGroup kCNPGroup{
-    "defPNConstCNPVarID: Error defining PELUNA CNP constant fields in the netCDF file", {}, kCNPVariables};
+    "defPNConstCNPVarID: Error defining PELUNA CNP constant fields in the netCDF file", {}, kCNPVariables,
+    kCNPReadOrder};
 
 }  // namespace pnlayout

@@ -5,6 +5,10 @@
 // keep the library's fill values. The diagenesis group defines its method
 // code's character-length dimension (Dim::OMImitMethodLength) right before
 // its variables.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "wq/simfile/pnconstants.hpp"
 #include "wq/simfile/pnconstslots.hpp"
 
@@ -193,12 +197,22 @@ const ConstVariable kDiagenesisVariables[] = {
 
 constexpr Dim kDiagenesisDimensions[] = {Dim::OMImitMethodLength};
 
+// The model takes the phosphorus releases (rows 6 to 8) before the nitrogen
+// ones (rows 3 to 5); every other row in table order.
+constexpr auto kSedimentReadOrder = [] {
+  std::array<std::uint16_t, sizeof(kSedimentVariables) / sizeof(kSedimentVariables[0])> order{};
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint16_t>(k);
+  std::rotate(order.begin() + 3, order.begin() + 6, order.begin() + 9);
+  return order;
+}();
+
 }  // namespace
 
 const ConstGroup kSedimentGroup{
     "defPNConstSedimentVarID: Error defining PELUNA Sediment constant fields in the netCDF file",
     {},
-    kSedimentVariables};
+    kSedimentVariables,
+    kSedimentReadOrder};
 
 const ConstGroup kDiagenesisGroup{
     "defPNConstDiagenesisVarID: Error defining PELUNA Diagenesis constant fields in the netCDF file",

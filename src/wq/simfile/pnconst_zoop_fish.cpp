@@ -1,15 +1,181 @@
-// Constant groups of the zooplankton and fish constants.
-//
-// Each group lists its variables in a table of its own, in their order of
-// definition; a group whose table is still empty defines no variable.
-#include "wq/simfile/pnconstants.hpp"
+// Constant groups of the zooplankton and fish constants: one row per
+// variable, in the order of definition, bound to its field of ZoopFishConsts.
+// A matrix has the consumer group as its slower dimension.
+#include <array>
+
+#include "wq/simfile/pnbiofields.hpp"
 
 namespace pnlayout {
 
+namespace {
+
+using bio::Fish;
+using bio::Zoop;
+constexpr NcType Float = NcType::Float;
+
+constexpr std::array<ConstVariable, 20> kZoopVariables{{
+    {"pelunaConstZoopaz", Float, {Dim::ZoogSize}, "az", "-", "Assimilation efficiency",
+     Zoop<&ZoopConsts::az>},
+    {"pelunaConstZoopkrz", Float, {Dim::ZoogSize}, "krz", "/day", "Respiration rate coefficient",
+     Zoop<&ZoopConsts::krz>},
+    {"pelunaConstZoopkmz", Float, {Dim::ZoogSize}, "kmz", "/day", "Mortality rate coefficient",
+     Zoop<&ZoopConsts::kmz>},
+    {"pelunaConstZoopkfz", Float, {Dim::ZoogSize}, "kfz", "/day", "Fecal pellet rate coefficient",
+     Zoop<&ZoopConsts::kfz>},
+    {"pelunaConstZoopkez", Float, {Dim::ZoogSize}, "kez", "/day", "Excretion rate coefficient",
+     Zoop<&ZoopConsts::kez>},
+    {"pelunaConstZoopINZcon", Float, {Dim::ZoogSize}, "INZcon", "mg N/mg C", "Internal N conc of zoops",
+     Zoop<&ZoopConsts::INZcon>},
+    {"pelunaConstZoopIPZcon", Float, {Dim::ZoogSize}, "IPZcon", "mg P/mg C", "Internal P conc of zoops",
+     Zoop<&ZoopConsts::IPZcon>},
+    {"pelunaConstZoopfzz", Float, {Dim::ScalarSize}, "fzz", "-",
+     "Fraction of biomass loss contributing to excretion only", Zoop<&ZoopConsts::fzz>},
+    {"pelunaConstZoopSmxz", Float, {Dim::ZoogSize}, "Smxz", "pss", "Upper salinity bound",
+     Zoop<&ZoopConsts::Smxz>},
+    {"pelunaConstZoopSmnz", Float, {Dim::ZoogSize}, "Smnz", "pss", "Lower salinity bound",
+     Zoop<&ZoopConsts::Smnz>},
+    {"pelunaConstZoopBez", Float, {Dim::ZoogSize}, "Bez", "-", "Salinity limitation value for S=0 and S=2XSmxz",
+     Zoop<&ZoopConsts::Bez>},
+    {"pelunaConstZoopDOmz", Float, {Dim::ZoogSize}, "DOmz", "mg O/L", "Minimum dissolved oxygen tolerance",
+     Zoop<&ZoopConsts::DOmz>},
+    {"pelunaConstZoopki", Float, {Dim::ZoogSize}, "ki", "(g phyto C/m^3)/(g zoo C/m^3)/day",
+     "Grazing rate on phytoplankton", Zoop<&ZoopConsts::ki>},
+    {"pelunaConstZoopvZ", Float, {Dim::ZoogSize}, "vZ", "-", "Temperature multiplier for grazing/respiration",
+     Zoop<&ZoopConsts::vZ>},
+    {"pelunaConstZoopPzPHY", Float, {Dim::ZoogSize, Dim::PhygSize}, "PzPHY", "-",
+     "Preference for zooplankton grazing on phytoplankton", Zoop<&ZoopConsts::PzPHY>},
+    {"pelunaConstZoopPzZOO", Float, {Dim::ZoogSize, Dim::ZoogSize}, "PzZOO", "-",
+     "Preference for zooplankton grazing on zooplankton", Zoop<&ZoopConsts::PzZOO>},
+    {"pelunaConstZoopPzBAC", Float, {Dim::ZoogSize}, "PzBAC", "-", "Preference for zooplankton grazing on bacteria",
+     Zoop<&ZoopConsts::PzBAC>},
+    {"pelunaConstZoopPzBOD", Float, {Dim::ZoogSize, Dim::PocgSize}, "PzBOD", "-",
+     "Preference for zooplankton grazing on BOD detritus", Zoop<&ZoopConsts::PzBOD>},
+    {"pelunaConstZoopPzPOC", Float, {Dim::ZoogSize, Dim::PocgSize}, "PzPOC", "-",
+     "Preference for zooplankton grazing on POC detritus", Zoop<&ZoopConsts::PzPOC>},
+    {"pelunaConstZoopKj", Float, {Dim::ZoogSize}, "Kj", "mg C/L", "Half saturation constant for grazing",
+     Zoop<&ZoopConsts::Kj>},
+}};
+
+constexpr std::array<ConstVariable, 52> kFishVariables{{
+    {"pelunaConstFishaF", Float, {Dim::FshgSize}, "aF", "-", "Assimilation efficiency",
+     Fish<&FishConsts::aF>},
+    {"pelunaConstFishkrF", Float, {Dim::FshgSize}, "krF", "/day", "Respiration rate coefficient",
+     Fish<&FishConsts::krF>},
+    {"pelunaConstFishkmF", Float, {Dim::FshgSize}, "kmF", "/day", "Mortality rate coefficient",
+     Fish<&FishConsts::kmF>},
+    {"pelunaConstFishkfF", Float, {Dim::FshgSize}, "kfF", "/day", "Fecal pellet rate coefficient",
+     Fish<&FishConsts::kfF>},
+    {"pelunaConstFishkeF", Float, {Dim::FshgSize}, "keF", "/day", "Excretion rate coefficient",
+     Fish<&FishConsts::keF>},
+    {"pelunaConstFishINFcon", Float, {Dim::FshgSize}, "INFcon", "mg N/mg C", "Internal N conc of Fishs",
+     Fish<&FishConsts::INFcon>},
+    {"pelunaConstFishIPFcon", Float, {Dim::FshgSize}, "IPFcon", "mg P/mg C", "Internal P conc of Fishs",
+     Fish<&FishConsts::IPFcon>},
+    {"pelunaConstFishSmxF", Float, {Dim::FshgSize}, "SmxF", "pss", "Upper salinity bound",
+     Fish<&FishConsts::SmxF>},
+    {"pelunaConstFishSmnF", Float, {Dim::FshgSize}, "SmnF", "pss", "Lower salinity bound",
+     Fish<&FishConsts::SmnF>},
+    {"pelunaConstFishBeF", Float, {Dim::FshgSize}, "BeF", "-", "Salinity limitation value for S=0 and S=2XSmxF",
+     Fish<&FishConsts::BeF>},
+    {"pelunaConstFishDOmF", Float, {Dim::FshgSize}, "DOmF", "mg O/L", "Minimum dissolved oxygen tolerance",
+     Fish<&FishConsts::DOmF>},
+    {"pelunaConstFishkiF", Float, {Dim::FshgSize}, "kiF", "(g food C/m^3)/(g fish C/m^3)/day", "Grazing rate on food",
+     Fish<&FishConsts::kiF>},
+    {"pelunaConstFishvF", Float, {Dim::FshgSize}, "vF", "-", "Temperature multiplier for grazing/respiration",
+     Fish<&FishConsts::vF>},
+    {"pelunaConstFishPfPHY", Float, {Dim::FshgSize, Dim::PhygSize}, "PfPHY", "-",
+     "Preference for Fish grazing on phytoplankton", Fish<&FishConsts::PfPHY>},
+    {"pelunaConstFishPfZOO", Float, {Dim::FshgSize, Dim::ZoogSize}, "PfZOO", "-",
+     "Preference for Fish grazing on Zooplankton", Fish<&FishConsts::PfZOO>},
+    {"pelunaConstFishPfFSH", Float, {Dim::FshgSize, Dim::FshgSize}, "PfFSH", "-", "Preference for Fish grazing on Fish",
+     Fish<&FishConsts::PfFSH>},
+    {"pelunaConstFishPfINV", Float, {Dim::FshgSize, Dim::InvgSize}, "PfINV", "-",
+     "Preference for Fish grazing on invertebrates", Fish<&FishConsts::PfINV>},
+    {"pelunaConstFishPfMAC", Float, {Dim::FshgSize, Dim::MacgSize}, "PfMAC", "-",
+     "Preference for Fish grazing on Macroalgae", Fish<&FishConsts::PfMAC>},
+    {"pelunaConstFishPfBAC", Float, {Dim::FshgSize}, "PfBAC", "-", "Preference for Fish grazing on bacteria",
+     Fish<&FishConsts::PfBAC>},
+    {"pelunaConstFishPfSEA", Float, {Dim::FshgSize}, "PfSEA", "-", "Preference for Fish grazing on macrophytes",
+     Fish<&FishConsts::PfSEA>},
+    {"pelunaConstFishPfAUX", Float, {Dim::FshgSize, Dim::PocgSize}, "PfAUX", "-", "Aux array",
+     Fish<&FishConsts::PfAUX>},
+    {"pelunaConstFishPfPOC", Float, {Dim::FshgSize, Dim::PocgSize}, "PfPOC", "-",
+     "Preference for Fish grazing on POC detritus", Fish<&FishConsts::PfPOC>},
+    {"pelunaConstFishKjF", Float, {Dim::FshgSize}, "KjF", "mg C/L", "Half saturation constant for grazing",
+     Fish<&FishConsts::KjF>},
+    {"pelunaConstFishKrecruit", Float, {Dim::FshgSize}, "Krecruit", "/day", "Recruitment rate",
+     Fish<&FishConsts::Krecruit>},
+    {"pelunaConstFishKspawn", Float, {Dim::FshgSize}, "Kspawn", "/day", "Spawning rate",
+     Fish<&FishConsts::Kspawn>},
+    {"pelunaConstFishfishletDensity", Float, {Dim::FshgSize}, "fishletDensity", "#/gC",
+     "small fish per carbon of spawn", Fish<&FishConsts::fishletDensity>},
+    {"pelunaConstFishjdStartSpawning", Float, {Dim::ScalarSize}, "jdStartSpawning", "day", "start Spawning day",
+     Fish<&FishConsts::jdStartSpawning>},
+    {"pelunaConstFishjdEndSpawning", Float, {Dim::ScalarSize}, "jdEndSpawning", "day", "end Spawning day",
+     Fish<&FishConsts::jdEndSpawning>},
+    {"pelunaConstFishKDOF", Float, {Dim::FshgSize}, "KDOF", "mg C/L", "Half saturation constant for DO dependence",
+     Fish<&FishConsts::KDOF>},
+    {"pelunaConstFishIkF", Float, {Dim::FshgSize}, "IkF", "mg C/L", "Half saturation constant for bird predation",
+     Fish<&FishConsts::IkF>},
+    {"pelunaConstFishCritSpawnTemp", Float, {Dim::ScalarSize}, "CritSpawnTemp", "degC",
+     "Critical temp required for spawning", Fish<&FishConsts::CritSpawnTemp>},
+    {"pelunaConstFishMaxEggAvgTime", Float, {Dim::ScalarSize}, "MaxEggAvgTime", "days",
+     "Moving avergae period for temperature integration", Fish<&FishConsts::MaxEggAvgTime>},
+    {"pelunaConstFishNspawn", Float, {Dim::ScalarSize}, "Nspawn", "days", "Number of days spawning occurs over",
+     Fish<&FishConsts::Nspawn>},
+    {"pelunaConstFishTotalEggsSpawned", Float, {Dim::ScalarSize}, "TotalEggsSpawned", "#/m2",
+     "Total number of eggs spawned", Fish<&FishConsts::TotalEggsSpawned>},
+    {"pelunaConstFishfSpawn", Float, {Dim::EgggSize}, "fSpawn", "#/m2", "Spawning fractions",
+     Fish<&FishConsts::fSpawn>},
+    {"pelunaConstFishEggStickyTime", Float, {Dim::ScalarSize}, "EggStickyTime", "days",
+     "Time after spawning that eggs are cohesive", Fish<&FishConsts::EggStickyTime>},
+    {"pelunaConstFishEggCritShear1", Float, {Dim::ScalarSize}, "EggCritShear1", "N/m2",
+     "Critical shear stress for mortality while eggs are cohesive", Fish<&FishConsts::EggCritShear1>},
+    {"pelunaConstFishEggCritShear2", Float, {Dim::ScalarSize}, "EggCritShear2", "N/m2",
+     "Critical shear stress for mortality after eggs are cohesive", Fish<&FishConsts::EggCritShear2>},
+    {"pelunaConstFishEggMortCoef1", Float, {Dim::ScalarSize}, "EggMortCoef1", "-",
+     "Resus induced mortality const while eggs are cohesive", Fish<&FishConsts::EggMortCoef1>},
+    {"pelunaConstFishEggMortCoef2", Float, {Dim::ScalarSize}, "EggMortCoef2", "-",
+     "Resus induced mortality const after eggs are cohesive", Fish<&FishConsts::EggMortCoef2>},
+    {"pelunaConstFishEggMortPred", Float, {Dim::ScalarSize}, "EggMortPred", "/day", "Rate of egg loss due to predation",
+     Fish<&FishConsts::EggMortPred>},
+    {"pelunaConstFishLarvalHatchCoef1", Float, {Dim::ScalarSize}, "LarvalHatchCoef1", "-",
+     "Temp dependent coefficient for larval hatching", Fish<&FishConsts::LarvalHatchCoef1>},
+    {"pelunaConstFishLarvalHatchCoef2", Float, {Dim::ScalarSize}, "LarvalHatchCoef2", "-",
+     "Temp dependent coefficient for larval hatching", Fish<&FishConsts::LarvalHatchCoef2>},
+    {"pelunaConstFishLarvalMaxYolkConc", Float, {Dim::ScalarSize}, "LarvalMaxYolkConc", "-",
+     "Initial yolk concentration", Fish<&FishConsts::LarvalMaxYolkConc>},
+    {"pelunaConstFishLarvalMortPred", Float, {Dim::ScalarSize}, "LarvalMortPred", "/day",
+     "Rate of larvae loss due to predation", Fish<&FishConsts::LarvalMortPred>},
+    {"pelunaConstFishLarvalMatnCoef1", Float, {Dim::ScalarSize}, "LarvalMatnCoef1", "/day",
+     "Larval maturation temperature dependence coef 1", Fish<&FishConsts::LarvalMatnCoef1>},
+    {"pelunaConstFishLarvalMatnCoef2", Float, {Dim::ScalarSize}, "LarvalMatnCoef2", "/day",
+     "Larval maturation temperature dependence coef 2", Fish<&FishConsts::LarvalMatnCoef2>},
+    {"pelunaConstFishLarvalMigVel", Float, {Dim::ScalarSize}, "LarvalMigVel", "m/s",
+     "Maximum  larval migration velocity", Fish<&FishConsts::LarvalMigVel>},
+    {"pelunaConstFishLarvalMigIk", Float, {Dim::ScalarSize}, "LarvalMigIk", "W/m2",
+     "Half-sat for larval migration dependence on light", Fish<&FishConsts::LarvalMigIk>},
+    {"pelunaConstFishLarvalMigIs", Float, {Dim::ScalarSize}, "LarvalMigIs", "W/m2",
+     "Intensity where larval migration is upwards", Fish<&FishConsts::LarvalMigIs>},
+    {"pelunaConstFishLarvalMigMin", Float, {Dim::ScalarSize}, "LarvalMigMin", "m",
+     "Min depth to which larvae migrate to", Fish<&FishConsts::LarvalMigMin>},
+    {"pelunaConstFishLarvalMigMax", Float, {Dim::ScalarSize}, "LarvalMigMax", "m",
+     "Max depth to which larvae migrate to", Fish<&FishConsts::LarvalMigMax>},
+}};
+
+// The model's reader takes a few rows elsewhere than the table stands.
+constexpr auto kZoopReadOrder = ReadOrderWithMoves(kZoopVariables, "Zoop", {{"kez", "kfz"}});
+constexpr auto kFishReadOrder = ReadOrderWithMoves(
+    kFishVariables, "Fish", {{"keF", "kfF"}, {"PfSEA", "PfBAC"}, {"IkF", "KDOF"}, {"fSpawn", "TotalEggsSpawned"}});
+
+}  // namespace
+
 const ConstGroup kZoopGroup{
-    "defPNConstZoopVarID: Error defining PELUNA Zooplankton constant fields in the netCDF file", {}, {}};
+    "defPNConstZoopVarID: Error defining PELUNA Zooplankton constant fields in the netCDF file", {},
+    kZoopVariables, kZoopReadOrder};
 
 const ConstGroup kFishGroup{
-    "defPNConstFishVarID: Error defining PELUNA Fish constant fields in the netCDF file", {}, {}};
+    "defPNConstFishVarID: Error defining PELUNA Fish constant fields in the netCDF file", {},
+    kFishVariables, kFishReadOrder};
 
 }  // namespace pnlayout

@@ -21,7 +21,9 @@
 // never on a netCDF scalar.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -166,6 +168,49 @@ struct ConstGroup {
   // the order of definition.
   std::span<const std::uint16_t> readOrder{};
 };
+
+// An order of reading for a group table: the table's order, with each row
+// of a move taken out and put directly before another. Rows are named by
+// their parameter ("pelunaConst" + group + parameter); a name the table
+// lacks fails the compilation.
+//   ReadOrderWithMoves(kFishVariables, "Fish", {{"keF", "kfF"}})
+struct ReadBefore {
+  std::string_view row;
+  std::string_view before;
+};
+
+template <std::size_t N>
+constexpr std::array<std::uint16_t, N> ReadOrderWithMoves(const std::array<ConstVariable, N>& rows,
+                                                          std::string_view group,
+                                                          std::initializer_list<ReadBefore> moves) {
+  constexpr std::string_view kPrefix = "pelunaConst";
+  std::array<std::uint16_t, N> order{};
+  for (std::size_t k = 0; k < N; ++k) order[k] = static_cast<std::uint16_t>(k);
+  // Place in `order` of the row of that parameter.
+  const auto place = [&](std::string_view parameter) {
+    for (std::size_t k = 0; k < N; ++k) {
+      const std::string_view name = rows[order[k]].name;
+      if (name.size() == kPrefix.size() + group.size() + parameter.size() && name.starts_with(kPrefix) &&
+          name.substr(kPrefix.size(), group.size()) == group && name.ends_with(parameter)) {
+        return k;
+      }
+    }
+    throw "a parameter the group's table does not have";
+  };
+  for (const ReadBefore& move : moves) {
+    const std::size_t from = place(move.row);
+    const std::size_t to = place(move.before);
+    if (from < to) {
+      std::rotate(order.begin() + static_cast<std::ptrdiff_t>(from),
+                  order.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                  order.begin() + static_cast<std::ptrdiff_t>(to));
+    } else {
+      std::rotate(order.begin() + static_cast<std::ptrdiff_t>(to), order.begin() + static_cast<std::ptrdiff_t>(from),
+                  order.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    }
+  }
+  return order;
+}
 
 // The constant groups in their fixed order of definition.
 std::span<const ConstGroup* const> ConstantGroups();

@@ -163,6 +163,71 @@ bool GETPNCONSTGROUP_OK(const PnSimIO& io, const pnlayout::ConstGroup& group, pn
 const pnlayout::ConstVariable* FirstVariableAtFill(const pnlayout::ConstGroup& group,
                                                    pnlayout::Constants& constants);
 
+// ---- Constant groups, one getter each ------------------------------------------
+//
+// Each fills the fields its group's table binds in `constants`, in the
+// group's order of reading (GETPNCONSTGROUP_OK): false at the first variable
+// that cannot be read, after the reader's report; the fields read before keep
+// their new values, the later ones their old. No value is checked: a group
+// the file defines but never received holds the netCDF fill values
+// (FirstVariableAtFill names the first).
+
+bool GETPNCONSTGENERAL_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTPHYTO_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTJF_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTZOOP_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTFISH_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTBENTHIC_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTBIOCONST_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTPATH_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTBAC_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTSS_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTSEDIMENT_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTDIAGENESIS_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTASS_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTORGCHM_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTCOLOUR_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTFE_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTMN_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTAS_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTSU_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTAL_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTZN_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTDO_OK(const PnSimIO& io, pnlayout::Constants& constants);
+bool GETPNCONSTCNP_OK(const PnSimIO& io, pnlayout::Constants& constants);
+
+// The Nitro and Phos groups are defined in every file, but no step writes
+// them and the model reads none of them, so the record of all constants has
+// no field for them: their getters fill records of their own, one value per
+// variable of the group's table, in table order (all at the fill value in
+// every file the writer makes).
+inline constexpr std::size_t kNitroConstants = 17;
+inline constexpr std::size_t kPhosConstants = 13;
+using NitroConsts = std::array<float, kNitroConstants>;
+using PhosConsts = std::array<float, kPhosConstants>;
+bool GETPNCONSTNITRO_OK(const PnSimIO& io, NitroConsts& nitro);
+bool GETPNCONSTPHOS_OK(const PnSimIO& io, PhosConsts& phos);
+
+// The particulate organic carbon group: no file defines it (its constants
+// moved to CNP), so its getter fails at its first variable, pelunaConstPOCdenB,
+// in every file the writer makes. Pairs: one slot per POC group.
+struct POCConsts {
+  float denB = 0.0F;  // mean density in the sediment
+  std::array<float, 2> deb{};  // density of the water-column particles
+  std::array<float, 2> dib{};  // particle diameter
+  std::array<float, 2> tc{};   // critical shear stress
+  std::array<float, 2> alp{};  // resuspension rate
+  std::array<float, 2> Kmass{};  // half saturation of resuspension
+  float tref = 0.0F;  // reference shear stress
+  float vOB = 0.0F;   // temperature multiplier
+  std::array<float, 2> koB{};  // water-column mineralisation rate
+  float KBOD = 0.0F;  // half saturation of mineralisation
+  float kan = 0.0F;   // anaerobic relative to aerobic decomposition
+  std::array<float, 2> kdB{};    // sediment decay rate
+  std::array<float, 2> KeBOD{};  // specific attenuation coefficient
+};
+bool GETPNCONSTPOC_OK(const PnSimIO& io, POCConsts& poc);
+
 // ---- Constant printers: the layouts of the group printers ----------------------
 
 // The heading, a rule of 45 asterisks and an empty line.
@@ -178,6 +243,34 @@ void DumpIntegers(std::string_view label, std::span<const int> values);
 void DumpLabelled(std::string_view label, std::span<const float> values);
 // F: the label line, then the value alone in list-directed form.
 void DumpFree(std::string_view label, float value);
+
+// ---- Constant printers: what each group prints ---------------------------------
+//
+// For inspection: the group's heading, then the members it prints in its
+// layouts. Several print part of their record, some nothing but the heading.
+
+void DUMPPNCONSTGENERAL_OK(const pnlayout::GeneralConsts& general);
+void DUMPPNCONSTPHYTO_OK(const pnlayout::PhytoConsts& phyto);
+void DUMPPNCONSTBAC_OK(const pnlayout::BacConsts& bac);
+void DUMPPNCONSTJF_OK(const pnlayout::JFConsts& jf);
+void DUMPPNCONSTZOOP_OK(const pnlayout::ZoopConsts& zoop);
+void DUMPPNCONSTFISH_OK(const pnlayout::FishConsts& fish);
+void DUMPPNCONSTBENTHIC_OK(const pnlayout::BenthicConsts& benthic);
+void DUMPPNCONSTNITRO_OK(const NitroConsts& nitro);
+void DUMPPNCONSTPHOS_OK(const PhosConsts& phos);
+void DUMPPNCONSTSS_OK(const pnlayout::SSConsts& ss);
+void DUMPPNCONSTSEDIMENT_OK(const pnlayout::StaticSedimentConsts& sediment);
+void DUMPPNCONSTCOLOUR_OK(const pnlayout::ColourConsts& colour);
+void DUMPPNCONSTFE_OK(const pnlayout::FeConsts& fe);
+void DUMPPNCONSTMN_OK(const pnlayout::RedoxMetalConsts& mn);
+void DUMPPNCONSTAL_OK(float tcAl);
+void DUMPPNCONSTDO_OK(const pnlayout::DOConsts& dissolvedOxygen);
+void DUMPPNCONSTPOC_OK(const POCConsts& poc);
+void DUMPPNCONSTCNP_OK(const pnlayout::CNPConsts& cnp);
+void DUMPPNCONSTBIOCONST_OK(const pnlayout::BioConConsts& bioCon);
+// Writes no field: the rule, the heading, an empty line, the rule again and
+// a second empty line.
+void DUMPPNCONSTPATH_OK(const pnlayout::PathConsts& path);
 
 // ---- Stored initialisation texts ---------------------------------------------
 

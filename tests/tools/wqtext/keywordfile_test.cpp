@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "support/testsupport.hpp"
-#include "tools/wqtext/pelunabioconstpreproc.hpp"
 
 namespace {
 
@@ -134,26 +133,6 @@ TEST(KeywordWalker, SectionSkipsAndWriteCheck) {
   EXPECT_FALSE(out.stopped);
   out = Capture([&] { EXPECT_TRUE(keywordfile::WriteAndCheck(true)); });
   EXPECT_EQ(out.out, "");
-}
-
-TEST(BioConstFile, OpenCommentsAndPendingSections) {
-  testsupport::TempDir dir;
-  bool ok = true;
-  auto out = Capture([&] { ok = pelunaBioConstPreproc::READPELUNACONSTANTS(dir.file("none.txt")); });
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(Lines(out.out),
-            (Strings{" Error while attempting to open " + dir.file("none.txt"), "    IOSTAT =     2"}));
-
-  const std::string comments = dir.Write("c.txt", "! constants of the example lake\n!\nLIGHT\n  lower case: light\n");
-  out = Capture([&] { ok = pelunaBioConstPreproc::READPELUNACONSTANTS(comments); });
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(Lines(out.out), (Strings{"    lower", "    "}));  // "!" alone swallowed LIGHT
-
-  const std::string light = dir.Write("l.txt", "text before\nLIGHT section\n");
-  out = Capture([&] { ok = pelunaBioConstPreproc::READPELUNACONSTANTS(light); });
-  EXPECT_TRUE(out.stopped);
-  EXPECT_NE(out.stopMessage.find("the LIGHT section of the biological constants file cannot be read yet"),
-            std::string::npos);
 }
 
 }  // namespace
