@@ -22,10 +22,9 @@ namespace peluna_fileio {
 inline constexpr std::string_view kPelunaSimFileName = "PELUNA.nc";
 
 // Binds the input layer, reads the input-mode flag and, in the simulation-file
-// mode, the hard-wired settings, the configuration and the constants. The
-// text-file mode is refused with its five lines. Geochemistry (metf) needs
-// the chemical database, whose reader is not yet supported: such a file is
-// refused once its configuration has been read.
+// mode, the hard-wired settings, the configuration, the chemical database
+// (only with geochemistry, metf) and the constants. The text-file mode is
+// refused with its five lines.
 void LoadAndReadNetCDF(peluna::Model& model, int driver);
 
 // Closes "PELUNA.nc" under drivers 1, 3, 4 and 5; does nothing under the

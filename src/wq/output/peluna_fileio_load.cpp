@@ -6,6 +6,7 @@
 #include "wq/input/peluna_input_constants.hpp"
 #include "wq/output/peluna_fileio.hpp"
 #include "wq/simfile/pelunaio.hpp"
+#include "wq/simfile/pnsimio_geochem.hpp"
 
 namespace peluna_fileio {
 
@@ -44,11 +45,7 @@ void LoadAndReadNetCDF(peluna::Model& model, int driver) {
 
   peluna_input::Read_Hardwire_simFile(model.input, model.hw);
   peluna_input::Read_config_simFile(model.input, model.config, model.configExtras);
-  // With geochemistry the chemical database is read here, between the
-  // configuration and the constants; its reader is not available yet.
-  if (model.config.metf) {
-    zlt::Stop("LoadAndReadNetCDF:  geochemistry (metf): reading the chemical database is not yet supported");
-  }
+  if (model.config.metf) pnsimio::InitGeochemRdr(model.input.io, model.chemDatabase);
   peluna_input::Read_constants_simFile(model.input, model.config, model.hw, model.constants, model.params);
 }
 

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "common/ncfile.hpp"
+#include "common/listdirected.hpp"
 #include "support/testsupport.hpp"
+#include "tools/wqtext/chemdatabasewriter.hpp"
+#include "tools/wqtext/geochemsections.hpp"
 #include "wq/core/peluna_configuration.hpp"
 #include "wq/input/input_fixture.hpp"
 #include "wq/output/peluna_fileio.hpp"
@@ -34,6 +37,24 @@ pnlayout::Constants SolidsConstants() {
   k.oxygenNutrients.cnp.POMDiameter = {1.0e-5f, 3.0e-5f};
   k.ssAss.ss.diaSS = {2.0e-5f, 6.0e-5f, 1.0f, 1.0f, 1.0f, 1.0f};
   return k;
+}
+
+// The chemical database of the text tools' test data added to the file at
+// `path`, as the geochemistry writer stores it.
+void AddDatabase(const std::string& path) {
+  geochemsections::DatabaseStores stores;
+  listdirected::Input input;
+  ASSERT_EQ(input.Open(std::string(WQTEXT_TEST_DATA) + "/geochem_database.txt"), 0);
+  input.Skip(2);
+  auto out = Capture([&] { geochemsections::ReadChemicalDatabase(input, stores); });
+  ASSERT_FALSE(out.stopped) << out.out;
+  nc::File file;
+  ASSERT_EQ(file.Open(path, true), NC_NOERR);
+  pelunaConfigPreproc::GeochemSectionsFound found;
+  found.database = true;
+  out = Capture([&] { pelunaGeochemPreproc::writePNGeochemNCFields(file.id(), found, stores); });
+  ASSERT_FALSE(out.stopped) << out.out << out.stopMessage;
+  ASSERT_EQ(file.Close(), NC_NOERR);
 }
 
 // A model in its own folder, configured under the lake's driver from the
@@ -130,20 +151,23 @@ TEST(ConfigurationFromFile, TextInputModeIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(run.dir.path() / "peluna_confg.out"));
 }
 
-TEST(ConfigurationFromFile, GeochemistryIsRefusedAfterTheConfiguration) {
+TEST(ConfigurationFromFile, GeochemistryIsLoadedThenRefused) {
   WQRun run;
   auto constants = SolidsConstants();
   auto store = SolidsStore();
   store.config.metf = true;
   const std::string path = run.dir.file("sim.nc");
   inputtest::WriteWQFile(path, store, constants);
+  AddDatabase(path);
   run.Configure(path);
   EXPECT_TRUE(run.outcome.stopped);
   EXPECT_NE(run.outcome.exitStatus, 0);
-  EXPECT_NE(run.outcome.stopMessage.find("geochemistry"), std::string::npos) << run.outcome.stopMessage;
-  EXPECT_NE(run.outcome.stopMessage.find("is not yet supported"), std::string::npos);
-  EXPECT_TRUE(run.model.config.metf);
-  EXPECT_EQ(run.model.params.sediment.resusRate, 0.0f);  // the constants were not read
+  EXPECT_EQ(run.outcome.stopMessage, "WQ_configuration:  geochemistry (metf) is not yet supported");
+  // The chemical database is read between the configuration and the constants.
+  const std::string& out = run.outcome.out;
+  EXPECT_NE(out.find(" InitGeochemRdr:  Output from netCDF variable COMP_EltName ."), std::string::npos);
+  EXPECT_FALSE(run.model.chemDatabase.components.empty());
+  EXPECT_FLOAT_EQ(run.model.params.sediment.resusRate, 0.25f);
 }
 
 TEST(ConfigurationFromFile, OtherDriversReadPelunaNc) {
