@@ -1,51 +1,36 @@
 // createTRsim: creates a hydrodynamic simulation file from an initial-profile
-// text file and a parameter text file.
+// text file and a parameter text file, and adds the water-quality input set
+// when given a water-quality configuration file as well.
 //
 //   createTRsim <tovral-profile> <tovral-params> <SimFile>
+//   createTRsim <tovral-profile> <tovral-params> <peluna-config> <SimFile>
 //
-// Both text files are read and checked before anything is created, and the
+// All text files are read and checked before anything is created, and the
 // new file is written under a temporary name beside the target and renamed
 // over it only once complete and closed: a failed run leaves an existing
 // simulation file as it was.
 
-#include <netcdf.h>
-
-#include <cerrno>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
-#include "common/fortranformat.hpp"
-#include "common/ncfile.hpp"
+#include "common/hlnetcdfops.hpp"
 #include "common/program.hpp"
-#include "common/replacefile.hpp"
 #include "common/stop.hpp"
 #include "common/zltlib_info.hpp"
-#include "common/zltmethods.hpp"
 #include "tools/simfile/addtovraldata.hpp"
 #include "tools/simfile/cmdline.hpp"
+#include "tools/simfile/newsimfile.hpp"
+#include "tools/wqsimfile/addpelunadata.hpp"
 
 namespace createTRsim {
 
 namespace {
 
 constexpr std::string_view kBanner = "======= createTRsim V3.0.0-02 =======";
-// Longest file name accepted on the command line.
-constexpr std::size_t kMaxNameLength = 512;
-
-// Argument n as a file name, without trailing blanks. A longer name than the
-// tool accepts is refused: cut short, it could name another, existing file.
-std::string FileNameArgument(int n, std::string_view role) {
-  const cmdline::Argument arg = cmdline::getArgument(n);
-  std::string name(ftext::TrimRight(arg.value));
-  if (name.size() > kMaxNameLength) {
-    zlt::Stop("createTRsim: command-line argument " + ffmt::I0(n) + " (" + std::string(role) + ") has " +
-              ffmt::I0(static_cast<long long>(name.size())) + " characters; at most " +
-              ffmt::I0(static_cast<long long>(kMaxNameLength)) + " are accepted.");
-  }
-  return name;
-}
+constexpr std::string_view kProgram = "createTRsim";
 
 void WriteUsage() {
   auto& out = zlt::Out();
@@ -55,45 +40,13 @@ void WriteUsage() {
   out << "    Usage: createTRsim  <tovral-profile>  <tovral-params>  <peluna-config>  <SimFile>\n";
 }
 
-// Creates, fills and closes the new file under its temporary name, then puts
-// it in place of the target. False, after the lines that say why, when the
-// close or the replacement fails; every other failure stops.
-bool CreateTovralOnlyFile(const std::string& simFile, const addtovraldata::TovralInputs& inputs) {
-  auto& out = zlt::Out();
-  zlt::ReplaceFile target(simFile);
-  nc::File file;
-  // A failure to reserve the temporary name is a system error, which the
-  // library's statuses carry as the (positive) error number.
-  int status = NC_NOERR;
-  if (simFile.empty()) {
-    status = ENOENT;
-  } else {
-    errno = 0;
-    status = target.Prepare() ? file.Create(target.temporaryPath()) : (errno != 0 ? errno : EACCES);
-  }
-  zltmethods::CheckNetCDFStatus(status, "NF_CREATE", simFile);
-  if (status != NC_NOERR) {
-    out << " createTRsim: Error in creating the netCDF TOVRAL only simulation file, " << simFile << '\n';
-    zlt::Stop("createTRsim: Unable to create the netCDF TOVRAL simulation file.");
-  }
-
-  addtovraldata::WriteNCfile_TRdata(file.id(), simFile, inputs);
-
-  out << '\n';
-  status = file.Close();
-  zltmethods::CheckNetCDFStatus(status, "NF_CLOSE", simFile);
-  if (status != NC_NOERR) {
-    out << " createTRsim:  Error in closing simulation file, " << simFile << '\n';
-    out << "    This is the NF_CLOSE command at the end of 'createTRSim'.\n";
-    return false;
-  }
-  if (!target.Commit()) {
-    out << " createTRsim:  Error in putting the new simulation file in place of " << simFile << '\n';
-    return false;
-  }
-  out << "    ----- Successfully created the simulation file " << simFile << " -----\n";
-  out << '\n';
-  return true;
+newsimfile::Messages FileMessages(std::string_view createErrorLine) {
+  return {kProgram,
+          createErrorLine,
+          "createTRsim: Unable to create the netCDF TOVRAL simulation file.",
+          "createTRsim:  Error in closing simulation file, ",
+          "This is the NF_CLOSE command at the end of 'createTRSim'.",
+          true};
 }
 
 }  // namespace
@@ -108,26 +61,36 @@ bool createTRsim() {
   out << "       " << kBanner << '\n';
   out << "       netCDF library version:  " << ftext::TrimRight(zltlib_info::IOLIB_VERSION()) << '\n';
   out << '\n';
-  cmdline::RefuseEmptyArgument("createTRsim");
+  cmdline::RefuseEmptyArgument(kProgram);
 
   const int count = cmdline::argumentCount();
   if (ARGSFORTOVRAL(count)) {
     out << " Creating netCDF file for TOVRAL only run.\n";
-    const std::string initProfFile = FileNameArgument(1, "initial-profile file");
-    const std::string paramFile = FileNameArgument(2, "parameter file");
-    const std::string simFile = FileNameArgument(3, "simulation file");
+    const std::string initProfFile = newsimfile::FileNameArgument(kProgram, 1, "initial-profile file");
+    const std::string paramFile = newsimfile::FileNameArgument(kProgram, 2, "parameter file");
+    const std::string simFile = newsimfile::FileNameArgument(kProgram, 3, "simulation file");
     const addtovraldata::TovralInputs inputs = addtovraldata::READINPUTTEXTFILES_TRDATA(initProfFile, paramFile);
-    return CreateTovralOnlyFile(simFile, inputs);
+    return newsimfile::CreateSimFile(
+        simFile, FileMessages("createTRsim: Error in creating the netCDF TOVRAL only simulation file, "),
+        [&](int ncid) { addtovraldata::WriteNCfile_TRdata(ncid, simFile, inputs); });
   }
   if (ARGSFORTOVRAL_PELUNA(count)) {
     out << " Creating netCDF file for TOVRAL-PELUNA run.\n";
-    FileNameArgument(1, "initial-profile file");
-    FileNameArgument(2, "parameter file");
-    FileNameArgument(3, "water-quality configuration file");
-    FileNameArgument(4, "simulation file");
-    zlt::Stop(
-        "createTRsim: water-quality input (a water-quality configuration file) is not yet supported; no "
-        "simulation file was created.");
+    const std::string initProfFile = newsimfile::FileNameArgument(kProgram, 1, "initial-profile file");
+    const std::string paramFile = newsimfile::FileNameArgument(kProgram, 2, "parameter file");
+    const std::string wqConfigFile = newsimfile::FileNameArgument(kProgram, 3, "water-quality configuration file");
+    const std::string simFile = newsimfile::FileNameArgument(kProgram, 4, "simulation file");
+    // Every text file is read before anything is created.
+    const addtovraldata::TovralInputs inputs = addtovraldata::READINPUTTEXTFILES_TRDATA(initProfFile, paramFile);
+    const auto wqInputs = std::make_unique<addpelunadata::PelunaInputs>();
+    addpelunadata::ReadInputTextFiles_PNdata(wqConfigFile, *wqInputs);
+    return newsimfile::CreateSimFile(
+        simFile, FileMessages("createTRsim: Error in creating the netCDF TOVRAL-PELUNA simulation file, "),
+        [&](int ncid) {
+          addtovraldata::WriteNCfile_TRdata(ncid, simFile, inputs);
+          hlnetcdfops::ReDefineNCfile(ncid, simFile);
+          addpelunadata::WriteNCfile_PNdata(ncid, simFile, *wqInputs);
+        });
   }
   WriteUsage();
   out << '\n';

@@ -16,7 +16,7 @@ constexpr std::string_view kLabel = "       ";  // label lines
 constexpr std::string_view kGroup = "         ";  // group lines
 constexpr std::string_view kNone = "NULL";
 
-// A real with no decimals and a trailing point in `width` characters (Fw.0).
+// A real with no decimals and a trailing point in `width` characters.
 std::string NoDecimals(double value, int width) { return ffmt::F(value, width, 0); }
 
 // A file name in full, blank-filled to the width of the name field.

@@ -254,13 +254,14 @@ TEST(CreateTRsim, RefusedRunsLeaveThePreviousFileUntouched) {
        {"profile.txt", "params.txt", "a", "b", "TRsim.nc"},
        {" createTRsim: incorrect number of command-line arguments."},
        1},
-      {"water-quality form",
+      // The water-quality files are read before anything is created.
+      {"water-quality form without its configuration",
        profile,
        params,
        {"profile.txt", "params.txt", "wq.txt", "TRsim.nc"},
-       {" Creating netCDF file for TOVRAL-PELUNA run.",
-        "createTRsim: water-quality input (a water-quality configuration file) is not yet supported; no simulation "
-        "file was created."},
+       {" ReadInputTextFiles_PNdata  [01]: Error in reading the PELUNA configuration text file, wq.txt",
+        "ReadInputTextFiles_PNdata: Unable to create simulation file due to error in reading the PELUNA "
+        "configuration text file."},
        1},
       {"an empty argument",
        profile,

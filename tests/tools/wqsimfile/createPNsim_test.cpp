@@ -1,0 +1,172 @@
+// The createPNsim program and createTRsim's water-quality form, run as
+// separate processes on the two water-quality examples.
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/fixedtext.hpp"
+#include "common/ncfile.hpp"
+#include "support/testsupport.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Lines;
+using Strings = std::vector<std::string>;
+
+const std::string kExamples = ZLT_EXAMPLES_DIR;
+const std::string kData = WQSIMFILE_TEST_DATA;
+
+Strings BannerLines() {
+  return {"       ======= createPNsim V1.0.0-01 =======",
+          "       netCDF library version:  " + std::string(ftext::TrimRight(nc::LibraryVersion())), ""};
+}
+
+std::set<std::string> FolderEntries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// An example's files copied into the folder (their names are relative to
+// the folder the programs run in).
+void CopyExample(const std::string& example, const fs::path& to) {
+  for (const auto& e : fs::directory_iterator(fs::path(kExamples) / example)) {
+    fs::copy_file(e.path(), to / e.path().filename());
+  }
+}
+
+// The structure of a netCDF file as ncdump -h shows it: dimensions with
+// their lengths, variables with their types and dimensions, and the names
+// of the attributes (values left out), one per line, in file order.
+Strings Structure(const std::string& path) {
+  const std::regex dimension(R"(^\t(\w+) = (\w+) ;.*)");
+  const std::regex variable(R"(^\t(\w+ \w+(\(.*\))?) ;$)");
+  const std::regex attribute(R"(^\t\t(\w*:\w+) = .*)");
+  Strings out;
+  bool inDims = false;
+  for (const std::string& line : Lines(testsupport::Shell("ncdump -h '" + path + "'"))) {
+    std::smatch m;
+    if (line == "dimensions:") inDims = true;
+    if (line == "variables:" || line == "// global attributes:") inDims = false;
+    if (inDims && std::regex_match(line, m, dimension)) {
+      out.push_back(m[1].str() + " = " + m[2].str());
+    } else if (std::regex_match(line, m, attribute)) {
+      out.push_back(m[1].str());
+    } else if (!inDims && std::regex_match(line, m, variable)) {
+      out.push_back(m[1].str());
+    }
+  }
+  return out;
+}
+
+TEST(CreatePNsim, WrongArgumentCountsCreateNothing) {
+  for (const Strings& args : {Strings{}, Strings{"pelunaConfig.txt"}, Strings{"a", "b", "c"}}) {
+    SCOPED_TRACE(args.size());
+    testsupport::TempDir dir;
+    const auto run = testsupport::RunProgram("createPNsim", args, dir.path());
+    EXPECT_NE(run.exitStatus, 0);
+    Strings expected = BannerLines();
+    for (const char* line : {" createPNsim: incorrect number of command-line arguments.",
+                             "    Usage:  createPNsim  <peluna-config>  <SimFile>", ""}) {
+      expected.emplace_back(line);
+    }
+    EXPECT_EQ(Lines(run.out), expected);
+    EXPECT_TRUE(FolderEntries(dir.path()).empty());
+  }
+}
+
+TEST(CreatePNsim, MinimalExample) {
+  testsupport::TempDir dir;
+  CopyExample("wq-minimal", dir.path());
+  const auto run = testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  const Strings lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 3U);
+  EXPECT_EQ(Strings(lines.end() - 3, lines.end()),
+            (Strings{"    ----- Successfully created the simulation file wq.nc -----", "", ""}));
+
+  nc::File file;
+  ASSERT_EQ(file.Open(dir.file("wq.nc"), false), NC_NOERR);
+  const int id = file.id();
+  int value = -1;
+  EXPECT_EQ(nc_get_att_int(id, NC_GLOBAL, "pelunaAbstractInput", &value), NC_NOERR);
+  EXPECT_EQ(value, 1);
+  int var = -1;
+  ASSERT_EQ(nc_inq_varid(id, "pelunaConfigPhyto", &var), NC_NOERR);
+  std::vector<int> phyto(64, -1);
+  ASSERT_EQ(nc_get_var_int(id, var, phyto.data()), NC_NOERR);
+  std::vector<int> expected(64, 0);
+  expected[0] = 2;
+  EXPECT_EQ(phyto, expected);
+  EXPECT_EQ(nc_get_att_int(id, var, "peluna_nphy", &value), NC_NOERR);
+  EXPECT_EQ(value, 1);
+
+  ASSERT_EQ(nc_inq_varid(id, "pelunaINIT", &var), NC_NOERR);
+  EXPECT_EQ(nc_get_att_int(id, var, "NumOfFileInput", &value), NC_NOERR);
+  EXPECT_EQ(value, 0);
+  const auto initLines = Lines(testsupport::ReadFile(dir.file("pelunaInit.txt")));
+  EXPECT_EQ(nc_get_att_int(id, var, "NumOfLines", &value), NC_NOERR);
+  EXPECT_EQ(value, static_cast<int>(initLines.size()));
+}
+
+// Both examples with both programs: createPNsim gives the water-quality
+// layout alone, createTRsim's four-argument form the hydrodynamic groups
+// followed by the same layout.
+TEST(CreatePNsim, ExamplesBuildWithBothPrograms) {
+  const std::string feeagh = kExamples + "/feeagh/";
+  for (const std::string example : {"wq-minimal", "wq-full"}) {
+    SCOPED_TRACE(example);
+    testsupport::TempDir dir;
+    CopyExample(example, dir.path());
+    auto run = testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    run = testsupport::RunProgram(
+        "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+
+    const Strings wq = Structure(dir.file("wq.nc"));
+    EXPECT_EQ(wq, Lines(testsupport::ReadFile(kData + "/" + example + ".structure")));
+    // The hydrodynamic file minus its own objects is the same layout.
+    const Strings hydroOnly = [&] {
+      testsupport::TempDir h;
+      testsupport::RunProgram("createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "TRsim.nc"}, h.path());
+      return Structure(h.file("TRsim.nc"));
+    }();
+    Strings both = Structure(dir.file("TRsim.nc"));
+    Strings rest;
+    for (const std::string& line : both) {
+      if (std::find(hydroOnly.begin(), hydroOnly.end(), line) == hydroOnly.end()) rest.push_back(line);
+    }
+    EXPECT_EQ(rest, wq);
+    EXPECT_EQ(FolderEntries(dir.path()).count("TRsim.nc"), 1U);
+  }
+}
+
+TEST(CreatePNsim, FailedBuildLeavesThePreviousFile) {
+  testsupport::TempDir dir;
+  CopyExample("wq-minimal", dir.path());
+  fs::remove(dir.path() / "pelunaInit.txt");
+  const std::string previous = "previous simulation file\n";
+  dir.Write("wq.nc", previous);
+  const auto before = FolderEntries(dir.path());
+  const auto run = testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path());
+  EXPECT_EQ(run.exitStatus, 1) << run.out;
+  const Strings lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 2U);
+  EXPECT_EQ(Strings(lines.end() - 2, lines.end()),
+            (Strings{" ReadInputTextFiles_PNdata  [04]: Error in reading the PELUNA initialisation text file, "
+                     "pelunaInit.txt",
+                     "ReadInputTextFiles_PNdata: Unable to create simulation file due to error in reading the PELUNA "
+                     "initialisation text file."}));
+  EXPECT_EQ(testsupport::ReadFile(dir.file("wq.nc")), previous);
+  EXPECT_EQ(FolderEntries(dir.path()), before);
+}
+
+}  // namespace
