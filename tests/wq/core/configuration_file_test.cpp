@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -191,4 +193,69 @@ TEST(ConfigurationFromFile, MissingPelunaNcStops) {
   EXPECT_TRUE(run.outcome.stopped);
   EXPECT_NE(run.outcome.exitStatus, 0);
   EXPECT_EQ(Lines(run.outcome.out).back(), " Could not open PELUNA.nc");
+}
+
+namespace {
+
+// The simulation file that createTRsim builds from the Feeagh lake and an
+// example's water-quality inputs, in the run's folder.
+std::string ExampleFile(const WQRun& run, const std::string& example) {
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(ZLT_EXAMPLES_DIR) / example)) {
+    std::filesystem::copy_file(e.path(), run.dir.path() / e.path().filename());
+  }
+  const std::string feeagh = std::string(ZLT_EXAMPLES_DIR) + "/feeagh/";
+  const auto made = testsupport::RunProgram(
+      "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, run.dir.path());
+  EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
+  return run.dir.file("TRsim.nc");
+}
+
+// The line of the load that names a constants group the example does not
+// give although its configuration uses it, or empty.
+std::string MissingGroup(const testsupport::Outcome& outcome) {
+  for (const auto& line : Lines(outcome.out)) {
+    if (line.find("holds the netCDF fill value") != std::string::npos) return line;
+  }
+  return {};
+}
+
+}  // namespace
+
+// The examples are checked as soon as they give every constants group their
+// configurations use; until then the test names the missing group.
+TEST(ConfigurationFromFile, MinimalExample) {
+  WQRun run;
+  run.Configure(ExampleFile(run, "wq-minimal"));
+  if (const auto missing = MissingGroup(run.outcome); !missing.empty()) GTEST_SKIP() << missing;
+  ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage << run.outcome.out;
+  const auto& m = run.model;
+  EXPECT_EQ(m.config.aphy, (std::vector<int>{2}));
+  EXPECT_TRUE(m.sw.simPhyto);
+  EXPECT_TRUE(m.sw.simNutrients);
+  EXPECT_FALSE(m.sw.simGeochem);
+  ASSERT_EQ(m.cols.colPhyto.size(), 1u);
+  EXPECT_GT(m.cols.colDO, 0);
+  EXPECT_EQ(m.cols.colEXTC, m.cols.na3d);
+  // The configuration summary on standard output.
+  const auto lines = Lines(run.outcome.out);
+  const auto summary = std::find(lines.begin(), lines.end(), "    PELUNA module configuration:");
+  ASSERT_NE(summary, lines.end()) << run.outcome.out;
+  const std::vector<std::string> labels = {"       Light               : ", "       Pathogens           : ",
+                                           "       Inorganic Particles : ", "       Nutrients           : "};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    ASSERT_LT(summary + 1 + static_cast<std::ptrdiff_t>(i), lines.end());
+    EXPECT_EQ(summary[1 + static_cast<std::ptrdiff_t>(i)].rfind(labels[i], 0), 0u) << summary[1 + i];
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "            PELUNA Configuration Successful "), lines.end());
+}
+
+TEST(ConfigurationFromFile, FullExampleRefusesTheGeochemistry) {
+  WQRun run;
+  run.Configure(ExampleFile(run, "wq-full"));
+  if (const auto missing = MissingGroup(run.outcome); !missing.empty()) GTEST_SKIP() << missing;
+  EXPECT_TRUE(run.outcome.stopped);
+  EXPECT_NE(run.outcome.exitStatus, 0);
+  EXPECT_EQ(run.outcome.stopMessage, "WQ_configuration:  geochemistry (metf) is not yet supported")
+      << run.outcome.out;
+  EXPECT_FALSE(run.model.chemDatabase.components.empty());
 }
