@@ -67,6 +67,16 @@ struct WQRun {
   nc::File file;
   testsupport::Outcome outcome;
 
+  // The file `name` in the folder, written with the suspended-solid
+  // constants and the configuration of `store`.
+  std::string Write(const pelunaConfigPreproc::ConfigStore& store = SolidsStore(),
+                    const std::string& name = "sim.nc") {
+    auto constants = SolidsConstants();
+    const std::string path = dir.file(name);
+    inputtest::WriteWQFile(path, store, constants);
+    return path;
+  }
+
   void Configure(const std::string& path, int driver = peluna::kDriverTOVRAL,
                  const std::vector<std::string>& symbols = {}) {
     model.reports.dir = dir.path();
@@ -82,10 +92,7 @@ struct WQRun {
 
 TEST(ConfigurationFromFile, LoadsAndConfigures) {
   WQRun run;
-  auto constants = SolidsConstants();
-  const std::string path = run.dir.file("sim.nc");
-  inputtest::WriteWQFile(path, SolidsStore(), constants);
-  run.Configure(path, peluna::kDriverTOVRAL, {"TEMPTURE", "TN"});
+  run.Configure(run.Write(), peluna::kDriverTOVRAL, {"TEMPTURE", "TN"});
   ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage << run.outcome.out;
   const auto& m = run.model;
   EXPECT_EQ(m.run.DriverID, peluna::kDriverTOVRAL);
@@ -119,12 +126,9 @@ TEST(ConfigurationFromFile, LoadsAndConfigures) {
 
 TEST(ConfigurationFromFile, ResuspensionOffClearsTheRates) {
   WQRun run;
-  auto constants = SolidsConstants();
   auto store = SolidsStore();
   store.hardwire.resuf = false;
-  const std::string path = run.dir.file("sim.nc");
-  inputtest::WriteWQFile(path, store, constants);
-  run.Configure(path);
+  run.Configure(run.Write(store));
   ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage;
   for (float r : run.model.resuspension.alpSS) EXPECT_EQ(r, 0.0f);
   for (float k : run.model.resuspension.KTPOM) EXPECT_FLOAT_EQ(k, 4.0f);
@@ -155,11 +159,9 @@ TEST(ConfigurationFromFile, TextInputModeIsRefused) {
 
 TEST(ConfigurationFromFile, GeochemistryIsLoadedThenRefused) {
   WQRun run;
-  auto constants = SolidsConstants();
   auto store = SolidsStore();
   store.config.metf = true;
-  const std::string path = run.dir.file("sim.nc");
-  inputtest::WriteWQFile(path, store, constants);
+  const std::string path = run.Write(store);
   AddDatabase(path);
   run.Configure(path);
   EXPECT_TRUE(run.outcome.stopped);
@@ -174,8 +176,7 @@ TEST(ConfigurationFromFile, GeochemistryIsLoadedThenRefused) {
 
 TEST(ConfigurationFromFile, OtherDriversReadPelunaNc) {
   WQRun run;
-  auto constants = SolidsConstants();
-  inputtest::WriteWQFile(run.dir.file("PELUNA.nc"), SolidsStore(), constants);
+  run.Write(SolidsStore(), "PELUNA.nc");
   run.Configure("", peluna::kDriverNAVRO);
   ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage << run.outcome.out;
   EXPECT_EQ(run.model.cols.na3d, 3);
