@@ -37,8 +37,8 @@ struct PhysDataStore;
 namespace wqdatastruct {
 struct WQDataStore;
 }
-namespace peluna_main {
-struct WQModel;
+namespace peluna {
+struct Model;
 }
 namespace troutput {
 struct Output;
@@ -60,7 +60,7 @@ struct RunServices {
   trforcingdata::ForcingData& forcing;
   physdatastruct::PhysDataStore& phys;
   wqdatastruct::WQDataStore& wqStore;
-  peluna_main::WQModel& wq;
+  peluna::Model& wq;
   troutput::Output& output;
   std::ostream& morphOut;  // morphinterp.out
 };

@@ -18,6 +18,7 @@
 #include "hydro/setup/trsetupdata.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "hydro/setup/wqdatastruct.hpp"
+#include "hydro/simfile/trsimio.hpp"
 
 namespace lakeclass {
 
@@ -109,8 +110,10 @@ void NewLake(basinclass::RunServices& run, Lake& thisLake) {
     const float minThick = minLayerThicks_V.empty()
                                ? std::numeric_limits<float>::max()
                                : *std::min_element(minLayerThicks_V.begin(), minLayerThicks_V.end());
-    // Configures and initialises the water-quality model, which this build
-    // refuses with its own message.
+    // Configures and initialises the water-quality model from the inputs in
+    // the lake's simulation file; what the model cannot do yet it refuses
+    // with its own message.
+    run.wq.run.driverSimFileId = trsimio::GETSIMFILEID_OK(run.sim);
     wqdatastruct::InstantiateWQDataStore(run.wqStore, run.wq, setup, run.consts, trsetupdata::StartDate(setup),
                                          thisLake.numOfLakeBasins, thisLake.maxTotNumOfLayers, minThick,
                                          trsetupdata::WordSymbolsV(setup));

@@ -68,8 +68,9 @@ void NewPartner(const LayerStores& stores, Kind kind, Layer& layer, int layerNum
 
 }  // namespace
 
-WQShape ScratchWQShape(const peluna_main::WQModel& wqModel) {
-  return WQShape{true, trsetupdata::NumOfWQAttribs(wqModel), trsetupdata::NumOfTotsAttribs(wqModel), wqModel.colEXTC};
+WQShape ScratchWQShape(const peluna::Model& wqModel) {
+  return WQShape{true, trsetupdata::NumOfWQAttribs(wqModel), trsetupdata::NumOfTotsAttribs(wqModel),
+                 wqModel.cols.colEXTC};
 }
 
 void NewLayer(const LayerStores& stores, Layer& layer, int layerNum) {

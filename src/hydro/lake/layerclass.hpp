@@ -42,8 +42,8 @@ struct SetupData;
 namespace trsimio {
 struct SimFile;
 }
-namespace peluna_main {
-struct WQModel;
+namespace peluna {
+struct Model;
 }
 namespace trutilities {
 struct DensityMemo;
@@ -176,7 +176,7 @@ float THERMALENERGYOFVOLUME(const Layer& layer, float vol_m3);
 struct LayerStores {
   physdatastruct::PhysDataStore& phys;
   wqdatastruct::WQDataStore* wq = nullptr;
-  peluna_main::WQModel* wqModel = nullptr;
+  peluna::Model* wqModel = nullptr;
 };
 // Each takes the store's next row for the current layer list; with water
 // quality coupled also the next water-quality row, whose extinction column
@@ -185,7 +185,7 @@ void NewLayer(const LayerStores& stores, Layer& layer, int layerNum);
 void NewBBL(const LayerStores& stores, Layer& layer, int layerNum);
 void NewInternal(const LayerStores& stores, Layer& layer, int layerNum);
 // The shape of a scratch layer for the coupled water-quality model.
-WQShape ScratchWQShape(const peluna_main::WQModel& wqModel);
+WQShape ScratchWQShape(const peluna::Model& wqModel);
 
 // ---- Scratch layers and whole-layer operations ----------------------------
 // Allocates and zeroes a scratch layer (set-up only). With water quality its

@@ -39,8 +39,8 @@ struct PhysDataStore;
 namespace wqdatastruct {
 struct WQDataStore;
 }
-namespace peluna_main {
-struct WQModel;
+namespace peluna {
+struct Model;
 }
 namespace troutput {
 struct Output;
@@ -190,7 +190,7 @@ struct BuildContext {
   const pseudoconsts::PseudoConsts& consts;
   physdatastruct::PhysDataStore& phys;
   wqdatastruct::WQDataStore* wq;   // null without water quality
-  peluna_main::WQModel* wqModel;   // null without water quality
+  peluna::Model* wqModel;   // null without water quality
   std::ostream& morphOut;          // morphinterp.out
 };
 

@@ -67,7 +67,7 @@ struct Program {
   trforcingdata::ForcingData forcing;
   physdatastruct::PhysDataStore phys;
   wqdatastruct::WQDataStore wqStore;
-  peluna_main::WQModel wq;
+  peluna::Model wq;
   troutput::Output output;
   lakeclass::Lake thisLake;
 

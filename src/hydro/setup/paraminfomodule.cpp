@@ -56,7 +56,7 @@ void InitialiseParamList(ParamList& list, bool doWQ) {
 }
 
 void MapToParamInfoRecord(ParamList& list, std::string_view word, const ParamInfoRecord*& record,
-                          const peluna_main::WQModel& wq, const wqdatastruct::WQDataStore& wqStore) {
+                          const peluna::Model& wq, const wqdatastruct::WQDataStore& wqStore) {
   LogLine("MapToParamInfoRecord:  |word symbol| = |" + std::string(word) + "|");
   ParamInfoRecord* found = nullptr;
   for (auto& r : list.paramInfo_V) {

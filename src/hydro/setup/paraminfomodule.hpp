@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace peluna_main {
-struct WQModel;
+namespace peluna {
+struct Model;
 }
 namespace wqdatastruct {
 struct WQDataStore;
@@ -39,7 +39,7 @@ void InitialiseParamList(ParamList& list, bool doWQ);
 // ignored, case and leading blanks kept), fixing its enumeration value and,
 // for a water-quality parameter, its column. Every failure stops.
 void MapToParamInfoRecord(ParamList& list, std::string_view word, const ParamInfoRecord*& record,
-                          const peluna_main::WQModel& wq, const wqdatastruct::WQDataStore& wqStore);
+                          const peluna::Model& wq, const wqdatastruct::WQDataStore& wqStore);
 
 inline const std::string& WordSymbol(const ParamInfoRecord* r) { return r->wordSymbol; }
 inline int ParamEnumVal(const ParamInfoRecord* r) { return r->enumVal; }

@@ -58,7 +58,7 @@ bool WordSymbol10(int enumVal, std::string& symbol) {
 }  // namespace
 
 void InitForForcingData(ForcingData& fd, trsimio::SimFile& sim, const trsetupdata::SetupData& setup,
-                        const peluna_main::WQModel& wq, int numWQAttribs) {
+                        const peluna::Model& wq, int numWQAttribs) {
   LogLine("InitForForcingData:----------");
   if (!trsetupdata::HaveInitialisedSetup(setup)) {
     LogLine("InitForForcingData:  Set up data module must be initialised first.");
@@ -124,7 +124,7 @@ void InitForForcingData(ForcingData& fd, trsimio::SimFile& sim, const trsetupdat
   }
 }
 
-void DetermineWQcolumnNums(ForcingData& fd, trsimio::SimFile& sim, const peluna_main::WQModel& wq, int numWQAttribs) {
+void DetermineWQcolumnNums(ForcingData& fd, trsimio::SimFile& sim, const peluna::Model& wq, int numWQAttribs) {
   auto& log = zlt::RunLog();
   log << '\n';
   LogLine("DetermineWQcolumnNums: ------------");

@@ -15,8 +15,8 @@ struct SimFile;
 namespace trsetupdata {
 struct SetupData;
 }
-namespace peluna_main {
-struct WQModel;
+namespace peluna {
+struct Model;
 }
 
 namespace trforcingdata {
@@ -39,10 +39,10 @@ struct ForcingData {
 // water-quality model (consulted only with water quality on) and
 // numWQAttribs its number of state columns.
 void InitForForcingData(ForcingData& fd, trsimio::SimFile& sim, const trsetupdata::SetupData& setup,
-                        const peluna_main::WQModel& wq, int numWQAttribs);
+                        const peluna::Model& wq, int numWQAttribs);
 
 // Builds theWQColNumsV (a step of InitForForcingData).
-void DetermineWQcolumnNums(ForcingData& fd, trsimio::SimFile& sim, const peluna_main::WQModel& wq, int numWQAttribs);
+void DetermineWQcolumnNums(ForcingData& fd, trsimio::SimFile& sim, const peluna::Model& wq, int numWQAttribs);
 
 // The next met record: ordinal date and the six values.
 void GetCurrentMetData(ForcingData& fd, trsimio::SimFile& sim, int& date, float& SW, float& LW, float& Tair,

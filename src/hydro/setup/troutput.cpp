@@ -76,7 +76,7 @@ void OutputAllOutputParamRecordInfo(const Output& out) {
 }
 
 void MapToOutputParamColumns(Output& out, physdatastruct::PhysDataStore& phys, wqdatastruct::WQDataStore& wqStore,
-                             peluna_main::WQModel& wq) {
+                             peluna::Model& wq) {
   for (auto& p : out.parameter_V) {
     const int c = paraminfomodule::ColumnNum(p.record);
     if (c >= 501 && c <= 513) {
@@ -98,7 +98,7 @@ void MapToOutputParamColumns(Output& out, physdatastruct::PhysDataStore& phys, w
 }  // namespace
 
 void SetUpForParamOutputs(Output& out, trsimio::SimFile& sim, physdatastruct::PhysDataStore& phys,
-                          wqdatastruct::WQDataStore& wqStore, peluna_main::WQModel& wq,
+                          wqdatastruct::WQDataStore& wqStore, peluna::Model& wq,
                           std::span<const std::string> wordSymbol_V, int maxNumOfWetLayers, int totNumOfProfiles,
                           int totNumOfTimeSteps, bool doWQCalcns) {
   auto& log = zlt::RunLog();

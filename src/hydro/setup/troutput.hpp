@@ -33,8 +33,8 @@ struct PhysDataStore;
 namespace wqdatastruct {
 struct WQDataStore;
 }
-namespace peluna_main {
-struct WQModel;
+namespace peluna {
+struct Model;
 }
 
 namespace troutput {
@@ -69,7 +69,7 @@ struct Output {
 // file for maxNumOfWetLayers layer positions, totNumOfProfiles profile
 // records and totNumOfTimeSteps time steps.
 void SetUpForParamOutputs(Output& out, trsimio::SimFile& sim, physdatastruct::PhysDataStore& phys,
-                          wqdatastruct::WQDataStore& wqStore, peluna_main::WQModel& wq,
+                          wqdatastruct::WQDataStore& wqStore, peluna::Model& wq,
                           std::span<const std::string> wordSymbol_V, int maxNumOfWetLayers, int totNumOfProfiles,
                           int totNumOfTimeSteps, bool doWQCalcns);
 

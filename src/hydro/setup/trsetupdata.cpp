@@ -529,9 +529,9 @@ void GETWINDINFO(const SetupData& s, float& windMult, float& baseWindSpeed, int&
   highWindStopTime = s.config.HighWindStopTime;
 }
 
-int NumOfWQAttribs(const peluna_main::WQModel& wq) { return wq.na3d; }
-int NumOfTotsAttribs(const peluna_main::WQModel& wq) { return wq.ntot; }
-bool DoCalcTotsAttribs(const peluna_main::WQModel& wq) { return wq.ntot > 0; }
+int NumOfWQAttribs(const peluna::Model& wq) { return wq.cols.na3d; }
+int NumOfTotsAttribs(const peluna::Model& wq) { return wq.derived.ntot; }
+bool DoCalcTotsAttribs(const peluna::Model& wq) { return wq.derived.ntot > 0; }
 
 namespace {
 int CheckedCount(std::int64_t count, std::string_view what) {

@@ -15,8 +15,8 @@
 namespace trsimio {
 struct SimFile;
 }
-namespace peluna_main {
-struct WQModel;
+namespace peluna {
+struct Model;
 }
 
 namespace trsetupdata {
@@ -186,9 +186,9 @@ inline float LAKELATITUDE_RAD(const SetupData& s) { return s.lakeInfo.Latitude_r
 inline float LAKEELEVABOVESEALEVEL(const SetupData& s) { return s.lakeInfo.ElevAboveSeaLevel; }
 
 // Counts of the water-quality model (0 before it is configured).
-int NumOfWQAttribs(const peluna_main::WQModel& wq);
-int NumOfTotsAttribs(const peluna_main::WQModel& wq);
-bool DoCalcTotsAttribs(const peluna_main::WQModel& wq);
+int NumOfWQAttribs(const peluna::Model& wq);
+int NumOfTotsAttribs(const peluna::Model& wq);
+bool DoCalcTotsAttribs(const peluna::Model& wq);
 
 // Sizes of the run for the result part, formed without 32-bit overflow:
 // days x steps per day; profile records (every step, or every stride days).

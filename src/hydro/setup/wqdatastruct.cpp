@@ -111,7 +111,7 @@ const MapperTexts kBBL = {"  MapTovralBBLLayerWQ:  for WQ attributes, layer ", "
                           "MapTovralBBLLayerWQ:  WQArrayRowIndexBBL has gone out of bounds.",
                           "MapTovralBBLLayer:  non-existent WQ data structure."};
 
-void Map(WQDataStore& store, peluna_main::WQModel& wq, Target target, int& cursor, const MapperTexts& texts,
+void Map(WQDataStore& store, peluna::Model& wq, Target target, int& cursor, const MapperTexts& texts,
          float*& wqView, float*& absorpView, float*& totsView, int layerNum) {
   if (!store.WQdataStructExists) zlt::Stop(texts.noStoreStop);
   trutilities::ASSERT(cursor > 0 && cursor <= store.totNumOfTovralRows, texts.conditionText, texts.assertMessage, true);
@@ -132,7 +132,7 @@ void Map(WQDataStore& store, peluna_main::WQModel& wq, Target target, int& curso
   const bool own = target == Target::Mean && store.doBBLMixing;
   // The row is always checked while the layers are bound: a view outside
   // the state would be read and written for the whole run.
-  const int rows = own ? store.numOfPelunaRowsPerLL : wq.WQ3D.ngrids;
+  const int rows = own ? store.numOfPelunaRowsPerLL : wq.WQ3D.a3d.rows();
   if (r < 1 || r > rows) trtypes::StoreIndexError(own ? "WQAttribsArray" : "WQ3D%a3d", r, 1, rows);
   const int ncols = store.lastColNumPELUNA - store.firstColNumPELUNA + 1;
   std::string arrayText;
@@ -145,26 +145,32 @@ void Map(WQDataStore& store, peluna_main::WQModel& wq, Target target, int& curso
     absorpText = "muAbsrpPtr for this layer is mapped to WQAttribsArray(";
     totsText = "totsAttribsLayerPtr for this layer is mapped to WQTotalsArray(";
   } else {
-    wqView = wq.WQ3D.a3dRow(r);
-    totsView = wq.WQ3D.totRow(r);
+    wqView = wq.WQ3D.a3d.Row(r - 1).data();
+    totsView = wq.WQ3D.tot.Row(r - 1).data();
     arrayText = "(i.e., to WQ3D%a3d(";
     absorpText = "muAbsrpPtr for this layer is mapped to WQ3D%a3d(";
     totsText = "totsAttribsLayerPtr for this layer is mapped to WQ3D%tot(";
   }
-  absorpView = wqView + (wq.colEXTC - 1);
+  absorpView = wqView + (wq.cols.colEXTC - 1);
   log << ' ' << texts.heading << I0(layerNum) << " is mapped to the WQ array\n";
   MapperDetail("row number " + I0(r) + "   " + arrayText + I0(r) + ",:)");
-  MapperDetail(absorpText + I0(r) + "," + I0(wq.colEXTC) + ")");
+  MapperDetail(absorpText + I0(r) + "," + I0(wq.cols.colEXTC) + ")");
   MapperDetail(totsText + I0(r) + ",:)");
   cursor -= 1;
 }
 
 }  // namespace
 
-void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const trsetupdata::SetupData& setup,
+void StartWQModel(peluna::Model& wq, std::span<const std::string> wordSymbols, bool doBBLMixing, const WQGrid& grid) {
+  peluna_main::WQ_configuration(wq, peluna_main::kDriverTOVRAL, wordSymbols, doBBLMixing);
+  peluna_main::WQ_initial(wq, grid.xn, grid.yn, grid.zn, grid.DT, grid.start, grid.latitude, grid.altitude,
+                          grid.depths, grid.fetches, grid.surfAreas, grid.deltaZs);
+}
+
+void InstantiateWQDataStore(WQDataStore& store, peluna::Model& wq, const trsetupdata::SetupData& setup,
                             const pseudoconsts::PseudoConsts& pc, int startDay, int numOfBasins,
                             int numOfTovralRowsPerLL, float minLayerThickness,
-                            std::span<const std::string> wordSymbols) {
+                            std::span<const std::string> wordSymbols, const WQModelStart& start) {
   auto& log = zlt::RunLog();
   LogLine("InstantiateWQDataStore:-------------");
   LogDetail("startDay = " + I(startDay, 7, 7) + "   (ordinal date)");
@@ -205,10 +211,10 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
   ListByList("surfAreas_V:  (index low to high: left to right, top to bottom)", surfAreas);
   ListByList("deltaZs_V:  (column major output across the page)", deltaZs);
 
-  peluna_main::WQ_configuration(wq, peluna_main::kDriverTOVRAL, wordSymbols, store.doBBLMixing);
-  peluna_main::WQ_initial(wq, L, numOfBasins, N, static_cast<float>(trsetupdata::SimTimeStep(setup)),
-                          static_cast<float>(startDay), trsetupdata::LAKELATITUDE_DEG(setup),
-                          trsetupdata::LAKEELEVABOVESEALEVEL(setup), store.depths_V, fetches, surfAreas, deltaZs);
+  const WQGrid grid{L, numOfBasins, N, static_cast<float>(trsetupdata::SimTimeStep(setup)),
+                    static_cast<float>(startDay), trsetupdata::LAKELATITUDE_DEG(setup),
+                    trsetupdata::LAKEELEVABOVESEALEVEL(setup), store.depths_V, fetches, surfAreas, deltaZs};
+  start(wq, wordSymbols, store.doBBLMixing, grid);
   store.WQdataStructExists = true;
   log << '\n';
   LogDetail("Returned from WQ_initial");
@@ -220,7 +226,7 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
   if (store.firstRowNumPELUNA != WQ_LOWER_ROW_INDX_LIM) {
     BoundError("lower row bound of WQ array /= WQ_LOWER_ROW_INDX_LIM", "InstantiateWQDataStore:  lower limit error for WQ array");
   }
-  store.lastRowNumPELUNA = wq.WQ3D.ngrids;
+  store.lastRowNumPELUNA = wq.WQ3D.a3d.rows();
   LogDetail("lastRowNumPELUNA  (= UBOUND(WQ3D%a3d, DIM = 1)) = " + I0(store.lastRowNumPELUNA));
   if (store.lastRowNumPELUNA <= WQ_LOWER_ROW_INDX_LIM) {
     BoundError("upper row bound of WQ array <= WQ_LOWER_ROW_INDX_LIM", "InstantiateWQDataStore:  upper limit error for WQ array");
@@ -230,7 +236,7 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
   if (store.firstColNumPELUNA != WQ_LOWER_COL_INDX_LIM) {
     BoundError("lower column bound of WQ array /= WQ_LOWER_COL_INDX_LIM", "InstantiateWQDataStore:  lower limit error for WQ array");
   }
-  store.lastColNumPELUNA = wq.WQ3D.na3d;
+  store.lastColNumPELUNA = wq.WQ3D.a3d.cols();
   LogDetail("lastColNumPELUNA  (= UBOUND(WQ3D%a3d, DIM = 2)) = " + I0(store.lastColNumPELUNA));
   if (store.lastColNumPELUNA < WQ_LOWER_COL_INDX_LIM || store.lastColNumPELUNA > WQ_UPPER_COL_INDX_LIM) {
     LogDetail("upper column bound of WQ array < WQ_LOWER_COL_INDX_LIM   OR");
@@ -238,7 +244,7 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
   }
   LogDetail("max. total number of wet rows (= maxNumWetLayersPerLL * numOfLayerLists) = " +
          I0(store.maxNumWetLayersPerLL * L));
-  trutilities::ASSERT(store.totNumOfPelunaRows == wq.ngrids, "totNumOfPelunaRows == ngrids",
+  trutilities::ASSERT(store.totNumOfPelunaRows == wq.WQ3D.a3d.rows(), "totNumOfPelunaRows == ngrids",
                       "InstantiateWQDataStore:  number of grids calc. by TOVRAL PELUNA differ.", true);
 
   const int numWQ = trsetupdata::NumOfWQAttribs(wq);
@@ -252,7 +258,7 @@ void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const 
   }
 
   std::vector<int> advected;
-  for (int col : wq.transportedCols) {
+  for (int col : wq.cols.transportList) {
     if (col != 0) advected.push_back(col);
   }
   const int numAdvected = static_cast<int>(advected.size());
@@ -304,22 +310,22 @@ void FlagNewLLforWQData(WQDataStore& store) {
   store.thisLLNum = n;
 }
 
-void MapTovralLayerWQ(WQDataStore& store, peluna_main::WQModel& wq, float*& wqView, float*& absorpView,
+void MapTovralLayerWQ(WQDataStore& store, peluna::Model& wq, float*& wqView, float*& absorpView,
                       float*& totsView, int layerNum) {
   Map(store, wq, Target::Mean, store.WQArrayRowIndex, kMean, wqView, absorpView, totsView, layerNum);
 }
 
-void MapTovralInternalLayerWQ(WQDataStore& store, peluna_main::WQModel& wq, float*& wqView, float*& absorpView,
+void MapTovralInternalLayerWQ(WQDataStore& store, peluna::Model& wq, float*& wqView, float*& absorpView,
                               float*& totsView, int layerNum) {
   Map(store, wq, Target::Internal, store.WQArrayRowIndexInternal, kInternal, wqView, absorpView, totsView, layerNum);
 }
 
-void MapTovralBBLLayerWQ(WQDataStore& store, peluna_main::WQModel& wq, float*& wqView, float*& absorpView,
+void MapTovralBBLLayerWQ(WQDataStore& store, peluna::Model& wq, float*& wqView, float*& absorpView,
                          float*& totsView, int layerNum) {
   Map(store, wq, Target::BBL, store.WQArrayRowIndexBBL, kBBL, wqView, absorpView, totsView, layerNum);
 }
 
-trtypes::ColumnView WQColumnPtr(WQDataStore& store, peluna_main::WQModel& wq, int columnNum) {
+trtypes::ColumnView WQColumnPtr(WQDataStore& store, peluna::Model& wq, int columnNum) {
   const int lowest = LowestWQColumnNum(store);
   const int highest = HighestWQColumnNum(store);
   trutilities::ASSERT(columnNum >= lowest && columnNum <= highest + store.numTotsCols,
@@ -328,8 +334,8 @@ trtypes::ColumnView WQColumnPtr(WQDataStore& store, peluna_main::WQModel& wq, in
   const int ncols = highest - lowest + 1;
   if (!store.doBBLMixing) {
     auto& s = wq.WQ3D;
-    if (columnNum <= highest) return trtypes::ColumnView(s.a3d.data() + (columnNum - 1), s.ngrids, s.na3d);
-    return trtypes::ColumnView(s.tot.data() + (columnNum - s.na3d - 1), s.ngrids, s.ntot);
+    if (columnNum <= highest) return trtypes::ColumnView(s.a3d.data() + (columnNum - 1), s.a3d.rows(), s.a3d.cols());
+    return trtypes::ColumnView(s.tot.data() + (columnNum - s.a3d.cols() - 1), s.tot.rows(), s.tot.cols());
   }
   const int N = store.numOfPelunaRowsPerLL;
   if (columnNum <= highest) return trtypes::ColumnView(store.WQAttribsArray.data() + (columnNum - lowest), N, ncols);

@@ -13,6 +13,7 @@
 // zero-filled vectors instead of a row).
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,28 +67,49 @@ struct WQDataStore {
   std::vector<float> WQTotalsArray;
 };
 
-// Configures and initialises the water-quality model for the lake and
-// prepares the row mapping. Called once, with water quality on, after the
-// physical store exists; a second call stops.
-void InstantiateWQDataStore(WQDataStore& store, peluna_main::WQModel& wq, const trsetupdata::SetupData& setup,
+// The grid the lake hands the water-quality model's initialisation: extents
+// (layer lists, basins, rows per list), time step [s], start (ordinal date),
+// latitude [deg], altitude [m], and per row the depth [m], wind fetch [m],
+// surface area [m2] and thickness [m].
+struct WQGrid {
+  int xn = 0, yn = 0, zn = 0;
+  float DT = 0.0f, start = 0.0f, latitude = 0.0f, altitude = 0.0f;
+  const peluna_main::XZArray& depths;
+  const peluna_main::XZArray& fetches;
+  const peluna_main::XZArray& surfAreas;
+  const peluna_main::XZArray& deltaZs;
+};
+
+// Configures and initialises the water-quality model: the model's entry
+// operations WQ_configuration and WQ_initial under the lake's driver number.
+// The lake's simulation file must have been handed to the model
+// (peluna::RunParams::driverSimFileId) before.
+void StartWQModel(peluna::Model& wq, std::span<const std::string> wordSymbols, bool doBBLMixing, const WQGrid& grid);
+using WQModelStart = std::function<void(peluna::Model&, std::span<const std::string>, bool, const WQGrid&)>;
+
+// Configures and initialises the water-quality model for the lake (through
+// `start`; the lake's tests stand in for the model there) and prepares the
+// row mapping. Called once, with water quality on, after the physical store
+// exists; a second call stops.
+void InstantiateWQDataStore(WQDataStore& store, peluna::Model& wq, const trsetupdata::SetupData& setup,
                             const pseudoconsts::PseudoConsts& pc, int startDay, int numOfBasins,
                             int numOfTovralRowsPerLL, float minLayerThickness,
-                            std::span<const std::string> wordSymbols);
+                            std::span<const std::string> wordSymbols, const WQModelStart& start = StartWQModel);
 
 void FlagNewLLforWQData(WQDataStore& store);
 
 // Aim a layer's water-quality, absorption and totals views at its row
 // (layers 0, 1, 2, ... in that order) and move the cursor.
-void MapTovralLayerWQ(WQDataStore& store, peluna_main::WQModel& wq, float*& wqView, float*& absorpView,
+void MapTovralLayerWQ(WQDataStore& store, peluna::Model& wq, float*& wqView, float*& absorpView,
                       float*& totsView, int layerNum);
-void MapTovralInternalLayerWQ(WQDataStore& store, peluna_main::WQModel& wq, float*& wqView, float*& absorpView,
+void MapTovralInternalLayerWQ(WQDataStore& store, peluna::Model& wq, float*& wqView, float*& absorpView,
                               float*& totsView, int layerNum);
-void MapTovralBBLLayerWQ(WQDataStore& store, peluna_main::WQModel& wq, float*& wqView, float*& absorpView,
+void MapTovralBBLLayerWQ(WQDataStore& store, peluna::Model& wq, float*& wqView, float*& absorpView,
                          float*& totsView, int layerNum);
 
 // One water-quality (1..na3d) or totals (na3d+1..na3d+ntot) column over all
 // rows of the store it lies in.
-trtypes::ColumnView WQColumnPtr(WQDataStore& store, peluna_main::WQModel& wq, int columnNum);
+trtypes::ColumnView WQColumnPtr(WQDataStore& store, peluna::Model& wq, int columnNum);
 
 inline int LowestWQColumnNum(const WQDataStore& s) { return s.firstColNumPELUNA; }
 inline int HighestWQColumnNum(const WQDataStore& s) { return s.lastColNumPELUNA; }

@@ -13,6 +13,7 @@
 #include "wq/core/peluna_numbering.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
 #include "wq/coupling/peluna_initial.hpp"
+#include "wq/output/peluna_fileio.hpp"
 
 namespace peluna_main {
 
@@ -297,16 +298,56 @@ void ConfigureLoadedModel(peluna::Model& m, std::span<const std::string> symbols
   out << kBanner << '\n' << '\n';
 }
 
-void WQ_configuration(peluna::Model& m, int driverID, std::span<const std::string> /*symbols*/,
+ConfigConstants ConfigConstantsOf(peluna::Model& m) {
+  auto& p = m.params;
+  ConfigConstants k;
+  k.phvel = p.phyto.phvel;
+  k.phsal = p.phyto.phsal;
+  k.Bep = p.biocon.Bep;
+  k.algt = p.biocon.algt;
+  k.Ycc = p.biocon.Ycc;
+  k.IPcon = p.phyto.IPcon;
+  k.INcon = p.phyto.INcon;
+  k.Kep = p.phyto.Kep;
+  k.INmin = p.nutrient.INmin;
+  k.INmax = p.nutrient.INmax;
+  k.IPmin = p.nutrient.IPmin;
+  k.IPmax = p.nutrient.IPmax;
+  k.ICmin = p.biocon.ICmin;
+  k.ICmax = p.biocon.ICmax;
+  k.UNmax = p.biocon.UNmax;
+  k.UPmax = p.biocon.UPmax;
+  k.UCmax = p.biocon.UCmax;
+  k.Sicon = p.phyto.Sicon;
+  k.KTPy = p.phyto.KTPy;
+  k.alpPy = &p.phyto.alpPy;
+  // Entries 1 to 4 of the second row of the stored detritus-preference table.
+  k.PzBODZooplankton = std::span<const float>(p.zoop.PzBOD2).first(m.zoo.minPrey.size());
+  k.grazingThresholds = m.zoo.minPrey;
+  k.PathSettAttachedFrac = p.path.PathSettAttachedFrac;
+  k.PathResusAttachedFrac = p.path.PathResusAttachedFrac;
+  k.PathResusRate = p.path.PathResusRate;
+  k.POMDiameter = p.cnp.POMDiameter;
+  k.diaSS = p.ss.diaSS;
+  k.resusRate = p.sediment.resusRate;
+  k.resusKT = p.sediment.resusKT;
+  k.ssResusRate = m.resuspension.alpSS;
+  k.pomResusRate = m.resuspension.alpPOM;
+  k.ssCriticalStress = m.resuspension.KTSS;
+  k.pomCriticalStress = m.resuspension.KTPOM;
+  k.noch = &p.orgComp.noch;
+  return k;
+}
+
+void WQ_configuration(peluna::Model& m, int driverID, std::span<const std::string> symbols,
                       std::optional<bool> bblMixing) {
   zlt::Out() << '\n' << kBanner << '\n' << "     Starting PELUNA Configuration (WQ_configuration)\n" << '\n';
   m.debug.currentStep = 1;
   m.run.DriverID = driverID;
   if (bblMixing.has_value()) m.run.bblMixing = *bblMixing;
-  // The inputs come from the simulation file through the input layer, and
-  // the constants the configuration reads and changes from its parameter
-  // store; then ConfigureLoadedModel does the rest.
-  NotYetSupported("loading the water-quality inputs of the simulation file");
+  peluna_fileio::LoadAndReadNetCDF(m, m.run.DriverID);
+  ConfigConstants constants = ConfigConstantsOf(m);
+  ConfigureLoadedModel(m, symbols, constants);
 }
 
 }  // namespace peluna_main

@@ -54,10 +54,17 @@ struct ConfigConstants {
   int* noch = nullptr;
 };
 
+// The constants of `model`'s parameter store and of its process records
+// that the configuration reads and changes, as views onto them.
+ConfigConstants ConfigConstantsOf(peluna::Model& model);
+
 // The entry operation: driver number, the driver's selected output symbols
 // and, when given, its bottom-boundary-layer mixing switch.
 void WQ_configuration(peluna::Model& model, int driverID, std::span<const std::string> symbols,
                       std::optional<bool> bblMixing = std::nullopt);
+
+// Under the lake model (driver 2) the driver sets
+// model.run.driverSimFileId to its open simulation file before the call.
 
 // Everything the configuration does once the inputs are in the model: the
 // configuration record, the hard-wired settings and, through `constants`, the

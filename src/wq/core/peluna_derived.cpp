@@ -13,8 +13,8 @@ void checkForDerivedOutput(peluna::Model& model, std::span<const std::string> sy
   if (model.config.pmode) zlt::Out() << "     ntot = " << d.ntot << '\n';
 }
 
-void CALCDERIVEDVALUES(peluna_main::WQModel& model) {
-  if (!model.initialised) zlt::Stop("CALCDERIVEDVALUES:  the water-quality model has not been initialised");
+void CALCDERIVEDVALUES(peluna::Model& /*model*/) {
+  zlt::Stop("CALCDERIVEDVALUES:  the derived-output values are not yet supported");
 }
 
 }  // namespace peluna_derived

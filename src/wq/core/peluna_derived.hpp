@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 
-#include "wq/core/peluna_main.hpp"
 #include "wq/core/peluna_model.hpp"
 
 namespace peluna_derived {
@@ -17,8 +16,8 @@ namespace peluna_derived {
 // keeps; with the print switch on, "ntot = " follows.
 void checkForDerivedOutput(peluna::Model& model, std::span<const std::string> symbols);
 
-// Fills the derived-output columns of the state. This interface carries no
-// processes to derive them from, so the columns keep their values.
-void CALCDERIVEDVALUES(peluna_main::WQModel& model);
+// Fills the derived-output columns of the state. The derived values are not
+// yet supported: a run that reaches it stops with that message.
+void CALCDERIVEDVALUES(peluna::Model& model);
 
 }  // namespace peluna_derived

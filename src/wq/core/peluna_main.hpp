@@ -1,12 +1,6 @@
-// Entry operations of the water-quality model and the state they share with
-// the hydrodynamic driver.
-//
-// The driver calls WQ_configuration once, WQ_initial once and WQ_do once per
-// time step. This build carries only that interface: the model's processes,
-// its input loading and its reports are not part of it. WQ_configuration
-// therefore refuses a run (a stop with a clear message) unless the column
-// tables have been defined beforehand through DefineColumns, which the
-// driver's tests use to stand in for the model's own column numbering.
+// Entry operations of the water-quality model, as the hydrodynamic driver
+// calls them: WQ_configuration once (peluna_configuration.hpp), WQ_initial
+// once and WQ_do once per time step, all on the driver's one peluna::Model.
 //
 // The state record WQ3D is row-major: row r (one cell) holds its na3d state
 // columns contiguously, so a layer of the driver views one row through a
@@ -14,26 +8,21 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "wq/core/peluna_columns.hpp"
-#include "wq/core/peluna_run.hpp"
-#include "wq/coupling/peluna_identifiers.hpp"
+#include "wq/core/peluna_configuration.hpp"
+#include "wq/core/peluna_model.hpp"
 
 namespace peluna_main {
 
-// Hydrodynamic drivers, keyword width and spare keyword entries: the model's.
+// Hydrodynamic drivers and the keyword width: the model's.
 using peluna::kDriverGRELD;
 using peluna::kDriverNAVRO;
 using peluna::kDriverPONTA;
 using peluna::kDriverSOVARK;
 using peluna::kDriverTOVRAL;
 using peluna::kIdentWidth;
-inline constexpr int kNumSpare3DIdents = peluna::kNumSpare3D;
 
 // A real array over the driver's grid: x is the layer list (1..nx), z the row
 // within the list (1..nz). Stored with x running fastest.
@@ -57,78 +46,18 @@ class XZArray {
   std::vector<float> values_;
 };
 
-// The water-quality state ("Water quality data structure"), rows 1..ngrids.
-struct WQ3DType {
-  int ngrids = 0;
-  int na3d = 0;  // columns 1..na3d of a3d
-  int ntot = 0;  // columns na3d+1..na3d+ntot of tot
-  std::vector<float> a3d;  // ngrids x na3d, row-major
-  std::vector<float> tot;  // ngrids x ntot, row-major
-
-  // First element of row r (1-based) of a3d, respectively tot.
-  float* a3dRow(int row);
-  float* totRow(int row);
-};
-
-// Module data of the model that the driver reads.
-struct WQModel {
-  int DriverID = -9999;
-  bool bblMixing = false;
-
-  int na3d = 0;     // three-dimensional state columns
-  int na2d = 0;     // two-dimensional (benthic) state columns
-  int ntot = 0;     // derived outputs selected by the driver
-  int ngrids = 0;   // cells of the grid, set by WQ_initial
-  int colEXTC = 0;  // light extinction column of a3d
-  std::vector<int> transportedCols;  // ascending; columns the driver transports
-
-  std::vector<std::string> names3D;     // na3d + spare entries, 10 characters
-  std::vector<std::string> names2D;     // na2d entries, 10 characters
-  std::vector<std::string> tot_lookup;  // ntot entries (columns na3d+1..), 32 characters
-
-  WQ3DType WQ3D;
-
-  // Grid extents and run parameters kept by WQ_initial.
-  int xn = 0, yn = 0, zn = 0;
-  float DT = 0.0f;
-  double startTime = 0.0;
-  float latitude = 0.0f;
-  float altitude = 0.0f;
-  float sensorHeight = 10.0f;
-
-  bool columnsDefined = false;
-  bool configured = false;
-  bool initialised = false;
-};
-
-// Column tables that the model's configuration would produce: the state
-// identifiers in column order (the last one "EXTC"), the benthic identifiers
-// and the transport code of every state column (1 = transported by the
-// driver). For the driver's tests; a build with the full model numbers its
-// columns itself.
-void DefineColumns(WQModel& model, std::span<const std::string> names3D, std::span<const std::string> names2D,
-                   std::span<const int> transportCodes);
-
-// Configuration: driver number, the driver's selected output symbols and,
-// optionally, its bottom-boundary-layer mixing switch. Fixes na3d, ntot,
-// colEXTC, the transported columns and the derived-output table. Stops when
-// the model's columns are not available (water quality is not supported by
-// this build) or when no column is transported.
-void WQ_configuration(WQModel& model, int driverID, std::span<const std::string> symbols,
-                      std::optional<bool> bblMixing = std::nullopt);
-
 // Initialisation: grid extents, time step [s], start (ordinal date),
-// latitude [deg], altitude [m], row depths, fetches (x spacing), y spacing
-// and cell thicknesses (all xn x zn; y extent 1). Allocates WQ3D with
-// ngrids = xn * yn * zn cells. Under the lake driver yn must be 1.
-void WQ_initial(WQModel& model, int xn, int yn, int zn, float DT, float start, float latitude, float altitude,
+// latitude [deg], altitude [m], the driver's grid description (under the
+// lake model the depths of its rows), the x and y spacing (the lake's wind
+// fetches and surface areas) and the cell thicknesses. Checks the driver's
+// arguments and keeps the extents; the grid mapping and everything after it
+// are not yet supported, so the operation then stops with that message.
+void WQ_initial(peluna::Model& model, int xn, int yn, int zn, float DT, float start, float latitude, float altitude,
                 const XZArray& geometry, const XZArray& xSpacing, const XZArray& ySpacing, const XZArray& DZ);
 
 // One step: the step number, the wind-sensor height [m], the PAR extinction
-// of every cell out (may be empty) and the bottom stresses in (may be
-// empty). This interface carries no processes: the state is left as it is
-// and the extinction handed back is the state's extinction column.
-void WQ_do(WQModel& model, int step, float sensorHeight, std::span<float> parExtinction = {},
+// of every cell out and the bottom stresses in. Not yet supported: stops.
+void WQ_do(peluna::Model& model, int step, float sensorHeight, std::span<float> parExtinction = {},
            std::span<const float> stress1 = {}, std::span<const float> stress2 = {});
 
 }  // namespace peluna_main

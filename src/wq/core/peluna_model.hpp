@@ -5,7 +5,10 @@
 #pragma once
 
 #include "wq/biology/phyto_state.hpp"
+#include "wq/biology/zoo_state.hpp"
+#include "wq/chemistry/gcdatabase.hpp"
 #include "wq/core/peluna_columns.hpp"
+#include "wq/core/peluna_particles.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_run.hpp"
 #include "wq/core/peluna_state.hpp"
@@ -18,6 +21,7 @@
 #include "wq/input/peluna_input_params.hpp"
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
+#include "wq/simfile/pelunaio.hpp"
 
 namespace peluna {
 
@@ -39,9 +43,13 @@ struct Model {
   ReportFiles reports;          // peluna_confg.out, peluna_debug.out
   peluna_utilities::DebugReport debug;  // the debug report and the entry-operation flag currentStep
   PhytoState phyto;
+  ZooState zoo;
+  ParticleResuspension resuspension;  // of the suspended solids and the organic particles
   peluna_input::InputLayer input;           // binding to the file, input mode, text units
   peluna_input::ConfigExtras configExtras;  // time-series depth and salinity classes
   peluna_params::Parameters params;         // the constants as the processes read them
+  pelunaio::PelunaSimFile pelunaSimFile;    // "PELUNA.nc" under drivers 1, 3, 4 and 5
+  peluna_gcsolver::ChemDatabase chemDatabase;  // the chemical database, read with geochemistry
 };
 
 }  // namespace peluna

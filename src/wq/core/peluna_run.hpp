@@ -17,6 +17,10 @@ struct RunParams {
   // Given to the configuration.
   int DriverID = kVoid;
   bool bblMixing = false;  // bottom-boundary-layer mixing of the driver
+  // The netCDF id of the driver's open simulation file, which holds the
+  // water-quality inputs under the lake model (driver 2); set by the driver
+  // before the configuration, VOID otherwise.
+  int driverSimFileId = kVoid;
 
   // Fixed by the configuration: m, the mean diameter of the labile and
   // refractory particulate organic matter and of suspended-solid groups 1

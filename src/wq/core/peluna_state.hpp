@@ -56,6 +56,8 @@ class StateTable {
   float operator()(int row, int column) const { return values_[Offset(row, column)]; }
   // The values of one row, in column order.
   std::span<float> Row(int row);
+  // All values, row after row (for a driver's column view).
+  float* data() { return values_.data(); }
   StridedView Column(int column);
 
  private:

@@ -29,8 +29,4 @@ int GetPELUNAColNum(const peluna::Model& model, std::string_view keyword) {
   return Lookup(model.ident.names3D, model.ident.names2D, model.derived.tot_lookup, model.cols.na3d, keyword);
 }
 
-int GetPELUNAColNum(const peluna_main::WQModel& model, std::string_view keyword) {
-  return Lookup(model.names3D, model.names2D, model.tot_lookup, model.na3d, keyword);
-}
-
 }  // namespace peluna_utilities

@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "wq/core/peluna_main.hpp"
 #include "wq/core/peluna_model.hpp"
 
 namespace peluna_utilities {
@@ -17,6 +16,5 @@ inline constexpr int PELUNA_NO_SUCH_WQ_ATTRIB = 0;
 // compared blank-padded, case kept. Valid once the model is configured; a
 // search by name, for set-up only.
 int GetPELUNAColNum(const peluna::Model& model, std::string_view keyword);
-int GetPELUNAColNum(const peluna_main::WQModel& model, std::string_view keyword);
 
 }  // namespace peluna_utilities

@@ -5,7 +5,7 @@
 #include "hydro/setup/setupfixture.hpp"
 #include "hydro/setup/trforcingdata.hpp"
 #include "lakefixtures.hpp"
-#include "wq/core/peluna_main.hpp"
+#include "wq/core/peluna_model.hpp"
 
 using namespace layerclass;
 
@@ -21,7 +21,7 @@ TEST(InflowAliquot, OneRecordPerStreamInTurn) {
   auto run = setupfixture::Load(spec);
   ASSERT_FALSE(run->outcome.stopped) << run->outcome.stopMessage << run->logText();
   trforcingdata::ForcingData fd;
-  peluna_main::WQModel noModel;
+  peluna::Model noModel;
   ASSERT_TRUE(run->Step([&] { trforcingdata::InitForForcingData(fd, run->sim, run->setup, noModel, 0); }))
       << run->outcome.stopMessage;
 

@@ -18,7 +18,7 @@
 #include "hydro/simfile/trsimio.hpp"
 #include "lakefixtures.hpp"
 #include "support/testsupport.hpp"
-#include "wq/core/peluna_main.hpp"
+#include "wq/core/peluna_model.hpp"
 
 using lakefixtures::RunLogCapture;
 using testsupport::Lines;
@@ -34,7 +34,7 @@ struct DayRun {
   trforcingdata::ForcingData forcing;
   physdatastruct::PhysDataStore phys;
   wqdatastruct::WQDataStore wqStore;
-  peluna_main::WQModel wq;
+  peluna::Model wq;
   troutput::Output output;
   std::ostringstream morphOut;
   lakeclass::Lake lake;

@@ -18,7 +18,7 @@
 #include "hydro/setup/trsetupdata.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "hydro/setup/wqdatastruct.hpp"
-#include "wq/core/peluna_main.hpp"
+#include "support/wqstandin.hpp"
 #include "lakefixtures.hpp"
 #include "support/testsupport.hpp"
 
@@ -494,9 +494,8 @@ TEST(LayerListGeometry, EachSweepAnswersForTheVolumesItFinds) {
 
 TEST(LayerListBuild, WaterQualityViewsWhenTheModelIsCoupled) {
   // Five state columns, the extinction last; columns 1, 2 and 4 advected.
-  peluna_main::WQModel model;
-  peluna_main::DefineColumns(model, std::vector<std::string>{"DO", "PO4", "NO3", "TRACE", "EXTC"}, {},
-                             std::vector<int>{1, 1, 0, 1, 0});
+  peluna::Model model;
+  const wqstandin::Columns columns{{"DO", "PO4", "NO3", "TRACE", "EXTC"}, {}, {1, 1, 0, 1, 0}};
   auto setup = FixtureSetup();
   setup.config.DoWQcalcns = true;
   const auto consts = FixtureConsts();
@@ -508,7 +507,7 @@ TEST(LayerListBuild, WaterQualityViewsWhenTheModelIsCoupled) {
     physdatastruct::InstantiatePhysDataStore(phys, setup, consts, 1, kRows);
     auto o = Capture([&] {
       wqdatastruct::InstantiateWQDataStore(wq, model, setup, consts, 2000060, 1, kRows, 0.5f,
-                                           std::vector<std::string>{"TN"});
+                                           std::vector<std::string>{"TN"}, columns);
     });
     ASSERT_FALSE(o.stopped) << o.stopMessage << o.out;
   }
@@ -528,18 +527,18 @@ TEST(LayerListBuild, WaterQualityViewsWhenTheModelIsCoupled) {
     const Layer& l = ll.Layer[static_cast<std::size_t>(k)];
     EXPECT_EQ(l.numWQ, 5);
     EXPECT_EQ(l.numTots, 1);
-    EXPECT_EQ(l.WQAttrib, model.WQ3D.a3dRow(N - k + 1));
+    EXPECT_EQ(l.WQAttrib, wqstandin::Row(model.WQ3D.a3d, N - k + 1));
     EXPECT_EQ(l.AbsorpCoeff, l.WQAttrib + 4);
-    EXPECT_EQ(l.TotsAttrib, model.WQ3D.totRow(N - k + 1));
+    EXPECT_EQ(l.TotsAttrib, wqstandin::Row(model.WQ3D.tot, N - k + 1));
   }
   EXPECT_EQ(ll.Layer[0].WQAttrib, wq.pseudoSedLayerForWQ_V.data());
 
   Layer& l3 = ll.Layer[3];
   for (int j = 1; j <= 5; ++j) Set(l3, j, 1.0f);
-  model.WQ3D.totRow(N - 2)[0] = 42.0f;
+  wqstandin::Row(model.WQ3D.tot, N - 2)[0] = 42.0f;
   EXPECT_EQ(Value(l3, 6), 42.0f);
   AddValue(l3, 498, 2.0f, ll.volConc);
-  EXPECT_EQ(model.WQ3D.a3dRow(N - 2)[0], 3.0f);  // the model sees the same numbers
+  EXPECT_EQ(wqstandin::Row(model.WQ3D.a3d, N - 2)[0], 3.0f);  // the model sees the same numbers
   EXPECT_EQ(Value(l3, 3), 1.0f);
   EXPECT_EQ(Value(l3, 5), 1.0f);
 

@@ -6,7 +6,7 @@
 #include "common/simulateableclass.hpp"
 #include "hydro/setup/trforcingdata.hpp"
 #include "setupfixture.hpp"
-#include "wq/core/peluna_main.hpp"
+#include "support/wqstandin.hpp"
 
 using setupfixture::Load;
 using testsupport::Lines;
@@ -22,16 +22,14 @@ int EnumOf(const char* symbol) {
 
 // Twenty water-quality columns with DO in column 5, PO4 in column 7 and
 // EXTC last; one benthic column (SLOUGH).
-peluna_main::WQModel ConfiguredModel(const std::string& col9 = "V9") {
+void ConfiguredModel(peluna::Model& model, const std::string& col9 = "V9") {
   std::vector<std::string> names;
   for (int i = 1; i <= 20; ++i) names.push_back("V" + std::to_string(i));
   names[4] = "DO";
   names[6] = "PO4";
   names[8] = col9;
   names[19] = "EXTC";
-  peluna_main::WQModel model;
-  peluna_main::DefineColumns(model, names, std::vector<std::string>{"SLOUGH"}, std::vector<int>(20, 1));
-  return model;
+  wqstandin::Columns{names, {"SLOUGH"}, std::vector<int>(20, 1)}.Configure(model);
 }
 
 }  // namespace
@@ -47,7 +45,8 @@ TEST(ForcingData, ServesAMultiDaySeriesWithWaterQualityColumns) {
   spec.numModelDays = 2;
   auto run = Load(spec);
   ASSERT_FALSE(run->outcome.stopped) << run->outcome.stopMessage;
-  auto model = ConfiguredModel();
+  peluna::Model model;
+  ConfiguredModel(model);
 
   fd::ForcingData forcing;
   ASSERT_TRUE(run->Step([&] { fd::InitForForcingData(forcing, run->sim, run->setup, model, 20); }))
@@ -111,7 +110,7 @@ TEST(ForcingData, ServesAMultiDaySeriesWithWaterQualityColumns) {
 TEST(ForcingData, WaterQualityOffLeavesTheArrayAlone) {
   auto run = Load(simfixture::Spec{});
   ASSERT_FALSE(run->outcome.stopped);
-  peluna_main::WQModel model;  // not configured: water quality is off
+  peluna::Model model;  // not configured: water quality is off
   fd::ForcingData forcing;
   fd::InitForForcingData(forcing, run->sim, run->setup, model, 0);
   EXPECT_TRUE(forcing.WQinflowValsV.empty());
@@ -140,7 +139,8 @@ TEST(ForcingData, WaterQualityColumnFailures) {
     spec.wqEnumerated = {EnumOf(c.symbol)};
     auto run = Load(spec);
     ASSERT_FALSE(run->outcome.stopped);
-    auto model = ConfiguredModel(c.col9);
+    peluna::Model model;
+  ConfiguredModel(model, c.col9);
     fd::ForcingData forcing;
     EXPECT_FALSE(run->Step([&] { fd::InitForForcingData(forcing, run->sim, run->setup, model, 20); }));
     EXPECT_EQ(run->outcome.stopMessage, c.stop) << c.symbol;
@@ -154,7 +154,8 @@ TEST(ForcingData, WaterQualityColumnFailures) {
   spec.inflowLabels = {"VOL", "TEMP", "SAL", "X"};
   spec.wqEnumerated = {422};
   auto run = Load(spec);
-  auto model = ConfiguredModel(longSymbol.substr(0, 10));
+  peluna::Model model;
+  ConfiguredModel(model, longSymbol.substr(0, 10));
   fd::ForcingData forcing;
   ASSERT_TRUE(run->Step([&] { fd::InitForForcingData(forcing, run->sim, run->setup, model, 20); }))
       << run->outcome.stopMessage;
@@ -176,7 +177,7 @@ TEST(ForcingData, DestratificationDeviceRates) {
   spec.numModelDays = 2;
   auto run = Load(spec);
   ASSERT_FALSE(run->outcome.stopped) << run->outcome.stopMessage << run->outcome.out;
-  peluna_main::WQModel model;
+  peluna::Model model;
   fd::ForcingData forcing;
   ASSERT_TRUE(run->Step([&] { fd::InitForForcingData(forcing, run->sim, run->setup, model, 0); }))
       << run->outcome.stopMessage << run->outcome.out;
@@ -198,7 +199,7 @@ TEST(ForcingData, DestratificationDeviceRates) {
 
 TEST(ForcingData, NeedsTheSetUpFirst) {
   setupfixture::Run run;
-  peluna_main::WQModel model;
+  peluna::Model model;
   fd::ForcingData forcing;
   EXPECT_FALSE(run.Step([&] { fd::InitForForcingData(forcing, run.sim, run.setup, model, 0); }));
   EXPECT_EQ(run.outcome.stopMessage, "InitForForcingData:  Set up info must be initialised first.");

@@ -13,7 +13,7 @@
 #include "hydro/setup/troutput.hpp"
 #include "hydro/setup/wqdatastruct.hpp"
 #include "setupfixture.hpp"
-#include "wq/core/peluna_main.hpp"
+#include "support/wqstandin.hpp"
 
 using setupfixture::Load;
 using testsupport::Lines;
@@ -28,14 +28,12 @@ int EnumOf(const char* symbol) {
 }
 
 // Twenty state columns: DINOF in column 14, EXTC last.
-peluna_main::WQModel ModelWithDinof(int numColumns = 20) {
+wqstandin::Columns ModelWithDinof(int numColumns = 20) {
   std::vector<std::string> names;
   for (int i = 1; i < numColumns; ++i) names.push_back("C" + std::to_string(i));
   names[13] = "DINOF";
   names.push_back("EXTC");
-  peluna_main::WQModel model;
-  peluna_main::DefineColumns(model, names, std::vector<std::string>{"SLOUGH"}, std::vector<int>(numColumns, 1));
-  return model;
+  return wqstandin::Columns{names, {"SLOUGH"}, std::vector<int>(numColumns, 1)};
 }
 
 // Reads variables of a closed simulation file.
@@ -97,7 +95,7 @@ struct Lake {
   std::unique_ptr<setupfixture::Run> run;
   physdatastruct::PhysDataStore phys;
   wqdatastruct::WQDataStore wqStore;
-  peluna_main::WQModel model;
+  peluna::Model model;
   std::vector<layerclass::Layer> layers;
   troutput::Output out;
 };
@@ -110,10 +108,9 @@ void Build(Lake& lake, const simfixture::Spec& spec, int R, bool withWQ) {
   physdatastruct::InstantiatePhysDataStore(lake.phys, run.setup, run.consts, 1, R);
   const auto symbols = trsetupdata::WordSymbolsV(run.setup);
   if (withWQ) {
-    lake.model = ModelWithDinof();
     ASSERT_TRUE(run.Step([&] {
       wqdatastruct::InstantiateWQDataStore(lake.wqStore, lake.model, run.setup, run.consts, 2000060, 1, R, 1.0f,
-                                           symbols);
+                                           symbols, ModelWithDinof());
     })) << run.outcome.stopMessage;
   }
   lake.layers.resize(R);
@@ -137,11 +134,12 @@ TEST(OutputParamList, PhysicalAndWaterQualitySelections) {
   simfixture::Spec spec;
   spec.doWQ = 1;
   std::unique_ptr<setupfixture::Run> run = Load(spec, true);
-  auto model = ModelWithDinof();
+  peluna::Model model;
   wqdatastruct::WQDataStore store;
   std::vector<std::string> symbols = {"TEMPTURE", "DINOF", "TN"};
   ASSERT_TRUE(run->Step([&] {
-    wqdatastruct::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, 27, 1.0f, symbols);
+    wqdatastruct::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, 27, 1.0f, symbols,
+                                         ModelWithDinof());
   }));
   pim::ParamList list;
   pim::InitialiseParamList(list, true);
@@ -362,11 +360,12 @@ TEST(ResultOutput, DerivedTotalBeyondTheColumnRange) {
   auto run = Load(spec, true);
   physdatastruct::PhysDataStore phys;
   physdatastruct::InstantiatePhysDataStore(phys, run->setup, run->consts, 1, 27);
-  auto model = ModelWithDinof(497);
+  peluna::Model model;
   wqdatastruct::WQDataStore store;
   const auto symbols = trsetupdata::WordSymbolsV(run->setup);
   ASSERT_TRUE(run->Step([&] {
-    wqdatastruct::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, 27, 1.0f, symbols);
+    wqdatastruct::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, 27, 1.0f, symbols,
+                                         ModelWithDinof(497));
   })) << run->outcome.stopMessage;
   troutput::Output out;
   EXPECT_FALSE(run->Step([&] {

@@ -10,7 +10,7 @@
 #include "hydro/setup/trutilities.hpp"
 #include "hydro/setup/wqdatastruct.hpp"
 #include "setupfixture.hpp"
-#include "wq/core/peluna_main.hpp"
+#include "support/wqstandin.hpp"
 
 using setupfixture::Load;
 using testsupport::Lines;
@@ -45,15 +45,13 @@ std::vector<layerclass::Layer> BindMeanList(pds::PhysDataStore& store) {
 }
 
 // Twenty state columns (EXTC last) for the water-quality store tests.
-peluna_main::WQModel ModelWithColumns(int numColumns = 20) {
+wqstandin::Columns ModelWithColumns(int numColumns = 20) {
   std::vector<std::string> names;
   for (int i = 1; i < numColumns; ++i) names.push_back("C" + std::to_string(i));
   names.push_back("EXTC");
   std::vector<int> codes(numColumns, 1);
   codes.back() = 0;
-  peluna_main::WQModel model;
-  peluna_main::DefineColumns(model, names, {}, codes);
-  return model;
+  return wqstandin::Columns{names, {}, codes};
 }
 
 }  // namespace
@@ -297,32 +295,37 @@ TEST(WQDataStore, NoColumnsWithWaterQualityOff) {
   EXPECT_EQ(wds::HighestWQColumnNum(store), -9999);
   EXPECT_FALSE(wds::PH_ISSIMULATED(store));
   EXPECT_EQ(wds::PH_INDEX(store), 0);
-  // This build cannot configure the water-quality model from a file.
+  // The model configures itself from the lake's simulation file, which
+  // here carries no water-quality inputs.
   simfixture::Spec spec;
   spec.doWQ = 1;
   auto run = LoadWith(spec);
-  peluna_main::WQModel model;
+  peluna::Model model;
+  model.run.driverSimFileId = trsimio::GETSIMFILEID_OK(run->sim);
   EXPECT_FALSE(run->Step([&] {
     wds::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, R, 1.0f,
                                 trsetupdata::WordSymbolsV(run->setup));
   }));
-  EXPECT_EQ(run->outcome.stopMessage, "WQ_configuration:  water quality is not yet supported");
+  EXPECT_NE(run->outcome.exitStatus, 0);
+  EXPECT_NE(run->outcome.out.find("Starting PELUNA Configuration"), std::string::npos);
+  EXPECT_FALSE(store.WQdataStructExists);
 }
 
 TEST(WQDataStore, RowsOfOneBasin) {
   simfixture::Spec spec;
   spec.doWQ = 1;
   auto run = LoadWith(spec);
-  auto model = ModelWithColumns();
+  const auto columns = ModelWithColumns();
+  peluna::Model model;
   wds::WQDataStore store;
   ASSERT_TRUE(run->Step([&] {
     wds::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, R, 1.0f,
-                                trsetupdata::WordSymbolsV(run->setup));
+                                trsetupdata::WordSymbolsV(run->setup), columns);
   })) << run->outcome.stopMessage << run->outcome.out;
   EXPECT_EQ(store.numOfPelunaRowsPerLL, 26);
   EXPECT_EQ(store.totNumOfTovralRows, 27);
   EXPECT_EQ(store.totNumOfPelunaRows, 26);
-  EXPECT_EQ(model.ngrids, 26);
+  EXPECT_EQ(model.WQ3D.a3d.rows(), 26);
   EXPECT_EQ(wds::LowestWQColumnNum(store), 1);
   EXPECT_EQ(wds::HighestWQColumnNum(store), 20);
   for (int i : {1, 5, 26}) EXPECT_FLOAT_EQ(store.depths_V(1, i), static_cast<float>(27 - i));
@@ -342,9 +345,9 @@ TEST(WQDataStore, RowsOfOneBasin) {
   }
   EXPECT_EQ(layers[0].WQAttrib, store.pseudoSedLayerForWQ_V.data());
   EXPECT_EQ(layers[0].AbsorpCoeff, &store.pseudoSedLayerForAbsrpCoeff);
-  EXPECT_EQ(layers[1].WQAttrib, model.WQ3D.a3dRow(26));
-  EXPECT_EQ(layers[26].WQAttrib, model.WQ3D.a3dRow(1));
-  EXPECT_EQ(layers[26].AbsorpCoeff, model.WQ3D.a3dRow(1) + 19);
+  EXPECT_EQ(layers[1].WQAttrib, wqstandin::Row(model.WQ3D.a3d, 26));
+  EXPECT_EQ(layers[26].WQAttrib, wqstandin::Row(model.WQ3D.a3d, 1));
+  EXPECT_EQ(layers[26].AbsorpCoeff, wqstandin::Row(model.WQ3D.a3d, 1) + 19);
   EXPECT_EQ(store.WQArrayRowIndex, 0);
   EXPECT_NE(run->logText().find("        muAbsrpPtr for this layer is mapped to WQ3D%a3d(26,20)\n"), std::string::npos);
   float *a = nullptr, *b = nullptr, *c = nullptr;
@@ -357,7 +360,7 @@ TEST(WQDataStore, RowsOfOneBasin) {
   EXPECT_FALSE(run->Step([&] { wds::WQColumnPtr(store, model, 0); }));
   EXPECT_FALSE(run->Step([&] { wds::WQColumnPtr(store, model, 21); }));  // no totals selected
   EXPECT_FALSE(run->Step([&] {
-    wds::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, R, 1.0f, {});
+    wds::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, R, 1.0f, {}, columns);
   }));
   EXPECT_EQ(run->outcome.stopMessage, "InstantiateWQDataStore:  WQ data structure already exists.");
 }
@@ -368,17 +371,19 @@ TEST(WQDataStore, RowsWithBoundaryLayerMixing) {
   spec.selections = {2, 1, 96};  // TEMPTURE, SALINITY and one derived total
   spec.numOutputSelections = 3;
   auto run = LoadWith(spec, 1.4e-5f);
-  auto model = ModelWithColumns();
+  peluna::Model model;
   std::vector<std::string> symbols = {"TEMPTURE", "TN"};
   wds::WQDataStore store;
   ASSERT_TRUE(run->Step([&] {
-    wds::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, R, 1.0f, symbols);
+    wds::InstantiateWQDataStore(store, model, run->setup, run->consts, 2000060, 1, R, 1.0f, symbols,
+                                ModelWithColumns());
   })) << run->outcome.stopMessage;
   EXPECT_EQ(store.numOfLayerLists, 2);
   EXPECT_EQ(store.totNumOfPelunaRows, 52);
-  EXPECT_EQ(model.xn, 2);
-  EXPECT_EQ(model.ngrids, 52);
-  EXPECT_EQ(model.ntot, 1);
+  EXPECT_EQ(model.run.xn, 2);
+  EXPECT_TRUE(model.run.bblMixing);
+  EXPECT_EQ(model.WQ3D.a3d.rows(), 52);
+  EXPECT_EQ(model.derived.ntot, 1);
 
   wds::FlagNewLLforWQData(store);
   std::vector<layerclass::Layer> mean(R), internal(R), bbl(R);
@@ -390,11 +395,11 @@ TEST(WQDataStore, RowsWithBoundaryLayerMixing) {
                                   internal[k].TotsAttrib, k);
     wds::MapTovralBBLLayerWQ(store, model, bbl[k].WQAttrib, bbl[k].AbsorpCoeff, bbl[k].TotsAttrib, k);
   }
-  EXPECT_EQ(internal[1].WQAttrib, model.WQ3D.a3dRow(26));
-  EXPECT_EQ(internal[26].WQAttrib, model.WQ3D.a3dRow(1));
-  EXPECT_EQ(bbl[1].WQAttrib, model.WQ3D.a3dRow(52));
-  EXPECT_EQ(bbl[26].WQAttrib, model.WQ3D.a3dRow(27));
-  EXPECT_EQ(bbl[26].TotsAttrib, model.WQ3D.totRow(27));
+  EXPECT_EQ(internal[1].WQAttrib, wqstandin::Row(model.WQ3D.a3d, 26));
+  EXPECT_EQ(internal[26].WQAttrib, wqstandin::Row(model.WQ3D.a3d, 1));
+  EXPECT_EQ(bbl[1].WQAttrib, wqstandin::Row(model.WQ3D.a3d, 52));
+  EXPECT_EQ(bbl[26].WQAttrib, wqstandin::Row(model.WQ3D.a3d, 27));
+  EXPECT_EQ(bbl[26].TotsAttrib, wqstandin::Row(model.WQ3D.tot, 27));
   EXPECT_EQ(mean[1].WQAttrib, store.WQAttribsArray.data() + 25 * 20);
   EXPECT_EQ(mean[1].TotsAttrib, store.WQTotalsArray.data() + 25);
 
@@ -414,18 +419,27 @@ TEST(WQDataStore, StateShapeChecks) {
   simfixture::Spec spec;
   spec.doWQ = 1;
   auto run = LoadWith(spec);
-  auto wide = ModelWithColumns(498);
+  peluna::Model wide;
   wds::WQDataStore store;
   EXPECT_FALSE(run->Step([&] {
-    wds::InstantiateWQDataStore(store, wide, run->setup, run->consts, 2000060, 1, R, 1.0f, {});
+    wds::InstantiateWQDataStore(store, wide, run->setup, run->consts, 2000060, 1, R, 1.0f, {}, ModelWithColumns(498));
   }));
   EXPECT_EQ(run->outcome.stopMessage, "InstantiateWQDataStore:  upper limit error for WQ array");
 
-  auto model = ModelWithColumns();
+  // The lake hands the model its basins as the y extent, which the model
+  // refuses under the lake's driver (the stand-in allocates them, and the
+  // store finds the rows differing).
+  peluna::Model model;
   wds::WQDataStore twoBasins;
+  int yn = 0;
+  const auto columns = ModelWithColumns();
   EXPECT_FALSE(run->Step([&] {
-    wds::InstantiateWQDataStore(twoBasins, model, run->setup, run->consts, 2000060, 2, R, 1.0f, {});
+    wds::InstantiateWQDataStore(twoBasins, model, run->setup, run->consts, 2000060, 2, R, 1.0f, {},
+                                [&](peluna::Model& m, std::span<const std::string> s, bool b, const wds::WQGrid& g) {
+                                  yn = g.yn;
+                                  columns(m, s, b, g);
+                                });
   }));
-  EXPECT_EQ(run->outcome.stopMessage, "Stop - Program terminated.");
-  EXPECT_NE(run->outcome.out.find("  yn /= 1, when using TOVRAL yn > 1 is nonsensical"), std::string::npos);
+  EXPECT_EQ(yn, 2);
+  EXPECT_EQ(run->outcome.stopMessage, "ASSERT:  program terminated");
 }

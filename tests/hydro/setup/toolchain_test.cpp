@@ -16,7 +16,7 @@
 #include "hydro/setup/trutilities.hpp"
 #include "hydro/setup/wqdatastruct.hpp"
 #include "setupfixture.hpp"
-#include "wq/core/peluna_main.hpp"
+#include "wq/core/peluna_model.hpp"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(ToolChainFile, ReadsIntoTheSetUpWithoutError) {
   EXPECT_EQ(R, static_cast<int>(std::ceil((12.5 + 36.0) / 0.5)) + 7);  // top stage point above height zero
   physdatastruct::PhysDataStore phys;
   wqdatastruct::WQDataStore wqStore;
-  peluna_main::WQModel wq;
+  peluna::Model wq;
   troutput::Output out;
   trforcingdata::ForcingData forcing;
   ASSERT_TRUE(run.Step([&] {

@@ -374,12 +374,16 @@ TEST(Configuration, ServicesNotYetAvailable) {
   EXPECT_FALSE(run.model.hw.osedm);
   EXPECT_EQ(run.model.config.sednf, 1);
 
-  // Loading the inputs of a simulation file.
+  // Under the lake's driver without the lake's simulation file: the banner,
+  // then the binding of the input layer fails.
   peluna::Model m;
   auto o = Capture([&] { peluna_main::WQ_configuration(m, peluna::kDriverTOVRAL, {}, true); });
-  EXPECT_EQ(o.stopMessage, "WQ_configuration:  loading the water-quality inputs of the simulation file is not yet supported");
-  EXPECT_EQ(Lines(o.out), (std::vector<std::string>{"", "------------------------oo0***0oo--------------------------",
-                                                    "     Starting PELUNA Configuration (WQ_configuration)", ""}));
+  EXPECT_EQ(o.stopMessage, "InitPN_IO:  Fatal error on attempt to initialise PELUNA abstract IO");
+  const auto lines = Lines(o.out);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+            (std::vector<std::string>{"", "------------------------oo0***0oo--------------------------",
+                                      "     Starting PELUNA Configuration (WQ_configuration)", ""}));
   EXPECT_EQ(m.run.DriverID, 2);
   EXPECT_TRUE(m.run.bblMixing);
 }

@@ -1,0 +1,262 @@
+// The configuration entry operation on a simulation file made by the file
+// writer: the load of the inputs, the constants the configuration reads and
+// changes in the parameter store, and the refusals of the load.
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/ncfile.hpp"
+#include "common/listdirected.hpp"
+#include "support/testsupport.hpp"
+#include "tools/wqtext/chemdatabasewriter.hpp"
+#include "tools/wqtext/geochemsections.hpp"
+#include "wq/core/peluna_configuration.hpp"
+#include "wq/input/input_fixture.hpp"
+#include "wq/output/peluna_fileio.hpp"
+
+using testsupport::Capture;
+using testsupport::Lines;
+
+namespace {
+
+// Two suspended-solid groups with resuspension: the columns SSOL1, SSOL2
+// and EXTC, the solids transported.
+pelunaConfigPreproc::ConfigStore SolidsStore() {
+  auto store = inputtest::NamedStore();
+  store.config.nsol = 2;
+  store.hardwire.resuf = true;
+  return store;
+}
+
+pnlayout::Constants SolidsConstants() {
+  pnlayout::Constants k;
+  k.sediment.staticRelease.resusRate = 0.25f;
+  k.sediment.staticRelease.resusKT = 4.0f;
+  k.oxygenNutrients.cnp.POMDiameter = {1.0e-5f, 3.0e-5f};
+  k.ssAss.ss.diaSS = {2.0e-5f, 6.0e-5f, 1.0f, 1.0f, 1.0f, 1.0f};
+  return k;
+}
+
+// The chemical database of the text tools' test data added to the file at
+// `path`, as the geochemistry writer stores it.
+void AddDatabase(const std::string& path) {
+  geochemsections::DatabaseStores stores;
+  listdirected::Input input;
+  ASSERT_EQ(input.Open(std::string(WQTEXT_TEST_DATA) + "/geochem_database.txt"), 0);
+  input.Skip(2);
+  auto out = Capture([&] { geochemsections::ReadChemicalDatabase(input, stores); });
+  ASSERT_FALSE(out.stopped) << out.out;
+  nc::File file;
+  ASSERT_EQ(file.Open(path, true), NC_NOERR);
+  pelunaConfigPreproc::GeochemSectionsFound found;
+  found.database = true;
+  out = Capture([&] { pelunaGeochemPreproc::writePNGeochemNCFields(file.id(), found, stores); });
+  ASSERT_FALSE(out.stopped) << out.out << out.stopMessage;
+  ASSERT_EQ(file.Close(), NC_NOERR);
+}
+
+// A model in its own folder, configured under the lake's driver from the
+// file `path` (or under `driver`, which opens PELUNA.nc in the folder).
+struct WQRun {
+  testsupport::TempDir dir;
+  peluna::Model model;
+  nc::File file;
+  testsupport::Outcome outcome;
+
+  // The file `name` in the folder, written with the suspended-solid
+  // constants and the configuration of `store`.
+  std::string Write(const pelunaConfigPreproc::ConfigStore& store = SolidsStore(),
+                    const std::string& name = "sim.nc") {
+    auto constants = SolidsConstants();
+    const std::string path = dir.file(name);
+    inputtest::WriteWQFile(path, store, constants);
+    return path;
+  }
+
+  void Configure(const std::string& path, int driver = peluna::kDriverTOVRAL,
+                 const std::vector<std::string>& symbols = {}) {
+    model.reports.dir = dir.path();
+    if (driver == peluna::kDriverTOVRAL) {
+      file = pnsimiotest::Open(path);
+      model.run.driverSimFileId = file.id();
+    }
+    outcome = Capture([&] { peluna_main::WQ_configuration(model, driver, symbols, true); });
+  }
+};
+
+}  // namespace
+
+TEST(ConfigurationFromFile, LoadsAndConfigures) {
+  WQRun run;
+  run.Configure(run.Write(), peluna::kDriverTOVRAL, {"TEMPTURE", "TN"});
+  ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage << run.outcome.out;
+  const auto& m = run.model;
+  EXPECT_EQ(m.run.DriverID, peluna::kDriverTOVRAL);
+  EXPECT_TRUE(m.run.bblMixing);
+  EXPECT_TRUE(m.input.AbstractIOFlag);
+  EXPECT_EQ(m.config.nsol, 2);
+  EXPECT_TRUE(m.hw.resuf);
+  // The constants, loaded into the parameter store and applied.
+  EXPECT_FLOAT_EQ(m.params.sediment.resusRate, 0.25f);
+  EXPECT_FLOAT_EQ(m.run.meanParticleDiameter, (1.0e-5f + 3.0e-5f + 2.0e-5f + 6.0e-5f) * 0.25f);
+  for (float r : m.resuspension.alpSS) EXPECT_FLOAT_EQ(r, 0.25f);
+  for (float r : m.resuspension.alpPOM) EXPECT_FLOAT_EQ(r, 0.25f);
+  for (float k : m.resuspension.KTSS) EXPECT_FLOAT_EQ(k, 4.0f);
+  for (float k : m.resuspension.KTPOM) EXPECT_FLOAT_EQ(k, 4.0f);
+  // Without zooplankton the prey thresholds keep their values.
+  EXPECT_FLOAT_EQ(m.zoo.minPrey[peluna::kPreyPhyto], 1.0f);
+  EXPECT_FLOAT_EQ(m.zoo.minPrey[peluna::kPreyBac], 0.01f);
+  // Columns, identifiers and the derived output.
+  EXPECT_EQ(m.cols.na3d, 3);
+  EXPECT_EQ(m.cols.colEXTC, 3);
+  EXPECT_EQ(m.cols.transportList, (std::vector<int>{1, 2}));
+  EXPECT_EQ(m.derived.ntot, 1);
+  EXPECT_EQ(m.debug.currentStep, 0);
+  // The load writes to standard output before the reports are opened.
+  const std::string& out = run.outcome.out;
+  EXPECT_NE(out.find("InitPNSimIO_OK:  NetCDF file ID, ncid = "), std::string::npos);
+  EXPECT_LT(out.find("Starting PELUNA Configuration"), out.find("InitPNSimIO_OK"));
+  EXPECT_NE(out.find("            PELUNA Configuration Successful "), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(run.dir.path() / "peluna_confg.out"));
+}
+
+TEST(ConfigurationFromFile, ResuspensionOffClearsTheRates) {
+  WQRun run;
+  auto store = SolidsStore();
+  store.hardwire.resuf = false;
+  run.Configure(run.Write(store));
+  ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage;
+  for (float r : run.model.resuspension.alpSS) EXPECT_EQ(r, 0.0f);
+  for (float k : run.model.resuspension.KTPOM) EXPECT_FLOAT_EQ(k, 4.0f);
+}
+
+TEST(ConfigurationFromFile, TextInputModeIsRefused) {
+  WQRun run;
+  auto constants = SolidsConstants();
+  const std::string path = run.dir.file("sim.nc");
+  inputtest::WriteWQFile(path, SolidsStore(), constants, [](int ncid) {
+    const int zero = 0;
+    ASSERT_EQ(nc_put_att_int(ncid, NC_GLOBAL, "pelunaAbstractInput", NC_INT, 1, &zero), NC_NOERR);
+  });
+  run.Configure(path);
+  EXPECT_TRUE(run.outcome.stopped);
+  EXPECT_NE(run.outcome.exitStatus, 0);
+  EXPECT_EQ(run.outcome.stopMessage, "Stop - Program terminated.");
+  const auto lines = Lines(run.outcome.out);
+  ASSERT_GE(lines.size(), 5u);
+  const std::vector<std::string> last(lines.end() - 5, lines.end());
+  EXPECT_EQ(last, (std::vector<std::string>{" ****  ABORT(WQ_initial)  ****", "", " LoadAndReadNetCDF:-",
+                                            "   Interactive mode not supported !!",
+                                            "   All configuration done via SimFiles (eg. PELUNA.nc)"}));
+  // Nothing of the configuration was read, and no report opened.
+  EXPECT_EQ(run.model.config.nsol, 0);
+  EXPECT_FALSE(std::filesystem::exists(run.dir.path() / "peluna_confg.out"));
+}
+
+TEST(ConfigurationFromFile, GeochemistryIsLoadedThenRefused) {
+  WQRun run;
+  auto store = SolidsStore();
+  store.config.metf = true;
+  const std::string path = run.Write(store);
+  AddDatabase(path);
+  run.Configure(path);
+  EXPECT_TRUE(run.outcome.stopped);
+  EXPECT_NE(run.outcome.exitStatus, 0);
+  EXPECT_EQ(run.outcome.stopMessage, "WQ_configuration:  geochemistry (metf) is not yet supported");
+  // The chemical database is read between the configuration and the constants.
+  const std::string& out = run.outcome.out;
+  EXPECT_NE(out.find(" InitGeochemRdr:  Output from netCDF variable COMP_EltName ."), std::string::npos);
+  EXPECT_FALSE(run.model.chemDatabase.components.empty());
+  EXPECT_FLOAT_EQ(run.model.params.sediment.resusRate, 0.25f);
+}
+
+TEST(ConfigurationFromFile, OtherDriversReadPelunaNc) {
+  WQRun run;
+  run.Write(SolidsStore(), "PELUNA.nc");
+  run.Configure("", peluna::kDriverNAVRO);
+  ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage << run.outcome.out;
+  EXPECT_EQ(run.model.cols.na3d, 3);
+  EXPECT_NE(run.model.pelunaSimFile.ncid, pelunaio::kVoid);
+  Capture([&] { peluna_fileio::NOWEXITNETCDF(run.model, peluna::kDriverNAVRO); });
+  EXPECT_EQ(run.model.pelunaSimFile.ncid, pelunaio::kVoid);
+  // The lake's driver closes nothing here.
+  auto o = Capture([&] { peluna_fileio::NOWEXITNETCDF(run.model, peluna::kDriverTOVRAL); });
+  EXPECT_FALSE(o.stopped);
+}
+
+TEST(ConfigurationFromFile, MissingPelunaNcStops) {
+  WQRun run;
+  run.Configure("", peluna::kDriverPONTA);
+  EXPECT_TRUE(run.outcome.stopped);
+  EXPECT_NE(run.outcome.exitStatus, 0);
+  EXPECT_EQ(Lines(run.outcome.out).back(), " Could not open PELUNA.nc");
+}
+
+namespace {
+
+// The simulation file that createTRsim builds from the Feeagh lake and an
+// example's water-quality inputs, in the run's folder.
+std::string ExampleFile(const WQRun& run, const std::string& example) {
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(ZLT_EXAMPLES_DIR) / example)) {
+    std::filesystem::copy_file(e.path(), run.dir.path() / e.path().filename());
+  }
+  const std::string feeagh = std::string(ZLT_EXAMPLES_DIR) + "/feeagh/";
+  const auto made = testsupport::RunProgram(
+      "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, run.dir.path());
+  EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
+  return run.dir.file("TRsim.nc");
+}
+
+// The line of the load that names a constants group the example does not
+// give although its configuration uses it, or empty.
+std::string MissingGroup(const testsupport::Outcome& outcome) {
+  for (const auto& line : Lines(outcome.out)) {
+    if (line.find("holds the netCDF fill value") != std::string::npos) return line;
+  }
+  return {};
+}
+
+}  // namespace
+
+// The examples are checked as soon as they give every constants group their
+// configurations use; until then the test names the missing group.
+TEST(ConfigurationFromFile, MinimalExample) {
+  WQRun run;
+  run.Configure(ExampleFile(run, "wq-minimal"));
+  if (const auto missing = MissingGroup(run.outcome); !missing.empty()) GTEST_SKIP() << missing;
+  ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage << run.outcome.out;
+  const auto& m = run.model;
+  EXPECT_EQ(m.config.aphy, (std::vector<int>{2}));
+  EXPECT_TRUE(m.sw.simPhyto);
+  EXPECT_TRUE(m.sw.simNutrients);
+  EXPECT_FALSE(m.sw.simGeochem);
+  ASSERT_EQ(m.cols.colPhyto.size(), 1u);
+  EXPECT_GT(m.cols.colDO, 0);
+  EXPECT_EQ(m.cols.colEXTC, m.cols.na3d);
+  // The configuration summary on standard output.
+  const auto lines = Lines(run.outcome.out);
+  const auto summary = std::find(lines.begin(), lines.end(), "    PELUNA module configuration:");
+  ASSERT_NE(summary, lines.end()) << run.outcome.out;
+  const std::vector<std::string> labels = {"       Light               : ", "       Pathogens           : ",
+                                           "       Inorganic Particles : ", "       Nutrients           : "};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    ASSERT_LT(summary + 1 + static_cast<std::ptrdiff_t>(i), lines.end());
+    EXPECT_EQ(summary[1 + static_cast<std::ptrdiff_t>(i)].rfind(labels[i], 0), 0u) << summary[1 + i];
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "            PELUNA Configuration Successful "), lines.end());
+}
+
+TEST(ConfigurationFromFile, FullExampleRefusesTheGeochemistry) {
+  WQRun run;
+  run.Configure(ExampleFile(run, "wq-full"));
+  if (const auto missing = MissingGroup(run.outcome); !missing.empty()) GTEST_SKIP() << missing;
+  EXPECT_TRUE(run.outcome.stopped);
+  EXPECT_NE(run.outcome.exitStatus, 0);
+  EXPECT_EQ(run.outcome.stopMessage, "WQ_configuration:  geochemistry (metf) is not yet supported")
+      << run.outcome.out;
+  EXPECT_FALSE(run.model.chemDatabase.components.empty());
+}
