@@ -20,8 +20,8 @@ namespace pnsimio {
 // output under a header line per list:
 //    " InitGeochemRdr:  Output from netCDF variable COMP_EltName ."
 //    "    comp_EltNames_V(  1) = 'Ca                              '"
-// A file without phases has no Num_Phases dimension: no phase, and nothing
-// reported. Failures stop the run: a missing count dimension is reported
+// A file without phases has no Num_Phases dimension: no phase, and the
+// phase header line listed with no entry under it. Failures stop the run: a missing count dimension is reported
 // and then stops on the assertion that the number of components (species)
 // is >= 0; a variable that is missing while its count is above 0 is
 // reported at its lookup and stops at its first read ("CheckNCStatus: fatal

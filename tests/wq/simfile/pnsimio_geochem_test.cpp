@@ -116,7 +116,8 @@ TEST(GeochemDatabaseReader, RoundTripOfTheDatabaseText) {
 }
 
 // Names are read whole: two species alike in their first 16 characters stay
-// apart. Without phases nothing is reported.
+// apart. Without phases the phase header is listed alone and no failure is
+// reported.
 TEST(GeochemDatabaseReader, LongNamesAndNoPhases) {
   std::string text = testsupport::ReadFile(kDatabaseText);
   text = text.substr(0, text.find("\nPHASES")) +
