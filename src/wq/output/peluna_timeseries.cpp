@@ -321,6 +321,8 @@ void Open_ts_files(const peluna::Model& model, Units& units, TimeSeriesFiles& ts
   if (c.debug) peluna::DebugLine(model.debug, "  time series files opened OK");
 
   ts.volume.assign(static_cast<std::size_t>(std::max(model.WQ3D.a3d.rows(), 0)), 0.0f);
+  ts.classCells.reserve(ts.volume.size());
+  ts.classPoints.reserve(static_cast<std::size_t>(std::max(model.WQ3D.sed.rows(), 0)));
   ts.row.reserve(512);
 }
 

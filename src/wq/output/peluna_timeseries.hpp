@@ -31,6 +31,11 @@
 
 namespace peluna_fileio {
 
+// PAR of the light model is five times W/m^2.
+inline constexpr float kLightPerWm2 = 5.0f;
+// The pH written without inorganic carbon.
+inline constexpr float kNeutralPH = 7.0f;
+
 // The files of fixed name, in the order Open_ts_files opens them.
 enum class Series : int {
   AllVariablesWC,
@@ -118,8 +123,18 @@ struct TimeSeriesFiles {
   ffmt::Format massBalanceRow{"E11.4,21(1X,E10.4)"};
   ffmt::Format progressRow{"14F9.3"};
 
-  // Work space: one volume per cell (m^3) and the row being written.
+  // Salinity-class rows: empty class, volume, class without sediment point,
+  // means and variances of a class with sediment points.
+  ffmt::Format classEmptyRow{"E10.4,25(1X,A10)"};
+  ffmt::Format classVolumeRow{"3(E10.3,1X)"};
+  ffmt::Format classNoSedimentRow{"E10.4,1X,3(E10.3,1X),4(A10,1X),17(E10.3,1X),E10.3"};
+  ffmt::Format classMeansRow{"E10.4,1X,24(E10.3,1X),E10.3"};
+  ffmt::Format classVariancesRow{"E10.3,1X,24(E10.3,1X),E10.3"};
+
+  // Work space: one volume per cell (m^3), the members of a salinity class
+  // and the row being written.
   std::vector<float> volume;
+  std::vector<int> classCells, classPoints;
   std::string row;
 };
 
@@ -131,10 +146,13 @@ struct SeriesStep {
   int tsPoint = 0;          // its sediment point, 0-based
   // Per cell: degC, psu, cell extents (m) and plan area of the layer (m^2).
   std::span<const float> temperature, salinity, DX, DY, DZ, layerArea;
-  // The light model's PAR extinction (/m) and light (model light unit,
-  // five times W/m^2) at tsCell, taken before this step's light update.
-  float extinctionPAR = 0.0f;
-  float lightPAR = 0.0f;
+  // Per cell: the light model's PAR extinction (/m) and light (model light
+  // unit, five times W/m^2), as its last update left them.
+  std::span<const float> extinctionPAR, lightPAR;
+  // The wet cells in processing order and the sediment points (0-based),
+  // and the sediment area of every point (m^2).
+  std::span<const int> wetCells, sedPoints;
+  std::span<const float> sedArea;
   // Positions (1-based) of the selected phytoplankton, jellyfish,
   // zooplankton and fish groups in their lists, 0 when not configured; and
   // of the macroalga, seagrass and invertebrate reported.
@@ -155,5 +173,12 @@ void CLOSE_TS_FILES(const peluna::Model& model, peluna_units::Units& units, cons
 
 // The main rows of one print step.
 void PRINTTS(const peluna::Model& model, const SeriesStep& step, peluna_units::Units& units, TimeSeriesFiles& ts);
+
+// The rows of the salinity classes (nsdiv of them, bounds SAL_lower): per
+// class the volume-weighted means and variances of the state and physics of
+// the cells whose salinity lies in [lower, upper), and the class volume and
+// the sediment area under it. A class without volume writes "nan" rows.
+void PRINTSALDIVTS(const peluna::Model& model, const SeriesStep& step, peluna_units::Units& units,
+                   TimeSeriesFiles& ts);
 
 }  // namespace peluna_fileio

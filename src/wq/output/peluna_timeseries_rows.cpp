@@ -14,12 +14,8 @@ namespace peluna_fileio {
 
 namespace {
 
-// The value of pH written without inorganic carbon.
-constexpr float kNeutralPH = 7.0f;
 // Places of the mass-balance rows that hold no quantity.
 constexpr float kNoQuantity = -99.9f;
-// PAR of the light model is five times W/m^2.
-constexpr float kLightPerWm2 = 5.0f;
 
 constexpr int kHeadingEvery = 10;
 constexpr std::string_view kProgressHeading = "  Time       P       Z      DO       POCL      PO4     NO3      NH4";
@@ -160,7 +156,7 @@ void PRINTTS(const peluna::Model& model, const SeriesStep& step, peluna_units::U
     w << solids;
     w << (cfg.dicf ? r.At(c.colPH, kNeutralPH) : kNeutralPH);
     w << (cfg.colf ? r.At(c.colCOL) : 0.0f);
-    w << (sw.simLight ? step.extinctionPAR : 0.0f) << (sw.simLight ? step.lightPAR / kLightPerWm2 : 0.0f);
+    w << (sw.simLight ? step.extinctionPAR[cell] : 0.0f) << (sw.simLight ? step.lightPAR[cell] / kLightPerWm2 : 0.0f);
     w << step.wqShortwave << step.temperature[cell] << step.salinity[cell];
     w.End();
   }

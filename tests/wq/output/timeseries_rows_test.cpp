@@ -21,6 +21,7 @@ struct Lake {
   peluna_fileio::SeriesStep step;
   std::vector<float> temperature{18.25f, 12.0f}, salinity{0.5f, 0.6f};
   std::vector<float> DZ{1.0f, 3.0f}, area{2.0f, 1.0f}, none{0.0f, 0.0f};
+  std::vector<float> extinction{0.35f, 0.5f}, light{500.0f, 100.0f};
 
   explicit Lake(pnlayout::ConfigValues config) : run(config), units(run.dir.path()) {
     auto& m = run.model;
@@ -37,8 +38,8 @@ struct Lake {
     step.DZ = DZ;
     step.layerArea = area;
     step.DX = step.DY = none;
-    step.extinctionPAR = 0.35f;
-    step.lightPAR = 500.0f;
+    step.extinctionPAR = extinction;
+    step.lightPAR = light;
     step.gsPos = 1;
   }
   void Set(int column, float value) {
@@ -174,4 +175,101 @@ TEST(MainTimeSeriesRows, ValuesTooWideForTheirFieldsBecomeAsterisks) {
   const std::string row = lake.File(Series::AllVariablesWC);
   ASSERT_GE(row.size(), 22u);
   EXPECT_EQ(row.substr(11, 11), " **********");
+}
+
+namespace {
+
+// A row of 10-character fields after its leading field, one blank between.
+std::string Row(const std::string& head, std::initializer_list<const char*> fields, int repeatLast = 1) {
+  std::string row = head;
+  for (const char* f : fields) row += std::string(" ") + f;
+  for (int i = 1; i < repeatLast; ++i) row += std::string(" ") + *(fields.end() - 1);
+  return row + "\n";
+}
+
+// Two salinity classes over the two layers; the layers are their own
+// sediment points while they hold water.
+struct Classes : Lake {
+  std::vector<int> wet{0, 1};
+  std::vector<float> sedArea{2.0f, 1.0f};
+
+  explicit Classes(std::vector<float> bounds) : Lake(Dinoflagellates()) {
+    auto& m = run.model;
+    m.config.nsdiv = static_cast<int>(bounds.size()) - 1;
+    m.configExtras.SAL_lower = std::move(bounds);
+    m.grid.zn = 1;
+    m.grid.ngrids = m.grid.bgrids = 2;
+    m.grid.CELL2COL = {0, 1};
+    m.grid.colMap.assign(6, peluna::kNoCell);
+    for (int q = 0; q < 2; ++q) m.grid.ColMap(m.grid.BottomRow(), q) = q;
+    step.wqTime = 123.0;
+    step.wetCells = wet;
+    step.sedPoints = wet;
+    step.sedArea = sedArea;
+    temperature[0] = 18.5f;
+  }
+  void Print() {
+    FillNutrients(*this);
+    Set(run.model.cols.colNO3, 0.25f);
+    Set(run.model.cols.colNH4, 0.125f);
+    peluna_fileio::PRINTSALDIVTS(run.model, step, units, ts);
+  }
+  std::string File(peluna_units::UnitId id) {
+    units.Flush(id);
+    return testsupport::ReadFile(run.dir.file(std::string(units.Name(id))));
+  }
+};
+
+}  // namespace
+
+TEST(SalinityClassRows, VolumeWeightedMomentsAndEmptyClasses) {
+  Classes lake({0.0f, 1.0f, 2.0f});
+  ASSERT_TRUE(lake.run.ok());
+  ASSERT_EQ(lake.Open(), "");
+  lake.Print();
+  const auto& one = lake.ts.salinity[0];
+  const auto& two = lake.ts.salinity[1];
+  // Volumes 2 and 3 m^3: temperature (18.5, 12) has mean 14.6 and variance
+  // 10.14, salinity (0.5, 0.6) 0.56 and 0.0024, light (100, 20 W/m^2) 52 and 1536.
+  EXPECT_EQ(lake.File(one.means),
+            Row("0.1230E+03", {" 0.250E+01", " 0.000E+00", " 0.000E+00", " 0.000E+00", " 0.000E+00", " 0.000E+00",
+                               " 0.000E+00", " 0.800E+01", " 0.250E+00", "-0.100E+04", " 0.625E-01", " 0.250E+00",
+                               " 0.125E+00", " 0.000E+00", " 0.000E+00", "-0.100E+04", " 0.700E+01", " 0.000E+00",
+                               " 0.440E+00", " 0.520E+02", " 0.250E+03", " 0.146E+02", " 0.560E+00"}));
+  EXPECT_EQ(lake.File(one.variances),
+            Row(" 0.123E+03", {" 0.000E+00", " 0.000E+00", " 0.000E+00", " 0.000E+00", " 0.000E+00", " 0.000E+00",
+                               " 0.000E+00", " 0.000E+00", " 0.000E+00", "-0.100E+04", " 0.000E+00", " 0.000E+00",
+                               " 0.000E+00", " 0.000E+00", " 0.000E+00", "-0.100E+04", " 0.000E+00", " 0.000E+00",
+                               " 0.540E-02", " 0.154E+04", " 0.000E+00", " 0.101E+02", " 0.240E-02"}));
+  EXPECT_EQ(lake.File(one.volume), Row(" 0.123E+03", {" 0.500E+01", " 0.300E+01"}));
+  // The upper bound of the last class belongs to no class: class 2 is empty.
+  EXPECT_EQ(lake.File(two.means), Row("0.1230E+03", {"   nan    "}, 25));
+  EXPECT_EQ(lake.File(two.variances), Row("0.1230E+03", {"   nan    "}, 24));
+  EXPECT_EQ(lake.File(two.volume), Row(" 0.123E+03", {" 0.000E+00", " 0.000E+00"}));
+  EXPECT_EQ(lake.File(one.hydroMeans), "");
+}
+
+TEST(SalinityClassRows, ClassMembershipAtTheBounds) {
+  // 0.5 is the lower bound of class 2; 0.6 the upper bound of class 2 and in no class.
+  Classes lake({0.0f, 0.5f, 0.6f});
+  ASSERT_TRUE(lake.run.ok());
+  ASSERT_EQ(lake.Open(), "");
+  lake.Print();
+  EXPECT_EQ(lake.File(lake.ts.salinity[0].volume), Row(" 0.123E+03", {" 0.000E+00", " 0.000E+00"}));
+  EXPECT_EQ(lake.File(lake.ts.salinity[1].volume), Row(" 0.123E+03", {" 0.200E+01", " 0.200E+01"}));
+}
+
+TEST(SalinityClassRows, ClassWithoutSedimentPointsWritesNanInTheBenthicPlaces) {
+  Classes lake({0.0f, 1.0f});
+  ASSERT_TRUE(lake.run.ok());
+  ASSERT_EQ(lake.Open(), "");
+  auto& grid = lake.run.model.grid;
+  for (int q = 0; q < 2; ++q) grid.ColMap(grid.BottomRow(), q) = peluna::kNoCell;
+  lake.Print();
+  const auto& one = lake.ts.salinity[0];
+  const std::string means = lake.File(one.means);
+  EXPECT_EQ(means.substr(0, 77), "0.1230E+03  0.250E+01  0.000E+00  0.000E+00    nan        nan        nan     ");
+  EXPECT_EQ(testsupport::Lines(means)[0].size(), 10u + 23u * 11u);
+  EXPECT_EQ(lake.File(one.variances).substr(0, 44), "0.1230E+03  0.000E+00  0.000E+00  0.000E+00 ");
+  EXPECT_EQ(lake.File(one.volume), Row(" 0.123E+03", {" 0.500E+01", " 0.000E+00"}));
 }
