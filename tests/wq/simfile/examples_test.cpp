@@ -307,9 +307,6 @@ TEST_P(ExampleFiles, EveryReaderGivesTheTextValues) {
   EXPECT_FLOAT_EQ(static_cast<float>(db.phases[0].SettlingVel), static_cast<float>(v[2]));
 }
 
-// The initialisation writer gives a further file referred to by the main
-// text (wq-full's diatomProfile.txt, 4 lines) a NumOfLines one above its
-// line count (5), so the reader serves an empty fifth line before the end.
 using pnsimio::GETPNCONSTGENERAL_OK;
 using namespace pnlayout;  // NOLINT: the group tables
 
