@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "wq/chemistry/gcsystem.hpp"
-#include "wq/core/peluna_utilities_special.hpp"
+#include "wq/core/peluna_utilities_math.hpp"
 
 namespace peluna_gcsolver {
 

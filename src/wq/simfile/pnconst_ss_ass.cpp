@@ -23,7 +23,7 @@ const ConstVariable kSSVariables[] = {
     {"pelunaConstSSdes", kFloat, kSolids, "des", "kg/m^3", "Density of water column particles", PN_BIND(ss.des)},
     {"pelunaConstSSdiaSS", kFloat, kSolids, "diaSS", "m", "Diameter of particles", PN_BIND(ss.diaSS)},
     {"pelunaConstSStcs", kFloat, kSolids, "tcs", "N/m^2", "Critical shear stress", PN_BIND(ss.tcs)},
-    {"pelunaConstSSKeSS", kFloat, kSolids, "KeSS", "mg^-1Lm^-1", "Specification attenuation coefficient",
+    {"pelunaConstSSKeSS", kFloat, kSolids, "KeSS", "mg^-1Lm^-1", "Specific attenuation coefficient",
      PN_BIND(ss.KeSS)},
 };
 

@@ -6,7 +6,7 @@
 
 #include "support/testsupport.hpp"
 #include "wq/core/peluna_utilities_radiation.hpp"
-#include "wq/core/peluna_utilities_special.hpp"
+#include "wq/core/peluna_utilities_math.hpp"
 #include "wq/core/peluna_utilities_water.hpp"
 
 using testsupport::Capture;

@@ -1,4 +1,4 @@
-#include "wq/core/peluna_utilities_special.hpp"
+#include "wq/core/peluna_utilities_math.hpp"
 
 #include <cmath>
 
