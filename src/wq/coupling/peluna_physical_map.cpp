@@ -10,16 +10,15 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "wq/coupling/peluna_physical.hpp"
+#include "wq/coupling/peluna_physical_internal.hpp"
 
 namespace peluna_physical {
 
 namespace {
 
 using peluna::kNoCell;
-
-void DebugListLine(const peluna::Model& m, std::string_view text) { peluna::DebugLine(m.debug, " " + std::string(text)); }
-
-std::size_t Count(int n) { return static_cast<std::size_t>(n); }
+using detail::At;
+using detail::DebugListLine;
 
 }  // namespace
 
@@ -39,7 +38,7 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   g.kdir = 1;
 
   // 2-3. Cell numbers, list by list; only the plane j = 0 holds cells.
-  g.FSM.assign(Count(xn) * Count(yn) * Count(zn), kNoCell);
+  g.FSM.assign(At(xn) * At(yn) * At(zn), kNoCell);
   int ncount = 0;
   for (int i = 0; i < xn; ++i) {
     for (int k = 0; k < zn; ++k) g.Fsm(i, 0, k) = ncount++;
@@ -49,14 +48,14 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
     zlt::Out() << " ****\tABORT(TOVRAL_map)  ****\n ngrids /= (xn * yn * zn)\n";
     zlt::Stop();
   }
-  const auto n = Count(g.ngrids);
+  const auto n = At(g.ngrids);
 
   // 4. Neighbours: the lists side by side, the rows one above the other.
   for (auto* map : {&g.IP1, &g.JP1, &g.KP1, &g.IM1, &g.JM1, &g.KM1}) map->assign(n, kNoCell);
   for (int i = 0; i < xn; ++i) {
     for (int k = 0; k < zn; ++k) {
       const int c = g.Fsm(i, 0, k);
-      const auto cc = Count(c);
+      const auto cc = At(c);
       g.IP1[cc] = i < xn - 1 ? g.Fsm(i + 1, 0, k) : c;
       g.IM1[cc] = i > 0 ? g.Fsm(i - 1, 0, k) : c;
       g.JP1[cc] = g.JM1[cc] = c;
@@ -69,7 +68,7 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   // holding the last list's cells in every column; the bottom and surface
   // rows are the surface map's.
   g.bgrids = g.ngrids;
-  g.colMap.assign(Count(g.mapRows()) * Count(g.bgrids), kNoCell);
+  g.colMap.assign(At(g.mapRows()) * At(g.bgrids), kNoCell);
   for (int i = 0; i < xn; ++i) {
     g.ColMap(g.SurfaceRow(), i) = g.Fsm(i, 0, 0);
     for (int k = 0; k < zn; ++k) {
@@ -82,24 +81,24 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   // 6-7. Sediment points and bottom cells: the identity.
   g.sgrids = g.bgrids;
   g.BOT2SED.assign(n, kNoCell);
-  g.SED2BOT.assign(Count(g.sgrids), kNoCell);
+  g.SED2BOT.assign(At(g.sgrids), kNoCell);
   g.CELL2COL.assign(n, kNoCell);
   int p = 0;
   for (int i = 0; i < xn; ++i) {
     for (int k = 0; k < zn; ++k, ++p) {
       const int c = g.Fsm(i, 0, k);
-      g.BOT2SED[Count(c)] = p;
-      g.SED2BOT[Count(p)] = c;
-      g.CELL2COL[Count(c)] = p;
+      g.BOT2SED[At(c)] = p;
+      g.SED2BOT[At(p)] = c;
+      g.CELL2COL[At(c)] = p;
     }
   }
-  g.v2d.resize(Count(g.sgrids));
-  for (int s = 0; s < g.sgrids; ++s) g.v2d[Count(s)] = g.BOT2SED[Count(g.SED2BOT[Count(s)])];
+  g.v2d.resize(At(g.sgrids));
+  for (int s = 0; s < g.sgrids; ++s) g.v2d[At(s)] = g.BOT2SED[At(g.SED2BOT[At(s)])];
   DebugListLine(m, "  BOT2SED & SED2BOT mapped OK");
 
   // 8. Two-dimensional points by (list, row).
   g.fsmbRows = zn;
-  g.FSMb.assign(Count(xn) * Count(zn), kNoCell);
+  g.FSMb.assign(At(xn) * At(zn), kNoCell);
   for (int i = 0; i < xn; ++i) {
     for (int k = 0; k < zn; ++k) g.Fsmb(i, k) = g.Fsm(i, 0, k);
   }
@@ -109,7 +108,7 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   g.WPM.assign(n, kNoCell);
   p = 0;
   for (int i = 0; i < xn; ++i) {
-    for (int k = 0; k < zn; ++k) g.WPM[Count(p++)] = g.Fsm(i, 0, k);
+    for (int k = 0; k < zn; ++k) g.WPM[At(p++)] = g.Fsm(i, 0, k);
   }
   g.nwet = static_cast<int>(std::count_if(g.WPM.begin(), g.WPM.end(), [](int c) { return c != kNoCell; }));
   MAP_CHECK(g);
@@ -117,7 +116,7 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
 
   // 11-12. Geometry: the fetch of each layer, unit width, the lake's initial
   // thickness; the fetch is the same in every direction.
-  const auto values = Count(xn) * Count(zn);
+  const auto values = At(xn) * At(zn);
   if (fetches.size() < values || deltaZs.size() < values) {
     zlt::Stop("TOVRAL_map:  the lake's fetches and thicknesses must hold " + std::to_string(values) + " values");
   }
@@ -125,21 +124,21 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   for (auto* field : {&d.DX, &d.DY, &d.DZ, &d.LZ, &d.HEIGHT, &d.AREA}) field->assign(n, 0.0f);
   for (int i = 0; i < xn; ++i) {
     for (int k = 0; k < zn; ++k) {
-      const auto c = Count(g.Fsm(i, 0, k));
-      const auto v = Count(k) * Count(xn) + Count(i);
+      const auto c = At(g.Fsm(i, 0, k));
+      const auto v = At(k) * At(xn) + At(i);
       d.DX[c] = fetches[v];
       d.DY[c] = 1.0f;
       d.DZ[c] = deltaZs[v];
     }
   }
-  d.FETCH.assign(Count(g.bgrids) * peluna::kNumFetchDirections, 0.0f);
+  d.FETCH.assign(At(g.bgrids) * peluna::kNumFetchDirections, 0.0f);
   for (int c = 0; c < g.ngrids; ++c) {
-    for (int dir = 0; dir < peluna::kNumFetchDirections; ++dir) d.Fetch(c, dir) = d.DX[Count(c)];
+    for (int dir = 0; dir < peluna::kNumFetchDirections; ++dir) d.Fetch(c, dir) = d.DX[At(c)];
   }
   // The bed areas are the sediment initialisation's; until it runs the
   // packing derives them, so they exist from here on.
-  d.SEDAREA.assign(Count(g.sgrids), 0.0f);
-  d.SEDFACTOR.assign(Count(g.sgrids), 1.0f);
+  d.SEDAREA.assign(At(g.sgrids), 0.0f);
+  d.SEDFACTOR.assign(At(g.sgrids), 1.0f);
 
   // 13. The first surface map (it leaves the time-series point alone).
   g.ts.ts2D = 0;
@@ -155,8 +154,8 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   // 15-16. Physics; the step's weather is viewed, not copied.
   auto& h = g.HYS;
   for (auto* field : {&h.TEMP, &h.DENSITY, &h.SAL}) field->assign(n, 0.0f);
-  h.UWIND.assign(Count(g.bgrids), 0.0f);
-  h.VWIND.assign(Count(g.bgrids), 0.0f);
+  h.UWIND.assign(At(g.bgrids), 0.0f);
+  h.VWIND.assign(At(g.bgrids), 0.0f);
   h.U.clear();
   h.V.clear();
   h.W.clear();
@@ -173,7 +172,7 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   for (int i = 0; i < xn; ++i) {
     for (int k = 0; k < zn; ++k, ++p) {
       const int c = g.Fsm(i, 0, k);
-      g.vec[Count(p)] = c;
+      g.vec[At(p)] = c;
       if (c == g.ts.ts3D) {
         g.ts.vs = p;
         g.ts.vsrow = g.ivec;
@@ -213,10 +212,10 @@ void MAP_CHECK(const peluna::Grid& g) {
   // The position of the cell last reported; kept from report to report.
   int i = 0, j = 0, k = 0;
   for (int n = 0; n < g.ngrids; ++n) {
-    if (g.WPM[Count(n)] == kNoCell) continue;
+    if (g.WPM[At(n)] == kNoCell) continue;
     for (const auto& pair : pairs) {
-      const int other = (*pair.map)[Count(n)];
-      if (other == n || (*pair.opposite)[Count(other)] == n) continue;
+      const int other = (*pair.map)[At(n)];
+      if (other == n || (*pair.opposite)[At(other)] == n) continue;
       GETXYZLOCATION(g, n, i, j, k);
       zlt::Out() << pair.label << ffmt::I(i + 1, 3) << ',' << ffmt::I(j + 1, 3) << ',' << ffmt::I(k + 1, 3)
                  << ") : value = " << ffmt::I(n + 1, 5) << '\n';

@@ -13,14 +13,14 @@
 #include "common/console.hpp"
 #include "common/stop.hpp"
 #include "wq/coupling/peluna_physical.hpp"
+#include "wq/coupling/peluna_physical_internal.hpp"
 
 namespace peluna_physical {
 
 namespace {
 
 using peluna::kNoCell;
-
-std::size_t At(int n) { return static_cast<std::size_t>(n); }
+using detail::At;
 
 // A lake array must reach every list and slot of the grid.
 void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLayerValues& v) {

@@ -18,16 +18,15 @@
 #include "common/saturatingint.hpp"
 #include "common/stop.hpp"
 #include "wq/coupling/peluna_physical.hpp"
+#include "wq/coupling/peluna_physical_internal.hpp"
 
 namespace peluna_physical {
 
 namespace {
 
 using peluna::kNoCell;
-
-std::size_t At(int n) { return static_cast<std::size_t>(n); }
-
-void DebugListLine(const peluna::Model& m, std::string_view text) { peluna::DebugLine(m.debug, " " + std::string(text)); }
+using detail::At;
+using detail::DebugListLine;
 
 [[noreturn]] void OtherDriver(std::string_view routine, int driver) {
   zlt::Stop(std::string(routine) + ":  the grid of driver " + ffmt::I0(driver) + " is not yet supported");
