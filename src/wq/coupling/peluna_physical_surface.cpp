@@ -190,6 +190,20 @@ void FollowSeriesPoint(peluna::Model& m, int surfaceRow) {
   zlt::Out() << line;
 }
 
+// Brings a configured position into 1 .. top, noting the change in `lines`.
+void ClampIndex(int& index, int top, std::string_view what, std::string& lines) {
+  if (index < 1) {
+    index = 1;
+    ffmt::ListLine(lines) << std::string(what) + " number < 1 so setting to 1";
+  } else if (index > top) {
+    index = top;
+    ffmt::ListLine(lines) << std::string(what) + " number > " << top << " so setting to " << top;
+  } else {
+    return;
+  }
+  lines += '\n';
+}
+
 }  // namespace
 
 void UPDATECELLHEIGHTS(std::span<float> heights, std::span<const float> depths) {
@@ -248,15 +262,7 @@ void Get_FSMts(peluna::Model& m) {
   if (driver != peluna::kDriverTOVRAL) OtherDriver("Get_FSMts", driver);
 
   std::string line;
-  if (ts.is < 1) {
-    ts.is = 1;
-    ffmt::ListLine(line) << "  The timeseries layerlist number < 1 so setting to 1";
-    line += '\n';
-  } else if (ts.is > g.xn) {
-    ts.is = g.xn;
-    ffmt::ListLine(line) << "  The timeseries layerlist number > " << g.xn << " so setting to " << g.xn;
-    line += '\n';
-  }
+  ClampIndex(ts.is, g.xn, "  The timeseries layerlist", line);
   ts.js = 1;
   const int list = ts.is - 1;
   ts.ts2D = g.Fsmb(list, 0);
@@ -267,15 +273,7 @@ void Get_FSMts(peluna::Model& m) {
   if (depth > 0.0f) {
     // A level, counted from the top row.
     ts.ks = zlt::SaturatingInt(depth);
-    if (ts.ks < 1) {
-      ts.ks = 1;
-      ffmt::ListLine(line) << "\tThe timeseries layer number < 1 so setting to 1";
-      line += '\n';
-    } else if (ts.ks > g.zn) {
-      ts.ks = g.zn;
-      ffmt::ListLine(line) << "\tThe timeseries layer number > " << g.zn << " so setting to " << g.zn;
-      line += '\n';
-    }
+    ClampIndex(ts.ks, g.zn, "\tThe timeseries layer", line);
     const int q = g.Fsm(list, 0, ts.ks - 1);
     depth = LZ[At(q)] + 0.5f * DZ[At(q)];
   } else {
