@@ -94,7 +94,9 @@ struct Grid {
   int fsmbRows = 0;  // extent of m
   // Per cell: the cell at i + 1, i - 1, j + 1, j - 1, below (k + 1) and above (k - 1).
   std::vector<int> IP1, IM1, JP1, JM1, KM1, KP1;
-  std::vector<int> WPM;       // per cell: the cell itself when wet, kNoCell when dry
+  // Wet mask per cell: the cell's number counted from 1 when wet, 0 when dry
+  // (as the smoothing of initial fields reads it).
+  std::vector<int> WPM;
   std::vector<int> BOT2SED;   // per cell: its sediment point, kNoCell for a cell without one
   std::vector<int> SED2BOT;   // per sediment point: its bottom cell
   // Per cell: the two-dimensional point (column) it belongs to.

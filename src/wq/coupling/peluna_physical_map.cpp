@@ -105,12 +105,12 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   DebugListLine(m, "  FSM and FSMb mapped OK");
 
   // 9-10. Wet points: every cell.
-  g.WPM.assign(n, kNoCell);
+  g.WPM.assign(n, 0);
   p = 0;
   for (int i = 0; i < xn; ++i) {
-    for (int k = 0; k < zn; ++k) g.WPM[At(p++)] = g.Fsm(i, 0, k);
+    for (int k = 0; k < zn; ++k) g.WPM[At(p++)] = g.Fsm(i, 0, k) + 1;
   }
-  g.nwet = static_cast<int>(std::count_if(g.WPM.begin(), g.WPM.end(), [](int c) { return c != kNoCell; }));
+  g.nwet = static_cast<int>(std::count_if(g.WPM.begin(), g.WPM.end(), [](int w) { return w != 0; }));
   MAP_CHECK(g);
   DebugListLine(m, "  WPM mapped OK");
 
@@ -212,7 +212,7 @@ void MAP_CHECK(const peluna::Grid& g) {
   // The position of the cell last reported; kept from report to report.
   int i = 0, j = 0, k = 0;
   for (int n = 0; n < g.ngrids; ++n) {
-    if (g.WPM[At(n)] == kNoCell) continue;
+    if (g.WPM[At(n)] == 0) continue;
     for (const auto& pair : pairs) {
       const int other = (*pair.map)[At(n)];
       if (other == n || (*pair.opposite)[At(other)] == n) continue;

@@ -35,10 +35,11 @@ TEST(LakeGridMapping, OneListWithoutBottomBoundaryLayer) {
   EXPECT_EQ(g.nwet, 4);
   EXPECT_EQ(g.KM1, (Ints{1, 2, 3, 3}));
   EXPECT_EQ(g.KP1, (Ints{0, 0, 1, 2}));
-  for (const auto* map : {&g.IM1, &g.IP1, &g.JM1, &g.JP1, &g.WPM, &g.BOT2SED, &g.SED2BOT, &g.CELL2COL, &g.v2d, &g.vec}) {
+  for (const auto* map : {&g.IM1, &g.IP1, &g.JM1, &g.JP1, &g.BOT2SED, &g.SED2BOT, &g.CELL2COL, &g.v2d, &g.vec}) {
     EXPECT_EQ(*map, (Ints{0, 1, 2, 3}));
   }
   for (int k = 0; k < 4; ++k) EXPECT_EQ(Row(g, k), Ints(4, k));
+  EXPECT_EQ(g.WPM, (Ints{1, 2, 3, 4}));  // a wet mask of cell numbers counted from 1
   EXPECT_EQ(g.ts.vss, 0);
   EXPECT_EQ(g.ts.vsb, 3);
   EXPECT_EQ(g.ts.vsc, 3);
@@ -94,7 +95,7 @@ TEST(LakeGridMapping, MapCheckReportsOneSidedNeighbours) {
   for (int c = 0; c < 5; ++c) g.IP1[c] = g.IM1[c] = c;
   g.IP1[2] = 4;  // cell 3 names cell 5 at i + 1; cell 5 names itself at i - 1
   g.IP1[1] = 3;  // and a dry cell is not checked
-  g.WPM[1] = kNoCell;
+  g.WPM[1] = 0;
   const auto outcome = testsupport::Capture([&] { pp::MAP_CHECK(g); });
   EXPECT_EQ(outcome.out, "IP1 error at (  1,  1,  3) : value =     3\n");
 }
