@@ -198,3 +198,25 @@ TEST(LakeTimeSeriesPoint, FollowedByTheSurfaceMap) {
   EXPECT_TRUE(lake.Pack({{0, 0, 0, 0, 0.5f, 1}}, {{0, 0, 0, 0, 60, 30}}).out.empty());
   EXPECT_EQ(lake.m.grid.ts.ks, 6);
 }
+
+TEST(LakeTimeSeriesPoint, InTheBoundaryLayerWhereTheInternalCellIsDry) {
+  Lake lake(2, 4, -0.2f);
+  // Row 1 holds water only in the boundary-layer list.
+  lake.Pack({{0, 0, 1, 1}, {0, 1, 1, 1}}, {{0, 0, 80, 20}, {0, 50, 20, 10}});
+  const auto& ts = lake.m.grid.ts;
+  EXPECT_EQ(ts.is, 2);
+  EXPECT_EQ(ts.ks, 2);
+  EXPECT_EQ(ts.ts3D, 5);
+  EXPECT_EQ(lake.m.grid.DWQ.LZ[2], 1.0f);  // below the boundary-layer cell of row 1
+}
+
+TEST(LakeTimeSeriesPoint, OtherDriversAreRefused) {
+  Lake lake(1, 3);
+  lake.m.run.DriverID = 7;
+  auto outcome = testsupport::Capture([&] { pp::Get_FSMts(lake.m); });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(Lines(outcome.out)[0], " ****\tABORT(Get_FSMts)  ****");
+  lake.m.run.DriverID = peluna::kDriverNAVRO;
+  outcome = testsupport::Capture([&] { pp::UPDATESURFACEMAP(lake.m); });
+  EXPECT_EQ(outcome.stopMessage, "UPDATESURFACEMAP:  the grid of driver 1 is not yet supported");
+}

@@ -122,6 +122,13 @@ TEST(LakeBedWalk, BottomBoundaryLayerResplitsEachLevelByRing) {
   // Rings: level 1 (10, 10), level 2 (20, 20), level 3 (20, 10).
   EXPECT_EQ(lake.m.grid.DWQ.SEDAREA, (Floats{0, 10, 20, 20, 0, 10, 20, 10}));
   EXPECT_EQ(Sed(lake.m, 1), (Floats{0, 6, 6, 8, 0, 6, 6, 4}));
+
+  // A level smaller than the level below: the boundary-layer ring would be
+  // negative and is 0, so that cell receives nothing.
+  const std::vector<Column> narrowed = {{0, 80, 25, 20}, {0, 10, 3, 15}};
+  Walk(lake, areas, narrowed, 6);
+  EXPECT_EQ(lake.m.grid.DWQ.SEDAREA[6], 0.0f);
+  EXPECT_EQ(lake.m.WQ3D.sed(6, 1), 0.0f);
 }
 
 // The walk hands on everything the old bed held whenever the new water
