@@ -22,6 +22,7 @@
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
 #include "wq/simfile/pelunaio.hpp"
+#include "wq/transport/peluna_light_state.hpp"
 
 namespace peluna {
 
@@ -50,6 +51,7 @@ struct Model {
   peluna_params::Parameters params;         // the constants as the processes read them
   pelunaio::PelunaSimFile pelunaSimFile;    // "PELUNA.nc" under drivers 1, 3, 4 and 5
   peluna_gcsolver::ChemDatabase chemDatabase;  // the chemical database, read with geochemistry
+  LightState light;                            // light and extinction per cell and band
 };
 
 }  // namespace peluna
