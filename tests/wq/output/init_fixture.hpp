@@ -83,7 +83,7 @@ inline TestGrid LakeGrid(const std::vector<std::vector<float>>& lists, int zn) {
       const int c = x * zn + k;
       for (auto* m : {&g.IP1, &g.IM1, &g.JP1, &g.JM1, &g.CELL2COL, &t.BOT2SED, &t.vec}) (*m)[At(c)] = c;
       t.WPM[At(c)] = c + 1;
-      t.FSM[At(c)] = c;
+      t.FSM[At(x + g.xn * k)] = c;  // position (x, 0, k)
       t.LZ[At(c)] = depth;
       t.DZ[At(c)] = k < wet ? layers[At(k)] : 0.0f;
       depth += t.DZ[At(c)];
