@@ -189,6 +189,11 @@ std::vector<int> RINDEX(peluna::Model& model, const InitContext& ctx, int start,
 
 void RiverIndex(peluna::Model& model, const InitContext& ctx, float noData, int i1, int i2, int j1, int j2,
                 int level) {
+  const peluna::Grid& grid = *ctx.grid.grid;
+  if (ctx.depthMap.size() < At(grid.xn) * At(grid.yn)) {
+    zlt::Stop("RiverIndex:  the driver's depth map holds " + std::to_string(ctx.depthMap.size()) + " of the " +
+              std::to_string(grid.xn * grid.yn) + " grid positions");
+  }
   const EdgeScan down = ScanEdges(ctx, noData, i1, i2, j1, j2, level, true);
   if (down.start == kNoCell) {
     const std::string warning = "WARNING : Cannot find an open boundary for along-river interpolation on any edge";

@@ -143,6 +143,20 @@ TEST_F(Completion, WithoutAConsoleTheRunStopsNamingEveryMissingVariable) {
   EXPECT_EQ(Lines(testsupport::ReadFile(path_)).back(), "EOF");  // the file unchanged
 }
 
+// The keywords whose data come from files of their own, read in the
+// text-file mode.
+TEST_F(Completion, ProfilesPerXIndexComeFromDataFilesInTheTextFileMode) {
+  const std::string mb = dir_.Write("mb.txt", "2\n0 2\n1 5\n0.7\n");
+  const std::string m2 = dir_.Write("m2.txt", "3.5\n");
+  dir_.Write("init.txt", "3D DATA\nDO\nCO_I\n8.0\n1.0\nNO3\nMB_I\n'" + mb + "'\n2D DATA\nMACA1\nM2_I\n'" + m2 +
+                             "'\nEOF\n");  // quoted: a slash would end a free-form item
+  const auto out = Read(nullptr);
+  ASSERT_FALSE(out.stopped) << out.out << out.stopMessage;
+  EXPECT_EQ(model_.WQ3D.a3d(0, 2), 2.0f);  // the profile at the first level's depth, 0.5 m
+  EXPECT_EQ(model_.WQ3D.sed(1, 2), 0.7f);
+  EXPECT_EQ(model_.WQ3D.sed(0, 4), 3.5f);
+}
+
 // No record is needed for the extinction column, nor, with internal carbon
 // stores, for the columns derived from them.
 TEST_F(Completion, ColumnsDerivedFromOthersNeedNoRecord) {
