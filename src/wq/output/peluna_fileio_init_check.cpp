@@ -159,27 +159,23 @@ void CheckCompleteness(peluna::Model& model, const InitContext& ctx, MissingFlag
     if (!fromSimFile && ctx.console == nullptr) StopMissing(model, flags);
   };
   out << "     PELUNA variables check in initialization (" << ffmt::I(cols.na3d + cols.na2d, 3) << " simulated):\n\n";
-  out << "       3D (" << ffmt::I(cols.na3d, 3) << ") -----\n";
-  for (int i = 1; i <= cols.na3d; ++i) {
-    out << "         -> " << ffmt::I(i, 3) << " = " << ftext::Pad(model.ident.names3D[At(i - 1)], peluna::kIdentWidth)
-        << '\n';
-    if (flags.icheck3d[At(i - 1)] == 0) continue;
-    missing(model.ident.names3D[At(i - 1)]);
-    if (fromSimFile) StopReport("3D", i, true);
-    Complete3D(model, ctx, i);
-    flags.icheck3d[At(i - 1)] = 0;
-  }
+  // One section of the listing: its entries, each missing one stopping the
+  // run (simulation file) or completed (text file).
+  auto section = [&](const char* label, const std::vector<std::string>& names, std::vector<char>& needed,
+                     bool water) {
+    out << "       " << label << " (" << ffmt::I(static_cast<long long>(needed.size()), 3) << ") -----\n";
+    for (int n = 1; n <= static_cast<int>(needed.size()); ++n) {
+      out << "         -> " << ffmt::I(n, 3) << " = " << ftext::Pad(names[At(n - 1)], peluna::kIdentWidth) << '\n';
+      if (needed[At(n - 1)] == 0) continue;
+      missing(names[At(n - 1)]);
+      if (fromSimFile) StopReport(label, n, water);
+      water ? Complete3D(model, ctx, n) : Complete2D(model, ctx, n);
+      needed[At(n - 1)] = 0;
+    }
+  };
+  section("3D", model.ident.names3D, flags.icheck3d, true);
   out << "  \n";
-  out << "       2D (" << ffmt::I(cols.na2d, 3) << ") -----\n";
-  for (int j = 1; j <= cols.na2d; ++j) {
-    out << "         -> " << ffmt::I(j, 3) << " = " << ftext::Pad(model.ident.names2D[At(j - 1)], peluna::kIdentWidth)
-        << '\n';
-    if (flags.icheck2d[At(j - 1)] == 0) continue;
-    missing(model.ident.names2D[At(j - 1)]);
-    if (fromSimFile) StopReport("2D", j, false);
-    Complete2D(model, ctx, j);
-    flags.icheck2d[At(j - 1)] = 0;
-  }
+  section("2D", model.ident.names2D, flags.icheck2d, false);
   peluna::DebugLine(model.debug, "  Variables not in initialisation file OK");
   out << " \n";
 }
