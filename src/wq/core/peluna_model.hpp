@@ -19,6 +19,7 @@
 #include "wq/input/peluna_input.hpp"
 #include "wq/input/peluna_input_config.hpp"
 #include "wq/input/peluna_input_params.hpp"
+#include "wq/output/peluna_init_state.hpp"
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
 #include "wq/simfile/pelunaio.hpp"
@@ -52,6 +53,7 @@ struct Model {
   pelunaio::PelunaSimFile pelunaSimFile;    // "PELUNA.nc" under drivers 1, 3, 4 and 5
   peluna_gcsolver::ChemDatabase chemDatabase;  // the chemical database, read with geochemistry
   LightState light;                            // light and extinction per cell and band
+  peluna_fileio::InitState initState;          // kept by the initial-conditions reader between readings
 };
 
 }  // namespace peluna
