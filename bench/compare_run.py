@@ -6,8 +6,8 @@
 Each folder holds a run's TRsim.nc, tr.log and morphinterp.out. The
 reference is a copy of a run of an earlier build on the same inputs, for
 instance the two-year example as bench/run.sh leaves it
-(build/bench-feeagh/2y) after a run with the programs built from main, and
-the run the same folder after a run with the changed programs. For every
+(build/bench-feeagh/2y) after a run with the programs built from main,
+copied aside before the changed programs run there. For every
 variable of TRsim.nc the script prints the largest absolute difference over
 the written values (entries beyond a profile's layer count are the file's
 fill values in both and are compared like any other), and whether the two
