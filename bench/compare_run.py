@@ -12,7 +12,7 @@ variable of TRsim.nc the script prints the largest absolute difference over
 the written values (entries beyond a profile's layer count are the file's
 fill values in both and are compared like any other), and whether the two
 agree exactly. It then compares tr.log line by line, ignoring the run's own
-time stamps, and morphinterp.out byte for byte, and lists the first
+time stamps, and morphinterp.out line by line, and lists the first
 differing lines.
 
 Exit status: 0 when the two runs agree within the tolerances below, 1
