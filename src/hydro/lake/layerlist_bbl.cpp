@@ -216,14 +216,15 @@ void UpdateLayerAttributes(LayerList& thisLL) {
     Layer& mean = L(thisLL, i);
     const float partnerMass = LAYERMASS(BBL(thisLL, i)) + LAYERMASS(Internal(thisLL, i));
     if (LAYERHEIGHT(mean) > thisLL.HypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
+      // The interior partner becomes the whole band (the copy overwrites
+      // every value it has).
       INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
-      INITIALISELAYEROBJ(Internal(thisLL, i), 0.0f);
       CopyLayerObj(mean, Internal(thisLL, i));
     } else {
       RebuildFromPartners(thisLL, i);
     }
-    Set(mean, kCumulVol, LAYERVOLUME(mean) + LAYERCUMULVOL(L(thisLL, i - 1)));
   }
+  // Cumulative volumes, heights, areas and thicknesses from the new volumes.
   UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
   UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
 

@@ -37,6 +37,12 @@ void DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount = fal
 void CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum,
                              const std::optional<float>& centroidHt = std::nullopt);
 
+// The combining part of StabiliseLayers, without its geometry refresh:
+// returns the lowest slot whose layer changed (NumWetLayers + 1 when the
+// list was stable). A caller whose geometry was up to date before refreshes
+// it from that slot up and gets what StabiliseLayers gives.
+int CombineUnstableLayers(LayerList& thisLL);
+
 // Texts of a squared-buoyancy-frequency routine's reports.
 struct BuoyFreqTexts {
   std::string_view outOfBounds;  // first line of the interface-out-of-range report

@@ -49,7 +49,7 @@ std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
 
 }  // namespace
 
-void StabiliseLayers(LayerList& thisLL) {
+int detail::CombineUnstableLayers(LayerList& thisLL) {
   const float sedimentDensity = LAYERDENSITY(L(thisLL, SEDMNT_LAYER_NUM));
   if (sedimentDensity != 0.0f) {
     zlt::StopReport report;
@@ -57,6 +57,7 @@ void StabiliseLayers(LayerList& thisLL) {
            << "    LayerDensity(thisLL%Layer(SEDMNT_LAYER_NUM)) = " << Sci13(sedimentDensity) << '\n';
     report.Stop("StabiliseLayers:  sediment layer must have density = 0");
   }
+  int lowestChanged = thisLL.NumWetLayers + 1;
   int j = thisLL.NumWetLayers;
   while (j > BOTTOM_LAYER_NUM) {
     // Equal densities count as stable. Every wet layer is denser than the
@@ -64,10 +65,16 @@ void StabiliseLayers(LayerList& thisLL) {
     while (j > BOTTOM_LAYER_NUM && LAYERDENSITY(L(thisLL, j)) <= LAYERDENSITY(L(thisLL, j - 1))) --j;
     if (j <= BOTTOM_LAYER_NUM) break;
     detail::CombineLayerAndPartners(thisLL, j);
+    lowestChanged = std::min(lowestChanged, j - 1);
     // The layer that moved down into slot j is compared with the combined
     // layer next; the layers above are not looked at again.
     j = std::min(j, thisLL.NumWetLayers);
   }
+  return lowestChanged;
+}
+
+void StabiliseLayers(LayerList& thisLL) {
+  detail::CombineUnstableLayers(thisLL);
   if (thisLL.NumWetLayers >= BOTTOM_LAYER_NUM) UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM, thisLL.NumWetLayers);
 }
 

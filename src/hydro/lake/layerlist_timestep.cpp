@@ -221,7 +221,12 @@ float EnergyFromConvection(const pseudoconsts::PseudoConsts& consts, LayerList& 
     ht[static_cast<std::size_t>(i)] = LAYERHEIGHT(L(thisLL, i));
   }
 
-  StabiliseLayers(thisLL);
+  // StabiliseLayers, with the geometry refreshed only from the lowest layer
+  // it changed: the heating just before brought every layer's geometry up
+  // to date, so the layers below that one would be recomputed to the same
+  // values.
+  const int lowestChanged = detail::CombineUnstableLayers(thisLL);
+  if (lowestChanged <= thisLL.NumWetLayers) UpdateMorphAttribs(thisLL, lowestChanged);
   const int n2 = thisLL.NumWetLayers;  // the new surface layer holds former layers n2..n1
 
   float S1 = 0.0f;

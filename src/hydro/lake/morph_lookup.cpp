@@ -129,10 +129,13 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
   // The centre of mass of [zl, zu] is
   //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
-  // written with r = zl/zu so that it needs one power instead of four.
+  // written with r = zl/zu so that it needs one power instead of four. The
+  // power is taken as exp((a+1) ln r): 0 < r < 1 here, and in double the
+  // two steps lose nothing a float result could show, at about half the
+  // cost of pow's general path.
   const double zu = Zupper;
   const double r = static_cast<double>(Zlower) / zu;
-  const double ra1 = std::pow(r, a + 1.0);
+  const double ra1 = std::exp((a + 1.0) * std::log(r));
   const double cofm = (a + 1.0) / (a + 2.0) * zu * (1.0 - ra1 * r) / (1.0 - ra1);
   const float result = static_cast<float>(cofm);
   // An exponent that makes the formula singular gives no finite value; it is

@@ -276,8 +276,7 @@ void HeatPartners(LayerList& thisLL, int k, bool surfaceBand) {
     HeatPartner(thisLL.densityMemo, bbl, thisLL.BBLHeat_V[i]);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     INITIALISELAYEROBJ(bbl, 0.0f);
-    INITIALISELAYEROBJ(internal, 0.0f);
-    CopyLayerObj(L(thisLL, k), internal);
+    CopyLayerObj(L(thisLL, k), internal);  // overwrites every value it has
   }
 }
 
