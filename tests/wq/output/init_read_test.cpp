@@ -231,7 +231,7 @@ TEST_F(Reader, TheExampleTextsAreReadWithoutError) {
   };
   const Example examples[] = {
       {"wq-minimal", {"NODUL", "DO", "PO4", "NH4", "NO3", "EXTC"}},
-      {"wq-full", {"DO", "PO4", "CHLOR", "NH4", "FDIAT", "ZOOP1", "SSOL1", "NO3", "Ca+2", "CO3-2", "EXTC"}},
+      {"wq-full", {"DO", "PO4", "CHLOR", "NH4", "FDIAT", "ZOOP1", "SSOL1", "SSOL2", "NO3", "Ca+2", "CO3-2", "EXTC"}},
   };
   for (const Example& ex : examples) {
     SCOPED_TRACE(ex.folder);
@@ -252,6 +252,13 @@ TEST_F(Reader, TheExampleTextsAreReadWithoutError) {
     EXPECT_EQ(model_.WQ3D.sed(0, nh4), std::string(ex.folder) == "wq-full" ? 0.3f : 0.2f);
     for (int col = 1; col <= model_.cols.na3d; ++col) {
       for (int c = 0; c < 8; ++c) EXPECT_TRUE(std::isfinite(model_.WQ3D.a3d(c, col)));
+    }
+    if (std::string(ex.folder) == "wq-full") {
+      // The diatoms' surface-value file reaches every cell of both lists.
+      const int fdiat = 5;
+      int reached = 0;
+      for (int c = 0; c < 8; ++c) reached += model_.WQ3D.a3d(c, fdiat) > 0.0f ? 1 : 0;
+      EXPECT_EQ(reached, 8);
     }
   }
 }
