@@ -44,4 +44,23 @@ struct ConfigReportInputs {
 void WRITEWQCONFIG(peluna::Model& model, const GridView& grid, const ConfigReportInputs& inputs,
                    peluna_units::Units& units);
 
+// The physics the debug tables read: per cell temperature (degC), salinity
+// (psu) and density (kg/m^3); per two-dimensional point the two wind
+// components (m/s).
+struct StepPhysics {
+  std::span<const float> temperature, salinity, density;
+  std::span<const float> windU, windV;
+};
+
+// The first action of a step with the debug switch on: the step line in
+// peluna_force.out; peluna_debug.out written again from its start with the
+// ranges of every state column and of the physics the step starts from; the
+// overflow and underflow checks; the cost of the previous step. An overflow
+// (above 1e30) of the water-column state at an active cell stops the run.
+void WRITESTARTOFDEBUG(peluna::Model& model, const GridView& grid, const StepPhysics& physics, int step);
+
+// The last action of such a step: the ranges after the step, the step's
+// cost, and peluna_debug.out closed.
+void WRITEENDOFDEBUG(peluna::Model& model, const GridView& grid, const StepPhysics& physics);
+
 }  // namespace peluna_fileio
