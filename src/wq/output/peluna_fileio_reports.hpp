@@ -44,6 +44,10 @@ struct ConfigReportInputs {
 void WRITEWQCONFIG(peluna::Model& model, const GridView& grid, const ConfigReportInputs& inputs,
                    peluna_units::Units& units);
 
+// Writes peluna_param.out in the run's folder: the constants the model runs
+// with, section by section, every configured group with its own.
+void WRITEPARAMSFILE(peluna::Model& model);
+
 // The physics the debug tables read: per cell temperature (degC), salinity
 // (psu) and density (kg/m^3); per two-dimensional point the two wind
 // components (m/s).
