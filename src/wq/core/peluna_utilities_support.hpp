@@ -30,8 +30,8 @@ namespace peluna_utilities {
 // previous step's end table finished (stepEnded false before the first) and
 // how long the model took in its last completed step; the biology,
 // migration and settling, geochemistry and sediment steps time themselves
-// the same way. The work lists of the tables are kept here so a step does
-// not allocate them.
+// the same way. The work lists and the line buffer of the tables are kept
+// here so a step does not allocate them.
 struct DebugReport {
   std::ostream* file = nullptr;
   int currentStep = 0;
@@ -45,8 +45,8 @@ struct DebugReport {
   float geochemistryTime = 0.0f;
   float sedimentTime = 0.0f;
 
-  std::vector<int> activeCells, activePoints;
-  std::string row;
+  std::vector<int> activeCells{}, activePoints{};
+  std::string row{};
 };
 
 // Seconds on a monotonic clock, to the millisecond: differences of two

@@ -230,12 +230,12 @@ void WRITESTARTOFDEBUG(peluna::Model& model, const GridView& grid, const StepPhy
   BuildActive(d, grid);
   const double date = model.run.simTime;
   if (model.reports.force) {
-    ReportWriter force(*model.reports.force);
+    ReportWriter force(*model.reports.force, d.row);
     force.Line(R"~("Forcing data : iint = ",I6,", time =",F11.3,/)~", step, date);
   }
   model.reports.debug = peluna::OpenReport(model.reports, peluna::kDebugReportName);
   d.file = model.reports.debug.get();
-  ReportWriter r(*d.file);
+  ReportWriter r(*d.file, d.row);
   r.Line(R"~("Debug : iint = ",I6,", time =",F11.3,/)~", step, date);
   Header(r, false);
   StateRows(r, model, d, true);
@@ -259,7 +259,7 @@ void WRITEENDOFDEBUG(peluna::Model& model, const GridView& grid, const StepPhysi
   auto& d = model.debug;
   if (model.reports.debug == nullptr) return;  // no start table this step
   BuildActive(d, grid);
-  ReportWriter r(*model.reports.debug);
+  ReportWriter r(*model.reports.debug, d.row);
   Header(r, true);
   StateRows(r, model, d, false);
   PhysicsRows(r, grid, physics, d);

@@ -49,6 +49,12 @@ T Slot(const std::array<T, N>& values, int slot) {
   return values[static_cast<std::size_t>(slot)];
 }
 
+// The opening lines of a group block: number and name, then keyword.
+void Opening(ReportWriter& r, std::string_view kind, int number, std::string_view name, Padded keyword) {
+  r.Line(R"~(A," group ",I3," : ",A)~", kind, number, Name(name));
+  r.Line(R"~(A," group keyword = ",A)~", kind, keyword);
+}
+
 // A section: a rule, its heading and an empty line.
 void Heading(ReportWriter& r, std::string_view heading) {
   r.Rule();
@@ -69,8 +75,7 @@ void Phytoplankton(ReportWriter& r, const peluna::Model& m, std::size_t i, int g
   const auto& P = m.params;
   const int s = peluna::GroupSlot(g);
   const auto& ph = m.phyto;
-  r.Line(R"~("Phytoplankton group ",I3," : ",A)~", g, Name(peluna_initial::AlgaeName(g)));
-  r.Line(R"~("Phytoplankton group keyword = ",A)~", Keyword3D(m, At(m.cols.colPhyto, i)));
+  Opening(r, "Phytoplankton", g, peluna_initial::AlgaeName(g), Keyword3D(m, At(m.cols.colPhyto, i)));
   Value(r, "Minimum biomass threshold = ", m.hw.minbioP, " (mg/L)");
   Value(r, "Average C:Chla ratio = ", Slot(P.biocon.Ycc, pp::kCarbonSlotPhyto + s), " (mg C)/(mg Chla)");
   Value(r, "Growth rate = ", Slot(P.phyto.Pmax, s), " /day");
@@ -179,8 +184,7 @@ void Zooplankton(ReportWriter& r, const peluna::Model& m, std::size_t i, int z) 
   const auto& P = m.params;
   const auto& c = m.config;
   const int s = z - 1;
-  r.Line(R"~("Zooplankton group ",I3," : ",A)~", z, Name(peluna_initial::ZooName(z)));
-  r.Line(R"~("Zooplankton group keyword = ",A)~", Keyword3D(m, At(m.cols.colZoop, i)));
+  Opening(r, "Zooplankton", z, peluna_initial::ZooName(z), Keyword3D(m, At(m.cols.colZoop, i)));
   Value(r, "Minimum biomass threshold = ", m.hw.minbioZ, " (mg/L)");
   Value(r, "Grazing rate = ", Slot(P.zoop.ki, s), " g phyto C/g zoop C/day");
   Value(r, "Half saturation rate for grazing = ", Slot(P.zoop.Kj, s), " mg C/L");
@@ -211,8 +215,7 @@ void Zooplankton(ReportWriter& r, const peluna::Model& m, std::size_t i, int z) 
 void Jellyfish(ReportWriter& r, const peluna::Model& m, std::size_t i, int j) {
   const auto& P = m.params;
   const int s = j - 1;
-  r.Line(R"~("Jellyfish group ",I3," : ",A)~", j, Name(peluna_initial::JellyName(j)));
-  r.Line(R"~("Jellyfish group keyword = ",A)~", Keyword3D(m, At(m.cols.colJelly, i)));
+  Opening(r, "Jellyfish", j, peluna_initial::JellyName(j), Keyword3D(m, At(m.cols.colJelly, i)));
   Value(r, "Average C:Chla ratio = ", Slot(P.jf.Ycj, s), " (mg C)/(ml medusae)");
   Value(r, "Growth rate = ", Slot(P.jf.Jmax, s), " /day");
   Value(r, "Respiration rate = ", Slot(P.jf.krj, s), " /day");
@@ -250,8 +253,8 @@ void Seagrass(ReportWriter& r, const peluna::Model& m, std::size_t i, int sg) {
   const auto& B = m.params.benthic;
   const int s = sg - 1;
   const int b = pp::kBenSlotSeagrass + s;
-  r.Line(R"~("Seagrass group ",I3," : ",A)~", sg + kSeagrassSlot, Name(peluna_initial::BenthicName(sg + kSeagrassSlot)));
-  r.Line(R"~("Seagrass group keyword = ",A)~", Keyword2D(m, At(m.cols.colSeagrass, i)));
+  Opening(r, "Seagrass", sg + kSeagrassSlot, peluna_initial::BenthicName(sg + kSeagrassSlot),
+          Keyword2D(m, At(m.cols.colSeagrass, i)));
   Value(r, "Growth rate = ", Slot(B.Vmax, b), " /day");
   Value(r, "Respiration rate = ", Slot(B.kb, b), " /day");
   Value(r, "Temperature multiplier for respiration = ", Slot(B.vB, b));
@@ -268,8 +271,7 @@ void Macroalgae(ReportWriter& r, const peluna::Model& m, std::size_t i, int ma) 
   const int s = ma - 1;
   const int b = pp::kBenSlotMacroalgae + s;
   const int n = pp::kNutSlotMacroalgae + s;
-  r.Line(R"~("Macroalgae group ",I3," : ",A)~", ma, Name(peluna_initial::BenthicName(ma)));
-  r.Line(R"~("Macroalgae group keyword = ",A)~", Keyword2D(m, At(m.cols.colMacro, i)));
+  Opening(r, "Macroalgae", ma, peluna_initial::BenthicName(ma), Keyword2D(m, At(m.cols.colMacro, i)));
   Value(r, "Average C:Chla ratio = ", Slot(P.biocon.Ycc, pp::kCarbonSlotMacroalgae + s), " (mg C)/(mg Chla)");
   Value(r, "Growth rate = ", Slot(B.Vmax, b), " /day");
   Value(r, "Respiration rate = ", Slot(B.kb, b), " /day");
@@ -291,8 +293,8 @@ void Invertebrates(ReportWriter& r, const peluna::Model& m, std::size_t i, int v
   const auto& B = m.params.benthic;
   const int s = v - 1;
   const int b = pp::kBenSlotInvert + s;
-  r.Line(R"~("Invertebrate group ",I3," : ",A)~", v + kInvertSlot, Name(peluna_initial::BenthicName(v + kInvertSlot)));
-  r.Line(R"~("Invertebrate group keyword = ",A)~", Keyword2D(m, At(m.cols.colInvert, i)));
+  Opening(r, "Invertebrate", v + kInvertSlot, peluna_initial::BenthicName(v + kInvertSlot),
+          Keyword2D(m, At(m.cols.colInvert, i)));
   Value(r, "Grazing rate = ", Slot(B.IZ, b), " g C/g invert. C/day");
   r.Line(R"~(2X,"Half saturation constant for grazing = ",F6.2," g C/m^2")~", Slot(B.KIZ, b));
   Value(r, "Respiration rate = ", Slot(B.kb, b), " /day");

@@ -19,7 +19,11 @@ struct Padded {
 
 class ReportWriter {
  public:
-  explicit ReportWriter(std::ostream& out) : out_(out) {}
+  explicit ReportWriter(std::ostream& out) : out_(out), buffer_(own_) {}
+  // Lines are put together in `buffer`, which the caller keeps from one use to the next.
+  ReportWriter(std::ostream& out, std::string& buffer) : out_(out), buffer_(buffer) {}
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
 
   // The lines that the layout gives for the items.
   template <typename... Items>
@@ -48,7 +52,8 @@ class ReportWriter {
   static void Put(ffmt::FormatWriter& w, const Padded& item) { w.Put(item.text, item.length); }
 
   std::ostream& out_;
-  std::string buffer_;
+  std::string own_;
+  std::string& buffer_;
 };
 
 }  // namespace peluna_fileio
