@@ -6,41 +6,26 @@
 
 #include "support/testsupport.hpp"
 #include "support/wqconfig.hpp"
+#include "wq/output/lake_grid.hpp"
 #include "wq/output/peluna_fileio_reports.hpp"
 
 namespace {
 
 using peluna::kNoCell;
 
-// One lake layer list of three layers (1, 2 and 3 m thick from the top),
-// mapped as the lake model maps it: every layer a wet cell and its own
-// sediment point.
-struct LakeReport {
+// One lake layer list of three layers, 1, 2 and 3 m thick from the top.
+struct LakeReport : lakegrid::LakeGrid {
   wqconfig::Configured run;
   peluna_units::Units units;
-  std::vector<int> identity{0, 1, 2}, colMap, KM1{1, 2, 2};
-  std::vector<float> DZ{1.0f, 2.0f, 3.0f}, LZ{0.0f, 1.0f, 3.0f}, depthMap{6.0f};
-  peluna_fileio::GridView g;
+  std::vector<float> depthMap{6.0f};
   peluna_fileio::ConfigReportInputs in;
 
   explicit LakeReport(const pnlayout::ConfigValues& config, const pnlayout::HardwireValues& hw = {})
-      : run(config, hw), units(run.dir.path()) {
+      : LakeGrid({1.0f, 2.0f, 3.0f}, {0.0f, 1.0f, 3.0f}), run(config, hw), units(run.dir.path()) {
     auto& m = run.model;
     m.run.DriverID = peluna::kDriverTOVRAL;
     m.run.DT = 3600.0f;
-    m.WQ3D.a3d.Allocate(3, m.cols.na3d);
-    m.WQ3D.sed.Allocate(3, m.cols.na3d + m.cols.na2d);
-    g.xn = g.yn = 1;
-    g.zn = 3;
-    g.ngrids = g.ngrids2d = g.sgrids = 3;
-    // Per point: the cells of the list by level, the point's own cell as its
-    // bottom, the top layer as its surface.
-    for (int p = 0; p < 3; ++p) colMap.insert(colMap.end(), {0, 1, 2, p, 0});
-    g.FSM = g.FSMb = g.CELL2PT = g.BOT2SED = g.SED2BOT = g.WPM = g.vec = g.v2d = identity;
-    g.colMap = colMap;
-    g.KM1 = KM1;
-    g.DX = g.DY = g.DZ = DZ;
-    g.LZ = LZ;
+    Size(m);
     in.depthMap = depthMap;
     (void)units.CreateOutputFolders();
   }

@@ -6,6 +6,7 @@
 
 #include "support/testsupport.hpp"
 #include "support/wqconfig.hpp"
+#include "wq/output/lake_grid.hpp"
 #include "wq/output/peluna_fileio_reports.hpp"
 
 namespace {
@@ -18,31 +19,20 @@ std::string Right(const std::string& text, std::size_t width) {
 
 // Three lake layers, the top one thinner than the active limit; every layer
 // its own sediment point.
-struct DebugRun {
+struct DebugRun : lakegrid::LakeGrid {
   wqconfig::Configured run;
-  std::vector<int> identity{0, 1, 2}, colMap;
-  std::vector<float> DZ{1.0e-5f, 1.0f, 2.0f}, LZ{0.0f, 0.0f, 1.0f}, DX{100.0f, 100.0f, 200.0f};
-  std::vector<float> DY{1.0f, 1.0f, 1.0f}, sedArea{5.0f, 10.0f, 20.0f};
+  std::vector<float> DX{100.0f, 100.0f, 200.0f}, DY{1.0f, 1.0f, 1.0f}, sedArea{5.0f, 10.0f, 20.0f};
   std::vector<float> temperature{30.0f, 18.0f, 12.0f}, salinity{0.1f, 0.2f, 0.3f};
   std::vector<float> density{990.0f, 998.5f, 999.5f}, windU{3.0f, 3.0f, 3.0f}, windV{4.0f, 4.0f, 0.0f};
-  peluna_fileio::GridView g;
   peluna_fileio::StepPhysics ph;
 
-  explicit DebugRun(pnlayout::ConfigValues config) : run((config.debug = true, config)) {
+  explicit DebugRun(pnlayout::ConfigValues config)
+      : LakeGrid({1.0e-5f, 1.0f, 2.0f}, {0.0f, 0.0f, 1.0f}), run((config.debug = true, config)) {
     auto& m = run.model;
     m.run.DT = 3600.0f;
     m.run.startTime = 2020001.0;
     m.run.simTime = 2020001.5;
-    m.WQ3D.a3d.Allocate(3, m.cols.na3d);
-    m.WQ3D.sed.Allocate(3, m.cols.na3d + m.cols.na2d);
-    g.xn = g.yn = 1;
-    g.zn = 3;
-    g.ngrids = g.ngrids2d = g.sgrids = 3;
-    for (int p = 0; p < 3; ++p) colMap.insert(colMap.end(), {0, 1, 2, p, 0});
-    g.FSM = g.FSMb = g.CELL2PT = g.BOT2SED = g.SED2BOT = g.WPM = g.vec = g.v2d = identity;
-    g.colMap = colMap;
-    g.DZ = DZ;
-    g.LZ = LZ;
+    Size(m);
     g.DX = DX;
     g.DY = DY;
     g.sedArea = sedArea;
