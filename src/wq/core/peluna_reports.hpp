@@ -1,8 +1,9 @@
 // The report files that the entry operations of the water-quality model open
 // themselves: the configuration report "peluna_confg.out", open from the
-// configuration to the end of the initialisation, and the debug report
-// "peluna_debug.out", open for the whole run while the debug switch is on.
-// Both are created in the run's folder, replacing a file of the same name.
+// configuration to the end of the initialisation, the debug report
+// "peluna_debug.out", open while the debug switch is on (reopened at every
+// step by the step tables), and the forcing log "peluna_force.out".
+// All are created in the run's folder, replacing a file of the same name.
 #pragma once
 
 #include <filesystem>
@@ -17,11 +18,13 @@ namespace peluna {
 
 inline constexpr std::string_view kConfigReportName = "peluna_confg.out";
 inline constexpr std::string_view kDebugReportName = "peluna_debug.out";
+inline constexpr std::string_view kForceReportName = "peluna_force.out";
 
 struct ReportFiles {
   std::filesystem::path dir;             // the run's folder; the working folder when empty
   std::unique_ptr<std::ofstream> confg;  // null while closed
   std::unique_ptr<std::ofstream> debug;
+  std::unique_ptr<std::ofstream> force;  // peluna_force.out, open for the run while the debug switch is on
   std::unique_ptr<std::ostream> discard;  // where lines for a closed report go
 };
 

@@ -1,8 +1,18 @@
 #include "wq/core/peluna_utilities_support.hpp"
 
+#include <chrono>
 #include <string>
 
 #include "common/stop.hpp"
+
+namespace peluna_utilities {
+
+double WallClockSeconds() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) / 1000.0;
+}
+
+}  // namespace peluna_utilities
 
 namespace peluna_utilities::detail {
 

@@ -15,17 +15,44 @@
 #include <limits>
 #include <iosfwd>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace peluna_utilities {
 
 // The model's debug report: the open "peluna_debug.out" while the debug switch
 // is on (null otherwise) and the entry-operation flag (1 during configuration
 // and initialisation, the step number during a step, 0 in between).
+//
+// With the debug switch on, the step tables time each step on a monotonic
+// wall clock (WallClockSeconds): when the step's start table began, when the
+// previous step's end table finished (stepEnded false before the first) and
+// how long the model took in its last completed step; the biology,
+// migration and settling, geochemistry and sediment steps time themselves
+// the same way. The work lists and the line buffer of the tables are kept
+// here so a step does not allocate them.
 struct DebugReport {
   std::ostream* file = nullptr;
   int currentStep = 0;
+
+  double stepStartClock = 0.0;  // s
+  double stepEndClock = 0.0;    // s
+  double stepElapsed = 0.0;     // s
+  bool stepEnded = false;
+  float biologyTime = 0.0f;     // s, of the last run of each module
+  float settlingTime = 0.0f;
+  float geochemistryTime = 0.0f;
+  float sedimentTime = 0.0f;
+
+  std::vector<int> activeCells{}, activePoints{};
+  std::string row{};
 };
+
+// Seconds on a monotonic clock, to the millisecond: differences of two
+// readings are elapsed wall-clock time, also across midnight or a change of
+// the local time.
+double WallClockSeconds();
 
 namespace detail {
 

@@ -131,6 +131,12 @@ struct TimeSeriesFiles {
   ffmt::Format classMeansRow{"E10.4,1X,24(E10.3,1X),E10.3"};
   ffmt::Format classVariancesRow{"E10.3,1X,24(E10.3,1X),E10.3"};
 
+  // Integrated rows: domain means, their variances, volume and area. The
+  // time of the volume row keeps the digits of the other two.
+  ffmt::Format integratedMeansRow{"E11.4,23(1X,E10.3)"};
+  ffmt::Format integratedVariancesRow{"E11.4,22(E10.3,1X),E10.3"};
+  ffmt::Format volumeAndAreaRow{"E11.4,3(1X,E10.3)"};
+
   // Work space: one volume per cell (m^3), the members of a salinity class
   // and the row being written.
   std::vector<float> volume;
@@ -146,6 +152,10 @@ struct SeriesStep {
   int tsPoint = 0;          // its sediment point, 0-based
   // Per cell: degC, psu, cell extents (m) and plan area of the layer (m^2).
   std::span<const float> temperature, salinity, DX, DY, DZ, layerArea;
+  // Per cell: depth of its top below the water surface (m) and its sediment
+  // point (0-based, peluna::kNoCell for none; the identity under the lake).
+  std::span<const float> LZ;
+  std::span<const int> BOT2SED;
   // Per cell: the light model's PAR extinction (/m) and light (model light
   // unit, five times W/m^2), as its last update left them.
   std::span<const float> extinctionPAR, lightPAR;
@@ -180,5 +190,16 @@ void PRINTTS(const peluna::Model& model, const SeriesStep& step, peluna_units::U
 // the sediment area under it. A class without volume writes "nan" rows.
 void PRINTSALDIVTS(const peluna::Model& model, const SeriesStep& step, peluna_units::Units& units,
                    TimeSeriesFiles& ts);
+
+// The integrated rows of one print step (Files/AllVariables.ITS,
+// Files/VolAndArea.WC, Files/AllVariables.VAR): means and variances over the
+// whole water body, water-column quantities weighted by cell volume over the
+// processing cells, benthic ones by sediment area over the processing points
+// (both 0-based), with the total volume, the total sediment area and the
+// depth of the deepest cell top. A total of zero weight writes 0.0 for the
+// means and variances it would divide; a quantity whose column the
+// configuration did not create writes the value of its process being off.
+void PRINTITS(const peluna::Model& model, const SeriesStep& step, std::span<const int> cells,
+              std::span<const int> points, peluna_units::Units& units, TimeSeriesFiles& ts);
 
 }  // namespace peluna_fileio

@@ -154,13 +154,15 @@ int Units::CreateOutputFolders() {
 }
 
 UnitId Units::Id(std::string_view name) {
-  const std::filesystem::path path = (dir_ / name).lexically_normal();
+  const std::filesystem::path path = Path(name);
   for (std::size_t k = 0; k < entries_.size(); ++k) {
     if (entries_[k].path == path) return UnitId{static_cast<int>(k)};
   }
   entries_.push_back(Entry{std::string(name), path, nullptr});
   return UnitId{static_cast<int>(entries_.size() - 1)};
 }
+
+std::filesystem::path Units::Path(std::string_view name) const { return (dir_ / name).lexically_normal(); }
 
 Units::Entry* Units::Find(UnitId id) {
   return id.valid() && static_cast<std::size_t>(id.index) < entries_.size() ? &entries_[static_cast<std::size_t>(id.index)]

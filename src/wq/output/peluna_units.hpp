@@ -63,6 +63,8 @@ class Units {
   UnitId Id(std::string_view name);
   // The name the file was first given (empty for an id of no file).
   std::string_view Name(UnitId id) const;
+  // Where a file of that name lies (for reading it back).
+  std::filesystem::path Path(std::string_view name) const;
 
   // Opens the file (closing it first when it is open); 0, or the system's
   // error number when it cannot be opened, the file then staying closed.
