@@ -22,6 +22,8 @@
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
 #include "wq/simfile/pelunaio.hpp"
+#include "wq/tracers/tracer_state.hpp"
+#include "wq/transport/settling_state.hpp"
 
 namespace peluna {
 
@@ -50,6 +52,9 @@ struct Model {
   peluna_params::Parameters params;         // the constants as the processes read them
   pelunaio::PelunaSimFile pelunaSimFile;    // "PELUNA.nc" under drivers 1, 3, 4 and 5
   peluna_gcsolver::ChemDatabase chemDatabase;  // the chemical database, read with geochemistry
+  SettlingState settling;   // migration and settling
+  TracerState tracers;      // clock, bottom stress, suspended solids, tracer
+  PathogenState pathogens;
 };
 
 }  // namespace peluna

@@ -53,9 +53,13 @@ struct CellGrid {
 };
 
 // Volume-weighted mean of values (one per list entry) over the listed cells:
-// weights thickness x area under the lake grid, thickness elsewhere; 0 when
-// the listed cells hold no volume.
-float VolumeMean(std::span<const float> values, std::span<const int> cells, const CellGrid& grid);
+// weights thickness DZ x area under the lake grid (driver 2), thickness
+// elsewhere; 0 when the listed cells hold no volume.
+float VolumeMean(std::span<const float> values, std::span<const int> cells, int DriverID, std::span<const float> DZ,
+                 std::span<const float> area);
+inline float VolumeMean(std::span<const float> values, std::span<const int> cells, const CellGrid& grid) {
+  return VolumeMean(values, cells, grid.DriverID, grid.DZ, grid.area);
+}
 
 // ---- particle velocities ------------------------------------------------------
 

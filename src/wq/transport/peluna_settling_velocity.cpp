@@ -27,13 +27,12 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
 
-float VolumeMean(std::span<const float> values, std::span<const int> cells, const CellGrid& grid) {
+float VolumeMean(std::span<const float> values, std::span<const int> cells, int DriverID, std::span<const float> DZ,
+                 std::span<const float> area) {
   double sum = 0.0, weight = 0.0;
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const std::size_t c = At(cells[k]);
-    const double w = grid.DriverID == 2
-                         ? static_cast<double>(grid.DZ[c]) * grid.area[c]
-                         : static_cast<double>(grid.DZ[c]);
+    const double w = DriverID == 2 ? static_cast<double>(DZ[c]) * area[c] : static_cast<double>(DZ[c]);
     sum += values[k] * w;
     weight += w;
   }
