@@ -15,6 +15,9 @@
 
 #include <span>
 
+#include <string>
+
+#include "wq/core/peluna_model.hpp"
 #include "wq/core/peluna_params.hpp"
 #include "wq/core/peluna_state.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
@@ -136,5 +139,26 @@ void GETMAXLAYER(std::span<int> K, std::span<const float> G, std::span<const int
 void UpdatePositions(std::span<float> result, std::span<const float> velocity, std::span<const float> input,
                      std::span<const int> cells, const peluna::StridedView* store, const CellGrid& grid,
                      peluna::SettlingState& state);
+
+// ---- the migration and settling step -------------------------------------------
+
+// What the step reads besides the model and the grid.
+struct SettlingInputs {
+  int tsCell = 0;    // cell of the time-series location
+  int tsColumn = 0;  // its two-dimensional (sediment) point
+  bool printStep = false;
+  // Descriptive names of the phytoplankton, zooplankton and jellyfish groups
+  // by group number, for the debug report.
+  std::span<const std::string> phytoNames, zooNames, jellyNames;
+  // Per particulate mineral (the order of the mineral columns): the name of
+  // its phase and its settling velocity for 20 degC, m/s.
+  std::span<const std::string> mineralNames;
+  std::span<const float> mineralVelocity;
+};
+
+// Moves every particulate or motile column of the state by one step: cells
+// are the step's processing cells; those of negative thickness stay.
+void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const CellGrid& grid,
+                          const SettlingInputs& in);
 
 }  // namespace peluna_settling
