@@ -31,7 +31,7 @@ struct CellData {
   std::span<const int> WPM;        // non-zero for a wet cell
   std::span<const float> temp;     // degC
   std::span<const float> salt;     // psu
-  std::span<const float> uVel, vVel;  // m/s, horizontal current (NAVRO only)
+  std::span<const float> uVel, vVel, wVel;  // m/s, current components (NAVRO only)
   std::span<float> density;        // kg m^-3, written by CALCWATERDENSITY
   // Per two-dimensional point.
   std::span<const float> windX, windY;  // m/s

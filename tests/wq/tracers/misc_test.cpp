@@ -191,4 +191,28 @@ TEST(SuspendedSolids, ResuspensionMovesSettledMassIntoTheBottomCell) {
   EXPECT_FLOAT_EQ(N[1], 1.0e-10f);  // an empty group stays at its floor
 }
 
+TEST(HydroSeries, RowsAtThePointAndDomainStatistics) {
+  Lake lake = tracertest::MakeLake({1.0f, 3.0f}, {200.0f, 100.0f}, 1, 3600.0f);
+  lake.temp = {20.0f, 10.0f};
+  lake.salt = {0.5f, 0.5f};
+  lake.windX = {4.0f, 4.0f};
+  peluna::Model& m = lake.m();
+  m.tracers.modelTime = 120.5;
+  std::ostringstream wc, its, var;
+  const std::vector<int> cells = {0, 1};
+  peluna_misc::PRINTHYDRODYNAMIXTS(m, m.tracers, lake.Cells(), cells, cells, 0, 0, 2, 150.0f, {&wc, &its, &var});
+  EXPECT_EQ(wc.str(),
+            " 0.1205E+03  0.200E+02   0.500E+00  -0.100E+04  -0.100E+04  -0.100E+04   0.400E+01   0.000E+00 "
+            "  0.000E+00   0.000E+00   0.000E+00   0.000E+00   0.000E+00   0.000E+00   0.150E+03   0.200E+01 \n");
+  EXPECT_EQ(its.str(), "");  // only with the integrated series
+  m.config.itsf = true;
+  wc.str("");
+  peluna_misc::PRINTHYDRODYNAMIXTS(m, m.tracers, lake.Cells(), cells, cells, 0, 0, 2, 150.0f, {&wc, &its, &var});
+  // Volumes 200 and 300 m3: mean temperature 14, variance 24; the wind over
+  // the whole bed (200 m2) of the first column's surface area (200 m2).
+  EXPECT_EQ(its.str(), " 0.1205E+03     14.000      0.500      4.000      0.000      0.000      0.000      0.000 "
+                       "     0.000      0.000      0.000    150.000 \n");
+  EXPECT_EQ(var.str().substr(0, 34), " 0.1205E+03     24.000      0.000 ");
+}
+
 }  // namespace

@@ -147,4 +147,35 @@ TEST(PathogenStep, GrowthTakesAtMostNinetyPercentOfTheLabileCarbon) {
   EXPECT_NEAR(m.WQ3D.a3d(0, 1), 5.0e3f + 0.09f / 1.0e-4f, 0.1f);
 }
 
+// Free organisms leave the settled store under a stress above the critical
+// one; what the store loses the bottom cell above gains.
+TEST(PathogenStep, ResuspensionReturnsSettledOrganismsToTheWater) {
+  PathogenLake p;
+  peluna::Model& m = p.lake.m();
+  m.hw.resuf = true;
+  m.params.path.PathMortAt20C[1] = 0.0f;
+  auto& path = m.params.path;
+  path.PathResusRate[1] = 0.01f;
+  path.PathResusCritStress[1] = 0.1f;
+  path.PathResusHalfSat[1] = 100.0f;
+  for (int c = 0; c < 2; ++c) {
+    m.WQ3D.a3d(c, 1) = 100.0f;
+    m.WQ3D.sed(c, 1) = 5.0e5f;
+    m.WQ3D.sed(c, 2) = 2.0e5f;
+  }
+  m.WQ3F.buf(0, 4) = 0.05f;  // below the critical stress
+  m.WQ3F.buf(1, 4) = 0.3f;
+  const std::vector<int> cells = {0, 1};
+  m.WQ3F.a3d.Clear();
+  m.WQ3F.sed.Clear();
+  peluna_pathogens::DOPATHOGENS(m, cells, cells, p.lake.Cells(), p.light, {}, {});
+  EXPECT_EQ(m.WQ3F.sed(0, 1), 0.0f);
+  EXPECT_EQ(m.WQ3F.a3d(0, 1), 0.0f);
+  for (int col : {1, 2}) {
+    const float lost = -m.WQ3F.sed(1, col);
+    EXPECT_GT(lost, 0.0f);
+    EXPECT_NEAR(m.WQ3F.a3d(1, col) * 50.0f * 2.0f, lost, 1e-4f * lost);  // bottom cell: 50 m2 x 2 m
+  }
+}
+
 }  // namespace

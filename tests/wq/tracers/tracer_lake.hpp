@@ -12,7 +12,7 @@
 namespace tracertest {
 
 struct Lake {
-  std::vector<float> DZ, LZ, area, DX, DY, temp, salt, uVel, vVel, density, windX, windY, fetch, sedArea;
+  std::vector<float> DZ, LZ, area, DX, DY, temp, salt, uVel, vVel, wVel, density, windX, windY, fetch, sedArea;
   std::vector<int> KM1, BOT2SED, WPM, surfCell, SED2BOT;
   std::unique_ptr<peluna::Model> model = std::make_unique<peluna::Model>();
 
@@ -33,6 +33,7 @@ struct Lake {
     c.salt = salt;
     c.uVel = uVel;
     c.vVel = vVel;
+    c.wVel = wVel;
     c.density = density;
     c.windX = windX;
     c.windY = windY;
@@ -57,7 +58,7 @@ inline Lake MakeLake(const std::vector<float>& dz, const std::vector<float>& are
   const std::size_t n = dz.size();
   lake.DZ = dz;
   lake.area = areas;
-  for (auto* v : {&lake.LZ, &lake.DX, &lake.DY, &lake.uVel, &lake.vVel, &lake.windX, &lake.windY, &lake.sedArea,
+  for (auto* v : {&lake.LZ, &lake.DX, &lake.DY, &lake.uVel, &lake.vVel, &lake.wVel, &lake.windX, &lake.windY, &lake.sedArea,
                   &lake.density}) {
     v->assign(n, 0.0f);
   }
