@@ -51,6 +51,17 @@ void AppendCells(std::string& out, std::span<const int> cells) {
   zlt::Stop();
 }
 
+// Every displaced slab must have found the cells of its top and bottom.
+void CheckMaps(std::span<const int> cells, const peluna::SettlingState::Work& w, bool bbl) {
+  const std::size_t n = cells.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (w.ks[i] == kNoCell || w.kb[i] == kNoCell) {
+      MapAbort(cells, std::span<const int>(w.ks).first(n), std::span<const int>(w.kb).first(n),
+               std::span<const float>(w.bot).first(n), bbl);
+    }
+  }
+}
+
 [[noreturn]] void DirectionAbort(bool settling) {
   zlt::Out() << kAbortLine << "   There has been a " << (settling ? "settling" : "rising")
              << " error in UpdatePositions\n";
@@ -158,12 +169,7 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
       ks[i] = kb[i] = j;
     }
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (ks[i] == kNoCell || kb[i] == kNoCell) {
-      MapAbort(cells, std::span<const int>(ks).first(n), std::span<const int>(kb).first(n),
-               std::span<const float>(b).first(n), false);
-    }
-  }
+  CheckMaps(cells, w, false);
 
   Remap r{g, result, w.sedWork};
   for (std::size_t i = 0; i < n; ++i) {
@@ -295,12 +301,7 @@ void RemapPairs(std::span<float> result, std::span<const float> input, std::span
       ks[i] = kb[i] = j;
     }
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (ks[i] == kNoCell || kb[i] == kNoCell) {
-      MapAbort(cells, std::span<const int>(ks).first(n), std::span<const int>(kb).first(n),
-               std::span<const float>(b).first(n), true);
-    }
-  }
+  CheckMaps(cells, w, true);
 
   const Pairs P{g, zn};
   auto& work = w.sedWork;

@@ -123,8 +123,8 @@ void Step::Phytoplankton() {
       for (auto* v : {&st().algXSetti, &st().POXSetti}) v->assign(At(std::max(noch, 0)), 0.0f);
     }
   }
-  auto& B = Sized(st().work.field1, cells.size());
-  std::vector<float>& zeros = Sized(st().work.colB, ncells);
+  auto& B = Sized(st().work.phyB, cells.size());
+  std::vector<float>& zeros = Sized(st().work.phyZero, ncells);
   for (int i = 0; i < static_cast<int>(c.colPhyto.size()); ++i) {
     const int g = m.config.aphy[At(i)];
     const std::size_t gs = At(g - 1);
@@ -149,20 +149,20 @@ void Step::Phytoplankton() {
     if (dn > 0) pc.DN = m.WQ3D.a3d.Column(c.colDN[At(dn - 1)]);
     if (ic > 0) {
       pc.hasCarbon = true;
-      pc.IC = copy(work.copyVI, c.colIC[At(ic - 1)]);
-      pc.CN = copy(work.copyDD, c.colCN[At(ic - 1)]);
-      pc.CX = copy(work.area, c.colCX[At(ic - 1)]);
+      pc.IC = copy(work.phyIC, c.colIC[At(ic - 1)]);
+      pc.CN = copy(work.phyCN, c.colCN[At(ic - 1)]);
+      pc.CX = copy(work.phyCX, c.colCX[At(ic - 1)]);
     }
-    pc.IN = copy(work.values, in_ > 0 ? c.colIN[At(in_ - 1)] : 0);
-    pc.NH4 = copy(work.field2, c.colNH4);
-    pc.NO3 = copy(work.light, c.colNO3);
+    pc.IN = copy(work.phyIN, in_ > 0 ? c.colIN[At(in_ - 1)] : 0);
+    pc.NH4 = copy(work.phyNH4, c.colNH4);
+    pc.NO3 = copy(work.phyNO3, c.colNO3);
     PhytoSwitches sw;
     sw.stokeSed = m.hw.stoke_sed;
     sw.motilSed = m.hw.motil_sed;
     sw.printStep = in.printStep;
     sw.chlaDivisor = divisor;
     auto v = Velocity();
-    PHYTOSETTLINGVEL(v, g, std::span<const float>(B).first(cells.size()), pc, cells, p, sw, grid, st());
+    PHYTOSETTLINGVEL(v, g - 1, std::span<const float>(B).first(cells.size()), pc, cells, p, sw, grid, st());
     Line(4, "settling velocity OK");
 
     ClearBelow(col, minBio, 0.0f);

@@ -53,6 +53,8 @@ struct SettlingState {
     std::vector<int> cellMap1, cellMap2, walkCell;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
     std::vector<int> settleCells;
+    // What the step gathers for a phytoplankton group's velocity.
+    std::vector<float> phyB, phyIN, phyNH4, phyNO3, phyIC, phyCN, phyCX, phyZero;
   } work;
 };
 

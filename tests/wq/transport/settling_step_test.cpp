@@ -14,7 +14,7 @@ namespace {
 using settlingtest::Lake;
 
 constexpr float kDT = 3600.0f;
-enum Col : int { kSS1 = 1, kSS2, kPOC, kPOP, kPON, kPIP, kBAC, kVI, kDD, kCOL, kPHY, kNA3D = kPHY };
+enum Col : int { kSS1 = 1, kSS2, kPOC, kPOP, kPON, kPIP, kBAC, kVI, kDD, kCOL, kPHY, kIN, kNO3, kNA3D = kNO3 };
 
 struct StepLake {
   Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.5f, 2.0f}, {0.0f, 400.0f, 300.0f, 100.0f});
@@ -133,6 +133,42 @@ TEST(MigrationAndSettling, PhytoplanktonAtItsMinimumStaysThereAndUnlistedCellsAr
   s.Run({}, 2);  // an empty list: nothing moves, the clearings still apply
   for (int x = 0; x < 4; ++x) EXPECT_FLOAT_EQ(m.WQ3D.a3d(x, kPHY), 0.01f) << x;
   EXPECT_EQ(m.settling.tsIndex, 0);
+  m.WQ3D.a3d(2, kPHY) = 3.0f;
+  s.Run();  // no velocity: only the floors act
+  EXPECT_FLOAT_EQ(m.WQ3D.a3d(1, kPHY), 0.01f);
+  EXPECT_FLOAT_EQ(m.WQ3D.a3d(2, kPHY), 3.0f);
+  EXPECT_EQ(m.settling.phySettRate[2], 0.0f);
+}
+
+// Motile cells in the dark with their nitrogen quota at its minimum swim
+// down toward the nitrate peak at c5; their nitrogen store moves with them.
+TEST(MigrationAndSettling, MotilePhytoplanktonFollowTheirNitrogenQuota) {
+  StepLake s;
+  peluna::Model& m = s.m();
+  m.sw.simPhyto = true;
+  m.config.aphy = {2};
+  m.cols.colPhyto = {kPHY};
+  m.cols.colIN = {kIN};
+  m.cols.colNO3 = kNO3;
+  m.phyto.IN.idx[1] = 1;
+  m.phyto.phytoMinBiomass[1] = 0.01f;
+  m.phyto.phytoUnitFactor = 1000.0f;
+  auto& p = m.params;
+  p.phyto.phvel[1] = 2;
+  p.phyto.c5[1] = 0.36f;  // m/h
+  p.biocon.IK[1] = 50.0f;
+  p.nutrient.INmin[1] = 0.02f;
+  p.nutrient.INmax[1] = 0.1f;
+  for (int x = 1; x < 4; ++x) {
+    m.WQ3D.a3d(x, kPHY) = 4.0f;
+    m.WQ3D.a3d(x, kIN) = 0.02f * 4.0f / 1000.0f;
+    m.WQ3D.a3d(x, kNO3) = static_cast<float>(x);
+  }
+  const double in = s.Total(kIN);
+  s.Run({1, 2, 3}, 1);
+  EXPECT_FLOAT_EQ(m.settling.phytoVelTS[1], -0.36f / 3600.0f);
+  EXPECT_NEAR(s.Total(kIN), in, 1e-5 * in);
+  EXPECT_LT(m.WQ3D.a3d(1, kPHY), 4.0f);
 }
 
 TEST(MigrationAndSettling, AConfiguredSedimentModelIsNotYetReached) {
