@@ -160,6 +160,23 @@ TEST(UpdatePositions, InconsistentLayersStopWithTheDirectionError) {
                                       "   There has been a rising error in UpdatePositions"}));
 }
 
+// A column broken in the middle leaves the displaced bottom of a rising
+// slab without a cell: the update stops and names the maps.
+TEST(UpdatePositions, ASlabWithoutACellStopsWithTheMaps) {
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f, 1.0f, 1.0f}, {10.0f, 10.0f, 10.0f, 10.0f});
+  lake.KM1[1] = 1;
+  const Move m = MoveColumn(lake, {0.0f, 0.0f, 1.5f / kDT, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+  ASSERT_TRUE(m.outcome.stopped);
+  EXPECT_EQ(m.outcome.stopMessage, "Stop - Program terminated.");
+  const auto lines = testsupport::Lines(m.outcome.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], " ****  ABORT(UpdatePositions)  ****");
+  EXPECT_EQ(lines[1], "   at least one 'ks' or 'kb' cell map points to 0");
+  EXPECT_EQ(lines[2].rfind(" vdo: ", 0), 0u);
+  EXPECT_EQ(lines[3].rfind(" ks : ", 0), 0u);
+  EXPECT_EQ(lines[4].rfind(" kb : ", 0), 0u);
+}
+
 TEST(UpdatePositions, OtherDriversGiveZeros) {
   Lake lake = settlingtest::MakeLake({1.0f}, {10.0f});
   std::vector<float> result(1, 5.0f);
