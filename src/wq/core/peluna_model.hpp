@@ -24,6 +24,8 @@
 #include "wq/simfile/pnconstants.hpp"
 #include "wq/simfile/pelunaio.hpp"
 #include "wq/transport/peluna_light_state.hpp"
+#include "wq/tracers/tracer_state.hpp"
+#include "wq/transport/settling_state.hpp"
 
 namespace peluna {
 
@@ -54,6 +56,9 @@ struct Model {
   peluna_gcsolver::ChemDatabase chemDatabase;  // the chemical database, read with geochemistry
   LightState light;                            // light and extinction per cell and band
   peluna_fileio::InitState initState;          // kept by the initial-conditions reader between readings
+  SettlingState settling;   // migration and settling
+  TracerState tracers;      // clock, bottom stress, suspended solids, tracer
+  PathogenState pathogens;
 };
 
 }  // namespace peluna

@@ -1,0 +1,133 @@
+// Inorganic suspended solids: resuspension of the settled particles of each
+// group by the bottom shear stress, and the group's new concentration in
+// every water cell. Settling is done by the migration and settling step.
+//
+// The erosion flux F [g m^-2 s^-1] of a sediment point follows the shared
+// resuspension formula with the group's rate and half-saturation scaled by
+// the settled reference mass; over one step the store loses F DT A and the
+// bottom cell above gains F DT A / (DZ area) (lake grid) or F DT / DZ.
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "common/fortranformat.hpp"
+#include "wq/core/peluna_utilities_resuspension.hpp"
+#include "wq/tracers/peluna_misc.hpp"
+#include "wq/transport/peluna_settling.hpp"
+
+namespace peluna_misc {
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+template <class T>
+std::span<T> Sized(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return std::span<T>(v).first(n);
+}
+
+void WriteRow(std::ostream* out, double modelTime, const std::array<float, 10>& values) {
+  if (!out) return;
+  std::string row;
+  ffmt::AppendE(row, modelTime, 13, 5);
+  for (float v : values) ffmt::AppendE(row, v, 11, 3);
+  *out << row << '\n';
+}
+
+}  // namespace
+
+void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> cells, std::span<const int> points,
+                     const CellData& cell, std::span<const float> sedRefMass, int tsCell, int vsb, bool printStep,
+                     std::span<const float> tsStepChange, std::span<const float> tsMeanStepChange,
+                     const SolidsSeriesFiles& files) {
+  std::ostream* dbg = m.debug.file;
+  if (dbg) *dbg << "Start suspended solids calculation\n";
+  const std::size_t n = cells.size();
+  const std::size_t np = points.size();
+  const int nsol = static_cast<int>(m.cols.colSSOL.size());
+  const float DT = m.run.DT;
+  const int stressSlot = peluna::Columns::FirstStepBufSlot(m.config.nfsh) + 3;
+  auto& w = m.tracers.work;
+  auto R = Sized(w.R, cell.DZ.size());
+  auto C = Sized(w.C, np);
+  auto tau = Sized(w.tau, np);
+  auto area = Sized(w.area, np);
+  auto F = Sized(w.flux, np);
+  auto incCells = Sized(w.scratch, n);
+  std::array<float, 2> inc{}, incMean{};
+
+  for (int s = 0; s < nsol; ++s) {
+    if (dbg) *dbg << "  Start suspended solids group" << ffmt::I(s + 1, 2) << '\n';
+    const int col = m.cols.colSSOL[At(s)];
+    const int sedCol = m.cols.SedColumnOf(col);
+    std::fill(R.begin(), R.end(), 0.0f);
+    for (std::size_t i = 0; i < np; ++i) {
+      C[i] = m.WQ3D.sed(points[i], sedCol);
+      tau[i] = m.WQ3F.buf(points[i], stressSlot);
+      area[i] = cell.sedArea[At(points[i])];
+    }
+    const float M0 = sedRefMass.empty() ? 0.0f : sedRefMass[At(col - 1)];
+    peluna_utilities::RESUSPENSION(F, C, tau, area, M0 * m.resuspension.alpSS[At(s)],
+                                   m.params.ss.tcs[At(s)], M0 * m.resuspension.KTSS[At(s)], DT, m.debug);
+    for (std::size_t i = 0; i < np; ++i) {
+      const int b = cell.SED2BOT[At(points[i])];
+      R[At(b)] = F[i];
+    }
+    // The store gives up exactly what the water gains: F DT A of the point.
+    for (std::size_t i = 0; i < np; ++i) {
+      const int b = cell.SED2BOT[At(points[i])];
+      m.WQ3F.sed(points[i], sedCol) = -R[At(b)] * DT * area[i];
+    }
+    for (std::size_t i = 0; i < np; ++i) {
+      const std::size_t b = At(cell.SED2BOT[At(points[i])]);
+      float gain = 0.0f;
+      const double volume = m.run.DriverID == peluna::kDriverTOVRAL
+                                ? static_cast<double>(cell.DZ[b]) * cell.area[b]
+                                : static_cast<double>(cell.DZ[b]);
+      const double amount = m.run.DriverID == peluna::kDriverTOVRAL ? static_cast<double>(DT) * R[b] * area[i]
+                                                                       : static_cast<double>(DT) * R[b];
+      // A bottom cell without water cannot take the particles: they stay
+      // in the store.
+      if (volume > 0.0) {
+        gain = static_cast<float>(amount / volume);
+      } else {
+        m.WQ3F.sed(points[i], sedCol) = 0.0f;
+      }
+      R[b] = gain;
+    }
+    for (std::size_t k = 0; k < n; ++k) incCells[k] = R[At(cells[k])];
+    if (s < 2) {
+      inc[At(s)] = n > 0 && vsb >= 0 && At(vsb) < n ? incCells[At(vsb)] : 0.0f;
+      if (m.config.itsf) incMean[At(s)] = peluna_settling::VolumeMean(incCells, cells, m.run.DriverID, cell.DZ, cell.area);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const int ck = cells[k];
+      float next = m.WQ3D.a3d(ck, col) + m.WQ3F.a3d(static_cast<int>(k), col) + R[At(ck)];
+      if (next < 1.0e-10f) next = 1.0e-10f;
+      N[k * At(nsol) + At(s)] = next;
+    }
+    if (dbg) *dbg << "    Suspended solids group update OK\n";
+  }
+
+  if (printStep && nsol >= 2) {
+    const int c1 = m.cols.colSSOL[0], c2 = m.cols.colSSOL[1];
+    auto change = [](std::span<const float> v, int col) { return v.empty() ? 0.0f : v[At(col - 1)]; };
+    WriteRow(files.wc, m.tracers.modelTime,
+             {m.WQ3D.a3d(tsCell, c1), m.WQ3D.a3d(tsCell, c2), inc[0], inc[1], 0.0f, 0.0f, change(tsStepChange, c1),
+              change(tsStepChange, c2), 0.0f, 0.0f});
+    if (m.config.itsf) {
+      auto mean = [&](int col) {
+        auto v = Sized(m.tracers.work.before, n);
+        for (std::size_t k = 0; k < n; ++k) v[k] = m.WQ3D.a3d(cells[k], col);
+        return peluna_settling::VolumeMean(v, cells, m.run.DriverID, cell.DZ, cell.area);
+      };
+      WriteRow(files.its, m.tracers.modelTime,
+               {mean(c1), mean(c2), incMean[0], incMean[1], 0.0f, 0.0f, change(tsMeanStepChange, c1),
+                change(tsMeanStepChange, c2), 0.0f, 0.0f});
+    }
+  }
+  if (dbg) *dbg << "Suspended solids OK\n\n";
+}
+
+}  // namespace peluna_misc

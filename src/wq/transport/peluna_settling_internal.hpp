@@ -1,0 +1,47 @@
+// What the settling routines share inside their library.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "wq/transport/peluna_settling.hpp"
+
+namespace peluna_settling_detail {
+
+using peluna_settling::CellGrid;
+using peluna_settling::kNoCell;
+
+inline constexpr int kNAVRO = 1;
+inline constexpr int kTOVRAL = 2;
+inline constexpr int kPONTA = 3;
+inline constexpr int kSOVARK = 4;
+
+// The forms of the downward room of the distance limitation: velocities for
+// 20 degC (and jellyfish), particles of Stokes' law, larvae.
+enum class LimitForm { MuOnly, Particle, Larvae };
+
+// A work vector of at least n values (grown on first use, never shrunk).
+template <class T>
+std::vector<T>& Sized(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v;
+}
+
+// Cuts w so that one step of DT carries it no farther up than up and no
+// farther down than down (both m); never reverses it.
+inline void LimitOne(float& w, float up, float down, float DT) {
+  if (w > 0.0f && up < w * DT) w = up / DT;
+  if (w < 0.0f && down < -w * DT) w = -down / DT;
+}
+
+// The largest depth of a cell top over the listed cells, and over the bottom
+// cells of their columns.
+float LargestTop(std::span<const int> cells, const CellGrid& grid);
+float LargestBottomTop(std::span<const int> cells, const CellGrid& grid);
+
+void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm form, const CellGrid& grid);
+
+// work.mu = viscosity at each listed cell's temperature, work.mu20 = at 20 degC.
+void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state);
+
+}  // namespace peluna_settling_detail

@@ -1,0 +1,530 @@
+// Position update of a state column on the lake grid.
+//
+// The content of each listed cell is a slab as thick as the cell. The slab is
+// displaced by the step's distance (velocity x DT, truncated toward zero to a
+// whole 0.1 mm) and its mass shared among the cells the displaced slab
+// overlaps; the part that passes the lake bed under a layer lands in the
+// settled store of that layer. Without the bottom boundary layer the column
+// is remapped cell by cell; with it each layer is a pair of a mean cell and a
+// bottom-boundary-layer cell, and each pair's share is split between its two
+// cells by their areas. Mass is conserved apart from what reaches the store.
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/saturatingint.hpp"
+#include "common/stop.hpp"
+#include "wq/transport/peluna_settling.hpp"
+#include "wq/transport/peluna_settling_internal.hpp"
+
+namespace peluna_settling {
+
+namespace {
+
+using namespace peluna_settling_detail;
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+constexpr std::string_view kAbortLine = " ****  ABORT(UpdatePositions)  ****\n";
+
+// The lines of a list-directed write of a label and integers; cell numbers
+// are printed as the model numbers them, from 1, and an unset map as 0.
+void AppendCells(std::string& out, std::span<const int> cells) {
+  for (int c : cells) ffmt::AppendListInt(out, c + 1);
+}
+
+[[noreturn]] void MapAbort(std::span<const int> cells, std::span<const int> ks, std::span<const int> kb,
+                           std::span<const float> b, bool bbl) {
+  std::string text(kAbortLine);
+  text += "   at least one 'ks' or 'kb' cell map points to 0\n vdo: ";
+  AppendCells(text, cells);
+  text += bbl ? "\n ks: " : "\n ks : ";
+  AppendCells(text, ks);
+  text += bbl ? "\n kb: " : "\n kb : ";
+  AppendCells(text, kb);
+  for (float v : b) ffmt::AppendListReal(text, v);
+  text += '\n';
+  zlt::Out() << text;
+  zlt::Stop();
+}
+
+// Every displaced slab must have found the cells of its top and bottom.
+void CheckMaps(std::span<const int> cells, const peluna::SettlingState::Work& w, bool bbl) {
+  const std::size_t n = cells.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (w.ks[i] == kNoCell || w.kb[i] == kNoCell) {
+      MapAbort(cells, std::span<const int>(w.ks).first(n), std::span<const int>(w.kb).first(n),
+               std::span<const float>(w.bot).first(n), bbl);
+    }
+  }
+}
+
+[[noreturn]] void DirectionAbort(bool settling) {
+  zlt::Out() << kAbortLine << "   There has been a " << (settling ? "settling" : "rising")
+             << " error in UpdatePositions\n";
+  zlt::Stop();
+}
+
+// d = velocity x DT as a REAL, truncated toward zero to a whole 0.1 mm.
+float StepDistance(float velocity, float DT) {
+  const float d = velocity * DT;
+  return static_cast<float>(zlt::SaturatingInt(d * 10000.0f)) / 10000.0f;
+}
+
+struct Remap {
+  const CellGrid& g;
+  std::span<float> result;
+  std::vector<float>& work;  // per sediment point
+  double total = 0.0;        // what the current source has given away
+
+  float Z(int x) const { return g.DZ[At(x)]; }
+  float h(int x) const { return g.LZ[At(x)]; }
+  float A(int x) const { return g.area[At(x)]; }
+  float S(int x) const { return g.sedArea[At(g.BOT2SED[At(x)])]; }
+
+  // Puts the amount m into cell x; a cell that holds no water takes nothing
+  // and the amount stays with its source.
+  void Add(int x, double m) {
+    const double volume = static_cast<double>(A(x)) * Z(x);
+    if (!(volume > 0.0)) return;
+    result[At(x)] = static_cast<float>((result[At(x)] * volume + m) / volume);
+    total += m;
+  }
+  void Deposit(int x, double m) {
+    work[At(g.BOT2SED[At(x)])] += static_cast<float>(m);
+    total += m;
+  }
+};
+
+// ---- cell by cell (no bottom boundary layer) --------------------------------
+
+void FindCells(std::span<const int> cells, int from, int to, int step, float t, float b, int& ks,
+               int& kb, const CellGrid& g) {
+  for (int q = from; q != to; q += step) {
+    const int x = cells[At(q)];
+    const float hx = g.LZ[At(x)];
+    const float hb = g.LZ[At(g.KM1[At(x)])];
+    if (hx < t && t <= hb) ks = x;
+    if (hx < b && b <= hb) kb = x;
+  }
+}
+
+void RemapColumn(std::span<float> result, std::span<const float> input, std::span<const int> cells,
+                 const CellGrid& g, peluna::SettlingState::Work& w) {
+  const std::size_t n = cells.size();
+  auto& d = w.dist;
+  auto& t = w.top;
+  auto& b = w.bot;
+  auto& ks = w.ks;
+  auto& kb = w.kb;
+  std::copy(input.begin(), input.end(), result.begin());
+
+  float M = 0.0f;
+  float maxH = 0.0f;
+  for (int c : cells) maxH = std::max(maxH, g.LZ[At(c)]);
+  const int first = n > 0 ? cells[0] : kNoCell;
+  const int last = n > 0 ? cells[n - 1] : kNoCell;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int j = cells[i];
+    const float zt = g.LZ[At(j)];
+    const float zb = zt + g.DZ[At(j)];
+    M = std::max(M, zb);
+    ks[i] = kNoCell;
+    kb[i] = kNoCell;
+    if (d[i] > 0.0f) {
+      if (g.IsSurfaceCell(j)) {
+        ks[i] = kb[i] = j;
+        t[i] = b[i] = 0.0f;
+        d[i] = 0.0f;
+        continue;
+      }
+      t[i] = zt - d[i];
+      b[i] = zb - d[i];
+      FindCells(cells, static_cast<int>(i), -1, -1, t[i], b[i], ks[i], kb[i], g);
+      if (t[i] <= 0.0f) {
+        t[i] = 0.0f;
+        ks[i] = first;
+      }
+      if (b[i] <= 0.0f) {
+        b[i] = 0.0f;
+        kb[i] = first;
+      }
+      if (b[i] > maxH) kb[i] = last;
+    } else if (d[i] < 0.0f) {
+      t[i] = zt - d[i];
+      b[i] = zb - d[i];
+      if (g.KM1[At(j)] == j) {
+        ks[i] = kb[i] = j;
+        continue;
+      }
+      FindCells(cells, static_cast<int>(i), static_cast<int>(n), 1, t[i], b[i], ks[i], kb[i], g);
+      if (b[i] > maxH) kb[i] = last;
+      if (t[i] > maxH) ks[i] = last;
+    } else {
+      t[i] = zt;
+      b[i] = zb;
+      ks[i] = kb[i] = j;
+    }
+  }
+  CheckMaps(cells, w, false);
+
+  Remap r{g, result, w.sedWork};
+  for (std::size_t i = 0; i < n; ++i) {
+    if (d[i] == 0.0f) continue;
+    const int j = cells[i];
+    const double sourceVolume = static_cast<double>(r.A(j)) * r.Z(j);
+    // A cell that holds no water holds no mass to move.
+    if (!(sourceVolume > 0.0)) continue;
+    const double C = input[At(j)];
+    const int k = ks[i];
+    const int l = kb[i];
+    const double ti = t[i];
+    const double bi = b[i];
+    const double Zj = r.Z(j);
+    r.total = 0.0;
+    auto depositAbove = [&](int from) {
+      for (int x = from - 1; x >= j; --x) r.Deposit(x, r.S(x) * C * Zj);
+    };
+    if (d[i] < 0.0f) {
+      if (k == l && ti > M) {
+        r.Deposit(k, r.S(k) * C * Zj);
+        depositAbove(k);
+      } else if (k == l && ti < M && M < bi) {
+        r.Deposit(k, (ti - r.h(k)) * r.A(k) * C);
+        r.Add(k, (r.Z(k) - (ti - r.h(k))) * r.A(k) * C);
+        depositAbove(k);
+      } else if (k == l) {
+        r.Add(k, Zj * r.A(k) * C);
+        depositAbove(k);
+      } else if (l == k + 1) {
+        r.Add(k, (r.h(l) - ti) * r.A(k) * C);
+        r.Add(l, (bi - r.h(l)) * r.A(l) * C);
+        r.Deposit(k, (bi - r.h(l)) * r.S(k) * C);
+        depositAbove(k);
+      } else if (l > k + 1) {
+        r.Add(k, (r.h(g.KM1[At(k)]) - ti) * r.A(k) * C);
+        for (int x = k + 1; x <= l - 1; ++x) {
+          r.Add(x, C * r.Z(x) * r.A(x));
+          r.Deposit(x - 1, r.S(x - 1) * C * r.Z(x));
+        }
+        r.Add(l, (bi - r.h(l)) * r.A(l) * C);
+        r.Deposit(l - 1, (bi - r.h(l)) * r.S(l - 1) * C);
+        depositAbove(k);
+      } else {
+        DirectionAbort(true);
+      }
+    } else {
+      const double Aj = r.A(j);
+      if (k == l) {
+        r.Add(k, Zj * Aj * C);
+      } else if (l == k + 1) {
+        r.Add(k, (r.h(l) - ti) * Aj * C);
+        r.Add(l, (bi - r.h(l)) * Aj * C);
+      } else if (l > k + 1) {
+        r.Add(k, (r.h(g.KM1[At(k)]) - ti) * Aj * C);
+        for (int x = k + 1; x <= l - 1; ++x) r.Add(x, r.Z(x) * Aj * C);
+        r.Add(l, (bi - r.h(l)) * Aj * C);
+      } else {
+        DirectionAbort(false);
+      }
+    }
+    result[At(j)] = static_cast<float>((result[At(j)] * sourceVolume - r.total) / sourceVolume);
+  }
+}
+
+// ---- pair by pair (bottom boundary layer) ---------------------------------------
+
+struct Pairs {
+  const CellGrid& g;
+  int zn;
+  float p(int m) const { return std::max(g.DZ[At(m)], g.DZ[At(m + zn)]); }
+  float top(int m) const { return g.LZ[At(m)]; }
+  float bot(int m) const { return top(m) + p(m); }
+};
+
+// The walk of a displaced depth along KP1 (up) or KM1 (down) to the cell that
+// holds it; a walk ends at the surface (up) or bottom (down) of its column.
+int WalkTo(int j, float depth, bool up, const CellGrid& g) {
+  int x = j;
+  for (std::size_t pass = 0; pass <= g.DZ.size(); ++pass) {
+    if (up && (g.IsSurfaceCell(x) || g.KP1[At(x)] == x)) return x;
+    if (g.LZ[At(x)] < depth && depth <= g.LZ[At(g.KM1[At(x)])]) return x;
+    if (!up && g.KM1[At(x)] == x) return x;
+    x = up ? g.KP1[At(x)] : g.KM1[At(x)];
+  }
+  return kNoCell;
+}
+
+void RemapPairs(std::span<float> result, std::span<const float> input, std::span<const int> cells,
+                const CellGrid& g, peluna::SettlingState::Work& w) {
+  const std::size_t n = cells.size();
+  const int zn = g.zn;
+  const std::size_t ncells = result.size();
+  auto& d = w.dist;
+  auto& t = w.top;
+  auto& b = w.bot;
+  auto& ks = w.ks;
+  auto& kb = w.kb;
+  for (std::size_t x = 0; x < ncells; ++x) result[x] = input[x] * g.area[x] * g.DZ[x];
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const int j = cells[i];
+    const float zt = g.LZ[At(j)];
+    const float zb = zt + g.DZ[At(j)];
+    ks[i] = kb[i] = kNoCell;
+    if (d[i] > 0.0f) {
+      if (g.IsSurfaceCell(j)) {
+        ks[i] = kb[i] = j;
+        t[i] = b[i] = 0.0f;
+        d[i] = 0.0f;
+        continue;
+      }
+      t[i] = std::max(zt - d[i], 0.0f);
+      b[i] = std::max(zb - d[i], 0.0f);
+      ks[i] = WalkTo(j, t[i], true, g);
+      kb[i] = WalkTo(j, b[i], true, g);
+    } else if (d[i] < 0.0f) {
+      t[i] = zt - d[i];
+      b[i] = zb - d[i];
+      if (g.KM1[At(j)] == j) {
+        ks[i] = kb[i] = j;
+      } else {
+        ks[i] = WalkTo(j, t[i], false, g);
+        kb[i] = WalkTo(j, b[i], false, g);
+      }
+    } else {
+      t[i] = zt;
+      b[i] = zb;
+      ks[i] = kb[i] = j;
+    }
+  }
+  CheckMaps(cells, w, true);
+
+  const Pairs P{g, zn};
+  auto& work = w.sedWork;
+  auto A = [&](int x) { return static_cast<double>(g.area[At(x)]); };
+  auto S = [&](int x) { return static_cast<double>(g.sedArea[At(g.BOT2SED[At(x)])]); };
+  auto bed = [&](int x) -> float& { return work[At(g.BOT2SED[At(x)])]; };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (d[i] == 0.0f) continue;
+    const int j = cells[i];
+    const bool meanSource = j < zn;
+    const int m0 = meanSource ? j : j - zn;
+    const double Z = g.DZ[At(j)];
+    const double C = input[At(j)];
+    const double ti = t[i];
+    const double bi = b[i];
+    if (!(Z > 0.0)) continue;
+    // Fraction of the slab thickness that lies in pair m.
+    auto fraction = [&](int m, bool& lastPair) {
+      if (d[i] > 0.0f) {
+        lastPair = ti > P.top(m);
+        if (bi > P.bot(m)) return lastPair ? (P.bot(m) - ti) / Z : P.p(m) / Z;
+        return lastPair ? 1.0 : (bi - P.top(m)) / Z;
+      }
+      lastPair = bi < P.bot(m);
+      if (ti < P.top(m)) return lastPair ? (bi - P.top(m)) / Z : P.p(m) / Z;
+      return lastPair ? 1.0 : (P.bot(m) - ti) / Z;
+    };
+    double F = 0.0;
+    if (d[i] > 0.0f) {
+      auto shares = [&](int m, double& aM, double& aB) {
+        if (meanSource) {
+          aM = std::min(A(m), A(j));
+          aB = std::max(A(j) - A(m), 0.0);
+        } else {
+          // What enters the mean cell is the part of the ring that lies over
+          // that cell, and never more than the source's own area.
+          aM = std::min(std::max(A(m) - A(j - zn), 0.0), A(j));
+          aB = std::max(A(j - zn) + A(j) - A(m), 0.0);
+        }
+      };
+      int m = m0;
+      bool ended = false;
+      // The walk ends at the surface layer; a column whose surface cell still
+      // names a dry cell above it ends there too.
+      for (; g.KP1[At(m)] != m && !g.IsSurfaceCell(m); --m) {
+        if (bi > P.top(m)) {
+          bool lastPair = false;
+          const double f = fraction(m, lastPair);
+          double aM = 0.0, aB = 0.0;
+          shares(m, aM, aB);
+          F += f;
+          result[At(m)] += static_cast<float>(aM * C * Z * f);
+          result[At(m + zn)] += static_cast<float>(aB * C * Z * f);
+          if (lastPair) {
+            ended = true;
+            break;
+          }
+        }
+      }
+      if (!ended) {
+        const double r = P.top(m) + P.p(m) < bi ? 1.0 - F : 1.0;
+        double aM = 0.0, aB = 0.0;
+        shares(m, aM, aB);
+        result[At(m)] += static_cast<float>(aM * C * Z * r);
+        result[At(m + zn)] += static_cast<float>(aB * C * Z * r);
+      }
+    } else {
+      double R = A(j);
+      // The part of the plan area that does not fit into pair m lands on the
+      // lake bed of the layer above; factor (1 - F) while the slab reaches in.
+      auto bedAbove = [&](int m, double factor) {
+        const int bm = m + zn;
+        if (!meanSource) {
+          const double s1 = std::min(R, S(bm - 1));
+          bed(bm - 1) += static_cast<float>(factor * s1 * C * Z);
+          R -= s1;
+          const double s2 = std::min(R, S(m - 1));
+          bed(m - 1) += static_cast<float>(factor * s2 * C * Z);
+          R -= s2;
+        } else {
+          const double x1 = std::max(R - A(m) - A(bm) - S(m - 1), 0.0);
+          bed(bm - 1) += static_cast<float>(factor * x1 * C * Z);
+          const double x2 = std::max(R - x1 - A(m) - A(bm), 0.0);
+          bed(m - 1) += static_cast<float>(factor * x2 * C * Z);
+          R -= x1 + x2;
+        }
+      };
+      int m = m0;
+      bool ended = false;
+      for (; g.KM1[At(m)] != m; ++m) {
+        const int bm = m + zn;
+        const bool ownPair = j == m || j == bm;
+        if (ti < P.bot(m)) {
+          if (!ownPair) bedAbove(m, 1.0 - F);
+          bool lastPair = false;
+          const double f = fraction(m, lastPair);
+          F += f;
+          double aM = 0.0, aB = 0.0;
+          if (meanSource) {
+            aM = std::min(R, A(m));
+            // Floored at 0: a plan area smaller than the mean cell's leaves
+            // nothing for the boundary-layer cell, never a debit.
+            aB = std::max(std::min(R - A(m), A(bm)), 0.0);
+          } else {
+            aM = std::min(std::max(R - A(bm), 0.0), A(m));
+            aB = std::min(R, A(bm));
+          }
+          result[At(m)] += static_cast<float>(aM * C * Z * f);
+          result[At(bm)] += static_cast<float>(aB * C * Z * f);
+          if (lastPair) {
+            ended = true;
+            break;
+          }
+        } else if (!meanSource && !ownPair) {
+          bedAbove(m, 1.0);
+        }
+      }
+      if (!ended) {
+        const int bm = m + zn;
+        if (j != m && j != bm) bedAbove(m, 1.0 - F);
+        double gFrac = 0.0;
+        if (ti < P.bot(m)) {
+          bool lastPair = false;
+          gFrac = fraction(m, lastPair);
+        }
+        const double G = F + gFrac;
+        const int first = meanSource ? m : bm;
+        const int second = meanSource ? bm : m;
+        const double w1 = std::min(R, S(first)) * C * Z;
+        bed(first) += static_cast<float>((1.0 - G) * w1);
+        result[At(first)] += static_cast<float>(gFrac * w1);
+        const double w2 = std::min(std::max(R - S(first), 0.0), S(second)) * C * Z;
+        bed(second) += static_cast<float>((1.0 - G) * w2);
+        result[At(second)] += static_cast<float>(gFrac * w2);
+      }
+    }
+    result[At(j)] -= static_cast<float>(C * A(j) * Z);
+  }
+
+  // Back to concentrations. An amount that reached a cell holding no water
+  // goes to the other cell of its pair, or to the lake bed under it when
+  // neither holds water, so that no mass is lost.
+  auto volume = [&](std::size_t x) { return static_cast<double>(g.area[x]) * g.DZ[x]; };
+  for (std::size_t x = 0; x < ncells; ++x) {
+    if (volume(x) > 0.0 || result[x] == 0.0f) continue;
+    const bool mean = x < static_cast<std::size_t>(zn);
+    const std::size_t partner = mean ? x + static_cast<std::size_t>(zn) : x - static_cast<std::size_t>(zn);
+    if (partner < ncells && volume(partner) > 0.0) {
+      result[partner] += result[x];
+    } else {
+      bed(static_cast<int>(x)) += result[x];
+    }
+    result[x] = 0.0f;
+  }
+  for (std::size_t x = 0; x < ncells; ++x) {
+    result[x] = volume(x) > 0.0 ? static_cast<float>(result[x] / g.area[x] / g.DZ[x]) : 0.0f;
+  }
+}
+
+}  // namespace
+
+void UpdatePositions(std::span<float> result, std::span<const float> velocity, std::span<const float> input,
+                     std::span<const int> cells, const peluna::StridedView* store, const CellGrid& grid,
+                     peluna::SettlingState& state) {
+  std::fill(result.begin(), result.end(), 0.0f);
+  switch (grid.DriverID) {
+    case kTOVRAL:
+      break;
+    case kNAVRO:
+    case kPONTA:
+    case kSOVARK:
+      zlt::Stop("UpdatePositions:  the position update of driver " + ffmt::I0(grid.DriverID) +
+                " is not yet supported");
+    default:
+      return;
+  }
+  const std::size_t n = cells.size();
+  auto& w = state.work;
+  Sized(w.dist, n);
+  Sized(w.top, n);
+  Sized(w.bot, n);
+  Sized(w.ks, n);
+  Sized(w.kb, n);
+  auto& work = Sized(w.sedWork, grid.sedArea.size());
+  std::fill(work.begin(), work.end(), 0.0f);
+
+  bool sizeIssue = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float raw = velocity[i] * grid.DT;
+    sizeIssue = sizeIssue || std::abs(raw) > 1000.0f;
+    w.dist[i] = StepDistance(velocity[i], grid.DT);
+  }
+  if (grid.bbl && sizeIssue) {
+    std::string line = " ### UpdatePositions:  Size issue:  dist * 1e4 = ";
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && i % 5 == 0) line += '\n';
+      line += "  ";
+      ffmt::AppendES(line, static_cast<double>(velocity[i] * grid.DT) * 10000.0, 13, 6);
+    }
+    zlt::Out() << line << '\n';
+  }
+  if (store) {
+    for (int x : cells) {
+      const std::size_t p = At(grid.BOT2SED[At(x)]);
+      work[p] = (*store)[p];
+    }
+  }
+  if (grid.bbl) {
+    RemapPairs(result, input, cells, grid, w);
+  } else {
+    RemapColumn(result, input, cells, grid, w);
+  }
+  if (store) {
+    for (int x : cells) {
+      const std::size_t p = At(grid.BOT2SED[At(x)]);
+      (*store)[p] = work[p];
+    }
+  } else {
+    std::string text = " ****  WARNING(UpdatePositions)  ****\n   no sediment component set for settling, mass loss:\n"
+                       "  grams of mass loss = ";
+    for (int x : cells) ffmt::AppendListReal(text, work[At(grid.BOT2SED[At(x)])]);
+    zlt::Out() << text << '\n';
+  }
+}
+
+}  // namespace peluna_settling

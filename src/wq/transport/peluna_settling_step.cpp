@@ -1,0 +1,530 @@
+// The migration and settling step: every particulate or motile constituent
+// of the state gets a vertical velocity per cell from its velocity routine
+// and each of its columns is moved by it, what leaves the bottom going into
+// the column's settled store. The floors the biology expects are kept, and
+// what each move changed at the time-series location is recorded for the
+// process time series.
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <string>
+
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "wq/transport/peluna_settling.hpp"
+#include "wq/transport/peluna_settling_internal.hpp"
+
+namespace peluna_settling {
+
+using namespace peluna_settling_detail;
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+struct Step {
+  peluna::Model& m;
+  const CellGrid& grid;
+  const SettlingInputs& in;
+  std::span<const int> cells;
+  std::ostream* dbg;
+  std::size_t ncells;
+
+  peluna::SettlingState& st() { return m.settling; }
+  peluna::StateTable& a3d() { return m.WQ3D.a3d; }
+
+  float X(int q) { return in.tsCell >= 0 ? m.WQ3D.a3d(in.tsCell, q) : 0.0f; }
+  float Sed(int q) { return in.tsColumn >= 0 ? m.WQ3D.sed(in.tsColumn, m.cols.SedColumnOf(q)) : 0.0f; }
+  float Mean(int q) {
+    auto& v = Sized(st().work.scaled, cells.size());
+    for (std::size_t k = 0; k < cells.size(); ++k) v[k] = m.WQ3D.a3d(cells[k], q);
+    return VolumeMean(std::span<const float>(v).first(cells.size()), cells, grid);
+  }
+  void Line(int blanks, std::string_view text) {
+    if (dbg) *dbg << std::string(At(blanks), ' ') << text << '\n';
+  }
+
+  // Moves column q (values scaled by `factor` per cell when given) with the
+  // velocities v; the result replaces the column (or is added to it).
+  void Move(int q, std::span<const float> v, bool withStore = true, std::span<const float> input = {},
+            bool add = false) {
+    auto& w = st().work;
+    auto& values = Sized(w.colC0, ncells);
+    auto& moved = Sized(w.moved, ncells);
+    if (input.empty()) {
+      for (std::size_t x = 0; x < ncells; ++x) values[x] = m.WQ3D.a3d(static_cast<int>(x), q);
+      input = std::span<const float>(values).first(ncells);
+    }
+    peluna::StridedView store;
+    if (withStore) store = m.WQ3D.sed.Column(m.cols.SedColumnOf(q));
+    UpdatePositions(std::span<float>(moved).first(ncells), v, input, cells, withStore ? &store : nullptr, grid,
+                    st());
+    for (std::size_t x = 0; x < ncells; ++x) {
+      float& a = m.WQ3D.a3d(static_cast<int>(x), q);
+      a = add ? a + moved[x] : moved[x];
+    }
+  }
+
+  // The change of column q across `move`, at the time-series cell, of the
+  // mean (with the integrated series) and of the store at the time-series
+  // point.
+  template <class F>
+  void Tracked(int q, float* ts, float* mean, float* sed, F&& move) {
+    const float x0 = X(q);
+    const float m0 = grid.itsf && mean ? Mean(q) : 0.0f;
+    const float s0 = sed ? Sed(q) : 0.0f;
+    move();
+    if (ts) *ts = X(q) - x0;
+    if (grid.itsf && mean) *mean = Mean(q) - m0;
+    if (sed) *sed = Sed(q) - s0;
+  }
+
+  void ClearBelow(int q, float threshold, float value) {
+    for (std::size_t x = 0; x < ncells; ++x) {
+      float& a = m.WQ3D.a3d(static_cast<int>(x), q);
+      if (a <= threshold) a = value;
+    }
+  }
+  void FloorNegative(int q) {
+    for (std::size_t x = 0; x < ncells; ++x) {
+      float& a = m.WQ3D.a3d(static_cast<int>(x), q);
+      if (a < 0.0f) a = 0.0f;
+    }
+  }
+
+  std::span<float> Velocity() { return std::span<float>(Sized(st().work.velocity, cells.size())).first(cells.size()); }
+
+  std::string GroupLine(std::string_view what, int g, std::span<const std::string> names) {
+    std::string line(what);
+    ffmt::AppendI(line, g, 2);
+    line += " : ";
+    const std::string name = At(g - 1) < names.size() ? names[At(g - 1)] : std::string();
+    line += ffmt::LeftIn(name, 50);
+    return line;
+  }
+
+  void Phytoplankton();
+  void Consumers();
+  void Pathogens();
+  void OrganicMatter();
+  void Solids();
+  void Minerals();
+};
+
+void Step::Phytoplankton() {
+  const auto& c = m.cols;
+  const auto& p = m.params;
+  const float divisor = m.phyto.phytoUnitFactor;
+  const bool orgChm = m.sw.simOrgChm && p.orgComp.noch > 0;
+  const int noch = p.orgComp.noch;
+  if (m.sw.simOrgChm) {
+    for (auto* v : {&st().algXSett, &st().POXSett}) v->assign(At(std::max(noch, 0)), 0.0f);
+    if (grid.itsf) {
+      for (auto* v : {&st().algXSetti, &st().POXSetti}) v->assign(At(std::max(noch, 0)), 0.0f);
+    }
+  }
+  auto& B = Sized(st().work.phyB, cells.size());
+  std::vector<float>& zeros = Sized(st().work.phyZero, ncells);
+  for (int i = 0; i < static_cast<int>(c.colPhyto.size()); ++i) {
+    const int g = m.config.aphy[At(i)];
+    const std::size_t gs = At(g - 1);
+    const int col = c.colPhyto[At(i)];
+    const float minBio = m.phyto.phytoMinBiomass[gs];
+    float x0 = X(col);
+    float m0 = grid.itsf ? Mean(col) : 0.0f;
+    Line(2, GroupLine("start algal group ", g, in.phytoNames));
+    for (std::size_t k = 0; k < cells.size(); ++k) B[k] = m.WQ3D.a3d(cells[k], col);
+
+    PhytoColumns pc;
+    const int in_ = m.phyto.IN.of(g), ic = m.phyto.IC.of(g), dn = m.phyto.DN.of(g), ip = m.phyto.IP.of(g);
+    std::fill(zeros.begin(), zeros.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
+    // Copies of the columns the velocity reads, one per cell.
+    auto& work = st().work;
+    auto copy = [&](std::vector<float>& dst, int q) -> std::span<const float> {
+      if (q <= 0) return std::span<const float>(zeros).first(ncells);
+      Sized(dst, ncells);
+      for (std::size_t x = 0; x < ncells; ++x) dst[x] = m.WQ3D.a3d(static_cast<int>(x), q);
+      return std::span<const float>(dst).first(ncells);
+    };
+    if (dn > 0) pc.DN = m.WQ3D.a3d.Column(c.colDN[At(dn - 1)]);
+    if (ic > 0) {
+      pc.hasCarbon = true;
+      pc.IC = copy(work.phyIC, c.colIC[At(ic - 1)]);
+      pc.CN = copy(work.phyCN, c.colCN[At(ic - 1)]);
+      pc.CX = copy(work.phyCX, c.colCX[At(ic - 1)]);
+    }
+    pc.IN = copy(work.phyIN, in_ > 0 ? c.colIN[At(in_ - 1)] : 0);
+    pc.NH4 = copy(work.phyNH4, c.colNH4);
+    pc.NO3 = copy(work.phyNO3, c.colNO3);
+    PhytoSwitches sw;
+    sw.stokeSed = m.hw.stoke_sed;
+    sw.motilSed = m.hw.motil_sed;
+    sw.printStep = in.printStep;
+    sw.chlaDivisor = divisor;
+    auto v = Velocity();
+    PHYTOSETTLINGVEL(v, g - 1, std::span<const float>(B).first(cells.size()), pc, cells, p, sw, grid, st());
+    Line(4, "settling velocity OK");
+
+    ClearBelow(col, minBio, 0.0f);
+    Move(col, v);
+    ClearBelow(col, minBio, minBio);
+    float x1 = X(col);
+    const float m1 = grid.itsf ? Mean(col) : 0.0f;
+    if (x1 <= 0.0f) {
+      x1 = minBio;
+      x0 = std::max(x0, minBio);
+      m0 = std::max(m0, minBio);
+    }
+    st().phySettRate[gs] = (x1 - x0) / (x1 * m.run.DTday);
+    if (grid.itsf) st().phySettMean[gs] = m1 - m0;
+    Line(4, "migration OK");
+
+    const float floorBase = minBio / divisor;
+    if (ip > 0) {
+      const int q = c.colIP[At(ip - 1)];
+      ClearBelow(q, p.nutrient.IPmin[gs] * floorBase, 0.0f);
+      Move(q, v);
+      Line(4, "IP migration OK");
+    }
+    if (in_ > 0) {
+      const int q = c.colIN[At(in_ - 1)];
+      ClearBelow(q, p.nutrient.INmin[gs] * floorBase, 0.0f);
+      Move(q, v);
+      Line(4, "IN migration OK");
+    }
+    if (orgChm) {
+      for (int j = 0; j < noch; ++j) {
+        const int q = c.colIACHM.at(j, i);
+        ClearBelow(q, p.orgComp.OrgCompIXmin(j, static_cast<int>(gs)) * floorBase, 0.0f);
+        float ts = 0.0f, mean = 0.0f;
+        Tracked(q, &ts, &mean, nullptr, [&] { Move(q, v); });
+        st().algXSett[At(j)] += ts;
+        if (grid.itsf) st().algXSetti[At(j)] += mean;
+        Line(4, "IX migration OK");
+      }
+    }
+    if (dn > 0) {
+      Move(c.colDN[At(dn - 1)], v);
+      Line(4, "Variable density migration OK");
+    }
+    if (ic > 0) {
+      const int qIC = c.colIC[At(ic - 1)], qCN = c.colCN[At(ic - 1)], qCX = c.colCX[At(ic - 1)];
+      const float floorIC = p.biocon.ICmin[gs] * floorBase;
+      for (std::size_t x = 0; x < ncells; ++x) {
+        const int row = static_cast<int>(x);
+        if (m.WQ3D.a3d(row, qIC) <= floorIC) {
+          m.WQ3D.a3d(row, qIC) = 0.0f;
+          m.WQ3D.a3d(row, qCN) = 0.0f;
+          m.WQ3D.a3d(row, qCX) = 0.0f;
+        }
+      }
+      Tracked(qIC, &st().icSettTS[gs], nullptr, nullptr, [&] { Move(qIC, v); });
+      Move(qCN, v);
+      Move(qCX, v);
+      Line(4, "IC migration OK");
+    }
+  }
+  Line(0, "Phytoplankton migration OK");
+  Line(0, "");
+}
+
+void Step::Consumers() {
+  const auto& c = m.cols;
+  if (m.sw.simZoo) {
+    for (int i = 0; i < static_cast<int>(c.colZoop.size()); ++i) {
+      const int g = m.config.azoo[At(i)];
+      const int q = c.colZoop[At(i)];
+      Line(2, GroupLine("start zoop group ", g, in.zooNames));
+      auto v = Velocity();
+      ZOOPSETTLINGVEL(v);
+      Line(4, "settling velocity OK");
+      for (int x : cells) {
+        if (m.WQ3D.a3d(x, q) <= 1.0e-9f) m.WQ3D.a3d(x, q) = 0.0f;
+      }
+      Move(q, v);
+      for (int x : cells) {
+        if (m.WQ3D.a3d(x, q) <= 1.0e-9f) m.WQ3D.a3d(x, q) = 1.0e-9f;
+      }
+      Line(4, "migration OK");
+    }
+  }
+  if (m.sw.simJellyfish) {
+    for (int i = 0; i < static_cast<int>(c.colJelly.size()); ++i) {
+      const int g = m.config.ajel[At(i)];
+      const int q = c.colJelly[At(i)];
+      const float x0 = X(q);
+      Line(2, GroupLine("start jellyfish group ", g, in.jellyNames));
+      auto v = Velocity();
+      JELLYSETTLINGVEL(v, g - 1, cells, m.params, grid, st());
+      Line(4, "settling velocity OK");
+      // Jellyfish have no settled store: what reaches the bed is reported lost.
+      Move(q, v, false);
+      float x1 = X(q);
+      if (x1 <= 0.0f) x1 = m.hw.minbioO;
+      st().jelySettRate[At(g - 1)] = (x1 - x0) / (x1 * m.run.DTday);
+      Line(4, "migration OK");
+    }
+  }
+  if (m.sw.simEggs) {
+    Line(0, "Start fish egg/larvae settling and migration");
+    for (int e = 0; e < static_cast<int>(c.colLarvae.size()); ++e) {
+      std::string line = "start group ";
+      ffmt::AppendI(line, e + 1, 2);
+      Line(2, line);
+      auto v = Velocity();
+      LARVAESETTLINGVEL(v, cells, m.params.fish, in.tsColumn, grid);
+      for (int q : {c.colLarvae[At(e)], c.colYolk[At(e)]}) {
+        Move(q, v);
+        FloorNegative(q);
+      }
+    }
+    Line(0, "Fish egg/larvae settling and migration OK");
+  }
+  if (m.sw.simSloughed) {
+    Line(0, "Start sloughed vegetation settling");
+    auto v = Velocity();
+    std::fill(v.begin(), v.end(), -1.0e-5f);
+    for (int q : {c.colSLOUGH, c.colIPSLH, c.colINSLH}) {
+      Move(q, v);
+      FloorNegative(q);
+    }
+    Line(0, "Sloughed vegetation settling OK");
+  }
+}
+
+void Step::Pathogens() {
+  const auto& c = m.cols;
+  const auto& path = m.params.path;
+  const int nsol = static_cast<int>(c.colSSOL.size());
+  const bool ssol = m.sw.simSSOL;
+  auto& w = st().work;
+  // Share of each solids group in the particle surface of every cell.
+  auto& area = Sized(w.area, ncells * At(nsol + 1));
+  std::fill(area.begin(), area.begin() + static_cast<std::ptrdiff_t>(ncells * At(nsol + 1)), 0.0f);
+  auto areaAt = [&](std::size_t x, int s) -> float& { return area[x * At(nsol + 1) + At(s)]; };
+  if (ssol) {
+    for (int s = 0; s < nsol; ++s) {
+      for (std::size_t x = 0; x < ncells; ++x) {
+        areaAt(x, s) = 6.0f * m.WQ3D.a3d(static_cast<int>(x), c.colSSOL[At(s)]) /
+                       (m.params.ss.des[At(s)] * m.params.ss.diaSS[At(s)]);
+        areaAt(x, nsol) += areaAt(x, s);
+      }
+    }
+    for (int s = 0; s < nsol; ++s) {
+      for (std::size_t x = 0; x < ncells; ++x) {
+        if (areaAt(x, nsol) > 0.0f) areaAt(x, s) /= areaAt(x, nsol);
+      }
+    }
+  }
+  for (int i = 0; i < c.colPath.rows; ++i) {
+    const int a = m.config.apth[At(i)];
+    const std::size_t as = At(a - 1);
+    const int VI = c.colPath.at(i, peluna::kPathViable);
+    const int DD = c.colPath.at(i, peluna::kPathInactivated);
+    const float minPath = 10.0f;
+    st().pathBeforeTS[At(i)] = X(VI);
+    if (grid.itsf) st().pathBeforeMean[At(i)] = Mean(VI);
+    Tracked(VI, &st().pathSettTS[At(i)], &st().pathSettMean[At(i)], nullptr, [&] {
+      ClearBelow(VI, minPath, minPath);
+      auto v = Velocity();
+      SETTLINGVELUSINGMUONLY(v, cells, path.PathSettAt20C[as], m.params.phyto.pw20, grid, st());
+      auto& vi0 = Sized(w.copyVI, ncells);
+      auto& dd0 = Sized(w.copyDD, ncells);
+      const float f = path.PathSettAttachedFrac[as];
+      auto& scaled = Sized(w.scaled, ncells);
+      for (std::size_t x = 0; x < ncells; ++x) {
+        vi0[x] = m.WQ3D.a3d(static_cast<int>(x), VI);
+        dd0[x] = m.WQ3D.a3d(static_cast<int>(x), DD);
+      }
+      // Free organisms settle at their own velocity; on cells without any
+      // particle surface the attached ones have nothing to ride on and stay
+      // free too.
+      auto freePart = [&](const std::vector<float>& col0) {
+        for (std::size_t x = 0; x < ncells; ++x) {
+          const bool carried = ssol && areaAt(x, nsol) > 0.0f;
+          scaled[x] = (carried ? 1.0f - f : 1.0f) * col0[x];
+        }
+        return std::span<const float>(scaled).first(ncells);
+      };
+      Move(VI, v, true, freePart(vi0));
+      Move(DD, v, true, freePart(dd0));
+      if (ssol) {
+        auto vs = std::span<float>(Sized(w.light, cells.size())).first(cells.size());
+        for (int s = 0; s < nsol; ++s) {
+          SSOLSETTLINGVEL(vs, s, cells, m.params.ss, grid, st());
+          for (const auto& [q, col0] : {std::pair<int, const std::vector<float>*>{VI, &vi0}, {DD, &dd0}}) {
+            for (std::size_t x = 0; x < ncells; ++x) {
+              scaled[x] = areaAt(x, nsol) > 0.0f ? f * (*col0)[x] * areaAt(x, s) : 0.0f;
+            }
+            Move(q, vs, true, std::span<const float>(scaled).first(ncells), true);
+          }
+        }
+      }
+      for (std::size_t x = 0; x < ncells; ++x) {
+        float& val = m.WQ3D.a3d(static_cast<int>(x), VI);
+        if (val < minPath) val = minPath;
+      }
+    });
+  }
+  Line(2, "Pathogen settling OK");
+}
+
+void Step::OrganicMatter() {
+  const auto& c = m.cols;
+  auto& w = st().work;
+  Line(0, "Start detrital and inorganic particle settling");
+  auto& A = Sized(w.colA, ncells);
+  auto& Bc = Sized(w.colB, ncells);
+  std::fill(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
+  std::fill(Bc.begin(), Bc.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
+  auto& before = Sized(w.field2, ncells);
+  const int npom = static_cast<int>(c.colPOC.size());
+  for (int k = 0; k < npom; ++k) {
+    auto v = Velocity();
+    POMSETTLINGVEL(v, k, cells, m.params.cnp, grid, st());
+    const int poc = c.colPOC[At(k)];
+    Tracked(poc, &st().pocSettTS[At(k)], &st().pocSettMean[At(k)], nullptr, [&] {
+      for (std::size_t x = 0; x < ncells; ++x) {
+        before[x] = m.WQ3D.a3d(static_cast<int>(x), poc);
+        A[x] += before[x];
+      }
+      Move(poc, v);
+      for (std::size_t x = 0; x < ncells; ++x) Bc[x] += m.WQ3D.a3d(static_cast<int>(x), poc) - before[x];
+    });
+    if (At(k) < c.colPOP.size() && c.colPOP[At(k)] > 0) {
+      const int q = c.colPOP[At(k)];
+      Tracked(q, &st().popSettTS[At(k)], &st().popSettMean[At(k)], &st().popSedTS[At(k)], [&] { Move(q, v); });
+    }
+    if (At(k) < c.colPON.size() && c.colPON[At(k)] > 0) {
+      const int q = c.colPON[At(k)];
+      Tracked(q, &st().ponSettTS[At(k)], &st().ponSettMean[At(k)], &st().ponSedTS[At(k)], [&] { Move(q, v); });
+    }
+    if (m.sw.simOrgChm && k == 0) {
+      const int noch = m.params.orgComp.noch;
+      st().POXSett.resize(At(std::max(noch, 0)));
+      st().POXSetti.resize(At(std::max(noch, 0)));
+      for (int j = 0; j < noch; ++j) {
+        const int q = c.colPOCHM[At(j)];
+        Tracked(q, &st().POXSett[At(j)], &st().POXSetti[At(j)], nullptr, [&] { Move(q, v); });
+      }
+    }
+  }
+  // Bacteria change in the proportion in which the particulate organic
+  // carbon of their cell changed.
+  if (m.sw.simBacteria && c.colBAC > 0) {
+    const float x0 = X(c.colBAC);
+    for (std::size_t x = 0; x < ncells; ++x) {
+      float& bac = m.WQ3D.a3d(static_cast<int>(x), c.colBAC);
+      if (A[x] > 0.0f) bac = bac / A[x] * Bc[x] + bac;
+    }
+    st().bacSettTS = X(c.colBAC) - x0;
+  }
+  Line(2, "POM settling OK");
+}
+
+void Step::Solids() {
+  const auto& c = m.cols;
+  auto& w = st().work;
+  auto& A = Sized(w.colA, ncells);
+  auto& Bc = Sized(w.colB, ncells);
+  std::fill(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
+  std::fill(Bc.begin(), Bc.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
+  auto& before = Sized(w.field2, ncells);
+  for (int s = 0; s < static_cast<int>(c.colSSOL.size()); ++s) {
+    auto v = Velocity();
+    SSOLSETTLINGVEL(v, s, cells, m.params.ss, grid, st());
+    const int q = c.colSSOL[At(s)];
+    Tracked(q, &st().ssolSettTS[At(s)], &st().ssolSettMean[At(s)], nullptr, [&] {
+      for (std::size_t x = 0; x < ncells; ++x) {
+        before[x] = m.WQ3D.a3d(static_cast<int>(x), q);
+        A[x] += before[x];
+      }
+      Move(q, v);
+      for (std::size_t x = 0; x < ncells; ++x) Bc[x] += m.WQ3D.a3d(static_cast<int>(x), q) - before[x];
+    });
+  }
+  // Particulate inorganic nutrients follow the total solids of their cell.
+  if (m.sw.simNutrients) {
+    for (const auto& [q, ts, mean] : {std::tuple{c.colPIP, &st().pipSettTS, &st().pipSettMean},
+                                      std::tuple{c.colPIN, &st().pinSettTS, &st().pinSettMean}}) {
+      if (q <= 0) continue;
+      Tracked(q, ts, mean, nullptr, [&] {
+        for (std::size_t x = 0; x < ncells; ++x) {
+          float& val = m.WQ3D.a3d(static_cast<int>(x), q);
+          if (A[x] > 0.0f) val = val / A[x] * Bc[x] + val;
+        }
+      });
+    }
+  }
+  Line(2, "Inorganic particles settled OK");
+}
+
+void Step::Minerals() {
+  const auto& c = m.cols;
+  Line(0, "Start particulate mineral settling");
+  const std::size_t count = c.colPICHM.size();
+  st().gchcv.resize(count);
+  st().gchcvi.resize(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const int q = c.colPICHM[k];
+    std::string line = "particulate mineral settling:";
+    if (k < in.mineralNames.size()) line += in.mineralNames[k].substr(0, 10);
+    Line(2, line);
+    // A mineral without a phase record has no settling velocity: it stays.
+    const float w20 = k < in.mineralVelocity.size() ? in.mineralVelocity[k] : 0.0f;
+    Tracked(q, &st().gchcv[k], &st().gchcvi[k], nullptr, [&] {
+      auto v = Velocity();
+      SETTLINGVELUSINGMUONLY(v, cells, w20, m.params.phyto.pw20, grid, st());
+      Move(q, v);
+    });
+  }
+  Line(1, "particulate mineral settling OK");
+}
+
+}  // namespace
+
+void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const CellGrid& grid,
+                          const SettlingInputs& in) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  // At its end the step hands the settled stores to the sediment model,
+  // which belongs to later work: a run that configures one stops here.
+  if (!m.config.sedf_name.empty() && m.config.sedf_name != "NULL") {
+    zlt::Stop("MIGRATIONANDSETTLING:  handing the settled stores to the sediment model is not yet supported");
+  }
+  std::ostream* dbg = grid.debug.file;
+  if (dbg) *dbg << "Start sedimentation & migration...\n";
+  auto& st = m.settling;
+  auto& list = st.work.settleCells;
+  list.clear();
+  for (int c : cells) {
+    if (!(grid.DZ[At(c)] < 0.0f)) list.push_back(c);
+  }
+  const std::span<const int> settle(list);
+  st.tsIndex = 0;
+  for (std::size_t k = 0; k < settle.size(); ++k) {
+    if (settle[k] == in.tsCell) {
+      st.tsIndex = static_cast<int>(k);
+      break;
+    }
+  }
+  Step step{m, grid, in, settle, dbg, grid.DZ.size()};
+  if (m.sw.simPhyto) step.Phytoplankton();
+  step.Consumers();
+  if (m.sw.simPathogens) step.Pathogens();
+  if (m.sw.simNutrients) step.OrganicMatter();
+  if (m.sw.simSSOL) step.Solids();
+  if (m.sw.simGeochem) step.Minerals();
+  if (m.config.colf && m.cols.colCOL > 0) {
+    auto v = step.Velocity();
+    SETTLINGVELUSINGMUONLY(v, settle, m.constants.bacMetals.colour.TracerSetVel, m.params.phyto.pw20, grid, st);
+    step.Move(m.cols.colCOL, v);
+    step.Line(2, "tracer settling OK");
+  }
+  if (dbg) {
+    *dbg << "Sedimentation & migration OK\n\n";
+    st.settlingTime = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+}
+
+}  // namespace peluna_settling

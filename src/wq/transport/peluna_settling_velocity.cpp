@@ -1,0 +1,248 @@
+// Settling velocities of particles, consumers and larvae.
+//
+// Particles follow Stokes' law, ws = -(rho_p - rho_w) g d^2 / (18 mu), averaged
+// over the path a particle takes through its column within one step; a
+// velocity given for water of 20 degC is scaled by mu(20)/mu(T) and by the
+// cell's density over the reference density. Every velocity is then cut so
+// that one step carries nothing above the water surface or below the bottom
+// limit of its form (the distance limitation).
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "common/stop.hpp"
+#include "wq/core/peluna_utilities_limits.hpp"
+#include "wq/core/peluna_utilities_water.hpp"
+#include "wq/transport/peluna_settling.hpp"
+#include "wq/transport/peluna_settling_internal.hpp"
+
+namespace peluna_settling {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+float VolumeMean(std::span<const float> values, std::span<const int> cells, int DriverID, std::span<const float> DZ,
+                 std::span<const float> area) {
+  double sum = 0.0, weight = 0.0;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const std::size_t c = At(cells[k]);
+    const double w = DriverID == 2 ? static_cast<double>(DZ[c]) * area[c] : static_cast<double>(DZ[c]);
+    sum += values[k] * w;
+    weight += w;
+  }
+  return weight > 0.0 ? static_cast<float>(sum / weight) : 0.0f;
+}
+
+}  // namespace peluna_settling
+
+namespace peluna_settling_detail {
+
+namespace {
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+}  // namespace
+
+float LargestTop(std::span<const int> cells, const CellGrid& grid) {
+  float M = 0.0f;
+  for (int c : cells) M = std::max(M, grid.LZ[At(c)]);
+  return M;
+}
+
+float LargestBottomTop(std::span<const int> cells, const CellGrid& grid) {
+  float B = 0.0f;
+  for (int c : cells) {
+    const int b = grid.botCell[At(grid.Column(c))];
+    if (b != kNoCell) B = std::max(B, grid.LZ[At(b)]);
+  }
+  return B;
+}
+
+void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm form, const CellGrid& grid) {
+  const bool tovral = grid.DriverID == kTOVRAL;
+  const float M = tovral && form != LimitForm::Larvae ? LargestTop(cells, grid) : 0.0f;
+  const float B = tovral && form == LimitForm::Larvae ? LargestBottomTop(cells, grid) : 0.0f;
+  const bool ghost = grid.DriverID == kNAVRO;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const std::size_t j = At(cells[i]);
+    const float up = grid.LZ[j];
+    float down = 0.0f;
+    if (form == LimitForm::Larvae) {
+      if (tovral) {
+        down = B - grid.LZ[j];
+      } else {
+        const int b = grid.botCell[At(grid.Column(cells[i]))];
+        down = b == kNoCell ? 0.0f : grid.LZ[At(b)] - grid.LZ[j];
+      }
+    } else if (tovral) {
+      down = M + grid.DZ[j] - grid.LZ[j];
+    } else if (ghost) {
+      down = grid.LZ[At(grid.ghostCell[At(grid.Column(cells[i]))])] - grid.LZ[j];
+    } else {
+      // The other grids have no ghost row below their columns: a particle may
+      // leave its own cell within one step, as the solids do there.
+      down = grid.DZ[j];
+    }
+    LimitOne(w[i], up, down, grid.DT);
+  }
+}
+
+void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state) {
+  const std::size_t n = cells.size();
+  auto& T = Sized(state.work.values, n);
+  auto& mu = Sized(state.work.mu, n);
+  auto& mu20 = Sized(state.work.mu20, n);
+  for (std::size_t i = 0; i < n; ++i) T[i] = grid.temp[At(cells[i])];
+  peluna_utilities::CALCVISCOSITY(std::span<float>(mu).first(n), std::span<float>(T).first(n), grid.debug);
+  std::fill(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(n), 20.0f);
+  peluna_utilities::CALCVISCOSITY(std::span<float>(mu20).first(n), std::span<float>(T).first(n), grid.debug);
+}
+
+}  // namespace peluna_settling_detail
+
+namespace peluna_settling {
+
+using namespace peluna_settling_detail;
+
+void SETTLINGVELUSINGSTOKES(std::span<float> w, std::span<const int> cells, std::span<const float> rhoWater,
+                            std::span<const float> rhoParticle, std::span<const float> mu, float diameter,
+                            const CellGrid& grid) {
+  const std::size_t n = w.size();
+  const float DT = grid.DT;
+  // The walk is done entry by entry: each entry's passes depend on its own
+  // cells only, so this gives the values of whole-list passes.
+  const int passLimit = static_cast<int>(grid.DZ.size()) + 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    int j = cells[i];
+    float tr = DT;
+    float s = 0.0f;
+    int passes = 0;
+    while (tr > 0.0f) {
+      if (++passes > passLimit) {
+        zlt::Stop("SETTLINGVELUSINGSTOKES:  the walk of a particle through its column did not end after " +
+                  std::to_string(passLimit) + " cells");
+      }
+      const float ws = -(rhoParticle[i] - rhoWater[At(j)]) * kGravity * diameter * diameter / (mu[i] * 18.0f);
+      float tc = 0.0f;
+      if (ws != 0.0f) {
+        tc = grid.DZ[At(j)] / ws;
+      } else {
+        tr = 0.0f;
+      }
+      tc = std::abs(tc) < tr ? std::abs(tc) : tr;
+      if (ws < 0.0f && tr > 0.0f) {
+        j = grid.KM1[At(j)];
+        s += ws * tc;
+      }
+      if (ws > 0.0f && tr > 0.0f) {
+        j = grid.KP1[At(j)];
+        s += ws * tc;
+      }
+      tr -= tc;
+      switch (grid.DriverID) {
+        case kTOVRAL:
+          if (grid.botCell[At(grid.Column(j))] == j) tr = 0.0f;
+          break;
+        case kNAVRO:
+          if (grid.ghostCell[At(grid.Column(j))] == j) tr = 0.0f;
+          break;
+        default:
+          // PONTA and SOVARK make one pass; so do drivers without a bottom
+          // stop, whose walk could otherwise sink through an empty bottom
+          // cell for ever.
+          tr = 0.0f;
+          break;
+      }
+      if (ws > 0.0f && grid.KP1[At(j)] == j) tr = 0.0f;
+    }
+    w[i] = s / DT;
+  }
+}
+
+void SETTLINGVELUSINGMUONLY(std::span<float> w, std::span<const int> cells, float w20, float pw20,
+                            const CellGrid& grid, peluna::SettlingState& state) {
+  const std::size_t n = cells.size();
+  Viscosities(cells, grid, state);
+  const auto& mu = state.work.mu;
+  const auto& mu20 = state.work.mu20;
+  for (std::size_t i = 0; i < n; ++i) {
+    w[i] = w20 * mu20[i] * grid.density[At(cells[i])] / (mu[i] * pw20);
+  }
+  LimitDistance(w.first(n), cells, LimitForm::MuOnly, grid);
+  if (grid.debug.file) *grid.debug.file << "      Distance limitation OK\n";
+}
+
+namespace {
+
+void ParticleVelocity(std::span<float> w, std::span<const int> cells, float rhoParticle, float diameter,
+                      const CellGrid& grid, peluna::SettlingState& state) {
+  const std::size_t n = cells.size();
+  Viscosities(cells, grid, state);
+  auto& rho = Sized(state.work.rho, n);
+  std::fill(rho.begin(), rho.begin() + static_cast<std::ptrdiff_t>(n), rhoParticle);
+  SETTLINGVELUSINGSTOKES(w.first(n), cells, grid.density, std::span<const float>(rho).first(n),
+                         std::span<const float>(state.work.mu).first(n), diameter, grid);
+  LimitDistance(w.first(n), cells, LimitForm::Particle, grid);
+}
+
+}  // namespace
+
+void SSOLSETTLINGVEL(std::span<float> w, int g, std::span<const int> cells, const peluna_params::SSParams& ss,
+                     const CellGrid& grid, peluna::SettlingState& state) {
+  ParticleVelocity(w, cells, ss.des[At(g)], ss.diaSS[At(g)], grid, state);
+  if (grid.debug.file) *grid.debug.file << "      SSOL Distance limitation OK\n";
+  if (!cells.empty()) state.ssolVelTS[At(g)] = w[At(state.tsIndex)];
+  if (grid.itsf) state.ssolVelMean[At(g)] = VolumeMean(w.first(cells.size()), cells, grid);
+}
+
+void POMSETTLINGVEL(std::span<float> w, int p, std::span<const int> cells, const peluna_params::CNPParams& cnp,
+                    const CellGrid& grid, peluna::SettlingState& state) {
+  ParticleVelocity(w, cells, cnp.POMDensity[At(p)], cnp.POMDiameter[At(p)], grid, state);
+  if (grid.debug.file) *grid.debug.file << "      POM Distance limitation OK\n";
+  if (!cells.empty()) state.pomVelTS[p == 0 ? 0 : 1] = w[At(state.tsIndex)];
+}
+
+void ZOOPSETTLINGVEL(std::span<float> w) { std::fill(w.begin(), w.end(), 0.0f); }
+
+void JELLYSETTLINGVEL(std::span<float> w, int g, std::span<const int> cells, const peluna_params::Parameters& p,
+                      const CellGrid& grid, peluna::SettlingState& state) {
+  const std::size_t n = cells.size();
+  Viscosities(cells, grid, state);
+  const auto& mu = state.work.mu;
+  const auto& mu20 = state.work.mu20;
+  const float IK = p.biocon.IK[At(peluna_params::kNutSlotJellyfish + g)];
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = At(cells[i]);
+    const float I = grid.par[j];
+    w[i] = p.jf.vuk[At(g)] * (1.0f - std::exp(-I / IK)) +
+           p.jf.vdk[At(g)] * mu20[i] * grid.density[j] / (mu[i] * p.phyto.pw20);
+  }
+  LimitDistance(w.first(n), cells, LimitForm::MuOnly, grid);
+  if (n > 0) state.jellyVelTS[At(g)] = w[At(state.tsIndex)];
+}
+
+void LARVAESETTLINGVEL(std::span<float> w, std::span<const int> cells, const peluna_params::FishParams& fish,
+                       int tsColumn, const CellGrid& grid) {
+  const std::size_t n = cells.size();
+  constexpr float kWattsPerUnit = 5.0f;  // uE m^-2 s^-1 per W m^-2
+  const int surface = grid.surfCell[At(tsColumn)];
+  const float Is = surface == kNoCell ? 0.0f : std::max(grid.par[At(surface)] / kWattsPerUnit, 0.0f);
+  const bool day = Is > fish.LarvalMigIs;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = At(cells[i]);
+    const float I = std::max(grid.par[j] / kWattsPerUnit, 0.0f);
+    const float depth = grid.LZ[j];
+    if (day) {
+      w[i] = (I > fish.LarvalMigIk || depth < fish.LarvalMigMin) ? 0.0f : fish.LarvalMigVel;
+    } else {
+      w[i] = depth > fish.LarvalMigMax ? fish.LarvalMigVel : -fish.LarvalMigVel;
+    }
+  }
+  LimitDistance(w.first(n), cells, LimitForm::Larvae, grid);
+}
+
+}  // namespace peluna_settling

@@ -1,0 +1,61 @@
+// What the migration and settling of the water-quality model keeps for a run:
+// the position of the time-series cell in the step's settling list, the start
+// of the light-optimum search, the velocities and changes that the process
+// time series print, and the work arrays of the position update, sized once
+// and reused in every step.
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace peluna {
+
+struct SettlingState {
+  // Position (0-based) of the time-series cell in the list in use; 0 when the
+  // cell is not listed.
+  int tsIndex = 0;
+  // First cell of the light-optimum search under the lake grid (0-based);
+  // -1 until a list with a surface cell has been searched.
+  int maxLayerStart = -1;
+
+  // Velocities at the time-series cell and volume-weighted means, m/s.
+  std::array<float, 6> ssolVelTS{}, ssolVelMean{};
+  std::array<float, 2> pomVelTS{};
+  std::array<float, 7> phytoVelTS{}, phytoVelMean{}, phytoDensTS{}, phytoDensMean{};
+  std::array<float, 7> phytoLightLayerTS{}, phytoLightUrgeTS{}, phytoNutUrgeTS{}, phytoNutLayerTS{};
+  std::array<float, 1> jellyVelTS{};
+
+  // Changes made by one migration and settling step, for the time series of
+  // the process subsystems: at the time-series cell (TS), of the
+  // volume-weighted mean over the settling cells (Mean), of a settled store
+  // at the time-series point (Sed); rates per day.
+  std::array<float, 7> phySettRate{}, phySettMean{}, icSettTS{};
+  std::array<float, 1> jelySettRate{};
+  std::array<float, 3> pathSettTS{}, pathSettMean{};
+  std::array<float, 2> pocSettTS{}, pocSettMean{}, popSettTS{}, popSettMean{}, popSedTS{};
+  std::array<float, 2> ponSettTS{}, ponSettMean{}, ponSedTS{};
+  float bacSettTS = 0.0f, pipSettTS = 0.0f, pipSettMean = 0.0f, pinSettTS = 0.0f, pinSettMean = 0.0f;
+  std::array<float, 6> ssolSettTS{}, ssolSettMean{};
+  std::vector<float> algXSett, algXSetti, POXSett, POXSetti;  // per organic-chemistry component
+  std::vector<float> gchcv, gchcvi;                            // per particulate mineral
+  // Viable pathogens at the time-series cell and their mean before the
+  // settling moved them, printed by the pathogen step of the next step.
+  std::array<float, 3> pathBeforeTS{}, pathBeforeMean{};
+  double settlingTime = 0.0;  // s of wall-clock time of the last step, with debug on
+
+  // Work of the position update and of the step: per list entry, per cell
+  // and per sediment point; grown on first use, never shrunk.
+  struct Work {
+    std::vector<float> dist, top, bot;
+    std::vector<int> ks, kb;
+    std::vector<float> sedWork;
+    std::vector<float> velocity, values, mu, mu20, rho, light, field1, field2;
+    std::vector<int> cellMap1, cellMap2, walkCell;
+    std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
+    std::vector<int> settleCells;
+    // What the step gathers for a phytoplankton group's velocity.
+    std::vector<float> phyB, phyIN, phyNH4, phyNO3, phyIC, phyCN, phyCX, phyZero;
+  } work;
+};
+
+}  // namespace peluna

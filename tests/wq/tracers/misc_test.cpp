@@ -1,0 +1,218 @@
+// Per-step services of the water-quality step: clock, forcing refresh,
+// density with particles, bottom-light sums, tracer, bottom shear stress and
+// suspended solids.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "support/testsupport.hpp"
+#include "tracer_lake.hpp"
+#include "wq/core/peluna_utilities_water.hpp"
+
+namespace {
+
+using tracertest::Lake;
+
+TEST(SimTime, DateDayAndModelTimeFollowTheStepNumber) {
+  struct Case {
+    double start;
+    int step;
+    double date;
+    float dayOfYear;
+    double modelTime;
+  };
+  for (const Case& c : {Case{2001365.0, 24, 2002001.0, 1.0f, 366.0},    // day 365 of 365 plus one day
+                        Case{2004365.0, 24, 2004366.0, 366.0f, 366.0},  // leap year
+                        Case{2004365.0, 48, 2005001.0, 1.0f, 367.0},
+                        Case{2001365.0, 6, 2002000.25, 0.25f, 365.25},  // carries over before midnight
+                        Case{120.0, 12, 120.5, 120.5f, 120.5},          // a day number is not wrapped
+                        Case{2001300.0, 2400, 2002035.0, 35.0f, 400.0}}) {
+    Lake lake = tracertest::MakeLake({1.0f}, {1.0f}, 1, 3600.0f);
+    lake.m().run.startTime = c.start;
+    peluna_misc::SIMTIME(lake.m(), c.step, false);
+    EXPECT_NEAR(lake.m().run.simTime, c.date, 1e-6) << c.start << " " << c.step;
+    EXPECT_FLOAT_EQ(lake.m().tracers.dayOfYear, c.dayOfYear);
+    EXPECT_NEAR(lake.m().tracers.modelTime, c.modelTime, 1e-9);
+  }
+}
+
+TEST(SimTime, PrintModeAnnouncesPrintStepsOnly) {
+  Lake lake = tracertest::MakeLake({1.0f}, {1.0f}, 1, 3600.0f);
+  lake.m().run.startTime = 2001001.0;
+  lake.m().config.pmode = true;
+  EXPECT_EQ(testsupport::Capture([&] { peluna_misc::SIMTIME(lake.m(), 12, true); }).out, "   Start PELUNA    12\n");
+  EXPECT_EQ(testsupport::Capture([&] { peluna_misc::SIMTIME(lake.m(), 13, false); }).out, "");
+  lake.m().config.pmode = false;
+  EXPECT_EQ(testsupport::Capture([&] { peluna_misc::SIMTIME(lake.m(), 12, true); }).out, "");
+}
+
+TEST(ForcingRefresh, WithoutRegionsTheStateIsUntouched) {
+  Lake lake = tracertest::MakeLake({1.0f, 1.0f}, {1.0f, 1.0f}, 2, 3600.0f);
+  lake.m().WQ3D.a3d(0, 1) = 4.0f;
+  lake.m().hw.nern = 1;
+  lake.m().hw.nera = {1};
+  std::ostringstream debug, errors;
+  lake.m().debug.file = &debug;
+  peluna_misc::WQ_DATA_UPDATE(lake.m(), 3, 0, 0, true, lake.Cells(), &errors);
+  EXPECT_EQ(lake.m().WQ3D.a3d(0, 1), 4.0f);
+  EXPECT_EQ(debug.str(), " No 3D forcing so skipping FD_Data_update\n");
+  EXPECT_EQ(errors.str(), "");
+  // A run with forcing regions needs the forcing engine, not available here.
+  const auto outcome = testsupport::Capture(
+      [&] { peluna_misc::WQ_DATA_UPDATE(lake.m(), 3, 2, 0, true, lake.Cells(), &errors); });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(outcome.stopMessage, "WQ_DATA_UPDATE:  the refresh of the 3-D forcing is not yet supported");
+}
+
+TEST(WaterDensity, EquationOfStatePlusTheExcessWeightOfParticles) {
+  Lake lake = tracertest::MakeLake({1.0f, 5.0e-9f, 2.0f, 0.0f}, {10.0f, 10.0f, 10.0f, 10.0f}, 3, 3600.0f);
+  lake.temp = {10.0f, 12.0f, 8.0f, 8.0f};
+  lake.salt = {0.5f, 0.5f, 0.5f, 0.5f};
+  lake.WPM = {1, 1, 0, 1};
+  peluna::Model& m = lake.m();
+  peluna_misc::CALCWATERDENSITY(m, lake.Cells(), m.tracers);
+  EXPECT_FLOAT_EQ(lake.density[0], peluna_utilities::DENS(10.0f, 0.5f, 0.0f));
+  EXPECT_EQ(lake.density[1], 0.0f);  // too thin for the equation of state
+  EXPECT_EQ(lake.density[2], 0.0f);  // dry
+
+  m.sw.simSSOL = true;
+  m.cols.colSSOL = {1, 2};
+  m.params.ss.des = {2000.0f, 1000.0f};  // twice the water's density; neutral
+  for (int c = 0; c < 4; ++c) {
+    m.WQ3D.a3d(c, 1) = 10.0f;
+    m.WQ3D.a3d(c, 2) = 50.0f;
+  }
+  peluna_misc::CALCWATERDENSITY(m, lake.Cells(), m.tracers);
+  EXPECT_FLOAT_EQ(lake.density[0], peluna_utilities::DENS(10.0f, 0.5f, 0.0f) + 0.005f);
+  EXPECT_FLOAT_EQ(lake.density[1], 0.005f);
+  EXPECT_FLOAT_EQ(lake.density[2], 0.005f);
+  EXPECT_EQ(lake.density[3], 0.0f);  // no thickness: no addition either
+}
+
+TEST(Averages, SumTheBottomLightAndClearTheStepAccumulators) {
+  Lake lake = tracertest::MakeLake({1.0f, 1.0f}, {10.0f, 5.0f}, 1, 3600.0f);
+  peluna::Model& m = lake.m();
+  m.config.nfsh = 2;
+  for (int slot = 3; slot <= 5; ++slot) m.WQ3F.buf(1, slot) = 9.0f;
+  m.WQ3F.buf(1, 6) = 7.0f;
+  const std::vector<float> par = {300.0f, 0.0f};
+  const std::vector<int> points = {0, 1};
+  peluna_misc::AVERAGES(m, points, par, lake.Cells());
+  peluna_misc::AVERAGES(m, points, par, lake.Cells());
+  EXPECT_EQ(m.WQ3D.buf(0, 1), 600.0f);
+  EXPECT_EQ(m.WQ3D.buf(0, 2), 2.0f);
+  EXPECT_EQ(m.WQ3D.buf(1, 1), 0.0f);  // dark bottom still counts the step
+  EXPECT_EQ(m.WQ3D.buf(1, 2), 2.0f);
+  for (int slot = 3; slot <= 5; ++slot) EXPECT_EQ(m.WQ3F.buf(1, slot), 0.0f);
+  EXPECT_EQ(m.WQ3F.buf(1, 6), 7.0f);
+}
+
+TEST(Tracer, FirstOrderChangeKeptNonNegative) {
+  struct Case {
+    float rate, DTdays, C, change;
+  };
+  for (const Case c : {Case{-0.1f, 0.5f, 8.0f, -0.4f}, Case{0.2f, 0.25f, 4.0f, 0.2f}, Case{-2.0f, 1.0f, 3.0f, -3.0f},
+                       Case{-5.0f, 1.0f, 0.0f, 0.0f}}) {
+    Lake lake = tracertest::MakeLake({1.0f}, {1.0f}, 2, c.DTdays * 86400.0f);
+    peluna::Model& m = lake.m();
+    m.cols.colCOL = 2;
+    m.constants.bacMetals.colour.TracerDecayRate = c.rate;
+    m.WQ3D.a3d(0, 2) = c.C;
+    peluna_misc::DOTRACER(m, std::vector<int>{0});
+    EXPECT_NEAR(m.WQ3F.a3d(0, 2), c.change, 1e-6f) << c.rate;
+  }
+}
+
+// A worked case of the wind-wave hindcast under the lake model: 8 m/s of
+// wind over a lake of 1 km2 (fetch 1128.38 m), 3 m of water, fine sand.
+TEST(BottomShearStress, WorkedCaseOfTheLakeModel) {
+  Lake lake = tracertest::MakeLake({3.0f, 2.0f}, {1.0e6f, 5.0e5f}, 1, 3600.0f);
+  lake.windX = {8.0f, 8.0f};
+  lake.density = {1000.0f, 1000.0f};
+  peluna::Model& m = lake.m();
+  m.config.itsf = true;
+  const std::vector<int> c = {0, 1};
+  const std::vector<float> tau1 = {0.01f, 0.02f}, tau2 = {0.0f, 0.0f};
+  std::vector<float> S(2);
+  peluna_misc::BOTTOMSHEARSTRESS(S, 1.0e-4f, c, m, lake.Cells(), 1, m.tracers, tau1, tau2);
+  EXPECT_NEAR(S[0], 0.0118830f, 2e-6f);
+  EXPECT_NEAR(S[1], 0.0218830f, 2e-6f);
+  const auto& st = m.tracers;
+  EXPECT_NEAR(st.tsFetch, 1.1283792f, 1e-6f);
+  EXPECT_NEAR(st.tsWaveHeight, 0.191899f, 1e-5f);
+  EXPECT_NEAR(st.tsWavePeriod, 1.584452f, 1e-5f);
+  EXPECT_NEAR(st.tsWaveLength, 3.919391f, 1e-4f);
+  EXPECT_NEAR(st.tsOrbitalVelocity, std::sqrt(3.8503e-5f), 1e-5f);
+  EXPECT_EQ(st.tsBottomStress, S[1]);
+  EXPECT_NEAR(st.meanBottomStress, 0.016883f, 2e-6f);
+  EXPECT_NEAR(st.varBottomStress, 0.000025f, 1e-8f);
+}
+
+TEST(BottomShearStress, CalmKeepsTheCurrentPartAndTheLastWaveMeans) {
+  Lake lake = tracertest::MakeLake({3.0f}, {1.0e6f}, 1, 3600.0f);
+  lake.density = {1000.0f};
+  peluna::Model& m = lake.m();
+  m.config.itsf = true;
+  m.tracers.meanWaveHeight = 0.3f;
+  m.tracers.tsWaveHeight = 0.3f;
+  std::vector<float> S(1);
+  const std::vector<float> tau1 = {0.03f}, tau2 = {0.04f};
+  peluna_misc::BOTTOMSHEARSTRESS(S, 1.0e-4f, std::vector<int>{0}, m, lake.Cells(), 0, m.tracers, tau1, tau2);
+  EXPECT_FLOAT_EQ(S[0], 0.05f);
+  EXPECT_EQ(m.tracers.tsWaveHeight, 0.0f);
+  EXPECT_EQ(m.tracers.meanWaveHeight, 0.3f);
+}
+
+TEST(SuspendedSolids, ResuspensionMovesSettledMassIntoTheBottomCell) {
+  Lake lake = tracertest::MakeLake({2.0f, 1.0f}, {100.0f, 40.0f}, 3, 600.0f);
+  peluna::Model& m = lake.m();
+  m.sw.simSSOL = true;
+  m.cols.colSSOL = {1, 2};
+  m.params.ss.tcs = {0.1f, 0.1f};
+  m.resuspension.alpSS = {0.001f, 0.001f};
+  m.resuspension.KTSS = {0.5f, 0.5f};
+  const std::vector<float> sedRef = {1.0f, 1.0f, 0.0f};
+  const std::vector<int> cells = {0, 1}, points = {0, 1};
+  for (int c = 0; c < 2; ++c) {
+    m.WQ3D.a3d(c, 1) = 5.0f;
+    m.WQ3D.sed(c, 1) = 300.0f;  // g on the bed under each layer
+    m.WQ3F.buf(c, 4) = c == 0 ? 0.05f : 0.4f;  // below and above the critical stress
+  }
+  m.WQ3F.a3d(1, 1) = -0.5f;  // what the step's other processes changed
+  std::vector<float> N(4);
+  peluna_misc::SUSPENDEDSOLIDS(N, m, cells, points, lake.Cells(), sedRef, 0, 1, false, {}, {}, {});
+  EXPECT_FLOAT_EQ(N[0], 5.0f);  // stress below critical: nothing lifted
+  EXPECT_EQ(m.WQ3F.sed(0, 1), 0.0f);
+  const float lifted = -m.WQ3F.sed(1, 1);
+  EXPECT_GT(lifted, 0.0f);
+  EXPECT_NEAR((N[2] - 4.5f) * 40.0f * 1.0f, lifted, 1e-4f * lifted);
+  EXPECT_FLOAT_EQ(N[1], 1.0e-10f);  // an empty group stays at its floor
+}
+
+TEST(HydroSeries, RowsAtThePointAndDomainStatistics) {
+  Lake lake = tracertest::MakeLake({1.0f, 3.0f}, {200.0f, 100.0f}, 1, 3600.0f);
+  lake.temp = {20.0f, 10.0f};
+  lake.salt = {0.5f, 0.5f};
+  lake.windX = {4.0f, 4.0f};
+  peluna::Model& m = lake.m();
+  m.tracers.modelTime = 120.5;
+  std::ostringstream wc, its, var;
+  const std::vector<int> cells = {0, 1};
+  peluna_misc::PRINTHYDRODYNAMIXTS(m, m.tracers, lake.Cells(), cells, cells, 0, 0, 2, 150.0f, {&wc, &its, &var});
+  EXPECT_EQ(wc.str(),
+            " 0.1205E+03  0.200E+02   0.500E+00  -0.100E+04  -0.100E+04  -0.100E+04   0.400E+01   0.000E+00 "
+            "  0.000E+00   0.000E+00   0.000E+00   0.000E+00   0.000E+00   0.000E+00   0.150E+03   0.200E+01 \n");
+  EXPECT_EQ(its.str(), "");  // only with the integrated series
+  m.config.itsf = true;
+  wc.str("");
+  peluna_misc::PRINTHYDRODYNAMIXTS(m, m.tracers, lake.Cells(), cells, cells, 0, 0, 2, 150.0f, {&wc, &its, &var});
+  // Volumes 200 and 300 m3: mean temperature 14, variance 24; the wind over
+  // the whole bed (200 m2) of the first column's surface area (200 m2).
+  EXPECT_EQ(its.str(), " 0.1205E+03     14.000      0.500      4.000      0.000      0.000      0.000      0.000 "
+                       "     0.000      0.000      0.000    150.000 \n");
+  EXPECT_EQ(var.str().substr(0, 34), " 0.1205E+03     24.000      0.000 ");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Phytoplankton velocities by velocity model, and the search of the depth at
+// which a field peaks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "settling_lake.hpp"
+
+namespace {
+
+using settlingtest::Lake;
+
+constexpr float kDT = 3600.0f;
+
+struct PhytoCase {
+  Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.0f, 2.0f}, {0.0f, 100.0f, 80.0f, 50.0f});
+  std::vector<int> cells = lake.WetCells();  // tops at 0, 1 and 2 m
+  std::vector<float> DN = std::vector<float>(4, 0.0f);
+  std::vector<float> IN = std::vector<float>(4, 0.0f), NH4 = std::vector<float>(4, 0.0f),
+                     NO3 = std::vector<float>(4, 0.0f);
+  peluna_params::Parameters p;
+  peluna_settling::PhytoSwitches sw;
+
+  PhytoCase() { p.phyto.pw20 = 998.2f; }
+
+  std::vector<float> Velocity(int model, const std::vector<float>& B) {
+    p.phyto.phvel[0] = model;
+    peluna_settling::PhytoColumns cols;
+    cols.DN = peluna::StridedView(DN.data(), 1, DN.size());
+    cols.IN = IN;
+    cols.NH4 = NH4;
+    cols.NO3 = NO3;
+    std::vector<float> w(cells.size());
+    peluna_settling::PHYTOSETTLINGVEL(w, 0, B, cols, cells, p, sw, lake.Grid(kDT), lake.state);
+    return w;
+  }
+};
+
+TEST(PhytoVelocity, VariableDensityInTheDarkFallsToItsMinimum) {
+  PhytoCase c;
+  auto& ph = c.p.phyto;
+  ph.c1[0] = 0.1f;
+  ph.c3[0] = 0.01f;  // kg/m3/min: 0.6 per hour
+  ph.IKm[0] = 100.0f;
+  ph.min_pd[0] = 990.0f;
+  ph.max_pd[0] = 1100.0f;
+  ph.dia[0] = 1.0e-5f;
+  const std::vector<float> B = {2.0f, 2.0f, 0.0f};
+  c.DN = {0.0f, 2.0f * 1000.0f, 2.0f * 990.3f, 5.0f};
+  c.sw.printStep = true;
+  c.Velocity(0, B);
+  EXPECT_FLOAT_EQ(c.DN[1], 2.0f * (1000.0f - 0.6f));
+  EXPECT_FLOAT_EQ(c.DN[2], 2.0f * 990.0f);  // held at the minimum
+  EXPECT_EQ(c.DN[3], 0.0f);                  // no biomass: nothing stored
+  EXPECT_FLOAT_EQ(c.lake.state.phytoDensTS[0], 999.4f);
+}
+
+TEST(PhytoVelocity, ConstantVelocityReachesTheBedOfTheDeepestCell) {
+  PhytoCase c;
+  c.p.phyto.ws[0] = -1.0e-3f;  // 3.6 m in the step
+  const auto w = c.Velocity(1, {1.0f, 1.0f, 1.0f});
+  // Room: the deepest top (2 m) plus the cell's own thickness, less its top;
+  // the deepest cell leaves by its whole thickness, whatever the switch.
+  EXPECT_FLOAT_EQ(w[0], -3.0f / kDT);
+  EXPECT_FLOAT_EQ(w[1], -2.0f / kDT);
+  EXPECT_FLOAT_EQ(w[2], -2.0f / kDT);
+}
+
+TEST(PhytoVelocity, MotileCellsInTheDarkFollowNitrogenAlone) {
+  PhytoCase c;
+  c.p.phyto.c4[0] = 1.0f;
+  c.p.phyto.c5[0] = 0.5f;  // m/h
+  c.p.biocon.IK[0] = 50.0f;
+  c.p.nutrient.INmin[0] = 0.02f;
+  c.p.nutrient.INmax[0] = 0.1f;
+  c.sw.chlaDivisor = 1000.0f;
+  c.sw.motilSed = false;
+  // Quota at its minimum in the top cell (N = 1), nitrogen peaking at the
+  // bottom: the cells swim down at c5; no biomass, no urge.
+  c.IN = {0.0f, 0.02f * 0.005f, 0.0f, 0.0f};
+  c.NO3 = {0.0f, 0.1f, 0.2f, 0.5f};
+  const auto w = c.Velocity(2, {5.0f, 0.0f, 0.0f});
+  EXPECT_FLOAT_EQ(w[0], -0.5f / 3600.0f);
+  EXPECT_EQ(w[1], 0.0f);
+  EXPECT_EQ(w[2], 0.0f);
+}
+
+TEST(PhytoVelocity, MotileCellsRiseTowardTheLight) {
+  PhytoCase c;
+  c.p.phyto.c4[0] = 1.0f;
+  c.p.biocon.Ist[0] = 100.0f;
+  c.lake.par = {0.0f, 400.0f, 100.0f, 10.0f};  // photoinhibited at the surface, optimum in the middle
+  c.sw.printStep = true;
+  const auto w = c.Velocity(3, {0.0f, 0.0f, 0.0f});
+  EXPECT_EQ(w[1], 0.0f);                 // at the optimum
+  EXPECT_LT(w[0], 0.0f);                 // above it: down
+  EXPECT_GT(w[2], 0.0f);                 // below it: up
+  EXPECT_FLOAT_EQ(c.lake.state.phytoLightLayerTS[0], 1.0f);  // the top of the optimum cell
+}
+
+TEST(GetMaxLayer, TiesKeepTheUpperCellAndNoPeakGivesTheSurface) {
+  Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 10.0f, 10.0f, 10.0f});
+  const std::vector<int> cells = lake.WetCells();
+  std::vector<int> K(3);
+  peluna_settling::GETMAXLAYER(K, std::vector<float>{0.0f, 0.2f, 0.7f, 0.7f}, cells, lake.Grid(kDT), lake.state);
+  EXPECT_EQ(K, (std::vector<int>{2, 2, 2}));
+  peluna_settling::GETMAXLAYER(K, std::vector<float>(4, 0.0f), cells, lake.Grid(kDT), lake.state);
+  EXPECT_EQ(K, (std::vector<int>{1, 1, 1}));
+}
+
+}  // namespace

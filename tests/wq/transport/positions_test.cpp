@@ -1,0 +1,191 @@
+// The position update of a state column on the lake grid: mass balance of
+// the remap with and without the bottom boundary layer, the step distance,
+// the surface and bottom cells, and the abort and loss reports.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "settling_lake.hpp"
+#include "support/testsupport.hpp"
+
+namespace {
+
+using settlingtest::Lake;
+
+constexpr float kDT = 3600.0f;
+
+struct Move {
+  std::vector<float> result, store;
+  testsupport::Outcome outcome;
+};
+
+Move MoveColumn(Lake& lake, const std::vector<float>& velocity, const std::vector<float>& conc, bool withStore = true) {
+  Move m;
+  m.result.assign(conc.size(), -1.0f);
+  m.store.assign(lake.sedArea.size(), 0.0f);
+  const auto cells = lake.WetCells();
+  const auto grid = lake.Grid(kDT);
+  peluna::StridedView view(m.store.data(), 1, m.store.size());
+  m.outcome = testsupport::Capture([&] {
+    peluna_settling::UpdatePositions(m.result, velocity, conc, cells, withStore ? &view : nullptr, grid,
+                                     lake.state);
+  });
+  return m;
+}
+
+// Velocities per wet cell (m/s) that sink and rise by fractions and
+// multiples of a layer within one step of an hour.
+const std::vector<std::vector<float>> kVelocitySets = {
+    {-1.0e-4f, -1.0e-4f, -1.0e-4f, -1.0e-4f, -1.0e-4f},  // a third of a metre down everywhere
+    {-6.0e-4f, -2.0e-4f, -9.0e-4f, -3.0e-5f, -7.0e-4f},  // down across one and several layers
+    {2.0e-4f, 5.0e-4f, 1.5e-4f, 9.0e-4f, 3.0e-4f},       // up, some past the surface
+    {-5.0e-4f, 4.0e-4f, 0.0f, -8.0e-4f, 6.0e-4f},        // mixed, one cell still
+};
+
+TEST(UpdatePositions, RemapConservesMassCellByCell) {
+  Lake lake = settlingtest::MakeLake({0.0f, 0.8f, 1.2f, 0.5f, 2.0f, 1.0f}, {0.0f, 900.0f, 700.0f, 650.0f, 300.0f, 120.0f});
+  const std::vector<float> conc = {0.0f, 3.0f, 1.0f, 7.5f, 2.0f, 4.0f};
+  const double before = settlingtest::WaterAmount(lake, conc);
+  for (const auto& v : kVelocitySets) {
+    const Move m = MoveColumn(lake, v, conc);
+    ASSERT_FALSE(m.outcome.stopped) << m.outcome.out;
+    const double after = settlingtest::WaterAmount(lake, m.result) + settlingtest::Sum(m.store);
+    EXPECT_NEAR(after, before, 1e-5 * before);
+    for (float c : m.result) EXPECT_GE(c, -1e-6f);
+  }
+}
+
+TEST(UpdatePositions, RemapConservesMassPairByPair) {
+  const std::vector<float> dz = {0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f};
+  const std::vector<float> meanAreas = {0.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f};
+  // The second lake has a boundary-layer cell without area: what would
+  // enter it goes to the mean cell of its layer.
+  for (const auto& bblAreas : {std::vector<float>{0.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f},
+                               std::vector<float>{0.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f}}) {
+    Lake lake = settlingtest::MakeBBLLake(dz, meanAreas, bblAreas);
+    const std::vector<float> conc = {0.0f, 3.0f, 1.0f, 7.5f, 2.0f, 4.0f, 0.0f, 1.0f, 6.0f, 0.5f, 3.0f, 2.0f};
+    const double before = settlingtest::WaterAmount(lake, conc);
+    for (const auto& set : kVelocitySets) {
+      std::vector<float> v;
+      for (int list = 0; list < 2; ++list) v.insert(v.end(), set.begin(), set.end());
+      const Move m = MoveColumn(lake, v, conc);
+      ASSERT_FALSE(m.outcome.stopped) << m.outcome.out;
+      const double after = settlingtest::WaterAmount(lake, m.result) + settlingtest::Sum(m.store);
+      EXPECT_NEAR(after, before, 1e-5 * before);
+      for (std::size_t x = 0; x < conc.size(); ++x) {
+        EXPECT_GE(m.result[x], -1e-6f);
+        if (lake.area[x] * lake.DZ[x] == 0.0f) {
+          EXPECT_EQ(m.result[x], 0.0f);
+        }
+      }
+    }
+  }
+}
+
+TEST(UpdatePositions, BottomCellLosesTheSettledSlabToItsStore) {
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f, 2.0f}, {100.0f, 80.0f, 50.0f});
+  const std::vector<float> conc = {0.0f, 0.0f, 4.0f};
+  // 0.5 m in the step: a quarter of the bottom cell's content reaches the bed.
+  const Move m = MoveColumn(lake, {0.0f, 0.0f, -0.5f / kDT}, conc);
+  EXPECT_NEAR(m.result[2], 4.0f * (1.0f - 0.5f / 2.0f), 1e-5f);
+  EXPECT_NEAR(m.store[2], 0.5f * 50.0f * 4.0f, 1e-3f);
+}
+
+TEST(UpdatePositions, DistanceIsTruncatedToATenthOfAMillimetre) {
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f}, {100.0f, 100.0f});
+  const std::vector<float> conc = {0.0f, 10.0f};
+  struct Case {
+    float metres;
+    float moved;
+  };
+  for (const Case c : {Case{0.00009f, 0.0f}, Case{0.00019f, 0.0001f}, Case{-0.00019f, 0.0001f}}) {
+    const float v = c.metres / kDT;
+    // Cell 2 rises into cell 1 (or settles into its bed): what it loses is
+    // the truncated distance over its thickness.
+    const Move m = MoveColumn(lake, {0.0f, v}, conc);
+    EXPECT_NEAR(m.result[1], 10.0f * (1.0f - c.moved), 1e-5f) << c.metres;
+  }
+}
+
+TEST(UpdatePositions, RisingSurfaceCellKeepsItsContentAndTakesWhatRises) {
+  Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.0f}, {0.0f, 100.0f, 100.0f});
+  const std::vector<float> conc = {0.0f, 2.0f, 6.0f};
+  const Move m = MoveColumn(lake, {1.0e-3f, 0.25f / kDT}, conc);
+  EXPECT_NEAR(m.result[1], 2.0f + 0.25f * 6.0f, 1e-5f);
+  EXPECT_NEAR(m.result[2], 6.0f * 0.75f, 1e-5f);
+}
+
+TEST(UpdatePositions, CellSettlingByItsThicknessPassesItsLayerBed) {
+  // Cell 1 settles by exactly its thickness: top on its own lower boundary,
+  // bottom in cell 2; the bed under cell 1 takes S(1) C Z(1).
+  Lake lake = settlingtest::MakeLake({1.0f, 2.0f, 1.0f}, {100.0f, 60.0f, 40.0f});
+  const std::vector<float> conc = {5.0f, 0.0f, 0.0f};
+  const Move m = MoveColumn(lake, {-1.0f / kDT, 0.0f, 0.0f}, conc);
+  EXPECT_NEAR(m.store[0], 40.0f * 5.0f * 1.0f, 1e-3f);
+  EXPECT_NEAR(m.result[1], 1.0f * 60.0f * 5.0f / (60.0f * 2.0f), 1e-5f);
+  EXPECT_NEAR(m.result[0], 0.0f, 1e-6f);
+}
+
+TEST(UpdatePositions, WithoutAStoreTheLossIsReported) {
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f}, {100.0f, 50.0f});
+  const Move still = MoveColumn(lake, {0.0f, 0.0f}, {1.0f, 1.0f}, false);
+  const auto lines = testsupport::Lines(still.outcome.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], " ****  WARNING(UpdatePositions)  ****");
+  EXPECT_EQ(lines[1], "   no sediment component set for settling, mass loss:");
+  EXPECT_EQ(lines[2].rfind("  grams of mass loss = ", 0), 0u);
+  EXPECT_FALSE(still.outcome.stopped);
+}
+
+// Layers whose depths do not follow their thicknesses put the displaced top
+// below the displaced bottom; the update stops rather than move mass upward.
+TEST(UpdatePositions, InconsistentLayersStopWithTheDirectionError) {
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f, 1.0f, 1.0f}, {10.0f, 10.0f, 10.0f, 10.0f});
+  lake.LZ = {0.0f, 3.0f, 1.0f, 1.6f};
+  lake.DZ = {1.0f, 1.0f, 1.0f, 1.0f};
+  const Move settle = MoveColumn(lake, {-1.5f / kDT, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+  ASSERT_TRUE(settle.outcome.stopped);
+  EXPECT_EQ(settle.outcome.stopMessage, "Stop - Program terminated.");
+  EXPECT_EQ(testsupport::Lines(settle.outcome.out),
+            (std::vector<std::string>{" ****  ABORT(UpdatePositions)  ****",
+                                      "   There has been a settling error in UpdatePositions"}));
+
+  lake.LZ = {1.0f, 2.5f, 0.5f, 3.0f};
+  // Cell 3 rises by 2.2 m: its top lies only in cell 2's span, its bottom
+  // also in cell 0's, which the search reaches last.
+  const Move rise = MoveColumn(lake, {0.0f, 0.0f, 0.0f, 2.2f / kDT}, {1.0f, 1.0f, 1.0f, 1.0f});
+  ASSERT_TRUE(rise.outcome.stopped);
+  EXPECT_EQ(testsupport::Lines(rise.outcome.out),
+            (std::vector<std::string>{" ****  ABORT(UpdatePositions)  ****",
+                                      "   There has been a rising error in UpdatePositions"}));
+}
+
+// A column broken in the middle leaves the displaced bottom of a rising
+// slab without a cell: the update stops and names the maps.
+TEST(UpdatePositions, ASlabWithoutACellStopsWithTheMaps) {
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f, 1.0f, 1.0f}, {10.0f, 10.0f, 10.0f, 10.0f});
+  lake.KM1[1] = 1;
+  const Move m = MoveColumn(lake, {0.0f, 0.0f, 1.5f / kDT, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+  ASSERT_TRUE(m.outcome.stopped);
+  EXPECT_EQ(m.outcome.stopMessage, "Stop - Program terminated.");
+  const auto lines = testsupport::Lines(m.outcome.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], " ****  ABORT(UpdatePositions)  ****");
+  EXPECT_EQ(lines[1], "   at least one 'ks' or 'kb' cell map points to 0");
+  EXPECT_EQ(lines[2].rfind(" vdo: ", 0), 0u);
+  EXPECT_EQ(lines[3].rfind(" ks : ", 0), 0u);
+  EXPECT_EQ(lines[4].rfind(" kb : ", 0), 0u);
+}
+
+TEST(UpdatePositions, OtherDriversGiveZeros) {
+  Lake lake = settlingtest::MakeLake({1.0f}, {10.0f});
+  std::vector<float> result(1, 5.0f);
+  auto grid = lake.Grid(kDT);
+  grid.DriverID = 5;
+  const std::vector<int> cells = {0};
+  peluna_settling::UpdatePositions(result, std::vector<float>{-1e-3f}, std::vector<float>{2.0f}, cells, nullptr,
+                                   grid, lake.state);
+  EXPECT_EQ(result[0], 0.0f);
+}
+
+}  // namespace

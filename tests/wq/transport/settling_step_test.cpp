@@ -1,0 +1,183 @@
+// The migration and settling step on a small lake: particulate matter is
+// conserved between the water and the settled stores, the nutrients and
+// bacteria that ride on particles follow them, pathogens settle partly with
+// the solids, and the floors of the biology are kept.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "settling_lake.hpp"
+#include "support/testsupport.hpp"
+
+namespace {
+
+using settlingtest::Lake;
+
+constexpr float kDT = 3600.0f;
+enum Col : int { kSS1 = 1, kSS2, kPOC, kPOP, kPON, kPIP, kBAC, kVI, kDD, kCOL, kPHY, kIN, kNO3, kNA3D = kNO3 };
+
+struct StepLake {
+  Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.5f, 2.0f}, {0.0f, 400.0f, 300.0f, 100.0f});
+  std::unique_ptr<peluna::Model> model = std::make_unique<peluna::Model>();
+
+  StepLake() {
+    peluna::Model& m = *model;
+    m.run.DriverID = 2;
+    m.run.DT = kDT;
+    m.run.DTday = kDT / 86400.0f;
+    m.cols.na3d = kNA3D;
+    m.cols.sedColumn.resize(kNA3D);
+    for (int c = 1; c <= kNA3D; ++c) m.cols.sedColumn[static_cast<std::size_t>(c - 1)] = c;
+    m.WQ3D.a3d.Allocate(4, kNA3D);
+    m.WQ3D.sed.Allocate(4, kNA3D);
+    m.config.sedf_name = "NULL";
+    m.params.phyto.pw20 = 998.2f;
+  }
+  peluna::Model& m() { return *model; }
+
+  void Run(const std::vector<int>& cells = {1, 2, 3}, int tsCell = 2) {
+    peluna_settling::SettlingInputs in;
+    in.tsCell = tsCell;
+    in.tsColumn = tsCell;
+    peluna_settling::MIGRATIONANDSETTLING(m(), cells, lake.Grid(kDT), in);
+  }
+  double Total(int col) {
+    double sum = 0.0;
+    for (int x = 0; x < 4; ++x) {
+      sum += static_cast<double>(m().WQ3D.a3d(x, col)) * lake.area[static_cast<std::size_t>(x)] *
+             lake.DZ[static_cast<std::size_t>(x)];
+      sum += m().WQ3D.sed(x, col);
+    }
+    return sum;
+  }
+};
+
+TEST(MigrationAndSettling, SolidsAndOrganicMatterAreConservedWithTheirStores) {
+  StepLake s;
+  peluna::Model& m = s.m();
+  m.sw.simSSOL = true;
+  m.sw.simNutrients = true;
+  m.sw.simBacteria = true;
+  m.cols.colSSOL = {kSS1, kSS2};
+  m.cols.colPOC = {kPOC};
+  m.cols.colPOP = {kPOP};
+  m.cols.colPON = {kPON};
+  m.cols.colPIP = kPIP;
+  m.cols.colBAC = kBAC;
+  m.params.ss.des = {2600.0f, 1800.0f};
+  m.params.ss.diaSS = {2.0e-5f, 1.0e-5f};
+  m.params.cnp.POMDensity = {1050.0f, 1050.0f};
+  m.params.cnp.POMDiameter = {3.0e-5f, 3.0e-5f};
+  for (int x = 1; x < 4; ++x) {
+    for (int col : {kSS1, kSS2, kPOC, kPOP, kPON, kPIP, kBAC}) m.WQ3D.a3d(x, col) = 2.0f + static_cast<float>(x * col);
+  }
+  std::vector<double> before;
+  for (int col : {kSS1, kSS2, kPOC, kPOP, kPON}) before.push_back(s.Total(col));
+  const float pip1 = m.WQ3D.a3d(1, kPIP), ss1 = m.WQ3D.a3d(1, kSS1) + m.WQ3D.a3d(1, kSS2);
+  const float bac1 = m.WQ3D.a3d(1, kBAC), poc1 = m.WQ3D.a3d(1, kPOC);
+  s.Run();
+  std::size_t k = 0;
+  for (int col : {kSS1, kSS2, kPOC, kPOP, kPON}) {
+    EXPECT_NEAR(s.Total(col), before[k], 1e-5 * before[k]) << col;
+    ++k;
+  }
+  EXPECT_GT(m.WQ3D.sed(3, kSS1), 0.0f);
+  // What rides on particles follows their share: PIP with the solids,
+  // bacteria with the particulate organic carbon of the cell.
+  const float ssAfter = m.WQ3D.a3d(1, kSS1) + m.WQ3D.a3d(1, kSS2);
+  EXPECT_NEAR(m.WQ3D.a3d(1, kPIP), pip1 * ssAfter / ss1, 1e-4f);
+  EXPECT_NEAR(m.WQ3D.a3d(1, kBAC), bac1 * m.WQ3D.a3d(1, kPOC) / poc1, 1e-4f);
+  EXPECT_EQ(m.settling.tsIndex, 1);
+  EXPECT_NEAR(m.settling.ssolSettTS[0], m.WQ3D.a3d(2, kSS1) - (2.0f + 2.0f * static_cast<float>(kSS1)), 1e-5f);
+}
+
+TEST(MigrationAndSettling, PathogensSettlePartlyWithTheSolids) {
+  StepLake s;
+  peluna::Model& m = s.m();
+  m.sw.simPathogens = true;
+  m.sw.simSSOL = true;
+  m.config.apth = {1};
+  m.cols.colPath.Allocate(1, 2);
+  m.cols.colPath.at(0, peluna::kPathViable) = kVI;
+  m.cols.colPath.at(0, peluna::kPathInactivated) = kDD;
+  m.cols.colSSOL = {kSS1, kSS2};
+  m.params.ss.des = {2600.0f, 2600.0f};
+  m.params.ss.diaSS = {2.0e-5f, 2.0e-5f};
+  m.params.path.PathSettAt20C[0] = -1.0e-6f;
+  m.params.path.PathSettAttachedFrac[0] = 0.5f;
+  for (int x = 1; x < 4; ++x) {
+    m.WQ3D.a3d(x, kVI) = 1000.0f;
+    m.WQ3D.a3d(x, kDD) = 500.0f;
+  }
+  m.WQ3D.a3d(1, kSS1) = 5.0f;  // solids only in the top cell: the rest stays free
+  const double vi = s.Total(kVI), dd = s.Total(kDD);
+  s.Run();
+  EXPECT_NEAR(s.Total(kVI), vi, 1e-5 * vi);
+  EXPECT_NEAR(s.Total(kDD), dd, 1e-5 * dd);
+  EXPECT_GT(m.WQ3D.sed(1, kVI), 0.0f);  // carried down by the solids of the top cell
+  EXPECT_NEAR(m.settling.pathBeforeTS[0], 1000.0f, 0.0f);
+}
+
+TEST(MigrationAndSettling, PhytoplanktonAtItsMinimumStaysThereAndUnlistedCellsAreCleared) {
+  StepLake s;
+  peluna::Model& m = s.m();
+  m.sw.simPhyto = true;
+  m.config.aphy = {3};
+  m.cols.colPhyto = {kPHY};
+  m.phyto.phytoMinBiomass[2] = 0.01f;
+  m.phyto.phytoUnitFactor = 1000.0f;
+  m.params.phyto.phvel[2] = 1;
+  m.params.phyto.ws[2] = 0.0f;
+  for (int x = 0; x < 4; ++x) m.WQ3D.a3d(x, kPHY) = 0.01f;
+  m.WQ3D.a3d(3, kPHY) = 0.005f;
+  s.Run({}, 2);  // an empty list: nothing moves, the clearings still apply
+  for (int x = 0; x < 4; ++x) EXPECT_FLOAT_EQ(m.WQ3D.a3d(x, kPHY), 0.01f) << x;
+  EXPECT_EQ(m.settling.tsIndex, 0);
+  m.WQ3D.a3d(2, kPHY) = 3.0f;
+  s.Run();  // no velocity: only the floors act
+  EXPECT_FLOAT_EQ(m.WQ3D.a3d(1, kPHY), 0.01f);
+  EXPECT_FLOAT_EQ(m.WQ3D.a3d(2, kPHY), 3.0f);
+  EXPECT_EQ(m.settling.phySettRate[2], 0.0f);
+}
+
+// Motile cells in the dark with their nitrogen quota at its minimum swim
+// down toward the nitrate peak at c5; their nitrogen store moves with them.
+TEST(MigrationAndSettling, MotilePhytoplanktonFollowTheirNitrogenQuota) {
+  StepLake s;
+  peluna::Model& m = s.m();
+  m.sw.simPhyto = true;
+  m.config.aphy = {2};
+  m.cols.colPhyto = {kPHY};
+  m.cols.colIN = {kIN};
+  m.cols.colNO3 = kNO3;
+  m.phyto.IN.idx[1] = 1;
+  m.phyto.phytoMinBiomass[1] = 0.01f;
+  m.phyto.phytoUnitFactor = 1000.0f;
+  auto& p = m.params;
+  p.phyto.phvel[1] = 2;
+  p.phyto.c5[1] = 0.36f;  // m/h
+  p.biocon.IK[1] = 50.0f;
+  p.nutrient.INmin[1] = 0.02f;
+  p.nutrient.INmax[1] = 0.1f;
+  for (int x = 1; x < 4; ++x) {
+    m.WQ3D.a3d(x, kPHY) = 4.0f;
+    m.WQ3D.a3d(x, kIN) = 0.02f * 4.0f / 1000.0f;
+    m.WQ3D.a3d(x, kNO3) = static_cast<float>(x);
+  }
+  const double in = s.Total(kIN);
+  s.Run({1, 2, 3}, 1);
+  EXPECT_FLOAT_EQ(m.settling.phytoVelTS[1], -0.36f / 3600.0f);
+  EXPECT_NEAR(s.Total(kIN), in, 1e-5 * in);
+  EXPECT_LT(m.WQ3D.a3d(1, kPHY), 4.0f);
+}
+
+TEST(MigrationAndSettling, AConfiguredSedimentModelIsNotYetReached) {
+  StepLake s;
+  s.m().config.sedf_name = "sediment.txt";
+  const auto outcome = testsupport::Capture([&] { s.Run(); });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(outcome.stopMessage,
+            "MIGRATIONANDSETTLING:  handing the settled stores to the sediment model is not yet supported");
+}
+
+}  // namespace

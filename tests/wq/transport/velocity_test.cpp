@@ -1,0 +1,169 @@
+// Settling velocities of particles, consumers and larvae on the lake grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "settling_lake.hpp"
+#include "support/testsupport.hpp"
+
+namespace {
+
+using settlingtest::Lake;
+
+constexpr float kDT = 3600.0f;
+constexpr float kMu20 = (1.7789f - 0.0556f * 20.0f + 0.0008f * 400.0f) / 1000.0f;  // Pa s
+
+float Stokes(float rhoParticle, float rhoWater, float mu, float d) {
+  return -(rhoParticle - rhoWater) * 9.81f * d * d / (mu * 18.0f);
+}
+
+TEST(StokesWalk, TravelsAtMostItsStartingCellInOneStep) {
+  // ws = -0.001 m/s crosses the 0.5 m cell in 500 s and stops; -0.0001 m/s
+  // stays inside it for the whole hour.
+  Lake lake = settlingtest::MakeLake({0.0f, 0.5f, 2.0f}, {0.0f, 100.0f, 80.0f});
+  const auto grid = lake.Grid(kDT);
+  const std::vector<int> cells = {1, 2};
+  const float d = 1.0e-4f;
+  for (const float target : {-1.0e-3f, -1.0e-4f}) {
+    const float dRho = -target * kMu20 * 18.0f / (9.81f * d * d);
+    const std::vector<float> rho(2, 998.2f + dRho), mu(2, kMu20);
+    const float ws = Stokes(rho[0], 998.2f, kMu20, d);
+    std::vector<float> w(2);
+    peluna_settling::SETTLINGVELUSINGSTOKES(w, cells, lake.density, rho, mu, d, grid);
+    EXPECT_NEAR(w[0], ws * std::min(kDT, 0.5f / std::abs(ws)) / kDT, 1e-9f);
+    EXPECT_NEAR(w[1], ws * std::min(kDT, 2.0f / std::abs(ws)) / kDT, 1e-9f);
+  }
+  std::vector<float> none;
+  peluna_settling::SETTLINGVELUSINGSTOKES(none, {}, lake.density, {}, {}, d, grid);
+}
+
+TEST(StokesWalk, ParticleAsDenseAsTheWaterStays) {
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f}, {10.0f, 10.0f});
+  const std::vector<int> cells = {0, 1};
+  std::vector<float> w(2, 1.0f);
+  peluna_settling::SETTLINGVELUSINGSTOKES(w, cells, lake.density, std::vector<float>(2, 998.2f),
+                                          std::vector<float>(2, kMu20), 1e-4f, lake.Grid(kDT));
+  EXPECT_EQ(w, (std::vector<float>{0.0f, 0.0f}));
+}
+
+TEST(SettlingVelocity, VelocityForTwentyDegreesIsCorrectedAndLimited) {
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f, 1.0f}, {10.0f, 10.0f, 10.0f});
+  const auto cells = lake.WetCells();
+  // At 20 degC in water of the reference density the velocity is unchanged.
+  std::vector<float> w(3);
+  peluna_settling::SETTLINGVELUSINGMUONLY(w, cells, -1.0e-5f, 998.2f, lake.Grid(kDT), lake.state);
+  EXPECT_EQ(w, (std::vector<float>(3, -1.0e-5f)));
+  // Rising: nothing leaves the surface cell, the cell below rises at most to
+  // the surface within the step.
+  peluna_settling::SETTLINGVELUSINGMUONLY(w, cells, 1.0e-3f, 998.2f, lake.Grid(kDT), lake.state);
+  EXPECT_EQ(w[0], 0.0f);
+  EXPECT_FLOAT_EQ(w[1], 1.0f / kDT);
+  EXPECT_FLOAT_EQ(w[2], 2.0f / kDT);
+  // Colder water is more viscous: a slower velocity.
+  lake.temp[2] = 5.0f;
+  peluna_settling::SETTLINGVELUSINGMUONLY(w, cells, -1.0e-5f, 998.2f, lake.Grid(kDT), lake.state);
+  EXPECT_GT(w[2], -1.0e-5f);
+}
+
+TEST(SettlingVelocity, SolidsReachTheBedOfTheDeepestCellOnly) {
+  // Heavy particles: the deepest cell sinks at most its own thickness, the
+  // cells above as far as the bottom of the lake.
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f, 1.0f}, {10.0f, 10.0f, 10.0f});
+  peluna_params::SSParams ss;
+  ss.des[0] = 2650.0f;
+  ss.diaSS[0] = 2.0e-4f;  // some cm/s: a whole cell within the step
+  const auto cells = lake.WetCells();
+  std::vector<float> w(3);
+  lake.state.tsIndex = 1;
+  peluna_settling::SSOLSETTLINGVEL(w, 0, cells, ss, lake.Grid(kDT), lake.state);
+  for (float v : w) EXPECT_FLOAT_EQ(v, -1.0f / kDT);
+  EXPECT_EQ(lake.state.ssolVelTS[0], w[1]);
+  EXPECT_EQ(lake.state.ssolVelMean[0], 0.0f);  // only with the integrated series
+}
+
+TEST(SettlingVelocity, OrganicPoolsKeepTheirOwnTimeSeriesValue) {
+  Lake lake = settlingtest::MakeLake({2.0f, 2.0f}, {10.0f, 10.0f});
+  peluna_params::CNPParams cnp;
+  cnp.POMDensity = {1100.0f, 1300.0f};
+  cnp.POMDiameter = {1.0e-5f, 1.0e-5f};
+  auto grid = lake.Grid(kDT);
+  grid.itsf = true;
+  std::vector<float> w(2);
+  peluna_settling::POMSETTLINGVEL(w, 1, lake.WetCells(), cnp, grid, lake.state);
+  EXPECT_EQ(lake.state.pomVelTS[0], 0.0f);
+  EXPECT_FLOAT_EQ(lake.state.pomVelTS[1], Stokes(1300.0f, 998.2f, kMu20, 1.0e-5f));
+}
+
+// One class of particles settles through the lake for one step: what leaves
+// the top cell is the Stokes distance of the step times its area and
+// concentration, shared by the cell below and the bed under the top cell.
+TEST(SettlingVelocity, OneParticleClassSettlesAtItsStokesVelocity) {
+  Lake lake = settlingtest::MakeLake({0.0f, 2.0f, 2.0f}, {0.0f, 100.0f, 60.0f});
+  peluna_params::SSParams ss;
+  ss.des[0] = 2000.0f;
+  ss.diaSS[0] = 1.0e-5f;
+  const auto cells = lake.WetCells();
+  std::vector<float> w(2);
+  peluna_settling::SSOLSETTLINGVEL(w, 0, cells, ss, lake.Grid(kDT), lake.state);
+  const float ws = Stokes(2000.0f, 998.2f, kMu20, 1.0e-5f);
+  EXPECT_FLOAT_EQ(w[0], ws);
+
+  const std::vector<float> conc = {0.0f, 50.0f, 0.0f};
+  std::vector<float> result(3), store(3, 0.0f);
+  peluna::StridedView view(store.data(), 1, 3);
+  peluna_settling::UpdatePositions(result, w, conc, cells, &view, lake.Grid(kDT), lake.state);
+  const double distance = std::trunc(ws * kDT * 10000.0) / 10000.0;
+  const double left = -distance * 100.0 * 50.0;
+  EXPECT_NEAR((50.0f - result[1]) * 100.0 * 2.0, left, 1e-3 * left);
+  EXPECT_NEAR(result[2] * 60.0 * 2.0 + store[1], left, 1e-3 * left);
+  EXPECT_NEAR(store[1], -distance * 40.0 * 50.0, 1e-3 * left);
+}
+
+TEST(ConsumerVelocity, ZooplanktonStayAndJellyfishFollowTheLight) {
+  Lake lake = settlingtest::MakeLake({1.0f, 1.0f, 1.0f}, {10.0f, 10.0f, 10.0f});
+  std::vector<float> w(3, 7.0f);
+  peluna_settling::ZOOPSETTLINGVEL(w);
+  EXPECT_EQ(w, (std::vector<float>(3, 0.0f)));
+
+  peluna_params::Parameters p;
+  p.jf.vuk[0] = 1.0e-4f;
+  p.jf.vdk[0] = -2.0e-5f;
+  p.biocon.IK[peluna_params::kNutSlotJellyfish] = 50.0f;
+  p.phyto.pw20 = 998.2f;
+  lake.par = {200.0f, 50.0f, 0.0f};
+  peluna_settling::JELLYSETTLINGVEL(w, 0, lake.WetCells(), p, lake.Grid(kDT), lake.state);
+  EXPECT_EQ(w[0], 0.0f);  // the surface cell never rises
+  EXPECT_FLOAT_EQ(w[1], 1.0e-4f * (1.0f - std::exp(-1.0f)) - 2.0e-5f);
+  EXPECT_FLOAT_EQ(w[2], -2.0e-5f);  // dark: the sinking term alone
+}
+
+TEST(ConsumerVelocity, LarvaeRiseByDayAndSinkByNight) {
+  Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 10.0f, 10.0f, 10.0f, 10.0f});
+  peluna_params::FishParams fish;
+  fish.LarvalMigVel = 1.0e-4f;
+  fish.LarvalMigIs = 10.0f;   // W/m2
+  fish.LarvalMigIk = 30.0f;
+  fish.LarvalMigMin = 0.5f;
+  fish.LarvalMigMax = 2.0f;
+  const auto cells = lake.WetCells();  // tops at 0, 1, 2, 3 m
+  std::vector<float> w(4);
+  struct Case {
+    float surfacePAR;  // uE/m2/s
+    float migMax;      // m
+    std::vector<float> expected;
+  };
+  const float v = 1.0e-4f;
+  // Day, 200 W/m2 at the surface: the top two cells are bright enough to stay.
+  // Surface light exactly at the threshold: night; below MigMax they rise
+  // again, a top exactly at MigMax sinks; the deepest cell never sinks.
+  for (const auto& c : {Case{1000.0f, 2.0f, {0.0f, 0.0f, v, v}}, Case{50.0f, 2.0f, {-v, -v, -v, v}},
+                        Case{50.0f, 10.0f, {-v, -v, -v, 0.0f}}}) {
+    fish.LarvalMigMax = c.migMax;
+    lake.par = {0.0f, c.surfacePAR, c.surfacePAR * 0.2f, 20.0f, 5.0f};
+    peluna_settling::LARVAESETTLINGVEL(w, cells, fish, 1, lake.Grid(kDT));
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(w[i], c.expected[i]) << i;
+  }
+}
+
+}  // namespace
