@@ -7,6 +7,7 @@
 #include "wq/biology/phyto_state.hpp"
 #include "wq/biology/zoo_state.hpp"
 #include "wq/chemistry/gcdatabase.hpp"
+#include "wq/chemistry/nutrient_state.hpp"
 #include "wq/core/peluna_columns.hpp"
 #include "wq/core/peluna_particles.hpp"
 #include "wq/core/peluna_reports.hpp"
@@ -50,6 +51,7 @@ struct Model {
   peluna_params::Parameters params;         // the constants as the processes read them
   pelunaio::PelunaSimFile pelunaSimFile;    // "PELUNA.nc" under drivers 1, 3, 4 and 5
   peluna_gcsolver::ChemDatabase chemDatabase;  // the chemical database, read with geochemistry
+  NutrientState nutrients;  // nutrient, carbon and oxygen cycles
 };
 
 }  // namespace peluna
