@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "chemistry_fixture.hpp"
 #include "support/testsupport.hpp"
@@ -255,6 +258,37 @@ TEST(Services, MissingServicesAreRefused) {
   Column fine(Options{.layers = 1});
   out = testsupport::Capture([&] { nut::CheckChemistryServices(fine.m); });
   EXPECT_FALSE(out.stopped);
+}
+
+}  // namespace
+
+namespace {
+
+// The progress lines of a routine, with those of the resuspension it calls.
+TEST(DebugLines, ParticulateRoutinesReportTheirStages) {
+  Column col(Options{.layers = 1, .solids = true});
+  std::ostringstream debug;
+  col.m.debug.file = &debug;
+  col.m.debug.currentStep = 1;
+  nut::CALCPIP(col.m, col.ph, col.cells, col.points);
+  nut::CALCPOP(col.m, col.ph, col.cells, col.points);
+  const std::vector<std::string> want = {
+      "Start PIP updates",
+      "      Start resuspension routine...",
+      "      resuspension routine OK",
+      "      Start resuspension routine...",
+      "      resuspension routine OK",
+      "    PIP resuspension OK",
+      "PIP update OK",
+      "",
+      "Start POP updates",
+      "     POP decomposition OK",
+      "      Start resuspension routine...",
+      "      resuspension routine OK",
+      "    POP resuspension OK",
+      "    POP update OK",
+  };
+  EXPECT_EQ(testsupport::Lines(debug.str()), want);
 }
 
 }  // namespace
