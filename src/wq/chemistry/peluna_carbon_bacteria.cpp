@@ -32,32 +32,15 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
   const auto& bac = m.params.bac;
   const float YOC = m.params.oxygen.YOC;
   const std::size_t n = cells.size();
-  const std::size_t ns = sedPoints.size();
   const float dt = DtDays(m);
   const int BAC = cols.colBAC;
   Debug(m, "Start Bacteria update");
   CloseColumn(m, cells, BAC);
 
   // Resuspension with the labile organic particles.
-  auto C = Zeroed(w.pointsA, ns);
-  auto F = Zeroed(w.pointsB, ns);
-  GatherSettled(m, sedPoints, BAC, C);
-  const float frac = cols.sedFraction[static_cast<std::size_t>(BAC - 1)];
-  ResuspensionFlux(m, ph, sedPoints, C, m.resuspension.alpPOM[peluna::kLabile] * frac,
-                   m.params.cnp.tcPOM[peluna::kLabile], m.resuspension.KTPOM[peluna::kLabile] * frac, F);
-  auto RES3D = Zeroed(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
-  const int sc = cols.SedColumnOf(BAC);
-  for (std::size_t j = 0; j < ns; ++j) {
-    const int p = sedPoints[j];
-    const int b = ph.SED2BOT[static_cast<std::size_t>(p)];
-    m.WQ3F.sed(p, sc) -= SettledMassLifted(m, ph, p, F[j]);
-    RES3D[static_cast<std::size_t>(b)] = FluxToConcentration(m, ph, p, b, F[j]);
-  }
   auto added = Zeroed(w.d, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    added[i] = RES3D[static_cast<std::size_t>(cells[i])];
-    m.WQ3F.a3d(static_cast<int>(i), BAC) += added[i];
-  }
+  ResuspendSettled(m, ph, cells, sedPoints, BAC, m.resuspension.alpPOM[peluna::kLabile],
+                   m.params.cnp.tcPOM[peluna::kLabile], m.resuspension.KTPOM[peluna::kLabile], added);
   Debug(m, "    Bacteria resuspension OK");
 
   auto fT = Zeroed(w.a, n);

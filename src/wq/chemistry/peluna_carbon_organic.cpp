@@ -53,7 +53,6 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.carbon;
   const std::size_t n = cells.size();
-  const std::size_t ns = sedPoints.size();
   const float dt = DtDays(m);
   Debug(m, "Start POC updates");
   for (int p = 0; p < m.cols.nPOM; ++p) {
@@ -81,25 +80,9 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     }
     Debug(m, "     bacteria mediated POC consumption OK");
 
-    auto C = Zeroed(w.pointsA, ns);
-    auto F = Zeroed(w.pointsB, ns);
-    GatherSettled(m, sedPoints, POC, C);
-    const float frac = m.cols.sedFraction[static_cast<std::size_t>(POC - 1)];
-    ResuspensionFlux(m, ph, sedPoints, C, m.resuspension.alpPOM[pool] * frac, m.params.cnp.tcPOM[pool],
-                     m.resuspension.KTPOM[pool] * frac, F);
-    auto RES3D = Zeroed(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
-    const int sc = m.cols.SedColumnOf(POC);
-    for (std::size_t j = 0; j < ns; ++j) {
-      const int q = sedPoints[j];
-      const int b = ph.SED2BOT[static_cast<std::size_t>(q)];
-      m.WQ3F.sed(q, sc) -= SettledMassLifted(m, ph, q, F[j]);
-      RES3D[static_cast<std::size_t>(b)] = FluxToConcentration(m, ph, q, b, F[j]);
-    }
     auto added = Zeroed(w.d, n);
-    for (std::size_t i = 0; i < n; ++i) {
-      added[i] = RES3D[static_cast<std::size_t>(cells[i])];
-      m.WQ3F.a3d(static_cast<int>(i), POC) += added[i];
-    }
+    ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], m.params.cnp.tcPOM[pool],
+                     m.resuspension.KTPOM[pool], added);
     if (ph.printStep) Record(ts.POCResus[pool], m, ph, cells, added, ph.tsBotPos);
     Debug(m, "    POC resuspension OK");
 

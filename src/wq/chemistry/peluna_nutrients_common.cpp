@@ -117,6 +117,29 @@ float FluxToConcentration(const peluna::Model& m, const peluna::CellPhysics& ph,
   return peluna_utilities::detail::FiniteOrZero(c);
 }
 
+void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                      std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added) {
+  auto& w = m.nutrients.work;
+  const std::size_t ns = sedPoints.size();
+  auto C = Zeroed(w.pointsA, ns);
+  auto F = Zeroed(w.pointsB, ns);
+  GatherSettled(m, sedPoints, column, C);
+  const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
+  ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
+  auto RES3D = Zeroed(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
+  const int sedCol = m.cols.SedColumnOf(column);
+  for (std::size_t j = 0; j < ns; ++j) {
+    const int p = sedPoints[j];
+    const int b = ph.SED2BOT[static_cast<std::size_t>(p)];
+    m.WQ3F.sed(p, sedCol) -= SettledMassLifted(m, ph, p, F[j]);
+    RES3D[static_cast<std::size_t>(b)] = FluxToConcentration(m, ph, p, b, F[j]);
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    added[i] = RES3D[static_cast<std::size_t>(cells[i])];
+    m.WQ3F.a3d(static_cast<int>(i), column) += added[i];
+  }
+}
+
 void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int column, std::span<float> C) {
   const int sc = m.cols.SedColumnOf(column);
   for (std::size_t j = 0; j < sedPoints.size(); ++j) C[j] = m.WQ3D.sed(sedPoints[j], sc);

@@ -89,6 +89,13 @@ inline float SettledMassLifted(const peluna::Model& m, const peluna::CellPhysics
   return F * m.run.DT * ph.sedArea[static_cast<std::size_t>(p)];
 }
 
+// Resuspends the settled matter of `column` (a particle class with the
+// constants r, sc, k before its sediment fraction): debits the sediment
+// entries of the step, adds the concentration to the closed column at the
+// bottom cells and returns it per listed cell in `added`.
+void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                      std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added);
+
 // Settled amount of column `column` at every listed point.
 void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int column, std::span<float> C);
 

@@ -87,27 +87,9 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     Debug(m, el.decompOK);
 
     // Resuspension of the settled matter into the bottom cells.
-    const std::size_t ns = sedPoints.size();
-    auto C = Zeroed(w.pointsA, ns);
-    auto F = Zeroed(w.pointsB, ns);
-    GatherSettled(m, sedPoints, col, C);
-    const float frac = m.cols.sedFraction[static_cast<std::size_t>(col - 1)];
     const auto& rp = m.resuspension;
-    ResuspensionFlux(m, ph, sedPoints, C, frac * rp.alpPOM[pool], m.params.cnp.tcPOM[pool], frac * rp.KTPOM[pool],
-                     F);
-    auto RES3D = Zeroed(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
-    const int sc = m.cols.SedColumnOf(col);
-    for (std::size_t j = 0; j < ns; ++j) {
-      const int pt = sedPoints[j];
-      const int b = ph.SED2BOT[static_cast<std::size_t>(pt)];
-      m.WQ3F.sed(pt, sc) -= SettledMassLifted(m, ph, pt, F[j]);
-      RES3D[static_cast<std::size_t>(b)] = FluxToConcentration(m, ph, pt, b, F[j]);
-    }
     auto added = Zeroed(w.d, n);
-    for (std::size_t i = 0; i < n; ++i) {
-      added[i] = RES3D[static_cast<std::size_t>(cells[i])];
-      m.WQ3F.a3d(static_cast<int>(i), col) += added[i];
-    }
+    ResuspendSettled(m, ph, cells, sedPoints, col, rp.alpPOM[pool], m.params.cnp.tcPOM[pool], rp.KTPOM[pool], added);
     if (ph.printStep) {
       Record(el.resus[pool], m, ph, cells, added, ph.tsBotPos);
       const auto b = static_cast<std::size_t>(cells[static_cast<std::size_t>(ph.tsBotPos)]);

@@ -211,43 +211,34 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     }
   }
 
-  // Macroalgae and clams (their oxygen exchange per day, per unit area).
+  // The benthic plants' (and clams') oxygen exchange per day at the bottom
+  // of the water column: buffer slot `slot` times `share`, per unit area and,
+  // for the seagrass, per unit thickness.
+  auto benthic = [&](bool present, int slot, double share, bool perVolume, std::span<float> term,
+                     peluna::TsValue& series) {
+    if (!present) {
+      series = {};
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const int q = cells[i];
+      if (!IsColumnBottom(m, q)) continue;
+      const double area = ContactArea(m, ph, q) * (perVolume ? ph.DZ[cellOf(i)] : 1.0f);
+      term[i] = FiniteOrZero(share * m.WQ3D.buf(BufRow(m, q), slot) / area);
+    }
+    if (print) {
+      auto amount = Zeroed(w.b, n);
+      for (std::size_t i = 0; i < n; ++i) amount[i] = dt * term[i];
+      Record(series, m, ph, cells, amount, ph.tsBotPos);
+    }
+  };
   const auto& cfg = m.config;
-  if (cfg.nmac > 0 || cfg.nclm > 0) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const int q = cells[i];
-      if (!IsColumnBottom(m, q)) continue;
-      M[i] = FiniteOrZero(static_cast<double>(m.WQ3D.buf(BufRow(m, q), kBufMacroO2)) / ContactArea(m, ph, q));
-    }
-    if (print) {
-      auto amount = Zeroed(w.b, n);
-      for (std::size_t i = 0; i < n; ++i) amount[i] = dt * M[i];
-      Record(ts.macroalgae, m, ph, cells, amount, ph.tsBotPos);
-    }
-    Debug(m, "  macroalgae oxygen uptake OK");
-  } else {
-    ts.macroalgae = {};
-    Debug(m, "  no macroalgae oxygen contribution");
-  }
-
+  const bool macro = cfg.nmac > 0 || cfg.nclm > 0;
+  benthic(macro, kBufMacroO2, 1.0, false, M, ts.macroalgae);
+  Debug(m, macro ? "  macroalgae oxygen uptake OK" : "  no macroalgae oxygen contribution");
   // Seagrass: the share of its production not allocated to the roots.
-  if (cfg.nsea > 0) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const int q = cells[i];
-      if (!IsColumnBottom(m, q)) continue;
-      G[i] = FiniteOrZero((1.0 - oxp.fox) * m.WQ3D.buf(BufRow(m, q), kBufSeagrassO2) /
-                          (static_cast<double>(ph.DZ[cellOf(i)]) * ContactArea(m, ph, q)));
-    }
-    if (print) {
-      auto amount = Zeroed(w.b, n);
-      for (std::size_t i = 0; i < n; ++i) amount[i] = dt * G[i];
-      Record(ts.seagrass, m, ph, cells, amount, ph.tsBotPos);
-    }
-    Debug(m, "  seagrass oxygen uptake OK");
-  } else {
-    ts.seagrass = {};
-    Debug(m, "  no seagrass oxygen contribution OK");
-  }
+  benthic(cfg.nsea > 0, kBufSeagrassO2, 1.0 - oxp.fox, true, G, ts.seagrass);
+  Debug(m, cfg.nsea > 0 ? "  seagrass oxygen uptake OK" : "  no seagrass oxygen contribution OK");
 
   for (std::size_t i = 0; i < n; ++i) {
     const int q = cells[i];

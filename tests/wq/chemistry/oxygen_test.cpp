@@ -123,3 +123,28 @@ TEST(SedimentOxygenDemand, TakesOxygenAtTheBottom) {
 }
 
 }  // namespace
+
+namespace {
+
+// The macroalgae's and the seagrass's oxygen reach the bottom cell of the
+// water column, and the carbon they fix leaves the DIC there.
+TEST(BenthicPlants, ExchangeOxygenAndCarbonAtTheBottom) {
+  Column col(Options{.layers = 2, .inorganicC = true});
+  auto& k = col.m.cols;
+  col.m.run.DTday = 1.0f;
+  col.m.config.nmac = 1;
+  col.m.config.nsea = 1;
+  col.m.params.oxygen.fox = 0.5f;
+  col.m.params.oxygen.YOC = 2.0f;
+  col.m.WQ3D.buf(0, 7) = 100.0f;  // per day, over the plan area of 100 m^2
+  col.m.WQ3D.buf(0, 8) = 200.0f;  // half of it to the roots
+  col.Fill(k.colDO, 5.0f);
+  auto R = ox::OXYGEN(col.m, col.ph, col.cells);
+  EXPECT_NEAR(R[0], 5.0f + 1.0f + 1.0f, 1e-5);
+  EXPECT_FLOAT_EQ(R[1], 5.0f);
+  std::vector<float> pCO2(2, 0.00035f);
+  peluna_carbon::CALCDIC(col.m, col.ph, col.cells, pCO2);
+  EXPECT_NEAR(col.step(0, k.colDIC), -(1.0f + 1.0f) / 2.0f, 1e-5);
+}
+
+}  // namespace
