@@ -23,7 +23,9 @@ std::span<float> Zeroed(std::vector<float>& v, std::size_t n) {
 void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   auto& w = m.nutrients.work;
   const auto n = static_cast<std::size_t>(std::max(m.grid.ngrids, 0));
-  for (auto* v : {&w.a, &w.b, &w.c, &w.d, &w.e, &w.f, &w.g, &w.h, &w.cellsA}) v->assign(n, 0.0f);
+  // The per-cell arrays also serve as per-point scratch.
+  for (auto* v : {&w.a, &w.b, &w.c, &w.d, &w.e, &w.f, &w.g, &w.h}) v->assign(std::max(n, sedPoints), 0.0f);
+  w.cellsA.assign(n, 0.0f);
   for (auto* v : {&w.pointsA, &w.pointsB, &w.pointsC, &w.pointsD}) v->assign(sedPoints, 0.0f);
 }
 
@@ -109,6 +111,11 @@ void ResuspensionFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span
   peluna_utilities::RESUSPENSION(flux.first(n), C, S, A, r, sc, k, m.run.DT, m.debug);
 }
 
+bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b) {
+  const auto bb = static_cast<std::size_t>(b);
+  return ph.DZ[bb] > 0.0f && (m.run.DriverID != peluna::kDriverTOVRAL || ph.planArea[bb] > 0.0f);
+}
+
 float FluxToConcentration(const peluna::Model& m, const peluna::CellPhysics& ph, int p, int b, float F) {
   const auto bb = static_cast<std::size_t>(b);
   double c = static_cast<double>(F) * m.run.DT / ph.DZ[bb];
@@ -131,6 +138,7 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
   for (std::size_t j = 0; j < ns; ++j) {
     const int p = sedPoints[j];
     const int b = ph.SED2BOT[static_cast<std::size_t>(p)];
+    if (!HoldsWater(m, ph, b)) continue;  // nothing to lift into
     m.WQ3F.sed(p, sedCol) -= SettledMassLifted(m, ph, p, F[j]);
     RES3D[static_cast<std::size_t>(b)] = FluxToConcentration(m, ph, p, b, F[j]);
   }

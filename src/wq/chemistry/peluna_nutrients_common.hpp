@@ -80,6 +80,9 @@ float ContactArea(const peluna::Model& m, const peluna::CellPhysics& ph, int k);
 // point), with rate r, critical stress sc and half saturation k.
 void ResuspensionFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,
                       std::span<const float> C, float r, float sc, float k, std::span<float> flux);
+// Whether bottom cell b has the thickness (and, under the lake model, the
+// area) to receive resuspended matter; what it cannot receive stays settled.
+bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b);
 // The concentration increment of the bottom cell b of point p for a flux F.
 float FluxToConcentration(const peluna::Model& m, const peluna::CellPhysics& ph, int p, int b, float F);
 

@@ -69,7 +69,7 @@ void ParticulateInorganic(peluna::Model& m, const peluna::CellPhysics& ph, std::
 
   auto C = Zeroed(w.pointsA, ns);
   auto F = Zeroed(w.pointsB, ns);
-  auto total = Zeroed(w.a, ns);
+  auto total = Zeroed(w.e, ns);
   for (int g = 0; g < 2; ++g) {
     const int ssCol = m.cols.colSSOL[static_cast<std::size_t>(g)];
     const auto gg = static_cast<std::size_t>(g);
@@ -85,6 +85,7 @@ void ParticulateInorganic(peluna::Model& m, const peluna::CellPhysics& ph, std::
   for (std::size_t j = 0; j < ns; ++j) {
     const int p = sedPoints[j];
     const int b = ph.SED2BOT[static_cast<std::size_t>(p)];
+    if (!HoldsWater(m, ph, b)) continue;  // nothing to lift into
     const float settled = m.WQ3D.sed(p, sedCol);
     const float solids = m.WQ3D.sed(p, ss1) + m.WQ3D.sed(p, ss2);
     float r = solids > 0.0f ? total[j] * settled / solids : 0.0f;

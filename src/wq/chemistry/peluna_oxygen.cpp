@@ -200,10 +200,9 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     }
   }
   if (print) {
-    auto perVolume = Zeroed(w.g, n);  // G is filled below
+    auto perVolume = Zeroed(w.cellsA, n);
     for (std::size_t i = 0; i < n; ++i) perVolume[i] = FiniteOrZero(SOD[i] / ph.DZ[cellOf(i)]);
     Record(ts.sediment, m, ph, cells, perVolume, ph.tsBotPos);
-    std::fill(perVolume.begin(), perVolume.end(), 0.0f);
     if (m.sw.simInorganicC) {
       Record(m.nutrients.carbon.SedDIC, m, ph, cells, sedDIC, ph.tsBotPos);
     } else {

@@ -193,6 +193,14 @@ TEST(OrganicNutrients, ResuspensionConservesMass) {
   EXPECT_NEAR(gained, lost, 1e-4f * lost);
   EXPECT_FLOAT_EQ(col.step(1, k.colPOP[0]), 0.0f);
   EXPECT_FLOAT_EQ(col.m.WQ3F.sed(1, k.colPOP[0]), 0.0f);
+
+  // A bottom cell without thickness receives nothing and the matter stays.
+  col.DZ = {0.0f, 1.0f};
+  col.Bind();
+  col.m.WQ3F.a3d.Clear();
+  col.m.WQ3F.sed.Clear();
+  nut::CALCPOP(col.m, col.ph, col.cells, col.points);
+  EXPECT_FLOAT_EQ(col.m.WQ3F.sed(0, k.colPOP[0]), 0.0f);
 }
 
 // PIP rises with suspended solids 1 and 2 in proportion to its share of their
