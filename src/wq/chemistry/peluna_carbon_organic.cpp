@@ -53,27 +53,14 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.carbon;
   const std::size_t n = cells.size();
-  const float dt = DtDays(m);
   Debug(m, "Start POC updates");
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int POC = m.cols.colPOC[pool];
     const int DOC = m.cols.colDOC[pool];
     CloseColumn(m, cells, POC);
-    auto fT = Zeroed(w.a, n);
-    auto fLim = Zeroed(w.b, n);
     auto D = Zeroed(w.c, n);
-    BacterialTemperature(m, ph, cells, fT);
-    BacterialLimit(m, cells, m.params.bac.PbPOC[pool], fLim);
-    for (std::size_t i = 0; i < n; ++i) {
-      const int r = static_cast<int>(i);
-      float& closed = m.WQ3F.a3d(r, POC);
-      float d = m.params.cnp.POCmax[pool] * fT[i] * fLim[i] * m.WQ3D.a3d(cells[i], POC) * dt;
-      if (d > closed) d = closed;
-      D[i] = d;
-      closed -= d;
-      m.WQ3F.a3d(r, DOC) += d / dt;
-    }
+    Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
     if (ph.printStep) {
       for (std::size_t i = 0; i < n; ++i) D[i] = -D[i];
       Record(ts.POCDecomp[pool], m, ph, cells, D, ph.tsPos);

@@ -80,6 +80,26 @@ void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pr
   }
 }
 
+void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
+               float rate, float pref, std::span<float> D) {
+  auto& w = m.nutrients.work;
+  const std::size_t n = cells.size();
+  const float dt = DtDays(m);
+  auto fT = Zeroed(w.a, n);
+  auto fLim = Zeroed(w.b, n);
+  BacterialTemperature(m, ph, cells, fT);
+  BacterialLimit(m, cells, pref, fLim);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int r = static_cast<int>(i);
+    float& closed = m.WQ3F.a3d(r, from);
+    float d = rate * fT[i] * fLim[i] * m.WQ3D.a3d(cells[i], from) * dt;
+    if (d > closed) d = closed;
+    D[i] = d;
+    closed -= d;
+    m.WQ3F.a3d(r, to) += d / dt;
+  }
+}
+
 float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std::span<const float> values) {
   double sum = 0.0;
   double weight = 0.0;

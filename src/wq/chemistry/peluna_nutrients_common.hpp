@@ -55,6 +55,12 @@ void BacterialTemperature(const peluna::Model& m, const peluna::CellPhysics& ph,
 // of preference `pref`, from the state at the start of the step.
 void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim);
 
+// Bacterial breakdown over the step of the closed column `from` into `to`
+// (added as a rate): rate x fT x fLim(pref) x start value x dtDays, never
+// more than the closed value holds. The amounts go to `D`.
+void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
+               float rate, float pref, std::span<float> D);
+
 // Volume-weighted mean of one value per listed cell (thickness x plan area).
 float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std::span<const float> values);
 

@@ -45,29 +45,6 @@ OrganicElement Nitrogen(peluna::Model& m) {
           "Start DON updates", "     DON->NH4 mineralization OK", "DON update OK"};
 }
 
-// Breakdown over the step of `from` into `to` (a rate) for one pool:
-// amount = rate x fT x fLim x start value x dtDays, limited to the closed
-// value. Returns the amounts in `D`.
-void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
-               float rate, float pref, std::span<float> D) {
-  auto& w = m.nutrients.work;
-  const std::size_t n = cells.size();
-  const float dt = DtDays(m);
-  auto fT = Zeroed(w.a, n);
-  auto fLim = Zeroed(w.b, n);
-  BacterialTemperature(m, ph, cells, fT);
-  BacterialLimit(m, cells, pref, fLim);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int r = static_cast<int>(i);
-    float& closed = m.WQ3F.a3d(r, from);
-    float d = rate * fT[i] * fLim[i] * m.WQ3D.a3d(cells[i], from) * dt;
-    if (d > closed) d = closed;
-    D[i] = d;
-    closed -= d;
-    m.WQ3F.a3d(r, to) += d / dt;
-  }
-}
-
 void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                  std::span<const int> sedPoints, const OrganicElement& el) {
   auto& w = m.nutrients.work;
