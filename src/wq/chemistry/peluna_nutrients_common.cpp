@@ -114,7 +114,8 @@ float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std:
 
 float ContactArea(const peluna::Model& m, const peluna::CellPhysics& ph, int k) {
   if (m.run.DriverID == peluna::kDriverTOVRAL) return ph.planArea[static_cast<std::size_t>(k)];
-  return ph.sedArea[static_cast<std::size_t>(ph.BOT2SED[static_cast<std::size_t>(k)])];
+  const int p = ph.BOT2SED[static_cast<std::size_t>(k)];
+  return p >= 0 ? ph.sedArea[static_cast<std::size_t>(p)] : 0.0f;
 }
 
 void ResuspensionFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,

@@ -64,9 +64,11 @@ void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
 // Volume-weighted mean of one value per listed cell (thickness x plan area).
 float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std::span<const float> values);
 
-// Whether cell k is the bottom cell of its sediment point.
+// Whether cell k is the bottom cell of its sediment point (a cell without a
+// sediment point, BOT2SED < 0, is not).
 inline bool IsSedimentBottom(const peluna::CellPhysics& ph, int k) {
-  return ph.SED2BOT[static_cast<std::size_t>(ph.BOT2SED[static_cast<std::size_t>(k)])] == k;
+  const int p = ph.BOT2SED[static_cast<std::size_t>(k)];
+  return p >= 0 && ph.SED2BOT[static_cast<std::size_t>(p)] == k;
 }
 // The column of cell k in the surface map, and the row of the benthic buffer.
 inline int BufRow(const peluna::Model& m, int k) { return m.grid.CELL2COL[static_cast<std::size_t>(k)]; }

@@ -70,8 +70,10 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     if (ph.printStep) {
       Record(el.resus[pool], m, ph, cells, added, ph.tsBotPos);
       const auto b = static_cast<std::size_t>(cells[static_cast<std::size_t>(ph.tsBotPos)]);
-      el.resusMass[pool] = added[static_cast<std::size_t>(ph.tsBotPos)] *
-                           ph.sedArea[static_cast<std::size_t>(ph.BOT2SED[b])] * ph.DZ[b];
+      const int point = ph.BOT2SED[b];
+      el.resusMass[pool] = point >= 0 ? added[static_cast<std::size_t>(ph.tsBotPos)] *
+                                            ph.sedArea[static_cast<std::size_t>(point)] * ph.DZ[b]
+                                      : 0.0f;
     }
     Debug(m, el.resusOK);
   }

@@ -115,6 +115,15 @@ TEST(SedimentOxygenDemand, TakesOxygenAtTheBottom) {
   low.state(0, low.m.cols.colDO) = 0.5f;
   EXPECT_FLOAT_EQ(ox::OXYGEN(low.m, low.ph, low.cells)[0], 1.0e-10f);
 
+  // A cell without a sediment point of its own has no demand.
+  Column upper(Options{.layers = 2, .candi = false});
+  upper.bot2sed = {0, -1};
+  upper.Bind();
+  upper.m.params.sediment.rSOs = 2.0f;
+  upper.m.params.sediment.Thetased = 1.0f;
+  upper.Fill(upper.m.cols.colDO, 8.0f);
+  EXPECT_FLOAT_EQ(ox::OXYGEN(upper.m, upper.ph, upper.cells)[1], 8.0f);
+
   // With the diagenesis model the sediment's oxygen comes from there.
   Column candi(Options{.layers = 1, .candi = true});
   candi.m.params.sediment.rSOs = 100.0f;
