@@ -7,6 +7,7 @@
 #include "wq/biology/phyto_state.hpp"
 #include "wq/biology/zoo_state.hpp"
 #include "wq/chemistry/gcdatabase.hpp"
+#include "wq/chemistry/nutrient_state.hpp"
 #include "wq/core/peluna_columns.hpp"
 #include "wq/core/peluna_particles.hpp"
 #include "wq/core/peluna_reports.hpp"
@@ -59,6 +60,7 @@ struct Model {
   SettlingState settling;   // migration and settling
   TracerState tracers;      // clock, bottom stress, suspended solids, tracer
   PathogenState pathogens;
+  NutrientState nutrients;  // nutrient, carbon and oxygen cycles
 };
 
 }  // namespace peluna

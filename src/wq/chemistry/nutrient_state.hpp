@@ -1,0 +1,130 @@
+// What the nutrient, carbon and oxygen cycles keep for the whole run, and
+// the physics of one step that they read.
+//
+// The cycles (peluna_oxygen.hpp, peluna_carbon.hpp, peluna_nutrients.hpp)
+// keep no state from one step to the next except:
+//   - the time-series values of their exchanges: for each, the amount over
+//     the step at the time-series cell ("ts") and its volume-weighted domain
+//     mean ("its", only with the domain series on); both change on print
+//     steps only and start at 0;
+//   - the per-cell accumulators of the derived rate outputs (NITRF, DENIT,
+//     BACNEX ... BACCUP), which grow every step until the derived-output
+//     collection reads and clears them;
+//   - work arrays, sized once at initialisation so that a step never
+//     allocates.
+// Organic pairs are indexed by pool, [kLabile] then [kRefractory]; the
+// refractory entries stay 0 without refractory pools.
+//
+// Step-record convention: a column of WQ3F%a3d first collects rates per day;
+// its owner closes it into the new value (start value + dtDays x rate);
+// later processes change that value by amounts.
+#pragma once
+
+#include <array>
+#include <span>
+#include <vector>
+
+namespace peluna {
+
+// An exchange as the time series report it.
+struct TsValue {
+  float ts = 0.0f;   // at the time-series cell (or its bottom or surface cell)
+  float its = 0.0f;  // volume-weighted domain mean
+};
+using TsPair = std::array<TsValue, 2>;  // labile, refractory
+
+// The physics and geometry of one step, as the hydrodynamic coupling packs
+// them. Cells and sediment points count from 0; per-cell arrays hold ngrids
+// values indexed by cell, per-point arrays one value per sediment point,
+// per-column arrays one value per column of the surface map (the row of the
+// benthic buffer, CELL2COL of the grid).
+struct CellPhysics {
+  std::span<const float> temperature;  // degC, per cell
+  std::span<const float> salinity;     // per cell
+  std::span<const float> DZ;           // m, cell thickness, per cell
+  std::span<const float> planArea;     // m^2, layer area, per cell
+  std::span<const float> sedArea;      // m^2, per sediment point
+  std::span<const int> BOT2SED;        // sediment point of each cell
+  std::span<const int> SED2BOT;        // bottom cell of each sediment point
+  std::span<const float> stress;       // N/m^2, bottom shear stress of the step, per sediment point
+  std::span<const float> windU;        // m/s, per map column (the lake: the wind speed)
+  std::span<const float> windV;        // m/s, per map column (the lake: 0)
+  std::span<const float> uvaLight;     // UVA intensity of the light model, per cell
+  float airTemperature = 0.0f;         // degC, surface air temperature of the step
+  float windSensorHeight = 10.0f;      // m
+
+  // Where the time series are taken: positions in the step's cell list.
+  bool printStep = false;
+  int tsPos = 0;      // the time-series cell
+  int tsBotPos = 0;   // the bottom cell of its column
+  int tsSurfPos = 0;  // the surface cell of its column
+};
+
+// Time-series values of the phosphorus, nitrogen and silica cycles.
+struct NutrientSeries {
+  TsPair POPDecomp, PONDecomp;  // minus the amount decomposed
+  TsPair POPResus, PONResus;    // concentration added by resuspension
+  std::array<float, 2> POPResusMass{}, PONResusMass{};  // at the time-series bottom cell
+  TsPair DOPMin, DONMin;        // amount mineralised
+  TsValue PO4Sorp, PO4Macro;
+  TsValue NH4Sorp, Denit, NO3Macro, NH4Macro;
+  TsValue PIPResus, PINResus;
+  TsValue PO4SedRel, NH4SedRel, NO3SedRel;
+  TsPair DOPSedRel, DONSedRel;
+  TsValue NitrifiedN;           // nitrogen nitrified (positive)
+  float SiO2SedRel = 0.0f;
+};
+
+// Time-series values of the carbon cycle and the bacteria.
+struct CarbonSeries {
+  TsPair POCDecomp, POCResus;
+  TsPair DOCMin, DOCBacUptake, DOCSedRel;
+  TsValue DOCPhotolysis;
+  TsValue CarbonO2Demand;  // oxygen used by organic carbon and bacteria
+  TsValue BacResp, BacExcr, BacExcrN, BacExcrP, BacResus;
+  TsValue SedDIC;          // DIC released by the sediment oxygen demand
+  TsValue AtmDIC;          // DIC exchanged with the air over the step, per volume
+  TsValue AtmDICArea;      // the same per unit area
+  TsValue AtmTransfer;     // transfer velocity of CO2, m/day
+};
+
+// Values of the oxygen rows.
+struct OxygenSeries {
+  TsValue surface;         // surface exchange over the step (point only)
+  float transferVelocity = 0.0f;  // m/s at the surface cell
+  TsValue nitrification;   // oxygen of nitrification over the step
+  TsValue sediment;        // sediment oxygen demand as a concentration change
+  TsValue macroalgae;
+  TsValue seagrass;
+};
+
+// Per-cell accumulators of the derived rate outputs and the flags that tell
+// the processes to add to them. An accumulator exists only while its flag
+// is set.
+struct DerivedRates {
+  bool nutDerivedOn = false;        // NITRF, DENIT
+  bool bacDerivedOn = false;        // BACNEX, BACPEX, BACCEX
+  bool bacUptakeDerivedOn = false;  // BACNUP, BACPUP, BACCUP
+  std::vector<float> NITRF, DENIT;
+  std::vector<float> BACNEX, BACPEX, BACCEX;
+  std::vector<float> BACNUP, BACPUP, BACCUP;
+};
+
+// Work arrays of one call, sized once (SizeChemistryWork).
+struct ChemistryWork {
+  std::vector<float> a, b, c, d, e, f, g, h;  // one value per listed cell
+  std::vector<float> cellsA;                  // one value per cell of the grid
+  std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
+};
+
+struct NutrientState {
+  NutrientSeries nut;
+  CarbonSeries carbon;
+  OxygenSeries oxygen;
+  DerivedRates derived;
+  ChemistryWork work;
+  // Used by the alkalinity only; nothing sets it, so its corrections vanish.
+  float ionicStrength = 0.0f;
+};
+
+}  // namespace peluna

@@ -1,0 +1,68 @@
+// The carbon cycle of the water column: particulate and dissolved organic
+// carbon, heterotrophic bacteria and the exchanges of dissolved inorganic
+// carbon.
+//
+// DOCARBON runs once per water-quality step with nutrients, after the oxygen
+// step (whose new oxygen is already in WQ3F) and before the nutrient step:
+// CALCPOC, CALCDOC, HETEROTROPHICBACTERIA (with bacteria) and CALCDIC (with
+// inorganic carbon). POC, DOC and the bacteria are closed here; DIC only
+// collects rates per day, for the geochemistry to close. Oxygen used by
+// mineralisation and respiration is taken from the new oxygen as amounts,
+// never below 1e-10.
+// Bacteria hold 1 unit of nitrogen per 7.714 of carbon and 1 of phosphorus
+// per 17.41; every bacterial N or P flow is the carbon flow over these.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "wq/chemistry/nutrient_state.hpp"
+#include "wq/core/peluna_model.hpp"
+
+namespace peluna_carbon {
+
+void DOCARBON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+              std::span<const int> sedPoints);
+// Particulate organic carbon: close, decompose into DOC, resuspend, take in
+// the benthic buffers, floor.
+void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const int> sedPoints);
+// Dissolved organic carbon: close, mineralise (labile pool into bacteria when
+// they are simulated, else with oxygen into DIC), photolysis of refractory
+// DOC under UVA, static sediment release, floor.
+void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
+// Bacteria: close, resuspend, respire, excrete, floor.
+void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                           std::span<const int> sedPoints);
+// DIC rates of the macroalgae, the seagrass and the air-water CO2 exchange,
+// for the partial pressure pCO2 [atm] of every cell of the grid.
+void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const float> pCO2);
+// Beach wrack: nothing to do.
+void UPDATEBEACHWRACK(peluna::Model& m);
+
+// ---- derived outputs ---------------------------------------------------------
+// Enables the bacterial excretion (BACNEX, BACPEX, BACCEX) and uptake (BACNUP,
+// BACPUP, BACCUP) outputs when one of a group is requested; stops when
+// bacteria are not simulated.
+void setupCarbonDerivedVars(peluna::Model& m, std::span<const std::string> codes);
+// Accumulated amounts per cell since the last call (0 in cells without
+// thickness); each call restarts its accumulator.
+void RETURNBACPEXCRETION(peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+void RETURNBACNEXCRETION(peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+void RETURNBACCEXCRETION(peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+void RETURNBACPUPTAKE(peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+void RETURNBACNUPTAKE(peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+void RETURNBACCUPTAKE(peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+// Totals of the current state per cell (0 in cells without thickness).
+void RETURNTOTALORGANICCARBON(const peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+void RETURNTOTALPARTORGCARBON(const peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+void RETURNBIOCHEMICALOXYGENDEMAND(const peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+// Stops without refractory pools.
+void RETURNCHEMICALOXYGENDEMAND(const peluna::Model& m, std::span<const float> DZ, std::span<float> out);
+// Total alkalinity, mg CaCO3/L, from DIC (mg C/L), pH and the temperature
+// (degC) per cell; stops without inorganic carbon.
+void RETURNTOTALALKALINITY(const peluna::Model& m, std::span<const float> DZ, std::span<const float> temperature,
+                           std::span<float> out);
+
+}  // namespace peluna_carbon

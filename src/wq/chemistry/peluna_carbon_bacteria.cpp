@@ -1,0 +1,103 @@
+// The carbon step and the heterotrophic bacteria: the bacteria gain what the
+// organic carbon steps and the consumers entered, are resuspended, respire
+// (releasing phosphate, ammonium and DIC and using oxygen) and excrete part
+// of their net gain as labile DOC.
+#include <algorithm>
+
+#include "wq/chemistry/peluna_carbon.hpp"
+#include "wq/chemistry/peluna_nutrients_common.hpp"
+
+namespace peluna_carbon {
+
+using namespace peluna_nutrients::detail;
+
+void DOCARBON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+              std::span<const int> sedPoints) {
+  CALCPOC(m, ph, cells, sedPoints);
+  CALCDOC(m, ph, cells);
+  if (m.sw.simBacteria) HETEROTROPHICBACTERIA(m, ph, cells, sedPoints);
+  if (m.sw.simInorganicC) {
+    // The air-water exchange needs the partial pressure of CO2 that the
+    // geochemistry derives for every cell.
+    NotYetSupported("CALCDIC", "the partial pressure of CO2 of the geochemistry (pCO2)");
+  }
+}
+
+void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                           std::span<const int> sedPoints) {
+  auto& w = m.nutrients.work;
+  auto& ts = m.nutrients.carbon;
+  auto& derived = m.nutrients.derived;
+  const auto& cols = m.cols;
+  const auto& bac = m.params.bac;
+  const float YOC = m.params.oxygen.YOC;
+  const std::size_t n = cells.size();
+  const float dt = DtDays(m);
+  const int BAC = cols.colBAC;
+  Debug(m, "Start Bacteria update");
+  CloseColumn(m, cells, BAC);
+
+  // Resuspension with the labile organic particles.
+  auto added = Zeroed(w.d, n);
+  ResuspendSettled(m, ph, cells, sedPoints, BAC, m.resuspension.alpPOM[peluna::kLabile],
+                   m.params.cnp.tcPOM[peluna::kLabile], m.resuspension.KTPOM[peluna::kLabile], added);
+  Debug(m, "    Bacteria resuspension OK");
+
+  auto fT = Zeroed(w.a, n);
+  auto R = Zeroed(w.b, n);
+  auto E = Zeroed(w.c, n);
+  BacterialTemperature(m, ph, cells, fT);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int r = static_cast<int>(i);
+    const float BAC0 = m.WQ3D.a3d(cells[i], BAC);
+    R[i] = bac.krB * fT[i] * BAC0 * dt;
+    m.WQ3F.a3d(r, BAC) -= R[i];
+    m.WQ3F.a3d(r, cols.colPO4) += R[i] / kBacCP / dt;
+    m.WQ3F.a3d(r, cols.colNH4) += R[i] / kBacCN / dt;
+    if (m.sw.simInorganicC) m.WQ3F.a3d(r, cols.colDIC) += R[i] / dt;
+    // The respiration goes on when oxygen runs short; oxygen stops at the floor.
+    float& DO = m.WQ3F.a3d(r, cols.colDO);
+    DO = R[i] * YOC < DO ? DO - R[i] * YOC : kFloor;
+
+    const float gain = std::max((m.WQ3F.a3d(r, BAC) - BAC0) / dt, 0.0f);
+    E[i] = bac.kexB * gain * dt;
+    m.WQ3F.a3d(r, BAC) -= E[i];
+    m.WQ3F.a3d(r, cols.colDOC[peluna::kLabile]) += E[i];
+    m.WQ3F.a3d(r, cols.colPO4) += E[i] / kBacCP / dt;
+    m.WQ3F.a3d(r, cols.colNH4) += E[i] / kBacCN / dt;
+    if (derived.bacDerivedOn) {
+      const auto c = static_cast<std::size_t>(cells[i]);
+      derived.BACNEX[c] += (E[i] + R[i]) / kBacCN;
+      derived.BACPEX[c] += (E[i] + R[i]) / kBacCP;
+      derived.BACCEX[c] += E[i];
+    }
+  }
+
+  if (ph.printStep) {
+    const auto t = static_cast<std::size_t>(ph.tsPos);
+    const bool itsf = m.config.itsf;
+    ts.BacResp.ts = -R[t];
+    ts.CarbonO2Demand.ts += YOC * R[t];
+    ts.BacExcr.ts = E[t];
+    ts.BacExcrN.ts = E[t] / kBacCN;
+    ts.BacExcrP.ts = E[t] / kBacCP;
+    ts.BacResus.ts = added[static_cast<std::size_t>(ph.tsBotPos)];
+    if (itsf) {
+      const float resp = DomainMean(ph, cells, R);
+      const float excr = DomainMean(ph, cells, E);
+      ts.BacResp.its = -resp;
+      ts.CarbonO2Demand.its += YOC * resp;
+      ts.BacExcr.its = excr;
+      // The domain values of N and P hold excretion and respiration.
+      ts.BacExcrN.its = (excr + resp) / kBacCN;
+      ts.BacExcrP.its = (excr + resp) / kBacCP;
+      ts.BacResus.its = DomainMean(ph, cells, added);
+    }
+  }
+  Floor(m, n, BAC);
+  Debug(m, " Bacteria updated OK");
+}
+
+void UPDATEBEACHWRACK(peluna::Model& /*m*/) {}
+
+}  // namespace peluna_carbon

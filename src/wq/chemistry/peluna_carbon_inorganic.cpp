@@ -1,0 +1,102 @@
+// Dissolved inorganic carbon: uptake by the macroalgae and the seagrass in
+// the bottom water and CO2 exchange with the air at the surface (solubility
+// after Weiss 1974, transfer velocity from the wind at 10 m). Only rates are
+// added; the geochemistry closes DIC and pH.
+#include <cmath>
+
+#include "wq/chemistry/peluna_carbon.hpp"
+#include "wq/chemistry/peluna_nutrients_common.hpp"
+#include "wq/core/peluna_utilities_support.hpp"
+
+namespace peluna_carbon {
+
+namespace {
+
+using namespace peluna_nutrients::detail;
+using peluna_utilities::detail::FiniteOrZero;
+
+constexpr double kAtmosphericPCO2 = 0.00035;  // atm
+constexpr double kGramsCPerMol = 12.0;
+constexpr double kLn10mOverRoughness = 11.381897;
+constexpr double kRoughness = 0.000114;  // m
+
+}  // namespace
+
+void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const float> pCO2) {
+  auto& w = m.nutrients.work;
+  auto& ts = m.nutrients.carbon;
+  const auto& cols = m.cols;
+  const auto& oxp = m.params.oxygen;
+  const std::size_t n = cells.size();
+  const float dt = DtDays(m);
+  const int DIC = cols.colDIC;
+  Debug(m, "Start DIC update");
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const int q = cells[i];
+    if (!IsSedimentBottom(ph, q)) continue;
+    const int r = static_cast<int>(i);
+    const double Ar = ContactArea(m, ph, q);
+    if (m.config.nmac > 0) {
+      m.WQ3F.a3d(r, DIC) -= FiniteOrZero(m.WQ3D.buf(BufRow(m, q), kBufMacroO2) / (Ar * oxp.YOC));
+    }
+    if (m.config.nsea > 0) {
+      m.WQ3F.a3d(r, DIC) -= FiniteOrZero((1.0 - oxp.fox) * m.WQ3D.buf(BufRow(m, q), kBufSeagrassO2) /
+                                         (static_cast<double>(ph.DZ[static_cast<std::size_t>(q)]) * Ar * oxp.YOC));
+    }
+  }
+  Debug(m, "  macroalgae CO2 uptake OK");
+  Debug(m, "  seagrass CO2 uptake OK");
+
+  const double F = kLn10mOverRoughness / std::log(ph.windSensorHeight / kRoughness);
+  auto X = Zeroed(w.a, n);
+  auto kv = Zeroed(w.b, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int q = cells[i];
+    if (!IsSurface(m, q)) continue;
+    const auto k = static_cast<std::size_t>(q);
+    const double T = ph.temperature[k];
+    const double S = ph.salinity[k];
+    const double Sc = (2073.1 - 125.62 * T + 3.6276 * T * T - 0.043219 * T * T * T) * (S / 350.0 + 0.9);
+    const double TK = T + 273.15;
+    const double x = TK / 100.0;
+    const double lnK0 = -58.0931 + 90.5069 * (100.0 / TK) + 22.294 * std::log(x) +
+                        S * (0.027766 - 0.025888 * x + 0.0050578 * x * x);
+    const double K0 = std::exp(lnK0) * kGramsCPerMol * 1000.0;  // g C/m^3/atm
+    const auto col = static_cast<std::size_t>(BufRow(m, q));
+    const double u = ph.windU[col], v = ph.windV[col];
+    const double k_cmh = 0.31 * F * F * (2.56 * u * u + v * v) * std::pow(Sc / 600.0, -0.5);
+    kv[i] = FiniteOrZero(k_cmh * 24.0 / 100.0);  // m/day
+    double flux = static_cast<double>(kv[i]) * K0 * (pCO2[k] - kAtmosphericPCO2) / ph.DZ[k];
+    // Outgassing never takes more than the DIC held at the start of the step.
+    const double DIC0 = m.WQ3D.a3d(q, DIC);
+    if (flux * dt > DIC0) flux = DIC0 / dt;
+    X[i] = FiniteOrZero(flux);
+    m.WQ3F.a3d(static_cast<int>(i), DIC) -= X[i];
+  }
+  if (ph.printStep) {
+    auto perVolume = Zeroed(w.c, n);
+    auto perArea = Zeroed(w.d, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      perVolume[i] = -X[i] * dt;
+      perArea[i] = perVolume[i] * ph.DZ[static_cast<std::size_t>(cells[i])];
+    }
+    Record(ts.AtmDIC, m, ph, cells, perVolume, ph.tsSurfPos);
+    Record(ts.AtmDICArea, m, ph, cells, perArea, ph.tsSurfPos);
+    Record(ts.AtmTransfer, m, ph, cells, kv, ph.tsSurfPos);
+  }
+  Debug(m, "  atmospheric CO2 exchange OK");
+
+  if (!m.sw.simCANDI) {
+    // No static sediment flux of DIC or pH.
+    const int dicCol = cols.SedColumnOf(DIC);
+    const int phCol = cols.SedColumnOf(cols.colPH);
+    for (int p = 0; p < m.WQ3F.sed.rows(); ++p) {
+      m.WQ3F.sed(p, dicCol) = 0.0f;
+      m.WQ3F.sed(p, phCol) = 0.0f;
+    }
+  }
+}
+
+}  // namespace peluna_carbon

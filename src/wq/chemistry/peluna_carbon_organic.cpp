@@ -1,0 +1,189 @@
+// Organic carbon: particulate carbon decomposes into dissolved carbon, is
+// resuspended and takes in the benthic buffers; dissolved carbon feeds the
+// bacteria (labile pool, with bacteria) or is mineralised with oxygen into
+// DIC, and refractory DOC turns labile under UVA light.
+#include <cmath>
+
+#include "wq/chemistry/peluna_carbon.hpp"
+#include "wq/chemistry/peluna_nutrients_common.hpp"
+#include "wq/core/peluna_utilities_support.hpp"
+
+namespace peluna_carbon {
+
+namespace {
+
+using namespace peluna_nutrients::detail;
+using peluna_utilities::detail::FiniteOrZero;
+
+// Adds the faecal pellets, the invertebrates' POC and half the macroalgae's
+// organic carbon to the bottom cells (the other half goes to labile DOC).
+void BenthicBuffers(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, std::size_t pool) {
+  const auto& cfg = m.config;
+  const float dt = DtDays(m);
+  const bool animals = cfg.ninv >= 1 || cfg.nclm >= 1;
+  const int POC = m.cols.colPOC[pool];
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const int b = cells[i];
+    if (!IsSedimentBottom(ph, b)) continue;
+    const int r = static_cast<int>(i);
+    const int q = ph.BOT2SED[static_cast<std::size_t>(b)];
+    double B = 0.0;
+    if (animals) {
+      // The buffer keeps the amount over the step turned into a concentration.
+      float& buf = m.WQ3D.buf(q, pool == peluna::kLabile ? kBufFaecesPOC : kBufInvertPOC);
+      buf = FiniteOrZero(static_cast<double>(buf) /
+                         (static_cast<double>(ph.DZ[static_cast<std::size_t>(b)]) * ph.sedArea[static_cast<std::size_t>(q)]));
+      B = buf;
+    }
+    if (pool == peluna::kLabile && cfg.nmac >= 1) {
+      const double M = m.WQ3D.buf(BufRow(m, b), kBufMacroOrgC);
+      const double AR = ContactArea(m, ph, b);
+      B += FiniteOrZero(0.5 * dt * M / AR);
+      m.WQ3F.a3d(r, m.cols.colDOC[peluna::kLabile]) += FiniteOrZero(0.5 * M / AR);
+    }
+    m.WQ3F.a3d(r, POC) += static_cast<float>(B);
+  }
+  Debug(m, "     benthic biological POC buffers update OK");
+}
+
+}  // namespace
+
+void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const int> sedPoints) {
+  auto& w = m.nutrients.work;
+  auto& ts = m.nutrients.carbon;
+  const std::size_t n = cells.size();
+  Debug(m, "Start POC updates");
+  for (int p = 0; p < m.cols.nPOM; ++p) {
+    const auto pool = static_cast<std::size_t>(p);
+    const int POC = m.cols.colPOC[pool];
+    const int DOC = m.cols.colDOC[pool];
+    CloseColumn(m, cells, POC);
+    auto D = Zeroed(w.c, n);
+    Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
+    if (ph.printStep) {
+      for (std::size_t i = 0; i < n; ++i) D[i] = -D[i];
+      Record(ts.POCDecomp[pool], m, ph, cells, D, ph.tsPos);
+    }
+    Debug(m, "     bacteria mediated POC consumption OK");
+
+    auto added = Zeroed(w.d, n);
+    ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], m.params.cnp.tcPOM[pool],
+                     m.resuspension.KTPOM[pool], added);
+    if (ph.printStep) Record(ts.POCResus[pool], m, ph, cells, added, ph.tsBotPos);
+    Debug(m, "    POC resuspension OK");
+
+    if (m.cols.na2d >= 1) BenthicBuffers(m, ph, cells, pool);
+    Floor(m, n, POC);
+  }
+  Debug(m, "    POC update OK");
+}
+
+void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  auto& w = m.nutrients.work;
+  auto& ts = m.nutrients.carbon;
+  auto& derived = m.nutrients.derived;
+  const auto& cols = m.cols;
+  const float YOC = m.params.oxygen.YOC;
+  const std::size_t n = cells.size();
+  const float dt = DtDays(m);
+  if (ph.printStep) ts.CarbonO2Demand = {};
+  Debug(m, "Start DOC updates");
+  for (int p = 0; p < cols.nDOM; ++p) CloseColumn(m, cells, cols.colDOC[static_cast<std::size_t>(p)]);
+
+  for (int p = 0; p < cols.nDOM; ++p) {
+    const auto pool = static_cast<std::size_t>(p);
+    const int DOC = cols.colDOC[pool];
+    auto fT = Zeroed(w.a, n);
+    auto fLim = Zeroed(w.b, n);
+    auto M = Zeroed(w.c, n);
+    BacterialTemperature(m, ph, cells, fT);
+    BacterialLimit(m, cells, m.params.bac.PbDOC[pool], fLim);
+    for (std::size_t i = 0; i < n; ++i) {
+      const float closed = m.WQ3F.a3d(static_cast<int>(i), DOC);
+      M[i] = m.params.cnp.DOCmax[pool] * fT[i] * fLim[i] * m.WQ3D.a3d(cells[i], DOC) * dt;
+      if (M[i] > closed) M[i] = closed;
+    }
+
+    if (m.sw.simBacteria && pool == peluna::kLabile) {
+      // The bacteria take the carbon with the nitrogen and phosphorus they
+      // need, from the organic pools first, then the inorganic ones.
+      const int DOP = cols.colDOP[peluna::kLabile];
+      const int DON = cols.colDON[peluna::kLabile];
+      for (std::size_t i = 0; i < n; ++i) {
+        const int r = static_cast<int>(i);
+        const int k = cells[i];
+        const float DOP0 = m.WQ3D.a3d(k, DOP), PO40 = m.WQ3D.a3d(k, cols.colPO4);
+        const float DON0 = m.WQ3D.a3d(k, DON), NH40 = m.WQ3D.a3d(k, cols.colNH4), NO30 = m.WQ3D.a3d(k, cols.colNO3);
+        if (M[i] / kBacCP > DOP0 + PO40) M[i] = (DOP0 + PO40) * kBacCP;
+        if (M[i] / kBacCN > DON0 + NH40 + NO30) M[i] = (DON0 + NH40 + NO30) * kBacCN;
+        m.WQ3F.a3d(r, cols.colBAC) += M[i] / dt;
+        const float P = M[i] / kBacCP;
+        if (P <= DOP0) {
+          m.WQ3F.a3d(r, DOP) -= P / dt;
+        } else {
+          m.WQ3F.a3d(r, DOP) -= DOP0 / dt;
+          m.WQ3F.a3d(r, cols.colPO4) -= (P - DOP0) / dt;
+        }
+        const float N = M[i] / kBacCN;
+        if (N <= DON0) {
+          m.WQ3F.a3d(r, DON) -= N / dt;
+        } else if (N <= DON0 + NH40) {
+          m.WQ3F.a3d(r, DON) -= DON0 / dt;
+          m.WQ3F.a3d(r, cols.colNH4) -= (N - DON0) / dt;
+        } else {
+          m.WQ3F.a3d(r, DON) -= DON0 / dt;
+          m.WQ3F.a3d(r, cols.colNH4) -= NH40 / dt;
+          m.WQ3F.a3d(r, cols.colNO3) -= (N - DON0 - NH40) / dt;
+        }
+        if (derived.bacUptakeDerivedOn) {
+          const auto c = static_cast<std::size_t>(k);
+          derived.BACCUP[c] += M[i];
+          derived.BACNUP[c] += M[i] / kBacCN;
+          derived.BACPUP[c] += M[i] / kBacCP;
+        }
+      }
+      if (ph.printStep) {
+        Record(ts.DOCBacUptake[pool], m, ph, cells, M, ph.tsPos);
+        ts.DOCMin[pool] = {};
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const int r = static_cast<int>(i);
+        float& DO = m.WQ3F.a3d(r, cols.colDO);
+        // The carbon is mineralised in full; the oxygen it lacks is not taken.
+        DO = M[i] * YOC < DO ? DO - M[i] * YOC : kFloor;
+        if (m.sw.simInorganicC) m.WQ3F.a3d(r, cols.colDIC) += M[i] / dt;
+      }
+      if (ph.printStep) {
+        ts.DOCBacUptake[pool] = {};
+        Record(ts.DOCMin[pool], m, ph, cells, M, ph.tsPos);
+        ts.CarbonO2Demand.ts += YOC * ts.DOCMin[pool].ts;
+        if (m.config.itsf) ts.CarbonO2Demand.its += YOC * ts.DOCMin[pool].its;
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) m.WQ3F.a3d(static_cast<int>(i), DOC) -= M[i];
+    Debug(m, p == 0 ? "     bacterial DOC & O2 consumption OK:            1"
+                    : "     bacterial DOC & O2 consumption OK:            2");
+    if (!m.sw.simCANDI) NotYetSupported("CALCDOC", "the static sediment release of DOC");
+  }
+
+  if (m.sw.simRefractory) {
+    // Photolysis: refractory DOC turns labile under UVA light.
+    const int DOC1 = cols.colDOC[peluna::kLabile];
+    const int DOC2 = cols.colDOC[peluna::kRefractory];
+    auto L = Zeroed(w.a, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int r = static_cast<int>(i);
+      L[i] = -m.params.cnp.kSWNP * ph.uvaLight[static_cast<std::size_t>(cells[i])] * m.WQ3F.a3d(r, DOC2) * dt;
+      m.WQ3F.a3d(r, DOC2) += L[i];
+      m.WQ3F.a3d(r, DOC1) -= L[i];
+    }
+    if (ph.printStep) Record(ts.DOCPhotolysis, m, ph, cells, L, ph.tsPos);
+  }
+  for (int p = 0; p < cols.nDOM; ++p) Floor(m, n, cols.colDOC[static_cast<std::size_t>(p)]);
+  Debug(m, "DOC update OK");
+  Debug(m, "");
+}
+
+}  // namespace peluna_carbon

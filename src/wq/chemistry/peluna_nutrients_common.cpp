@@ -1,0 +1,212 @@
+#include "wq/chemistry/peluna_nutrients_common.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "common/stop.hpp"
+#include "wq/core/peluna_reports.hpp"
+#include "wq/core/peluna_utilities_limits.hpp"
+#include "wq/core/peluna_utilities_resuspension.hpp"
+#include "wq/core/peluna_utilities_support.hpp"
+
+namespace peluna_nutrients::detail {
+
+namespace {
+constexpr int kBacteriaTempSlot = peluna_params::kTempSlotBacteria;
+}
+
+std::span<float> Zeroed(std::vector<float>& v, std::size_t n) {
+  v.assign(n, 0.0f);
+  return {v.data(), n};
+}
+
+void SizeWork(peluna::Model& m, std::size_t sedPoints) {
+  auto& w = m.nutrients.work;
+  const auto n = static_cast<std::size_t>(std::max(m.grid.ngrids, 0));
+  // The per-cell arrays also serve as per-point scratch.
+  for (auto* v : {&w.a, &w.b, &w.c, &w.d, &w.e, &w.f, &w.g, &w.h}) v->assign(std::max(n, sedPoints), 0.0f);
+  w.cellsA.assign(n, 0.0f);
+  for (auto* v : {&w.pointsA, &w.pointsB, &w.pointsC, &w.pointsD}) v->assign(sedPoints, 0.0f);
+}
+
+void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
+  const float dt = DtDays(m);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    float& f = m.WQ3F.a3d(static_cast<int>(i), column);
+    f = m.WQ3D.a3d(cells[i], column) + dt * f;
+  }
+}
+
+void FloorBorrowing(peluna::Model& m, std::size_t n, int column, int donor) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const int r = static_cast<int>(i);
+    float& v = m.WQ3F.a3d(r, column);
+    if (!(v < kFloor)) continue;
+    const float deficit = kFloor - v;
+    float& d = m.WQ3F.a3d(r, donor);
+    if (deficit < d) d -= deficit;
+    v = kFloor;
+  }
+}
+
+void Floor(peluna::Model& m, std::size_t n, int column) {
+  for (std::size_t i = 0; i < n; ++i) {
+    float& v = m.WQ3F.a3d(static_cast<int>(i), column);
+    if (v < kFloor) v = kFloor;
+  }
+}
+
+void BacterialTemperature(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                          std::span<float> fT) {
+  for (std::size_t i = 0; i < cells.size(); ++i) fT[i] = ph.temperature[static_cast<std::size_t>(cells[i])];
+  peluna_utilities::FTN(fT, m.params.temperature, kBacteriaTempSlot, fT);
+}
+
+void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim) {
+  const auto& bac = m.params.bac;
+  const bool bacteria = m.sw.simBacteria;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const double DO = m.WQ3D.a3d(cells[i], m.cols.colDO);
+    // No oxygen and no half saturation: no breakdown rather than a NaN.
+    const float fDO = peluna_utilities::detail::FiniteOrZero((DO + static_cast<double>(bac.fanB) * bac.KDOB) /
+                                                             (DO + bac.KDOB));
+    float lim = fDO;
+    if (bacteria) {
+      const double B = m.WQ3D.a3d(cells[i], m.cols.colBAC);
+      const float fBAC = peluna_utilities::detail::FiniteOrZero(pref * B / (bac.kOCB + B));
+      if (fBAC < lim) lim = fBAC;
+    }
+    fLim[i] = lim;
+  }
+}
+
+void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
+               float rate, float pref, std::span<float> D) {
+  auto& w = m.nutrients.work;
+  const std::size_t n = cells.size();
+  const float dt = DtDays(m);
+  auto fT = Zeroed(w.a, n);
+  auto fLim = Zeroed(w.b, n);
+  BacterialTemperature(m, ph, cells, fT);
+  BacterialLimit(m, cells, pref, fLim);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int r = static_cast<int>(i);
+    float& closed = m.WQ3F.a3d(r, from);
+    float d = rate * fT[i] * fLim[i] * m.WQ3D.a3d(cells[i], from) * dt;
+    if (d > closed) d = closed;
+    D[i] = d;
+    closed -= d;
+    m.WQ3F.a3d(r, to) += d / dt;
+  }
+}
+
+float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std::span<const float> values) {
+  double sum = 0.0;
+  double weight = 0.0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const auto k = static_cast<std::size_t>(cells[i]);
+    const double w = static_cast<double>(ph.DZ[k]) * ph.planArea[k];
+    sum += w * values[i];
+    weight += w;
+  }
+  return weight > 0.0 ? static_cast<float>(sum / weight) : 0.0f;
+}
+
+float ContactArea(const peluna::Model& m, const peluna::CellPhysics& ph, int k) {
+  if (m.run.DriverID == peluna::kDriverTOVRAL) return ph.planArea[static_cast<std::size_t>(k)];
+  const int p = ph.BOT2SED[static_cast<std::size_t>(k)];
+  return p >= 0 ? ph.sedArea[static_cast<std::size_t>(p)] : 0.0f;
+}
+
+void ResuspensionFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,
+                      std::span<const float> C, float r, float sc, float k, std::span<float> flux) {
+  auto& w = m.nutrients.work;
+  const std::size_t n = sedPoints.size();
+  auto S = Zeroed(w.pointsC, n);
+  auto A = Zeroed(w.pointsD, n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto p = static_cast<std::size_t>(sedPoints[j]);
+    S[j] = ph.stress[p];
+    A[j] = ph.sedArea[p];
+  }
+  peluna_utilities::RESUSPENSION(flux.first(n), C, S, A, r, sc, k, m.run.DT, m.debug);
+}
+
+bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b) {
+  const auto bb = static_cast<std::size_t>(b);
+  return ph.DZ[bb] > 0.0f && (m.run.DriverID != peluna::kDriverTOVRAL || ph.planArea[bb] > 0.0f);
+}
+
+float FluxToConcentration(const peluna::Model& m, const peluna::CellPhysics& ph, int p, int b, float F) {
+  const auto bb = static_cast<std::size_t>(b);
+  double c = static_cast<double>(F) * m.run.DT / ph.DZ[bb];
+  if (m.run.DriverID == peluna::kDriverTOVRAL) c *= static_cast<double>(ph.sedArea[static_cast<std::size_t>(p)]) / ph.planArea[bb];
+  // A bottom cell without thickness or area holds no water to receive it.
+  return peluna_utilities::detail::FiniteOrZero(c);
+}
+
+void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                      std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added) {
+  auto& w = m.nutrients.work;
+  const std::size_t ns = sedPoints.size();
+  auto C = Zeroed(w.pointsA, ns);
+  auto F = Zeroed(w.pointsB, ns);
+  GatherSettled(m, sedPoints, column, C);
+  const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
+  ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
+  auto RES3D = Zeroed(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
+  const int sedCol = m.cols.SedColumnOf(column);
+  for (std::size_t j = 0; j < ns; ++j) {
+    const int p = sedPoints[j];
+    const int b = ph.SED2BOT[static_cast<std::size_t>(p)];
+    if (!HoldsWater(m, ph, b)) continue;  // nothing to lift into
+    m.WQ3F.sed(p, sedCol) -= SettledMassLifted(m, ph, p, F[j]);
+    RES3D[static_cast<std::size_t>(b)] = FluxToConcentration(m, ph, p, b, F[j]);
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    added[i] = RES3D[static_cast<std::size_t>(cells[i])];
+    m.WQ3F.a3d(static_cast<int>(i), column) += added[i];
+  }
+}
+
+void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int column, std::span<float> C) {
+  const int sc = m.cols.SedColumnOf(column);
+  for (std::size_t j = 0; j < sedPoints.size(); ++j) C[j] = m.WQ3D.sed(sedPoints[j], sc);
+}
+
+void Debug(const peluna::Model& m, std::string_view line) { peluna::DebugLine(m.debug, line); }
+
+void Record(peluna::TsValue& v, const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+            std::span<const float> values, int pos) {
+  v.ts = values[static_cast<std::size_t>(pos)];
+  if (m.config.itsf) v.its = DomainMean(ph, cells, values);
+}
+
+bool Requested(std::span<const std::string> codes, std::string_view code) {
+  for (const auto& c : codes) {
+    std::string_view v = c;
+    const auto end = v.find_last_not_of(' ');
+    v = end == std::string_view::npos ? std::string_view{} : v.substr(0, end + 1);
+    if (v == code) return true;
+  }
+  return false;
+}
+
+void CreateAccumulator(std::vector<float>& acc, int cells) {
+  acc.assign(static_cast<std::size_t>(std::max(cells, 0)), 0.0f);
+}
+
+void Collect(std::vector<float>& acc, std::span<const float> DZ, std::span<float> out) {
+  std::fill(out.begin(), out.end(), 0.0f);
+  const std::size_t n = std::min({acc.size(), out.size(), DZ.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    if (DZ[i] > 0.0f) out[i] = acc[i];
+  }
+  std::fill(acc.begin(), acc.end(), 0.0f);
+}
+
+void NotYetSupported(std::string_view routine, std::string_view what) {
+  zlt::Stop(std::string(routine) + ":  " + std::string(what) + " is not yet supported");
+}
+
+}  // namespace peluna_nutrients::detail

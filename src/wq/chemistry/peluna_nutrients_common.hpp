@@ -1,0 +1,133 @@
+// What the nutrient, carbon and oxygen routines share: the step-record
+// bookkeeping, the bacterial limitation of organic-matter breakdown, the
+// bottom and surface tests, resuspension into the bottom cells and the
+// domain means of the time series. Internal to the chemistry library.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wq/chemistry/nutrient_state.hpp"
+#include "wq/core/peluna_model.hpp"
+
+namespace peluna_nutrients::detail {
+
+// Floor of the dissolved nutrients, organic carbon, bacteria, silica and oxygen.
+inline constexpr float kFloor = 1.0e-10f;
+// Bacterial carbon per unit of nitrogen and of phosphorus (mass ratios).
+inline constexpr float kBacCN = 7.714f;
+inline constexpr float kBacCP = 17.41f;
+
+// Fixed columns of the benthic exchange buffer (1-based, as stored).
+inline constexpr int kBufMacroPO4 = 3;   // amount over the step
+inline constexpr int kBufMacroNO3 = 4;   // rate per day
+inline constexpr int kBufMacroNH4 = 5;   // rate per day
+inline constexpr int kBufMacroO2 = 7;    // per day
+inline constexpr int kBufSeagrassO2 = 8; // per day
+inline constexpr int kBufInvertPOC = 10; // amount over the step
+inline constexpr int kBufFaecesPOC = 11; // amount over the step
+inline constexpr int kBufMacroOrgC = 13; // per day
+
+inline float DtDays(const peluna::Model& m) { return m.run.DTday; }
+
+// A work array of n zeros; sized once, so no allocation in the step.
+std::span<float> Zeroed(std::vector<float>& v, std::size_t n);
+
+// Sizes the work arrays for the model's grid (call once at initialisation).
+void SizeWork(peluna::Model& m, std::size_t sedPoints);
+
+// Turns the accumulated rates of a column into the new value.
+void CloseColumn(peluna::Model& m, std::span<const int> cells, int column);
+
+// Raises a column of the step record to the floor, borrowing the deficit from
+// the labile dissolved organic column `donor` where it holds more than that.
+void FloorBorrowing(peluna::Model& m, std::size_t n, int column, int donor);
+// Raises a column of the step record to the floor.
+void Floor(peluna::Model& m, std::size_t n, int column);
+
+// Temperature factor of the bacteria at the listed cells.
+void BacterialTemperature(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                          std::span<float> fT);
+// The smaller of the oxygen factor and (with bacteria) the bacterial factor
+// of preference `pref`, from the state at the start of the step.
+void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim);
+
+// Bacterial breakdown over the step of the closed column `from` into `to`
+// (added as a rate): rate x fT x fLim(pref) x start value x dtDays, never
+// more than the closed value holds. The amounts go to `D`.
+void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
+               float rate, float pref, std::span<float> D);
+
+// Volume-weighted mean of one value per listed cell (thickness x plan area).
+float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std::span<const float> values);
+
+// Whether cell k is the bottom cell of its sediment point (a cell without a
+// sediment point, BOT2SED < 0, is not).
+inline bool IsSedimentBottom(const peluna::CellPhysics& ph, int k) {
+  const int p = ph.BOT2SED[static_cast<std::size_t>(k)];
+  return p >= 0 && ph.SED2BOT[static_cast<std::size_t>(p)] == k;
+}
+// The column of cell k in the surface map, and the row of the benthic buffer.
+inline int BufRow(const peluna::Model& m, int k) { return m.grid.CELL2COL[static_cast<std::size_t>(k)]; }
+// Whether cell k is the surface (bottom) cell of its water column.
+inline bool IsSurface(const peluna::Model& m, int k) {
+  return m.grid.ColMap(m.grid.SurfaceRow(), BufRow(m, k)) == k;
+}
+inline bool IsColumnBottom(const peluna::Model& m, int k) {
+  return m.grid.ColMap(m.grid.BottomRow(), BufRow(m, k)) == k;
+}
+// Area through which a bottom cell exchanges with the benthos: its plan area
+// under the lake model, the sediment area of its point under other drivers.
+float ContactArea(const peluna::Model& m, const peluna::CellPhysics& ph, int k);
+
+// Resuspension of a settled store: the flux of every listed sediment point
+// (per m^2 of sediment and s) for the settled amounts C (one per listed
+// point), with rate r, critical stress sc and half saturation k.
+void ResuspensionFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,
+                      std::span<const float> C, float r, float sc, float k, std::span<float> flux);
+// Whether bottom cell b has the thickness (and, under the lake model, the
+// area) to receive resuspended matter; what it cannot receive stays settled.
+bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b);
+// The concentration increment of the bottom cell b of point p for a flux F.
+float FluxToConcentration(const peluna::Model& m, const peluna::CellPhysics& ph, int p, int b, float F);
+
+// The settled mass a flux F lifts from point p over the step: what the
+// bottom cell gains, so resuspension conserves mass.
+inline float SettledMassLifted(const peluna::Model& m, const peluna::CellPhysics& ph, int p, float F) {
+  return F * m.run.DT * ph.sedArea[static_cast<std::size_t>(p)];
+}
+
+// Resuspends the settled matter of `column` (a particle class with the
+// constants r, sc, k before its sediment fraction): debits the sediment
+// entries of the step, adds the concentration to the closed column at the
+// bottom cells and returns it per listed cell in `added`.
+void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                      std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added);
+
+// Settled amount of column `column` at every listed point.
+void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int column, std::span<float> C);
+
+// A debug line (written only while the debug report is open).
+void Debug(const peluna::Model& m, std::string_view line);
+
+// Stores an exchange for the time series: the value at position `pos` and,
+// with the domain series on, the domain mean.
+void Record(peluna::TsValue& v, const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+            std::span<const float> values, int pos);
+
+// Whether `code` is among the requested derived-output symbols (32
+// characters, blank-padded; exact and case-sensitive).
+bool Requested(std::span<const std::string> codes, std::string_view code);
+// A new accumulator of `cells` zeros (none for a negative count).
+void CreateAccumulator(std::vector<float>& acc, int cells);
+// Hands over what an accumulator gathered in the cells with thickness, then
+// restarts it everywhere.
+void Collect(std::vector<float>& acc, std::span<const float> DZ, std::span<float> out);
+
+// A service that later work provides; reaching it is refused.
+[[noreturn]] void NotYetSupported(std::string_view routine, std::string_view what);
+
+}  // namespace peluna_nutrients::detail

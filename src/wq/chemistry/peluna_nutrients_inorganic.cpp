@@ -1,0 +1,246 @@
+// Inorganic phosphorus, nitrogen and silica: phosphate, ammonium and nitrate
+// (sorption on suspended solids, denitrification, macroalgae exchange), the
+// phosphorus and nitrogen adsorbed on suspended solids (resuspended with
+// them) and dissolved silica.
+#include <cmath>
+
+#include "wq/chemistry/peluna_nutrients.hpp"
+#include "wq/chemistry/peluna_nutrients_common.hpp"
+#include "wq/core/peluna_utilities_support.hpp"
+
+namespace peluna_nutrients {
+
+namespace {
+
+using namespace detail;
+using peluna_utilities::detail::FiniteOrZero;
+
+// Carbon of labile DOC used per unit of nitrate denitrified.
+constexpr float kDenitCarbon = 1.25f;
+// Share of the carbon limit that denitrification may take in one step.
+constexpr float kDenitCarbonShare = 0.8f;
+
+// Volume fraction of suspended solids 1 and 2 (only these two sorb).
+float SolidsFraction(const peluna::Model& m, int cell) {
+  const auto& des = m.params.ss.des;
+  const auto& ss = m.cols.colSSOL;
+  return m.WQ3D.a3d(cell, ss[0]) / (des[0] * 1000.0f) + m.WQ3D.a3d(cell, ss[1]) / (des[1] * 1000.0f);
+}
+
+// Sorption exchange over the step: gained by the dissolved column, taken as a
+// rate from the particulate column. Returns the amounts in `s`.
+void Sorption(peluna::Model& m, std::span<const int> cells, int dissolved, int particulate, float Kad1, float Kad2,
+              std::span<float> s) {
+  const float dt = DtDays(m);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    s[i] = (Kad1 * m.WQ3D.a3d(cells[i], dissolved) - Kad2) * SolidsFraction(m, cells[i]);
+    m.WQ3F.a3d(static_cast<int>(i), particulate) -= s[i] / dt;
+  }
+}
+
+// The macroalgae buffer column `slot` over the contact area at the bottom
+// cells of the sediment points, 0 elsewhere.
+void MacroalgaeTerm(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int slot,
+                    std::span<float> out) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const int k = cells[i];
+    out[i] = IsSedimentBottom(ph, k)
+                 ? FiniteOrZero(static_cast<double>(m.WQ3D.buf(BufRow(m, k), slot)) / ContactArea(m, ph, k))
+                 : 0.0f;
+  }
+}
+
+struct InorganicParticulate {
+  int column;            // colPIP or colPIN
+  peluna::TsValue& resus;
+  std::string_view start, resusOK, updateOK;
+};
+
+// Closes PIP or PIN and adds what the bottom stress lifts with suspended
+// solids 1 and 2, in proportion to its share of their settled amount.
+void ParticulateInorganic(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                          std::span<const int> sedPoints, const InorganicParticulate& el) {
+  auto& w = m.nutrients.work;
+  const std::size_t n = cells.size();
+  const std::size_t ns = sedPoints.size();
+  auto RES3D = Zeroed(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
+  Debug(m, el.start);
+  CloseColumn(m, cells, el.column);
+
+  auto C = Zeroed(w.pointsA, ns);
+  auto F = Zeroed(w.pointsB, ns);
+  auto total = Zeroed(w.e, ns);
+  for (int g = 0; g < 2; ++g) {
+    const int ssCol = m.cols.colSSOL[static_cast<std::size_t>(g)];
+    const auto gg = static_cast<std::size_t>(g);
+    const float frac = m.cols.sedFraction[static_cast<std::size_t>(ssCol - 1)];
+    GatherSettled(m, sedPoints, ssCol, C);
+    ResuspensionFlux(m, ph, sedPoints, C, m.resuspension.alpSS[gg] * frac, m.params.ss.tcs[gg],
+                     m.resuspension.KTSS[gg] * frac, F);
+    for (std::size_t j = 0; j < ns; ++j) total[j] += F[j];
+  }
+  const int sedCol = m.cols.SedColumnOf(el.column);
+  const int ss1 = m.cols.SedColumnOf(m.cols.colSSOL[0]);
+  const int ss2 = m.cols.SedColumnOf(m.cols.colSSOL[1]);
+  for (std::size_t j = 0; j < ns; ++j) {
+    const int p = sedPoints[j];
+    const int b = ph.SED2BOT[static_cast<std::size_t>(p)];
+    if (!HoldsWater(m, ph, b)) continue;  // nothing to lift into
+    const float settled = m.WQ3D.sed(p, sedCol);
+    const float solids = m.WQ3D.sed(p, ss1) + m.WQ3D.sed(p, ss2);
+    float r = solids > 0.0f ? total[j] * settled / solids : 0.0f;
+    // Never more than the settled amount of the point over the step.
+    float lifted = SettledMassLifted(m, ph, p, r);
+    if (lifted > settled) {
+      lifted = settled;
+      r = FiniteOrZero(static_cast<double>(settled) / (static_cast<double>(m.run.DT) * ph.sedArea[static_cast<std::size_t>(p)]));
+    }
+    m.WQ3F.sed(p, sedCol) -= lifted;
+    RES3D[static_cast<std::size_t>(b)] = FluxToConcentration(m, ph, p, b, r);
+  }
+  auto added = Zeroed(w.b, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    added[i] = RES3D[static_cast<std::size_t>(cells[i])];
+    m.WQ3F.a3d(static_cast<int>(i), el.column) += added[i];
+  }
+  if (ph.printStep) Record(el.resus, m, ph, cells, added, ph.tsBotPos);
+  Debug(m, el.resusOK);
+  Debug(m, el.updateOK);
+  Debug(m, "");
+}
+
+}  // namespace
+
+void CALCPO4(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  auto& w = m.nutrients.work;
+  auto& ts = m.nutrients.nut;
+  const auto& cols = m.cols;
+  const std::size_t n = cells.size();
+  const float dt = DtDays(m);
+  Debug(m, "Start PO4 updates");
+  auto dPO4 = Zeroed(w.c, n);
+  if (m.sw.simSSOL) {
+    Sorption(m, cells, cols.colPO4, cols.colPIP, m.params.cnp.Kad1PO4, m.params.cnp.Kad2PO4, dPO4);
+    if (ph.printStep) Record(ts.PO4Sorp, m, ph, cells, dPO4, ph.tsPos);
+  }
+  if (m.config.nmac >= 1) {
+    // Buffer slot 3 holds the macroalgae's phosphate exchange as an amount.
+    auto macro = Zeroed(w.d, n);
+    MacroalgaeTerm(m, ph, cells, kBufMacroPO4, macro);
+    for (std::size_t i = 0; i < n; ++i) dPO4[i] += macro[i];
+    if (ph.printStep) Record(ts.PO4Macro, m, ph, cells, macro, ph.tsBotPos);
+    Debug(m, "  macroalgae PO4 uptake/excr OK");
+  } else {
+    ts.PO4Macro = {};
+  }
+  for (std::size_t i = 0; i < n; ++i) m.WQ3F.a3d(static_cast<int>(i), cols.colPO4) += dPO4[i] / dt;
+  CloseColumn(m, cells, cols.colPO4);
+  FloorBorrowing(m, n, cols.colPO4, cols.colDOP[peluna::kLabile]);
+  Debug(m, "PO4 update OK");
+  Debug(m, "");
+}
+
+void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  auto& w = m.nutrients.work;
+  auto& ts = m.nutrients.nut;
+  const auto& cols = m.cols;
+  const auto& cnp = m.params.cnp;
+  const std::size_t n = cells.size();
+  const float dt = DtDays(m);
+  const int DOC1 = cols.colDOC[peluna::kLabile];
+  Debug(m, "Start NH4 & NO3 updates");
+
+  auto s = Zeroed(w.c, n);
+  if (m.sw.simSSOL) {
+    Sorption(m, cells, cols.colNH4, cols.colPIN, cnp.Kad1NH4, cnp.Kad2NH4, s);
+    for (std::size_t i = 0; i < n; ++i) m.WQ3F.a3d(static_cast<int>(i), cols.colNH4) += s[i] / dt;
+  }
+  if (ph.printStep) Record(ts.NH4Sorp, m, ph, cells, s, ph.tsPos);
+
+  // Denitrification, inhibited by oxygen and limited by the labile DOC it
+  // oxidises (1.25 units of carbon per unit of nitrogen).
+  auto d = Zeroed(w.d, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int k = cells[i];
+    const double NO3 = m.WQ3D.a3d(k, cols.colNO3);
+    const double DO = m.WQ3D.a3d(k, cols.colDO);
+    d[i] = FiniteOrZero(-std::pow(static_cast<double>(cnp.vN2), ph.temperature[static_cast<std::size_t>(k)] - 20.0) *
+                        cnp.koN2 * NO3 * cnp.KN2 / (cnp.KN2 + DO));
+    const float doc = m.WQ3F.a3d(static_cast<int>(i), DOC1);
+    if (kDenitCarbon * -d[i] * dt > doc) d[i] = -kDenitCarbonShare * doc / dt;
+  }
+  auto& derived = m.nutrients.derived;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int r = static_cast<int>(i);
+    m.WQ3F.a3d(r, cols.colNO3) += d[i];
+    m.WQ3F.a3d(r, DOC1) += dt * d[i] * kDenitCarbon;
+    if (m.sw.simInorganicC) m.WQ3F.a3d(r, cols.colDIC) -= d[i] * kDenitCarbon;
+    if (derived.nutDerivedOn) derived.DENIT[static_cast<std::size_t>(cells[i])] -= d[i] * dt;
+  }
+  if (ph.printStep) {
+    for (std::size_t i = 0; i < n; ++i) d[i] *= dt;
+    Record(ts.Denit, m, ph, cells, d, ph.tsPos);
+  }
+  Debug(m, "  denitrification OK");
+
+  if (m.config.nmac >= 1) {
+    // Buffer slots 4 and 5 hold the macroalgae's nitrate and ammonium
+    // exchanges as rates per day.
+    auto b4 = Zeroed(w.c, n);
+    auto b5 = Zeroed(w.d, n);
+    MacroalgaeTerm(m, ph, cells, kBufMacroNO3, b4);
+    MacroalgaeTerm(m, ph, cells, kBufMacroNH4, b5);
+    for (std::size_t i = 0; i < n; ++i) {
+      m.WQ3F.a3d(static_cast<int>(i), cols.colNH4) += b5[i];
+      m.WQ3F.a3d(static_cast<int>(i), cols.colNO3) += b4[i];
+    }
+    if (ph.printStep) {
+      for (std::size_t i = 0; i < n; ++i) {
+        b4[i] *= dt;
+        b5[i] *= dt;
+      }
+      Record(ts.NO3Macro, m, ph, cells, b4, ph.tsBotPos);
+      Record(ts.NH4Macro, m, ph, cells, b5, ph.tsBotPos);
+    }
+    Debug(m, "  macroalgae NH4 & NO3 uptake OK");
+  } else {
+    ts.NO3Macro = {};
+    ts.NH4Macro = {};
+  }
+
+  CloseColumn(m, cells, cols.colNH4);
+  CloseColumn(m, cells, cols.colNO3);
+  const int DON1 = cols.colDON[peluna::kLabile];
+  FloorBorrowing(m, n, cols.colNH4, DON1);
+  FloorBorrowing(m, n, cols.colNO3, DON1);
+  Debug(m, "NH4 & NO3 update OK");
+  Debug(m, "");
+}
+
+void CALCPIP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const int> sedPoints) {
+  ParticulateInorganic(m, ph, cells, sedPoints,
+                       {m.cols.colPIP, m.nutrients.nut.PIPResus, "Start PIP updates", "    PIP resuspension OK",
+                        "PIP update OK"});
+}
+
+void CALCPIN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const int> sedPoints) {
+  ParticulateInorganic(m, ph, cells, sedPoints,
+                       {m.cols.colPIN, m.nutrients.nut.PINResus, "Start PIN updates", "    PIN resuspension OK",
+                        "PIN update OK"});
+}
+
+void SILICA(peluna::Model& m, const peluna::CellPhysics& /*ph*/, std::span<const int> cells) {
+  const int col = m.cols.colSiO2;
+  Debug(m, "Start silica calculation");
+  CloseColumn(m, cells, col);
+  if (!m.sw.simCANDI) {
+    NotYetSupported("SILICA", "the static sediment release of silica");
+  }
+  Floor(m, cells.size(), col);
+  Debug(m, "Silica OK");
+  Debug(m, "");
+}
+
+}  // namespace peluna_nutrients

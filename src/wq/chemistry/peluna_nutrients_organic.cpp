@@ -1,0 +1,120 @@
+// Organic phosphorus and nitrogen: particulate matter decomposes into the
+// dissolved pool of the same pool number and is resuspended from the
+// sediment; dissolved matter mineralises into phosphate and ammonium. The
+// breakdown is bacterial (temperature, oxygen and, with bacteria, biomass),
+// computed from the start-of-step state and limited to what the closed value
+// holds. P and N are twins that differ only in their columns and constants.
+#include <string_view>
+
+#include "wq/chemistry/peluna_nutrients.hpp"
+#include "wq/chemistry/peluna_nutrients_common.hpp"
+
+namespace peluna_nutrients {
+
+namespace {
+
+using namespace detail;
+
+struct OrganicElement {
+  const std::vector<int>& particulate;  // colPOP or colPON
+  const std::vector<int>& dissolved;    // colDOP or colDON
+  int mineral;                          // colPO4 or colNH4
+  const peluna_params::PoolArray& particulateRate;  // per day
+  const peluna_params::PoolArray& dissolvedRate;    // per day
+  peluna::TsPair& decomp;
+  peluna::TsPair& resus;
+  std::array<float, 2>& resusMass;
+  peluna::TsPair& mineralised;
+  // Debug lines.
+  std::string_view startPOM, decompOK, resusOK, pomOK, startDOM, minOK, domOK;
+};
+
+OrganicElement Phosphorus(peluna::Model& m) {
+  auto& s = m.nutrients.nut;
+  return {m.cols.colPOP, m.cols.colDOP, m.cols.colPO4, m.params.cnp.POPmax, m.params.cnp.DOPmax,
+          s.POPDecomp,   s.POPResus,    s.POPResusMass,  s.DOPMin,
+          "Start POP updates", "     POP decomposition OK", "    POP resuspension OK", "    POP update OK",
+          "Start DOP updates", "     DOP->PO4 mineralization OK", "DOP update OK"};
+}
+
+OrganicElement Nitrogen(peluna::Model& m) {
+  auto& s = m.nutrients.nut;
+  return {m.cols.colPON, m.cols.colDON, m.cols.colNH4, m.params.cnp.PONmax, m.params.cnp.DONmax,
+          s.PONDecomp,   s.PONResus,    s.PONResusMass,  s.DONMin,
+          "Start PON updates", "     PON decomposition OK", "    PON resuspension OK", "    PON update OK",
+          "Start DON updates", "     DON->NH4 mineralization OK", "DON update OK"};
+}
+
+void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                 std::span<const int> sedPoints, const OrganicElement& el) {
+  auto& w = m.nutrients.work;
+  const std::size_t n = cells.size();
+  Debug(m, el.startPOM);
+  for (int p = 0; p < m.cols.nPOM; ++p) {
+    const auto pool = static_cast<std::size_t>(p);
+    const int col = el.particulate[pool];
+    CloseColumn(m, cells, col);
+    auto D = Zeroed(w.c, n);
+    Breakdown(m, ph, cells, col, el.dissolved[pool], el.particulateRate[pool], m.params.bac.PbPOC[pool], D);
+    if (ph.printStep) {
+      auto neg = Zeroed(w.d, n);
+      for (std::size_t i = 0; i < n; ++i) neg[i] = -D[i];
+      Record(el.decomp[pool], m, ph, cells, neg, ph.tsPos);
+    }
+    Debug(m, el.decompOK);
+
+    // Resuspension of the settled matter into the bottom cells.
+    const auto& rp = m.resuspension;
+    auto added = Zeroed(w.d, n);
+    ResuspendSettled(m, ph, cells, sedPoints, col, rp.alpPOM[pool], m.params.cnp.tcPOM[pool], rp.KTPOM[pool], added);
+    if (ph.printStep) {
+      Record(el.resus[pool], m, ph, cells, added, ph.tsBotPos);
+      const auto b = static_cast<std::size_t>(cells[static_cast<std::size_t>(ph.tsBotPos)]);
+      const int point = ph.BOT2SED[b];
+      el.resusMass[pool] = point >= 0 ? added[static_cast<std::size_t>(ph.tsBotPos)] *
+                                            ph.sedArea[static_cast<std::size_t>(point)] * ph.DZ[b]
+                                      : 0.0f;
+    }
+    Debug(m, el.resusOK);
+  }
+  Debug(m, el.pomOK);
+}
+
+void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, const OrganicElement& el) {
+  auto& w = m.nutrients.work;
+  const std::size_t n = cells.size();
+  Debug(m, el.startDOM);
+  for (int p = 0; p < m.cols.nDOM; ++p) {
+    const auto pool = static_cast<std::size_t>(p);
+    const int col = el.dissolved[pool];
+    CloseColumn(m, cells, col);
+    auto M = Zeroed(w.c, n);
+    Breakdown(m, ph, cells, col, el.mineral, el.dissolvedRate[pool], m.params.bac.PbDOC[pool], M);
+    if (ph.printStep) Record(el.mineralised[pool], m, ph, cells, M, ph.tsPos);
+  }
+  Debug(m, el.minOK);
+  Debug(m, el.domOK);
+  Debug(m, "");
+}
+
+}  // namespace
+
+void CALCPOP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const int> sedPoints) {
+  Particulate(m, ph, cells, sedPoints, Phosphorus(m));
+}
+
+void CALCPON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const int> sedPoints) {
+  Particulate(m, ph, cells, sedPoints, Nitrogen(m));
+}
+
+void CALCDOP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  Dissolved(m, ph, cells, Phosphorus(m));
+}
+
+void CALCDON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  Dissolved(m, ph, cells, Nitrogen(m));
+}
+
+}  // namespace peluna_nutrients

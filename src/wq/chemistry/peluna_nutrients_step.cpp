@@ -1,0 +1,86 @@
+// The nutrient step: the order of the phosphorus, nitrogen and silica
+// processes, the static sediment releases they request and the checks of the
+// services they need.
+#include "wq/chemistry/peluna_nutrients.hpp"
+#include "wq/chemistry/peluna_nutrients_common.hpp"
+
+namespace peluna_nutrients {
+
+using namespace detail;
+
+void SizeChemistryWork(peluna::Model& m, int sedPoints) {
+  SizeWork(m, static_cast<std::size_t>(sedPoints > 0 ? sedPoints : 0));
+}
+
+void CheckChemistryServices(const peluna::Model& m) {
+  constexpr std::string_view kRoutine = "WQ_configuration";
+  if (!m.sw.simNutrients) return;
+  if (!m.sw.simCANDI) NotYetSupported(kRoutine, "the static sediment release of nutrients and carbon");
+  if (m.sw.simInorganicC) NotYetSupported(kRoutine, "inorganic carbon (pCO2 of the geochemistry)");
+  if (m.sw.simOrgChm) NotYetSupported(kRoutine, "the organic chemistry components of the carbon step");
+}
+
+void DONUTRIENTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                 std::span<const int> sedPoints) {
+  PHOSPHORUS(m, ph, cells, sedPoints);
+  NITROGEN(m, ph, cells, sedPoints);
+  if (m.sw.simSilica) SILICA(m, ph, cells);
+}
+
+void PHOSPHORUS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                std::span<const int> sedPoints) {
+  Debug(m, "Start phosphorus calculation");
+  CALCPOP(m, ph, cells, sedPoints);
+  CALCDOP(m, ph, cells);
+  CALCPO4(m, ph, cells);
+  if (m.sw.simSSOL) CALCPIP(m, ph, cells, sedPoints);
+  PHOSPHORUSSEDFLUX(m, ph, cells);
+  Debug(m, "Phosphorus OK");
+  Debug(m, "");
+}
+
+void NITROGEN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+              std::span<const int> sedPoints) {
+  Debug(m, "Start nitrogen calculation");
+  CALCPON(m, ph, cells, sedPoints);
+  CALCDON(m, ph, cells);
+  CALCNH4ANDNO3(m, ph, cells);
+  if (m.sw.simSSOL) CALCPIN(m, ph, cells, sedPoints);
+  NITROGENSEDFLUX(m, ph, cells);
+  Debug(m, "Nitrogen OK");
+  Debug(m, "");
+}
+
+// The static releases are requested from the sediment model, which applies
+// them later in the step; with the layered diagenesis model the sediment
+// exchange comes from there instead.
+void PHOSPHORUSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& /*ph*/, std::span<const int> /*cells*/) {
+  if (m.sw.simCANDI) return;
+  NotYetSupported("PHOSPHORUSSEDFLUX", "the static sediment release of phosphorus");
+}
+
+void NITROGENSEDFLUX(peluna::Model& m, const peluna::CellPhysics& /*ph*/, std::span<const int> /*cells*/) {
+  if (m.sw.simCANDI) return;
+  NotYetSupported("NITROGENSEDFLUX", "the static sediment release of nitrogen");
+}
+
+void SEDIMENTNUTRIENTS(peluna::Model& m, std::span<const int> sedPoints) {
+  Debug(m, "Start sediment nutrients");
+  const auto& cols = m.cols;
+  auto add = [&](int column) {
+    const int sc = cols.SedColumnOf(column);
+    for (const int p : sedPoints) m.WQ3F.sed(p, sc) += m.WQ3D.sed(p, sc);
+  };
+  for (int p = 0; p < cols.nPOM; ++p) {
+    add(cols.colPOP[static_cast<std::size_t>(p)]);
+    add(cols.colPON[static_cast<std::size_t>(p)]);
+  }
+  if (m.sw.simSSOL) {
+    add(cols.colPIP);
+    add(cols.colPIN);
+  }
+  Debug(m, "Sediment nutrients OK");
+  Debug(m, "");
+}
+
+}  // namespace peluna_nutrients

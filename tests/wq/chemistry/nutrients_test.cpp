@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chemistry_fixture.hpp"
+#include "support/testsupport.hpp"
+
+namespace {
+
+using chemtest::Column;
+using chemtest::Options;
+namespace nut = peluna_nutrients;
+
+constexpr float kFloor = 1.0e-10f;
+
+// The phosphate floor borrows the deficit from labile DOP only where DOP
+// holds more than the deficit; a value at the floor is left alone.
+TEST(Phosphate, FloorBorrowsFromLabileDOP) {
+  struct Case {
+    float newPO4, DOP, wantPO4, wantDOP;
+  };
+  const Case cases[] = {
+      {-0.5f, 1.0f, kFloor, 1.0f - (kFloor + 0.5f)},
+      {-0.5f, 0.2f, kFloor, 0.2f},
+      {kFloor, 1.0f, kFloor, 1.0f},
+  };
+  for (const auto& c : cases) {
+    Column col(Options{.layers = 1});
+    auto& k = col.m.cols;
+    col.m.run.DTday = 1.0f;  // the rate is the change
+    col.state(0, k.colPO4) = 0.0f;
+    col.step(0, k.colPO4) = c.newPO4;
+    col.step(0, k.colDOP[0]) = c.DOP;  // already closed by the DOP routine
+    nut::CALCPO4(col.m, col.ph, col.cells);
+    EXPECT_FLOAT_EQ(col.step(0, k.colPO4), c.wantPO4) << c.newPO4 << " " << c.DOP;
+    EXPECT_FLOAT_EQ(col.step(0, k.colDOP[0]), c.wantDOP) << c.newPO4 << " " << c.DOP;
+  }
+}
+
+// Sorption moves phosphate onto the particles (solids groups 1 and 2 only)
+// and conserves phosphorus.
+TEST(Phosphate, SorptionMovesPhosphorusToParticles) {
+  Column col(Options{.layers = 1, .solids = true});
+  auto& k = col.m.cols;
+  auto& cnp = col.m.params.cnp;
+  cnp.Kad1PO4 = 2.0f;
+  cnp.Kad2PO4 = 0.1f;
+  col.m.params.ss.des = {2.0f, 4.0f};
+  col.state(0, k.colPO4) = 0.3f;
+  col.state(0, k.colPIP) = 0.2f;
+  col.state(0, k.colSSOL[0]) = 200.0f;
+  col.state(0, k.colSSOL[1]) = 400.0f;
+  col.step(0, k.colDOP[0]) = 1.0f;
+  nut::CALCPO4(col.m, col.ph, col.cells);
+  nut::CALCPIP(col.m, col.ph, col.cells, col.points);
+  const float sorbed = (2.0f * 0.3f - 0.1f) * (200.0f / 2000.0f + 400.0f / 4000.0f);
+  EXPECT_NEAR(col.step(0, k.colPO4), 0.3f + sorbed, 1e-6);
+  EXPECT_NEAR(col.step(0, k.colPO4) + col.step(0, k.colPIP), 0.5f, 1e-6);
+
+  // At Kad1 PO4 = Kad2 nothing moves.
+  Column eq(Options{.layers = 1, .solids = true});
+  eq.m.params.cnp.Kad1PO4 = 1.0f;
+  eq.m.params.cnp.Kad2PO4 = 0.3f;
+  eq.m.params.ss.des = {2.0f, 4.0f};
+  eq.state(0, eq.m.cols.colPO4) = 0.3f;
+  eq.state(0, eq.m.cols.colSSOL[0]) = 200.0f;
+  nut::CALCPO4(eq.m, eq.ph, eq.cells);
+  EXPECT_FLOAT_EQ(eq.step(0, eq.m.cols.colPIP), 0.0f);
+}
+
+// Denitrification: full rate without oxygen, half at DO = KN2, limited by the
+// labile DOC it oxidises at 1.25 units of carbon per unit of nitrogen.
+TEST(Nitrate, DenitrificationIsInhibitedByOxygenAndLimitedByCarbon) {
+  struct Case {
+    float DO, DOC, wantRate, wantDOC;
+  };
+  const float dt = 0.1f;
+  const Case cases[] = {
+      // potential 1.0/d (koN2 0.5 x NO3 2); DOC 0.1 allows only 0.8 x 0.1 / 0.1.
+      {0.0f, 0.1f, -0.8f, 0.0f},
+      {0.0f, 10.0f, -1.0f, 10.0f - 1.25f * 0.1f},
+      {3.0f, 10.0f, -0.5f, 10.0f - 1.25f * 0.05f},
+  };
+  for (const auto& c : cases) {
+    Column col(Options{.layers = 1, .inorganicC = true});
+    auto& k = col.m.cols;
+    col.m.run.DTday = dt;
+    col.m.params.cnp.koN2 = 0.5f;
+    col.m.params.cnp.vN2 = 1.07f;
+    col.m.params.cnp.KN2 = 3.0f;
+    col.m.nutrients.derived.nutDerivedOn = true;
+    col.m.nutrients.derived.DENIT.assign(1, 0.0f);
+    col.state(0, k.colNO3) = 2.0f;
+    col.state(0, k.colNH4) = 1.0f;
+    col.state(0, k.colDO) = c.DO;
+    col.step(0, k.colDOC[0]) = c.DOC;
+    col.step(0, k.colDON[0]) = 1.0f;
+    nut::CALCNH4ANDNO3(col.m, col.ph, col.cells);
+    EXPECT_NEAR(col.step(0, k.colNO3), 2.0f + dt * c.wantRate, 1e-6) << c.DO << " " << c.DOC;
+    EXPECT_NEAR(col.step(0, k.colDOC[0]), c.wantDOC, 1e-6);
+    // The carbon taken from DOC goes to DIC (as a rate) and the nitrogen leaves.
+    EXPECT_NEAR(col.step(0, k.colDIC), -1.25f * c.wantRate, 1e-5);
+    EXPECT_NEAR(col.m.nutrients.derived.DENIT[0], -dt * c.wantRate, 1e-6);
+    EXPECT_FLOAT_EQ(col.step(0, k.colNH4), 1.0f);
+  }
+}
+
+// NH4 takes its deficit from labile DON first, then NO3 from what is left.
+TEST(Nitrate, FloorsBorrowFromDONInTurn) {
+  Column col(Options{.layers = 1});
+  auto& k = col.m.cols;
+  col.m.run.DTday = 1.0f;
+  col.step(0, k.colNH4) = -0.3f;
+  col.step(0, k.colNO3) = -0.4f;
+  col.step(0, k.colDOC[0]) = 1.0f;
+  col.step(0, k.colDON[0]) = 0.5f;
+  nut::CALCNH4ANDNO3(col.m, col.ph, col.cells);
+  EXPECT_FLOAT_EQ(col.step(0, k.colNH4), kFloor);
+  EXPECT_FLOAT_EQ(col.step(0, k.colNO3), kFloor);
+  // 0.5 - 0.3 = 0.2 is not more than the nitrate deficit 0.4: kept.
+  EXPECT_NEAR(col.step(0, k.colDON[0]), 0.2f, 1e-6);
+}
+
+// POP decomposes from its start value but never more than the closed value
+// holds; what it loses goes to DOP as a rate, even when negative.
+TEST(OrganicNutrients, DecompositionIsLimitedByTheClosedValue) {
+  struct Case {
+    float rate, wantPOP, wantDOPRate;
+  };
+  const Case cases[] = {
+      {0.0f, 0.9f, 0.1f},      // 0.1 of 1.0 decomposed over the day
+      {-0.95f, 0.0f, 0.05f},   // only 0.05 left after the earlier losses
+      {-1.2f, 0.0f, -0.2f},    // earlier processes removed more than there was
+  };
+  for (const auto& c : cases) {
+    Column col(Options{.layers = 1});
+    auto& k = col.m.cols;
+    col.m.run.DTday = 1.0f;
+    col.m.params.cnp.POPmax = {0.1f, 0.0f};
+    col.m.params.bac.KDOB = 1.0f;
+    col.m.params.bac.fanB = 1.0f;
+    col.state(0, k.colPOP[0]) = 1.0f;
+    col.step(0, k.colPOP[0]) = c.rate;
+    nut::CALCPOP(col.m, col.ph, col.cells, col.points);
+    EXPECT_NEAR(col.step(0, k.colPOP[0]), c.wantPOP, 1e-6) << c.rate;
+    EXPECT_NEAR(col.step(0, k.colDOP[0]), c.wantDOPRate, 1e-6) << c.rate;
+  }
+}
+
+// The bacterial limitation: oxygen factor (DO + fanB KDOB)/(DO + KDOB) unless
+// the bacterial factor is smaller; DOP mineralises into phosphate.
+TEST(OrganicNutrients, MineralisationFollowsTheBacterialLimitation) {
+  Column col(Options{.layers = 2, .bacteria = true});
+  auto& k = col.m.cols;
+  col.m.run.DTday = 1.0f;
+  auto& bac = col.m.params.bac;
+  bac.fanB = 0.2f;
+  bac.KDOB = 1.0f;
+  bac.PbDOC = {0.5f, 0.0f};
+  bac.kOCB = 1.0f;
+  col.m.params.cnp.DOPmax = {0.1f, 0.0f};
+  col.Fill(k.colDOP[0], 1.0f);
+  col.state(0, k.colDO) = 0.0f;   // oxygen factor fanB = 0.2
+  col.state(0, k.colBAC) = 1.0f;  // bacterial factor 0.25
+  col.state(1, k.colDO) = 9.0f;   // oxygen factor 0.92
+  col.state(1, k.colBAC) = 1.0f;
+  nut::CALCDOP(col.m, col.ph, col.cells);
+  EXPECT_NEAR(col.step(0, k.colPO4), 0.1f * 0.2f, 1e-6);
+  EXPECT_NEAR(col.step(1, k.colPO4), 0.1f * 0.25f, 1e-6);
+  EXPECT_NEAR(col.step(1, k.colDOP[0]), 1.0f - 0.025f, 1e-6);
+}
+
+// Settled POP lifted by the bottom stress reaches the bottom cell as a
+// concentration; the sediment loses the same mass (a debit that is kept).
+TEST(OrganicNutrients, ResuspensionConservesMass) {
+  Column col(Options{.layers = 2});
+  auto& k = col.m.cols;
+  col.m.resuspension.alpPOM = {1.0e-3f, 0.0f};
+  col.m.resuspension.KTPOM = {1.0f, 0.0f};
+  col.m.params.cnp.tcPOM = {0.1f, 0.0f};
+  k.sedFraction[static_cast<std::size_t>(k.colPOP[0] - 1)] = 0.5f;
+  col.stress = {0.3f, 0.05f};  // point 1 stays below the critical stress
+  col.Bind();
+  for (int p = 0; p < 2; ++p) col.m.WQ3D.sed(p, k.colPOP[0]) = 50.0f;
+  col.m.WQ3F.sed(0, k.colPOP[0]) = -1.0f;  // an earlier debit of the step
+  nut::CALCPOP(col.m, col.ph, col.cells, col.points);
+  const float gained = col.step(0, k.colPOP[0]) * col.DZ[0] * col.area[0];
+  const float lost = -(col.m.WQ3F.sed(0, k.colPOP[0]) + 1.0f);
+  EXPECT_GT(gained, 0.0f);
+  EXPECT_NEAR(gained, lost, 1e-4f * lost);
+  EXPECT_FLOAT_EQ(col.step(1, k.colPOP[0]), 0.0f);
+  EXPECT_FLOAT_EQ(col.m.WQ3F.sed(1, k.colPOP[0]), 0.0f);
+
+  // A bottom cell without thickness receives nothing and the matter stays.
+  col.DZ = {0.0f, 1.0f};
+  col.Bind();
+  col.m.WQ3F.a3d.Clear();
+  col.m.WQ3F.sed.Clear();
+  nut::CALCPOP(col.m, col.ph, col.cells, col.points);
+  EXPECT_FLOAT_EQ(col.m.WQ3F.sed(0, k.colPOP[0]), 0.0f);
+}
+
+// PIP rises with suspended solids 1 and 2 in proportion to its share of their
+// settled amount, never more than the point holds.
+TEST(ParticulateInorganic, ResuspensionFollowsTheSolids) {
+  Column col(Options{.layers = 1, .solids = true});
+  auto& k = col.m.cols;
+  col.m.resuspension.alpSS = {1.0f, 1.0f};
+  col.m.resuspension.KTSS = {0.0f, 0.0f};
+  col.m.params.ss.tcs = {0.1f, 0.1f};
+  k.sedFraction[static_cast<std::size_t>(k.colSSOL[0] - 1)] = 1.0f;
+  k.sedFraction[static_cast<std::size_t>(k.colSSOL[1] - 1)] = 1.0f;
+  col.stress = {10.0f};
+  col.Bind();
+  auto& sed = col.m.WQ3D.sed;
+  sed(0, k.colSSOL[0]) = 100.0f;
+  sed(0, k.colSSOL[1]) = 100.0f;
+  sed(0, k.colPIP) = 4.0f;
+  nut::CALCPIP(col.m, col.ph, col.cells, col.points);
+  // The solids' flux is capped at lifting all of them in one step, so the
+  // whole settled PIP rises: 4 g into 100 m^3.
+  EXPECT_NEAR(col.m.WQ3F.sed(0, k.colPIP), -4.0f, 1e-5);
+  EXPECT_NEAR(col.step(0, k.colPIP), 4.0f / (col.DZ[0] * col.area[0]), 1e-6);
+
+  // Without settled solids nothing rises, whatever PIP is settled.
+  Column none(Options{.layers = 1, .solids = true});
+  none.m.resuspension.alpSS = {1.0f, 1.0f};
+  none.stress = {10.0f};
+  none.Bind();
+  none.m.WQ3D.sed(0, none.m.cols.colPIP) = 4.0f;
+  nut::CALCPIP(none.m, none.ph, none.cells, none.points);
+  EXPECT_FLOAT_EQ(none.m.WQ3F.sed(0, none.m.cols.colPIP), 0.0f);
+}
+
+// Silica is closed and floored without borrowing.
+TEST(Silica, ClosesAndFloors) {
+  Column col(Options{.layers = 2, .silica = true});
+  auto& k = col.m.cols;
+  col.m.run.DTday = 0.5f;
+  col.state(0, k.colSiO2) = 1.0f;
+  col.state(1, k.colSiO2) = 1.0f;
+  col.step(0, k.colSiO2) = -1.0f;
+  col.step(1, k.colSiO2) = -4.0f;
+  nut::SILICA(col.m, col.ph, col.cells);
+  EXPECT_FLOAT_EQ(col.step(0, k.colSiO2), 0.5f);
+  EXPECT_FLOAT_EQ(col.step(1, k.colSiO2), kFloor);
+}
+
+// The static sediment releases and the air-water CO2 exchange need services
+// that are not built yet: such configurations are refused by name.
+TEST(Services, MissingServicesAreRefused) {
+  Column col(Options{.layers = 1, .candi = false});
+  auto out = testsupport::Capture([&] { nut::PHOSPHORUSSEDFLUX(col.m, col.ph, col.cells); });
+  EXPECT_TRUE(out.stopped);
+  EXPECT_EQ(out.stopMessage, "PHOSPHORUSSEDFLUX:  the static sediment release of phosphorus is not yet supported");
+  out = testsupport::Capture([&] { nut::CheckChemistryServices(col.m); });
+  EXPECT_NE(out.stopMessage.find("static sediment release"), std::string::npos);
+
+  Column dic(Options{.layers = 1, .inorganicC = true});
+  out = testsupport::Capture([&] { nut::CheckChemistryServices(dic.m); });
+  EXPECT_NE(out.stopMessage.find("pCO2"), std::string::npos);
+
+  Column fine(Options{.layers = 1});
+  out = testsupport::Capture([&] { nut::CheckChemistryServices(fine.m); });
+  EXPECT_FALSE(out.stopped);
+}
+
+}  // namespace
+
+namespace {
+
+// The progress lines of a routine, with those of the resuspension it calls.
+TEST(DebugLines, ParticulateRoutinesReportTheirStages) {
+  Column col(Options{.layers = 1, .solids = true});
+  std::ostringstream debug;
+  col.m.debug.file = &debug;
+  col.m.debug.currentStep = 1;
+  nut::CALCPIP(col.m, col.ph, col.cells, col.points);
+  nut::CALCPOP(col.m, col.ph, col.cells, col.points);
+  const std::vector<std::string> want = {
+      "Start PIP updates",
+      "      Start resuspension routine...",
+      "      resuspension routine OK",
+      "      Start resuspension routine...",
+      "      resuspension routine OK",
+      "    PIP resuspension OK",
+      "PIP update OK",
+      "",
+      "Start POP updates",
+      "     POP decomposition OK",
+      "      Start resuspension routine...",
+      "      resuspension routine OK",
+      "    POP resuspension OK",
+      "    POP update OK",
+  };
+  EXPECT_EQ(testsupport::Lines(debug.str()), want);
+}
+
+}  // namespace
