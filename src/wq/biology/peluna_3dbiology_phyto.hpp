@@ -80,6 +80,7 @@ struct SettledStore {
   std::int64_t survivalSteps = 1;
   float alp = 0, KT = 0, tc = 0;  // resuspension rate, half-saturation mass, critical stress
   std::optional<int> g;           // the group, for its biomass (carbon conversion by Ycc)
+  bool bookConversion = true;     // false: the converted store is not credited anywhere
 };
 
 // Resuspension rate [mass per volume per day] from the settled store into

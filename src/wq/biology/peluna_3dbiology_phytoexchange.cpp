@@ -43,6 +43,32 @@ void stages::OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   }
 }
 
+void stages::Toxins(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
+  auto& w = m.phyto.work;
+  const std::size_t n = cells.size();
+  const std::size_t s = grp.slot();
+  const auto& ph = m.params.phyto;
+  const float fres = ph.fres[s];
+  auto resp = First(w.respRate, n), growth = First(w.growthRate, n);
+  auto ratio = First(w.a, n), produced = First(w.b, n), R = First(w.store, n);
+  const int column = m.cols.colTX[static_cast<std::size_t>(grp.TX - 1)];
+  const auto& a3d = m.WQ3D.a3d;
+  const float dt = m.run.DTday;
+  StageLine(m, "Begin algal toxin/metabolite production ...");
+  // The production ratio rises from IXmin without growth to IXmax at the
+  // maximum growth rate (a group that cannot grow stays at IXmin).
+  const float Pmax = ph.Pmax[s];
+  for (std::size_t k = 0; k < n; ++k) {
+    ratio[k] = Pmax != 0.0f ? growth[k] / Pmax * (ph.IXmax[s] - ph.IXmin[s]) + ph.IXmin[s] : ph.IXmin[s];
+    produced[k] = ratio[k] * ((1.0f - fres) * resp[k]);
+    const float X = a3d(cells[k], column);
+    const float d = produced[k] - ph.mX[s] * in.temperature[static_cast<std::size_t>(cells[k])] * X;
+    R[k] = X + d * dt;
+  }
+  StageLine(m, "Algal toxin/metabolite update OK");
+  for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(static_cast<int>(k), column) = R[k] - a3d(cells[k], column);
+}
+
 void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                                  const PhytoGroup& grp) {
   auto& w = m.phyto.work;
@@ -93,112 +119,153 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   StageLine(m, "biomass change OK");
 }
 
-void stages::FixedRatioNutrients(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
-                                 const PhytoGroup& grp) {
+namespace {
+
+// What the nutrient stages of a group's pass share: the rates per day of the
+// pass, the biomass at the start of the step, the step and the print test.
+struct NutrientPass {
+  std::size_t n, s, ts;
+  bool print;
+  float f, dt, fdom;
+  std::span<float> growth, resp, B;
+  NutrientPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp)
+      : n(cells.size()),
+        s(grp.slot()),
+        ts(static_cast<std::size_t>(in.tsPos)),
+        print(in.isPrintStep && ts < n),
+        f(m.phyto.phytoUnitFactor),
+        dt(m.run.DTday),
+        fdom(m.params.phyto.fdom[s]),
+        growth(First(m.phyto.work.growthRate, n)),
+        resp(First(m.phyto.work.respRate, n)),
+        B(First(m.phyto.work.B, n)) {}
+};
+
+int Row(std::size_t k) { return static_cast<int>(k); }
+
+// Uptake U = -ratio growth B / f at a fixed ratio, per day.
+void FixedUptake(const NutrientPass& x, float ratio, std::span<float> U) {
+  for (std::size_t k = 0; k < x.n; ++k) U[k] = -ratio * x.growth[k] * x.B[k] / x.f;
+}
+
+// Release by respiration E = resp ratio B / f, per day, into the labile
+// dissolved (share fdom) and particulate organic columns.
+void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::span<float> E, int dissolved,
+                  int particulate) {
+  auto& F = m.WQ3F.a3d;
+  for (std::size_t k = 0; k < x.n; ++k) E[k] = x.resp[k] * ratio * x.B[k] / x.f;
+  for (std::size_t k = 0; k < x.n; ++k) F(Row(k), dissolved) += E[k] * x.fdom;
+  for (std::size_t k = 0; k < x.n; ++k) F(Row(k), particulate) += E[k] * (1.0f - x.fdom);
+}
+
+}  // namespace
+
+void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
+  const NutrientPass x(m, in, cells, grp);
   auto& w = m.phyto.work;
-  const std::size_t n = cells.size();
-  const std::size_t s = grp.slot();
   const auto& cols = m.cols;
   const auto& ph = m.params.phyto;
-  const auto& a3d = m.WQ3D.a3d;
   auto& F = m.WQ3F.a3d;
   auto& flux = m.phyto.flux;
   auto& acc = m.phyto.acc;
-  const float f = m.phyto.phytoUnitFactor;
-  const float dt = m.run.DTday;
-  const float fdom = ph.fdom[s];
-  const auto ts = static_cast<std::size_t>(in.tsPos);
-  const bool print = in.isPrintStep && ts < n;
-  auto growth = First(w.growthRate, n), resp = First(w.respRate, n), B = First(w.B, n), fNfix = First(w.fNfix, n);
+  const std::size_t n = x.n, ts = x.ts;
+  const float dt = x.dt;
   auto pn = First(w.pn, n), U = First(w.a, n), Fx = First(w.b, n), E = First(w.c, n);
-  auto row = [](std::size_t k) { return static_cast<int>(k); };
-  auto cell = [&](std::size_t k) { return static_cast<std::size_t>(cells[k]); };
 
   // Stage 20a: ammonium preference.
   for (std::size_t k = 0; k < n; ++k) {
-    U[k] = a3d(cells[k], cols.colNH4);
-    Fx[k] = a3d(cells[k], cols.colNO3);
+    U[k] = m.WQ3D.a3d(cells[k], cols.colNH4);
+    Fx[k] = m.WQ3D.a3d(cells[k], cols.colNO3);
   }
   peluna_utilities::PN(pn, m.params.nutrient, peluna_params::kNutSlotPhyto + grp.g - 1, U, Fx);
   if (ts < n) flux.phyNH4PrefCell += pn[ts];
+  if (grp.IN != 0) return;
 
   // Stage 20b: nitrogen at the fixed ratio.
-  if (grp.IN == 0) {
-    const float INcon = ph.INcon[s];
-    for (std::size_t k = 0; k < n; ++k) U[k] = -INcon * growth[k] * B[k] / f;
-    if (grp.NF != 0) {
-      // A fixer covers its demand by fixation as far as its capacity goes and
-      // takes only the rest from the dissolved inorganic nitrogen.
-      const float rate = ph.NFixationRate[s];
-      for (std::size_t k = 0; k < n; ++k) {
-        const float capacity = rate * fNfix[k] * B[k] / f;
-        Fx[k] = std::clamp(capacity, 0.0f, -U[k]);
-        U[k] = U[k] + Fx[k];
-      }
-      if (print) flux.phyNFixCell += dt * Fx[ts];
-      StageLine(m, "  nitrogen fixed OK");
-    }
-    for (std::size_t k = 0; k < n; ++k) F(row(k), cols.colNH4) += U[k] * pn[k];
-    for (std::size_t k = 0; k < n; ++k) F(row(k), cols.colNO3) += (1.0f - pn[k]) * U[k];
-    if (print) {
-      flux.phyNH4Cell += dt * U[ts] * pn[ts];
-      flux.phyNO3Cell += (1.0f - pn[ts]) * dt * U[ts];
-    }
-    if (acc.uptake) {
-      for (std::size_t k = 0; k < n; ++k) acc.PHYNUP[cell(k)] += U[k] * dt;
-    }
-    for (std::size_t k = 0; k < n; ++k) E[k] = resp[k] * INcon * B[k] / f;
-    for (std::size_t k = 0; k < n; ++k) F(row(k), cols.colDON[peluna::kLabile]) += E[k] * fdom;
-    for (std::size_t k = 0; k < n; ++k) F(row(k), cols.colPON[peluna::kLabile]) += E[k] * (1.0f - fdom);
-    if (print) {
-      flux.phyDONCell += dt * E[ts] * fdom;
-      flux.phyPONCell += (1.0f - fdom) * dt * E[ts];
-    }
-    if (acc.excretion) {
-      for (std::size_t k = 0; k < n; ++k) acc.PHYNEX[cell(k)] += dt * E[k] * fdom;
-    }
-    StageLine(m, "nitrogen uptake OK");
-  }
-
-  // Stage 21a: phosphorus at the fixed ratio.
-  if (grp.IP == 0) {
-    const float IPcon = ph.IPcon[s];
-    for (std::size_t k = 0; k < n; ++k) U[k] = -IPcon * growth[k] * B[k] / f;
-    for (std::size_t k = 0; k < n; ++k) F(row(k), cols.colPO4) += U[k];
-    if (print) flux.phyPO4Cell += dt * U[ts];
-    if (acc.uptake) {
-      for (std::size_t k = 0; k < n; ++k) acc.PHYPUP[cell(k)] += U[k] * dt;
-    }
-    StageLine(m, "phosphorus uptake OK");
-    for (std::size_t k = 0; k < n; ++k) E[k] = resp[k] * IPcon * B[k] / f;
-    for (std::size_t k = 0; k < n; ++k) F(row(k), cols.colDOP[peluna::kLabile]) += E[k] * fdom;
-    for (std::size_t k = 0; k < n; ++k) F(row(k), cols.colPOP[peluna::kLabile]) += E[k] * (1.0f - fdom);
-    if (print) {
-      flux.phyDOPCell += E[ts] * fdom * dt;
-      flux.phyPOPCell += (1.0f - fdom) * E[ts] * dt;
-    }
-    if (acc.excretion) {
-      for (std::size_t k = 0; k < n; ++k) acc.PHYPEX[cell(k)] += dt * E[k] * fdom;
-    }
-    StageLine(m, "DOP/POP excretion/mortality OK");
-  }
-
-  // Stage 21c: silica of the diatoms; what respiration frees settles to the
-  // sediment point below the cell, as an amount over the step.
-  if (grp.g >= kFirstDiatom) {
-    const float Sicon = ph.Sicon[s];
-    for (std::size_t k = 0; k < n; ++k) U[k] = -Sicon * growth[k] * B[k] / f;
-    for (std::size_t k = 0; k < n; ++k) F(row(k), cols.colSiO2) += U[k];
-    if (print) flux.phySiCell += dt * U[ts];
-    const int q = cols.SedColumnOf(cols.colSiO2);
-    const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  const float INcon = ph.INcon[x.s];
+  FixedUptake(x, INcon, U);
+  if (grp.NF != 0) {
+    // A fixer covers its demand by fixation as far as its capacity goes and
+    // takes only the rest from the dissolved inorganic nitrogen.
+    const float rate = ph.NFixationRate[x.s];
+    auto fNfix = First(w.fNfix, n);
     for (std::size_t k = 0; k < n; ++k) {
-      const float ES = resp[k] * Sicon * B[k] / f;
-      const std::size_t c = cell(k);
-      const float amount = lake ? ES * in.DZ[c] * in.layerArea[c] : ES * in.DZ[c] * in.dx[c] * in.dy[c];
-      const int p = in.bot2sed[c];
-      m.WQ3F.sed(p, q) = amount * dt + m.WQ3F.sed(p, q);
+      const float capacity = rate * fNfix[k] * x.B[k] / x.f;
+      Fx[k] = std::clamp(capacity, 0.0f, -U[k]);
+      U[k] = U[k] + Fx[k];
     }
+    if (x.print) flux.phyNFixCell += dt * Fx[ts];
+    StageLine(m, "  nitrogen fixed OK");
+  }
+  for (std::size_t k = 0; k < n; ++k) F(Row(k), cols.colNH4) += U[k] * pn[k];
+  for (std::size_t k = 0; k < n; ++k) F(Row(k), cols.colNO3) += (1.0f - pn[k]) * U[k];
+  if (x.print) {
+    flux.phyNH4Cell += dt * U[ts] * pn[ts];
+    flux.phyNO3Cell += (1.0f - pn[ts]) * dt * U[ts];
+  }
+  if (acc.uptake) {
+    for (std::size_t k = 0; k < n; ++k) acc.PHYNUP[static_cast<std::size_t>(cells[k])] += U[k] * dt;
+  }
+  FixedRelease(m, x, INcon, E, cols.colDON[peluna::kLabile], cols.colPON[peluna::kLabile]);
+  if (x.print) {
+    flux.phyDONCell += dt * E[ts] * x.fdom;
+    flux.phyPONCell += (1.0f - x.fdom) * dt * E[ts];
+  }
+  if (acc.excretion) {
+    for (std::size_t k = 0; k < n; ++k) acc.PHYNEX[static_cast<std::size_t>(cells[k])] += dt * E[k] * x.fdom;
+  }
+  StageLine(m, "nitrogen uptake OK");
+}
+
+void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                             const PhytoGroup& grp) {
+  const NutrientPass x(m, in, cells, grp);
+  auto& w = m.phyto.work;
+  const auto& cols = m.cols;
+  auto& flux = m.phyto.flux;
+  auto& acc = m.phyto.acc;
+  const std::size_t n = x.n, ts = x.ts;
+  const float dt = x.dt;
+  auto U = First(w.a, n), E = First(w.c, n);
+  const float IPcon = m.params.phyto.IPcon[x.s];
+  FixedUptake(x, IPcon, U);
+  for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(Row(k), cols.colPO4) += U[k];
+  if (x.print) flux.phyPO4Cell += dt * U[ts];
+  if (acc.uptake) {
+    for (std::size_t k = 0; k < n; ++k) acc.PHYPUP[static_cast<std::size_t>(cells[k])] += U[k] * dt;
+  }
+  StageLine(m, "phosphorus uptake OK");
+  FixedRelease(m, x, IPcon, E, cols.colDOP[peluna::kLabile], cols.colPOP[peluna::kLabile]);
+  if (x.print) {
+    flux.phyDOPCell += E[ts] * x.fdom * dt;
+    flux.phyPOPCell += (1.0f - x.fdom) * E[ts] * dt;
+  }
+  if (acc.excretion) {
+    for (std::size_t k = 0; k < n; ++k) acc.PHYPEX[static_cast<std::size_t>(cells[k])] += dt * E[k] * x.fdom;
+  }
+  StageLine(m, "DOP/POP excretion/mortality OK");
+}
+
+void stages::Silica(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
+  if (grp.g < kFirstDiatom) return;
+  const NutrientPass x(m, in, cells, grp);
+  const auto& cols = m.cols;
+  const std::size_t n = x.n;
+  auto U = First(m.phyto.work.a, n);
+  const float Sicon = m.params.phyto.Sicon[x.s];
+  FixedUptake(x, Sicon, U);
+  for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(Row(k), cols.colSiO2) += U[k];
+  if (x.print) m.phyto.flux.phySiCell += x.dt * U[x.ts];
+  // What respiration frees settles to the sediment point below the cell, as
+  // an amount over the step.
+  const int q = cols.SedColumnOf(cols.colSiO2);
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  for (std::size_t k = 0; k < n; ++k) {
+    const float ES = x.resp[k] * Sicon * x.B[k] / x.f;
+    const auto c = static_cast<std::size_t>(cells[k]);
+    const float amount = lake ? ES * in.DZ[c] * in.layerArea[c] : ES * in.DZ[c] * in.dx[c] * in.dy[c];
+    const int p = in.bot2sed[c];
+    m.WQ3F.sed(p, q) = amount * x.dt + m.WQ3F.sed(p, q);
   }
 }
 

@@ -45,10 +45,6 @@ void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   RefuseUnless(!sw.simSloughed, "the sloughed vegetation step");
   RefuseUnless(!sw.simOrgChm, "the algal stores of geochemical components");
   RefuseUnless(!c.itsf, "the integrated time series of the phytoplankton (itsf)");
-  RefuseUnless(m.phyto.IN.count == 0, "the internal nitrogen store of phytoplankton");
-  RefuseUnless(m.phyto.IP.count == 0, "the internal phosphorus store of phytoplankton");
-  RefuseUnless(m.phyto.IC.count == 0, "the internal carbon store of phytoplankton");
-  RefuseUnless(m.phyto.TX.count == 0, "the algal toxin store");
   m.phyto.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)));
 }
 
@@ -102,8 +98,23 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     st::LimitationAndGrowth(m, in, cells, grp);
     st::RespirationCarbonOxygen(m, in, cells, grp, step);
     st::OrganicCarbon(m, in, cells, grp);
+    if (grp.TX != 0) st::Toxins(m, in, cells, grp);
     st::PredationAndBiomass(m, in, cells, grp);
-    st::FixedRatioNutrients(m, in, cells, grp);
+    st::FixedNitrogen(m, in, cells, grp);
+    if (grp.IN != 0) {
+      st::InternalNitrogen(m, in, cells, grp, step);
+      st::StageLine(m, "dynamic internal nitrogen OK");
+    }
+    if (grp.IP == 0) st::FixedPhosphorus(m, in, cells, grp);
+    if (grp.IP != 0) {
+      st::InternalPhosphorus(m, in, cells, grp, step);
+      st::StageLine(m, "dynamic internal phosphorus OK");
+    }
+    st::Silica(m, in, cells, grp);
+    if (grp.IC != 0) {
+      st::InternalCarbon(m, in, cells, grp, step);
+      st::StageLine(m, "internal carbon store OK");
+    }
     // The step record takes the change of the biomass over the step.
     const int colB = m.cols.colPhyto[static_cast<std::size_t>(i)];
     for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(static_cast<int>(k), colB) = w.Bnew[k] - w.B[k];

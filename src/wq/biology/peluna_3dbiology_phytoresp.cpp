@@ -105,7 +105,7 @@ void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
       int p = 0;
       if (!isBottom(k, p)) continue;
       const float area = in.sedArea[static_cast<std::size_t>(p)];
-      if (area > 0.0f) {
+      if (area > 0.0f && store.bookConversion) {
         m.WQ3F.sed(p, store.pocSedColumn) += toCarbon * sed(p, store.sedColumn) / (m.run.DT * area);
       }
     }

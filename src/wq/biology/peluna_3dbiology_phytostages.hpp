@@ -21,8 +21,25 @@ void OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
 // Losses to grazers as a specific rate, and the new biomass.
 void PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
 
-// Nitrogen, phosphorus and silica exchanged at the fixed ratios.
-void FixedRatioNutrients(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+// The toxin or metabolite store of a group that carries one.
+void Toxins(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+
+// The ammonium preference, and nitrogen at the fixed ratio (with fixation)
+// for a group without an internal nitrogen store.
+void FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+// Phosphorus at the fixed ratio, for a group without an internal store.
+void FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+// Silica of the diatoms.
+void Silica(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+
+// The internal stores of nitrogen, phosphorus and carbon; each writes the
+// change of its store into the step record.
+void InternalNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                      std::int64_t step);
+void InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                        std::int64_t step);
+void InternalCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                    std::int64_t step);
 
 // A debug line of a stage: four blanks and the text.
 void StageLine(const peluna::Model& m, std::string_view text);

@@ -77,6 +77,7 @@ struct PhytoSeries {
   float growth = 0, resuspension = 0;                  // of the last group of the step
   float zooLoss = 0, clamLoss = 0;                      // carbon per day
   float CX = 0, CN = 0;                                 // internal carbon bounds
+  float fIC = 0, fLightIC = 0, carbonUptake = 0;        // of the internal carbon store
   std::array<float, kNumPhytoGroupNumbers> salLimTS{};   // salinity factor at the time-series cell
   std::array<float, kNumPhytoGroupNumbers> salLimMean{};  // its mean over the listed cells
 };
@@ -103,11 +104,12 @@ struct PhytoWork {
   std::vector<float> a, b, c, d, e;            // scratch
   std::vector<float> settled, stress, area;    // resuspension, by listed cell
   std::vector<float> pn;                       // ammonium preference
+  std::vector<float> store;                    // new value of an internal store
   std::vector<float> light, meanLimit;         // by cell: the clear-day light profile of the carbon bounds
 
   void Resize(std::size_t n) {
     for (auto* v : {&fT, &fN, &fP, &fSi, &fLight, &fChem, &fNfix, &growthRate, &gainRate, &respRate, &bivalveFilt,
-                    &clamFilt, &B, &Bnew, &a, &b, &c, &d, &e, &settled, &stress, &area, &pn, &light,
+                    &clamFilt, &B, &Bnew, &a, &b, &c, &d, &e, &settled, &stress, &area, &pn, &store, &light,
                     &meanLimit}) {
       v->assign(n, 0.0f);
     }

@@ -13,7 +13,9 @@ namespace phytotest {
 
 // Column numbers of the fixture.
 enum Col : int {
-  kNH4 = 1, kNO3, kPO4, kDO, kDIC, kDOC, kPOC, kDON, kPON, kDOP, kPOP, kSiO2, kEXTC, kFirstGroup
+  kNH4 = 1, kNO3, kPO4, kDO, kDIC, kDOC, kPOC, kDON, kPON, kDOP, kPOP, kSiO2, kEXTC,
+  kIN, kIP, kIC, kCN, kCX, kTX, kDN,  // stores of the first group, when it is given them
+  kFirstGroup
 };
 
 struct Fixture {
@@ -149,6 +151,14 @@ struct Fixture {
       Set(k, kDIC, 20.0f);
       for (int i = 0; i < ngroups; ++i) Set(k, kFirstGroup + i, 10.0f);
     }
+  }
+
+  // Gives the first configured group the store of `index` in column `column`.
+  void GiveStore(peluna::StoreIndex peluna::PhytoState::*index, std::vector<int> peluna::Columns::*list, int column) {
+    const int g = m.config.aphy[0];
+    (m.phyto.*index).idx[static_cast<std::size_t>(g - 1)] = 1;
+    (m.phyto.*index).count = 1;
+    m.cols.*list = {column};
   }
 
   void SetStep(float DT) {

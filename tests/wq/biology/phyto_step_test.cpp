@@ -293,7 +293,7 @@ TEST(PhytoStep, SetUpRefusesWhatIsNotAvailable) {
       {"zooplankton grazing on phytoplankton", [](peluna::Model& m) { m.sw.simZoo = true; }},
       {"fish grazing on phytoplankton", [](peluna::Model& m) { m.sw.simFish = true; }},
       {"clam grazing on phytoplankton", [](peluna::Model& m) { m.config.nclm = 1; }},
-      {"the internal nitrogen store of phytoplankton", [](peluna::Model& m) { m.phyto.IN.count = 1; }},
+      {"the algal stores of geochemical components", [](peluna::Model& m) { m.sw.simOrgChm = true; }},
       {"the integrated time series of the phytoplankton (itsf)", [](peluna::Model& m) { m.config.itsf = true; }},
   };
   for (const auto& c : cases) {
