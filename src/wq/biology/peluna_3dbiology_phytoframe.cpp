@@ -91,8 +91,10 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     if (m.debug.file != nullptr && m.debug.currentStep > 0) {
       std::string_view name = m.phyto.groupNames[grp.slot()];
       name = name.substr(0, std::min(name.size(), kGroupNameWidth));
-      *m.debug.file << "  start algal group " << ffmt::I(grp.g, 2) << " : " << name
-                    << std::string(kGroupNameWidth - name.size(), ' ') << '\n';
+      auto& out = *m.debug.file;
+      out << "  start algal group " << ffmt::I(grp.g, 2) << " : " << name;
+      for (std::size_t k = name.size(); k < kGroupNameWidth; ++k) out << ' ';
+      out << '\n';
     }
     PHYTOLIMIT(m, in, cells, grp);
     st::LimitationAndGrowth(m, in, cells, grp);
