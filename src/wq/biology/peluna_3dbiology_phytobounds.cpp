@@ -11,13 +11,6 @@ namespace peluna_3dbiology {
 
 namespace {
 
-// One store kind: its column, its sediment column and its ratio bounds.
-struct StoreBounds {
-  int column = 0;
-  int sedColumn = 0;
-  float lo = 0, hi = 0;
-};
-
 // Applies `rule(B, S)` to every listed cell, then every sediment point.
 template <class Rule>
 void EachWaterAndSettled(peluna::Model& m, Cells cells, int colB, int column, Rule rule) {

@@ -10,11 +10,11 @@
 
 namespace peluna_3dbiology {
 
+using stages::First;
+
 namespace {
 
 constexpr int kFirstDiatom = 6;  // groups 6 and 7 take up silica
-
-std::span<float> First(std::vector<float>& v, std::size_t n) { return std::span<float>(v).first(n); }
 
 }  // namespace
 

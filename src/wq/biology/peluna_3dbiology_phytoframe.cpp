@@ -10,15 +10,13 @@
 
 namespace peluna_3dbiology {
 
+using stages::DebugText;
+
 namespace {
 
 // A process that later work provides: a run that would reach it is refused.
 void RefuseUnless(bool available, std::string_view what) {
   if (!available) zlt::Stop("PHYTOPLANKTON:  " + std::string(what) + " is not yet supported");
-}
-
-void DebugText(const peluna::Model& m, std::string_view text) {
-  if (m.debug.file != nullptr && m.debug.currentStep > 0) *m.debug.file << text << '\n';
 }
 
 // Seconds since midnight of the wall clock.

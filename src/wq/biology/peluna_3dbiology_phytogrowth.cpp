@@ -12,6 +12,8 @@
 
 namespace peluna_3dbiology {
 
+using stages::First;
+
 namespace pu = peluna_utilities;
 
 namespace {
@@ -22,8 +24,6 @@ constexpr float kDarkLimit = 5e-05f;  // light and factor below which the satura
 constexpr int kChlorophyllCurrency = 1;
 constexpr float kYccFloor = 15.0f;
 constexpr float kYccCeiling = 120.0f;
-
-std::span<float> First(std::vector<float>& v, std::size_t n) { return std::span<float>(v).first(n); }
 
 }  // namespace
 
@@ -39,6 +39,10 @@ PhytoGroup GroupAt(const peluna::Model& m, int i) {
   grp.NF = p.NF.of(grp.g);
   grp.DN = p.DN.of(grp.g);
   return grp;
+}
+
+void stages::DebugText(const peluna::Model& m, std::string_view text) {
+  if (m.debug.file != nullptr && m.debug.currentStep > 0) *m.debug.file << text << '\n';
 }
 
 void stages::StageLine(const peluna::Model& m, std::string_view text) {
@@ -141,6 +145,17 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     for (std::size_t k = 0; k < n; ++k) out[k] = a3d(cells[k], column);
   };
   gather(B, colB);
+  // The internal forms read the store ratio where the biomass is above its
+  // minimum; at or below it the external form (in c) stands, and no form
+  // without biomass.
+  auto storeRatio = [&](int column) {
+    for (std::size_t k = 0; k < n; ++k) a[k] = B[k] > minB ? a3d(cells[k], column) * f / B[k] : 0.0f;
+  };
+  auto externalAtMinimum = [&](std::span<float> limit) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!(B[k] > minB)) limit[k] = B[k] > 0.0f ? c[k] : 0.0f;
+    }
+  };
 
   // Stage 1: temperature.
   for (std::size_t k = 0; k < n; ++k) a[k] = in.temperature[static_cast<std::size_t>(cells[k])];
@@ -165,12 +180,9 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     pu::FN(fN, m.params.nutrient, nutSlot, std::nullopt, a, b);
   } else {
     pu::FN(c, m.params.nutrient, nutSlot, std::nullopt, a, b);
-    const int inCol = cols.colIN[static_cast<std::size_t>(grp.IN - 1)];
-    for (std::size_t k = 0; k < n; ++k) a[k] = B[k] > minB ? a3d(cells[k], inCol) * f / B[k] : 0.0f;
+    storeRatio(cols.colIN[static_cast<std::size_t>(grp.IN - 1)]);
     pu::FN(fN, m.params.nutrient, nutSlot, std::span<const float>(a));
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!(B[k] > minB)) fN[k] = B[k] > 0.0f ? c[k] : 0.0f;
-    }
+    externalAtMinimum(fN);
   }
   StageLine(m, "nitrogen limitation OK");
 
@@ -191,12 +203,9 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     pu::FP(fP, m.params.nutrient, nutSlot, std::nullopt, a);
   } else {
     pu::FP(c, m.params.nutrient, nutSlot, std::nullopt, a);
-    const int ipCol = cols.colIP[static_cast<std::size_t>(grp.IP - 1)];
-    for (std::size_t k = 0; k < n; ++k) a[k] = B[k] > minB ? a3d(cells[k], ipCol) * f / B[k] : 0.0f;
+    storeRatio(cols.colIP[static_cast<std::size_t>(grp.IP - 1)]);
     pu::FP(fP, m.params.nutrient, nutSlot, std::span<const float>(a));
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!(B[k] > minB)) fP[k] = B[k] > 0.0f ? c[k] : 0.0f;
-    }
+    externalAtMinimum(fP);
   }
   StageLine(m, "phosphorus limitation OK");
 

@@ -12,6 +12,9 @@
 
 namespace peluna_3dbiology {
 
+using stages::First;
+using stages::DebugText;
+
 namespace {
 
 constexpr int kFreshwaterClass = 0;
@@ -19,15 +22,9 @@ constexpr int kMarineClass = 1;
 constexpr int kEstuarineClass = 2;
 constexpr float kExhaustedCarbon = 1.0e-10f;  // mg C/L fixed where inorganic carbon runs out
 
-std::span<float> First(std::vector<float>& v, std::size_t n) { return std::span<float>(v).first(n); }
-
 // Limitation rising from B at zero salinity to 1 at the optimum Sop.
 float RisingToOptimum(float S, float Sop, float Bep) {
   return (Bep - 1.0f) * S * S / (Sop * Sop) - 2.0f * (Bep - 1.0f) * S / Sop + Bep;
-}
-
-void DebugText(const peluna::Model& m, std::string_view text) {
-  if (m.debug.file != nullptr && m.debug.currentStep > 0) *m.debug.file << text << '\n';
 }
 
 }  // namespace

@@ -41,7 +41,12 @@ void InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells
 void InternalCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
                     std::int64_t step);
 
-// A debug line of a stage: four blanks and the text.
+// A line of the debug report, written while it is open during a step; a
+// stage's line is indented by four blanks.
+void DebugText(const peluna::Model& m, std::string_view text);
 void StageLine(const peluna::Model& m, std::string_view text);
+
+// The first n values of a work array.
+inline std::span<float> First(std::vector<float>& v, std::size_t n) { return std::span<float>(v).first(n); }
 
 }  // namespace peluna_3dbiology::stages

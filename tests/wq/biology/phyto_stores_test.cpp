@@ -165,3 +165,39 @@ TEST(PhytoStores, ToxinProductionAndBreakdown) {
   const double expected = (0.1 * 0.3 * w.respRate[0] - 0.01 * 20.0 * 1.0) * fx.m.run.DTday;
   EXPECT_NEAR(fx.Rate(0, kTX), expected, 1e-7);
 }
+
+// The store never takes more ammonium or nitrate than the cell holds within
+// the step, nor phosphate below its threshold.
+TEST(PhytoStores, UptakeLimitedToWhatTheWaterHolds) {
+  Fixture fx = StoreGroup();
+  fx.SetStep(86400.0f);
+  fx.biocon().UNmax[3] = 500.0f;
+  fx.biocon().UPmax[3] = 500.0f;
+  fx.m.params.nutrient.Po[3] = 0.001f;
+  fx.Set(0, kNH4, 1.0e-5f);
+  fx.Set(0, kNO3, 1.0e-4f);
+  fx.Set(0, kPO4, 0.002f);
+  fx.Set(0, kIN, 2.0f * 10.0f / 1000.0f);
+  fx.Set(0, kIP, 0.2f * 10.0f / 1000.0f);
+  fx.Step();
+  const float dt = fx.m.run.DTday;
+  EXPECT_GE(fx.At(0, kNH4) + fx.Rate(0, kNH4) * dt, -1e-9f);
+  EXPECT_GE(fx.At(0, kNO3) + fx.Rate(0, kNO3) * dt, -1e-9f);
+  EXPECT_NEAR(fx.At(0, kPO4) + fx.Rate(0, kPO4) * dt, 0.001f, 1e-7f);
+  EXPECT_LT(fx.Rate(0, kNO3), 0.0f);
+}
+
+// Nitrogen limitation of a group with a store: the water's nitrogen at the
+// minimum biomass, the store's ratio just above it.
+TEST(PhytoStores, LimitationFormAtTheMinimumBiomass) {
+  for (const float B : {10.0f, 10.5f}) {
+    Fixture fx = StoreGroup();
+    fx.m.phyto.phytoMinBiomass[3] = 10.0f;
+    fx.Set(0, kFirstGroup, B);
+    fx.Set(0, kIN, 6.0f * B / 1000.0f);
+    fx.Step();
+    const float external = 0.5f / (0.5f + 0.05f);
+    const float internal = (1.0f - 2.0f / 6.0f) * 10.0f / 8.0f;
+    EXPECT_NEAR(fx.m.phyto.series.fN, B == 10.0f ? external : internal, 1e-5) << B;
+  }
+}
