@@ -179,15 +179,9 @@ void stages::InternalNitrogen(peluna::Model& m, const peluna::BioStepInputs& in,
   auto& F = m.WQ3F.a3d;
   const auto& nut = m.params.nutrient;
   const std::size_t ns = static_cast<std::size_t>(peluna_params::kNutSlotPhyto) + grp.slot();
-  NutrientStore st;
-  st.store = cols.colIN[static_cast<std::size_t>(grp.IN - 1)];
-  st.dissolvedOrganic = cols.colDON[peluna::kLabile];
-  st.particulateOrganic = cols.colPON[peluna::kLabile];
-  st.Umax = m.params.biocon.UNmax[ns];
-  st.Xmin = nut.INmin[ns];
-  st.Xmax = nut.INmax[ns];
-  st.nitrogen = true;
-  StorePass x(m, in, cells, grp, st);
+  StorePass x(m, in, cells, grp,
+              {cols.colIN[static_cast<std::size_t>(grp.IN - 1)], cols.colDON[peluna::kLabile],
+               cols.colPON[peluna::kLabile], m.params.biocon.UNmax[ns], nut.INmin[ns], nut.INmax[ns], true});
   const std::size_t n = x.n;
   const float dt = x.dt, KN = nut.KN[ns];
   auto pn = First(m.phyto.work.pn, n);
@@ -234,14 +228,9 @@ void stages::InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& i
   auto& F = m.WQ3F.a3d;
   const auto& nut = m.params.nutrient;
   const std::size_t ns = static_cast<std::size_t>(peluna_params::kNutSlotPhyto) + grp.slot();
-  NutrientStore st;
-  st.store = cols.colIP[static_cast<std::size_t>(grp.IP - 1)];
-  st.dissolvedOrganic = cols.colDOP[peluna::kLabile];
-  st.particulateOrganic = cols.colPOP[peluna::kLabile];
-  st.Umax = m.params.biocon.UPmax[ns];
-  st.Xmin = nut.IPmin[ns];
-  st.Xmax = nut.IPmax[ns];
-  StorePass x(m, in, cells, grp, st);
+  StorePass x(m, in, cells, grp,
+              {cols.colIP[static_cast<std::size_t>(grp.IP - 1)], cols.colDOP[peluna::kLabile],
+               cols.colPOP[peluna::kLabile], m.params.biocon.UPmax[ns], nut.IPmin[ns], nut.IPmax[ns], false});
   const std::size_t n = x.n;
   const float dt = x.dt, KP = nut.KP[ns], Po = nut.Po[ns];
   auto U = x.U;
