@@ -99,7 +99,7 @@ void PHYTOYCC(peluna::Model& m, int g, std::span<const float> fT, std::span<cons
     int count = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (B[i] != 0.0f) {
-        sum += (*IC)[i] * 1000.0f / B[i];
+        sum += (*IC)[i] * m.phyto.phytoUnitFactor / B[i];
         ++count;
       }
     }

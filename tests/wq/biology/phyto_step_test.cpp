@@ -308,3 +308,17 @@ TEST(PhytoStep, SetUpRefusesWhatIsNotAvailable) {
   EXPECT_FALSE(outcome.stopped);
   EXPECT_EQ(fx.m.phyto.work.fT.size(), 3u);
 }
+
+// Groups are visited in the configured order: group 7 first, in the column of
+// the first entry, with the constants of group 7.
+TEST(PhytoStep, GroupsTakeTheirColumnsByPositionAndConstantsByNumber) {
+  Fixture fx({7, 2});
+  fx.m.sw.simSilica = true;
+  fx.phyto().Pmax[6] = 0.0f;
+  fx.Step();
+  EXPECT_LT(fx.Rate(0, kFirstGroup), 0.0f);      // group 7 only respires
+  EXPECT_GT(fx.Rate(0, kFirstGroup + 1), 0.0f);  // group 2 grows
+  // Only the diatom frees silica to the sediment: 0.1/day x 20 x 10 / 1000
+  // over 1 m x 10^4 m^2 for an hour.
+  EXPECT_NEAR(fx.SedRate(0, kSiO2), 0.02 * 1.0e4 / 24.0, 1e-3);
+}
