@@ -8,6 +8,7 @@
 // number, not by position in the step's cell list.
 #pragma once
 
+#include <iosfwd>
 #include <span>
 
 namespace peluna {
@@ -40,6 +41,13 @@ struct BioStepInputs {
   double wqDate = 0.0;            // ordinal date of the step, YYYYDDD.fff
   float wqDayOfYear = 0.0f;       // day of year of the step, with its fraction
   double modelTime = 0.0;         // first value of every time-series row
+
+  // ---- where the rows of a print step go -----------------------------------------
+  // The open series files of the run (null: the file is not open and its row
+  // is dropped): "Files/Phytoplankton.WC", and each toxin store's file by
+  // store ordinal.
+  std::ostream* phytoplanktonWC = nullptr;
+  std::span<std::ostream* const> toxinWC;
 };
 
 }  // namespace peluna

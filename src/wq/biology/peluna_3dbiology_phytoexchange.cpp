@@ -4,6 +4,7 @@
 // biomass, and the nitrogen, phosphorus and silica it takes up and releases
 // at its fixed ratios to the biomass.
 #include <algorithm>
+#include <ostream>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
@@ -64,6 +65,18 @@ void stages::Toxins(peluna::Model& m, const peluna::BioStepInputs& in, Cells cel
     const float X = a3d(cells[k], column);
     const float d = produced[k] - ph.mX[s] * in.temperature[static_cast<std::size_t>(cells[k])] * X;
     R[k] = X + d * dt;
+  }
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  const auto t = static_cast<std::size_t>(grp.TX - 1);
+  if (in.isPrintStep && ts < n && t < in.toxinWC.size() && in.toxinWC[t] != nullptr) {
+    auto& rows = m.phyto.rows;
+    rows.line.clear();
+    const float X = a3d(cells[ts], column);
+    const float T = in.temperature[static_cast<std::size_t>(cells[ts])];
+    ffmt::FormatWriter row(rows.toxin, rows.line);
+    row << in.modelTime << R[ts] << ratio[ts] << produced[ts] * dt << -ph.mX[s] * T * X * dt;
+    row.End();
+    *in.toxinWC[t] << rows.line;
   }
   StageLine(m, "Algal toxin/metabolite update OK");
   for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(static_cast<int>(k), column) = R[k] - a3d(cells[k], column);

@@ -29,6 +29,27 @@ float TimeOfDay() {
 
 constexpr std::size_t kGroupNameWidth = 50;
 
+// The row of every group at the time-series cell: the new biomass of each
+// group, their total at the start of the step and the new internal carbon
+// stores.
+void WriteSummaryRow(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
+  const int ts = in.tsPos;
+  const int cell = cells[static_cast<std::size_t>(ts)];
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& F = m.WQ3F.a3d;
+  auto& rows = m.phyto.rows;
+  rows.line.clear();
+  ffmt::FormatWriter row(rows.summary, rows.line);
+  row << in.modelTime;
+  for (int col : m.cols.colPhyto) row << a3d(cell, col) + F(ts, col);
+  float total = 0.0f;
+  for (int col : m.cols.colPhyto) total += a3d(cell, col);
+  row << total;
+  for (int col : m.cols.colIC) row << a3d(cell, col) + F(ts, col);
+  row.End();
+  *in.phytoplanktonWC << rows.line;
+}
+
 }  // namespace
 
 void SETUP_PHYTOPLANKTON(peluna::Model& m) {
@@ -120,6 +141,8 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(static_cast<int>(k), colB) = w.Bnew[k] - w.B[k];
   }
 
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  if (in.isPrintStep && ts < n && in.phytoplanktonWC != nullptr) WriteSummaryRow(m, in, cells);
   if (nphy > 0) {
     m.phyto.flux.phyNH4PrefCell /= static_cast<float>(nphy);
     m.phyto.flux.phyNH4PrefMean /= static_cast<float>(nphy);

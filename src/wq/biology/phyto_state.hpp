@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/fortranformat.hpp"
+
 namespace peluna {
 
 inline constexpr int kNumPhytoGroupNumbers = 7;
@@ -116,6 +118,14 @@ struct PhytoWork {
   }
 };
 
+// Layouts of the phytoplankton's own time-series rows, compiled once, and the
+// buffer a row is formed in.
+struct PhytoRows {
+  ffmt::Format summary{"100E10.3"};      // Files/Phytoplankton.WC
+  ffmt::Format toxin{"E13.5,6E11.3"};    // a toxin store's series
+  std::string line;
+};
+
 struct PhytoState {
   // Set by the configuration.
   float phytoUnitFactor = 1.0f;  // 1000 with biomass in chlorophyll-a units, 1 in carbon units
@@ -145,6 +155,7 @@ struct PhytoState {
   float biologyTimer = 0.0f;
   int lastSurfCell = -1;  // the surface cell where the clear-day light profile starts  // s, wall-clock duration of the last debug biology step
   PhytoWork work;
+  PhytoRows rows;
 };
 
 }  // namespace peluna

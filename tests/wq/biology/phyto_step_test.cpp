@@ -322,3 +322,36 @@ TEST(PhytoStep, GroupsTakeTheirColumnsByPositionAndConstantsByNumber) {
   // over 1 m x 10^4 m^2 for an hour.
   EXPECT_NEAR(fx.SedRate(0, kSiO2), 0.02 * 1.0e4 / 24.0, 1e-3);
 }
+
+// On print steps the summary row holds the time, each group's new biomass,
+// their total at the start of the step; a toxin store writes its own row.
+TEST(PhytoStep, SummaryAndToxinRows) {
+  Fixture fx({4, 5});
+  fx.GiveStore(&peluna::PhytoState::TX, &peluna::Columns::colTX, kTX);
+  fx.phyto().IXmin[3] = 0.1f;
+  fx.phyto().IXmax[3] = 0.5f;
+  std::ostringstream summary, toxin;
+  std::ostream* toxinFiles[] = {&toxin};
+  fx.in.phytoplanktonWC = &summary;
+  fx.in.toxinWC = toxinFiles;
+  fx.in.modelTime = 15.5;
+  fx.Step();
+  const std::string row = summary.str();
+  ASSERT_EQ(row.size(), 4u * 10u + 1u);
+  EXPECT_EQ(row.substr(0, 10), " 0.155E+02");
+  auto field = [&](std::size_t k) { return std::stod(row.substr(10 * k, 10)); };
+  EXPECT_NEAR(field(1), 10.0 + fx.Rate(0, kFirstGroup), 0.05);  // three digits
+  EXPECT_NEAR(field(2), 10.0 + fx.Rate(0, kFirstGroup + 1), 0.05);
+  EXPECT_NEAR(field(3), 20.0, 1e-9);
+  const std::string tx = toxin.str();
+  ASSERT_EQ(tx.size(), 13u + 4u * 11u + 1u);
+  EXPECT_EQ(tx.substr(0, 13), "  0.15500E+02");
+  EXPECT_NEAR(std::stod(tx.substr(13, 11)), fx.Rate(0, kTX), 1e-6);
+
+  summary.str("");
+  toxin.str("");
+  fx.in.isPrintStep = false;
+  fx.Step();
+  EXPECT_EQ(summary.str(), "");
+  EXPECT_EQ(toxin.str(), "");
+}
