@@ -7,6 +7,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/fortranformat.hpp"
 
 namespace peluna {
 
@@ -25,6 +30,102 @@ struct StoreIndex {
   int of(int g) const { return idx[static_cast<std::size_t>(GroupSlot(g))]; }
 };
 
+// Exchanges of the current water-quality step that the biology hands to the
+// nutrient, carbon and oxygen processes for their time series. Cell members
+// hold the change over the step at the time-series cell, Mean members the
+// volume-weighted mean change; both change only on print steps, except the
+// ammonium preference pair, which every step sets to the mean preference
+// over the phytoplankton groups. Each owner (phytoplankton, zooplankton,
+// fish, jellyfish) clears its own members at the start of its step.
+struct StepFluxTotals {
+  // Phytoplankton: uptakes at the fixed ratio are negative, uptakes by
+  // internal stores positive; releases positive.
+  float phyO2Cell = 0, phyO2Mean = 0;
+  float phyDICCell = 0, phyDICMean = 0;
+  float phyDOCCell = 0, phyPOCCell = 0, phyDOCMean = 0, phyPOCMean = 0;
+  float phyNO3Cell = 0, phyNH4Cell = 0, phyNH4PrefCell = 0, phyDONCell = 0, phyPONCell = 0, phyNFixCell = 0;
+  float phyNO3Mean = 0, phyNH4Mean = 0, phyNH4PrefMean = 0, phyDONMean = 0, phyPONMean = 0, phyNFixMean = 0;
+  float phyPO4Cell = 0, phyDOPCell = 0, phyPOPCell = 0, phyPO4Mean = 0, phyDOPMean = 0, phyPOPMean = 0;
+  float phySiCell = 0;
+  // Zooplankton.
+  float zooO2Cell = 0, zooO2Mean = 0, zooDICCell = 0, zooDICMean = 0;
+  float zooNCell = 0, zooNMean = 0, zooFaecalNCell = 0, zooNSpareCell = 0;
+  float zooPCell = 0, zooPMean = 0, zooFaecalPCell = 0;
+  float zooBacGrazCell = 0, zooBacGrazMean = 0;
+  std::array<float, 2> zooPOCGrazCell{};  // labile, refractory
+  float zooPOCCell = 0;
+  // Fish and jellyfish.
+  float fishO2Cell = 0, fishO2Mean = 0, fishDICCell = 0, fishDICMean = 0;
+  float jellyO2Cell = 0, jellyO2Mean = 0, jellyPOCCell = 0, jellyCarbonCell = 0;
+  // Without an owner: set by the oxygen process, never cleared.
+  float nitrifiedNCell = 0;
+  float nitrogenSedSpare[5] = {};
+
+  // Clears the phytoplankton members.
+  void ClearPhyto() {
+    phyO2Cell = phyO2Mean = phyDICCell = phyDICMean = 0;
+    phyDOCCell = phyPOCCell = phyDOCMean = phyPOCMean = 0;
+    phyNO3Cell = phyNH4Cell = phyNH4PrefCell = phyDONCell = phyPONCell = phyNFixCell = 0;
+    phyNO3Mean = phyNH4Mean = phyNH4PrefMean = phyDONMean = phyPONMean = phyNFixMean = 0;
+    phyPO4Cell = phyDOPCell = phyPOPCell = phyPO4Mean = phyDOPMean = phyPOPMean = 0;
+    phySiCell = 0;
+  }
+};
+
+// The phytoplankton values of the time series: at the time-series cell, and
+// the salinity factors by group number.
+struct PhytoSeries {
+  float fN = 0, fP = 0, fLight = 0, fT = 0, fSi = 0;  // of the group selected for the series
+  float growth = 0, resuspension = 0;                  // of the last group of the step
+  float zooLoss = 0, clamLoss = 0;                      // carbon per day
+  float CX = 0, CN = 0;                                 // internal carbon bounds
+  float fIC = 0, fLightIC = 0, carbonUptake = 0;        // of the internal carbon store
+  std::array<float, kNumPhytoGroupNumbers> salLimTS{};   // salinity factor at the time-series cell
+  std::array<float, kNumPhytoGroupNumbers> salLimMean{};  // its mean over the listed cells
+};
+
+// Derived-output accumulators the biology adds to, by cell, each with the
+// flag that the derived-output set-up raises when one of its outputs is
+// requested (the vectors are then sized to the cells); returned and cleared
+// by the derived-output routines.
+struct BioAccumulators {
+  bool production = false;   // GPP, NPP (also behind ZPR and PPB)
+  bool respiration = false;  // CMR
+  bool uptake = false;       // PHYNUP, PHYPUP
+  bool excretion = false;    // PHYNEX, PHYPEX
+  std::vector<float> GPP, NPP, CMR, PHYNUP, PHYPUP, PHYNEX, PHYPEX;
+};
+
+// Per-cell work arrays of the phytoplankton step, one value per position of
+// the step's cell list: sized once to the number of cells, so the step never
+// allocates.
+struct PhytoWork {
+  std::vector<float> fT, fN, fP, fSi, fLight, fChem, fNfix;
+  std::vector<float> growthRate, gainRate, respRate, bivalveFilt, clamFilt;
+  std::vector<float> B, Bnew;                  // biomass at the start of the step and new biomass
+  std::vector<float> a, b, c, d, e;            // scratch
+  std::vector<float> settled, stress, area;    // resuspension, by listed cell
+  std::vector<float> pn;                       // ammonium preference
+  std::vector<float> store;                    // new value of an internal store
+  std::vector<float> light, meanLimit;         // by cell: the clear-day light profile of the carbon bounds
+
+  void Resize(std::size_t n) {
+    for (auto* v : {&fT, &fN, &fP, &fSi, &fLight, &fChem, &fNfix, &growthRate, &gainRate, &respRate, &bivalveFilt,
+                    &clamFilt, &B, &Bnew, &a, &b, &c, &d, &e, &settled, &stress, &area, &pn, &store, &light,
+                    &meanLimit}) {
+      v->assign(n, 0.0f);
+    }
+  }
+};
+
+// Layouts of the phytoplankton's own time-series rows, compiled once, and the
+// buffer a row is formed in.
+struct PhytoRows {
+  ffmt::Format summary{"100E10.3"};      // Files/Phytoplankton.WC
+  ffmt::Format toxin{"E13.5,6E11.3"};    // a toxin store's series
+  std::string line;
+};
+
 struct PhytoState {
   // Set by the configuration.
   float phytoUnitFactor = 1.0f;  // 1000 with biomass in chlorophyll-a units, 1 in carbon units
@@ -39,6 +140,22 @@ struct PhytoState {
   StoreIndex IN, IP, IC, TX, NF, DN;
   // True: the group keeps its constant carbon to chlorophyll-a ratio.
   std::array<bool, kNumPhytoGroupNumbers> fixedYcc{};
+
+  // Set by the initialisation.
+  std::array<std::string, kNumPhytoGroupNumbers> groupNames;  // 50-character descriptive names
+  bool gsDefaulted = false;  // every group writes its time series
+  // Survival period of settled biomass, in steps (at least 1), by group.
+  std::array<std::int64_t, kNumPhytoGroupNumbers> survivalSteps{1, 1, 1, 1, 1, 1, 1};
+  std::int64_t dayStartStep = 0;  // the step of a day at which a new day begins, modulo a day
+
+  // Kept from step to step.
+  StepFluxTotals flux;
+  PhytoSeries series;
+  BioAccumulators acc;
+  float biologyTimer = 0.0f;
+  int lastSurfCell = -1;  // the surface cell where the clear-day light profile starts  // s, wall-clock duration of the last debug biology step
+  PhytoWork work;
+  PhytoRows rows;
 };
 
 }  // namespace peluna

@@ -1,0 +1,126 @@
+// Bounds of a phytoplankton group's state at the start of its pass: the
+// biomass is raised to the group's minimum in the water and in the settled
+// store; where it was below, the internal stores are first scaled with it
+// (or set to the mid ratio where the biomass was negligible) and the density
+// store reset to the water's density; then every store is kept between its
+// minimum and maximum ratio to the biomass. Mass added or removed here is
+// booked in no flux total.
+#include "wq/biology/peluna_3dbiology_phyto.hpp"
+
+namespace peluna_3dbiology {
+
+namespace {
+
+// Applies `rule(B, S)` to every listed cell, then every sediment point.
+template <class Rule>
+void EachWaterAndSettled(peluna::Model& m, Cells cells, int colB, int column, Rule rule) {
+  auto& a3d = m.WQ3D.a3d;
+  for (int c : cells) rule(a3d(c, colB), a3d(c, column));
+  auto& sed = m.WQ3D.sed;
+  const int sB = m.cols.SedColumnOf(colB);
+  const int sS = m.cols.SedColumnOf(column);
+  for (int p = 0; p < sed.rows(); ++p) rule(sed(p, sB), sed(p, sS));
+}
+
+}  // namespace
+
+void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
+  const std::size_t s = grp.slot();
+  const auto& cols = m.cols;
+  const auto& nut = m.params.nutrient;
+  const auto& bc = m.params.biocon;
+  const float f = m.phyto.phytoUnitFactor;
+  const float minB = m.phyto.phytoMinBiomass[s];
+  const float t = f * 1.0e-7f;  // negligible biomass
+  const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
+  const std::size_t nut_s = static_cast<std::size_t>(peluna_params::kNutSlotPhyto) + s;
+  auto mid = [&](float lo, float hi) { return (lo + hi) / 2.0f * minB / f; };
+
+  // 1-3: stores of biomass below the minimum.
+  if (grp.IN != 0) {
+    const float M = mid(nut.INmin[nut_s], nut.INmax[nut_s]);
+    EachWaterAndSettled(m, cells, colB, cols.colIN[static_cast<std::size_t>(grp.IN - 1)], [&](float B, float& S) {
+      if (B <= t) {
+        S = M;
+      } else if (B < minB) {
+        S = (minB / B) * S;
+      }
+    });
+  }
+  if (grp.IP != 0) {
+    const float M = mid(nut.IPmin[nut_s], nut.IPmax[nut_s]);
+    EachWaterAndSettled(m, cells, colB, cols.colIP[static_cast<std::size_t>(grp.IP - 1)], [&](float B, float& S) {
+      if (B < t) {
+        S = M;
+      } else if (B < minB) {
+        S = (minB / B) * S;
+      }
+    });
+  }
+  if (grp.IC != 0) {
+    const auto k = static_cast<std::size_t>(grp.IC - 1);
+    const float M = mid(bc.ICmin[nut_s], bc.ICmax[nut_s]);
+    const float cxFloor = bc.ICmax[nut_s] * minB / f;
+    EachWaterAndSettled(m, cells, colB, cols.colIC[k], [&](float B, float& S) {
+      if (B < t) {
+        S = M;
+      } else if (B < minB) {
+        S = (minB / B) * S;
+      }
+    });
+    EachWaterAndSettled(m, cells, colB, cols.colCX[k], [&](float B, float& S) {
+      if (B < t) {
+        if (S < cxFloor) S = M;
+      } else if (B < minB && S < cxFloor) {
+        S = (minB / B) * S;
+      }
+    });
+  }
+  // 4: density store of the water cells, with the biomass before the floor.
+  auto& a3d = m.WQ3D.a3d;
+  const int dnCol = grp.DN != 0 ? cols.colDN[static_cast<std::size_t>(grp.DN - 1)] : 0;
+  if (dnCol != 0) {
+    for (int c : cells) {
+      const float B = a3d(c, colB);
+      if (B < minB) a3d(c, dnCol) = in.density[static_cast<std::size_t>(c)] * B;
+    }
+  }
+
+  // 5: the minimum biomass.
+  for (int c : cells) {
+    if (a3d(c, colB) < minB) a3d(c, colB) = minB;
+  }
+  auto& sed = m.WQ3D.sed;
+  const int sB = cols.SedColumnOf(colB);
+  for (int p = 0; p < sed.rows(); ++p) {
+    if (sed(p, sB) < minB) sed(p, sB) = minB;
+  }
+
+  // 6: every store between its bounds; the upper bound wins.
+  auto clampStore = [&](int column, float lo, float hi) {
+    EachWaterAndSettled(m, cells, colB, column, [&](float B, float& S) {
+      if (S < lo * B / f) S = lo * B / f;
+      if (S > hi * B / f) S = hi * B / f;
+    });
+  };
+  if (grp.IN != 0) clampStore(cols.colIN[static_cast<std::size_t>(grp.IN - 1)], nut.INmin[nut_s], nut.INmax[nut_s]);
+  if (grp.IP != 0) clampStore(cols.colIP[static_cast<std::size_t>(grp.IP - 1)], nut.IPmin[nut_s], nut.IPmax[nut_s]);
+  if (grp.IC != 0) {
+    const auto k = static_cast<std::size_t>(grp.IC - 1);
+    for (int column : {cols.colIC[k], cols.colCN[k], cols.colCX[k]}) clampStore(column, bc.ICmin[nut_s], bc.ICmax[nut_s]);
+  }
+  // The density store holds density x biomass, in the water only, bounded
+  // without the unit factor.
+  if (dnCol != 0) {
+    const float lo = m.params.phyto.min_pd[s];
+    const float hi = m.params.phyto.max_pd[s];
+    for (int c : cells) {
+      const float B = a3d(c, colB);
+      float& S = a3d(c, dnCol);
+      if (S < lo * B) S = lo * B;
+      if (S > hi * B) S = hi * B;
+    }
+  }
+}
+
+}  // namespace peluna_3dbiology

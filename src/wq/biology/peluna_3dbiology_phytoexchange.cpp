@@ -1,0 +1,285 @@
+// What a phytoplankton group exchanges with the water and its grazers in one
+// step: organic carbon from the part of its respiration loss that is not
+// respired, the losses to zooplankton, fish, bivalves and clams, its new
+// biomass, and the nitrogen, phosphorus and silica it takes up and releases
+// at its fixed ratios to the biomass.
+#include <algorithm>
+#include <ostream>
+
+#include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/core/peluna_utilities_limits.hpp"
+
+namespace peluna_3dbiology {
+
+using stages::First;
+
+namespace {
+
+constexpr int kFirstDiatom = 6;  // groups 6 and 7 take up silica
+
+}  // namespace
+
+void stages::OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
+  auto& w = m.phyto.work;
+  const std::size_t n = cells.size();
+  const std::size_t s = grp.slot();
+  const auto& cols = m.cols;
+  const float f = m.phyto.phytoUnitFactor;
+  const float fres = m.params.phyto.fres[s];
+  const float fdom = m.params.phyto.fdom[s];
+  const float Ycc = m.params.biocon.Ycc[s];
+  const float dt = m.run.DTday;
+  auto released = First(w.fLight, n), resp = First(w.respRate, n), B = First(w.B, n);
+  auto& F = m.WQ3F.a3d;
+  for (std::size_t k = 0; k < n; ++k) released[k] = (1.0f - fres) * resp[k] * Ycc * B[k] / f;
+  const int doc = cols.colDOC[peluna::kLabile];
+  const int poc = cols.colPOC[peluna::kLabile];
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), doc) += fdom * released[k];
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) += (1.0f - fdom) * released[k];
+  StageLine(m, "Phyto POC/DOC contribution OK");
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  if (in.isPrintStep && ts < n) {
+    m.phyto.flux.phyPOCCell += released[ts] * (1.0f - fdom) * dt;
+    m.phyto.flux.phyDOCCell += released[ts] * fdom * dt;
+  }
+}
+
+void stages::Toxins(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
+  auto& w = m.phyto.work;
+  const std::size_t n = cells.size();
+  const std::size_t s = grp.slot();
+  const auto& ph = m.params.phyto;
+  const float fres = ph.fres[s];
+  auto resp = First(w.respRate, n), growth = First(w.growthRate, n);
+  auto ratio = First(w.a, n), produced = First(w.b, n), R = First(w.store, n);
+  const int column = m.cols.colTX[static_cast<std::size_t>(grp.TX - 1)];
+  const auto& a3d = m.WQ3D.a3d;
+  const float dt = m.run.DTday;
+  StageLine(m, "Begin algal toxin/metabolite production ...");
+  // The production ratio rises from IXmin without growth to IXmax at the
+  // maximum growth rate (a group that cannot grow stays at IXmin).
+  const float Pmax = ph.Pmax[s];
+  for (std::size_t k = 0; k < n; ++k) {
+    ratio[k] = Pmax != 0.0f ? growth[k] / Pmax * (ph.IXmax[s] - ph.IXmin[s]) + ph.IXmin[s] : ph.IXmin[s];
+    produced[k] = ratio[k] * ((1.0f - fres) * resp[k]);
+    const float X = a3d(cells[k], column);
+    const float d = produced[k] - ph.mX[s] * in.temperature[static_cast<std::size_t>(cells[k])] * X;
+    R[k] = X + d * dt;
+  }
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  const auto t = static_cast<std::size_t>(grp.TX - 1);
+  if (in.isPrintStep && ts < n && t < in.toxinWC.size() && in.toxinWC[t] != nullptr) {
+    auto& rows = m.phyto.rows;
+    rows.line.clear();
+    const float X = a3d(cells[ts], column);
+    const float T = in.temperature[static_cast<std::size_t>(cells[ts])];
+    ffmt::FormatWriter row(rows.toxin, rows.line);
+    row << in.modelTime << R[ts] << ratio[ts] << produced[ts] * dt << -ph.mX[s] * T * X * dt;
+    row.End();
+    *in.toxinWC[t] << rows.line;
+  }
+  StageLine(m, "Algal toxin/metabolite update OK");
+  for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(static_cast<int>(k), column) = R[k] - a3d(cells[k], column);
+}
+
+void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                                 const PhytoGroup& grp) {
+  auto& w = m.phyto.work;
+  const std::size_t n = cells.size();
+  const std::size_t s = grp.slot();
+  const auto& cols = m.cols;
+  const auto& F = m.WQ3F.a3d;
+  const float f = m.phyto.phytoUnitFactor;
+  const float Y = m.params.biocon.Ycc[s];
+  const float dt = m.run.DTday;
+  const float minPrey = m.zoo.minPrey[peluna::kPreyPhyto];
+  auto loss = First(w.fLight, n), B = First(w.B, n), Bnew = First(w.Bnew, n);
+  auto gain = First(w.gainRate, n), resp = First(w.respRate, n);
+  auto bivalve = First(w.bivalveFilt, n), clam = First(w.clamFilt, n);
+  auto& series = m.phyto.series;
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+
+  // Stage 18: carbon grazed per day, then as a specific rate of the biomass.
+  std::fill(loss.begin(), loss.end(), 0.0f);
+  for (std::size_t z = 0; z < cols.colZoop.size(); ++z) {
+    const int h = m.config.azoo[z];
+    const float pref = m.params.zoop.PzPHY(grp.g - 1, h - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (B[k] > minPrey) loss[k] = Y * (B[k] - minPrey) * F(static_cast<int>(k), cols.colZoop[z]) * pref / f + loss[k];
+    }
+  }
+  if (ts < n) series.zooLoss = loss[ts];
+  for (std::size_t p = 0; p < cols.colFish.size(); ++p) {
+    const int h = m.config.afsh[p];
+    const float pref = m.params.fish.PfPHY(grp.g - 1, h - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (B[k] > minPrey) loss[k] = Y * (B[k] - minPrey) * F(static_cast<int>(k), cols.colFish[p]) * pref / f + loss[k];
+    }
+  }
+  // Bivalves and clams both filter at a specific rate per day.
+  for (std::size_t k = 0; k < n; ++k) loss[k] = bivalve[k] * B[k] * Y / f + loss[k];
+  for (std::size_t k = 0; k < n; ++k) loss[k] = clam[k] * B[k] * Y / f + loss[k];
+  if (ts < n) series.clamLoss = clam[ts] * B[ts] * Y / f;
+  StageLine(m, "predation by zooplankton, fish, clams and bivalves OK");
+  for (std::size_t k = 0; k < n; ++k) loss[k] = B[k] != 0.0f ? (loss[k] / Y) * f / B[k] : 0.0f;
+
+  // Stage 19: the new biomass, never below the group's minimum.
+  const float minB = m.phyto.phytoMinBiomass[s];
+  for (std::size_t k = 0; k < n; ++k) {
+    Bnew[k] = ((gain[k] - resp[k]) - loss[k]) * (dt * B[k]) + B[k];
+    if (Bnew[k] < minB) Bnew[k] = minB;
+  }
+  StageLine(m, "biomass change OK");
+}
+
+namespace {
+
+// What the nutrient stages of a group's pass share: the rates per day of the
+// pass, the biomass at the start of the step, the step and the print test.
+struct NutrientPass {
+  std::size_t n, s, ts;
+  bool print;
+  float f, dt, fdom;
+  std::span<float> growth, resp, B;
+  NutrientPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp)
+      : n(cells.size()),
+        s(grp.slot()),
+        ts(static_cast<std::size_t>(in.tsPos)),
+        print(in.isPrintStep && ts < n),
+        f(m.phyto.phytoUnitFactor),
+        dt(m.run.DTday),
+        fdom(m.params.phyto.fdom[s]),
+        growth(First(m.phyto.work.growthRate, n)),
+        resp(First(m.phyto.work.respRate, n)),
+        B(First(m.phyto.work.B, n)) {}
+};
+
+int Row(std::size_t k) { return static_cast<int>(k); }
+
+// Uptake U = -ratio growth B / f at a fixed ratio, per day.
+void FixedUptake(const NutrientPass& x, float ratio, std::span<float> U) {
+  for (std::size_t k = 0; k < x.n; ++k) U[k] = -ratio * x.growth[k] * x.B[k] / x.f;
+}
+
+// Release by respiration E = resp ratio B / f, per day, into the labile
+// dissolved (share fdom) and particulate organic columns.
+void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::span<float> E, int dissolved,
+                  int particulate) {
+  auto& F = m.WQ3F.a3d;
+  for (std::size_t k = 0; k < x.n; ++k) E[k] = x.resp[k] * ratio * x.B[k] / x.f;
+  for (std::size_t k = 0; k < x.n; ++k) F(Row(k), dissolved) += E[k] * x.fdom;
+  for (std::size_t k = 0; k < x.n; ++k) F(Row(k), particulate) += E[k] * (1.0f - x.fdom);
+}
+
+}  // namespace
+
+void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
+  const NutrientPass x(m, in, cells, grp);
+  auto& w = m.phyto.work;
+  const auto& cols = m.cols;
+  const auto& ph = m.params.phyto;
+  auto& F = m.WQ3F.a3d;
+  auto& flux = m.phyto.flux;
+  auto& acc = m.phyto.acc;
+  const std::size_t n = x.n, ts = x.ts;
+  const float dt = x.dt;
+  auto pn = First(w.pn, n), U = First(w.a, n), Fx = First(w.b, n), E = First(w.c, n);
+
+  // Stage 20a: ammonium preference.
+  for (std::size_t k = 0; k < n; ++k) {
+    U[k] = m.WQ3D.a3d(cells[k], cols.colNH4);
+    Fx[k] = m.WQ3D.a3d(cells[k], cols.colNO3);
+  }
+  peluna_utilities::PN(pn, m.params.nutrient, peluna_params::kNutSlotPhyto + grp.g - 1, U, Fx);
+  if (ts < n) flux.phyNH4PrefCell += pn[ts];
+  if (grp.IN != 0) return;
+
+  // Stage 20b: nitrogen at the fixed ratio.
+  const float INcon = ph.INcon[x.s];
+  FixedUptake(x, INcon, U);
+  if (grp.NF != 0) {
+    // A fixer covers its demand by fixation as far as its capacity goes and
+    // takes only the rest from the dissolved inorganic nitrogen.
+    const float rate = ph.NFixationRate[x.s];
+    auto fNfix = First(w.fNfix, n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const float capacity = rate * fNfix[k] * x.B[k] / x.f;
+      Fx[k] = std::clamp(capacity, 0.0f, -U[k]);
+      U[k] = U[k] + Fx[k];
+    }
+    if (x.print) flux.phyNFixCell += dt * Fx[ts];
+    StageLine(m, "  nitrogen fixed OK");
+  }
+  for (std::size_t k = 0; k < n; ++k) F(Row(k), cols.colNH4) += U[k] * pn[k];
+  for (std::size_t k = 0; k < n; ++k) F(Row(k), cols.colNO3) += (1.0f - pn[k]) * U[k];
+  if (x.print) {
+    flux.phyNH4Cell += dt * U[ts] * pn[ts];
+    flux.phyNO3Cell += (1.0f - pn[ts]) * dt * U[ts];
+  }
+  if (acc.uptake) {
+    for (std::size_t k = 0; k < n; ++k) acc.PHYNUP[static_cast<std::size_t>(cells[k])] += U[k] * dt;
+  }
+  FixedRelease(m, x, INcon, E, cols.colDON[peluna::kLabile], cols.colPON[peluna::kLabile]);
+  if (x.print) {
+    flux.phyDONCell += dt * E[ts] * x.fdom;
+    flux.phyPONCell += (1.0f - x.fdom) * dt * E[ts];
+  }
+  if (acc.excretion) {
+    for (std::size_t k = 0; k < n; ++k) acc.PHYNEX[static_cast<std::size_t>(cells[k])] += dt * E[k] * x.fdom;
+  }
+  StageLine(m, "nitrogen uptake OK");
+}
+
+void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                             const PhytoGroup& grp) {
+  const NutrientPass x(m, in, cells, grp);
+  auto& w = m.phyto.work;
+  const auto& cols = m.cols;
+  auto& flux = m.phyto.flux;
+  auto& acc = m.phyto.acc;
+  const std::size_t n = x.n, ts = x.ts;
+  const float dt = x.dt;
+  auto U = First(w.a, n), E = First(w.c, n);
+  const float IPcon = m.params.phyto.IPcon[x.s];
+  FixedUptake(x, IPcon, U);
+  for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(Row(k), cols.colPO4) += U[k];
+  if (x.print) flux.phyPO4Cell += dt * U[ts];
+  if (acc.uptake) {
+    for (std::size_t k = 0; k < n; ++k) acc.PHYPUP[static_cast<std::size_t>(cells[k])] += U[k] * dt;
+  }
+  StageLine(m, "phosphorus uptake OK");
+  FixedRelease(m, x, IPcon, E, cols.colDOP[peluna::kLabile], cols.colPOP[peluna::kLabile]);
+  if (x.print) {
+    flux.phyDOPCell += E[ts] * x.fdom * dt;
+    flux.phyPOPCell += (1.0f - x.fdom) * E[ts] * dt;
+  }
+  if (acc.excretion) {
+    for (std::size_t k = 0; k < n; ++k) acc.PHYPEX[static_cast<std::size_t>(cells[k])] += dt * E[k] * x.fdom;
+  }
+  StageLine(m, "DOP/POP excretion/mortality OK");
+}
+
+void stages::Silica(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
+  if (grp.g < kFirstDiatom) return;
+  const NutrientPass x(m, in, cells, grp);
+  const auto& cols = m.cols;
+  const std::size_t n = x.n;
+  auto U = First(m.phyto.work.a, n);
+  const float Sicon = m.params.phyto.Sicon[x.s];
+  FixedUptake(x, Sicon, U);
+  for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(Row(k), cols.colSiO2) += U[k];
+  if (x.print) m.phyto.flux.phySiCell += x.dt * U[x.ts];
+  // What respiration frees settles to the sediment point below the cell, as
+  // an amount over the step.
+  const int q = cols.SedColumnOf(cols.colSiO2);
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  for (std::size_t k = 0; k < n; ++k) {
+    const float ES = x.resp[k] * Sicon * x.B[k] / x.f;
+    const auto c = static_cast<std::size_t>(cells[k]);
+    const float amount = lake ? ES * in.DZ[c] * in.layerArea[c] : ES * in.DZ[c] * in.dx[c] * in.dy[c];
+    const int p = in.bot2sed[c];
+    m.WQ3F.sed(p, q) = amount * x.dt + m.WQ3F.sed(p, q);
+  }
+}
+
+}  // namespace peluna_3dbiology

@@ -1,0 +1,154 @@
+// The water-column biology step and the frame of the phytoplankton step: the
+// set-up before the group loop, the loop over the configured groups with the
+// stages of each pass in their fixed order, and the step end.
+#include <chrono>
+#include <ostream>
+
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "wq/biology/peluna_3dbiology_phytostages.hpp"
+
+namespace peluna_3dbiology {
+
+using stages::DebugText;
+
+namespace {
+
+// A process that later work provides: a run that would reach it is refused.
+void RefuseUnless(bool available, std::string_view what) {
+  if (!available) zlt::Stop("PHYTOPLANKTON:  " + std::string(what) + " is not yet supported");
+}
+
+// Seconds since midnight of the wall clock.
+float TimeOfDay() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto sinceMidnight = now - floor<days>(now);
+  return static_cast<float>(duration_cast<milliseconds>(sinceMidnight).count()) / 1000.0f;
+}
+
+constexpr std::size_t kGroupNameWidth = 50;
+
+// The row of every group at the time-series cell: the new biomass of each
+// group, their total at the start of the step and the new internal carbon
+// stores.
+void WriteSummaryRow(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
+  const int ts = in.tsPos;
+  const int cell = cells[static_cast<std::size_t>(ts)];
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& F = m.WQ3F.a3d;
+  auto& rows = m.phyto.rows;
+  rows.line.clear();
+  ffmt::FormatWriter row(rows.summary, rows.line);
+  row << in.modelTime;
+  for (int col : m.cols.colPhyto) row << a3d(cell, col) + F(ts, col);
+  float total = 0.0f;
+  for (int col : m.cols.colPhyto) total += a3d(cell, col);
+  row << total;
+  for (int col : m.cols.colIC) row << a3d(cell, col) + F(ts, col);
+  row.End();
+  *in.phytoplanktonWC << rows.line;
+}
+
+}  // namespace
+
+void SETUP_PHYTOPLANKTON(peluna::Model& m) {
+  const auto& sw = m.sw;
+  const auto& c = m.config;
+  RefuseUnless(!sw.simZoo, "zooplankton grazing on phytoplankton");
+  RefuseUnless(!sw.simFish, "fish grazing on phytoplankton");
+  RefuseUnless(c.ninv <= 0, "bivalve grazing on phytoplankton");
+  RefuseUnless(c.nclm <= 0, "clam grazing on phytoplankton");
+  RefuseUnless(!sw.simJellyfish, "the jellyfish step");
+  RefuseUnless(!sw.simEggs, "the fish eggs and larvae step");
+  RefuseUnless(!sw.simSloughed, "the sloughed vegetation step");
+  RefuseUnless(!sw.simOrgChm, "the algal stores of geochemical components");
+  RefuseUnless(!c.itsf, "the integrated time series of the phytoplankton (itsf)");
+  m.phyto.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)));
+}
+
+void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, Cells /*sedPoints*/,
+                 std::int64_t step) {
+  const bool debug = m.debug.file != nullptr && m.debug.currentStep > 0;
+  if (debug) {
+    m.phyto.biologyTimer = TimeOfDay();
+    DebugText(m, "Start 3D Biology module...");
+  }
+  if (m.sw.simPhyto) PHYTOPLANKTON(m, in, cells, step);
+  // Jellyfish, zooplankton, fish, eggs and larvae and sloughed vegetation
+  // follow here in this order; their configurations are refused at set-up.
+  if (debug) {
+    DebugText(m, "3D Biology OK");
+    DebugText(m, "");
+    m.phyto.biologyTimer = TimeOfDay() - m.phyto.biologyTimer;
+  }
+}
+
+void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, std::int64_t step) {
+  namespace st = stages;
+  auto& w = m.phyto.work;
+  const std::size_t n = cells.size();
+  if (w.fT.size() < n) {
+    zlt::Stop("PHYTOPLANKTON:  " + std::to_string(n) + " cells listed, work arrays set up for " +
+              std::to_string(w.fT.size()));
+  }
+  DebugText(m, "Start phytoplankton calculation");
+  for (auto* v : {&w.fN, &w.fP, &w.gainRate, &w.respRate, &w.fLight, &w.fT}) {
+    std::fill(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+  }
+  m.phyto.flux.ClearPhyto();
+  // Grazing pressure of zooplankton, fish, bivalves and clams: their groups
+  // are refused at set-up, so none of them filters anything.
+  std::fill(w.bivalveFilt.begin(), w.bivalveFilt.end(), 0.0f);
+  std::fill(w.clamFilt.begin(), w.clamFilt.end(), 0.0f);
+
+  const int nphy = static_cast<int>(m.config.aphy.size());
+  for (int i = 0; i < nphy; ++i) {
+    const PhytoGroup grp = GroupAt(m, i);
+    std::fill(w.growthRate.begin(), w.growthRate.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+    std::fill(w.fNfix.begin(), w.fNfix.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+    if (m.debug.file != nullptr && m.debug.currentStep > 0) {
+      std::string_view name = m.phyto.groupNames[grp.slot()];
+      name = name.substr(0, std::min(name.size(), kGroupNameWidth));
+      auto& out = *m.debug.file;
+      out << "  start algal group " << ffmt::I(grp.g, 2) << " : " << name;
+      for (std::size_t k = name.size(); k < kGroupNameWidth; ++k) out << ' ';
+      out << '\n';
+    }
+    PHYTOLIMIT(m, in, cells, grp);
+    st::LimitationAndGrowth(m, in, cells, grp);
+    st::RespirationCarbonOxygen(m, in, cells, grp, step);
+    st::OrganicCarbon(m, in, cells, grp);
+    if (grp.TX != 0) st::Toxins(m, in, cells, grp);
+    st::PredationAndBiomass(m, in, cells, grp);
+    st::FixedNitrogen(m, in, cells, grp);
+    if (grp.IN != 0) {
+      st::InternalNitrogen(m, in, cells, grp, step);
+      st::StageLine(m, "dynamic internal nitrogen OK");
+    }
+    if (grp.IP == 0) st::FixedPhosphorus(m, in, cells, grp);
+    if (grp.IP != 0) {
+      st::InternalPhosphorus(m, in, cells, grp, step);
+      st::StageLine(m, "dynamic internal phosphorus OK");
+    }
+    st::Silica(m, in, cells, grp);
+    if (grp.IC != 0) {
+      st::InternalCarbon(m, in, cells, grp, step);
+      st::StageLine(m, "internal carbon store OK");
+    }
+    // The step record takes the change of the biomass over the step.
+    const int colB = m.cols.colPhyto[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(static_cast<int>(k), colB) = w.Bnew[k] - w.B[k];
+  }
+
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  if (in.isPrintStep && ts < n && in.phytoplanktonWC != nullptr) WriteSummaryRow(m, in, cells);
+  if (nphy > 0) {
+    m.phyto.flux.phyNH4PrefCell /= static_cast<float>(nphy);
+    m.phyto.flux.phyNH4PrefMean /= static_cast<float>(nphy);
+  }
+  DebugText(m, "Phytoplankton OK");
+  DebugText(m, "");
+}
+
+}  // namespace peluna_3dbiology

@@ -1,0 +1,281 @@
+// Growth of a phytoplankton group in one step: the temperature factor, the
+// carbon to chlorophyll-a ratio, the limitation by nitrogen (external
+// dissolved nitrogen or the internal store ratio), phosphorus, silica,
+// light (or the internal carbon store) and geochemical components, and the
+// gross growth rate [1/day] that the later stages read.
+#include <cmath>
+
+#include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/core/peluna_reports.hpp"
+#include "wq/core/peluna_utilities_limits.hpp"
+#include "wq/core/peluna_utilities_math.hpp"
+
+namespace peluna_3dbiology {
+
+using stages::First;
+
+namespace pu = peluna_utilities;
+
+namespace {
+
+constexpr int kSaturating = 2;  // light-limitation types
+constexpr int kInhibited = 3;
+constexpr float kDarkLimit = 5e-05f;  // light and factor below which the saturating response is 0
+constexpr int kChlorophyllCurrency = 1;
+constexpr float kYccFloor = 15.0f;
+constexpr float kYccCeiling = 120.0f;
+
+}  // namespace
+
+PhytoGroup GroupAt(const peluna::Model& m, int i) {
+  PhytoGroup grp;
+  grp.i = i;
+  grp.g = m.config.aphy[static_cast<std::size_t>(i)];
+  const auto& p = m.phyto;
+  grp.IN = p.IN.of(grp.g);
+  grp.IP = p.IP.of(grp.g);
+  grp.IC = p.IC.of(grp.g);
+  grp.TX = p.TX.of(grp.g);
+  grp.NF = p.NF.of(grp.g);
+  grp.DN = p.DN.of(grp.g);
+  return grp;
+}
+
+void stages::DebugText(const peluna::Model& m, std::string_view text) {
+  if (m.debug.file != nullptr && m.debug.currentStep > 0) *m.debug.file << text << '\n';
+}
+
+void stages::StageLine(const peluna::Model& m, std::string_view text) {
+  if (m.debug.file != nullptr && m.debug.currentStep > 0) *m.debug.file << "    " << text << '\n';
+}
+
+void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioStepInputs& in, int g, Cells cells) {
+  const auto s = static_cast<std::size_t>(g - 1);
+  const auto& bc = m.params.biocon;
+  const std::size_t n = cells.size();
+  std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+  const int algt = bc.algt[s];
+  if (algt == kSaturating) {
+    if (in.surfaceShortwave == 0.0f) return;
+    const float IK = bc.IK[s];
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto k = static_cast<std::size_t>(cells[i]);
+      const float top = in.parTop[k];
+      const float xt = -top / IK;
+      const float xb = -in.parBot[k] / IK;
+      const float depth = in.parKd[k] * in.DZ[k];
+      // A cell without thickness or extinction sees the light of its top face.
+      float f = depth > 0.0f ? (pu::EIB(xb) - pu::EIB(xt)) / depth + 1.0f
+                             : static_cast<float>(1.0 - std::exp(static_cast<double>(xt)));
+      if (f < kDarkLimit || top < kDarkLimit) f = 0.0f;
+      out[i] = f;
+    }
+  } else if (algt == kInhibited) {
+    const double Ist = bc.Ist[s];
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto k = static_cast<std::size_t>(cells[i]);
+      const float depth = in.parKd[k] * in.DZ[k];
+      const float eb = static_cast<float>(std::exp(1.0 - in.parBot[k] / Ist));
+      const double et = std::exp(1.0 - in.parTop[k] / Ist);
+      out[i] = depth > 0.0f ? static_cast<float>((eb - et) / depth) : static_cast<float>(in.parTop[k] / Ist * et);
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (out[i] < 0.0f) out[i] = 0.0f;
+  }
+}
+
+void PHYTOYCC(peluna::Model& m, int g, std::span<const float> fT, std::span<const float> B,
+              std::optional<std::span<const float>> IC) {
+  // In carbon units the biomass is carbon: its ratio stays 1.
+  if (m.config.CorChla > kChlorophyllCurrency) return;
+  const auto s = static_cast<std::size_t>(g - 1);
+  const auto& bc = m.params.biocon;
+  const auto& ph = m.params.phyto;
+  float& Ycc = m.params.biocon.Ycc[s];
+  const std::size_t n = B.size();
+  if (IC) {
+    float sum = 0.0f;
+    int count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (B[i] != 0.0f) {
+        sum += (*IC)[i] * m.phyto.phytoUnitFactor / B[i];
+        ++count;
+      }
+    }
+    // No cell with biomass: the ratio of the previous step stands.
+    if (count > 0) Ycc = sum / static_cast<float>(count);
+  } else if (!m.phyto.fixedYcc[s]) {
+    float S = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) S += fT[i];
+    const auto cellCount = static_cast<float>(n);
+    const float denominator = S * ph.Pmax[s] * 2.7183f;
+    // Without any temperature response or growth the model has no value:
+    // the ratio of the previous step stands.
+    if (denominator != 0.0f && std::isfinite(denominator)) {
+      if (bc.algt[s] == kSaturating) {
+        Ycc = (ph.KCa[s] * 0.001f * 720.0f * 2.5f * bc.IK[s] * 0.9642f * cellCount) / denominator;
+      } else if (bc.algt[s] == kInhibited) {
+        Ycc = (ph.KCa[s] * 0.001f * 720.0f * bc.Ist[s] * 0.9642f * cellCount) / denominator;
+      }
+    }
+  }
+  if (m.config.CorChla == kChlorophyllCurrency) {
+    if (Ycc < kYccFloor) Ycc = kYccFloor;
+    if (Ycc > kYccCeiling) Ycc = kYccCeiling;
+  }
+}
+
+void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                                 const PhytoGroup& grp) {
+  auto& w = m.phyto.work;
+  const std::size_t n = cells.size();
+  const std::size_t s = grp.slot();
+  const auto& cols = m.cols;
+  const auto& a3d = m.WQ3D.a3d;
+  const float f = m.phyto.phytoUnitFactor;
+  const float minB = m.phyto.phytoMinBiomass[s];
+  const int nutSlot = peluna_params::kNutSlotPhyto + grp.g - 1;
+  auto fT = First(w.fT, n), fN = First(w.fN, n), fP = First(w.fP, n), fSi = First(w.fSi, n);
+  auto fLight = First(w.fLight, n), fChem = First(w.fChem, n), fNfix = First(w.fNfix, n);
+  auto growth = First(w.growthRate, n), B = First(w.B, n);
+  auto a = First(w.a, n), b = First(w.b, n), c = First(w.c, n);
+  const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
+  auto gather = [&](std::span<float> out, int column) {
+    for (std::size_t k = 0; k < n; ++k) out[k] = a3d(cells[k], column);
+  };
+  gather(B, colB);
+  // The internal forms read the store ratio where the biomass is above its
+  // minimum; at or below it the external form (in c) stands, and no form
+  // without biomass.
+  auto storeRatio = [&](int column) {
+    for (std::size_t k = 0; k < n; ++k) a[k] = B[k] > minB ? a3d(cells[k], column) * f / B[k] : 0.0f;
+  };
+  auto externalAtMinimum = [&](std::span<float> limit) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!(B[k] > minB)) limit[k] = B[k] > 0.0f ? c[k] : 0.0f;
+    }
+  };
+
+  // Stage 1: temperature.
+  for (std::size_t k = 0; k < n; ++k) a[k] = in.temperature[static_cast<std::size_t>(cells[k])];
+  pu::FTN(fT, m.params.temperature, peluna_params::kTempSlotPhyto + grp.g - 1, a);
+  StageLine(m, "temperature limitation OK");
+
+  // Stage 2: the carbon to chlorophyll-a ratio, which every later stage reads.
+  const int icCol = grp.IC != 0 ? cols.colIC[static_cast<std::size_t>(grp.IC - 1)] : 0;
+  if (icCol != 0) {
+    gather(a, icCol);
+    PHYTOYCC(m, grp.g, fT, B, std::span<const float>(a));
+  } else {
+    PHYTOYCC(m, grp.g, fT, B, std::nullopt);
+  }
+
+  // Stages 3 and 5: nitrogen and phosphorus, from the internal ratio where
+  // the biomass is above its minimum, else from the water.
+  gather(a, cols.colNH4);
+  gather(b, cols.colNO3);
+  std::fill(fN.begin(), fN.end(), 0.0f);
+  if (grp.IN == 0) {
+    pu::FN(fN, m.params.nutrient, nutSlot, std::nullopt, a, b);
+  } else {
+    pu::FN(c, m.params.nutrient, nutSlot, std::nullopt, a, b);
+    storeRatio(cols.colIN[static_cast<std::size_t>(grp.IN - 1)]);
+    pu::FN(fN, m.params.nutrient, nutSlot, std::span<const float>(a));
+    externalAtMinimum(fN);
+  }
+  StageLine(m, "nitrogen limitation OK");
+
+  // Stage 4: a nitrogen fixer is free of nitrogen limitation; what it lacked
+  // is its ability to fix.
+  if (grp.NF != 0) {
+    StageLine(m, "no nitrogen limitation (nitrogen fixer)");
+    for (std::size_t k = 0; k < n; ++k) {
+      fNfix[k] = 1.0f - fN[k];
+      fN[k] = 1.0f;
+    }
+    StageLine(m, "nitrogen fixation ability calculated OK");
+  }
+
+  gather(a, cols.colPO4);
+  std::fill(fP.begin(), fP.end(), 0.0f);
+  if (grp.IP == 0) {
+    pu::FP(fP, m.params.nutrient, nutSlot, std::nullopt, a);
+  } else {
+    pu::FP(c, m.params.nutrient, nutSlot, std::nullopt, a);
+    storeRatio(cols.colIP[static_cast<std::size_t>(grp.IP - 1)]);
+    pu::FP(fP, m.params.nutrient, nutSlot, std::span<const float>(a));
+    externalAtMinimum(fP);
+  }
+  StageLine(m, "phosphorus limitation OK");
+
+  // Stage 6: silica.
+  std::fill(fSi.begin(), fSi.end(), 1.0f);
+  if (m.sw.simSilica) {
+    gather(a, cols.colSiO2);
+    pu::FSI(fSi, m.params.nutrient, grp.g - 1, a);
+    StageLine(m, "silica limitation OK");
+  }
+
+  // Stage 7: light, or the internal carbon between its daily bounds.
+  if (icCol == 0) {
+    PHYTOLIGHT(fLight, m, in, grp.g, cells);
+    StageLine(m, "light limitation OK");
+  } else {
+    MINMAX_IC(m, in, cells, grp, fT);
+    StageLine(m, "Diurnal carbon set OK");
+    const auto t = static_cast<std::size_t>(grp.IC - 1);
+    gather(a, icCol);
+    gather(b, cols.colCN[t]);
+    gather(c, cols.colCX[t]);
+    pu::FCHLA(fLight, a, b, c);
+    StageLine(m, "carbon limitation OK");
+  }
+
+  // Stage 8: geochemical components.
+  std::fill(fChem.begin(), fChem.end(), 1.0f);
+
+  // Stage 9: the series values of the group selected for the series.
+  auto& series = m.phyto.series;
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  const bool selected = m.phyto.gsDefaulted || grp.g == m.config.gs;
+  if (selected && in.isPrintStep && ts < n) {
+    series.fN = fN[ts];
+    series.fP = fP[ts];
+    series.fLight = fLight[ts];
+    series.fT = fT[ts];
+    series.fSi = fSi[ts];
+    if (icCol != 0) {
+      const auto t = static_cast<std::size_t>(grp.IC - 1);
+      series.CX = a3d(cells[ts], cols.colCX[t]);
+      series.CN = a3d(cells[ts], cols.colCN[t]);
+    }
+  }
+
+  // Stage 10: the gross growth rate.
+  const float Pmax = m.params.phyto.Pmax[s];
+  if (icCol == 0 && m.phyto.lightOutsideMin[s] == 1) {
+    pu::MIN3(a, fN, fP, fSi);
+    for (std::size_t k = 0; k < n; ++k) growth[k] = Pmax * fT[k] * a[k] * fLight[k] * fChem[k];
+  } else {
+    pu::MIN4(a, fN, fP, fSi, fLight);
+    for (std::size_t k = 0; k < n; ++k) growth[k] = Pmax * fT[k] * a[k] * fChem[k];
+  }
+  if (grp.NF != 0) {
+    const float red = m.params.phyto.gthRedNFix[s];
+    for (std::size_t k = 0; k < n; ++k) growth[k] = ((1.0f - fNfix[k]) * (1.0f - red) + red) * growth[k];
+  }
+  auto& acc = m.phyto.acc;
+  if (acc.production) {
+    const float Ycc = m.params.biocon.Ycc[s];
+    for (std::size_t k = 0; k < n; ++k) {
+      const float gpp = growth[k] * B[k] * Ycc / f;
+      acc.NPP[static_cast<std::size_t>(cells[k])] += gpp;
+      acc.GPP[static_cast<std::size_t>(cells[k])] += gpp;
+    }
+  }
+  if (ts < n) series.growth = growth[ts];
+  StageLine(m, "growth rate OK");
+}
+
+}  // namespace peluna_3dbiology

@@ -1,0 +1,232 @@
+// Losses and gains of a phytoplankton group's carbon in one step: the
+// resuspension of settled cells, respiration with its photorespiration and
+// salinity terms, the net carbon fixed, the inorganic carbon it takes from
+// the water (never more than the cell holds) and the oxygen it produces.
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/core/peluna_reports.hpp"
+#include "wq/core/peluna_utilities_resuspension.hpp"
+
+namespace peluna_3dbiology {
+
+using stages::First;
+using stages::DebugText;
+
+namespace {
+
+constexpr int kFreshwaterClass = 0;
+constexpr int kMarineClass = 1;
+constexpr int kEstuarineClass = 2;
+constexpr float kExhaustedCarbon = 1.0e-10f;  // mg C/L fixed where inorganic carbon runs out
+
+// Limitation rising from B at zero salinity to 1 at the optimum Sop.
+float RisingToOptimum(float S, float Sop, float Bep) {
+  return (Bep - 1.0f) * S * S / (Sop * Sop) - 2.0f * (Bep - 1.0f) * S / Sop + Bep;
+}
+
+}  // namespace
+
+void PHYTORESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T) {
+  const auto s = static_cast<std::size_t>(g - 1);
+  const double kr = m.params.phyto.kr[s];
+  const double vR = m.params.phyto.vR[s];
+  for (std::size_t i = 0; i < T.size(); ++i) out[i] = static_cast<float>(kr * std::pow(vR, T[i] - 20.0));
+}
+
+void PHYTOSALINITY(std::span<float> out, peluna::Model& m, int g, std::span<const float> S, int tsPos) {
+  const auto s = static_cast<std::size_t>(g - 1);
+  const auto& bc = m.params.biocon;
+  const float Sop = bc.Sop[peluna_params::kSalSlotPhyto + s];
+  const float Bep = bc.Bep[peluna_params::kSalSlotPhyto + s];
+  const float mx = m.params.phyto.maxSP[s];
+  const int phsal = m.params.phyto.phsal[s];
+  const std::size_t n = S.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = S[i];
+    float r = 1.0f;
+    if (phsal == kFreshwaterClass) {
+      if (x > Sop) {
+        const float w = (mx - Sop) * (mx - Sop);
+        // A tolerated range of no width: beyond the optimum the factor is that
+        // at the end of the range.
+        if (w == 0.0f) {
+          r = Bep;
+        } else {
+          const float a = (Bep - 1.0f) / w;
+          const float b = 2.0f * (Bep - 1.0f) * Sop / w;
+          const float c = (Bep - 1.0f) * Sop * Sop / w + 1.0f;
+          r = a * x * x - b * x + c;
+        }
+      }
+    } else if (phsal == kMarineClass) {
+      if (x < Sop) r = RisingToOptimum(x, Sop, Bep);
+    } else if (phsal == kEstuarineClass) {
+      if (x < Sop) r = RisingToOptimum(x, Sop, Bep);
+      if (mx < x && x < mx + Sop) r = RisingToOptimum(mx + Sop - x, Sop, Bep);
+      if (Sop <= x && x <= mx) r = 1.0f;
+      if (x >= mx + Sop) r = Bep;
+    }
+    out[i] = r;
+  }
+  auto& series = m.phyto.series;
+  if (tsPos >= 0 && static_cast<std::size_t>(tsPos) < n) series.salLimTS[s] = out[static_cast<std::size_t>(tsPos)];
+  if (m.config.itsf) {
+    float mean = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) mean += out[i] / static_cast<float>(n);
+    series.salLimMean[s] = mean;
+  }
+}
+
+void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                       std::int64_t step, const SettledStore& store) {
+  const std::size_t n = cells.size();
+  auto& w = m.phyto.work;
+  auto& sed = m.WQ3D.sed;
+  std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+  DebugText(m, "  start algal resuspension");
+  auto isBottom = [&](std::size_t k, int& point) {
+    point = in.bot2sed[static_cast<std::size_t>(cells[k])];
+    return point >= 0 && in.sed2bot[static_cast<std::size_t>(point)] == cells[k];
+  };
+
+  // The survival period is counted from the step that begins the day.
+  const std::int64_t period = std::max<std::int64_t>(store.survivalSteps, 1);
+  const std::int64_t sinceDayStart = ((step - m.phyto.dayStartStep) % period + period) % period;
+  if (step != 0 && sinceDayStart == 0) {
+    const float toCarbon =
+        store.g ? m.params.biocon.Ycc[static_cast<std::size_t>(*store.g - 1)] / m.phyto.phytoUnitFactor : 1.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+      int p = 0;
+      if (!isBottom(k, p)) continue;
+      const float area = in.sedArea[static_cast<std::size_t>(p)];
+      if (area > 0.0f && store.bookConversion) {
+        m.WQ3F.sed(p, store.pocSedColumn) += toCarbon * sed(p, store.sedColumn) / (m.run.DT * area);
+      }
+    }
+    for (int p = 0; p < sed.rows(); ++p) sed(p, store.sedColumn) = 0.0f;
+    DebugText(m, "    biomass converted to sediment mass OK");
+  } else if (m.hw.resuf) {
+    const int tauColumn = std::max(m.config.nfsh, 0) + 4;
+    auto settled = First(w.settled, n), stress = First(w.stress, n), area = First(w.area, n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto p = in.bot2sed[static_cast<std::size_t>(cells[k])];
+      settled[k] = p >= 0 ? sed(p, store.sedColumn) : 0.0f;
+      stress[k] = p >= 0 ? m.WQ3F.buf(p, tauColumn) : 0.0f;
+      area[k] = p >= 0 ? in.sedArea[static_cast<std::size_t>(p)] : 0.0f;
+    }
+    peluna_utilities::RESUSPENSION(out.first(n), settled, stress, area, store.alp, store.tc, store.KT, m.run.DT,
+                                   m.debug);
+    const float dtDays = m.run.DTday;
+    for (std::size_t k = 0; k < n; ++k) {
+      int p = 0;
+      if (!isBottom(k, p)) {
+        out[k] = 0.0f;
+        continue;
+      }
+      const auto cell = static_cast<std::size_t>(cells[k]);
+      const float r = out[k];
+      // The lake model's layer differs in area from the sediment below it:
+      // the water gains what the settled store loses, spread over the layer.
+      const float rLayer = m.run.DriverID == peluna::kDriverTOVRAL ? r * area[k] / in.layerArea[cell] : r;
+      out[k] = m.run.DT * rLayer / (dtDays * in.DZ[cell]);
+      sed(p, store.sedColumn) -= r * m.run.DT * area[k];
+    }
+  }
+  DebugText(m, "  phytoplankton resuspension OK");
+}
+
+void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                                     const PhytoGroup& grp, std::int64_t step) {
+  auto& w = m.phyto.work;
+  const std::size_t n = cells.size();
+  const std::size_t s = grp.slot();
+  const auto& cols = m.cols;
+  const auto& ph = m.params.phyto;
+  const float f = m.phyto.phytoUnitFactor;
+  const float minB = m.phyto.phytoMinBiomass[s];
+  const float dt = m.run.DTday;
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  auto growth = First(w.growthRate, n), gain = First(w.gainRate, n), resp = First(w.respRate, n);
+  auto B = First(w.B, n), a = First(w.a, n), P = First(w.d, n);
+  auto& series = m.phyto.series;
+
+  // Stage 11: resuspension of settled cells, per unit biomass.
+  std::fill(gain.begin(), gain.end(), 0.0f);
+  const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
+  SettledStore settled;
+  settled.sedColumn = cols.SedColumnOf(colB);
+  settled.pocSedColumn = cols.SedColumnOf(cols.colPOC[peluna::kLabile]);
+  settled.survivalSteps = m.phyto.survivalSteps[s];
+  settled.alp = ph.alpPy;
+  settled.KT = ph.KTPy[s];
+  settled.tc = ph.tcpy[s];
+  settled.g = grp.g;
+  PHYTORESUSPENSION(a, m, in, cells, step, settled);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (B[k] > 0.0f) gain[k] = a[k] / B[k];
+  }
+  if (ts < n) series.resuspension = gain[ts];
+  for (std::size_t k = 0; k < n; ++k) gain[k] = gain[k] + growth[k];
+  StageLine(m, "resuspension OK");
+
+  // Stage 12: respiration, with photorespiration in proportion to growth;
+  // none at or below the minimum biomass.
+  for (std::size_t k = 0; k < n; ++k) a[k] = in.temperature[static_cast<std::size_t>(cells[k])];
+  PHYTORESPIRATION(resp, m, grp.g, a);
+  if (ph.krp[s] > 0.0f) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (growth[k] > 0.0f) resp[k] = growth[k] * ph.krp[s] + resp[k];
+    }
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (B[k] <= minB) resp[k] = 0.0f;
+  }
+  StageLine(m, "respiration OK");
+
+  // Stage 13: salinity.
+  for (std::size_t k = 0; k < n; ++k) a[k] = in.salinity[static_cast<std::size_t>(cells[k])];
+  PHYTOSALINITY(a, m, grp.g, std::span<const float>(a), in.tsPos);
+  for (std::size_t k = 0; k < n; ++k) resp[k] = resp[k] * a[k];
+  StageLine(m, "salinity limitation OK");
+
+  // Stage 14: net carbon fixed per day, P = ((1 - prc) growth - fres resp) Ycc B / f.
+  const float prc = m.params.oxygen.prc;
+  const float Ycc = m.params.biocon.Ycc[s];
+  const float fres = ph.fres[s];
+  for (std::size_t k = 0; k < n; ++k) P[k] = ((1.0f - prc) * growth[k] - fres * resp[k]) * Ycc * B[k] / f;
+  auto& acc = m.phyto.acc;
+  if (acc.production) {
+    for (std::size_t k = 0; k < n; ++k) acc.NPP[static_cast<std::size_t>(cells[k])] -= resp[k] * B[k] * Ycc / f;
+  }
+  if (acc.respiration) {
+    for (std::size_t k = 0; k < n; ++k) acc.CMR[static_cast<std::size_t>(cells[k])] += resp[k] * B[k] * dt * Ycc / f;
+  }
+  auto& F = m.WQ3F.a3d;
+  auto& flux = m.phyto.flux;
+  if (m.sw.simInorganicC) {
+    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDIC) -= P[k];
+    // Where the inorganic carbon would run out within the step, the group
+    // fixes only a trace of carbon and neither grows nor resuspends more.
+    for (std::size_t k = 0; k < n; ++k) {
+      const int r = static_cast<int>(k);
+      if (m.WQ3D.a3d(cells[k], cols.colDIC) < -F(r, cols.colDIC) * dt) {
+        F(r, cols.colDIC) = kExhaustedCarbon / dt;
+        const float fixedPerRate = (1.0f - prc) * Ycc * B[k];
+        gain[k] = fixedPerRate > 0.0f ? (kExhaustedCarbon / (1.0f - prc)) * f / (Ycc * B[k]) : 0.0f;
+      }
+    }
+    if (in.isPrintStep && ts < n) flux.phyDICCell -= P[ts] * dt;
+    StageLine(m, "carbon dioxide consumption OK");
+  }
+
+  // Stage 15: oxygen.
+  const float YOC = m.params.oxygen.YOC;
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDO) += P[k] * YOC;
+  if (in.isPrintStep && ts < n) flux.phyO2Cell += P[ts] * YOC * dt;
+  StageLine(m, "oxygen production OK");
+}
+
+}  // namespace peluna_3dbiology

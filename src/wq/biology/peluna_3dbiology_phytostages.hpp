@@ -1,0 +1,52 @@
+// The stages of one group's pass through the phytoplankton step, in the
+// order the step runs them; each reads the work arrays its predecessors left.
+#pragma once
+
+#include "wq/biology/peluna_3dbiology_phyto.hpp"
+
+namespace peluna_3dbiology::stages {
+
+// Temperature, Ycc, nutrient, silica, light or carbon and chemical
+// limitation, the series capture and the growth rate.
+void LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+
+// Resuspension gain, respiration, salinity, production accumulators,
+// inorganic carbon uptake and oxygen production.
+void RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                             std::int64_t step);
+
+// Organic carbon from the part of respiration that is not respired.
+void OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+
+// Losses to grazers as a specific rate, and the new biomass.
+void PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+
+// The toxin or metabolite store of a group that carries one.
+void Toxins(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+
+// The ammonium preference, and nitrogen at the fixed ratio (with fixation)
+// for a group without an internal nitrogen store.
+void FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+// Phosphorus at the fixed ratio, for a group without an internal store.
+void FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+// Silica of the diatoms.
+void Silica(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+
+// The internal stores of nitrogen, phosphorus and carbon; each writes the
+// change of its store into the step record.
+void InternalNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                      std::int64_t step);
+void InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                        std::int64_t step);
+void InternalCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                    std::int64_t step);
+
+// A line of the debug report, written while it is open during a step; a
+// stage's line is indented by four blanks.
+void DebugText(const peluna::Model& m, std::string_view text);
+void StageLine(const peluna::Model& m, std::string_view text);
+
+// The first n values of a work array.
+inline std::span<float> First(std::vector<float>& v, std::size_t n) { return std::span<float>(v).first(n); }
+
+}  // namespace peluna_3dbiology::stages

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "phyto_fixture.hpp"
+
+using namespace phytotest;
+namespace bio = peluna_3dbiology;
+
+// The bounds at the start of a group's pass: the biomass raised to the
+// minimum in the water and the settled store, the stores scaled with it, then
+// held between their ratio bounds.
+TEST(PhytoLimit, MinimumBiomassAndStoreBounds) {
+  Fixture fx({4}, 4);
+  fx.GiveStore(&peluna::PhytoState::IN, &peluna::Columns::colIN, kIN);
+  fx.GiveStore(&peluna::PhytoState::IP, &peluna::Columns::colIP, kIP);
+  fx.m.phyto.phytoMinBiomass[3] = 1.0f;
+  const float t = 1000.0f * 1.0e-7f;
+  // Cell 0: half the minimum, nitrogen store at the upper ratio.
+  fx.Set(0, kFirstGroup, 0.5f);
+  fx.Set(0, kIN, 10.0f * 0.5f / 1000.0f);
+  // Cell 1: a negative biomass counts as negligible.
+  fx.Set(1, kFirstGroup, -1.0f);
+  // Cell 2: exactly the negligible threshold: negligible for nitrogen, not
+  // for phosphorus.
+  fx.Set(2, kFirstGroup, t);
+  fx.Set(2, kIP, 0.5f * t / 1000.0f);
+  // Cell 3: at the minimum with a nitrogen store above its upper ratio.
+  fx.Set(3, kFirstGroup, 1.0f);
+  fx.Set(3, kIN, 0.5f);
+  fx.m.WQ3D.sed(0, kFirstGroup) = 0.2f;
+  const auto grp = bio::GroupAt(fx.m, 0);
+  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, grp);
+
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(fx.At(c, kFirstGroup), 1.0f);
+  EXPECT_EQ(fx.m.WQ3D.sed(0, kFirstGroup), 1.0f);
+  EXPECT_FLOAT_EQ(fx.At(0, kIN), 10.0f / 1000.0f);  // doubled with the biomass, at the upper bound
+  EXPECT_FLOAT_EQ(fx.At(1, kIN), 6.0f / 1000.0f);   // mid ratio at the minimum
+  EXPECT_FLOAT_EQ(fx.At(1, kIP), 0.6f / 1000.0f);
+  EXPECT_FLOAT_EQ(fx.At(2, kIN), 6.0f / 1000.0f);
+  EXPECT_FLOAT_EQ(fx.At(2, kIP), 0.5f / 1000.0f);   // scaled by m / t, inside the bounds
+  EXPECT_FLOAT_EQ(fx.At(3, kIN), 10.0f / 1000.0f);  // cut to the upper bound
+  EXPECT_FLOAT_EQ(fx.m.WQ3D.sed(0, kIN), 2.0f / 1000.0f);  // raised to the lower bound
+}
+
+// The density store: reset to the water density times the old biomass where
+// the biomass was below its minimum, then held between the densities.
+TEST(PhytoLimit, DensityStore) {
+  Fixture fx({4}, 2);
+  fx.GiveStore(&peluna::PhytoState::DN, &peluna::Columns::colDN, kDN);
+  fx.m.phyto.phytoMinBiomass[3] = 1.0f;
+  fx.phyto().min_pd[3] = 1000.0f;
+  fx.phyto().max_pd[3] = 1100.0f;
+  fx.Set(0, kFirstGroup, 0.5f);
+  fx.Set(0, kDN, 0.0f);
+  fx.Set(1, kFirstGroup, 2.0f);
+  fx.Set(1, kDN, 2050.0f);
+  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, bio::GroupAt(fx.m, 0));
+  EXPECT_FLOAT_EQ(fx.At(0, kDN), 1000.0f);  // 998 x 0.5, then raised to 1000 x 1
+  EXPECT_FLOAT_EQ(fx.At(1, kDN), 2050.0f);
+}
+
+// Resuspension of settled cells from the bottom cell: what the water gains is
+// what the settled store loses, also where the sediment area differs from the
+// layer's; at the end of each survival period, counted from the step that
+// begins the day, the settled store turns into sediment carbon instead.
+TEST(PhytoResuspension, WaterGainsWhatTheSettledStoreLoses) {
+  Fixture fx({4}, 2);
+  fx.m.hw.resuf = true;
+  fx.sedArea[0] = 5000.0f;  // half the layer's area
+  fx.m.WQ3F.buf(0, 4) = 0.5f;  // bottom stress
+  const int settledCol = kFirstGroup;
+  fx.m.WQ3D.sed(0, settledCol) = 2.0e4f;
+  bio::SettledStore store;
+  store.sedColumn = settledCol;
+  store.pocSedColumn = kPOC;
+  store.survivalSteps = 24;
+  store.alp = 0.1f;
+  store.KT = 10.0f;
+  store.tc = 0.05f;
+  store.g = 4;
+  std::vector<float> r(2);
+  bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 5, store);
+  EXPECT_EQ(r[0], 0.0f);  // not the bottom cell
+  ASSERT_GT(r[1], 0.0f);
+  const double gained = r[1] * fx.m.run.DTday * fx.DZ[1] * fx.area[1];
+  const double lost = 2.0e4 - fx.m.WQ3D.sed(0, settledCol);
+  EXPECT_NEAR(gained, lost, 1e-4 * lost);
+
+  // Below the critical stress nothing moves.
+  fx.m.WQ3F.buf(0, 4) = 0.04f;
+  bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 6, store);
+  EXPECT_EQ(r[1], 0.0f);
+
+  // A survival period of 10 steps with the day beginning at step 3: steps 13,
+  // 23, ... convert; the remainder test alone would never fire.
+  fx.m.phyto.dayStartStep = 13;
+  store.survivalSteps = 10;
+  const float settled = fx.m.WQ3D.sed(0, settledCol);
+  bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 22, store);
+  EXPECT_EQ(fx.m.WQ3F.sed(0, kPOC), 0.0f);
+  bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 23, store);
+  EXPECT_EQ(r[1], 0.0f);
+  EXPECT_EQ(fx.m.WQ3D.sed(0, settledCol), 0.0f);
+  EXPECT_FLOAT_EQ(fx.m.WQ3F.sed(0, kPOC), 40.0f / 1000.0f * settled / (fx.m.run.DT * 5000.0f));
+}
+
+// Salinity factor by class (Sop 5, maxSP 30, Bep 0.5).
+TEST(PhytoSalinity, FactorByClass) {
+  struct Case {
+    int phsal;
+    float S, expected;
+  };
+  const Case cases[] = {
+      {0, 0.0f, 1.0f},  {0, 5.0f, 1.0f},   {0, 30.0f, 0.5f},  {0, 55.0f, -1.0f},
+      {1, 0.0f, 0.5f},  {1, 5.0f, 1.0f},   {1, 40.0f, 1.0f},  {2, 0.0f, 0.5f},
+      {2, 5.0f, 1.0f},  {2, 30.0f, 1.0f},  {2, 35.0f, 0.5f},  {2, 50.0f, 0.5f},
+      {2, 32.5f, 0.875f}, {7, 20.0f, 1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "class " << c.phsal << ", S " << c.S);
+    Fixture fx;
+    fx.phyto().phsal[3] = c.phsal;
+    fx.biocon().Bep[3] = 0.5f;
+    std::vector<float> S{c.S}, out(1);
+    bio::PHYTOSALINITY(out, fx.m, 4, S, 0);
+    EXPECT_NEAR(out[0], c.expected, 1e-5);
+    EXPECT_EQ(fx.m.phyto.series.salLimTS[3], out[0]);
+  }
+}
+
+// The carbon to chlorophyll-a ratio.
+TEST(PhytoYcc, FixedVariableAndStoreRatios) {
+  Fixture fx;
+  std::vector<float> fT{1.0f, 0.5f}, B{10.0f, 0.0f}, IC{0.5f, 3.0f};
+  auto& Ycc = fx.biocon().Ycc[3];
+  Ycc = 150.0f;
+  bio::PHYTOYCC(fx.m, 4, fT, B, std::nullopt);
+  EXPECT_EQ(Ycc, 120.0f);  // a fixed ratio is clamped in chlorophyll units
+
+  Ycc = 150.0f;
+  fx.m.config.CorChla = 2;  // carbon units: carbon per carbon stays put
+  bio::PHYTOYCC(fx.m, 4, fT, B, std::span<const float>(IC));
+  EXPECT_EQ(Ycc, 150.0f);
+
+  fx.m.config.CorChla = 1;
+  bio::PHYTOYCC(fx.m, 4, fT, B, std::span<const float>(IC));
+  EXPECT_FLOAT_EQ(Ycc, 50.0f);  // the mean store ratio over cells with biomass
+
+  fx.m.phyto.fixedYcc[3] = false;
+  fx.phyto().KCa[3] = 10.0f;
+  bio::PHYTOYCC(fx.m, 4, fT, B, std::nullopt);
+  const float expected = (10.0f * 0.001f * 720.0f * 2.5f * 100.0f * 0.9642f * 2.0f) / (1.5f * 2.0f * 2.7183f);
+  EXPECT_FLOAT_EQ(Ycc, std::clamp(expected, 15.0f, 120.0f));
+  const float before = Ycc;
+  std::vector<float> cold{0.0f, 0.0f};
+  bio::PHYTOYCC(fx.m, 4, cold, B, std::nullopt);
+  EXPECT_EQ(Ycc, before);  // no temperature response: the previous ratio stands
+}
+
+// The inhibited light response tends to (I/Ist) exp(1 - I/Ist) in a thin
+// cell; unknown light types give no light.
+TEST(PhytoLight, InhibitedResponseAndOtherTypes) {
+  Fixture fx;
+  fx.biocon().algt[3] = 3;
+  fx.Kd[0] = 1.0e-4f;
+  for (float I : {100.0f, 200.0f, 2000.0f}) {
+    fx.top[0] = I;
+    fx.bot[0] = I * std::exp(-1.0e-4f);
+    std::vector<float> out(1);
+    bio::PHYTOLIGHT(out, fx.m, fx.in, 4, fx.cells);
+    EXPECT_NEAR(out[0], I / 200.0f * std::exp(1.0f - I / 200.0f), 2e-3) << I;
+  }
+  fx.in.surfaceShortwave = 0.0f;  // no night test for the inhibited response
+  std::vector<float> out(1);
+  bio::PHYTOLIGHT(out, fx.m, fx.in, 4, fx.cells);
+  EXPECT_GT(out[0], 0.0f);
+  fx.biocon().algt[3] = 1;
+  bio::PHYTOLIGHT(out, fx.m, fx.in, 4, fx.cells);
+  EXPECT_EQ(out[0], 0.0f);
+}

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "phyto_fixture.hpp"
+#include "support/testsupport.hpp"
+
+using namespace phytotest;
+namespace bio = peluna_3dbiology;
+
+namespace {
+
+// Mean over a cell of 1 m of 1 - exp(-I/IK), the light falling off as
+// top exp(-Kd z): the saturating response, integrated numerically.
+double MeanSaturating(double top, double Kd, double IK) {
+  constexpr int kSteps = 20000;
+  double sum = 0.0;
+  for (int i = 0; i < kSteps; ++i) {
+    const double z = (i + 0.5) / kSteps;
+    sum += 1.0 - std::exp(-top * std::exp(-Kd * z) / IK);
+  }
+  return sum / kSteps;
+}
+
+void ExpectRelative(double actual, double expected, double tol = 2e-5) {
+  EXPECT_NEAR(actual, expected, tol * std::max(std::abs(expected), 1e-12));
+}
+
+// Totals of the one-cell box, in the state's concentration units: what the
+// rates of a step add, and what the biomass change holds.
+struct Box {
+  double N = 0, P = 0, C = 0, O2 = 0;
+};
+
+Box Totals(const Fixture& fx, float B) {
+  const auto& p = fx.m.params;
+  const double f = fx.m.phyto.phytoUnitFactor;
+  const int g = fx.m.config.aphy[0];
+  const auto s = static_cast<std::size_t>(g - 1);
+  Box b;
+  b.N = fx.At(0, kNH4) + fx.At(0, kNO3) + fx.At(0, kDON) + fx.At(0, kPON) + p.phyto.INcon[s] * B / f;
+  b.P = fx.At(0, kPO4) + fx.At(0, kDOP) + fx.At(0, kPOP) + p.phyto.IPcon[s] * B / f;
+  b.C = fx.At(0, kDIC) + fx.At(0, kDOC) + fx.At(0, kPOC) + p.biocon.Ycc[s] * B / f;
+  b.O2 = fx.At(0, kDO);
+  return b;
+}
+
+// Applies one step's record to the state: rates times the step, the biomass
+// change as it stands.
+void Apply(Fixture& fx) {
+  const float dt = fx.m.run.DTday;
+  for (int col : {kNH4, kNO3, kPO4, kDO, kDIC, kDOC, kPOC, kDON, kPON, kDOP, kPOP}) {
+    fx.Set(0, col, fx.At(0, col) + fx.Rate(0, col) * dt);
+  }
+  fx.Set(0, kFirstGroup, fx.At(0, kFirstGroup) + fx.Rate(0, kFirstGroup));
+}
+
+}  // namespace
+
+// One cell, one group at its fixed ratios, light and nutrients: each step's
+// nitrogen and phosphorus uptake net of release equals the biomass gain times
+// the ratios, the inorganic carbon taken net of the organic carbon released
+// equals the biomass carbon gained, and the oxygen produced equals the
+// carbon fixed times the yield.
+TEST(PhytoStep, FixedRatioExchangesMatchTheBiomassGain) {
+  Fixture fx;
+  const auto& p = fx.m.params;
+  const double f = 1000.0, dt = fx.m.run.DTday;
+  const Box start = Totals(fx, fx.At(0, kFirstGroup));
+  for (int step = 1; step <= 24; ++step) {
+    fx.Step(step);
+    const double dB = fx.Rate(0, kFirstGroup);
+    ASSERT_GT(dB, 0.0) << "step " << step;
+    const double nRate = fx.Rate(0, kNH4) + fx.Rate(0, kNO3) + fx.Rate(0, kDON) + fx.Rate(0, kPON);
+    const double pRate = fx.Rate(0, kPO4) + fx.Rate(0, kDOP) + fx.Rate(0, kPOP);
+    const double cRate = fx.Rate(0, kDIC) + fx.Rate(0, kDOC) + fx.Rate(0, kPOC);
+    ExpectRelative(nRate * dt, -p.phyto.INcon[3] * dB / f, 1e-4);
+    ExpectRelative(pRate * dt, -p.phyto.IPcon[3] * dB / f, 1e-4);
+    ExpectRelative(cRate * dt, -p.biocon.Ycc[3] * dB / f, 1e-4);
+    ExpectRelative(fx.Rate(0, kDO), -fx.Rate(0, kDIC) * p.oxygen.YOC, 1e-6);
+    EXPECT_LT(fx.Rate(0, kNH4), 0.0);
+    EXPECT_LT(fx.Rate(0, kNO3), 0.0);
+    Apply(fx);
+  }
+  // Over a day in the closed box nitrogen, phosphorus and carbon stay put.
+  const Box end = Totals(fx, fx.At(0, kFirstGroup));
+  ExpectRelative(end.N, start.N, 1e-5);
+  ExpectRelative(end.P, start.P, 1e-5);
+  ExpectRelative(end.C, start.C, 1e-5);
+  EXPECT_GT(end.O2, start.O2);
+}
+
+// A nitrogen fixer takes from the water only what fixation does not cover;
+// nitrogen in the box grows by exactly what was fixed.
+TEST(PhytoStep, NitrogenFixerTakesOnlyTheRestFromTheWater) {
+  Fixture fx({2});
+  fx.m.phyto.NF.idx[1] = 1;
+  fx.m.phyto.NF.count = 1;
+  fx.Set(0, kNH4, 0.01f);
+  fx.Set(0, kNO3, 0.01f);
+  auto& ph = fx.phyto();
+  ph.gthRedNFix[1] = 0.5f;
+  const double dt = fx.m.run.DTday, f = 1000.0;
+  struct Case {
+    float rate;
+    bool waterUsed;
+  };
+  for (const Case c : {Case{0.0f, true}, Case{0.01f, true}, Case{100.0f, false}}) {
+    ph.NFixationRate[1] = c.rate;
+    fx.Step();
+    const double dB = fx.Rate(0, kFirstGroup);
+    const double fixed = fx.m.phyto.flux.phyNFixCell;
+    const double nRate = fx.Rate(0, kNH4) + fx.Rate(0, kNO3) + fx.Rate(0, kDON) + fx.Rate(0, kPON);
+    SCOPED_TRACE(c.rate);
+    ExpectRelative(nRate * dt - fixed, -ph.INcon[1] * dB / f, 1e-4);
+    EXPECT_EQ(fx.Rate(0, kNH4) + fx.Rate(0, kNO3) < 0.0f, c.waterUsed);
+    EXPECT_GE(fixed, 0.0);
+  }
+}
+
+// Limitation of growth: the gross rate is Pmax fT min(fN, fP, fSi, fLight),
+// or Pmax fT min(fN, fP, fSi) fLight when the light acts outside the minimum.
+TEST(PhytoStep, LimitationTable) {
+  struct Case {
+    const char* name;
+    float NH4, NO3, PO4, light, shortwave;
+    int algt, outsideMin;
+  };
+  const Case cases[] = {
+      {"nitrogen limits", 0.005f, 0.005f, 0.5f, 2000.0f, 400.0f, 2, 0},
+      {"phosphorus limits", 2.0f, 2.0f, 0.001f, 2000.0f, 400.0f, 2, 0},
+      {"light limits", 2.0f, 2.0f, 0.5f, 20.0f, 400.0f, 2, 0},
+      {"light outside the minimum", 0.02f, 0.02f, 0.5f, 60.0f, 400.0f, 2, 1},
+      {"night", 2.0f, 2.0f, 0.5f, 500.0f, 0.0f, 2, 0},
+      {"no ammonium", 0.0f, 0.05f, 0.5f, 2000.0f, 400.0f, 2, 0},
+      {"unknown light type", 2.0f, 2.0f, 0.5f, 500.0f, 400.0f, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture fx;
+    fx.Set(0, kNH4, c.NH4);
+    fx.Set(0, kNO3, c.NO3);
+    fx.Set(0, kPO4, c.PO4);
+    fx.top[0] = c.light;
+    fx.bot[0] = c.light * std::exp(-0.5f);
+    fx.in.surfaceShortwave = c.shortwave;
+    fx.biocon().algt[3] = c.algt;
+    fx.m.phyto.lightOutsideMin[3] = c.outsideMin;
+    fx.Step();
+    const double N = static_cast<double>(c.NH4) + c.NO3;
+    const double fN = N / (N + 0.05);
+    const double fP = c.PO4 / (c.PO4 + 0.005);
+    const double fL = (c.shortwave == 0.0f || c.algt != 2) ? 0.0 : MeanSaturating(c.light, 0.5, 100.0);
+    const auto& series = fx.m.phyto.series;
+    ExpectRelative(series.fN, fN);
+    ExpectRelative(series.fP, fP);
+    EXPECT_NEAR(series.fLight, fL, 1e-5);
+    EXPECT_EQ(series.fSi, 1.0f);
+    const double expected = c.outsideMin ? 2.0 * std::min(fN, fP) * fL : 2.0 * std::min({fN, fP, fL});
+    EXPECT_NEAR(series.growth, expected, 2e-5);
+  }
+}
+
+// A fixer grows free of nitrogen limitation when fixing costs it nothing and
+// at its nitrogen-limited rate when fixing costs all its growth.
+TEST(PhytoStep, NitrogenFixerGrowthReduction) {
+  for (float red : {0.0f, 1.0f}) {
+    Fixture fx({2});
+    fx.m.phyto.NF.idx[1] = 1;
+    fx.Set(0, kNH4, 0.01f);
+    fx.Set(0, kNO3, 0.0f);
+    fx.top[0] = 5000.0f;
+    fx.bot[0] = 5000.0f * std::exp(-0.5f);
+    fx.phyto().gthRedNFix[1] = red;
+    fx.Step();
+    const double fN = 0.01 / (0.01 + 0.05);
+    const double free = 2.0 * std::min(fx.m.phyto.series.fP, fx.m.phyto.series.fLight);
+    EXPECT_EQ(fx.m.phyto.series.fN, 1.0f);
+    ExpectRelative(fx.m.phyto.series.growth, red == 1.0f ? free : free * fN, 1e-5);
+  }
+}
+
+// The diatoms take up silica; what respiration frees settles below the cell
+// as an amount over the step.
+TEST(PhytoStep, DiatomSilicaSettlesPerStep) {
+  Fixture fx({7});
+  fx.m.sw.simSilica = true;
+  fx.Step();
+  const auto& w = fx.m.phyto.work;
+  const double B = 10.0, f = 1000.0, dt = fx.m.run.DTday;
+  ExpectRelative(fx.Rate(0, kSiO2), -20.0 * w.growthRate[0] * B / f);
+  const double ES = w.respRate[0] * 20.0 * B / f;
+  ExpectRelative(fx.SedRate(0, kSiO2), ES * 1.0 * 1.0e4 * dt);
+  EXPECT_LT(fx.m.phyto.series.fSi, 1.0f);
+
+  Fixture other({4});
+  other.m.sw.simSilica = true;
+  other.Step();
+  EXPECT_EQ(other.Rate(0, kSiO2), 0.0f);
+  EXPECT_EQ(other.SedRate(0, kSiO2), 0.0f);
+}
+
+// Where the inorganic carbon would run out within the step the group fixes
+// only a trace; oxygen is still produced from the full growth.
+TEST(PhytoStep, InorganicCarbonExhaustionGuard) {
+  Fixture fx;
+  fx.Set(0, kDIC, 1.0e-6f);
+  fx.Step();
+  const double dt = fx.m.run.DTday;
+  EXPECT_FLOAT_EQ(fx.Rate(0, kDIC), static_cast<float>(1.0e-10 / dt));
+  const auto& w = fx.m.phyto.work;
+  EXPECT_FLOAT_EQ(w.gainRate[0], 1.0e-10f * 1000.0f / (40.0f * 10.0f));
+  EXPECT_GT(fx.Rate(0, kDO), 0.0f);
+
+  Fixture noCarbon;
+  noCarbon.m.sw.simInorganicC = false;
+  noCarbon.Set(0, kDIC, 1.0e-6f);
+  noCarbon.Step();
+  EXPECT_EQ(noCarbon.Rate(0, kDIC), 0.0f);
+  EXPECT_GT(noCarbon.Rate(0, kFirstGroup), 0.0f);
+}
+
+// The flux totals change only on print steps, except the ammonium
+// preference, which holds the mean over the groups on every step.
+TEST(PhytoStep, FluxTotalsOnPrintSteps) {
+  Fixture fx({4, 5});
+  fx.in.isPrintStep = false;
+  fx.Step();
+  const auto& t = fx.m.phyto.flux;
+  EXPECT_EQ(t.phyO2Cell, 0.0f);
+  EXPECT_EQ(t.phyNH4Cell, 0.0f);
+  EXPECT_GT(t.phyNH4PrefCell, 0.0f);
+  const float pref = t.phyNH4PrefCell;
+  fx.in.isPrintStep = true;
+  fx.Step();
+  EXPECT_FLOAT_EQ(t.phyNH4PrefCell, pref);
+  const double dt = fx.m.run.DTday;
+  ExpectRelative(t.phyO2Cell, (fx.Rate(0, kDO)) * dt, 1e-5);
+  ExpectRelative(t.phyDICCell, fx.Rate(0, kDIC) * dt, 1e-5);
+  ExpectRelative(t.phyNH4Cell + t.phyNO3Cell + t.phyDONCell + t.phyPONCell,
+                 (fx.Rate(0, kNH4) + fx.Rate(0, kNO3) + fx.Rate(0, kDON) + fx.Rate(0, kPON)) * dt, 1e-5);
+  ExpectRelative(t.phyDOCCell + t.phyPOCCell, (fx.Rate(0, kDOC) + fx.Rate(0, kPOC)) * dt, 1e-5);
+}
+
+// Debug lines of a fixed-ratio group, in the order of the stages.
+TEST(PhytoStep, DebugLinesFollowTheStages) {
+  Fixture fx;
+  std::ostringstream debug;
+  fx.m.debug.file = &debug;
+  fx.m.debug.currentStep = 1;
+  fx.m.phyto.groupNames[3] = "Algae 4: eg. chlorophytes";
+  bio::DO3DBIOLOGY(fx.m, fx.in, fx.cells, {}, 1);
+  const std::vector<std::string> expected = {
+      "Start 3D Biology module...",
+      "Start phytoplankton calculation",
+      "  start algal group  4 : Algae 4: eg. chlorophytes" + std::string(25, ' '),
+      "    temperature limitation OK",
+      "    nitrogen limitation OK",
+      "    phosphorus limitation OK",
+      "    light limitation OK",
+      "    growth rate OK",
+      "  start algal resuspension",
+      "  phytoplankton resuspension OK",
+      "    resuspension OK",
+      "    respiration OK",
+      "    salinity limitation OK",
+      "    carbon dioxide consumption OK",
+      "    oxygen production OK",
+      "    Phyto POC/DOC contribution OK",
+      "    predation by zooplankton, fish, clams and bivalves OK",
+      "    biomass change OK",
+      "    nitrogen uptake OK",
+      "    phosphorus uptake OK",
+      "    DOP/POP excretion/mortality OK",
+      "Phytoplankton OK",
+      "",
+      "3D Biology OK",
+      "",
+  };
+  EXPECT_EQ(testsupport::Lines(debug.str()), expected);
+}
+
+// Configurations that reach processes not built yet are refused at set-up.
+TEST(PhytoStep, SetUpRefusesWhatIsNotAvailable) {
+  struct Case {
+    const char* what;
+    void (*configure)(peluna::Model&);
+  };
+  const Case cases[] = {
+      {"zooplankton grazing on phytoplankton", [](peluna::Model& m) { m.sw.simZoo = true; }},
+      {"fish grazing on phytoplankton", [](peluna::Model& m) { m.sw.simFish = true; }},
+      {"clam grazing on phytoplankton", [](peluna::Model& m) { m.config.nclm = 1; }},
+      {"the algal stores of geochemical components", [](peluna::Model& m) { m.sw.simOrgChm = true; }},
+      {"the integrated time series of the phytoplankton (itsf)", [](peluna::Model& m) { m.config.itsf = true; }},
+  };
+  for (const auto& c : cases) {
+    Fixture fx;
+    c.configure(fx.m);
+    const auto outcome = testsupport::Capture([&] { bio::SETUP_PHYTOPLANKTON(fx.m); });
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.stopMessage, std::string("PHYTOPLANKTON:  ") + c.what + " is not yet supported");
+  }
+  Fixture fx({4}, 3);
+  const auto outcome = testsupport::Capture([&] { bio::SETUP_PHYTOPLANKTON(fx.m); });
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_EQ(fx.m.phyto.work.fT.size(), 3u);
+}
+
+// Groups are visited in the configured order: group 7 first, in the column of
+// the first entry, with the constants of group 7.
+TEST(PhytoStep, GroupsTakeTheirColumnsByPositionAndConstantsByNumber) {
+  Fixture fx({7, 2});
+  fx.m.sw.simSilica = true;
+  fx.phyto().Pmax[6] = 0.0f;
+  fx.Step();
+  EXPECT_LT(fx.Rate(0, kFirstGroup), 0.0f);      // group 7 only respires
+  EXPECT_GT(fx.Rate(0, kFirstGroup + 1), 0.0f);  // group 2 grows
+  // Only the diatom frees silica to the sediment: 0.1/day x 20 x 10 / 1000
+  // over 1 m x 10^4 m^2 for an hour.
+  EXPECT_NEAR(fx.SedRate(0, kSiO2), 0.02 * 1.0e4 / 24.0, 1e-3);
+}
+
+// On print steps the summary row holds the time, each group's new biomass,
+// their total at the start of the step; a toxin store writes its own row.
+TEST(PhytoStep, SummaryAndToxinRows) {
+  Fixture fx({4, 5});
+  fx.GiveStore(&peluna::PhytoState::TX, &peluna::Columns::colTX, kTX);
+  fx.phyto().IXmin[3] = 0.1f;
+  fx.phyto().IXmax[3] = 0.5f;
+  std::ostringstream summary, toxin;
+  std::ostream* toxinFiles[] = {&toxin};
+  fx.in.phytoplanktonWC = &summary;
+  fx.in.toxinWC = toxinFiles;
+  fx.in.modelTime = 15.5;
+  fx.Step();
+  const std::string row = summary.str();
+  ASSERT_EQ(row.size(), 4u * 10u + 1u);
+  EXPECT_EQ(row.substr(0, 10), " 0.155E+02");
+  auto field = [&](std::size_t k) { return std::stod(row.substr(10 * k, 10)); };
+  EXPECT_NEAR(field(1), 10.0 + fx.Rate(0, kFirstGroup), 0.05);  // three digits
+  EXPECT_NEAR(field(2), 10.0 + fx.Rate(0, kFirstGroup + 1), 0.05);
+  EXPECT_NEAR(field(3), 20.0, 1e-9);
+  const std::string tx = toxin.str();
+  ASSERT_EQ(tx.size(), 13u + 4u * 11u + 1u);
+  EXPECT_EQ(tx.substr(0, 13), "  0.15500E+02");
+  EXPECT_NEAR(std::stod(tx.substr(13, 11)), fx.Rate(0, kTX), 1e-6);
+
+  summary.str("");
+  toxin.str("");
+  fx.in.isPrintStep = false;
+  fx.Step();
+  EXPECT_EQ(summary.str(), "");
+  EXPECT_EQ(toxin.str(), "");
+}
