@@ -16,6 +16,7 @@
 #include "wq/core/peluna_utilities_support.hpp"
 #include "wq/coupling/peluna_grid.hpp"
 #include "wq/coupling/peluna_identifiers.hpp"
+#include "wq/coupling/peluna_physical_forcing_state.hpp"
 #include "wq/input/peluna_input.hpp"
 #include "wq/input/peluna_input_config.hpp"
 #include "wq/input/peluna_input_params.hpp"
@@ -50,6 +51,7 @@ struct Model {
   peluna_params::Parameters params;         // the constants as the processes read them
   pelunaio::PelunaSimFile pelunaSimFile;    // "PELUNA.nc" under drivers 1, 3, 4 and 5
   peluna_gcsolver::ChemDatabase chemDatabase;  // the chemical database, read with geochemistry
+  ForcingData forcing;                         // forcing inflows, regions and data sets
 };
 
 }  // namespace peluna
