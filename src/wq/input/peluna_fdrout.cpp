@@ -26,10 +26,6 @@ double DaysBetweenYears(int from, int to) {
   return days;
 }
 
-bool AllMissing(std::span<const float> values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return IsMissing(v); });
-}
-
 }  // namespace
 
 int ForcingSet::Nvar(int n) const {

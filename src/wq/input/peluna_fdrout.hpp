@@ -48,6 +48,12 @@ namespace peluna_fdrout {
 inline constexpr float kMissing = -99.0f;
 inline bool IsMissing(float v) { return v == kMissing; }
 inline bool IsMissing(double v) { return v == static_cast<double>(kMissing); }
+inline bool AllMissing(std::span<const float> values) {
+  for (float v : values) {
+    if (!IsMissing(v)) return false;
+  }
+  return true;
+}
 
 // An empty slot of a region cell table.
 inline constexpr int kNoCell = -1;

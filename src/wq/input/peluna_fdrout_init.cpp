@@ -398,13 +398,9 @@ void Setup::PlaceBrackets() {
     for (int j = 1; j <= nvar; ++j) {
       ForcingBracket& r = set_.Bracket(n, j);
       int first = 1;
-      while (first < set_.maxent &&
-             std::all_of(blocks[static_cast<std::size_t>(first - 1)].Row(j).begin(),
-                         blocks[static_cast<std::size_t>(first - 1)].Row(j).end(), [](float v) { return IsMissing(v); })) {
-        ++first;
-      }
+      while (first < set_.maxent && AllMissing(blocks[static_cast<std::size_t>(first - 1)].Row(j))) ++first;
       const ForcingBlock& fb = blocks[static_cast<std::size_t>(first - 1)];
-      if (std::all_of(fb.Row(j).begin(), fb.Row(j).end(), [](float v) { return IsMissing(v); })) {
+      if (AllMissing(fb.Row(j))) {
         zlt::Out() << "\nWARNING : No valid data found for " << ffmt::LeftIn(r.iden, 7) << " inflow "
                    << ffmt::I(n + 1, 2) << '\n'
                    << "Remove this identifier from the forcing file "
@@ -414,18 +410,20 @@ void Setup::PlaceBrackets() {
       std::copy(fb.depth.begin(), fb.depth.end(), r.depth2.begin());
       std::copy(fb.Row(j).begin(), fb.Row(j).end(), r.value2.begin());
       FD_GET_DATA(t, blocks, r, j, t <= e.last ? +1 : -1);
+      // The lower bracket: within the data, the nearest block before the
+      // upper one with a valid time and value; otherwise (and before the
+      // first or after the last block) a copy of the upper one.
+      const ForcingBlock* lower = nullptr;
       if (e.first < t && t <= e.last) {
-        // The lower bracket: the nearest valid block before the upper one.
-        const ForcingBracket upper = r;
-        r.time2 = blocks[static_cast<std::size_t>(std::max(r.irec - 1, 1) - 1)].time;
-        FD_GET_DATA(t, blocks, r, j, -1);
-        r.time1 = r.time2;
-        r.depth1 = r.depth2;
-        r.value1 = r.value2;
-        r.irec = upper.irec;
-        r.time2 = upper.time2;
-        r.depth2 = upper.depth2;
-        r.value2 = upper.value2;
+        for (int k = r.irec - 1; k >= 1 && lower == nullptr; --k) {
+          const ForcingBlock& candidate = blocks[static_cast<std::size_t>(k - 1)];
+          if (!IsMissing(candidate.time) && !AllMissing(candidate.Row(j))) lower = &candidate;
+        }
+      }
+      if (lower != nullptr) {
+        r.time1 = lower->time;
+        std::copy(lower->depth.begin(), lower->depth.end(), r.depth1.begin());
+        std::copy(lower->Row(j).begin(), lower->Row(j).end(), r.value1.begin());
       } else {
         r.time1 = r.time2;
         r.depth1 = r.depth2;
