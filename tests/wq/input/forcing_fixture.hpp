@@ -37,9 +37,11 @@ class InFolder {
 class StoredForcing {
  public:
   // Stores the forcing whose control texts are named (empty: that kind is
-  // not stored); `texts` are the files by name, control texts included.
+  // not stored); `texts` are the files by name, control texts included. The
+  // input layer `into` (else `input`) is bound to the file.
   void Store(const std::map<std::string, std::string>& texts, const std::string& control3D,
-             const std::string& controlBoundary = "") {
+             const std::string& controlBoundary = "", peluna_input::InputLayer* into = nullptr) {
+    peluna_input::InputLayer& layer = into != nullptr ? *into : input;
     for (const auto& [name, content] : texts) dir.Write(name, content);
     pelunaForcingPreproc::ForcingStore store;
     {
@@ -65,8 +67,8 @@ class StoredForcing {
         if (pelunaForcingPreproc::GetPelunaForcingStruct(store, type) == nullptr) continue;
         ASSERT_TRUE(pelunaForcingPreproc::WRITEPNFORCINGNCFIELDS(file.id(), store, type));
       }
-      peluna_input::InitPN_IO(input, pnsimio::kLakeDriver, file.id(), pnsimio::kVoid);
-      peluna_input::Set_Abstract_IO_Flag(input);
+      peluna_input::InitPN_IO(layer, pnsimio::kLakeDriver, file.id(), pnsimio::kVoid);
+      peluna_input::Set_Abstract_IO_Flag(layer);
     });
     ASSERT_FALSE(out.stopped) << out.out;
   }
