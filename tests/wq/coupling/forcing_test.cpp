@@ -95,6 +95,10 @@ TEST_F(Forcing, ExampleForcingIsReadBracketedAndAppliedInTimeAndDepth) {
   const auto blocks = s.Blocks(0);
   EXPECT_EQ((std::vector<double>{blocks[0].time, blocks[1].time, blocks[2].time, blocks[3].time, blocks[4].time}),
             (std::vector<double>{0, 0, 15, 30, 30}));
+  // Equal times keep their reading order: the oxygen text's blocks first.
+  EXPECT_FALSE(fd::AllMissing(blocks[0].Row(1)));
+  EXPECT_TRUE(fd::AllMissing(blocks[1].Row(1)));
+  EXPECT_FALSE(fd::AllMissing(blocks[3].Row(1)));
   // Oxygen at day 10 lies between its blocks at 0 and 30, passing the
   // nitrate blocks, which hold no oxygen.
   EXPECT_EQ(s.Bracket(0, 1).iden, "DO");

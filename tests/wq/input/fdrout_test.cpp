@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,50 @@ TEST_F(ForcingSetup, UpdateInterpolatesInTimeAndDepthAcrossAYearEnd) {
   fd::FD_Data_update(set_, 0, 2001002.0, regions, std::vector<int>{2, 3}, fd::kThreeDimKind, targets, cellDepth,
                      work, {});
   EXPECT_EQ(column(1), (std::vector<float>(5, -1.0f)));
+}
+
+TEST_F(ForcingSetup, DebugReportsOfTheUpdate) {
+  const Outcome out = Build({{"force.txt", "1\nREG1\n0\n1\nd.txt\n1\nDO\n"},
+                             {"d.txt", "REG1 1.0 2\nDEPTH 2 6\nDO 10 20\nREG1 2.0 2\nDEPTH 2 6\nDO 20 40\nEOF\n"}},
+                            1.0);
+  ASSERT_FALSE(out.stopped) << out.out;
+  std::vector<float> a3d(5 * 5, 0.0f);
+  const std::vector<float> cellDepth = {1, 4, 6, 9, 12};
+  const std::vector<float> LZ = {0, 2, 5, 7, 11};
+  const std::vector<float> DZ = {2, 3, 2, 4, 2};
+  const std::vector<int> KP1 = {0, 0, 1, 2, 3};
+  const std::vector<int> KM1 = {1, 2, 3, 4, 4};
+  const std::vector<int> regionTable = {2, 0, 3, 1};
+  const std::vector<int> active = {1};
+  fd::UpdateWork work;
+  std::ostringstream debugFile, forceFile;
+  fd::UpdateDebug debug{true, 2, 1, &debugFile, &forceFile, LZ, DZ, KP1, KM1};
+  fd::FD_Data_update(set_, 0, 1.5, {regionTable, 4}, active, fd::kThreeDimKind, {a3d, 5, {}, {}}, cellDepth, work,
+                     debug);
+  // Position 1 of the region's list (cell 0) is the time-series cell.
+  EXPECT_EQ(debugFile.str(), "Region :  1 identifier DO       data :   15.0000000\n");
+  // The column of the region's cells from the surface down.
+  const std::string table =
+      "3D forcing REG1     data for identifier : DO      \n"
+      "    Location       Depth      Value\n"
+      "           1       0.000       15.0000\n"
+      "           2       2.000       22.5000\n"
+      "           3       5.000       30.0000\n"
+      "           4       7.000       30.0000\n\n\n";
+  EXPECT_EQ(forceFile.str(), table);
+  // Under driver 1 only the table; with debug off nothing.
+  debugFile.str("");
+  forceFile.str("");
+  debug.driver = 1;
+  fd::FD_Data_update(set_, 0, 1.5, {regionTable, 4}, active, fd::kThreeDimKind, {a3d, 5, {}, {}}, cellDepth, work,
+                     debug);
+  EXPECT_EQ(debugFile.str(), "");
+  EXPECT_EQ(forceFile.str(), table);
+  forceFile.str("");
+  debug.debug = false;
+  fd::FD_Data_update(set_, 0, 1.5, {regionTable, 4}, active, fd::kThreeDimKind, {a3d, 5, {}, {}}, cellDepth, work,
+                     debug);
+  EXPECT_EQ(forceFile.str(), "");
 }
 
 }  // namespace
