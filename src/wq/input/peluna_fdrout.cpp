@@ -113,20 +113,22 @@ void FD_GET_DATA(double t, std::span<const ForcingBlock> blocks, ForcingBracket&
 
 // ---- vertical interpolation ------------------------------------------------------
 
+double ProfileAt(std::span<const float> values, std::span<const float> depths, double z) {
+  const std::size_t n = values.size();
+  std::size_t i = 0;  // the first level at least as deep as z, else the last
+  while (i + 1 < n && depths[i] < z) ++i;
+  if (i == 0) return values[0];
+  if (depths[i] < z) return values[n - 1];
+  // depths[i - 1] < z <= depths[i], so the divisor is positive.
+  const double slope =
+      (static_cast<double>(values[i]) - values[i - 1]) / (static_cast<double>(depths[i]) - depths[i - 1]);
+  return values[i] + (z - depths[i]) * slope;
+}
+
 void FD_INTERPOLATE_VERT(std::span<float> out, std::span<const float> values, std::span<const float> depths,
                          std::span<const int> cells, std::span<const float> cellDepth) {
-  const std::size_t n = values.size();
   for (std::size_t k = 0; k < cells.size(); ++k) {
-    const float z = cellDepth[static_cast<std::size_t>(cells[k])];
-    std::size_t i = 0;  // the first level at least as deep as the cell, else the last
-    while (i + 1 < n && depths[i] < z) ++i;
-    if (i == 0) {
-      out[k] = values[0];
-    } else if (depths[i] < z) {
-      out[k] = values[n - 1];
-    } else {
-      out[k] = values[i] + (z - depths[i]) * (values[i] - values[i - 1]) / (depths[i] - depths[i - 1]);
-    }
+    out[k] = static_cast<float>(ProfileAt(values, depths, cellDepth[static_cast<std::size_t>(cells[k])]));
   }
 }
 

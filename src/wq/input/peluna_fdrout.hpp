@@ -147,9 +147,12 @@ void FD_GET_DATA(double t, std::span<const ForcingBlock> blocks, ForcingBracket&
 
 // ---- vertical interpolation ------------------------------------------------------
 
-// out[k] = the profile (values at depths, increasing downwards, at least one
-// level) at the depth of cells[k]: the first level's value above it, the
-// last level's below it, linear in between.
+// The profile (values at depths, increasing downwards, at least one level)
+// at depth z: the first level's value above it, the last level's below it,
+// linear in between (in double precision).
+double ProfileAt(std::span<const float> values, std::span<const float> depths, double z);
+
+// out[k] = the profile at the depth of cells[k].
 void FD_INTERPOLATE_VERT(std::span<float> out, std::span<const float> values, std::span<const float> depths,
                          std::span<const int> cells, std::span<const float> cellDepth);
 

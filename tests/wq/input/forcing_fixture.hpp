@@ -34,6 +34,16 @@ class InFolder {
   std::filesystem::path previous_;
 };
 
+// The layer bound to an open file as under the lake model's driver, its
+// input mode read.
+inline void BindLayer(peluna_input::InputLayer& layer, int ncid) {
+  const auto out = testsupport::Capture([&] {
+    peluna_input::InitPN_IO(layer, pnsimio::kLakeDriver, ncid, pnsimio::kVoid);
+    peluna_input::Set_Abstract_IO_Flag(layer);
+  });
+  ASSERT_FALSE(out.stopped) << out.out;
+}
+
 class StoredForcing {
  public:
   // Stores the forcing whose control texts are named (empty: that kind is
@@ -41,7 +51,6 @@ class StoredForcing {
   // input layer `into` (else `input`) is bound to the file.
   void Store(const std::map<std::string, std::string>& texts, const std::string& control3D,
              const std::string& controlBoundary = "", peluna_input::InputLayer* into = nullptr) {
-    peluna_input::InputLayer& layer = into != nullptr ? *into : input;
     for (const auto& [name, content] : texts) dir.Write(name, content);
     pelunaForcingPreproc::ForcingStore store;
     {
@@ -67,10 +76,9 @@ class StoredForcing {
         if (pelunaForcingPreproc::GetPelunaForcingStruct(store, type) == nullptr) continue;
         ASSERT_TRUE(pelunaForcingPreproc::WRITEPNFORCINGNCFIELDS(file.id(), store, type));
       }
-      peluna_input::InitPN_IO(layer, pnsimio::kLakeDriver, file.id(), pnsimio::kVoid);
-      peluna_input::Set_Abstract_IO_Flag(layer);
     });
     ASSERT_FALSE(out.stopped) << out.out;
+    BindLayer(into != nullptr ? *into : input, file.id());
   }
 
   testsupport::TempDir dir;
