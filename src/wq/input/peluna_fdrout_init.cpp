@@ -366,8 +366,8 @@ void Setup::CheckTimeForms(int n, const std::vector<ForcingBlock>& buffer, const
   if (firstDayForm >= 0 && !IsDayNumber(in_.simTime)) {
     const std::size_t k = static_cast<std::size_t>(firstDayForm);
     const DataText& text = e.texts[static_cast<std::size_t>(origin[k])];
-    Abort("\nERROR - Forcing data at time " + ffmt::I0(static_cast<long long>(buffer[k].time)) +
-          " are a day number (DDD.frac), but the simulation time " + ffmt::F(in_.simTime, 0, 3) +
+    Abort("\nERROR - Forcing block time " + ffmt::F(buffer[k].time, 0, 3) +
+          " is a day number (DDD.frac), but the simulation time " + ffmt::F(in_.simTime, 0, 3) +
           " is an ordinal date (YYYYDDD.frac)\n          Inflow " + Word8(e.name) + " in file " + text.name + "\n");
   }
 }

@@ -280,7 +280,7 @@ TEST_F(ForcingSetup, DataThatLeaveAVariableWithoutValuesStopTheRun) {
        {{"force.txt", "1\nREG1\n0\n1\nd.txt\n1\nDO\n"}, {"d.txt", "REG1 10.5 1\nDO 1\nEOF\n"}},
        2001010.5,
        fd::kThreeDimKind,
-       "\nERROR - Forcing data at time 10 are a day number (DDD.frac), but the simulation time 2001010.500 is an "
+       "\nERROR - Forcing block time 10.500 is a day number (DDD.frac), but the simulation time 2001010.500 is an "
        "ordinal date (YYYYDDD.frac)\n          Inflow REG1     in file d.txt\n3D forcing aborted\n\n"},
   };
   for (const Case& c : cases) {
