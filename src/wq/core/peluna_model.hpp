@@ -20,9 +20,11 @@
 #include "wq/input/peluna_input.hpp"
 #include "wq/input/peluna_input_config.hpp"
 #include "wq/input/peluna_input_params.hpp"
+#include "wq/output/peluna_init_state.hpp"
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
 #include "wq/simfile/pelunaio.hpp"
+#include "wq/transport/peluna_light_state.hpp"
 
 namespace peluna {
 
@@ -51,6 +53,8 @@ struct Model {
   peluna_params::Parameters params;         // the constants as the processes read them
   pelunaio::PelunaSimFile pelunaSimFile;    // "PELUNA.nc" under drivers 1, 3, 4 and 5
   peluna_gcsolver::ChemDatabase chemDatabase;  // the chemical database, read with geochemistry
+  LightState light;                            // light and extinction per cell and band
+  peluna_fileio::InitState initState;          // kept by the initial-conditions reader between readings
   ForcingData forcing;                         // forcing inflows, regions and data sets
 };
 

@@ -84,4 +84,19 @@ void MOTILE_TRANS(peluna::Model& model, std::span<const int> phvel);
 // configured groups with their names to standard output.
 void PREVIEWCONFIGURATION(const peluna::Model& model);
 
+// ---- temperature functions -------------------------------------------------------
+// Fits k, a and b of the temperature function of every temperature slot
+// (and c of the seagrass form) from vT, Tsta, Topt and Tmax; three negative
+// temperatures give the coefficients directly and are replaced by the values
+// read off the curve. Writes the coefficients of the configured groups and
+// the table of fT from 0 to 40 degC to the configuration report. A configured
+// group whose curve cannot be fitted stops the run naming its keyword.
+void TEMPC(peluna::Model& model);
+
+// ---- lake model ------------------------------------------------------------------
+// After the lake's first packing: the surface map again, then the initial
+// conditions, the initial equilibrium and the initial sediment on the lake's
+// layers (depths: the lake's nominal row depths, m).
+void REINITIALISEPELUNA(peluna::Model& model, std::span<const float> depths, int restart = 0);
+
 }  // namespace peluna_initial

@@ -211,23 +211,12 @@ std::string ExampleFile(const WQRun& run, const std::string& example) {
   return run.dir.file("TRsim.nc");
 }
 
-// The line of the load that names a constants group the example does not
-// give although its configuration uses it, or empty.
-std::string MissingGroup(const testsupport::Outcome& outcome) {
-  for (const auto& line : Lines(outcome.out)) {
-    if (line.find("holds the netCDF fill value") != std::string::npos) return line;
-  }
-  return {};
-}
-
 }  // namespace
 
-// The examples are checked as soon as they give every constants group their
-// configurations use; until then the test names the missing group.
+// The examples give every constants group their configurations use.
 TEST(ConfigurationFromFile, MinimalExample) {
   WQRun run;
   run.Configure(ExampleFile(run, "wq-minimal"));
-  if (const auto missing = MissingGroup(run.outcome); !missing.empty()) GTEST_SKIP() << missing;
   ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage << run.outcome.out;
   const auto& m = run.model;
   EXPECT_EQ(m.config.aphy, (std::vector<int>{2}));
@@ -253,7 +242,6 @@ TEST(ConfigurationFromFile, MinimalExample) {
 TEST(ConfigurationFromFile, FullExampleRefusesTheGeochemistry) {
   WQRun run;
   run.Configure(ExampleFile(run, "wq-full"));
-  if (const auto missing = MissingGroup(run.outcome); !missing.empty()) GTEST_SKIP() << missing;
   EXPECT_TRUE(run.outcome.stopped);
   EXPECT_NE(run.outcome.exitStatus, 0);
   EXPECT_EQ(run.outcome.stopMessage, "WQ_configuration:  geochemistry (metf) is not yet supported")

@@ -63,7 +63,7 @@ struct ConstRow {
   std::size_t slot;
 };
 
-enum class Held { Values, Zeros, Fill };
+enum class Held { Values, Zeros };
 
 struct GroupCase {
   Getter get;
@@ -188,8 +188,7 @@ TEST_P(ExampleFiles, EveryReaderGivesTheTextValues) {
   EXPECT_EQ(hw.osedm ? "T" : "F", TextValue(config, "osedm", 0));
   EXPECT_EQ(hw.ning + hw.nipg + hw.nicg + hw.nixg + hw.nnfx, 0);
 
-  // Constant groups: values, zeros for sections the texts lack, fill for
-  // groups without their file.
+  // Constant groups: values, and zeros for sections the texts lack.
   pnlayout::Constants c;
   for (const GroupCase& g : ex.groups) {
     SCOPED_TRACE(std::string(g.group->variables.front().name));
@@ -197,7 +196,7 @@ TEST_P(ExampleFiles, EveryReaderGivesTheTextValues) {
     EXPECT_EQ(out.out, "");
     if (g.held == Held::Values) continue;
     for (const auto& v : g.group->variables) {
-      for (float x : SlotValues(v, c)) EXPECT_EQ(x, g.held == Held::Zeros ? 0.0F : NC_FILL_FLOAT) << v.name;
+      for (float x : SlotValues(v, c)) EXPECT_EQ(x, 0.0F) << v.name;
     }
   }
   for (const ConstRow& r : ex.rows) {
@@ -321,16 +320,17 @@ std::vector<GroupCase> kBiological(Held zoop) {
           {pnsimio::GETPNCONSTPATH_OK, &kPathGroup, Held::Zeros}};
 }
 
-std::vector<GroupCase> WithChemistry(std::vector<GroupCase> groups, bool geochem) {
-  const Held chem = geochem ? Held::Zeros : Held::Fill;
-  const Held read = geochem ? Held::Values : Held::Fill;
+// Both examples give the oxygen, nutrient and bacteria constants and the
+// static sediment; the full one also the metals and the particle groups.
+std::vector<GroupCase> WithChemistry(std::vector<GroupCase> groups, Held metals, Held particles) {
+  const Held read = Held::Values;
   const std::vector<GroupCase> more{
       {pnsimio::GETPNCONSTBAC_OK, &kBacGroup, read},    {pnsimio::GETPNCONSTDO_OK, &kDOGroup, read},
-      {pnsimio::GETPNCONSTCNP_OK, &kCNPGroup, read},    {pnsimio::GETPNCONSTFE_OK, &kFeGroup, chem},
-      {pnsimio::GETPNCONSTMN_OK, &kMnGroup, chem},      {pnsimio::GETPNCONSTAL_OK, &kAlGroup, chem},
-      {pnsimio::GETPNCONSTCOLOUR_OK, &kColourGroup, chem},
-      {pnsimio::GETPNCONSTSS_OK, &kSSGroup, read},      {pnsimio::GETPNCONSTSEDIMENT_OK, &kSedimentGroup, read},
-      {pnsimio::GETPNCONSTASS_OK, &kASSGroup, chem},
+      {pnsimio::GETPNCONSTCNP_OK, &kCNPGroup, read},    {pnsimio::GETPNCONSTFE_OK, &kFeGroup, metals},
+      {pnsimio::GETPNCONSTMN_OK, &kMnGroup, metals},    {pnsimio::GETPNCONSTAL_OK, &kAlGroup, Held::Zeros},
+      {pnsimio::GETPNCONSTCOLOUR_OK, &kColourGroup, Held::Zeros},
+      {pnsimio::GETPNCONSTSS_OK, &kSSGroup, particles}, {pnsimio::GETPNCONSTSEDIMENT_OK, &kSedimentGroup, read},
+      {pnsimio::GETPNCONSTASS_OK, &kASSGroup, Held::Zeros},
   };
   groups.insert(groups.end(), more.begin(), more.end());
   return groups;
@@ -346,6 +346,14 @@ const std::vector<ConstRow> kBioRows{
     {"pelunaConst.txt", "algt(2)", 0, "pelunaConstBioConalgt", 1},
     {"pelunaConst.txt", "Ycc(2)", 0, "pelunaConstBioConYcc", 1},
     {"pelunaConst.txt", "Topt(2)", 0, "pelunaConstBioConTopt", 1},
+    {"pelunaGeochem.txt", "PCmax", 0, "pelunaConstDOPCmax", 0},
+    {"pelunaGeochem.txt", "oxmin", 0, "pelunaConstDOoxmin", 0},
+    {"pelunaGeochem.txt", "POMDensity", 0, "pelunaConstCNPPOMDensity", 0},
+    {"pelunaGeochem.txt", "YNH", 0, "pelunaConstCNPYNH", 0},
+    {"pelunaGeochem.txt", "KDOBs", 0, "pelunaConstBacKDOBs", 0},
+    {"pelunaGeochem.txt", "Topt", 0, "pelunaConstBacTopt", 0},
+    {"pelunaSediment.txt", "KDOSpo4", 0, "pelunaConstSedimentKDOSpo4", 0},
+    {"pelunaSediment.txt", "resusKT", 0, "pelunaConstSedimentresusKT", 0},
 };
 
 std::vector<ConstRow> FullRows() {
@@ -354,30 +362,23 @@ std::vector<ConstRow> FullRows() {
       {"pelunaConst.txt", "az(1)", 0, "pelunaConstZoopaz", 0},
       {"pelunaConst.txt", "PzPOC(9)", 0, "pelunaConstZoopPzPOC", 8},
       {"pelunaConst.txt", "vT(9)", 0, "pelunaConstBioConvT", 8},
-      {"pelunaGeochem.txt", "PCmax", 0, "pelunaConstDOPCmax", 0},
-      {"pelunaGeochem.txt", "oxmin", 0, "pelunaConstDOoxmin", 0},
-      {"pelunaGeochem.txt", "POMDensity", 0, "pelunaConstCNPPOMDensity", 0},
-      {"pelunaGeochem.txt", "YNH", 0, "pelunaConstCNPYNH", 0},
-      {"pelunaGeochem.txt", "KDOBs", 0, "pelunaConstBacKDOBs", 0},
-      {"pelunaGeochem.txt", "Topt", 0, "pelunaConstBacTopt", 0},
+      {"pelunaGeochem.txt", "kFeOb", 0, "pelunaConstFekFeOb", 0},
       {"pelunaSediment.txt", "diaSS(3)", 0, "pelunaConstSSdiaSS", 2},
       {"pelunaSediment.txt", "tcs(6)", 0, "pelunaConstSStcs", 5},
-      {"pelunaSediment.txt", "KDOSpo4", 0, "pelunaConstSedimentKDOSpo4", 0},
-      {"pelunaSediment.txt", "resusKT", 0, "pelunaConstSedimentresusKT", 0},
   };
   rows.insert(rows.end(), more.begin(), more.end());
   return rows;
 }
 
 Example Minimal(bool trsim) {
-  return {"wq-minimal", trsim, WithChemistry(kBiological(Held::Zeros), false), kBioRows, {"pelunaInit.txt"}, {},
-          {}, {}};
+  return {"wq-minimal", trsim, WithChemistry(kBiological(Held::Zeros), Held::Zeros, Held::Zeros), kBioRows,
+          {"pelunaInit.txt"}, {}, {}, {}};
 }
 
 Example Full(bool trsim) {
   return {"wq-full",
           trsim,
-          WithChemistry(kBiological(Held::Values), true),
+          WithChemistry(kBiological(Held::Values), Held::Values, Held::Values),
           FullRows(),
           {"pelunaInit.txt", "diatomProfile.txt"},
           {"pelunaForcing3D.txt", "oxygen3D.txt", "nitrate3D.txt", "pelunaInflow.txt", "inflowQuality.txt"},

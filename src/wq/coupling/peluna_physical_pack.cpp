@@ -1,0 +1,223 @@
+// The lake's physics in the water-quality cells, step by step: the packing of
+// each slot's temperature, salinity, thickness and area with the bed area it
+// rests on, and the walk that keeps the settled store on the lake bed when
+// the layers' areas change.
+//
+// The bed ring of a slot is the part of its plan area that rests on the bed:
+// its area minus the area of the slot below. With the bottom boundary layer
+// the two lists share each level, and the level's ring is their summed area
+// minus the summed area below.
+#include <algorithm>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/stop.hpp"
+#include "wq/coupling/peluna_physical.hpp"
+#include "wq/coupling/peluna_physical_internal.hpp"
+
+namespace peluna_physical {
+
+namespace {
+
+using peluna::kNoCell;
+using detail::At;
+
+// A lake array must reach every list and slot of the grid.
+void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLayerValues& v) {
+  if (v.lists < g.xn || v.slots < g.zn ||
+      v.values.size() < static_cast<std::size_t>(v.lists) * static_cast<std::size_t>(v.slots)) {
+    zlt::Stop(std::string(routine) + ":  the lake's layer values do not cover the " + std::to_string(g.xn) +
+              " x " + std::to_string(g.zn) + " cells of the grid");
+  }
+}
+
+// Bed ring of every cell from the layer areas A (m2): entry k for the first
+// list's cell of slot k, zn + k for the boundary-layer cell. Without the
+// bottom boundary layer a ring is not clamped (a slot smaller than the one
+// below has a negative ring); with it both rings are at least 0, so the
+// level's split between its two cells is always by non-negative shares.
+void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::vector<double>& ring) {
+  std::fill(ring.begin(), ring.end(), 0.0);
+  const int zn = g.zn, last = g.xn - 1, bottom = zn - 1;
+  auto a = [&](int x, int k) { return static_cast<double>(A.At(x, k)); };
+  for (int k = 0; k < bottom; ++k) {
+    if (!bbl) {
+      ring[At(k)] = a(0, k) > 0.0 ? a(0, k) - a(0, k + 1) : 0.0;
+      continue;
+    }
+    const double below = a(0, k + 1) + a(last, k + 1);
+    ring[At(k)] = a(0, k) > 0.0 ? std::max(a(0, k) - below, 0.0) : 0.0;
+    ring[At(zn + k)] = a(last, k) > 0.0 ? std::max(std::min(a(0, k) + a(last, k) - below, a(last, k)), 0.0) : 0.0;
+  }
+  ring[At(bottom)] = a(0, bottom);
+  if (bbl) ring[At(zn + bottom)] = a(last, bottom);
+}
+
+}  // namespace
+
+void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayerValues& sals,
+                 const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds) {
+  auto& g = m.grid;
+  auto& d = g.DWQ;
+  auto& h = g.HYS;
+  for (const auto* v : {&temps, &sals, &thicks, &areas}) RequireCovers("Pack_TOVRAL", g, *v);
+  if (winds.size() < static_cast<std::size_t>(g.xn)) zlt::Stop("Pack_TOVRAL:  one wind speed per layer list is needed");
+
+  for (auto* field : {&d.DZ, &h.TEMP, &h.SAL, &d.AREA}) std::fill(field->begin(), field->end(), 0.0f);
+  for (int x = 0; x < g.xn; ++x) {
+    for (int k = 0; k < g.zn; ++k) {
+      const auto n = At(g.Fsm(x, 0, k));
+      h.TEMP[n] = temps.At(x, k);
+      h.SAL[n] = sals.At(x, k);
+      d.DZ[n] = thicks.At(x, k);
+      d.AREA[n] = areas.At(x, k);
+    }
+    if (g.yn > 1) {
+      zlt::Out() << " **** ABORT(Pack_TOVRAL) ****\n  yn > 1, at present multibasin TOVRAL is not supported\n";
+      zlt::Stop();
+    }
+    // The lake sets its wind only from the first step on: the first packing
+    // carries calm air.
+    const float wind = g.packed ? winds[At(x)] : 0.0f;
+    for (int k = 0; k < g.zn; ++k) {
+      const int p = g.Fsmb(x, k);
+      if (p == kNoCell) continue;
+      h.UWIND[At(p)] = wind;
+      h.VWIND[At(p)] = 0.0f;
+    }
+  }
+  g.packed = true;
+
+  UPDATESURFACEMAP(m);
+
+  auto& sed = d.SEDAREA;
+  std::fill(sed.begin(), sed.end(), 0.0f);
+  if (!m.run.bblMixing) {
+    // The deepest cell is its own cell below; it, and a cell as large as the
+    // one below, take their whole area.
+    for (int n = 0; n < g.ngrids; ++n) {
+      if (d.AREA[At(n)] > 0.0f) sed[At(n)] = d.AREA[At(n)] - d.AREA[At(g.KM1[At(n)])];
+    }
+    for (int n = 0; n < g.ngrids; ++n) {
+      if (d.AREA[At(n)] > 0.0f && sed[At(n)] == 0.0f) sed[At(n)] = d.AREA[At(n)];
+    }
+    return;
+  }
+  // With the bottom boundary layer: the rings below the surface level; the
+  // surface level and the rows above it keep 0.
+  int s = kNoCell;
+  for (int p = 0; p < g.zn; ++p) s = std::max(s, g.ColMap(g.SurfaceRow(), p));
+  const int last = g.xn - 1, bottom = g.zn - 1;
+  for (int k = s + 1; k < bottom; ++k) {
+    const int a = g.Fsm(0, 0, k), b = g.Fsm(last, 0, k);
+    const float below = d.AREA[At(g.Fsm(0, 0, k + 1))] + d.AREA[At(g.Fsm(last, 0, k + 1))];
+    sed[At(a)] = std::max(d.AREA[At(a)] - below, 0.0f);
+    sed[At(b)] = std::max(std::min(d.AREA[At(a)] + d.AREA[At(b)] - below, d.AREA[At(b)]), 0.0f);
+  }
+  sed[At(g.Fsm(0, 0, bottom))] = d.AREA[At(g.Fsm(0, 0, bottom))];
+  sed[At(g.Fsm(last, 0, bottom))] = d.AREA[At(g.Fsm(last, 0, bottom))];
+}
+
+void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLayerValues& oldAreas, int wetCells) {
+  auto& g = m.grid;
+  auto& d = g.DWQ;
+  RequireCovers("AREA_TOVRAL", g, newAreas);
+  RequireCovers("AREA_TOVRAL", g, oldAreas);
+  const bool bbl = m.run.bblMixing;
+  const int zn = g.zn, last = g.xn - 1;
+
+  for (int x = 0; x < g.xn; ++x) {
+    for (int k = 0; k < zn; ++k) d.AREA[At(g.Fsm(x, 0, k))] = newAreas.At(x, k);
+  }
+
+  auto& w = g.bedWork;
+  w.newRing.assign(At(g.ngrids), 0.0);
+  w.oldRing.assign(At(g.ngrids), 0.0);
+  BedRings(g, bbl, newAreas, w.newRing);
+  BedRings(g, bbl, oldAreas, w.oldRing);
+  auto slotArea = [&](const std::vector<double>& ring, int k) {
+    return ring[At(k)] + (bbl ? ring[At(zn + k)] : 0.0);
+  };
+
+  // What each slot holds: its cell's store, or both cells' stores together.
+  auto& store = m.WQ3D.sed;
+  const int ncols = store.cols();
+  const auto width = At(ncols);
+  w.held.assign(At(zn) * width, 0.0);
+  w.moved.assign(At(zn) * width, 0.0);
+  auto held = [&](int k) { return w.held.data() + At(k) * width; };
+  auto moved = [&](int k) { return w.moved.data() + At(k) * width; };
+  for (int k = 0; k < zn; ++k) {
+    const auto own = store.Row(g.Fsm(0, 0, k));
+    double* to = held(k);
+    for (std::size_t j = 0; j < width; ++j) to[j] = own[j];
+    if (bbl) {
+      const auto partner = store.Row(g.Fsm(last, 0, k));
+      for (std::size_t j = 0; j < width; ++j) to[j] += partner[j];
+    }
+  }
+
+  // The walk from the deepest slot upwards: i over the old strips of bed, p
+  // over the new, each old strip handed on to the new strips that cover the
+  // same stretch of cumulative bed area. It ends above the new water.
+  int i = zn - 1, p = zn - 1;
+  double oldArea = slotArea(w.oldRing, i);
+  double newArea = slotArea(w.newRing, p);
+  while (i >= 0) {
+    if (p < 0 || p < zn - wetCells) break;
+    const double diff = newArea - oldArea;
+    double* from = held(i);
+    double* to = moved(p);
+    if (diff >= 0.0) {
+      // The old strip fits in what is left of the new one.
+      for (std::size_t j = 0; j < width; ++j) {
+        to[j] += from[j];
+        from[j] = 0.0;
+      }
+      if (diff == 0.0) {
+        if (--p >= 0) newArea = slotArea(w.newRing, p);
+      } else {
+        newArea = diff;
+      }
+      if (--i >= 0) oldArea = slotArea(w.oldRing, i);
+    } else {
+      // The new strip takes its share of the old one.
+      const double f = oldArea <= 0.0 ? 1.0 : newArea / oldArea;
+      for (std::size_t j = 0; j < width; ++j) {
+        const double share = f * from[j];
+        to[j] += share;
+        from[j] -= share;
+      }
+      oldArea -= newArea;
+      if (--p >= 0) newArea = slotArea(w.newRing, p);
+    }
+  }
+
+  for (int n = 0; n < g.sgrids; ++n) d.SEDAREA[At(n)] = static_cast<float>(w.newRing[At(n)]);
+
+  for (int k = 0; k < zn; ++k) {
+    const double* total = moved(k);
+    auto own = store.Row(g.Fsm(0, 0, k));
+    if (!bbl) {
+      for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total[j]);
+      continue;
+    }
+    // Split by the two cells' rings. A level without any bed keeps what it
+    // was handed on its first list's cell, so no matter is lost.
+    auto partner = store.Row(g.Fsm(last, 0, k));
+    const float a = d.SEDAREA[At(g.Fsm(0, 0, k))];
+    const float b = d.SEDAREA[At(g.Fsm(last, 0, k))];
+    for (std::size_t j = 0; j < width; ++j) {
+      const float r = static_cast<float>(total[j]);
+      if (a + b <= 0.0f) {
+        own[j] = r;
+        partner[j] = 0.0f;
+        continue;
+      }
+      own[j] = a <= 0.0f ? 0.0f : r * a / (a + b);
+      partner[j] = b <= 0.0f ? 0.0f : r * b / (a + b);
+    }
+  }
+}
+
+}  // namespace peluna_physical

@@ -1,0 +1,305 @@
+// Surface map of the lake model's grid: which cells hold water, where each
+// column's surface and bottom cells are, how deep every cell's top face lies
+// and how high above the deepest face, and, with the bottom boundary layer,
+// which of the two lists' cells lie above and below each cell. Also the
+// placing of the time-series point and its following from step to step.
+//
+// The lake fills each list from its last row upwards; rows above the water
+// have thickness 0. With the bottom boundary layer list 0 holds the internal
+// layers and list 1 the boundary-layer partners of the same levels, and a
+// row is above the water only when it is dry in both lists.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/saturatingint.hpp"
+#include "common/stop.hpp"
+#include "wq/coupling/peluna_physical.hpp"
+#include "wq/coupling/peluna_physical_internal.hpp"
+
+namespace peluna_physical {
+
+namespace {
+
+using peluna::kNoCell;
+using detail::At;
+using detail::DebugListLine;
+
+[[noreturn]] void OtherDriver(std::string_view routine, int driver) {
+  zlt::Stop(std::string(routine) + ":  the grid of driver " + ffmt::I0(driver) + " is not yet supported");
+}
+
+// The cells of row k in the first list, the last list and list i.
+struct Rows {
+  const peluna::Grid& g;
+  int First(int k) const { return g.Fsm(0, 0, k); }
+  int Last(int k) const { return g.Fsm(g.xn - 1, 0, k); }
+};
+
+bool Wet(const peluna::Grid& g, int c) { return g.DWQ.DZ[At(c)] > 0.0f; }
+
+// p when it holds water, else r.
+int WetFirst(const peluna::Grid& g, int p, int r) { return Wet(g, p) ? p : r; }
+
+// The row of the surface cell of the first list; the cells of that list are
+// numbered like its rows. 0 when no surface is recorded.
+int SurfaceRowOfFirstList(const peluna::Grid& g) {
+  int s = kNoCell;
+  for (int p = 0; p < g.zn; ++p) s = std::max(s, g.ColMap(g.SurfaceRow(), p));
+  return std::max(s, 0);
+}
+
+float MaxDepth(const peluna::Grid& g) {
+  float deepest = -std::numeric_limits<float>::max();
+  for (float lz : g.DWQ.LZ) deepest = std::max(deepest, lz);
+  return deepest;
+}
+
+// Depth (m) of the lower face of cell q: the top face of the cell below it,
+// or its own bottom at the bottom of a column.
+float LowerFace(const peluna::Grid& g, int q) {
+  const int below = g.KM1[At(q)];
+  if (below == q || below == kNoCell) return g.DWQ.LZ[At(q)] + g.DWQ.DZ[At(q)];
+  return g.DWQ.LZ[At(below)];
+}
+
+// The first row k from `from` down whose cell in list i holds the depth.
+int RowHoldingDepth(const peluna::Grid& g, int i, int from, float depth) {
+  for (int k = from; k < g.zn; ++k) {
+    const int q = g.Fsm(i, 0, k);
+    if (g.DWQ.LZ[At(q)] <= depth && depth < LowerFace(g, q)) return k;
+  }
+  return kNoCell;
+}
+
+// Bottom and surface rows of the column map; rows are scanned upwards until
+// a row dry in both the first and the last list, the row below it being the
+// surface row of every list. A column without water has no surface.
+void MapSurfaceAndBottom(peluna::Grid& g) {
+  const Rows r{g};
+  for (int p = 0; p < g.bgrids; ++p) {
+    g.ColMap(g.BottomRow(), p) = kNoCell;
+    g.ColMap(g.SurfaceRow(), p) = kNoCell;
+  }
+  for (int i = 0; i < g.xn; ++i) {
+    for (int k = g.zn - 1; k >= 0; --k) {
+      if (!Wet(g, r.First(k)) && !Wet(g, r.Last(k))) {
+        if (k < g.zn - 1) {
+          const int surface = g.Fsm(i, 0, k + 1);
+          g.ColMap(g.SurfaceRow(), surface) = surface;
+          g.ts.ts2D = g.ColMap(g.SurfaceRow(), r.First(k + 1));
+        }
+        break;
+      }
+      const int c = g.Fsm(i, 0, k);
+      g.ColMap(g.BottomRow(), c) = c;
+    }
+  }
+}
+
+// With the bottom boundary layer, the cell below and above each wet cell of
+// the two lists, chosen by how the layer areas nest; rows above the water
+// keep kNoCell.
+void MapVerticalNeighbours(peluna::Grid& g) {
+  const Rows r{g};
+  const auto& A = g.DWQ.AREA;
+  auto area = [&](int c) { return A[At(c)]; };
+  std::fill(g.KM1.begin(), g.KM1.end(), kNoCell);
+  std::fill(g.KP1.begin(), g.KP1.end(), kNoCell);
+  const int bottom = g.zn - 1;
+  auto rowDry = [&](int k) { return !Wet(g, r.First(k)) && !Wet(g, r.Last(k)); };
+  auto noWaterAbove = [&](int k) { return k == 0 || rowDry(k - 1); };
+
+  // The internal list.
+  for (int k = bottom; k >= 0 && !rowDry(k); --k) {
+    const int q = r.First(k);
+    const float half = 0.5f * area(q);
+    if (k == bottom) {
+      g.KM1[At(q)] = q;
+    } else if (half > area(r.First(k + 1)) && area(r.First(k + 1)) < area(r.Last(k + 1))) {
+      g.KM1[At(q)] = WetFirst(g, r.Last(k + 1), r.First(k + 1));
+    } else {
+      g.KM1[At(q)] = WetFirst(g, r.First(k + 1), r.Last(k + 1));
+    }
+    if (noWaterAbove(k)) {
+      g.KP1[At(q)] = Wet(g, q) ? q : r.Last(k);
+    } else if (half > area(r.First(k - 1))) {
+      g.KP1[At(q)] = WetFirst(g, r.Last(k - 1), r.First(k - 1));
+    } else {
+      g.KP1[At(q)] = WetFirst(g, r.First(k - 1), r.Last(k - 1));
+    }
+  }
+  // The boundary-layer list.
+  for (int k = bottom; k >= 0 && !rowDry(k); --k) {
+    const int q = r.Last(k);
+    const float half = 0.5f * area(q);
+    if (k == bottom) {
+      g.KM1[At(q)] = q;
+    } else if (half < area(r.First(k + 1)) - area(r.First(k))) {
+      g.KM1[At(q)] = WetFirst(g, r.First(k + 1), r.Last(k + 1));
+    } else {
+      g.KM1[At(q)] = WetFirst(g, r.Last(k + 1), r.First(k + 1));
+    }
+    if (noWaterAbove(k)) {
+      g.KP1[At(q)] = Wet(g, q) ? q : r.First(k);
+    } else if (half <= area(r.First(k - 1)) - area(r.First(k))) {
+      g.KP1[At(q)] = WetFirst(g, r.First(k - 1), r.Last(k - 1));
+    } else {
+      g.KP1[At(q)] = WetFirst(g, r.Last(k - 1), r.First(k - 1));
+    }
+  }
+}
+
+// Depth of every top face: the face above plus the thickness above, from the
+// surface row down; the surface row and the rows above it are at 0.
+void MapDepths(peluna::Grid& g, int surfaceRow) {
+  auto& LZ = g.DWQ.LZ;
+  const auto& DZ = g.DWQ.DZ;
+  std::fill(LZ.begin(), LZ.end(), 0.0f);
+  for (int k = surfaceRow + 1; k < g.zn; ++k) {
+    for (int i = 0; i < g.xn; ++i) {
+      const int q = g.Fsm(i, 0, k);
+      const int above = g.KP1[At(q)];
+      if (above != kNoCell) LZ[At(q)] = LZ[At(above)] + DZ[At(above)];
+    }
+  }
+}
+
+// Follows the time-series point to the row of the first list that holds its
+// depth; a depth below the water puts it on the bottom row at the deepest
+// top face, with a warning.
+void FollowSeriesPoint(peluna::Model& m, int surfaceRow) {
+  auto& g = m.grid;
+  float& depth = m.configExtras.ts_d;
+  g.ts.ks = -1;
+  const int k = RowHoldingDepth(g, 0, surfaceRow, std::abs(depth));
+  if (k != kNoCell) {
+    if (m.run.bblMixing) g.ts.is = Wet(g, g.Fsm(0, 0, k)) ? 1 : 2;
+    g.ts.ks = k + 1;
+    return;
+  }
+  g.ts.ks = g.zn;
+  depth = MaxDepth(g);
+  std::string line = " ****  WARNING  ****\n";
+  ffmt::ListLine(line) << "timeseries point no longer in water column, " << "setting to layer: " << g.ts.ks
+                       << "depth=" << depth;
+  line += '\n';
+  zlt::Out() << line;
+}
+
+// Brings a configured position into 1 .. top, noting the change in `lines`.
+void ClampIndex(int& index, int top, std::string_view what, std::string& lines) {
+  if (index < 1) {
+    index = 1;
+    ffmt::ListLine(lines) << std::string(what) + " number < 1 so setting to 1";
+  } else if (index > top) {
+    index = top;
+    ffmt::ListLine(lines) << std::string(what) + " number > " << top << " so setting to " << top;
+  } else {
+    return;
+  }
+  lines += '\n';
+}
+
+}  // namespace
+
+void UPDATECELLHEIGHTS(std::span<float> heights, std::span<const float> depths) {
+  float deepest = -std::numeric_limits<float>::max();
+  for (float d : depths) deepest = std::max(deepest, d);
+  for (std::size_t i = 0; i < depths.size() && i < heights.size(); ++i) heights[i] = deepest - depths[i];
+}
+
+void UPDATESURFACEMAP(peluna::Model& m) {
+  auto& g = m.grid;
+  DebugListLine(m, "Start calculating the surface map");
+  if (m.run.DriverID != peluna::kDriverTOVRAL) OtherDriver("UPDATESURFACEMAP", m.run.DriverID);
+
+  MapSurfaceAndBottom(g);
+  if (m.run.bblMixing) MapVerticalNeighbours(g);
+  const int surfaceRow = SurfaceRowOfFirstList(g);
+  MapDepths(g, surfaceRow);
+  DebugListLine(m, "layer depths calculated OK");
+  // The first map comes before the point is placed: the configured level or
+  // depth is not yet a depth, so the point is left alone.
+  if (g.ts.placed) FollowSeriesPoint(m, surfaceRow);
+
+  UPDATECELLHEIGHTS(g.DWQ.HEIGHT, g.DWQ.LZ);
+  if (g.ts.placed) {
+    const int ks = g.ts.ks - 1;  // the level's row
+    if (m.debug.file != nullptr && m.debug.currentStep > 0) {
+      // Top faces of the level and of the row below it (row zn being the
+      // column's bottom cell); 0 where the column map names no cell.
+      auto depthAt = [&](int row) {
+        const int c = g.ColMap(row, g.ts.ts2D);
+        return c == kNoCell ? 0.0f : g.DWQ.LZ[At(c)];
+      };
+      const float upper = ks == 0 ? 0.0f : depthAt(ks);
+      const float lower = ks == 0 ? depthAt(0) : depthAt(ks + 1);
+      peluna::DebugLine(m.debug, "  z coordinate time series point = " + ffmt::I(g.ts.ks, 5));
+      peluna::DebugLine(m.debug, "  Between depth levels " + ffmt::F(upper, 8, 3) + " and " + ffmt::F(lower, 8, 3));
+    }
+    g.ts.ts3D = g.Fsm(g.ts.is - 1, g.ts.js - 1, ks);
+  }
+  // The bottom cell of the series column: the first list's, or the last
+  // list's when the first list's bottom row is dry.
+  g.ts.vsc = Wet(g, g.zn - 1) ? g.zn - 1 : g.zn * g.xn - 1;
+  DebugListLine(m, "Surface mapped OK");
+}
+
+void Get_FSMts(peluna::Model& m) {
+  auto& g = m.grid;
+  auto& ts = g.ts;
+  const int driver = m.run.DriverID;
+  if (driver < peluna::kDriverNAVRO || driver > peluna::kDriverGRELD) {
+    std::string line = " ****\tABORT(Get_FSMts)  ****\n";
+    ffmt::ListLine(line) << "\tDriver ID# " << driver << " is not supported!";
+    zlt::Out() << line << '\n';
+    zlt::Stop();
+  }
+  if (driver != peluna::kDriverTOVRAL) OtherDriver("Get_FSMts", driver);
+
+  std::string line;
+  ClampIndex(ts.is, g.xn, "  The timeseries layerlist", line);
+  ts.js = 1;
+  const int list = ts.is - 1;
+  ts.ts2D = g.Fsmb(list, 0);
+
+  float& depth = m.configExtras.ts_d;
+  const auto& LZ = g.DWQ.LZ;
+  const auto& DZ = g.DWQ.DZ;
+  if (depth > 0.0f) {
+    // A level, counted from the top row.
+    ts.ks = zlt::SaturatingInt(depth);
+    ClampIndex(ts.ks, g.zn, "\tThe timeseries layer", line);
+    const int q = g.Fsm(list, 0, ts.ks - 1);
+    depth = LZ[At(q)] + 0.5f * DZ[At(q)];
+  } else {
+    depth = -depth;
+    const float deepest = MaxDepth(g);
+    if (deepest < depth) {
+      depth = deepest;
+      ffmt::ListLine(line) << "\tThe timeseries depth > " << depth << " so setting to " << depth;
+      line += '\n';
+    }
+    const int k = RowHoldingDepth(g, list, 0, depth);
+    if (k != kNoCell) {
+      ts.ks = k + 1;
+    } else {
+      // Not in this list's water (the other list reaches deeper): the
+      // surface, from where the next surface map places it again.
+      ts.ks = 1;
+      depth = 0.0f;
+      line += " ****\tWARNING\t ****\n";
+      ffmt::ListLine(line) << "timeseries point no longer in water column, " << "setting to layer: " << ts.ks;
+      line += '\n';
+    }
+  }
+  zlt::Out() << line;
+  ts.ts3D = g.Fsm(list, ts.js - 1, ts.ks - 1);
+  ts.placed = true;
+}
+
+}  // namespace peluna_physical

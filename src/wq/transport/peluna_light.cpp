@@ -1,0 +1,182 @@
+// Set-up and light step of the light field: extinction per cell and band,
+// surface light, attenuation down the lake's columns, day length and the
+// first-light flag.
+#include "wq/transport/peluna_light.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/saturatingint.hpp"
+#include "common/stop.hpp"
+
+namespace peluna_light {
+
+namespace {
+
+using peluna::kBandPAR;
+using peluna::kNoCell;
+using peluna::kNumLightBands;
+
+constexpr float kLightPerWatt = 5.0f;  // uE/m2/s per W/m2
+constexpr float kPi = 3.1415927f;
+
+std::size_t At(int n) { return static_cast<std::size_t>(n); }
+
+// The last surface cell that the surface map records among the cells
+// first .. last - 1; `remembered` when it records none there.
+int SurfaceCell(const peluna::Grid& g, int first, int last, int remembered) {
+  int s = kNoCell;
+  for (int p = first; p < last; ++p) {
+    if (g.ColMap(g.SurfaceRow(), p) != kNoCell) s = g.ColMap(g.SurfaceRow(), p);
+  }
+  return s == kNoCell ? remembered : s;
+}
+
+// The surface cells of the lake's lists, remembered from call to call.
+void FindSurfaceCells(peluna::Model& m) {
+  auto& light = m.light;
+  const auto& g = m.grid;
+  light.surfaceCell1 = SurfaceCell(g, 0, g.zn, light.surfaceCell1);
+  if (m.run.bblMixing) light.surfaceCell2 = SurfaceCell(g, g.zn, g.ngrids, light.surfaceCell2);
+}
+
+bool Dark(const peluna::LightState& light, int cell) {
+  return cell == kNoCell || light.Intensity(cell, kBandPAR) == 0.0f;
+}
+
+// The first lit step after darkness: light at the surface now, none at the
+// surface cells in the previous step.
+void SetSunriseFlag(peluna::Model& m, float irradiance) {
+  auto& light = m.light;
+  light.sunriseFlag = 0;
+  FindSurfaceCells(m);
+  if (light.surfaceCell1 == kNoCell) return;  // no water has ever been found
+  if (!m.run.bblMixing) light.surfaceCell2 = kNoCell;
+  if (irradiance != 0.0f && Dark(light, light.surfaceCell1) && Dark(light, light.surfaceCell2)) light.sunriseFlag = 1;
+}
+
+}  // namespace
+
+void SetupLight(peluna::Model& m) {
+  auto& light = m.light;
+  zlt::Out() << "    Initialising light...\n";
+  light.ngrids = std::max(m.grid.ngrids, 0);
+  const auto values = At(light.ngrids) * kNumLightBands;
+  light.LightIntensity.assign(values, 0.0f);
+  light.LightExtinction.assign(values, 0.0f);
+  light.bandWork.assign(At(light.ngrids), 0.0f);
+  auto& base = m.params.general.baseExtinction;
+  for (int b = 0; b < kNumLightBands; ++b) {
+    if (base[At(b)] < 0.0f) base[At(b)] = 0.0f;
+    for (int n = 0; n < light.ngrids; ++n) light.Extinction(n, b) = base[At(b)];
+  }
+  zlt::Out() << "    Light configured OK\n";
+}
+
+void UPDATEEXTINCTION(peluna::Model& m) {
+  auto& light = m.light;
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& p = m.params;
+  const auto& c = m.cols;
+  peluna::DebugLine(m.debug, "Start extinction coefficient calculation");
+  const auto& base = p.general.baseExtinction;
+  for (int n = 0; n < light.ngrids; ++n) {
+    for (int b = 0; b < kNumLightBands; ++b) light.Extinction(n, b) = base[At(b)];
+  }
+  // PAR is dimmed by what the water holds, in cells that hold water.
+  const auto& DZ = m.grid.DWQ.DZ;
+  const std::size_t nphy = std::min(c.colPhyto.size(), m.config.aphy.size());
+  for (int n = 0; n < light.ngrids; ++n) {
+    if (DZ[At(n)] == 0.0f) continue;
+    float& K = light.Extinction(n, kBandPAR);
+    for (std::size_t i = 0; i < nphy; ++i) {
+      if (c.colPhyto[i] > 0) K += p.phyto.Kep[At(m.config.aphy[i] - 1)] * a3d(n, c.colPhyto[i]);
+    }
+    for (std::size_t i = 0; i < At(c.nPOM) && i < c.colPOC.size(); ++i) K += p.cnp.KePOC[i] * a3d(n, c.colPOC[i]);
+    for (std::size_t i = 0; i < At(c.nDOM) && i < c.colDOC.size(); ++i) K += p.cnp.KeDOC[i] * a3d(n, c.colDOC[i]);
+    for (std::size_t i = 0; i < c.colSSOL.size(); ++i) K += p.ss.KeSS[i] * a3d(n, c.colSSOL[i]);
+  }
+  peluna::DebugLine(m.debug, "Extinction coefficient OK");
+  peluna::DebugLine(m.debug, "");
+}
+
+float DayLength(float day, float latitude) {
+  const float d = static_cast<float>(zlt::SaturatingInt(day));
+  const float declination = 73.67035f * std::sin(6.2831855f * (d + 284.0f) / 365.0f) / 180.0f;  // rad
+  const float phi = latitude * kPi / 180.0f;
+  const float t = std::tan(-declination);
+  // Beyond the polar circles the sun does not set (argument below -1) or
+  // does not rise (above 1).
+  const float cosHalfDay = std::clamp(std::tan(phi) * t, -1.0f, 1.0f);
+  return 24.0f * std::acos(cosHalfDay) / kPi;
+}
+
+void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span<float> L) {
+  auto& light = m.light;
+  const auto& g = m.grid;
+  peluna::DebugLine(m.debug, "Start light attenuation...");
+  std::fill(L.begin(), L.end(), 0.0f);
+  if (band == kBandPAR) {
+    light.dayLength = DayLength(step.dayOfYear, m.run.latitude);
+    SetSunriseFlag(m, step.surfaceIrradiance);
+    peluna::DebugLine(m.debug, "  photoperiod OK");
+  }
+
+  // The surface cells receive their band's share of the short wave.
+  const float fraction = m.params.general.shortwaveFraction[At(band)];
+  for (int p = 0; p < g.ngrids; ++p) {
+    const int s = g.ColMap(g.SurfaceRow(), p);
+    if (s != kNoCell) L[At(s)] = step.surfaceIrradiance * fraction * kLightPerWatt;
+  }
+  peluna::DebugLine(m.debug, "  surface PAR OK");
+
+  // Down the columns, from the first list's surface row.
+  FindSurfaceCells(m);
+  const int s1 = light.surfaceCell1;
+  const auto& DZ = g.DWQ.DZ;
+  auto leaving = [&](int u) { return L[At(u)] * std::exp(-light.Extinction(u, band) * DZ[At(u)]); };
+  if (s1 != kNoCell) {
+    for (int k = s1; k < g.zn - 1; ++k) {
+      if (!m.run.bblMixing) {
+        // A cell without water passes its light on unchanged.
+        L[At(g.KM1[At(k)])] = leaving(k);
+        continue;
+      }
+      // Each wet cell takes the light leaving the cell that the neighbour
+      // map names above it, in either list; a dry cell keeps what it has.
+      for (const int n : {k + 1, k + 1 + g.zn}) {
+        const int u = g.KP1[At(n)];
+        if (DZ[At(n)] > 0.0f && u != kNoCell) L[At(n)] = leaving(u);
+      }
+    }
+  }
+
+  if (m.debug.file != nullptr && m.debug.currentStep > 0 && !L.empty()) {
+    const auto [low, high] = std::minmax_element(L.begin(), L.end());
+    peluna::DebugLine(m.debug, "light calculation OK for " + ffmt::I(band + 1, 2));
+    peluna::DebugLine(m.debug, "  min:" + ffmt::F(*low, 4, 1) + "  max:" + ffmt::F(*high, 4, 1));
+  }
+}
+
+void DOLIGHT(peluna::Model& m, const LightStep& step) {
+  if (m.run.DriverID != peluna::kDriverTOVRAL) {
+    zlt::Stop("DOLIGHT:  the light of driver " + ffmt::I0(m.run.DriverID) + " is not yet supported");
+  }
+  auto& light = m.light;
+  UPDATEEXTINCTION(m);
+  const int colEXTC = m.cols.colEXTC;
+  if (colEXTC > 0) {
+    for (int n = 0; n < m.WQ3D.a3d.rows(); ++n) m.WQ3D.a3d(n, colEXTC) = light.Extinction(n, kBandPAR);
+  }
+  // Each band in full before it replaces the stored one: the PAR band
+  // compares with the previous step's light.
+  for (int band = 0; band < kNumLightBands; ++band) {
+    ATTENUATELIGHT(m, band, step, light.bandWork);
+    for (int n = 0; n < light.ngrids; ++n) light.Intensity(n, band) = light.bandWork[At(n)];
+  }
+}
+
+}  // namespace peluna_light

@@ -1,0 +1,43 @@
+// The underwater light field of the water-quality model: per cell and band
+// the light that reaches the cell and the extinction coefficient of its
+// water, with the day length and first-light flag that the light step leaves
+// for the phytoplankton. Sized once at set-up.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace peluna {
+
+// Light bands, in the order of every per-band array and constant.
+inline constexpr int kBandNIR = 0;
+inline constexpr int kBandPAR = 1;
+inline constexpr int kBandUVA = 2;
+inline constexpr int kBandUVB = 3;
+inline constexpr int kNumLightBands = 4;
+
+struct LightState {
+  int ngrids = 0;
+  // Per cell the four bands contiguous. Light in uE/m2/s (5 per W/m2); under
+  // the lake model the light reaching the top of the cell, 0 above the water.
+  std::vector<float> LightIntensity;
+  std::vector<float> LightExtinction;  // /m
+  std::vector<float> bandWork;         // one band's light over the cells, during the light step
+  float dayLength = 0.0f;              // h, of the current day
+  int sunriseFlag = 0;                 // 1 in the first lit step after darkness
+  // The surface cells of the lake's two lists, as last found (-1 before).
+  int surfaceCell1 = -1;
+  int surfaceCell2 = -1;
+
+  float& Intensity(int cell, int band) { return LightIntensity[Index(cell, band)]; }
+  float Intensity(int cell, int band) const { return LightIntensity[Index(cell, band)]; }
+  float& Extinction(int cell, int band) { return LightExtinction[Index(cell, band)]; }
+  float Extinction(int cell, int band) const { return LightExtinction[Index(cell, band)]; }
+
+ private:
+  static std::size_t Index(int cell, int band) {
+    return static_cast<std::size_t>(cell) * kNumLightBands + static_cast<std::size_t>(band);
+  }
+};
+
+}  // namespace peluna

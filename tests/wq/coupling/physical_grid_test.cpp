@@ -1,0 +1,222 @@
+// The lake's grid mapping, its consistency check, the surface map and the
+// time-series point.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/fortranformat.hpp"
+#include "support/lakegrid.hpp"
+
+using lakegrid::Lake;
+using peluna::kNoCell;
+using testsupport::Lines;
+namespace pp = peluna_physical;
+
+namespace {
+
+using Ints = std::vector<int>;
+
+Ints Row(const peluna::Grid& g, int row) {
+  Ints r;
+  for (int p = 0; p < g.bgrids; ++p) r.push_back(g.ColMap(row, p));
+  return r;
+}
+
+}  // namespace
+
+TEST(LakeGridMapping, OneListWithoutBottomBoundaryLayer) {
+  Lake lake(1, 4);
+  const auto& g = lake.m.grid;
+  EXPECT_TRUE(lake.mapped.out.empty()) << lake.mapped.out;  // a consistent grid: MAP_CHECK is silent
+  EXPECT_EQ(g.ngrids, 4);
+  EXPECT_EQ(g.bgrids, 4);
+  EXPECT_EQ(g.sgrids, 4);
+  EXPECT_EQ(g.nwet, 4);
+  EXPECT_EQ(g.KM1, (Ints{1, 2, 3, 3}));
+  EXPECT_EQ(g.KP1, (Ints{0, 0, 1, 2}));
+  for (const auto* map : {&g.IM1, &g.IP1, &g.JM1, &g.JP1, &g.BOT2SED, &g.SED2BOT, &g.CELL2COL, &g.v2d, &g.vec}) {
+    EXPECT_EQ(*map, (Ints{0, 1, 2, 3}));
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(Row(g, k), Ints(4, k));
+  EXPECT_EQ(g.WPM, (Ints{1, 2, 3, 4}));  // a wet mask of cell numbers counted from 1
+  EXPECT_EQ(g.ts.vss, 0);
+  EXPECT_EQ(g.ts.vsb, 3);
+  EXPECT_EQ(g.ts.vsc, 3);
+  EXPECT_EQ(g.ts.vs2, 0);
+  EXPECT_EQ(g.ts.vs, g.ts.ts3D);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(g.DWQ.DY[c], 1.0f);
+    EXPECT_EQ(g.DWQ.DZ[c], 0.5f);  // the lake's thickness until the first packing
+    for (int d = 0; d < 8; ++d) EXPECT_EQ(g.DWQ.Fetch(c, d), g.DWQ.DX[c]);
+  }
+  EXPECT_EQ(g.DWQ.DX[2], 102.0f);
+}
+
+TEST(LakeGridMapping, TwoListsWithBottomBoundaryLayer) {
+  Lake lake(2, 3);
+  const auto& g = lake.m.grid;
+  EXPECT_EQ(g.ngrids, 6);
+  EXPECT_EQ(g.IP1, (Ints{3, 4, 5, 3, 4, 5}));
+  EXPECT_EQ(g.IM1, (Ints{0, 1, 2, 0, 1, 2}));
+  EXPECT_EQ(g.FSMb, (Ints{0, 3, 1, 4, 2, 5}));  // (list, row), list fastest
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Row(g, k), Ints(6, 3 + k));  // the last list's cells
+  // The fetch of list x and row k is value k * xn + x of the lake's array.
+  EXPECT_EQ(g.DWQ.DX[g.Fsm(1, 0, 2)], 105.0f);
+}
+
+TEST(LakeGridMapping, TheStepWeatherIsViewedNotCopied) {
+  Lake lake(1, 3);
+  lake.airTemp = 21.5f;
+  lake.vapPres = 14.0f;
+  lake.shortwave = 0.0f;
+  EXPECT_EQ(*lake.m.grid.HYS.AIRTEMP, 21.5f);
+  EXPECT_EQ(*lake.m.grid.HYS.VAPPRES, 14.0f);
+  EXPECT_EQ(*lake.m.grid.HYS.SHORTWAVE, 0.0f);
+}
+
+TEST(LakeGridMapping, MoreThanOneBasinStops) {
+  peluna::Model m;
+  m.run.DriverID = peluna::kDriverTOVRAL;
+  m.grid.xn = 1;
+  m.grid.yn = 2;
+  m.grid.zn = 3;
+  const std::vector<float> v(6, 1.0f);
+  const auto outcome = testsupport::Capture([&] { pp::TOVRAL_map(m, v, v, v); });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(outcome.stopMessage, zlt::kPlainStopText);
+  EXPECT_EQ(outcome.out, " ****\tABORT(TOVRAL_map)  ****\n ngrids /= (xn * yn * zn)\n");
+}
+
+TEST(LakeGridMapping, MapCheckReportsOneSidedNeighbours) {
+  Lake lake(1, 5);
+  auto& g = lake.m.grid;
+  std::fill(g.IP1.begin(), g.IP1.end(), 0);
+  for (int c = 0; c < 5; ++c) g.IP1[c] = g.IM1[c] = c;
+  g.IP1[2] = 4;  // cell 3 names cell 5 at i + 1; cell 5 names itself at i - 1
+  g.IP1[1] = 3;  // and a dry cell is not checked
+  g.WPM[1] = 0;
+  const auto outcome = testsupport::Capture([&] { pp::MAP_CHECK(g); });
+  EXPECT_EQ(outcome.out, "IP1 error at (  1,  1,  3) : value =     3\n");
+}
+
+TEST(LakeSurfaceMap, FollowsTheWaterAsTheLakeFills) {
+  Lake lake(1, 6);
+  const auto& g = lake.m.grid;
+  lake.Pack({{0, 0, 0, 1, 2, 3}}, {{0, 0, 0, 90, 60, 30}});
+  EXPECT_EQ(Row(g, g.SurfaceRow()), (Ints{kNoCell, kNoCell, kNoCell, 3, kNoCell, kNoCell}));
+  EXPECT_EQ(Row(g, g.BottomRow()), (Ints{kNoCell, kNoCell, kNoCell, 3, 4, 5}));
+  EXPECT_EQ(g.DWQ.LZ, (std::vector<float>{0, 0, 0, 0, 1, 3}));
+  EXPECT_EQ(g.DWQ.HEIGHT, (std::vector<float>{3, 3, 3, 3, 2, 0}));
+  EXPECT_EQ(g.ts.ts2D, 3);
+
+  // One row more: the surface moves up and every depth below grows by it.
+  lake.Pack({{0, 0, 0.5f, 1, 2, 3}}, {{0, 0, 95, 90, 60, 30}});
+  EXPECT_EQ(Row(g, g.SurfaceRow())[2], 2);
+  EXPECT_EQ(g.ts.ts2D, 2);
+  EXPECT_EQ(g.DWQ.LZ, (std::vector<float>{0, 0, 0, 0.5f, 1.5f, 3.5f}));
+  EXPECT_EQ(g.ts.vsc, 5);
+
+  // A lake without water has no surface.
+  lake.Pack({{0, 0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0, 0}});
+  EXPECT_EQ(Row(g, g.SurfaceRow()), Ints(6, kNoCell));
+  EXPECT_EQ(Row(g, g.BottomRow()), Ints(6, kNoCell));
+}
+
+TEST(LakeSurfaceMap, BottomBoundaryLayerNeighboursFollowTheNestingOfAreas) {
+  Lake lake(2, 4);
+  const auto& g = lake.m.grid;
+  // Rows 2 and 3 hold water in both lists; in row 1 only the internal list.
+  lake.Pack({{0, 1, 1, 1}, {0, 0, 1, 1}}, {{0, 100, 80, 10}, {0, 0, 15, 40}});
+  // Row 1 is the surface row of both lists; the boundary-layer cell there is
+  // dry but still entered as a bottom cell.
+  EXPECT_EQ(g.ColMap(g.SurfaceRow(), 1), 1);
+  EXPECT_EQ(g.ColMap(g.SurfaceRow(), 5), 5);
+  EXPECT_EQ(g.ColMap(g.BottomRow(), 5), 5);
+  // Rows above the water have no neighbours.
+  EXPECT_EQ(g.KM1[0], kNoCell);
+  EXPECT_EQ(g.KP1[4], kNoCell);
+  // Internal cell of row 2: half its area (40) exceeds the internal cell
+  // below (10), which is smaller than its partner (40): below is the
+  // boundary-layer cell. Above: 40 <= 100, the internal cell.
+  EXPECT_EQ(g.KM1[2], 7);
+  EXPECT_EQ(g.KP1[2], 1);
+  // The surface cell of the boundary layer is dry: its cell above is the
+  // internal cell of its row.
+  EXPECT_EQ(g.KP1[5], 1);
+  // Bottom cells are their own cells below.
+  EXPECT_EQ(g.KM1[3], 3);
+  EXPECT_EQ(g.KM1[7], 7);
+  // Depths are carried through the chosen neighbours.
+  EXPECT_EQ(g.DWQ.LZ[2], 1.0f);
+  EXPECT_EQ(g.DWQ.LZ[7], 2.0f);
+}
+
+TEST(LakeTimeSeriesPoint, LevelsAndDepths) {
+  struct Case {
+    float configured;
+    int ks;           // the level once placed, from 1
+    float depth;      // the depth it stands for, m
+    std::string out;  // what the placing printed
+  };
+  const std::string four = ffmt::ListInt(4), deepest = ffmt::ListReal(1.5f);
+  // The lake as mapped: four rows of 0.5 m, every one wet.
+  const Case cases[] = {
+      {0.5f, 1, 0.25f, " \tThe timeseries layer number < 1 so setting to 1\n"},
+      {3.0f, 3, 1.25f, ""},
+      {9.0f, 4, 1.75f, " \tThe timeseries layer number > " + four + "  so setting to " + four + "\n"},
+      {-1.2f, 3, 1.2f, ""},
+      {0.0f, 1, 0.0f, ""},
+      {-5.0f, 4, 1.5f, " \tThe timeseries depth > " + deepest + "  so setting to " + deepest + "\n"},
+  };
+  for (const auto& c : cases) {
+    Lake lake(1, 4, c.configured);
+    EXPECT_EQ(lake.m.grid.ts.ks, c.ks) << c.configured;
+    EXPECT_FLOAT_EQ(lake.m.configExtras.ts_d, c.depth) << c.configured;
+    EXPECT_EQ(lake.m.grid.ts.ts3D, c.ks - 1);
+    EXPECT_EQ(lake.mapped.out, c.out) << c.configured;
+  }
+}
+
+TEST(LakeTimeSeriesPoint, FollowedByTheSurfaceMap) {
+  Lake lake(1, 6, -2.5f);
+  lake.Pack({{0, 0, 0, 1, 2, 3}}, {{0, 0, 0, 90, 60, 30}});
+  EXPECT_EQ(lake.m.grid.ts.ks, 5);  // top faces at 0, 1 and 3 m
+  EXPECT_EQ(lake.m.grid.ts.ts3D, 4);
+
+  // The lake falls below the point: it moves to the bottom row, at the
+  // deepest top face, with a warning.
+  const auto out = lake.Pack({{0, 0, 0, 0, 0.5f, 1}}, {{0, 0, 0, 0, 60, 30}});
+  EXPECT_EQ(lake.m.grid.ts.ks, 6);
+  EXPECT_EQ(lake.m.configExtras.ts_d, 0.5f);
+  const auto lines = Lines(out.out);
+  ASSERT_EQ(lines.size(), 2u) << out.out;
+  EXPECT_EQ(lines[0], " ****  WARNING  ****");
+  EXPECT_EQ(lines[1].rfind(" timeseries point no longer in water column, setting to layer:", 0), 0u) << lines[1];
+
+  // Found again, silently, at the next map.
+  EXPECT_TRUE(lake.Pack({{0, 0, 0, 0, 0.5f, 1}}, {{0, 0, 0, 0, 60, 30}}).out.empty());
+  EXPECT_EQ(lake.m.grid.ts.ks, 6);
+}
+
+TEST(LakeTimeSeriesPoint, InTheBoundaryLayerWhereTheInternalCellIsDry) {
+  Lake lake(2, 4, -0.2f);
+  // Row 1 holds water only in the boundary-layer list.
+  lake.Pack({{0, 0, 1, 1}, {0, 1, 1, 1}}, {{0, 0, 80, 20}, {0, 50, 20, 10}});
+  const auto& ts = lake.m.grid.ts;
+  EXPECT_EQ(ts.is, 2);
+  EXPECT_EQ(ts.ks, 2);
+  EXPECT_EQ(ts.ts3D, 5);
+  EXPECT_EQ(lake.m.grid.DWQ.LZ[2], 1.0f);  // below the boundary-layer cell of row 1
+}
+
+TEST(LakeTimeSeriesPoint, OtherDriversAreRefused) {
+  Lake lake(1, 3);
+  lake.m.run.DriverID = 7;
+  auto outcome = testsupport::Capture([&] { pp::Get_FSMts(lake.m); });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(Lines(outcome.out)[0], " ****\tABORT(Get_FSMts)  ****");
+  lake.m.run.DriverID = peluna::kDriverNAVRO;
+  outcome = testsupport::Capture([&] { pp::UPDATESURFACEMAP(lake.m); });
+  EXPECT_EQ(outcome.stopMessage, "UPDATESURFACEMAP:  the grid of driver 1 is not yet supported");
+}

@@ -1,0 +1,231 @@
+// The per-step packing of the lake's physics, the bed walk of the settled
+// store and the cell accessors.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "support/lakegrid.hpp"
+
+using lakegrid::Column;
+using lakegrid::Lake;
+namespace pp = peluna_physical;
+
+namespace {
+
+using Floats = std::vector<float>;
+
+// Column totals of the settled store.
+std::vector<double> Totals(const peluna::Model& m) {
+  const auto& sed = m.WQ3D.sed;
+  std::vector<double> total(static_cast<std::size_t>(sed.cols()), 0.0);
+  for (int r = 0; r < sed.rows(); ++r) {
+    for (int j = 1; j <= sed.cols(); ++j) total[static_cast<std::size_t>(j - 1)] += sed(r, j);
+  }
+  return total;
+}
+
+// Runs the walk from the lake's previous areas to new ones.
+void Walk(Lake& lake, const std::vector<Column>& oldAreas, const std::vector<Column>& newAreas, int wetCells) {
+  const auto o = lake.Values(oldAreas), n = lake.Values(newAreas);
+  pp::AREA_TOVRAL(lake.m, lake.View(n), lake.View(o), wetCells);
+}
+
+Floats Sed(const peluna::Model& m, int column) {
+  Floats v;
+  for (int r = 0; r < m.WQ3D.sed.rows(); ++r) v.push_back(m.WQ3D.sed(r, column));
+  return v;
+}
+
+}  // namespace
+
+TEST(LakePacking, CellsTakeTheLayersAndTheirBedRings) {
+  Lake lake(1, 5);
+  const auto& g = lake.m.grid;
+  lake.Pack({{0, 1, 1, 1, 2}}, {{0, 50, 60, 60, 30}});
+  EXPECT_EQ(g.HYS.TEMP, (Floats{10, 11, 12, 13, 14}));
+  EXPECT_EQ(g.DWQ.DZ, (Floats{0, 1, 1, 1, 2}));
+  EXPECT_EQ(g.DWQ.AREA, (Floats{0, 50, 60, 60, 30}));
+  // A dry slot has no bed, a slot smaller than the one below a negative
+  // ring, one as large as the one below and the deepest their whole area.
+  EXPECT_EQ(g.DWQ.SEDAREA, (Floats{0, -10, 60, 30, 30}));
+}
+
+TEST(LakePacking, WindIsCalmAtTheFirstPackingThenTheLakes) {
+  Lake lake(2, 3);
+  const auto& h = lake.m.grid.HYS;
+  lake.Pack({{0, 1, 1}, {0, 1, 1}}, {{0, 9, 5}, {0, 3, 2}});
+  EXPECT_EQ(h.UWIND, Floats(6, 0.0f));
+  lake.winds = {4.5f, 4.5f};
+  lake.Pack({{0, 1, 1}, {0, 1, 1}}, {{0, 9, 5}, {0, 3, 2}});
+  EXPECT_EQ(h.UWIND, Floats(6, 4.5f));  // both lists, dry slots included
+  EXPECT_EQ(h.VWIND, Floats(6, 0.0f));
+}
+
+TEST(LakePacking, BottomBoundaryLayerRingsBelowTheSurfaceLevel) {
+  Lake lake(2, 4);
+  const auto& sed = lake.m.grid.DWQ.SEDAREA;
+  // Row 1 is the surface level; its cells keep no bed.
+  lake.Pack({{0, 1, 1, 1}, {0, 1, 1, 1}}, {{0, 50, 40, 20}, {0, 30, 20, 10}});
+  EXPECT_EQ(sed[1], 0.0f);
+  EXPECT_EQ(sed[5], 0.0f);
+  EXPECT_EQ(sed[2], 10.0f);  // 40 - (20 + 10)
+  EXPECT_EQ(sed[6], 20.0f);  // the ring of 30 left is more than its own area
+  EXPECT_EQ(sed[3], 20.0f);  // the deepest level: whole areas
+  EXPECT_EQ(sed[7], 10.0f);
+  // A level smaller than the one below: no share below 0.
+  lake.Pack({{0, 1, 1, 1}, {0, 1, 1, 1}}, {{0, 50, 25, 20}, {0, 30, 3, 15}});
+  EXPECT_EQ(sed[2], 0.0f);
+  EXPECT_EQ(sed[6], 0.0f);
+}
+
+TEST(LakeBedWalk, WithoutTheBottomBoundaryLayer) {
+  const Column basin = {0, 100, 60, 30, 10};  // rings 40, 30, 20, 10
+  struct Case {
+    const char* what;
+    Column oldAreas, newAreas;
+    int wet;
+    Floats expected;  // column 1 by row, the store starting at 5, 1, 2, 3, 4
+  };
+  const Case cases[] = {
+      {"unchanged: the dry row is cleared", basin, basin, 4, {0, 1, 2, 3, 4}},
+      {"the bottom ring doubles: it takes the next ring's first half", basin, {0, 100, 60, 30, 20}, 4,
+       {0, 1, 2, 1.5f, 5.5f}},
+      {"the surface drops: the bed left dry loses its matter", basin, {0, 0, 60, 30, 10}, 3, {0, 0, 2, 3, 4}},
+      {"the surface rises: everything is handed on", {0, 0, 60, 30, 10}, basin, 4, {0, 6, 2, 3, 4}},
+      {"no water", basin, Column(5, 0.0f), 0, {0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Lake lake(1, 5);
+    lake.m.WQ3D.sed.Allocate(5, 2);
+    const Floats start = {5, 1, 2, 3, 4};
+    for (int r = 0; r < 5; ++r) {
+      lake.m.WQ3D.sed(r, 1) = start[static_cast<std::size_t>(r)];
+      lake.m.WQ3D.sed(r, 2) = 10.0f * start[static_cast<std::size_t>(r)];
+    }
+    Walk(lake, {c.oldAreas}, {c.newAreas}, c.wet);
+    EXPECT_EQ(Sed(lake.m, 1), c.expected) << c.what;
+    for (int r = 0; r < 5; ++r) {
+      EXPECT_FLOAT_EQ(lake.m.WQ3D.sed(r, 2), 10.0f * c.expected[static_cast<std::size_t>(r)]) << c.what;
+    }
+    EXPECT_EQ(lake.m.grid.DWQ.AREA, c.newAreas) << c.what;
+  }
+}
+
+TEST(LakeBedWalk, BottomBoundaryLayerResplitsEachLevelByRing) {
+  Lake lake(2, 4);
+  lake.m.WQ3D.sed.Allocate(8, 1);
+  for (int r : {1, 2, 3, 5, 6, 7}) lake.m.WQ3D.sed(r, 1) = 6.0f;  // the levels under water
+  const std::vector<Column> areas = {{0, 80, 50, 20}, {0, 10, 20, 10}};
+  Walk(lake, areas, areas, 6);
+  // Rings: level 1 (10, 10), level 2 (20, 20), level 3 (20, 10).
+  EXPECT_EQ(lake.m.grid.DWQ.SEDAREA, (Floats{0, 10, 20, 20, 0, 10, 20, 10}));
+  EXPECT_EQ(Sed(lake.m, 1), (Floats{0, 6, 6, 8, 0, 6, 6, 4}));
+
+  // A level smaller than the level below: the boundary-layer ring would be
+  // negative and is 0, so that cell receives nothing.
+  const std::vector<Column> narrowed = {{0, 80, 25, 20}, {0, 10, 3, 15}};
+  Walk(lake, areas, narrowed, 6);
+  EXPECT_EQ(lake.m.grid.DWQ.SEDAREA[6], 0.0f);
+  EXPECT_EQ(lake.m.WQ3D.sed(6, 1), 0.0f);
+}
+
+// The walk hands on everything the old bed held whenever the new water
+// covers at least the old bed: a random lake of fixed shape whose surface
+// rises or stays, with and without the bottom boundary layer.
+TEST(LakeBedWalk, ConservesTheMatterItRedistributes) {
+  std::mt19937 random(28);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  constexpr int zn = 8;
+  for (int lists : {1, 2}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      // Area of each row of the basin, growing towards the surface, and the
+      // share of the internal list.
+      Column shape(zn), share(zn);
+      float area = 0.0f;
+      for (int k = zn - 1; k >= 0; --k) {
+        area += 5.0f + 50.0f * unit(random);
+        shape[static_cast<std::size_t>(k)] = area;
+        share[static_cast<std::size_t>(k)] = 0.3f + 0.6f * unit(random);
+      }
+      const int oldSurface = 1 + static_cast<int>(unit(random) * (zn - 2));
+      const int newSurface = static_cast<int>(unit(random) * static_cast<float>(oldSurface + 1));
+      auto areasFrom = [&](int surface) {
+        std::vector<Column> a(static_cast<std::size_t>(lists), Column(zn, 0.0f));
+        for (int k = surface; k < zn; ++k) {
+          const float total = shape[static_cast<std::size_t>(k)];
+          if (lists == 1) {
+            a[0][static_cast<std::size_t>(k)] = total;
+          } else {
+            a[0][static_cast<std::size_t>(k)] = share[static_cast<std::size_t>(k)] * total;
+            a[1][static_cast<std::size_t>(k)] = total - a[0][static_cast<std::size_t>(k)];
+          }
+        }
+        return a;
+      };
+      Lake lake(lists, zn);
+      lake.m.WQ3D.sed.Allocate(lists * zn, 3);
+      for (int x = 0; x < lists; ++x) {
+        for (int k = oldSurface; k < zn; ++k) {
+          for (int j = 1; j <= 3; ++j) lake.m.WQ3D.sed(x * zn + k, j) = 100.0f * unit(random);
+        }
+      }
+      const auto before = Totals(lake.m);
+      Walk(lake, areasFrom(oldSurface), areasFrom(newSurface), lists * (zn - newSurface));
+      const auto after = Totals(lake.m);
+      for (std::size_t j = 0; j < before.size(); ++j) {
+        EXPECT_NEAR(after[j], before[j], 1e-5 * before[j]) << lists << " lists, trial " << trial;
+      }
+      // And the new rings add up to the new surface's area.
+      const auto& sed = lake.m.grid.DWQ.SEDAREA;
+      EXPECT_NEAR(std::accumulate(sed.begin(), sed.end(), 0.0), shape[static_cast<std::size_t>(newSurface)],
+                  1e-3 * shape[0]);
+    }
+  }
+}
+
+TEST(LakeCellAccessors, OptionsAndLists) {
+  Lake lake(1, 4);
+  const auto& g = lake.m.grid;
+  lake.Pack({{0, 1, 2, 4}}, {{0, 30, 20, 10}});
+  const std::vector<int> cells = {3, 1, 3};
+  Floats out(3);
+  struct Units {
+    const char* text;
+    float kelvin;
+  };
+  for (const Units u : {Units{"K", 273.15f}, Units{"Kelvin   ", 273.15f}, Units{"kelvin", 0.0f}, Units{"k", 0.0f},
+                        Units{" K", 0.0f}, Units{"", 0.0f}}) {
+    pp::GETTEMP(out, g, cells, u.text);
+    EXPECT_EQ(out, (Floats{13 + u.kelvin, 11 + u.kelvin, 13 + u.kelvin})) << '"' << u.text << '"';
+  }
+  struct Position {
+    const char* text;
+    Floats depth;
+  };
+  // Tops at 0, 1 and 3 m; thicknesses 1, 2 and 4 m.
+  for (const Position& p : {Position{"top", {3, 0, 3}}, Position{"MID", {5, 0.5f, 5}}, Position{"mid", {5, 0.5f, 5}},
+                           Position{"Mid", {3, 0, 3}}, Position{"BOT", {7, 1, 7}}, Position{"bottom", {3, 0, 3}},
+                           Position{"", {3, 0, 3}}}) {
+    pp::GETDEPTH(out, g, cells, p.text);
+    EXPECT_EQ(out, p.depth) << '"' << p.text << '"';
+  }
+  pp::GETDZ(out, g, cells);
+  EXPECT_EQ(out, (Floats{4, 1, 4}));
+  pp::GETHEIGHTS(out, g, cells);
+  EXPECT_EQ(out, (Floats{0, 3, 0}));
+  pp::GetSedArea(out, g, cells);
+  EXPECT_EQ(out, (Floats{10, 10, 10}));
+  Floats none;
+  pp::GetSedArea(none, g, {});  // an empty list is no error
+
+  const auto outcome = testsupport::Capture([&] { pp::GetSedArea(out, g, std::vector<int>{3, 4}); });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(outcome.stopMessage, "Problem in GetSedArea: cell index > sgrids");
+  EXPECT_EQ(out, (Floats{10, 10, 10}));  // nothing written
+
+  // No bathymetry in this system: asking for it stops, naming the reason.
+  const auto bathy = testsupport::Capture([&] { pp::AverageWaterLevel(lake.m, cells); });
+  EXPECT_EQ(bathy.stopMessage, "AverageWaterLevel:  the hydrodynamic driver supplies no bathymetry");
+}

@@ -1,0 +1,194 @@
+// The light field: set-up, extinction, attenuation down the lake's columns,
+// day length, first light, and the two queries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/lakegrid.hpp"
+#include "wq/transport/peluna_light.hpp"
+
+using lakegrid::Column;
+using peluna::kBandNIR;
+using peluna::kBandPAR;
+using peluna::kBandUVB;
+namespace pl = peluna_light;
+
+namespace {
+
+using Floats = std::vector<float>;
+
+// A lake with one phytoplankton group (number 2, column 1) and one group of
+// suspended solids (column 2); EXTC is column 3. Rows 2 to 5 of 6 hold water.
+struct LitLake : lakegrid::Lake {
+  testsupport::Outcome setup;
+
+  explicit LitLake(int lists = 1, const std::vector<Column>& thick = {{0, 0, 1, 2, 1.5f, 3}}) : Lake(lists, 6) {
+    auto& c = m.cols;
+    c.na3d = 3;
+    c.colPhyto = {1};
+    m.config.aphy = {2};
+    m.config.nphy = 1;
+    c.colSSOL = {2};
+    c.colEXTC = 3;
+    m.params.general.baseExtinction = {0.5f, 0.2f, -1.0f, 2.0f};
+    m.params.general.shortwaveFraction = {0.5f, 0.45f, 0.04f, 0.01f};
+    m.params.phyto.Kep[1] = 0.02f;
+    m.params.ss.KeSS[0] = 0.1f;
+    m.run.latitude = 45.0f;
+    std::vector<Column> area(thick.size(), Column{0, 0, 100, 80, 60, 40});
+    Pack(thick, area);
+    m.WQ3D.a3d.Allocate(m.grid.ngrids, 3);
+    for (int n = 0; n < m.grid.ngrids; ++n) {
+      m.WQ3D.a3d(n, 1) = 10.0f + static_cast<float>(n);  // ug Chla/L
+      m.WQ3D.a3d(n, 2) = 2.0f;                           // mg/L
+    }
+    setup = testsupport::Capture([&] { pl::SetupLight(m); });
+  }
+  void Step(float irradiance, float day = 172.0f) { pl::DOLIGHT(m, {day, irradiance}); }
+  float Light(int cell, int band) const { return m.light.Intensity(cell, band); }
+};
+
+}  // namespace
+
+TEST(LightField, SetUpWithBaseExtinction) {
+  LitLake lake;
+  EXPECT_EQ(lake.setup.out, "    Initialising light...\n    Light configured OK\n");
+  const auto& light = lake.m.light;
+  EXPECT_EQ(light.LightIntensity, Floats(6 * 4, 0.0f));
+  // A negative base extinction is 0 from here on, the constant too.
+  EXPECT_EQ(lake.m.params.general.baseExtinction[2], 0.0f);
+  for (int n = 0; n < 6; ++n) {
+    EXPECT_EQ(light.Extinction(n, 0), 0.5f);
+    EXPECT_EQ(light.Extinction(n, 2), 0.0f);
+  }
+}
+
+TEST(LightField, ExtinctionOfTheWaterAndWhatItHolds) {
+  LitLake lake;
+  pl::UPDATEEXTINCTION(lake.m);
+  const auto& light = lake.m.light;
+  for (int n = 0; n < 6; ++n) {
+    const bool water = lake.m.grid.DWQ.DZ[static_cast<std::size_t>(n)] != 0.0f;
+    const float par = water ? 0.2f + 0.02f * (10.0f + static_cast<float>(n)) + 0.1f * 2.0f : 0.2f;
+    EXPECT_FLOAT_EQ(light.Extinction(n, kBandPAR), par) << n;
+    EXPECT_EQ(light.Extinction(n, kBandNIR), 0.5f);  // only PAR is dimmed by the constituents
+    EXPECT_EQ(light.Extinction(n, kBandUVB), 2.0f);
+  }
+}
+
+// Down the column every cell receives what leaves the cell above it: the
+// attenuation over a layer is exp(-k dz) of that layer's extinction.
+TEST(LightField, AttenuationFollowsTheExtinction) {
+  LitLake lake;
+  lake.Step(100.0f);
+  const auto& light = lake.m.light;
+  const auto& DZ = lake.m.grid.DWQ.DZ;
+  for (int band = 0; band < 4; ++band) {
+    EXPECT_EQ(lake.Light(0, band), 0.0f);  // above the water
+    EXPECT_EQ(lake.Light(1, band), 0.0f);
+    const float fraction = lake.m.params.general.shortwaveFraction[static_cast<std::size_t>(band)];
+    EXPECT_FLOAT_EQ(lake.Light(2, band), 100.0f * fraction * 5.0f);
+    for (int k = 2; k < 5; ++k) {
+      const float passed = std::exp(-light.Extinction(k, band) * DZ[static_cast<std::size_t>(k)]);
+      EXPECT_FLOAT_EQ(lake.Light(k + 1, band), lake.Light(k, band) * passed) << band << ' ' << k;
+    }
+  }
+  EXPECT_EQ(lake.Light(2, kBandPAR), 225.0f);
+  // The state's EXTC column holds the PAR extinction.
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(lake.m.WQ3D.a3d(n, 3), light.Extinction(n, kBandPAR));
+
+  // The light at the bottom of a cell is what the cell below receives.
+  const std::vector<int> cells = {2, 3};
+  Floats bottom(2);
+  pl::GetLight(bottom, lake.m, cells, "PAR", "", "bot");
+  EXPECT_FLOAT_EQ(bottom[0], lake.Light(3, kBandPAR));
+  EXPECT_FLOAT_EQ(bottom[1], lake.Light(4, kBandPAR));
+}
+
+TEST(LightField, BottomBoundaryLayerTakesTheLightOfTheCellNamedAbove) {
+  LitLake lake(2, {{0, 0, 1, 2, 1, 3}, {0, 0, 1, 2, 0, 3}});
+  lake.Step(100.0f);
+  const auto& g = lake.m.grid;
+  const auto& light = lake.m.light;
+  EXPECT_EQ(lake.Light(2, kBandPAR), 225.0f);
+  EXPECT_EQ(lake.Light(8, kBandPAR), 225.0f);  // both surface cells lie at the surface level
+  for (const int n : {3, 4, 5, 9, 11}) {
+    const int u = g.KP1[static_cast<std::size_t>(n)];
+    const float passed = std::exp(-light.Extinction(u, kBandPAR) * g.DWQ.DZ[static_cast<std::size_t>(u)]);
+    EXPECT_FLOAT_EQ(lake.Light(n, kBandPAR), lake.Light(u, kBandPAR) * passed) << n;
+  }
+  EXPECT_EQ(lake.Light(10, kBandPAR), 0.0f);  // a dry cell is skipped
+}
+
+TEST(LightField, NightAndFirstLight) {
+  LitLake lake;
+  lake.Step(0.0f);
+  EXPECT_EQ(lake.m.light.LightIntensity, Floats(6 * 4, 0.0f));
+  EXPECT_EQ(lake.m.light.sunriseFlag, 0);
+  EXPECT_NEAR(lake.m.light.dayLength, 15.43f, 0.01f);  // 45 N, 21 June
+  lake.Step(50.0f);
+  EXPECT_EQ(lake.m.light.sunriseFlag, 1);
+  lake.Step(80.0f);
+  EXPECT_EQ(lake.m.light.sunriseFlag, 0);
+  lake.Step(0.0f);
+  lake.Step(0.0f);
+  lake.Step(10.0f);
+  EXPECT_EQ(lake.m.light.sunriseFlag, 1);
+}
+
+TEST(LightField, DayLength) {
+  struct Case {
+    float latitude, day, hours;
+  };
+  for (const Case c : {Case{0.0f, 172.0f, 12.0f}, Case{0.0f, 355.5f, 12.0f}, Case{45.0f, 172.0f, 15.43f},
+                       Case{70.0f, 172.0f, 24.0f}, Case{-70.0f, 172.0f, 0.0f}, Case{70.0f, 355.0f, 0.0f}}) {
+    EXPECT_NEAR(pl::DayLength(c.day, c.latitude), c.hours, 0.01f) << c.latitude << " deg, day " << c.day;
+  }
+}
+
+TEST(LightQueries, OptionsOfGetLightAndGetExtcn) {
+  LitLake lake;
+  lake.Step(100.0f);
+  const auto& light = lake.m.light;
+  const std::vector<int> cells = {2, 3, 2};
+  Floats out(3);
+  pl::GetLight(out, lake.m, cells);
+  EXPECT_EQ(out, (Floats{225.0f, lake.Light(3, kBandPAR), 225.0f}));
+  pl::GetLight(out, lake.m, cells, "PAR  ", "W/m2");
+  EXPECT_FLOAT_EQ(out[0], 45.0f);
+  for (const char* unchanged : {"w/m2", "W/m2 x", ""}) {
+    pl::GetLight(out, lake.m, cells, "PAR", unchanged);
+    EXPECT_EQ(out[0], 225.0f) << unchanged;
+  }
+  for (const char* top : {"top", "mid", "Bot", ""}) {
+    pl::GetLight(out, lake.m, cells, "PAR", "", top);
+    EXPECT_EQ(out[0], 225.0f) << top;
+  }
+  // The total at the bottom: each band carried through the cell with its own extinction.
+  pl::GetLight(out, lake.m, cells, "TOTAL", "W/m2", "BOT");
+  float total = 0.0f;
+  for (int b = 0; b < 4; ++b) total += lake.Light(2, b) * std::exp(-light.Extinction(2, b) * 1.0f);
+  EXPECT_FLOAT_EQ(out[0], total / 5.0f);
+  pl::GetExtcn(out, lake.m, cells, "UVB");
+  EXPECT_EQ(out, Floats(3, 2.0f));
+
+  // A negative stored value is returned as 0.
+  lake.m.light.Intensity(3, kBandNIR) = -1.0f;
+  pl::GetLight(out, lake.m, cells, "NIR");
+  EXPECT_EQ(out[1], 0.0f);
+
+  // Bands that are not recognised stop, even for an empty list.
+  const std::vector<int> none;
+  Floats nothing;
+  for (const char* band : {"par", " PAR", "", "   "}) {
+    const auto o = testsupport::Capture([&] { pl::GetLight(nothing, lake.m, none, band); });
+    EXPECT_TRUE(o.stopped) << '"' << band << '"';
+    EXPECT_EQ(o.out, "  ERROR: in GetLight(), bandwidth option not recognised.\n  STOPPING\n");
+  }
+  const auto o = testsupport::Capture([&] { pl::GetExtcn(nothing, lake.m, none, "TOTAL"); });
+  EXPECT_TRUE(o.stopped);
+  EXPECT_EQ(o.stopMessage, zlt::kPlainStopText);
+  EXPECT_EQ(o.out, "  ERROR: in GetExtcn(), bandwidth option not recognised.\n  STOPPING\n");
+}
