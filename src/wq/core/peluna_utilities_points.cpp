@@ -44,24 +44,29 @@ void WarnRange(std::span<const int> list, int count, std::string_view countName,
 
 // The time-series report after a packet's list: positions and cells counted
 // from 1, as the other reports show them.
-void ReportPositions(std::span<const int> list, const PointGrid& grid, const TimeSeriesPositions& pos,
-                     const DebugReport& debug) {
+void ReportPositions(std::span<const int> list, const peluna::Grid& grid, const DebugReport& debug) {
   if (!Writes(debug) || list.empty()) return;
-  const int cell = list[static_cast<std::size_t>(pos.vs)];
+  const peluna::TimeSeriesPoint& ts = grid.ts;
+  const int cell = list[static_cast<std::size_t>(ts.vs)];
   peluna::DebugLine(debug, "  Time series points :");
-  peluna::DebugLine(debug, "  3D sparse = " + ffmt::I(cell + 1, 8) + " (ts3d = " + ffmt::I(grid.ts3d + 1, 8) + ")");
-  peluna::DebugLine(debug, "    In wet point vector vec        (vs)  = " + ffmt::I(pos.vs + 1, 5));
-  peluna::DebugLine(debug, "    In surface layer of vector vec (vss) = " + ffmt::I(pos.vss + 1, 5));
-  peluna::DebugLine(debug, "    In bottom layer of vector vec  (vsb) = " + ffmt::I(pos.vsb + 1, 5));
+  peluna::DebugLine(debug, "  3D sparse = " + ffmt::I(cell + 1, 8) + " (ts3d = " + ffmt::I(ts.ts3D + 1, 8) + ")");
+  peluna::DebugLine(debug, "    In wet point vector vec        (vs)  = " + ffmt::I(ts.vs + 1, 5));
+  peluna::DebugLine(debug, "    In surface layer of vector vec (vss) = " + ffmt::I(ts.vss + 1, 5));
+  peluna::DebugLine(debug, "    In bottom layer of vector vec  (vsb) = " + ffmt::I(ts.vsb + 1, 5));
   peluna::DebugLine(debug, "    Depth at time point                  = " +
-                               ffmt::F(grid.LZ[static_cast<std::size_t>(cell)], 6, 2));
+                               ffmt::F(grid.DWQ.LZ[static_cast<std::size_t>(cell)], 6, 2));
 }
 
-std::span<int> WetCells(std::span<int> A, std::span<const int> B, const PointGrid& grid, const DebugReport& debug) {
+bool Wet(const peluna::Grid& grid, int cell) {
+  return cell != kNoCell && grid.DWQ.DZ[static_cast<std::size_t>(cell)] > 0.0f;
+}
+
+std::span<int> WetCells(std::span<int> A, std::span<const int> B, const peluna::Grid& grid,
+                        const DebugReport& debug) {
   peluna::DebugLine(debug, "Start 3D points packing...");
   for (std::size_t i = 0; i < A.size(); ++i) {
     const int x = i < B.size() ? B[i] : kNoCell;
-    A[i] = (x != kNoCell && grid.DZ[static_cast<std::size_t>(x)] > 0.0f) ? x : kNoCell;
+    A[i] = Wet(grid, x) ? x : kNoCell;
   }
   const std::span<int> list = P_POINTS(A);
   WarnRange(list, grid.ngrids, "ngrids", debug);
@@ -82,47 +87,52 @@ std::span<float> P_NODAT(std::span<float> A) {
   return A.first(static_cast<std::size_t>(n));
 }
 
-std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, const PointGrid& grid,
+std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, const peluna::Grid& grid,
                               const DebugReport& debug) {
   const std::span<int> list = WetCells(A, B, grid, debug);
   peluna::DebugLine(debug, "3D points packed OK\n");
   return list;
 }
 
-std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, const PointGrid& grid,
-                              TimeSeriesPositions& pos, const DebugReport& debug, int packet) {
+std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, peluna::Grid& grid, int driver,
+                              const DebugReport& debug, int packet) {
   const std::span<int> list = WetCells(A, B, grid, debug);
   if (Writes(debug)) peluna::DebugLine(debug, "  START PACKET " + ffmt::I(packet, 8));
-  pos.vs = pos.vss = pos.vsb = 0;
+  peluna::TimeSeriesPoint& ts = grid.ts;
+  const bool column = ts.ts2D != kNoCell;
+  const int surface = column ? grid.ColMap(grid.SurfaceRow(), ts.ts2D) : kNoCell;
+  const int bottom = column ? grid.ColMap(grid.BottomRow(), ts.ts2D) : kNoCell;
+  ts.vs = ts.vss = ts.vsb = 0;
   for (std::size_t j = 0; j < list.size(); ++j) {
     const int cell = list[j];
-    if (cell == grid.ts3d) pos.vs = static_cast<int>(j);
-    if (cell == grid.tsSurface) pos.vss = static_cast<int>(j);
-    if (cell == grid.tsBottom) pos.vsb = static_cast<int>(j);
+    if (cell == ts.ts3D) ts.vs = static_cast<int>(j);
+    if (cell == surface) ts.vss = static_cast<int>(j);
+    if (cell == bottom) ts.vsb = static_cast<int>(j);
   }
-  if (grid.driver == kDriverTOVRAL) {
-    pos.vsb = pos.vs;
-    pos.vs2 = pos.vs;
+  if (driver == kDriverTOVRAL) {
+    ts.vsb = ts.vs;
+    ts.vs2 = ts.vs;
   }
-  ReportPositions(list, grid, pos, debug);
+  ReportPositions(list, grid, debug);
   peluna::DebugLine(debug, "3D points packed OK\n");
   return list;
 }
 
-std::span<int> PROCESS_POINTS2D(std::span<int> A, std::span<const int> B, const PointGrid& grid,
-                                TimeSeriesPositions& pos, const DebugReport& debug) {
+std::span<int> PROCESS_POINTS2D(std::span<int> A, std::span<const int> B, peluna::Grid& grid,
+                                const DebugReport& debug) {
   peluna::DebugLine(debug, "Start 2D points packing...");
   for (std::size_t i = 0; i < A.size(); ++i) {
     const int p = i < B.size() ? B[i] : kNoCell;
     const int x = p == kNoCell ? kNoCell : grid.SED2BOT[static_cast<std::size_t>(p)];
-    A[i] = (x != kNoCell && grid.DZ[static_cast<std::size_t>(x)] > 0.0f) ? p : kNoCell;
+    A[i] = Wet(grid, x) ? p : kNoCell;
   }
   const std::span<int> list = P_POINTS(A);
   WarnRange(list, grid.bgrids, "bgrids", debug);
+  peluna::TimeSeriesPoint& ts = grid.ts;
   for (std::size_t j = 0; j < list.size(); ++j) {
-    if (list[j] == grid.ts2d) pos.vs2 = static_cast<int>(j);
+    if (list[j] == ts.ts2D) ts.vs2 = static_cast<int>(j);
   }
-  pos.vsc = pos.vs2;
+  ts.vsc = ts.vs2;
   peluna::DebugLine(debug, "2D points packed OK\n");
   return list;
 }

@@ -7,7 +7,8 @@
 // At the start of every step the processing lists are built: `vec`, the wet
 // cells (thickness above 0) of the current packet, and `v2d`, the wet bottom
 // points; building `vec` for a packet also finds where the time-series cell
-// and its column's surface and bottom cells stand in it.
+// and its column's surface and bottom cells stand in it (the positions of
+// the time-series point, grid.ts).
 //
 // Cells, points and positions count from 0.
 #pragma once
@@ -34,39 +35,24 @@ std::span<int> P_POINTS(std::span<int> A);
 // the view of the entries kept.
 std::span<float> P_NODAT(std::span<float> A);
 
-// Positions in the processing lists of the time-series point, kept for the
-// run: the time-series cell (vs), the surface (vss) and bottom (vsb) cells of
-// its column in `vec`, its two-dimensional point in `v2d` (vs2) and in the
-// bottom-layer vector (vsc).
-struct TimeSeriesPositions {
-  int vs = 0, vss = 0, vsb = 0, vs2 = 0, vsc = 0;
-};
-
-// What the processing lists read of the grid and the time-series point.
-struct PointGrid {
-  std::span<const float> DZ;       // per cell, m; a cell holds water when above 0
-  std::span<const float> LZ;       // per cell, m, depth of its top face (the debug report)
-  std::span<const int> SED2BOT;    // per two-dimensional point: its bottom cell, kNoCell for none
-  int ngrids = 0;
-  int bgrids = 0;
-  int driver = 0;
-  int ts3d = 0;       // the time-series cell
-  int ts2d = 0;       // its two-dimensional point
-  int tsSurface = 0;  // the surface cell of its column (kNoCell for none)
-  int tsBottom = 0;   // the bottom cell of its column (kNoCell for none)
-};
+// The processing lists read of the grid: the thickness DWQ.DZ (a cell holds
+// water when it is above 0), SED2BOT, ngrids and bgrids, and for the
+// time-series positions the time-series point grid.ts (ts3D, ts2D), the
+// surface and bottom cells of its column from the surface map, and DWQ.LZ
+// for the debug report.
 
 // A = the wet cells of the list B (the same length as A), packed; the view
-// of them. With a packet number, the positions vs, vss and vsb (under the
-// lake model's driver also vs2) are found in the list. Debug lines go to the
+// of them. With a packet number, the positions of the time-series cell (vs)
+// and of its column's surface (vss) and bottom (vsb) cells in the list are
+// updated, under the lake model's driver also vs2. Debug lines go to the
 // debug report.
-std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, const PointGrid& grid,
+std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, const peluna::Grid& grid,
                               const DebugReport& debug);
-std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, const PointGrid& grid,
-                              TimeSeriesPositions& pos, const DebugReport& debug, int packet);
+std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, peluna::Grid& grid, int driver,
+                              const DebugReport& debug, int packet);
 // A = the points of the list B whose bottom cell is wet, packed; the view of
 // them. vs2 and vsc follow the time-series point when it is in the list.
-std::span<int> PROCESS_POINTS2D(std::span<int> A, std::span<const int> B, const PointGrid& grid,
-                                TimeSeriesPositions& pos, const DebugReport& debug);
+std::span<int> PROCESS_POINTS2D(std::span<int> A, std::span<const int> B, peluna::Grid& grid,
+                                const DebugReport& debug);
 
 }  // namespace peluna_utilities

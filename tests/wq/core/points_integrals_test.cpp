@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "support/testsupport.hpp"
@@ -37,70 +38,70 @@ TEST(PackedLists, KeptEntriesMoveToTheFrontInOrder) {
 }
 
 // Six cells: cells 0 and 3 dry. Two-dimensional points 0..5 with the cell
-// itself as bottom cell, as under the lake model.
-struct Step {
-  std::vector<float> DZ = {0.0f, 1.0f, 2.0f, -1.0f, 1e-30f, 3.0f};
-  std::vector<float> LZ = {0.0f, 0.0f, 1.0f, 3.0f, 3.0f, 3.0f};
-  std::vector<int> SED2BOT = {0, 1, 2, 3, 4, 5};
-  pu::PointGrid Grid(int driver, int ts3d, int surface, int bottom) const {
-    pu::PointGrid g;
-    g.DZ = DZ;
-    g.LZ = LZ;
-    g.SED2BOT = SED2BOT;
-    g.ngrids = g.bgrids = 6;
-    g.driver = driver;
-    g.ts3d = ts3d;
-    g.ts2d = ts3d;
-    g.tsSurface = surface;
-    g.tsBottom = bottom;
-    return g;
-  }
-};
+// itself as bottom cell, as under the lake model; the time-series point at
+// cell and point `ts`, whose column has the given surface and bottom cells.
+peluna::Grid StepGrid(int ts, int surface, int bottom) {
+  peluna::Grid g;
+  g.zn = 1;
+  g.ngrids = g.bgrids = g.sgrids = 6;
+  g.DWQ.DZ = {0.0f, 1.0f, 2.0f, -1.0f, 1e-30f, 3.0f};
+  g.DWQ.LZ = {0.0f, 0.0f, 1.0f, 3.0f, 3.0f, 3.0f};
+  g.SED2BOT = {0, 1, 2, 3, 4, 5};
+  g.colMap.assign(static_cast<std::size_t>(g.mapRows() * g.bgrids), X);
+  g.ColMap(g.SurfaceRow(), ts) = surface;
+  g.ColMap(g.BottomRow(), ts) = bottom;
+  g.ts.ts3D = g.ts.ts2D = ts;
+  return g;
+}
+
+void SetPositions(peluna::TimeSeriesPoint& ts, int value) { ts.vs = ts.vss = ts.vsb = ts.vs2 = ts.vsc = value; }
 
 TEST(ProcessingLists, WetCellsInListOrderAndTheTimeSeriesPositions) {
-  const Step s;
   const std::vector<int> packet = {5, X, 0, 2, 4, 2, 3, 1};
   std::vector<int> work(packet.size(), 7);
-  pu::TimeSeriesPositions pos{9, 9, 9, 9, 9};
   const pu::DebugReport quiet;
   // Driver 1: positions of the time-series cell, the surface and bottom cells.
-  std::span<int> vec = pu::PROCESS_POINTS(work, packet, s.Grid(1, 2, 1, 5), pos, quiet, 1);
+  peluna::Grid g = StepGrid(2, 1, 5);
+  SetPositions(g.ts, 9);
+  std::span<int> vec = pu::PROCESS_POINTS(work, packet, g, 1, quiet, 1);
   EXPECT_EQ(std::vector<int>(vec.begin(), vec.end()), (std::vector<int>{5, 2, 4, 2, 1}));
-  EXPECT_EQ(pos.vs, 3);  // the last of the two listings of cell 2
-  EXPECT_EQ(pos.vss, 4);
-  EXPECT_EQ(pos.vsb, 0);
-  EXPECT_EQ(pos.vs2, 9);
+  EXPECT_EQ(g.ts.vs, 3);  // the last of the two listings of cell 2
+  EXPECT_EQ(g.ts.vss, 4);
+  EXPECT_EQ(g.ts.vsb, 0);
+  EXPECT_EQ(g.ts.vs2, 9);
   // A dry time-series cell: its position falls back to the first; under the
   // lake model's driver vsb and vs2 follow vs.
-  vec = pu::PROCESS_POINTS(work, packet, s.Grid(2, 3, 1, 5), pos, quiet, 1);
-  EXPECT_EQ(pos.vs, 0);
-  EXPECT_EQ(pos.vsb, 0);
-  EXPECT_EQ(pos.vs2, 0);
+  g = StepGrid(3, 1, 5);
+  SetPositions(g.ts, 9);
+  vec = pu::PROCESS_POINTS(work, packet, g, 2, quiet, 1);
+  EXPECT_EQ(g.ts.vs, 0);
+  EXPECT_EQ(g.ts.vsb, 0);
+  EXPECT_EQ(g.ts.vs2, 0);
   // Without a packet number the positions are left alone.
-  pos = {7, 7, 7, 7, 7};
-  vec = pu::PROCESS_POINTS(work, packet, s.Grid(2, 2, 1, 5), quiet);
-  EXPECT_EQ(pos.vs, 7);
+  SetPositions(g.ts, 7);
+  vec = pu::PROCESS_POINTS(work, packet, std::as_const(g), quiet);
+  EXPECT_EQ(g.ts.vs, 7);
 
   // Points whose bottom cell is wet; vs2 kept when the point is dry.
   const std::vector<int> points = {0, 1, 2, 3, 4, 5};
   std::vector<int> work2d(points.size());
-  pos = {};
-  std::span<int> v2d = pu::PROCESS_POINTS2D(work2d, points, s.Grid(1, 4, 1, 5), pos, quiet);
+  g = StepGrid(4, 1, 5);
+  std::span<int> v2d = pu::PROCESS_POINTS2D(work2d, points, g, quiet);
   EXPECT_EQ(std::vector<int>(v2d.begin(), v2d.end()), (std::vector<int>{1, 2, 4, 5}));
-  EXPECT_EQ(pos.vs2, 2);
-  EXPECT_EQ(pos.vsc, 2);
-  v2d = pu::PROCESS_POINTS2D(work2d, points, s.Grid(1, 3, 1, 5), pos, quiet);
-  EXPECT_EQ(pos.vs2, 2);
+  EXPECT_EQ(g.ts.vs2, 2);
+  EXPECT_EQ(g.ts.vsc, 2);
+  g.ts.ts2D = 3;
+  v2d = pu::PROCESS_POINTS2D(work2d, points, g, quiet);
+  EXPECT_EQ(g.ts.vs2, 2);
 }
 
 TEST(ProcessingLists, DebugReportNamesThePositionsFromOne) {
-  const Step s;
   const std::vector<int> packet = {1, 2, 5};
   std::vector<int> work(3);
-  pu::TimeSeriesPositions pos;
+  peluna::Grid g = StepGrid(2, 1, 5);
   std::ostringstream file;
   pu::DebugReport debug{&file, 3};
-  pu::PROCESS_POINTS(work, packet, s.Grid(2, 2, 1, 5), pos, debug, 1);
+  pu::PROCESS_POINTS(work, packet, g, 2, debug, 1);
   EXPECT_EQ(file.str(),
             "Start 3D points packing...\n"
             "  START PACKET        1\n"
@@ -113,7 +114,7 @@ TEST(ProcessingLists, DebugReportNamesThePositionsFromOne) {
             "3D points packed OK\n\n");
   // Nothing is written outside an entry operation.
   std::ostringstream silent;
-  pu::PROCESS_POINTS(work, packet, s.Grid(2, 2, 1, 5), pos, pu::DebugReport{&silent, 0}, 1);
+  pu::PROCESS_POINTS(work, packet, g, 2, pu::DebugReport{&silent, 0}, 1);
   EXPECT_EQ(silent.str(), "");
 }
 
