@@ -1,6 +1,7 @@
 #include "wq/core/peluna_utilities_integrals.hpp"
 
 #include <string>
+#include <vector>
 
 #include "common/stop.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
@@ -13,9 +14,15 @@ constexpr int kDriverTOVRAL = 2;
 
 std::size_t At(int cell) { return static_cast<std::size_t>(cell); }
 
+// What the weights read: the geometry and the driver.
+struct CellWeights {
+  const peluna::GeometryRecord& DWQ;
+  int driver;
+};
+
 double Weight(const CellWeights& w, int cell) {
-  const double dz = w.DZ[At(cell)];
-  return w.driver == kDriverTOVRAL ? dz * w.cellLayerArea[At(cell)] : dz;
+  const double dz = w.DWQ.DZ[At(cell)];
+  return w.driver == kDriverTOVRAL ? dz * w.DWQ.AREA[At(cell)] : dz;
 }
 
 // Weight of the listed cells, or of every cell without a list.
@@ -24,7 +31,7 @@ double TotalWeight(const CellWeights& w, const std::span<const int>* cells) {
   if (cells != nullptr) {
     for (int c : *cells) total += Weight(w, c);
   } else {
-    for (std::size_t c = 0; c < w.DZ.size(); ++c) total += Weight(w, static_cast<int>(c));
+    for (std::size_t c = 0; c < w.DWQ.DZ.size(); ++c) total += Weight(w, static_cast<int>(c));
   }
   return total;
 }
@@ -55,30 +62,35 @@ void MeansOfColumns(std::span<float> result, std::span<const float> values, cons
 
 }  // namespace
 
-float VINTEGRATE(std::span<const float> values, const CellWeights& w, std::span<const int> cells) {
+float VINTEGRATE(std::span<const float> values, const peluna::GeometryRecord& DWQ, int driver,
+                 std::span<const int> cells) {
   detail::RequireLength("VINTEGRATE", cells, values.size());
+  const CellWeights w{DWQ, driver};
   return Mean(WeightedSum(values, 1, 0, w, &cells), TotalWeight(w, &cells));
 }
 
-float VINTEGRATE(std::span<const float> values, const CellWeights& w) {
-  detail::RequireLength("VINTEGRATE", w.DZ, values.size());
+float VINTEGRATE(std::span<const float> values, const peluna::GeometryRecord& DWQ, int driver) {
+  detail::RequireLength("VINTEGRATE", DWQ.DZ.size(), values.size());
+  const CellWeights w{DWQ, driver};
   return Mean(WeightedSum(values, 1, 0, w, nullptr), TotalWeight(w, nullptr));
 }
 
-void VINTEGRATEA(std::span<float> result, std::span<const float> values, const CellWeights& w,
-                 std::span<const int> cells) {
+void VINTEGRATEA(std::span<float> result, std::span<const float> values, const peluna::GeometryRecord& DWQ,
+                 int driver, std::span<const int> cells) {
   if (!result.empty()) detail::RequireLength("VINTEGRATEA", cells, values.size() / result.size());
-  MeansOfColumns(result, values, w, &cells);
+  MeansOfColumns(result, values, {DWQ, driver}, &cells);
 }
 
-void VINTEGRATEA(std::span<float> result, std::span<const float> values, const CellWeights& w) {
-  if (!result.empty()) detail::RequireLength("VINTEGRATEA", w.DZ, values.size() / result.size());
-  MeansOfColumns(result, values, w, nullptr);
+void VINTEGRATEA(std::span<float> result, std::span<const float> values, const peluna::GeometryRecord& DWQ,
+                 int driver) {
+  if (!result.empty()) detail::RequireLength("VINTEGRATEA", DWQ.DZ.size(), values.size() / result.size());
+  MeansOfColumns(result, values, {DWQ, driver}, nullptr);
 }
 
-float SUMOVERVERTCOL(std::span<const float> values, int cell, const peluna::Grid& grid, const ColumnMaps& maps) {
+float SUMOVERVERTCOL(std::span<const float> values, int cell, const peluna::Grid& grid, int driver) {
+  const std::vector<float>& DZ = grid.DWQ.DZ;
   double sum = 0.0;
-  if (maps.driver == kDriverTOVRAL) {
+  if (driver == kDriverTOVRAL) {
     // The surface cell of layer list 1 (cells 0 .. zn - 1): the last surface
     // entry among its points. None: every row holds water, from the top.
     int start = 0;
@@ -86,12 +98,12 @@ float SUMOVERVERTCOL(std::span<const float> values, int cell, const peluna::Grid
       const int s = grid.ColMap(grid.SurfaceRow(), j);
       if (s != peluna::kNoCell) start = s;
     }
-    for (int k = start; k < grid.zn; ++k) sum += static_cast<double>(values[At(k)]) * maps.DZ[At(k)];
+    for (int k = start; k < grid.zn; ++k) sum += static_cast<double>(values[At(k)]) * DZ[At(k)];
     return static_cast<float>(sum);
   }
   int h = grid.ColMap(grid.SurfaceRow(), grid.CELL2COL[At(cell)]);
   if (h == peluna::kNoCell) return 0.0f;
-  const int stop = maps.SED2BOT[At(maps.BOT2SED[At(cell)])];
+  const int stop = grid.SED2BOT[At(grid.BOT2SED[At(cell)])];
   // A column has at most zn cells; a walk longer than that never reaches its
   // bottom cell (broken maps) and would not end.
   for (int steps = 0; h != stop; ++steps) {
@@ -99,8 +111,8 @@ float SUMOVERVERTCOL(std::span<const float> values, int cell, const peluna::Grid
       zlt::Stop("SUMOVERVERTCOL:  the column of cell " + std::to_string(cell + 1) +
                 " does not reach its bottom cell within " + std::to_string(grid.zn) + " cells");
     }
-    sum += static_cast<double>(values[At(h)]) * maps.DZ[At(h)];
-    h = maps.KM1[At(h)];
+    sum += static_cast<double>(values[At(h)]) * DZ[At(h)];
+    h = grid.KM1[At(h)];
   }
   return static_cast<float>(sum);
 }

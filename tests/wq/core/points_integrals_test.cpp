@@ -119,40 +119,40 @@ TEST(ProcessingLists, DebugReportNamesThePositionsFromOne) {
 }
 
 TEST(WeightedMeans, VolumeUnderTheLakeModelThicknessElsewhere) {
-  const std::vector<float> DZ = {2.0f, 1.0f, 0.0f};
-  const std::vector<float> area = {10.0f, 5.0f, 7.0f};
+  peluna::GeometryRecord DWQ;
+  DWQ.DZ = {2.0f, 1.0f, 0.0f};
+  DWQ.AREA = {10.0f, 5.0f, 7.0f};
   const std::vector<int> cells = {0, 1};
   const std::vector<float> values = {3.0f, 6.0f};
-  const pu::CellWeights lake{2, DZ, area};
-  const pu::CellWeights other{1, DZ, area};
-  EXPECT_FLOAT_EQ(pu::VINTEGRATE(values, lake, cells), 3.6f);
-  EXPECT_FLOAT_EQ(pu::VINTEGRATE(values, other, cells), 4.0f);
-  EXPECT_FLOAT_EQ(pu::VINTEGRATE(std::vector<float>{3.0f, 6.0f, 100.0f}, lake), 3.6f);  // every cell
-  EXPECT_EQ(pu::VINTEGRATE(std::span<const float>{}, lake, cells), 0.0f);
+  EXPECT_FLOAT_EQ(pu::VINTEGRATE(values, DWQ, 2, cells), 3.6f);
+  EXPECT_FLOAT_EQ(pu::VINTEGRATE(values, DWQ, 1, cells), 4.0f);
+  EXPECT_FLOAT_EQ(pu::VINTEGRATE(std::vector<float>{3.0f, 6.0f, 100.0f}, DWQ, 2), 3.6f);  // every cell
+  EXPECT_EQ(pu::VINTEGRATE(std::span<const float>{}, DWQ, 2, cells), 0.0f);
   // No weight (empty or dry selection): no mean, and no NaN.
-  EXPECT_EQ(pu::VINTEGRATE(std::span<const float>{}, lake, std::span<const int>{}), 0.0f);
-  EXPECT_EQ(pu::VINTEGRATE(std::vector<float>{5.0f}, lake, std::vector<int>{2}), 0.0f);
+  EXPECT_EQ(pu::VINTEGRATE(std::span<const float>{}, DWQ, 2, std::span<const int>{}), 0.0f);
+  EXPECT_EQ(pu::VINTEGRATE(std::vector<float>{5.0f}, DWQ, 2, std::vector<int>{2}), 0.0f);
 
   // Two quantities of the two cells, row by row: each mean as VINTEGRATE's.
   const std::vector<float> matrix = {3.0f, 1.0f, 6.0f, 1.0f};
   std::vector<float> means(2);
-  pu::VINTEGRATEA(means, matrix, lake, cells);
+  pu::VINTEGRATEA(means, matrix, DWQ, 2, cells);
   EXPECT_FLOAT_EQ(means[0], 3.6f);
   EXPECT_FLOAT_EQ(means[1], 1.0f);
   std::vector<float> none;
-  pu::VINTEGRATEA(none, matrix, lake, cells);
+  pu::VINTEGRATEA(none, matrix, DWQ, 2, cells);
   EXPECT_TRUE(none.empty());
 }
 
 // Two columns of five rows as the lake model lays them out: column 0 is
 // cells 0..4 with row 0 on top.
-peluna::Grid LakeGrid(int surfaceOfList1) {
+peluna::Grid LakeGrid(int surfaceOfList1, std::vector<float> DZ) {
   peluna::Grid g;
   g.xn = 2;
   g.yn = 1;
   g.zn = 5;
   g.ngrids = g.bgrids = 10;
   g.CELL2COL = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  g.DWQ.DZ = std::move(DZ);
   g.colMap.assign(static_cast<std::size_t>(g.mapRows() * g.bgrids), X);
   if (surfaceOfList1 != X) g.ColMap(g.SurfaceRow(), surfaceOfList1) = surfaceOfList1;
   g.ColMap(g.SurfaceRow(), 7) = 7;  // the other list's surface is no concern
@@ -161,13 +161,11 @@ peluna::Grid LakeGrid(int surfaceOfList1) {
 
 TEST(ColumnIntegrals, LakeModelSumsLayerListOneFromItsSurface) {
   const std::vector<float> values = {1, 2, 3, 4, 5, 100, 100, 100, 100, 100};
-  const std::vector<float> DZ = {0, 0, 1, 2, 3, 1, 1, 1, 1, 1};
-  const pu::ColumnMaps maps{2, DZ, {}, {}, {}};
-  EXPECT_FLOAT_EQ(pu::SUMOVERVERTCOL(values, 9, LakeGrid(2), maps), 3 * 1 + 4 * 2 + 5 * 3);
+  EXPECT_FLOAT_EQ(pu::SUMOVERVERTCOL(values, 9, LakeGrid(2, {0, 0, 1, 2, 3, 1, 1, 1, 1, 1}), 2),
+                  3 * 1 + 4 * 2 + 5 * 3);
   // Every row of the list holds water: no surface entry, the whole list.
-  const std::vector<float> full = {1, 1, 1, 2, 3, 1, 1, 1, 1, 1};
-  const pu::ColumnMaps fullMaps{2, full, {}, {}, {}};
-  EXPECT_FLOAT_EQ(pu::SUMOVERVERTCOL(values, 0, LakeGrid(X), fullMaps), 1 + 2 + 3 + 8 + 15);
+  EXPECT_FLOAT_EQ(pu::SUMOVERVERTCOL(values, 0, LakeGrid(X, {1, 1, 1, 2, 3, 1, 1, 1, 1, 1}), 2),
+                  1 + 2 + 3 + 8 + 15);
 }
 
 TEST(ColumnIntegrals, OtherDriversSumDownToTheBottomCell) {
@@ -180,17 +178,16 @@ TEST(ColumnIntegrals, OtherDriversSumDownToTheBottomCell) {
   g.colMap.assign(static_cast<std::size_t>(g.mapRows() * g.bgrids), X);
   g.ColMap(g.SurfaceRow(), 0) = 0;
   g.ColMap(g.SurfaceRow(), 1) = 3;
+  g.DWQ.DZ = {1, 2, 4, 5};
+  g.KM1 = {1, 2, 2, 3};
+  g.BOT2SED = {X, X, 0, 1};
+  g.SED2BOT = {2, 3};
   const std::vector<float> values = {1, 2, 3, 4};
-  const std::vector<float> DZ = {1, 2, 4, 5};
-  const std::vector<int> KM1 = {1, 2, 2, 3};
-  const std::vector<int> BOT2SED = {X, X, 0, 1};
-  const std::vector<int> SED2BOT = {2, 3};
-  const pu::ColumnMaps maps{1, DZ, KM1, BOT2SED, SED2BOT};
-  EXPECT_FLOAT_EQ(pu::SUMOVERVERTCOL(values, 2, g, maps), 1 * 1 + 2 * 2);  // the bottom cell left out
-  EXPECT_EQ(pu::SUMOVERVERTCOL(values, 3, g, maps), 0.0f);
+  EXPECT_FLOAT_EQ(pu::SUMOVERVERTCOL(values, 2, g, 1), 1 * 1 + 2 * 2);  // the bottom cell left out
+  EXPECT_EQ(pu::SUMOVERVERTCOL(values, 3, g, 1), 0.0f);
   // A map that never reaches the bottom cell stops instead of looping.
-  const std::vector<int> broken = {1, 1, 2, 3};
-  const auto out = testsupport::Capture([&] { pu::SUMOVERVERTCOL(values, 2, g, {1, DZ, broken, BOT2SED, SED2BOT}); });
+  g.KM1 = {1, 1, 2, 3};
+  const auto out = testsupport::Capture([&] { pu::SUMOVERVERTCOL(values, 2, g, 1); });
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(out.stopMessage, "SUMOVERVERTCOL:  the column of cell 3 does not reach its bottom cell within 3 cells");
 }
