@@ -183,8 +183,10 @@ void ReportRegions(peluna::Model& m) {
 
 }  // namespace
 
-void GET_FORCELOC(peluna::Model& m, bool for3df, std::span<const int> vec, std::span<const float> LZ) {
+void GET_FORCELOC(peluna::Model& m, bool for3df) {
   peluna::DebugLine(m.debug, "  Start 3D forcing data locations");
+  const std::vector<int>& vec = m.grid.vec;
+  const std::vector<float>& LZ = m.grid.DWQ.LZ;
   peluna::ForcingData& f = m.forcing;
   std::vector<int> wet;
   std::copy_if(vec.begin(), vec.end(), std::back_inserter(wet), [](int c) { return c != peluna::kNoCell; });

@@ -3,8 +3,6 @@
 // placing the three-dimensional regions on the cells of the grid.
 #pragma once
 
-#include <span>
-
 namespace peluna {
 struct Model;
 }
@@ -20,14 +18,13 @@ namespace peluna_initial {
 // naming the control text.
 void WQ_Data_init(peluna::Model& model);
 
-// Places the three-dimensional forcing regions on the wet cells listed in
-// `vec` (0-based cells, kNoCell for an empty slot): with `for3df` every
-// region covers them all; otherwise each region takes the cells whose column
-// depth (LZ, m, of the column's bottom cell) lies between the next smaller
-// region value and its own. Regions that force different numbers of
-// variables, or bands without any cell, abandon the three-dimensional
-// forcing with a warning. Writes the region table to the configuration
-// report.
-void GET_FORCELOC(peluna::Model& model, bool for3df, std::span<const int> vec, std::span<const float> LZ);
+// Places the three-dimensional forcing regions on the wet cells of the
+// grid's list `vec` (kNoCell for an empty slot): with `for3df` every region
+// covers them all; otherwise each region takes the cells whose column depth
+// (LZ, m, of the column's bottom cell) lies between the next smaller region
+// value and its own. Regions that force different numbers of variables, or
+// bands without any cell, abandon the three-dimensional forcing with a
+// warning. Writes the region table to the configuration report.
+void GET_FORCELOC(peluna::Model& model, bool for3df);
 
 }  // namespace peluna_initial

@@ -42,6 +42,8 @@ class Forcing : public ::testing::Test {
     g.CELL2COL = {0, 1, 2, 3, 4};
     g.colMap.assign(static_cast<std::size_t>(g.mapRows() * g.bgrids), X);
     for (int c = 0; c < 5; ++c) g.ColMap(g.BottomRow(), c) = c;
+    g.vec = vec_;
+    g.DWQ.LZ = {0, 5, 10, 20, 30};
     m_.reports.dir = dir_.path();
     m_.reports.confg = peluna::OpenReport(m_.reports, peluna::kConfigReportName);
   }
@@ -54,7 +56,6 @@ class Forcing : public ::testing::Test {
   testsupport::TempDir dir_;
   peluna::Model m_;
   std::vector<int> vec_ = {0, 1, 2, 3, 4};
-  std::vector<float> LZ_ = {0, 5, 10, 20, 30};
   std::vector<float> cellDepth_ = {2.5f, 7.5f, 15, 25, 30};  // the cells' centres
 };
 
@@ -108,7 +109,7 @@ TEST_F(Forcing, ExampleForcingIsReadBracketedAndAppliedInTimeAndDepth) {
   EXPECT_EQ(s.Bracket(0, 2).time1, 0.0);
   EXPECT_EQ(s.Bracket(0, 2).time2, 15.0);
 
-  out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false, vec_, LZ_); });
+  out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false); });
   EXPECT_EQ(out.out, "");
   EXPECT_EQ(f.regLocsWidth, 5);
   EXPECT_EQ(f.reg_locs, vec_);
@@ -163,7 +164,7 @@ TEST_F(Forcing, NoForcingNamedLeavesEverythingEmpty) {
   EXPECT_EQ(m_.forcing.inf_marks, (std::vector<float>{0.0f}));
   EXPECT_EQ(m_.cols.simulatedColumn, std::vector<bool>(5, true));
   // Whole-domain forcing without regions: only the count is reported.
-  const Outcome loc = Capture([&] { peluna_initial::GET_FORCELOC(m_, true, vec_, LZ_); });
+  const Outcome loc = Capture([&] { peluna_initial::GET_FORCELOC(m_, true); });
   EXPECT_EQ(ConfigReport(), "\nNumber of 3D forcing regions =   0\n");
 }
 
@@ -195,7 +196,7 @@ void Regions(peluna::Model& m, std::vector<float> bathy, int secondCount = 1) {
 TEST_F(Forcing, RegionsTakeBandsOfColumnDepth) {
   // Listed in either order, the deeper value takes 10 < b <= 30, the other b <= 10.
   Regions(m_, {30, 10});
-  Outcome out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false, vec_, LZ_); });
+  Outcome out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false); });
   EXPECT_EQ(out.out, "");
   EXPECT_EQ(m_.forcing.regLocsWidth, 3);
   EXPECT_EQ(m_.forcing.reg_locs, (std::vector<int>{3, 4, X, 0, 1, 2}));
@@ -206,7 +207,7 @@ TEST_F(Forcing, RegionsTakeBandsOfColumnDepth) {
   // Equal values: the lower-numbered region gets the empty band above.
   Regions(m_, {20, 20});
   m_.forcing.reg_locs.clear();
-  out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false, vec_, LZ_); });
+  out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false); });
   EXPECT_EQ(m_.forcing.reg_locs, (std::vector<int>{X, X, X, X, 0, 1, 2, 3}));
   EXPECT_TRUE(ConfigReport().find("** WARNING ** : REGION_1Inflow locations not defined\n") != std::string::npos);
   // The deepest cell lies below every region value.
@@ -217,7 +218,7 @@ TEST_F(Forcing, RegionsTakeBandsOfColumnDepth) {
 
 TEST_F(Forcing, UnusableRegionsAbandonTheForcing) {
   Regions(m_, {30, 10}, 2);
-  Outcome out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false, vec_, LZ_); });
+  Outcome out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false); });
   EXPECT_EQ(out.out,
             "\n  WARNING : All forcing regions must contain the same forcing identifiers\n"
             "            Forcing identifiers for regions 1 and  2 differ.\n"
@@ -226,7 +227,7 @@ TEST_F(Forcing, UnusableRegionsAbandonTheForcing) {
 
   // No cell shallow enough for any region.
   Regions(m_, {-5});
-  out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false, vec_, LZ_); });
+  out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false); });
   EXPECT_EQ(m_.forcing.nreg3d, 0);
   EXPECT_NE(out.out.find("\nWARNING : No 3D forcing wet points can be found.\nProceeding without 3D forcing.\n\n"),
             std::string::npos);
