@@ -17,6 +17,7 @@
 #include "wq/core/peluna_utilities_support.hpp"
 #include "wq/coupling/peluna_grid.hpp"
 #include "wq/coupling/peluna_identifiers.hpp"
+#include "wq/coupling/peluna_physical_forcing_state.hpp"
 #include "wq/input/peluna_input.hpp"
 #include "wq/input/peluna_input_config.hpp"
 #include "wq/input/peluna_input_params.hpp"
@@ -61,6 +62,7 @@ struct Model {
   TracerState tracers;      // clock, bottom stress, suspended solids, tracer
   PathogenState pathogens;
   NutrientState nutrients;  // nutrient, carbon and oxygen cycles
+  ForcingData forcing;                         // forcing inflows, regions and data sets
 };
 
 }  // namespace peluna

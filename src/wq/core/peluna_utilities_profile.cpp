@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/stop.hpp"
+#include "wq/input/peluna_fdrout.hpp"
 
 namespace peluna_utilities {
 
@@ -42,18 +43,7 @@ void INTERPOLATE_VERT(std::span<float> OUT, std::span<const float> VALS, std::sp
     const int x = CELLS[i];
     RequireCell(kRoutine, x, ncells);
     RequireCell(kRoutine, grid.KM1[x], ncells);
-    const double d = CellDepth(grid, x);
-    std::size_t k = 0;  // first profile depth at or below d, else the last
-    while (k + 1 < N && DEPTHS[k] < d) ++k;
-    if (k == 0) {
-      OUT[i] = VALS[0];
-    } else if (DEPTHS[k] < d) {
-      OUT[i] = VALS[N - 1];
-    } else {
-      // DEPTHS[k - 1] < d <= DEPTHS[k], so the divisor is positive.
-      const double slope = (static_cast<double>(VALS[k]) - VALS[k - 1]) / (static_cast<double>(DEPTHS[k]) - DEPTHS[k - 1]);
-      OUT[i] = static_cast<float>(VALS[k] + (d - DEPTHS[k]) * slope);
-    }
+    OUT[i] = static_cast<float>(peluna_fdrout::ProfileAt(VALS.first(N), DEPTHS, CellDepth(grid, x)));
   }
   if (noted) *debug.file << "      Vertical interpolation OK\n";
 }

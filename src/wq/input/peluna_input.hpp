@@ -128,6 +128,10 @@ void Get_Forcing_DataItem_VecStr(InputLayer& input, PnFileRecord& record, Stride
 // A word, a real and an integer from one line.
 void Get_Forcing_DataItem_StrRealInt(InputLayer& input, PnFileRecord& record, std::string& word, std::size_t width,
                                      float& real, int& integer, std::string_view caller, int callNum);
+// The same with the real in double precision (times that must keep their
+// fraction of a day).
+void Get_Forcing_DataItem_StrRealInt(InputLayer& input, PnFileRecord& record, std::string& word, std::size_t width,
+                                     double& real, int& integer, std::string_view caller, int callNum);
 // A word and count reals. From a stored line the whole vector is cleared
 // first, so an element the line gives no value holds 0.
 void Get_Forcing_DataItem_StrVecReal(InputLayer& input, PnFileRecord& record, std::string& word, std::size_t width,

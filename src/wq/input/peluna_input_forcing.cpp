@@ -35,6 +35,14 @@ void ReadOne(InputLayer& input, PnFileRecord& record, const Member& member, Targ
   detail::ReadItems(input, record, member, std::span<const Target>(&target, 1), call);
 }
 
+template <class Real>
+void ReadStrRealInt(InputLayer& input, PnFileRecord& record, std::string& word, std::size_t width, Real& real,
+                    int& integer, Call call) {
+  const std::array<Target, 3> targets{&word, &real, &integer};
+  detail::ReadItems(input, record, kStrRealInt, targets, call);
+  detail::FitText(word, width);
+}
+
 }  // namespace
 
 bool Open_Forcing_File(const InputLayer& input, std::string_view name, PnFileRecord& record,
@@ -81,9 +89,12 @@ void Get_Forcing_DataItem_VecStr(InputLayer& input, PnFileRecord& record, Stride
 
 void Get_Forcing_DataItem_StrRealInt(InputLayer& input, PnFileRecord& record, std::string& word, std::size_t width,
                                      float& real, int& integer, std::string_view caller, int callNum) {
-  const std::array<Target, 3> targets{&word, &real, &integer};
-  detail::ReadItems(input, record, kStrRealInt, targets, {caller, callNum});
-  detail::FitText(word, width);
+  ReadStrRealInt(input, record, word, width, real, integer, {caller, callNum});
+}
+
+void Get_Forcing_DataItem_StrRealInt(InputLayer& input, PnFileRecord& record, std::string& word, std::size_t width,
+                                     double& real, int& integer, std::string_view caller, int callNum) {
+  ReadStrRealInt(input, record, word, width, real, integer, {caller, callNum});
 }
 
 void Get_Forcing_DataItem_StrVecReal(InputLayer& input, PnFileRecord& record, std::string& word, std::size_t width,

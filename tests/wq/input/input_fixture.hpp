@@ -15,6 +15,7 @@
 #include "support/testsupport.hpp"
 #include "tools/wqsimfile/pelunacreatenetcdf.hpp"
 #include "tools/wqtext/pelunaconfigpreproc.hpp"
+#include "wq/input/forcing_fixture.hpp"
 #include "wq/input/peluna_input.hpp"
 #include "wq/input/peluna_input_config.hpp"
 #include "wq/input/peluna_input_constants.hpp"
@@ -89,18 +90,13 @@ inline pelunaConfigPreproc::ConfigStore NamedStore() {
   return store;
 }
 
-// A file under the lake model's driver: the layer bound to it, its input
-// mode read.
+// A file under the lake model's driver: the layer bound to it.
 class BoundFile : public ::testing::Test {
  protected:
   void Bind(const std::string& path) {
     input_ = peluna_input::InputLayer{};
     file_ = pnsimiotest::Open(path);
-    const auto out = testsupport::Capture([&] {
-      peluna_input::InitPN_IO(input_, pnsimio::kLakeDriver, file_.id(), pnsimio::kVoid);
-      peluna_input::Set_Abstract_IO_Flag(input_);
-    });
-    ASSERT_FALSE(out.stopped) << out.out;
+    forcingtest::BindLayer(input_, file_.id());
   }
 
   testsupport::TempDir dir_;

@@ -1,0 +1,42 @@
+// Column integrals and weighted means of per-cell values. A cell's weight
+// is its volume (thickness x layer area, m^3) under the lake model's driver
+// and its thickness (m) under the other drivers. Sums run in double
+// precision; results are single precision.
+//
+// Cells and points count from 0.
+#pragma once
+
+#include <span>
+
+#include "wq/coupling/peluna_grid.hpp"
+
+namespace peluna_utilities {
+
+// The weights come from the geometry record: the thickness DZ and, under
+// the lake model's driver, the layer area AREA of each cell.
+
+// The weighted mean of values[l] over the listed cells cells[l] (values no
+// longer than the list). An empty selection, or one without water, has no
+// weight and gives 0.
+float VINTEGRATE(std::span<const float> values, const peluna::GeometryRecord& DWQ, int driver,
+                 std::span<const int> cells);
+// The same without a list: values[i] belongs to cell i, and the weight of
+// every cell counts.
+float VINTEGRATE(std::span<const float> values, const peluna::GeometryRecord& DWQ, int driver);
+
+// The weighted mean of every column of `values` (one row per listed cell,
+// `result.size()` columns, row-major) into result.
+void VINTEGRATEA(std::span<float> result, std::span<const float> values, const peluna::GeometryRecord& DWQ,
+                 int driver, std::span<const int> cells);
+void VINTEGRATEA(std::span<float> result, std::span<const float> values, const peluna::GeometryRecord& DWQ,
+                 int driver);
+
+// Sum of values x thickness over one water column (unit of values x m).
+// Under the lake model's driver the column is layer list 1, from its surface
+// cell down (the cell argument is not used; a list whose every row holds
+// water has no surface entry and is summed from its top row). Under the
+// other drivers it is the column of `cell`, from its surface cell down to,
+// not including, its bottom cell (through KM1, BOT2SED and SED2BOT).
+float SUMOVERVERTCOL(std::span<const float> values, int cell, const peluna::Grid& grid, int driver);
+
+}  // namespace peluna_utilities

@@ -1,0 +1,36 @@
+// The forcing of one run as the water-quality initialisation leaves it: the
+// boundary inflows and the three-dimensional forcing regions with their
+// identifiers and bathymetry values, the two forcing sets the engine built
+// from their texts, and the cells of every region.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "wq/input/peluna_fdrout.hpp"
+
+namespace peluna {
+
+struct ForcingData {
+  // Boundary inflows.
+  int ninf = 0;
+  std::vector<std::string> inf_iden;  // 10 characters at most, trailing blanks removed
+  std::vector<float> inf_bathy;       // m
+  std::vector<float> inf_marks;       // 0, then inf_bathy
+  // Three-dimensional forcing regions.
+  int nreg3d = 0;                     // 0 also when the regions cannot be used
+  std::vector<std::string> reg_iden;
+  std::vector<float> reg_bathy;       // m
+  // The cells of each region (0-based) from the front of its row, then
+  // kNoCell; regLocsWidth slots per row.
+  std::vector<int> reg_locs;
+  int regLocsWidth = 0;
+
+  peluna_fdrout::ForcingSet set3D;        // refreshed at every step
+  peluna_fdrout::ForcingSet setBoundary;  // set up once, never refreshed
+  peluna_fdrout::UpdateWork work;         // the update's work arrays
+
+  peluna_fdrout::RegionCells Regions() const { return {reg_locs, regLocsWidth}; }
+};
+
+}  // namespace peluna
