@@ -9,6 +9,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "wq/core/peluna_reports.hpp"
+#include "wq/input/peluna_fdrout.hpp"
 #include "wq/output/peluna_fileio_init.hpp"
 #include "wq/output/peluna_fileio_init_internal.hpp"
 
@@ -153,13 +154,8 @@ int PackProfile(std::span<float> depths, std::span<float> values) {
 
 float ProfileAt(std::span<const float> depths, std::span<const float> values, int n, float z) {
   if (n <= 0) return kNoData;
-  int j = 0;
-  while (depths[At(j)] < z && j < n - 1) ++j;
-  if (j == 0) return values[0];
-  if (depths[At(j)] < z) return values[At(j)];
-  // depths[j - 1] < z <= depths[j]: the two depths differ.
-  return values[At(j)] +
-         (values[At(j)] - values[At(j - 1)]) * (z - depths[At(j)]) / (depths[At(j)] - depths[At(j - 1)]);
+  const auto count = static_cast<std::size_t>(n);
+  return static_cast<float>(peluna_fdrout::ProfileAt(values.first(count), depths.first(count), z));
 }
 
 void CheckCount(std::string_view routine, std::string_view what, int count, int least, int most) {

@@ -7,46 +7,46 @@
 // as soon as the day part, fraction included, exceeds the year's length; a
 // day number DDD.frac below 1000 is simply advanced.
 #include <cmath>
+#include <numeric>
 #include <ostream>
 #include <string>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
-#include "common/stop.hpp"
+#include "wq/core/peluna_model.hpp"
+#include "wq/input/peluna_fdrout.hpp"
 #include "wq/tracers/peluna_misc.hpp"
 
 namespace peluna_misc {
 
 namespace {
 
-double YearOf(double t) { return std::floor(t / 1000.0); }
-
-double DayOf(double t) { return t / 1000.0 < 1.0 ? t : t - 1000.0 * YearOf(t); }
-
-double YearLength(double year) {
-  const long long y = static_cast<long long>(year);
-  if (y % 400 == 0) return 366.0;
-  if (y % 100 == 0) return 365.0;
-  return y % 4 == 0 ? 366.0 : 365.0;
-}
-
-// The date `days` after t.
-double DateAfter(double t, double days) {
-  if (t / 1000.0 < 1.0) return t + days;
-  double year = YearOf(t);
-  double d = DayOf(t) + days;
-  while (d > YearLength(year)) {
-    d -= YearLength(year);
-    year += 1.0;
+// The forcing engine's update of the 3-D forcing set at the current date:
+// every state identifier and the four after it may be forced; temperature
+// and salinity are written into the physics the step reads.
+void RefreshForcing3D(peluna::Model& m, std::span<const float> midDepths, const CellData& cell) {
+  auto& positions = m.tracers.work.forcedPositions;
+  const std::size_t count = static_cast<std::size_t>(m.cols.na3d) + 4;
+  if (positions.size() != count) {
+    positions.resize(count);
+    std::iota(positions.begin(), positions.end(), 1);
   }
-  return year * 1000.0 + d;
-}
-
-// The forcing engine's update of the 3-D forcing set at the current date.
-// The engine is not part of this library yet: a run that has 3-D forcing
-// regions stops here rather than go on with stale forcing.
-void RefreshForcing3D(const peluna::Model& /*m*/, std::span<const float> /*midDepths*/) {
-  zlt::Stop("WQ_DATA_UPDATE:  the refresh of the 3-D forcing is not yet supported");
+  auto& a3d = m.WQ3D.a3d;
+  const peluna_fdrout::UpdateTargets targets{
+      std::span<float>(a3d.data(), static_cast<std::size_t>(a3d.rows()) * static_cast<std::size_t>(a3d.cols())),
+      m.cols.na3d, m.grid.HYS.TEMP, m.grid.HYS.SAL};
+  peluna_fdrout::UpdateDebug debug;
+  debug.debug = m.config.debug;
+  debug.driver = m.run.DriverID;
+  debug.vs = m.grid.ts.vs;
+  debug.debugFile = m.debug.file;
+  debug.forceFile = m.reports.force.get();
+  debug.LZ = cell.LZ;
+  debug.DZ = cell.DZ;
+  debug.KP1 = m.grid.KP1;
+  debug.KM1 = cell.KM1;
+  peluna_fdrout::FD_Data_update(m.forcing.set3D, 0, m.run.simTime, m.forcing.Regions(), positions,
+                                peluna_fdrout::kThreeDimKind, targets, midDepths, m.forcing.work, debug);
 }
 
 }  // namespace
@@ -54,9 +54,9 @@ void RefreshForcing3D(const peluna::Model& /*m*/, std::span<const float> /*midDe
 void SIMTIME(peluna::Model& m, int step, bool printStep) {
   if (m.config.pmode && printStep) zlt::Out() << "   Start PELUNA" << ffmt::I(step, 6) << '\n';
   const double elapsed = static_cast<double>(step) * static_cast<double>(m.run.DT) / 86400.0;
-  m.run.simTime = DateAfter(m.run.startTime, elapsed);
-  m.tracers.dayOfYear = static_cast<float>(DayOf(m.run.simTime));
-  m.tracers.modelTime = DayOf(m.run.startTime) + elapsed;
+  m.run.simTime = peluna_fdrout::JULIAN_SUM(m.run.startTime, elapsed);
+  m.tracers.dayOfYear = static_cast<float>(peluna_fdrout::JDAY(m.run.simTime));
+  m.tracers.modelTime = peluna_fdrout::JDAY(m.run.startTime) + elapsed;
 }
 
 void WQ_DATA_UPDATE(peluna::Model& m, int step, int nForcingRegions, int tsCell, bool printStep,
@@ -79,7 +79,7 @@ void WQ_DATA_UPDATE(peluna::Model& m, int step, int nForcingRegions, int tsCell,
   for (std::size_t i = 0; i < cell.DZ.size(); ++i) {
     depth[i] = 0.5f * (cell.LZ[i] + cell.LZ[static_cast<std::size_t>(cell.KM1[i])]);
   }
-  RefreshForcing3D(m, std::span<const float>(depth).first(cell.DZ.size()));
+  RefreshForcing3D(m, std::span<const float>(depth).first(cell.DZ.size()), cell);
 
   if (nern >= 1 && printStep && errorFile) {
     std::string row;

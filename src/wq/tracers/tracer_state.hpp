@@ -29,6 +29,7 @@ struct TracerState {
     std::vector<int> active;
     std::vector<float> C, tau, area, flux, R, before;
     std::vector<float> density;
+    std::vector<int> forcedPositions;  // 1 .. na3d + 4: every identifier the 3-D forcing may set
   } work;
 };
 

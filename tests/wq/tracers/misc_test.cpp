@@ -7,9 +7,12 @@
 #include <sstream>
 #include <vector>
 
+#include "common/fixedtext.hpp"
 #include "support/testsupport.hpp"
 #include "tracer_lake.hpp"
 #include "wq/core/peluna_utilities_water.hpp"
+#include "wq/input/forcing_fixture.hpp"
+#include "wq/input/peluna_fdrout.hpp"
 
 namespace {
 
@@ -59,11 +62,45 @@ TEST(ForcingRefresh, WithoutRegionsTheStateIsUntouched) {
   EXPECT_EQ(lake.m().WQ3D.a3d(0, 1), 4.0f);
   EXPECT_EQ(debug.str(), " No 3D forcing so skipping FD_Data_update\n");
   EXPECT_EQ(errors.str(), "");
-  // A run with forcing regions needs the forcing engine, not available here.
-  const auto outcome = testsupport::Capture(
-      [&] { peluna_misc::WQ_DATA_UPDATE(lake.m(), 3, 2, 0, true, lake.Cells(), &errors); });
-  EXPECT_TRUE(outcome.stopped);
-  EXPECT_EQ(outcome.stopMessage, "WQ_DATA_UPDATE:  the refresh of the 3-D forcing is not yet supported");
+}
+
+// One region over the whole column, oxygen profiles at two dates: the step
+// writes the profile of its date at each cell's mid-depth and records the
+// change at the time-series cell.
+TEST(ForcingRefresh, WritesTheForcedProfileAtEachCellsMidDepth) {
+  Lake lake = tracertest::MakeLake({2.0f, 2.0f, 4.0f}, {1.0f, 1.0f, 1.0f}, 2, 43200.0f);
+  peluna::Model& m = lake.m();
+  forcingtest::StoredForcing stored;
+  stored.Store({{"force.txt", "1\nREG1\n0\n1\nd.txt\n1\nDO\n"},
+                {"d.txt", "REG1 2001001.0 2\nDEPTH 0 4\nDO 8 4\nREG1 2001002.0 2\nDEPTH 0 4\nDO 10 6\nEOF\n"}},
+               "force.txt");
+  std::vector<std::string> names3D, allIden;
+  for (const char* n : {"DO", "NO3", "NULL", "NULL", "NULL", "NULL"}) names3D.push_back(ftext::Pad(n, 10));
+  for (const char* n : {"DO", "NO3"}) allIden.push_back(ftext::Pad(n, 10));
+  peluna_fdrout::SetupInputs in;
+  in.controlName = "force.txt";
+  in.simTime = 2001001.0;
+  in.allIden = allIden;
+  in.names3D = names3D;
+  in.na3d = 2;
+  ASSERT_FALSE(testsupport::Capture([&] { peluna_fdrout::FD_Data_init(stored.input, m.forcing.set3D, in); }).stopped);
+  m.forcing.reg_locs = {0, 1, 2};
+  m.forcing.regLocsWidth = 3;
+  m.run.startTime = 2001001.0;
+  m.hw.nern = 1;
+  m.hw.nera = {1};
+  for (int c = 0; c < 3; ++c) m.WQ3D.a3d(c, 2) = -1.0f;
+
+  // Half a day in: halfway between the two profiles, at depths 1, 3 and 6 m.
+  peluna_misc::SIMTIME(m, 1, true);
+  std::ostringstream errors;
+  const auto out = testsupport::Capture([&] { peluna_misc::WQ_DATA_UPDATE(m, 1, 1, 0, true, lake.Cells(), &errors); });
+  ASSERT_FALSE(out.stopped) << out.out << out.stopMessage;
+  EXPECT_FLOAT_EQ(m.WQ3D.a3d(0, 1), 8.0f);
+  EXPECT_FLOAT_EQ(m.WQ3D.a3d(1, 1), 6.0f);
+  EXPECT_FLOAT_EQ(m.WQ3D.a3d(2, 1), 5.0f);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(m.WQ3D.a3d(c, 2), -1.0f);  // nitrate is not forced
+  EXPECT_EQ(errors.str(), "  0.15000E+01  0.800E+01  0.000E+00  0.800E+01\n");
 }
 
 TEST(WaterDensity, EquationOfStatePlusTheExcessWeightOfParticles) {
