@@ -12,6 +12,7 @@
 namespace peluna_3dbiology {
 
 using stages::First;
+using stages::ListMean;
 
 namespace {
 
@@ -41,6 +42,10 @@ void stages::OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   if (in.isPrintStep && ts < n) {
     m.phyto.flux.phyPOCCell += released[ts] * (1.0f - fdom) * dt;
     m.phyto.flux.phyDOCCell += released[ts] * fdom * dt;
+    if (m.config.itsf) {
+      m.phyto.flux.phyPOCMean += ListMean(m, cells, [&](std::size_t k) { return (1.0f - fdom) * dt * released[k]; });
+      m.phyto.flux.phyDOCMean += ListMean(m, cells, [&](std::size_t k) { return fdom * dt * released[k]; });
+    }
   }
 }
 
@@ -109,6 +114,7 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
     }
   }
   if (ts < n) series.zooLoss = loss[ts];
+  if (m.config.itsf) series.zooLossMean = ListMean(m, cells, [&](std::size_t k) { return loss[k]; });
   for (std::size_t p = 0; p < cols.colFish.size(); ++p) {
     const int h = m.config.afsh[p];
     const float pref = m.params.fish.PfPHY(grp.g - 1, h - 1);
@@ -120,6 +126,7 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   for (std::size_t k = 0; k < n; ++k) loss[k] = bivalve[k] * B[k] * Y / f + loss[k];
   for (std::size_t k = 0; k < n; ++k) loss[k] = clam[k] * B[k] * Y / f + loss[k];
   if (ts < n) series.clamLoss = clam[ts] * B[ts] * Y / f;
+  if (m.config.itsf) series.clamLossMean = ListMean(m, cells, [&](std::size_t k) { return clam[k] * B[k] * Y / f; });
   StageLine(m, "predation by zooplankton, fish, clams and bivalves OK");
   for (std::size_t k = 0; k < n; ++k) loss[k] = B[k] != 0.0f ? (loss[k] / Y) * f / B[k] : 0.0f;
 
@@ -192,6 +199,7 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   }
   peluna_utilities::PN(pn, m.params.nutrient, peluna_params::kNutSlotPhyto + grp.g - 1, U, Fx);
   if (ts < n) flux.phyNH4PrefCell += pn[ts];
+  if (m.config.itsf) flux.phyNH4PrefMean += ListMean(m, cells, [&](std::size_t k) { return pn[k]; });
   if (grp.IN != 0) return;
 
   // Stage 20b: nitrogen at the fixed ratio.
@@ -207,7 +215,10 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
       Fx[k] = std::clamp(capacity, 0.0f, -U[k]);
       U[k] = U[k] + Fx[k];
     }
-    if (x.print) flux.phyNFixCell += dt * Fx[ts];
+    if (x.print) {
+      flux.phyNFixCell += dt * Fx[ts];
+      if (m.config.itsf) flux.phyNFixMean += ListMean(m, cells, [&](std::size_t k) { return dt * Fx[k]; });
+    }
     StageLine(m, "  nitrogen fixed OK");
   }
   for (std::size_t k = 0; k < n; ++k) F(Row(k), cols.colNH4) += U[k] * pn[k];
@@ -215,6 +226,10 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   if (x.print) {
     flux.phyNH4Cell += dt * U[ts] * pn[ts];
     flux.phyNO3Cell += (1.0f - pn[ts]) * dt * U[ts];
+    if (m.config.itsf) {
+      flux.phyNH4Mean += ListMean(m, cells, [&](std::size_t k) { return dt * U[k] * pn[k]; });
+      flux.phyNO3Mean += ListMean(m, cells, [&](std::size_t k) { return (1.0f - pn[k]) * dt * U[k]; });
+    }
   }
   if (acc.uptake) {
     for (std::size_t k = 0; k < n; ++k) acc.PHYNUP[static_cast<std::size_t>(cells[k])] += U[k] * dt;
@@ -223,6 +238,10 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   if (x.print) {
     flux.phyDONCell += dt * E[ts] * x.fdom;
     flux.phyPONCell += (1.0f - x.fdom) * dt * E[ts];
+    if (m.config.itsf) {
+      flux.phyDONMean += ListMean(m, cells, [&](std::size_t k) { return dt * E[k] * x.fdom; });
+      flux.phyPONMean += ListMean(m, cells, [&](std::size_t k) { return (1.0f - x.fdom) * dt * E[k]; });
+    }
   }
   if (acc.excretion) {
     for (std::size_t k = 0; k < n; ++k) acc.PHYNEX[static_cast<std::size_t>(cells[k])] += dt * E[k] * x.fdom;
@@ -243,7 +262,10 @@ void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, 
   const float IPcon = m.params.phyto.IPcon[x.s];
   FixedUptake(x, IPcon, U);
   for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(Row(k), cols.colPO4) += U[k];
-  if (x.print) flux.phyPO4Cell += dt * U[ts];
+  if (x.print) {
+    flux.phyPO4Cell += dt * U[ts];
+    if (m.config.itsf) flux.phyPO4Mean += ListMean(m, cells, [&](std::size_t k) { return dt * U[k]; });
+  }
   if (acc.uptake) {
     for (std::size_t k = 0; k < n; ++k) acc.PHYPUP[static_cast<std::size_t>(cells[k])] += U[k] * dt;
   }
@@ -252,6 +274,10 @@ void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, 
   if (x.print) {
     flux.phyDOPCell += E[ts] * x.fdom * dt;
     flux.phyPOPCell += (1.0f - x.fdom) * E[ts] * dt;
+    if (m.config.itsf) {
+      flux.phyDOPMean += ListMean(m, cells, [&](std::size_t k) { return E[k] * x.fdom * dt; });
+      flux.phyPOPMean += ListMean(m, cells, [&](std::size_t k) { return (1.0f - x.fdom) * E[k] * dt; });
+    }
   }
   if (acc.excretion) {
     for (std::size_t k = 0; k < n; ++k) acc.PHYPEX[static_cast<std::size_t>(cells[k])] += dt * E[k] * x.fdom;

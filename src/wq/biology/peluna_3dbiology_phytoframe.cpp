@@ -63,7 +63,6 @@ void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   RefuseUnless(!sw.simEggs, "the fish eggs and larvae step");
   RefuseUnless(!sw.simSloughed, "the sloughed vegetation step");
   RefuseUnless(!sw.simOrgChm, "the algal stores of geochemical components");
-  RefuseUnless(!c.itsf, "the integrated time series of the phytoplankton (itsf)");
   m.phyto.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)));
 }
 

@@ -13,6 +13,7 @@
 namespace peluna_3dbiology {
 
 using stages::First;
+using stages::ListMean;
 
 namespace pu = peluna_utilities;
 
@@ -245,6 +246,13 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     series.fLight = fLight[ts];
     series.fT = fT[ts];
     series.fSi = fSi[ts];
+    if (m.config.itsf) {
+      series.fNMean = ListMean(m, cells, [&](std::size_t k) { return fN[k]; });
+      series.fPMean = ListMean(m, cells, [&](std::size_t k) { return fP[k]; });
+      series.fLightMean = ListMean(m, cells, [&](std::size_t k) { return fLight[k]; });
+      series.fTMean = ListMean(m, cells, [&](std::size_t k) { return fT[k]; });
+      series.fSiMean = ListMean(m, cells, [&](std::size_t k) { return fSi[k]; });
+    }
     if (icCol != 0) {
       const auto t = static_cast<std::size_t>(grp.IC - 1);
       series.CX = a3d(cells[ts], cols.colCX[t]);
@@ -275,6 +283,7 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     }
   }
   if (ts < n) series.growth = growth[ts];
+  if (m.config.itsf) series.growthMean = ListMean(m, cells, [&](std::size_t k) { return growth[k]; });
   StageLine(m, "growth rate OK");
 }
 

@@ -13,6 +13,7 @@
 namespace peluna_3dbiology {
 
 using stages::First;
+using stages::ListMean;
 using stages::DebugText;
 
 namespace {
@@ -169,6 +170,7 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
     if (B[k] > 0.0f) gain[k] = a[k] / B[k];
   }
   if (ts < n) series.resuspension = gain[ts];
+  if (m.config.itsf) series.resuspensionMean = ListMean(m, cells, [&](std::size_t k) { return gain[k]; });
   for (std::size_t k = 0; k < n; ++k) gain[k] = gain[k] + growth[k];
   StageLine(m, "resuspension OK");
 
@@ -218,14 +220,20 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
         gain[k] = fixedPerRate > 0.0f ? (kExhaustedCarbon / (1.0f - prc)) * f / (Ycc * B[k]) : 0.0f;
       }
     }
-    if (in.isPrintStep && ts < n) flux.phyDICCell -= P[ts] * dt;
+    if (in.isPrintStep && ts < n) {
+      flux.phyDICCell -= P[ts] * dt;
+      if (m.config.itsf) flux.phyDICMean += dt * ListMean(m, cells, [&](std::size_t k) { return -P[k]; });
+    }
     StageLine(m, "carbon dioxide consumption OK");
   }
 
   // Stage 15: oxygen.
   const float YOC = m.params.oxygen.YOC;
   for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDO) += P[k] * YOC;
-  if (in.isPrintStep && ts < n) flux.phyO2Cell += P[ts] * YOC * dt;
+  if (in.isPrintStep && ts < n) {
+    flux.phyO2Cell += P[ts] * YOC * dt;
+    if (m.config.itsf) flux.phyO2Mean += ListMean(m, cells, [&](std::size_t k) { return P[k] * YOC * dt; });
+  }
   StageLine(m, "oxygen production OK");
 }
 

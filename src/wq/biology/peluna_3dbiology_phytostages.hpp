@@ -3,6 +3,7 @@
 #pragma once
 
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 
 namespace peluna_3dbiology::stages {
 
@@ -45,6 +46,16 @@ void InternalCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cel
 // stage's line is indented by four blanks.
 void DebugText(const peluna::Model& m, std::string_view text);
 void StageLine(const peluna::Model& m, std::string_view text);
+
+// The volume-weighted mean over the listed cells of value(k), k the position
+// in the list.
+template <class Value>
+float ListMean(peluna::Model& m, Cells cells, Value value) {
+  auto& v = m.phyto.work.mean;
+  for (std::size_t k = 0; k < cells.size(); ++k) v[k] = value(k);
+  return peluna_utilities::VINTEGRATE(std::span<const float>(v).first(cells.size()), m.grid.DWQ, m.run.DriverID,
+                                      cells);
+}
 
 // The first n values of a work array.
 inline std::span<float> First(std::vector<float>& v, std::size_t n) { return std::span<float>(v).first(n); }

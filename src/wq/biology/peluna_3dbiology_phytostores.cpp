@@ -217,6 +217,12 @@ void stages::InternalNitrogen(peluna::Model& m, const peluna::BioStepInputs& in,
     flux.phyNH4Cell += dt * pn[ts] * U[ts];
     flux.phyDONCell += dt * x.ED[ts];
     flux.phyPONCell += dt * x.EP[ts];
+    if (m.config.itsf) {
+      flux.phyNO3Mean += stages::ListMean(m, cells, [&](std::size_t k) { return (1.0f - pn[k]) * dt * U[k]; });
+      flux.phyNH4Mean += stages::ListMean(m, cells, [&](std::size_t k) { return dt * pn[k] * U[k]; });
+      flux.phyDONMean += stages::ListMean(m, cells, [&](std::size_t k) { return x.ED[k] * dt; });
+      flux.phyPONMean += stages::ListMean(m, cells, [&](std::size_t k) { return x.EP[k] * dt; });
+    }
   }
   x.Finish(&peluna::BioAccumulators::PHYNUP, &peluna::BioAccumulators::PHYNEX, "    IN OK");
 }
@@ -258,6 +264,11 @@ void stages::InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& i
     flux.phyPO4Cell += dt * U[ts];
     flux.phyDOPCell += dt * x.ED[ts];
     flux.phyPOPCell += dt * x.EP[ts];
+    if (m.config.itsf) {
+      flux.phyPO4Mean += stages::ListMean(m, cells, [&](std::size_t k) { return dt * U[k]; });
+      flux.phyDOPMean += stages::ListMean(m, cells, [&](std::size_t k) { return dt * x.ED[k]; });
+      flux.phyPOPMean += stages::ListMean(m, cells, [&](std::size_t k) { return dt * x.EP[k]; });
+    }
   }
   x.Finish(&peluna::BioAccumulators::PHYPUP, &peluna::BioAccumulators::PHYPEX, "    IP OK");
 }

@@ -78,6 +78,13 @@ struct PhytoSeries {
   float fN = 0, fP = 0, fLight = 0, fT = 0, fSi = 0;  // of the group selected for the series
   float growth = 0, resuspension = 0;                  // of the last group of the step
   float zooLoss = 0, clamLoss = 0;                      // carbon per day
+  // Volume-weighted means over the listed cells of the values above, formed
+  // only with the integrated series on.
+  float fNMean = 0, fPMean = 0, fLightMean = 0, fTMean = 0, fSiMean = 0;
+  float growthMean = 0, resuspensionMean = 0, zooLossMean = 0, clamLossMean = 0;
+  // Of the last group that wrote its series rows: biomass at the time-series
+  // cell, vertical integral of its column, respiration rate, biomass mean.
+  float biomass = 0, verticalIntegral = 0, respiration = 0, biomassMean = 0;
   float CX = 0, CN = 0;                                 // internal carbon bounds
   float fIC = 0, fLightIC = 0, carbonUptake = 0;        // of the internal carbon store
   std::array<float, kNumPhytoGroupNumbers> salLimTS{};   // salinity factor at the time-series cell
@@ -108,11 +115,12 @@ struct PhytoWork {
   std::vector<float> pn;                       // ammonium preference
   std::vector<float> store;                    // new value of an internal store
   std::vector<float> light, meanLimit;         // by cell: the clear-day light profile of the carbon bounds
+  std::vector<float> mean;                     // the values of a weighted mean
 
   void Resize(std::size_t n) {
     for (auto* v : {&fT, &fN, &fP, &fSi, &fLight, &fChem, &fNfix, &growthRate, &gainRate, &respRate, &bivalveFilt,
                     &clamFilt, &B, &Bnew, &a, &b, &c, &d, &e, &settled, &stress, &area, &pn, &store, &light,
-                    &meanLimit}) {
+                    &meanLimit, &mean}) {
       v->assign(n, 0.0f);
     }
   }

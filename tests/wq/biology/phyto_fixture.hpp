@@ -174,6 +174,9 @@ struct Fixture {
   void Step(std::int64_t step = 1) {
     m.WQ3F.a3d.Clear();
     m.WQ3F.sed.Clear();
+    // The weights of the volume means: the cells' thickness and layer area.
+    m.grid.DWQ.DZ = DZ;
+    m.grid.DWQ.AREA = area;
     peluna_3dbiology::PHYTOPLANKTON(m, in, cells, step);
   }
 };

@@ -294,7 +294,6 @@ TEST(PhytoStep, SetUpRefusesWhatIsNotAvailable) {
       {"fish grazing on phytoplankton", [](peluna::Model& m) { m.sw.simFish = true; }},
       {"clam grazing on phytoplankton", [](peluna::Model& m) { m.config.nclm = 1; }},
       {"the algal stores of geochemical components", [](peluna::Model& m) { m.sw.simOrgChm = true; }},
-      {"the integrated time series of the phytoplankton (itsf)", [](peluna::Model& m) { m.config.itsf = true; }},
   };
   for (const auto& c : cases) {
     Fixture fx;
@@ -354,4 +353,67 @@ TEST(PhytoStep, SummaryAndToxinRows) {
   fx.Step();
   EXPECT_EQ(summary.str(), "");
   EXPECT_EQ(toxin.str(), "");
+}
+
+// With the integrated series on, every Mean member of the step totals and
+// every series mean is the volume-weighted mean of what the Cell member or
+// series value holds when each cell in turn is the time-series cell; with it
+// off the Mean members stay 0.
+TEST(PhytoStep, MeansAreVolumeWeightedCellValues) {
+  using Flux = peluna::StepFluxTotals;
+  using Series = peluna::PhytoSeries;
+  const std::pair<float Flux::*, float Flux::*> fluxes[] = {
+      {&Flux::phyO2Cell, &Flux::phyO2Mean},         {&Flux::phyDICCell, &Flux::phyDICMean},
+      {&Flux::phyDOCCell, &Flux::phyDOCMean},       {&Flux::phyPOCCell, &Flux::phyPOCMean},
+      {&Flux::phyNO3Cell, &Flux::phyNO3Mean},       {&Flux::phyNH4Cell, &Flux::phyNH4Mean},
+      {&Flux::phyNH4PrefCell, &Flux::phyNH4PrefMean}, {&Flux::phyDONCell, &Flux::phyDONMean},
+      {&Flux::phyPONCell, &Flux::phyPONMean},       {&Flux::phyNFixCell, &Flux::phyNFixMean},
+      {&Flux::phyPO4Cell, &Flux::phyPO4Mean},       {&Flux::phyDOPCell, &Flux::phyDOPMean},
+      {&Flux::phyPOPCell, &Flux::phyPOPMean},
+  };
+  const std::pair<float Series::*, float Series::*> series[] = {
+      {&Series::fN, &Series::fNMean},         {&Series::fP, &Series::fPMean},
+      {&Series::fLight, &Series::fLightMean}, {&Series::fT, &Series::fTMean},
+      {&Series::fSi, &Series::fSiMean},       {&Series::growth, &Series::growthMean},
+      {&Series::resuspension, &Series::resuspensionMean},
+  };
+  // A nitrogen fixer (group 3) and a diatom in two cells of different volume
+  // and nutrients.
+  auto make = [] {
+    auto fx = std::make_unique<Fixture>(std::vector<int>{3, 6}, 2);
+    fx->m.phyto.NF.idx[2] = 1;
+    fx->m.phyto.NF.count = 1;
+    fx->phyto().NFixationRate[2] = 0.5f;
+    fx->m.sw.simSilica = true;
+    fx->area[1] = 3.0e4f;
+    fx->T[1] = 12.0f;
+    fx->Set(1, kNH4, 0.02f);
+    fx->Set(1, kPO4, 0.004f);
+    fx->Set(1, kFirstGroup, 4.0f);
+    return fx;
+  };
+  std::vector<float> cellFlux[2], cellSeries[2];
+  for (int ts = 0; ts < 2; ++ts) {
+    auto fx = make();
+    fx->in.tsPos = ts;
+    fx->Step();
+    for (const auto& [cell, mean] : fluxes) {
+      cellFlux[ts].push_back(fx->m.phyto.flux.*cell);
+      EXPECT_EQ(fx->m.phyto.flux.*mean, 0.0f);
+    }
+    for (const auto& [value, mean] : series) cellSeries[ts].push_back(fx->m.phyto.series.*value);
+  }
+  auto fx = make();
+  fx->m.config.itsf = true;
+  fx->Step();
+  auto weighted = [](float a, float b) { return (a * 1.0f + b * 3.0f) / 4.0f; };
+  for (std::size_t j = 0; j < std::size(fluxes); ++j) {
+    const float expected = weighted(cellFlux[0][j], cellFlux[1][j]);
+    EXPECT_NEAR(fx->m.phyto.flux.*fluxes[j].second, expected, 1e-5f * std::max(1.0f, std::abs(expected))) << j;
+    EXPECT_NE(cellFlux[0][j], cellFlux[1][j]) << j;  // the cells differ, so the weights show
+  }
+  for (std::size_t j = 0; j < std::size(series); ++j) {
+    const float expected = weighted(cellSeries[0][j], cellSeries[1][j]);
+    EXPECT_NEAR(fx->m.phyto.series.*series[j].second, expected, 1e-5f * std::max(1.0f, std::abs(expected))) << j;
+  }
 }
