@@ -48,6 +48,15 @@ struct BioStepInputs {
   // store ordinal.
   std::ostream* phytoplanktonWC = nullptr;
   std::span<std::ostream* const> toxinWC;
+  // Each group's water-column and integrated series, by group position, and
+  // each internal carbon store's series, by store ordinal.
+  std::span<std::ostream* const> phytoWC, phytoITS, internalCarbonWC;
+
+  // ---- kept by the water-quality step, per state column (column c at [c - 1]) ----
+  // The change of the column at the time-series cell since the end of the
+  // previous step, and of its domain integral (kept with the integrated
+  // series on).
+  std::span<const float> tsCellChange, tsDomainChange;
 };
 
 }  // namespace peluna

@@ -133,11 +133,13 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     st::Silica(m, in, cells, grp);
     if (grp.IC != 0) {
       st::InternalCarbon(m, in, cells, grp, step);
+      st::InternalCarbonRow(m, in, cells, grp);
       st::StageLine(m, "internal carbon store OK");
     }
     // The step record takes the change of the biomass over the step.
     const int colB = m.cols.colPhyto[static_cast<std::size_t>(i)];
     for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(static_cast<int>(k), colB) = w.Bnew[k] - w.B[k];
+    st::GroupRows(m, in, cells, grp);
   }
 
   const auto ts = static_cast<std::size_t>(in.tsPos);

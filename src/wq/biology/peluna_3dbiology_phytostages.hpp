@@ -42,6 +42,12 @@ void InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells
 void InternalCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
                     std::int64_t step);
 
+// On print steps: the row of a group's internal carbon store, and the
+// water-column and integrated rows of a group (of the selected group, or of
+// every group when none was selected).
+void InternalCarbonRow(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+void GroupRows(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+
 // A line of the debug report, written while it is open during a step; a
 // stage's line is indented by four blanks.
 void DebugText(const peluna::Model& m, std::string_view text);

@@ -116,11 +116,12 @@ struct PhytoWork {
   std::vector<float> store;                    // new value of an internal store
   std::vector<float> light, meanLimit;         // by cell: the clear-day light profile of the carbon bounds
   std::vector<float> mean;                     // the values of a weighted mean
+  std::vector<float> column;                   // by cell: one state column, for its vertical integral
 
   void Resize(std::size_t n) {
     for (auto* v : {&fT, &fN, &fP, &fSi, &fLight, &fChem, &fNfix, &growthRate, &gainRate, &respRate, &bivalveFilt,
                     &clamFilt, &B, &Bnew, &a, &b, &c, &d, &e, &settled, &stress, &area, &pn, &store, &light,
-                    &meanLimit, &mean}) {
+                    &meanLimit, &mean, &column}) {
       v->assign(n, 0.0f);
     }
   }
@@ -131,6 +132,8 @@ struct PhytoWork {
 struct PhytoRows {
   ffmt::Format summary{"100E10.3"};      // Files/Phytoplankton.WC
   ffmt::Format toxin{"E13.5,6E11.3"};    // a toxin store's series
+  ffmt::Format group{"E13.5,18E12.4,E13.5"};  // a group's water-column and integrated series
+  ffmt::Format internalCarbon{"E13.5,16E11.3"};  // an internal carbon store's series
   std::string line;
 };
 
