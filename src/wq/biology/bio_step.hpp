@@ -51,6 +51,8 @@ struct BioStepInputs {
   // Each group's water-column and integrated series, by group position, and
   // each internal carbon store's series, by store ordinal.
   std::span<std::ostream* const> phytoWC, phytoITS, internalCarbonWC;
+  // Each internal nitrogen and phosphorus store's series, by store ordinal.
+  std::span<std::ostream* const> internalNitrogenWC, internalPhosphorusWC;
 
   // ---- kept by the water-quality step, per state column (column c at [c - 1]) ----
   // The change of the column at the time-series cell since the end of the

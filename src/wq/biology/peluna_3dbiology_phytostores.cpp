@@ -9,6 +9,7 @@
 // surplus. The internal carbon store follows its light-limited uptake
 // between the ratio bounds of the new biomass.
 #include <cmath>
+#include <initializer_list>
 #include <ostream>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
@@ -81,6 +82,31 @@ class StorePass {
     }
     DebugText(m_, okLine);
     for (std::size_t i = 0; i < n; ++i) m_.WQ3F.a3d(static_cast<int>(i), st_.store) = R[i] - Held(i);
+  }
+
+  // On print steps, the store's row to `file` (none: no row): the store at
+  // the time-series cell, its new value and its ratio to the biomass, the
+  // exchanges of the step there, the room below the maximum ratio, the
+  // dissolved saturation `saturation`, the temperature factor of the series
+  // and the group's settling values `settling`.
+  void WriteRow(std::ostream* file, const ffmt::Format& layout, float saturation,
+                std::initializer_list<float> settling) {
+    const auto ts = static_cast<std::size_t>(in_.tsPos);
+    if (file == nullptr || !in_.isPrintStep || ts >= n) return;
+    auto& w = m_.phyto.work;
+    const float held = Held(ts);
+    // Without biomass at the cell the store has no ratio and no room.
+    const bool ratio = B[ts] != 0.0f;
+    const float room = ratio && st_.Xmax != st_.Xmin ? (st_.Xmax - f * held / B[ts]) / (st_.Xmax - st_.Xmin) : 0.0f;
+    auto& rows = m_.phyto.rows;
+    rows.line.clear();
+    ffmt::FormatWriter row(layout, rows.line);
+    row << in_.modelTime << held << R[ts] << (ratio ? held / (B[ts] / f) : 0.0f) << dt * U[ts]
+        << dt * w.respRate[ts] * held << dt * w.fLight[ts] * held << ED[ts] << EP[ts] << X[ts] << room << saturation
+        << m_.phyto.series.fT;
+    for (float v : settling) row << v;
+    row.End();
+    *file << rows.line;
   }
 
   const std::size_t n;
@@ -224,6 +250,16 @@ void stages::InternalNitrogen(peluna::Model& m, const peluna::BioStepInputs& in,
       flux.phyPONMean += stages::ListMean(m, cells, [&](std::size_t k) { return x.EP[k] * dt; });
     }
   }
+  const auto t = static_cast<std::size_t>(grp.IN - 1);
+  if (ts < n) {
+    const float N = a3d(cells[ts], cols.colNH4) + a3d(cells[ts], cols.colNO3);
+    const auto& st = m.settling;
+    const std::size_t s = grp.slot();
+    x.WriteRow(t < in.internalNitrogenWC.size() ? in.internalNitrogenWC[t] : nullptr, m.phyto.rows.nitrogenStore,
+               N / (KN + N),
+               {st.phytoVelTS[s], st.phytoLightLayerTS[s], st.phytoLightUrgeTS[s], st.phytoNutUrgeTS[s],
+                st.phytoNutLayerTS[s]});
+  }
   x.Finish(&peluna::BioAccumulators::PHYNUP, &peluna::BioAccumulators::PHYNEX, "    IN OK");
 }
 
@@ -269,6 +305,12 @@ void stages::InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& i
       flux.phyDOPMean += stages::ListMean(m, cells, [&](std::size_t k) { return dt * x.ED[k]; });
       flux.phyPOPMean += stages::ListMean(m, cells, [&](std::size_t k) { return dt * x.EP[k]; });
     }
+  }
+  const auto t = static_cast<std::size_t>(grp.IP - 1);
+  if (ts < n) {
+    const float P = a3d(cells[ts], cols.colPO4);
+    x.WriteRow(t < in.internalPhosphorusWC.size() ? in.internalPhosphorusWC[t] : nullptr,
+               m.phyto.rows.phosphorusStore, P / (KP + P), {m.settling.phytoVelTS[grp.slot()]});
   }
   x.Finish(&peluna::BioAccumulators::PHYPUP, &peluna::BioAccumulators::PHYPEX, "    IP OK");
 }

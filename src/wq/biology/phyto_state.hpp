@@ -134,6 +134,8 @@ struct PhytoRows {
   ffmt::Format toxin{"E13.5,6E11.3"};    // a toxin store's series
   ffmt::Format group{"E13.5,18E12.4,E13.5"};  // a group's water-column and integrated series
   ffmt::Format internalCarbon{"E13.5,16E11.3"};  // an internal carbon store's series
+  ffmt::Format nitrogenStore{"E13.5,18E11.3"};   // an internal nitrogen store's series
+  ffmt::Format phosphorusStore{"E13.5,14E11.3"};  // an internal phosphorus store's series
   std::string line;
 };
 

@@ -161,3 +161,58 @@ TEST(PhytoSeriesRows, InternalCarbonRow) {
     EXPECT_NEAR(Field(row, k, 11), expected[k], 2e-3 * std::max(1.0, std::abs(expected[k]))) << k;
   }
 }
+
+// The internal nitrogen and phosphorus stores write their rows: the store,
+// its new value and ratio, the uptake of the step (the uptake the step
+// totals hold), the room below the maximum ratio, the saturation, and the
+// group's settling values (five for nitrogen, the velocity for phosphorus).
+TEST(PhytoSeriesRows, InternalNutrientStoreRows) {
+  Fixture fx;
+  fx.GiveStore(&peluna::PhytoState::IN, &peluna::Columns::colIN, kIN);
+  fx.GiveStore(&peluna::PhytoState::IP, &peluna::Columns::colIP, kIP);
+  fx.biocon().UNmax[3] = 1.0f;
+  fx.biocon().UPmax[3] = 0.2f;
+  fx.Set(0, kIN, 6.0f * 10.0f / 1000.0f);
+  fx.Set(0, kIP, 0.6f * 10.0f / 1000.0f);
+  auto& st = fx.m.settling;
+  st.phytoVelTS[3] = 1.0f;
+  st.phytoLightLayerTS[3] = 2.0f;
+  st.phytoLightUrgeTS[3] = 3.0f;
+  st.phytoNutUrgeTS[3] = 4.0f;
+  st.phytoNutLayerTS[3] = 5.0f;
+  std::ostringstream in, ip;
+  std::ostream* inFiles[] = {&in};
+  std::ostream* ipFiles[] = {&ip};
+  fx.in.internalNitrogenWC = inFiles;
+  fx.in.internalPhosphorusWC = ipFiles;
+  fx.in.modelTime = 15.5;
+  fx.Step();
+  const auto& flux = fx.m.phyto.flux;
+  const float fT = fx.m.phyto.series.fT;
+  const std::string n = in.str(), p = ip.str();
+  ASSERT_EQ(n.size(), 13u + 17u * 11u + 1u);
+  ASSERT_EQ(p.size(), 13u + 13u * 11u + 1u);
+  EXPECT_EQ(n.substr(0, 24), "  0.15500E+02  0.600E-01");
+  EXPECT_EQ(n.substr(n.size() - 56), "  0.100E+01  0.200E+01  0.300E+01  0.400E+01  0.500E+01\n");
+  EXPECT_EQ(p.substr(p.size() - 12), "  0.100E+01\n");
+  // Room (10 - 6) / (10 - 2) and (1 - 0.6) / (1 - 0.2); saturations of
+  // 0.5 N over KN 0.05 and 0.05 P over KP 0.005.
+  const double nExpected[] = {15.5, 0.06, 0.06 + fx.Rate(0, kIN), 6.0, flux.phyNO3Cell + flux.phyNH4Cell};
+  const double pExpected[] = {15.5, 0.006, 0.006 + fx.Rate(0, kIP), 0.6, flux.phyPO4Cell};
+  for (std::size_t k = 0; k < std::size(nExpected); ++k) {
+    EXPECT_NEAR(Field(n, k, 11), nExpected[k], 5e-3 * std::abs(nExpected[k])) << k;
+    EXPECT_NEAR(Field(p, k, 11), pExpected[k], 5e-3 * std::abs(pExpected[k])) << k;
+  }
+  EXPECT_NEAR(Field(n, 10, 11), 0.5, 1e-3);
+  EXPECT_NEAR(Field(n, 11, 11), 0.5 / 0.55, 1e-3);
+  EXPECT_NEAR(Field(p, 10, 11), 0.5, 1e-3);
+  EXPECT_NEAR(Field(p, 11, 11), 0.05 / 0.055, 1e-3);
+  EXPECT_NEAR(Field(n, 12, 11), fT, 1e-3);
+  EXPECT_NEAR(Field(p, 12, 11), fT, 1e-3);
+
+  in.str("");
+  ip.str("");
+  fx.in.isPrintStep = false;
+  fx.Step();
+  EXPECT_EQ(in.str() + ip.str(), "");
+}
