@@ -71,7 +71,8 @@ struct NutrientSeries {
   TsValue PIPResus, PINResus;
   TsValue PO4SedRel, NH4SedRel, NO3SedRel;
   TsPair DOPSedRel, DONSedRel;
-  TsValue NitrifiedN;           // nitrogen nitrified (positive)
+  float NitrifiedNMean = 0.0f;  // domain mean of the nitrogen nitrified (positive);
+                                // the point value is StepFluxTotals::nitrifiedNCell
   float SiO2SedRel = 0.0f;
 };
 

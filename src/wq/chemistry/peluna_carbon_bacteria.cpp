@@ -83,15 +83,15 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
     ts.BacExcrP.ts = E[t] / kBacCP;
     ts.BacResus.ts = added[static_cast<std::size_t>(ph.tsBotPos)];
     if (itsf) {
-      const float resp = DomainMean(ph, cells, R);
-      const float excr = DomainMean(ph, cells, E);
+      const float resp = DomainMean(m, cells, R);
+      const float excr = DomainMean(m, cells, E);
       ts.BacResp.its = -resp;
       ts.CarbonO2Demand.its += YOC * resp;
       ts.BacExcr.its = excr;
       // The domain values of N and P hold excretion and respiration.
       ts.BacExcrN.its = (excr + resp) / kBacCN;
       ts.BacExcrP.its = (excr + resp) / kBacCP;
-      ts.BacResus.its = DomainMean(ph, cells, added);
+      ts.BacResus.its = DomainMean(m, cells, added);
     }
   }
   Floor(m, n, BAC);

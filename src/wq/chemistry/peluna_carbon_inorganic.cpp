@@ -82,9 +82,9 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
       perVolume[i] = -X[i] * dt;
       perArea[i] = perVolume[i] * ph.DZ[static_cast<std::size_t>(cells[i])];
     }
-    Record(ts.AtmDIC, m, ph, cells, perVolume, ph.tsSurfPos);
-    Record(ts.AtmDICArea, m, ph, cells, perArea, ph.tsSurfPos);
-    Record(ts.AtmTransfer, m, ph, cells, kv, ph.tsSurfPos);
+    Record(ts.AtmDIC, m, cells, perVolume, ph.tsSurfPos);
+    Record(ts.AtmDICArea, m, cells, perArea, ph.tsSurfPos);
+    Record(ts.AtmTransfer, m, cells, kv, ph.tsSurfPos);
   }
   Debug(m, "  atmospheric CO2 exchange OK");
 

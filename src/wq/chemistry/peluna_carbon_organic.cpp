@@ -63,14 +63,14 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
     if (ph.printStep) {
       for (std::size_t i = 0; i < n; ++i) D[i] = -D[i];
-      Record(ts.POCDecomp[pool], m, ph, cells, D, ph.tsPos);
+      Record(ts.POCDecomp[pool], m, cells, D, ph.tsPos);
     }
     Debug(m, "     bacteria mediated POC consumption OK");
 
     auto added = Zeroed(w.d, n);
     ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], m.params.cnp.tcPOM[pool],
                      m.resuspension.KTPOM[pool], added);
-    if (ph.printStep) Record(ts.POCResus[pool], m, ph, cells, added, ph.tsBotPos);
+    if (ph.printStep) Record(ts.POCResus[pool], m, cells, added, ph.tsBotPos);
     Debug(m, "    POC resuspension OK");
 
     if (m.cols.na2d >= 1) BenthicBuffers(m, ph, cells, pool);
@@ -144,7 +144,7 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
         }
       }
       if (ph.printStep) {
-        Record(ts.DOCBacUptake[pool], m, ph, cells, M, ph.tsPos);
+        Record(ts.DOCBacUptake[pool], m, cells, M, ph.tsPos);
         ts.DOCMin[pool] = {};
       }
     } else {
@@ -157,7 +157,7 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
       }
       if (ph.printStep) {
         ts.DOCBacUptake[pool] = {};
-        Record(ts.DOCMin[pool], m, ph, cells, M, ph.tsPos);
+        Record(ts.DOCMin[pool], m, cells, M, ph.tsPos);
         ts.CarbonO2Demand.ts += YOC * ts.DOCMin[pool].ts;
         if (m.config.itsf) ts.CarbonO2Demand.its += YOC * ts.DOCMin[pool].its;
       }
@@ -179,7 +179,7 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
       m.WQ3F.a3d(r, DOC2) += L[i];
       m.WQ3F.a3d(r, DOC1) -= L[i];
     }
-    if (ph.printStep) Record(ts.DOCPhotolysis, m, ph, cells, L, ph.tsPos);
+    if (ph.printStep) Record(ts.DOCPhotolysis, m, cells, L, ph.tsPos);
   }
   for (int p = 0; p < cols.nDOM; ++p) Floor(m, n, cols.colDOC[static_cast<std::size_t>(p)]);
   Debug(m, "DOC update OK");

@@ -5,6 +5,7 @@
 
 #include "common/stop.hpp"
 #include "wq/core/peluna_reports.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
@@ -100,16 +101,8 @@ void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
   }
 }
 
-float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std::span<const float> values) {
-  double sum = 0.0;
-  double weight = 0.0;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const auto k = static_cast<std::size_t>(cells[i]);
-    const double w = static_cast<double>(ph.DZ[k]) * ph.planArea[k];
-    sum += w * values[i];
-    weight += w;
-  }
-  return weight > 0.0 ? static_cast<float>(sum / weight) : 0.0f;
+float DomainMean(const peluna::Model& m, std::span<const int> cells, std::span<const float> values) {
+  return peluna_utilities::VINTEGRATE(values.first(cells.size()), m.grid.DWQ, m.run.DriverID, cells);
 }
 
 float ContactArea(const peluna::Model& m, const peluna::CellPhysics& ph, int k) {
@@ -176,10 +169,10 @@ void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int c
 
 void Debug(const peluna::Model& m, std::string_view line) { peluna::DebugLine(m.debug, line); }
 
-void Record(peluna::TsValue& v, const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+void Record(peluna::TsValue& v, const peluna::Model& m, std::span<const int> cells,
             std::span<const float> values, int pos) {
   v.ts = values[static_cast<std::size_t>(pos)];
-  if (m.config.itsf) v.its = DomainMean(ph, cells, values);
+  if (m.config.itsf) v.its = DomainMean(m, cells, values);
 }
 
 bool Requested(std::span<const std::string> codes, std::string_view code) {

@@ -61,8 +61,9 @@ void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pr
 void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
                float rate, float pref, std::span<float> D);
 
-// Volume-weighted mean of one value per listed cell (thickness x plan area).
-float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std::span<const float> values);
+// Domain mean of one value per listed cell, weighted as the model's
+// integrals weigh cells (VINTEGRATE over the geometry record).
+float DomainMean(const peluna::Model& m, std::span<const int> cells, std::span<const float> values);
 
 // Whether cell k is the bottom cell of its sediment point (a cell without a
 // sediment point, BOT2SED < 0, is not).
@@ -115,7 +116,7 @@ void Debug(const peluna::Model& m, std::string_view line);
 
 // Stores an exchange for the time series: the value at position `pos` and,
 // with the domain series on, the domain mean.
-void Record(peluna::TsValue& v, const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+void Record(peluna::TsValue& v, const peluna::Model& m, std::span<const int> cells,
             std::span<const float> values, int pos);
 
 // Whether `code` is among the requested derived-output symbols (32

@@ -160,9 +160,11 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   if (print) {
     auto amount = Zeroed(w.b, n);
     for (std::size_t i = 0; i < n; ++i) amount[i] = dt * N[i];
-    Record(ts.nitrification, m, ph, cells, amount, ph.tsPos);
-    nut.NitrifiedN.ts = FiniteOrZero(-static_cast<double>(ts.nitrification.ts) / cnp.YNH);
-    if (itsf) nut.NitrifiedN.its = FiniteOrZero(-static_cast<double>(ts.nitrification.its) / cnp.YNH);
+    Record(ts.nitrification, m, cells, amount, ph.tsPos);
+    // The point value lives with the biology's step totals, beside the other
+    // nitrogen exchanges that the nitrogen row prints.
+    m.phyto.flux.nitrifiedNCell = FiniteOrZero(-static_cast<double>(ts.nitrification.ts) / cnp.YNH);
+    if (itsf) nut.NitrifiedNMean = FiniteOrZero(-static_cast<double>(ts.nitrification.its) / cnp.YNH);
   }
   Debug(m, "  nitrification calculated OK");
 
@@ -202,9 +204,9 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   if (print) {
     auto perVolume = Zeroed(w.cellsA, n);
     for (std::size_t i = 0; i < n; ++i) perVolume[i] = FiniteOrZero(SOD[i] / ph.DZ[cellOf(i)]);
-    Record(ts.sediment, m, ph, cells, perVolume, ph.tsBotPos);
+    Record(ts.sediment, m, cells, perVolume, ph.tsBotPos);
     if (m.sw.simInorganicC) {
-      Record(m.nutrients.carbon.SedDIC, m, ph, cells, sedDIC, ph.tsBotPos);
+      Record(m.nutrients.carbon.SedDIC, m, cells, sedDIC, ph.tsBotPos);
     } else {
       m.nutrients.carbon.SedDIC = {};
     }
@@ -228,7 +230,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     if (print) {
       auto amount = Zeroed(w.b, n);
       for (std::size_t i = 0; i < n; ++i) amount[i] = dt * term[i];
-      Record(series, m, ph, cells, amount, ph.tsBotPos);
+      Record(series, m, cells, amount, ph.tsBotPos);
     }
   };
   const auto& cfg = m.config;

@@ -85,7 +85,7 @@ TEST(Nitrification, MovesAmmoniumToNitrateUsingOxygen) {
     EXPECT_NEAR(col.step(0, k.colNO3), rate, 1e-6);
     EXPECT_NEAR(DO, 8.0f - 4.57f * rate * dt, 1e-5);
     EXPECT_NEAR(col.m.nutrients.derived.NITRF[0], rate * dt, 1e-7);
-    EXPECT_NEAR(col.m.nutrients.nut.NitrifiedN.ts, rate * dt, 1e-7);
+    EXPECT_NEAR(col.m.phyto.flux.nitrifiedNCell, rate * dt, 1e-7);
   }
 }
 
