@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -118,6 +119,14 @@ void Debug(const peluna::Model& m, std::string_view line);
 // with the domain series on, the domain mean.
 void Record(peluna::TsValue& v, const peluna::Model& m, std::span<const int> cells,
             std::span<const float> values, int pos);
+
+// One time-series row to `out` (nothing when it is null): the model time in
+// a field of 13 with 5 decimals, then each value in a field of 11 with 3
+// decimals, exponent notation, no other separator.
+void WriteRow(peluna::Model& m, std::ostream* out, double time, std::span<const float> values);
+// The driver's change of `column` since the last step at the time-series
+// cell (point) or in the domain mean; 0 when not given.
+float DriverChange(std::span<const float> changes, int column);
 
 // Whether `code` is among the requested derived-output symbols (32
 // characters, blank-padded; exact and case-sensitive).

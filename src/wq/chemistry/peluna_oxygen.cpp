@@ -3,6 +3,7 @@
 #include "wq/chemistry/peluna_oxygen.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "wq/chemistry/peluna_nutrients_common.hpp"
@@ -16,6 +17,7 @@ using peluna_nutrients::detail::BufRow;
 using peluna_nutrients::detail::ContactArea;
 using peluna_nutrients::detail::Debug;
 using peluna_nutrients::detail::DomainMean;
+using peluna_nutrients::detail::DriverChange;
 using peluna_nutrients::detail::DtDays;
 using peluna_nutrients::detail::IsColumnBottom;
 using peluna_nutrients::detail::IsSedimentBottom;
@@ -24,6 +26,7 @@ using peluna_nutrients::detail::kBufMacroO2;
 using peluna_nutrients::detail::kBufSeagrassO2;
 using peluna_nutrients::detail::kFloor;
 using peluna_nutrients::detail::Record;
+using peluna_nutrients::detail::WriteRow;
 using peluna_nutrients::detail::Zeroed;
 using peluna_utilities::detail::FiniteOrZero;
 
@@ -249,6 +252,25 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     R[i] = std::max(static_cast<float>(r), kFloor);
   }
   Debug(m, "  DO updated OK");
+  if (print) {
+    const auto& flux = m.phyto.flux;
+    const auto& carbon = m.nutrients.carbon;
+    const std::array<float, 14> point{DO0(static_cast<std::size_t>(ph.tsPos)), flux.phyO2Cell, flux.zooO2Cell,
+                                      flux.fishO2Cell, flux.jellyO2Cell, ts.macroalgae.ts, ts.seagrass.ts,
+                                      -carbon.CarbonO2Demand.ts, ts.nitrification.ts, ts.surface.ts,
+                                      ts.sediment.ts, 0.0f, DriverChange(ph.tsPointChange, cols.colDO),
+                                      ts.transferVelocity};
+    WriteRow(m, ph.files.oxygenWC, ph.modelTime, point);
+    if (itsf) {
+      auto start = Zeroed(w.b, n);
+      for (std::size_t i = 0; i < n; ++i) start[i] = DO0(i);
+      const std::array<float, 14> domain{DomainMean(m, cells, start), flux.phyO2Mean, flux.zooO2Mean,
+                                         flux.fishO2Mean, flux.jellyO2Mean, ts.macroalgae.its, ts.seagrass.its,
+                                         carbon.CarbonO2Demand.its, ts.nitrification.its, 0.0f, ts.sediment.its,
+                                         0.0f, DriverChange(ph.tsDomainChange, cols.colDO), 0.0f};
+      WriteRow(m, ph.files.oxygenITS, ph.modelTime, domain);
+    }
+  }
   Debug(m, "  Oxygen OK");
   Debug(m, "");
   return R;
