@@ -88,6 +88,11 @@ struct CellPhysics {
   double modelTime = 0.0;
   std::span<const float> tsPointChange, tsDomainChange;
   ChemistryFiles files;
+  int tsSedPoint = 0;  // sediment point of the time-series location
+  // What the sediment integrals of the last step left: the phosphorus and
+  // nitrogen held by the sediment at the time-series point and in the domain.
+  float sedIntegralP = 0.0f, sedIntegralN = 0.0f;
+  float itsSedIntegralP = 0.0f, itsSedIntegralN = 0.0f;
 };
 
 // Time-series values of the phosphorus, nitrogen and silica cycles.
