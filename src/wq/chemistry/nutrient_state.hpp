@@ -93,6 +93,10 @@ struct CellPhysics {
   // nitrogen held by the sediment at the time-series point and in the domain.
   float sedIntegralP = 0.0f, sedIntegralN = 0.0f;
   float itsSedIntegralP = 0.0f, itsSedIntegralN = 0.0f;
+  // Organic carbon that the benthic groups moved at the time-series cell in
+  // their last step, for the organic carbon row: the invertebrates and the
+  // bivalves by pool (labile, refractory) and the two macroalgae values.
+  std::array<float, 2> invertPOC{}, bivalvePOC{}, macroalgaeC{};
 };
 
 // Time-series values of the phosphorus, nitrogen and silica cycles.

@@ -2,6 +2,7 @@
 // (sorption on suspended solids, denitrification, macroalgae exchange), the
 // phosphorus and nitrogen adsorbed on suspended solids (resuspended with
 // them) and dissolved silica.
+#include <array>
 #include <cmath>
 
 #include "wq/chemistry/peluna_nutrients.hpp"
@@ -231,7 +232,7 @@ void CALCPIN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
                         "PIN update OK"});
 }
 
-void SILICA(peluna::Model& m, const peluna::CellPhysics& /*ph*/, std::span<const int> cells) {
+void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
   const int col = m.cols.colSiO2;
   Debug(m, "Start silica calculation");
   CloseColumn(m, cells, col);
@@ -239,6 +240,11 @@ void SILICA(peluna::Model& m, const peluna::CellPhysics& /*ph*/, std::span<const
     NotYetSupported("SILICA", "the static sediment release of silica");
   }
   Floor(m, cells.size(), col);
+  if (ph.printStep) {
+    const std::array<float, 4> row{m.WQ3D.a3d(cells[static_cast<std::size_t>(ph.tsPos)], col), m.phyto.flux.phySiCell,
+                                   m.nutrients.nut.SiO2SedRel, DriverChange(ph.tsPointChange, col)};
+    WriteRow(m, ph.files.silicaWC, ph.modelTime, row);
+  }
   Debug(m, "Silica OK");
   Debug(m, "");
 }

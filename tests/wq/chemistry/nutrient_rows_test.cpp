@@ -6,34 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "chemistry_fixture.hpp"
 #include "series_rows.hpp"
 
 namespace {
 
-using chemtest::Column;
 using chemtest::ExpectedRow;
 using chemtest::Options;
+using chemtest::RowsColumn;
 namespace nut = peluna_nutrients;
-
-struct RowsColumn : Column {
-  std::ostringstream wc, sed, its;
-  std::vector<float> pointChange, domainChange;
-  explicit RowsColumn(const Options& o) : Column(o) {
-    m.config.itsf = true;
-    ph.printStep = true;
-    ph.tsPos = 1;
-    ph.tsSedPoint = 1;
-    ph.modelTime = 2.5;
-    pointChange.assign(static_cast<std::size_t>(m.cols.na3d), 0.0f);
-    domainChange = pointChange;
-  }
-  void Bind() {
-    ph.tsPointChange = pointChange;
-    ph.tsDomainChange = domainChange;
-  }
-  float& change(std::vector<float>& v, int column) { return v[static_cast<std::size_t>(column - 1)]; }
-};
 
 TEST(NutrientRows, PhosphorusRowsWithRefractoryPoolsWithoutSolids) {
   RowsColumn col(Options{.layers = 2, .refractory = true});
@@ -58,7 +38,7 @@ TEST(NutrientRows, PhosphorusRowsWithRefractoryPoolsWithoutSolids) {
   col.ph.sedIntegralP = 3.0f;
   col.change(col.pointChange, k.colPOP[1]) = 0.5f;
   col.change(col.domainChange, k.colPOP[0]) = 0.05f;
-  col.Bind();
+  col.BindChanges();
   nut::PHOSPHORUSROWS(m, col.ph, col.cells);
 
   const std::string t = "  0.25000E+01";
@@ -114,7 +94,7 @@ TEST(NutrientRows, NitrogenRowsWithSolidsWithoutRefractoryPools) {
   col.ph.sedIntegralN = 5.0f;
   col.change(col.pointChange, k.colNH4) = 0.01f;  // the point row lists ammonium first
   col.change(col.pointChange, k.colNO3) = 0.02f;
-  col.Bind();
+  col.BindChanges();
   nut::NITROGENROWS(m, col.ph, col.cells);
 
   const std::string t = "  0.25000E+01";
