@@ -45,19 +45,31 @@ float TotalPhosphorusMean(peluna::Model& m, const peluna::CellPhysics& ph, std::
   return DomainMean(m, cells, v);
 }
 
+// What both rows read: the columns, the cycles' series, the biology's step
+// totals, the settling values, whether solids are simulated and the
+// time-series cell.
+struct RowSources {
+  const peluna::Columns& c;
+  const peluna::NutrientSeries& s;
+  const peluna::StepFluxTotals& f;
+  const peluna::SettlingState& st;
+  bool ssol;
+  int k;
+  RowSources(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells)
+      : c(m.cols), s(m.nutrients.nut), f(m.phyto.flux), st(m.settling), ssol(m.sw.simSSOL),
+        k(cells[static_cast<std::size_t>(ph.tsPos)]) {}
+  // Pool p of a pair of series values; pool 2 is 0.0 without refractory pools.
+  float pair(const std::array<float, 2>& v, std::size_t p) const { return p == 0 || c.nDOM > 1 ? v[p] : 0.0f; }
+};
+
 }  // namespace
 
 void PHOSPHORUSROWS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  const auto& c = m.cols;
-  const auto& s = m.nutrients.nut;
-  const auto& f = m.phyto.flux;
-  const auto& st = m.settling;
-  const bool ssol = m.sw.simSSOL;
-  const bool refr = c.nDOM > 1;
-  const int k = cells[static_cast<std::size_t>(ph.tsPos)];
+  const RowSources r(m, ph, cells);
+  const auto& [c, s, f, st, ssol, k] = r;
+  auto pair = [&r](const std::array<float, 2>& v, std::size_t p) { return r.pair(v, p); };
   const std::array<int, 6> col{c.colPO4, Pool(c.colDOP, 0), Pool(c.colDOP, 1),
                                Pool(c.colPOP, 0), Pool(c.colPOP, 1), ssol ? c.colPIP : 0};
-  auto pair = [refr](const std::array<float, 2>& v, std::size_t p) { return p == 0 || refr ? v[p] : 0.0f; };
   const float pipSett = ssol ? st.pipSettTS : 0.0f;
   const float pipSettMean = ssol ? st.pipSettMean : 0.0f;
 
@@ -100,16 +112,11 @@ void PHOSPHORUSROWS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<c
 }
 
 void NITROGENROWS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  const auto& c = m.cols;
-  const auto& s = m.nutrients.nut;
-  const auto& f = m.phyto.flux;
-  const auto& st = m.settling;
-  const bool ssol = m.sw.simSSOL;
-  const bool refr = c.nDOM > 1;
-  const int k = cells[static_cast<std::size_t>(ph.tsPos)];
+  const RowSources r(m, ph, cells);
+  const auto& [c, s, f, st, ssol, k] = r;
+  auto pair = [&r](const std::array<float, 2>& v, std::size_t p) { return r.pair(v, p); };
   const std::array<int, 7> col{c.colNO3,          c.colNH4,          Pool(c.colDON, 0), Pool(c.colDON, 1),
                                Pool(c.colPON, 0), Pool(c.colPON, 1), ssol ? c.colPIN : 0};
-  auto pair = [refr](const std::array<float, 2>& v, std::size_t p) { return p == 0 || refr ? v[p] : 0.0f; };
   const float pinSett = ssol ? st.pinSettTS : 0.0f;
   const float pinSettMean = ssol ? st.pinSettMean : 0.0f;
   // The driver's changes of the point row start with ammonium.
