@@ -21,7 +21,9 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace peluna {
@@ -32,6 +34,26 @@ struct TsValue {
   float its = 0.0f;  // volume-weighted domain mean
 };
 using TsPair = std::array<TsValue, 2>;  // labile, refractory
+
+// The open time-series files of the cycles (null: the file is not open and
+// its row is dropped).
+struct ChemistryFiles {
+  std::ostream* oxygenWC = nullptr;
+  std::ostream* oxygenITS = nullptr;
+  std::ostream* phosphorusWC = nullptr;
+  std::ostream* phosphorusSED = nullptr;
+  std::ostream* phosphorusITS = nullptr;
+  std::ostream* nitrogenWC = nullptr;
+  std::ostream* nitrogenSED = nullptr;
+  std::ostream* nitrogenITS = nullptr;
+  std::ostream* silicaWC = nullptr;
+  std::ostream* bacteriaWC = nullptr;
+  std::ostream* bacteriaITS = nullptr;
+  std::ostream* carbonOrgWC = nullptr;
+  std::ostream* carbonOrgITS = nullptr;
+  std::ostream* carbonInorgWC = nullptr;
+  std::ostream* carbonInorgITS = nullptr;
+};
 
 // The physics and geometry of one step, as the hydrodynamic coupling packs
 // them. Cells and sediment points count from 0; per-cell arrays hold ngrids
@@ -58,6 +80,23 @@ struct CellPhysics {
   int tsPos = 0;      // the time-series cell
   int tsBotPos = 0;   // the bottom cell of its column
   int tsSurfPos = 0;  // the surface cell of its column
+
+  // What the rows of a print step print besides the cycles' own values: the
+  // model time (first value of every row), the changes the hydrodynamic
+  // driver brought since the last step at the time-series cell and in the
+  // domain mean (column c at [c - 1]; empty: 0) and the files.
+  double modelTime = 0.0;
+  std::span<const float> tsPointChange, tsDomainChange;
+  ChemistryFiles files;
+  int tsSedPoint = 0;  // sediment point of the time-series location
+  // What the sediment integrals of the last step left: the phosphorus and
+  // nitrogen held by the sediment at the time-series point and in the domain.
+  float sedIntegralP = 0.0f, sedIntegralN = 0.0f;
+  float itsSedIntegralP = 0.0f, itsSedIntegralN = 0.0f;
+  // Organic carbon that the benthic groups moved at the time-series cell in
+  // their last step, for the organic carbon row: the invertebrates and the
+  // bivalves by pool (labile, refractory) and the two macroalgae values.
+  std::array<float, 2> invertPOC{}, bivalvePOC{}, macroalgaeC{};
 };
 
 // Time-series values of the phosphorus, nitrogen and silica cycles.
@@ -71,7 +110,8 @@ struct NutrientSeries {
   TsValue PIPResus, PINResus;
   TsValue PO4SedRel, NH4SedRel, NO3SedRel;
   TsPair DOPSedRel, DONSedRel;
-  TsValue NitrifiedN;           // nitrogen nitrified (positive)
+  float NitrifiedNMean = 0.0f;  // domain mean of the nitrogen nitrified (positive);
+                                // the point value is StepFluxTotals::nitrifiedNCell
   float SiO2SedRel = 0.0f;
 };
 
@@ -115,6 +155,7 @@ struct ChemistryWork {
   std::vector<float> a, b, c, d, e, f, g, h;  // one value per listed cell
   std::vector<float> cellsA;                  // one value per cell of the grid
   std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
+  std::string row;                                        // the time-series row being written
 };
 
 struct NutrientState {

@@ -3,6 +3,7 @@
 // (releasing phosphate, ammonium and DIC and using oxygen) and excrete part
 // of their net gain as labile DOC.
 #include <algorithm>
+#include <array>
 
 #include "wq/chemistry/peluna_carbon.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
@@ -22,6 +23,33 @@ void DOCARBON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const i
     NotYetSupported("CALCDIC", "the partial pressure of CO2 of the geochemistry (pCO2)");
   }
 }
+
+namespace {
+
+// The bacteria rows of a print step: the new biomass at the time-series cell
+// (the domain row: the mean at the start of the step) and the step's
+// exchanges, their nitrogen and phosphorus by the bacterial ratios.
+void BacteriaRows(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  const auto& ts = m.nutrients.carbon;
+  const auto& f = m.phyto.flux;
+  const int BAC = m.cols.colBAC;
+  const float settled = m.settling.bacSettTS;
+  const std::array<float, 14> point{
+      m.WQ3F.a3d(ph.tsPos, BAC), ts.DOCBacUptake[0].ts, ts.DOCBacUptake[1].ts, ts.BacExcr.ts, ts.BacResp.ts,
+      ts.DOCBacUptake[0].ts / kBacCN, ts.DOCBacUptake[0].ts / kBacCP, ts.BacExcrN.ts, ts.BacExcrP.ts, 0.0f,
+      settled, ts.BacResus.ts, f.zooBacGrazCell, DriverChange(ph.tsPointChange, BAC)};
+  WriteRow(m, ph.files.bacteriaWC, ph.modelTime, point);
+  if (!m.config.itsf) return;
+  auto start = Zeroed(m.nutrients.work.e, cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) start[i] = m.WQ3D.a3d(cells[i], BAC);
+  const std::array<float, 14> domain{
+      DomainMean(m, cells, start), ts.DOCBacUptake[0].its, ts.DOCBacUptake[1].its, ts.BacExcr.its, ts.BacResp.its,
+      ts.DOCBacUptake[0].its / kBacCN, ts.DOCBacUptake[0].its / kBacCP, ts.BacExcrN.its, ts.BacExcrP.its, 0.0f,
+      settled, ts.BacResus.its, f.zooBacGrazMean, DriverChange(ph.tsDomainChange, BAC)};
+  WriteRow(m, ph.files.bacteriaITS, ph.modelTime, domain);
+}
+
+}  // namespace
 
 void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                            std::span<const int> sedPoints) {
@@ -83,18 +111,19 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
     ts.BacExcrP.ts = E[t] / kBacCP;
     ts.BacResus.ts = added[static_cast<std::size_t>(ph.tsBotPos)];
     if (itsf) {
-      const float resp = DomainMean(ph, cells, R);
-      const float excr = DomainMean(ph, cells, E);
+      const float resp = DomainMean(m, cells, R);
+      const float excr = DomainMean(m, cells, E);
       ts.BacResp.its = -resp;
       ts.CarbonO2Demand.its += YOC * resp;
       ts.BacExcr.its = excr;
       // The domain values of N and P hold excretion and respiration.
       ts.BacExcrN.its = (excr + resp) / kBacCN;
       ts.BacExcrP.its = (excr + resp) / kBacCP;
-      ts.BacResus.its = DomainMean(ph, cells, added);
+      ts.BacResus.its = DomainMean(m, cells, added);
     }
   }
   Floor(m, n, BAC);
+  if (ph.printStep) BacteriaRows(m, ph, cells);
   Debug(m, " Bacteria updated OK");
 }
 

@@ -2,6 +2,7 @@
 // the bottom water and CO2 exchange with the air at the surface (solubility
 // after Weiss 1974, transfer velocity from the wind at 10 m). Only rates are
 // added; the geochemistry closes DIC and pH.
+#include <array>
 #include <cmath>
 
 #include "wq/chemistry/peluna_carbon.hpp"
@@ -82,9 +83,9 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
       perVolume[i] = -X[i] * dt;
       perArea[i] = perVolume[i] * ph.DZ[static_cast<std::size_t>(cells[i])];
     }
-    Record(ts.AtmDIC, m, ph, cells, perVolume, ph.tsSurfPos);
-    Record(ts.AtmDICArea, m, ph, cells, perArea, ph.tsSurfPos);
-    Record(ts.AtmTransfer, m, ph, cells, kv, ph.tsSurfPos);
+    Record(ts.AtmDIC, m, cells, perVolume, ph.tsSurfPos);
+    Record(ts.AtmDICArea, m, cells, perArea, ph.tsSurfPos);
+    Record(ts.AtmTransfer, m, cells, kv, ph.tsSurfPos);
   }
   Debug(m, "  atmospheric CO2 exchange OK");
 
@@ -95,6 +96,30 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     for (int p = 0; p < m.WQ3F.sed.rows(); ++p) {
       m.WQ3F.sed(p, dicCol) = 0.0f;
       m.WQ3F.sed(p, phCol) = 0.0f;
+    }
+  }
+
+  if (ph.printStep) {
+    const auto& f = m.phyto.flux;
+    const int PH = cols.colPH;
+    const std::array<float, 12> point{m.WQ3F.a3d(ph.tsPos, DIC), m.WQ3F.a3d(ph.tsPos, PH), f.phyDICCell, f.zooDICCell,
+                                      f.fishDICCell, -ts.BacResp.ts, ts.AtmDIC.ts, ts.AtmDICArea.ts,
+                                      ts.AtmTransfer.ts, ts.SedDIC.ts,
+                                      pCO2[static_cast<std::size_t>(cells[static_cast<std::size_t>(ph.tsPos)])],
+                                      DriverChange(ph.tsPointChange, DIC)};
+    WriteRow(m, ph.files.carbonInorgWC, ph.modelTime, point);
+    if (m.config.itsf) {
+      // Means of the step record's entries as they stand: DIC holds the rate
+      // gathered so far, pH what the geochemistry will close.
+      auto v = Zeroed(w.e, n);
+      for (std::size_t i = 0; i < n; ++i) v[i] = m.WQ3F.a3d(static_cast<int>(i), DIC);
+      const float dicMean = DomainMean(m, cells, v);
+      for (std::size_t i = 0; i < n; ++i) v[i] = m.WQ3F.a3d(static_cast<int>(i), PH);
+      const float phMean = DomainMean(m, cells, v);
+      const std::array<float, 11> domain{dicMean,           phMean,          f.phyDICMean,    f.zooDICMean,
+                                         f.fishDICMean,     -ts.BacResp.its, ts.AtmDIC.its,   ts.AtmDICArea.its,
+                                         ts.AtmTransfer.its, ts.SedDIC.its,  DriverChange(ph.tsDomainChange, DIC)};
+      WriteRow(m, ph.files.carbonInorgITS, ph.modelTime, domain);
     }
   }
 }

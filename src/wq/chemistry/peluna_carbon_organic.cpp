@@ -2,6 +2,7 @@
 // resuspended and takes in the benthic buffers; dissolved carbon feeds the
 // bacteria (labile pool, with bacteria) or is mineralised with oxygen into
 // DIC, and refractory DOC turns labile under UVA light.
+#include <array>
 #include <cmath>
 
 #include "wq/chemistry/peluna_carbon.hpp"
@@ -63,14 +64,14 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
     if (ph.printStep) {
       for (std::size_t i = 0; i < n; ++i) D[i] = -D[i];
-      Record(ts.POCDecomp[pool], m, ph, cells, D, ph.tsPos);
+      Record(ts.POCDecomp[pool], m, cells, D, ph.tsPos);
     }
     Debug(m, "     bacteria mediated POC consumption OK");
 
     auto added = Zeroed(w.d, n);
     ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], m.params.cnp.tcPOM[pool],
                      m.resuspension.KTPOM[pool], added);
-    if (ph.printStep) Record(ts.POCResus[pool], m, ph, cells, added, ph.tsBotPos);
+    if (ph.printStep) Record(ts.POCResus[pool], m, cells, added, ph.tsBotPos);
     Debug(m, "    POC resuspension OK");
 
     if (m.cols.na2d >= 1) BenthicBuffers(m, ph, cells, pool);
@@ -78,6 +79,59 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   }
   Debug(m, "    POC update OK");
 }
+
+namespace {
+
+// The organic carbon rows of a print step: the new DOC and POC at the
+// time-series cell and what this step's carbon routines, the biology, the
+// settling and the sediment left for the series. Without refractory pools
+// every pool-2 and photolysis value is written as 0.0.
+void OrganicCarbonRows(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  const auto& c = m.cols;
+  const auto& ts = m.nutrients.carbon;
+  const auto& f = m.phyto.flux;
+  const auto& st = m.settling;
+  const bool refr = m.sw.simRefractory && c.nDOM > 1;
+  auto pool = [refr](float v, std::size_t p) { return p == 0 || refr ? v : 0.0f; };
+  auto column = [refr](const std::vector<int>& pair, std::size_t p) {
+    return p < pair.size() && (p == 0 || refr) ? pair[p] : 0;
+  };
+  const std::array<int, 2> DOC{column(c.colDOC, 0), column(c.colDOC, 1)};
+  const std::array<int, 2> POC{column(c.colPOC, 0), column(c.colPOC, 1)};
+  auto fresh = [&](int col) { return col > 0 ? m.WQ3F.a3d(ph.tsPos, col) : 0.0f; };
+  const std::array<float, 38> point{
+      fresh(DOC[0]), fresh(DOC[1]), ts.DOCMin[0].ts, pool(ts.DOCMin[1].ts, 1), pool(ts.DOCPhotolysis.ts, 1),
+      f.phyDOCCell, ts.CarbonO2Demand.ts, ts.DOCSedRel[0].ts, pool(ts.DOCSedRel[1].ts, 1), ts.BacExcr.ts,
+      ts.DOCBacUptake[0].ts, pool(ts.DOCBacUptake[1].ts, 1), DriverChange(ph.tsPointChange, DOC[0]),
+      DriverChange(ph.tsPointChange, DOC[1]), fresh(POC[0]), fresh(POC[1]), ts.POCDecomp[0].ts,
+      pool(ts.POCDecomp[1].ts, 1), f.phyPOCCell, ts.POCResus[0].ts, pool(ts.POCResus[1].ts, 1), st.pomVelTS[0],
+      pool(st.pomVelTS[1], 1), st.pocSettTS[0], pool(st.pocSettTS[1], 1), f.zooPOCGrazCell[0],
+      pool(f.zooPOCGrazCell[1], 1), f.zooPOCCell, ph.invertPOC[0], pool(ph.invertPOC[1], 1), ph.bivalvePOC[0],
+      pool(ph.bivalvePOC[1], 1), ph.macroalgaeC[0], ph.macroalgaeC[1], f.jellyPOCCell,
+      pool(f.jellyCarbonCell, 1), DriverChange(ph.tsPointChange, POC[0]), DriverChange(ph.tsPointChange, POC[1])};
+  WriteRow(m, ph.files.carbonOrgWC, ph.modelTime, point);
+  if (!m.config.itsf) return;
+
+  // Domain means of the new concentrations.
+  std::array<float, 4> mean{};
+  const std::array<int, 4> fresh4{DOC[0], DOC[1], POC[0], POC[1]};
+  auto v = Zeroed(m.nutrients.work.h, cells.size());
+  for (std::size_t j = 0; j < fresh4.size(); ++j) {
+    if (fresh4[j] <= 0) continue;
+    for (std::size_t i = 0; i < cells.size(); ++i) v[i] = m.WQ3F.a3d(static_cast<int>(i), fresh4[j]);
+    mean[j] = DomainMean(m, cells, v);
+  }
+  const std::array<float, 24> domain{
+      mean[0], mean[1], ts.DOCMin[0].its, pool(ts.DOCMin[1].its, 1), pool(ts.DOCPhotolysis.its, 1), f.phyDOCMean,
+      ts.DOCBacUptake[0].its, pool(ts.DOCBacUptake[1].its, 1), ts.CarbonO2Demand.its, ts.DOCSedRel[0].its,
+      pool(ts.DOCSedRel[1].its, 1), DriverChange(ph.tsDomainChange, DOC[0]), DriverChange(ph.tsDomainChange, DOC[1]),
+      mean[2], mean[3], ts.POCDecomp[0].its, pool(ts.POCDecomp[1].its, 1), f.phyPOCMean, ts.POCResus[0].its,
+      pool(ts.POCResus[1].its, 1), st.pocSettMean[0], pool(st.pocSettMean[1], 1),
+      DriverChange(ph.tsDomainChange, POC[0]), DriverChange(ph.tsDomainChange, POC[1])};
+  WriteRow(m, ph.files.carbonOrgITS, ph.modelTime, domain);
+}
+
+}  // namespace
 
 void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
   auto& w = m.nutrients.work;
@@ -144,7 +198,7 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
         }
       }
       if (ph.printStep) {
-        Record(ts.DOCBacUptake[pool], m, ph, cells, M, ph.tsPos);
+        Record(ts.DOCBacUptake[pool], m, cells, M, ph.tsPos);
         ts.DOCMin[pool] = {};
       }
     } else {
@@ -157,7 +211,7 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
       }
       if (ph.printStep) {
         ts.DOCBacUptake[pool] = {};
-        Record(ts.DOCMin[pool], m, ph, cells, M, ph.tsPos);
+        Record(ts.DOCMin[pool], m, cells, M, ph.tsPos);
         ts.CarbonO2Demand.ts += YOC * ts.DOCMin[pool].ts;
         if (m.config.itsf) ts.CarbonO2Demand.its += YOC * ts.DOCMin[pool].its;
       }
@@ -179,9 +233,10 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
       m.WQ3F.a3d(r, DOC2) += L[i];
       m.WQ3F.a3d(r, DOC1) -= L[i];
     }
-    if (ph.printStep) Record(ts.DOCPhotolysis, m, ph, cells, L, ph.tsPos);
+    if (ph.printStep) Record(ts.DOCPhotolysis, m, cells, L, ph.tsPos);
   }
   for (int p = 0; p < cols.nDOM; ++p) Floor(m, n, cols.colDOC[static_cast<std::size_t>(p)]);
+  if (ph.printStep) OrganicCarbonRows(m, ph, cells);
   Debug(m, "DOC update OK");
   Debug(m, "");
 }

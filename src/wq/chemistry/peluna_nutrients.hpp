@@ -62,6 +62,10 @@ void CALCPIP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
              std::span<const int> sedPoints);
 void CALCPIN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const int> sedPoints);
+// The rows of a print step (the sequencers call them): Files/Phosphorus.WC,
+// .SED and, with the domain series, .ITS; Files/Nitrogen.WC, (.ITS) and .SED.
+void PHOSPHORUSROWS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
+void NITROGENROWS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
 // Silica: close, static sediment release, floor.
 void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
 // Static sediment releases of the dissolved P and N species (nothing with the

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "wq/core/peluna_reports.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
@@ -13,7 +15,9 @@ namespace peluna_nutrients::detail {
 
 namespace {
 constexpr int kBacteriaTempSlot = peluna_params::kTempSlotBacteria;
-}
+// The longest time-series row: the time and 42 values, with its line end.
+constexpr std::size_t kRowCapacity = 13 + 42 * 11 + 1;
+}  // namespace
 
 std::span<float> Zeroed(std::vector<float>& v, std::size_t n) {
   v.assign(n, 0.0f);
@@ -27,6 +31,7 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   for (auto* v : {&w.a, &w.b, &w.c, &w.d, &w.e, &w.f, &w.g, &w.h}) v->assign(std::max(n, sedPoints), 0.0f);
   w.cellsA.assign(n, 0.0f);
   for (auto* v : {&w.pointsA, &w.pointsB, &w.pointsC, &w.pointsD}) v->assign(sedPoints, 0.0f);
+  w.row.reserve(kRowCapacity);
 }
 
 void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
@@ -100,16 +105,8 @@ void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
   }
 }
 
-float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std::span<const float> values) {
-  double sum = 0.0;
-  double weight = 0.0;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const auto k = static_cast<std::size_t>(cells[i]);
-    const double w = static_cast<double>(ph.DZ[k]) * ph.planArea[k];
-    sum += w * values[i];
-    weight += w;
-  }
-  return weight > 0.0 ? static_cast<float>(sum / weight) : 0.0f;
+float DomainMean(const peluna::Model& m, std::span<const int> cells, std::span<const float> values) {
+  return peluna_utilities::VINTEGRATE(values.first(cells.size()), m.grid.DWQ, m.run.DriverID, cells);
 }
 
 float ContactArea(const peluna::Model& m, const peluna::CellPhysics& ph, int k) {
@@ -176,10 +173,25 @@ void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int c
 
 void Debug(const peluna::Model& m, std::string_view line) { peluna::DebugLine(m.debug, line); }
 
-void Record(peluna::TsValue& v, const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+void Record(peluna::TsValue& v, const peluna::Model& m, std::span<const int> cells,
             std::span<const float> values, int pos) {
   v.ts = values[static_cast<std::size_t>(pos)];
-  if (m.config.itsf) v.its = DomainMean(ph, cells, values);
+  if (m.config.itsf) v.its = DomainMean(m, cells, values);
+}
+
+void WriteRow(peluna::Model& m, std::ostream* out, double time, std::span<const float> values) {
+  if (!out) return;
+  auto& row = m.nutrients.work.row;
+  row.clear();
+  ffmt::AppendE(row, time, 13, 5);
+  for (float v : values) ffmt::AppendE(row, v, 11, 3);
+  row += '\n';
+  *out << row;
+}
+
+float DriverChange(std::span<const float> changes, int column) {
+  const auto c = static_cast<std::size_t>(column - 1);
+  return column >= 1 && c < changes.size() ? changes[c] : 0.0f;
 }
 
 bool Requested(std::span<const std::string> codes, std::string_view code) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,8 +62,9 @@ void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pr
 void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
                float rate, float pref, std::span<float> D);
 
-// Volume-weighted mean of one value per listed cell (thickness x plan area).
-float DomainMean(const peluna::CellPhysics& ph, std::span<const int> cells, std::span<const float> values);
+// Domain mean of one value per listed cell, weighted as the model's
+// integrals weigh cells (VINTEGRATE over the geometry record).
+float DomainMean(const peluna::Model& m, std::span<const int> cells, std::span<const float> values);
 
 // Whether cell k is the bottom cell of its sediment point (a cell without a
 // sediment point, BOT2SED < 0, is not).
@@ -115,8 +117,16 @@ void Debug(const peluna::Model& m, std::string_view line);
 
 // Stores an exchange for the time series: the value at position `pos` and,
 // with the domain series on, the domain mean.
-void Record(peluna::TsValue& v, const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+void Record(peluna::TsValue& v, const peluna::Model& m, std::span<const int> cells,
             std::span<const float> values, int pos);
+
+// One time-series row to `out` (nothing when it is null): the model time in
+// a field of 13 with 5 decimals, then each value in a field of 11 with 3
+// decimals, exponent notation, no other separator.
+void WriteRow(peluna::Model& m, std::ostream* out, double time, std::span<const float> values);
+// The driver's change of `column` since the last step at the time-series
+// cell (point) or in the domain mean; 0 when not given.
+float DriverChange(std::span<const float> changes, int column);
 
 // Whether `code` is among the requested derived-output symbols (32
 // characters, blank-padded; exact and case-sensitive).

@@ -2,6 +2,7 @@
 // (sorption on suspended solids, denitrification, macroalgae exchange), the
 // phosphorus and nitrogen adsorbed on suspended solids (resuspended with
 // them) and dissolved silica.
+#include <array>
 #include <cmath>
 
 #include "wq/chemistry/peluna_nutrients.hpp"
@@ -103,7 +104,7 @@ void ParticulateInorganic(peluna::Model& m, const peluna::CellPhysics& ph, std::
     added[i] = RES3D[static_cast<std::size_t>(cells[i])];
     m.WQ3F.a3d(static_cast<int>(i), el.column) += added[i];
   }
-  if (ph.printStep) Record(el.resus, m, ph, cells, added, ph.tsBotPos);
+  if (ph.printStep) Record(el.resus, m, cells, added, ph.tsBotPos);
   Debug(m, el.resusOK);
   Debug(m, el.updateOK);
   Debug(m, "");
@@ -121,14 +122,14 @@ void CALCPO4(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   auto dPO4 = Zeroed(w.c, n);
   if (m.sw.simSSOL) {
     Sorption(m, cells, cols.colPO4, cols.colPIP, m.params.cnp.Kad1PO4, m.params.cnp.Kad2PO4, dPO4);
-    if (ph.printStep) Record(ts.PO4Sorp, m, ph, cells, dPO4, ph.tsPos);
+    if (ph.printStep) Record(ts.PO4Sorp, m, cells, dPO4, ph.tsPos);
   }
   if (m.config.nmac >= 1) {
     // Buffer slot 3 holds the macroalgae's phosphate exchange as an amount.
     auto macro = Zeroed(w.d, n);
     MacroalgaeTerm(m, ph, cells, kBufMacroPO4, macro);
     for (std::size_t i = 0; i < n; ++i) dPO4[i] += macro[i];
-    if (ph.printStep) Record(ts.PO4Macro, m, ph, cells, macro, ph.tsBotPos);
+    if (ph.printStep) Record(ts.PO4Macro, m, cells, macro, ph.tsBotPos);
     Debug(m, "  macroalgae PO4 uptake/excr OK");
   } else {
     ts.PO4Macro = {};
@@ -155,7 +156,7 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
     Sorption(m, cells, cols.colNH4, cols.colPIN, cnp.Kad1NH4, cnp.Kad2NH4, s);
     for (std::size_t i = 0; i < n; ++i) m.WQ3F.a3d(static_cast<int>(i), cols.colNH4) += s[i] / dt;
   }
-  if (ph.printStep) Record(ts.NH4Sorp, m, ph, cells, s, ph.tsPos);
+  if (ph.printStep) Record(ts.NH4Sorp, m, cells, s, ph.tsPos);
 
   // Denitrification, inhibited by oxygen and limited by the labile DOC it
   // oxidises (1.25 units of carbon per unit of nitrogen).
@@ -179,7 +180,7 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
   }
   if (ph.printStep) {
     for (std::size_t i = 0; i < n; ++i) d[i] *= dt;
-    Record(ts.Denit, m, ph, cells, d, ph.tsPos);
+    Record(ts.Denit, m, cells, d, ph.tsPos);
   }
   Debug(m, "  denitrification OK");
 
@@ -199,8 +200,8 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
         b4[i] *= dt;
         b5[i] *= dt;
       }
-      Record(ts.NO3Macro, m, ph, cells, b4, ph.tsBotPos);
-      Record(ts.NH4Macro, m, ph, cells, b5, ph.tsBotPos);
+      Record(ts.NO3Macro, m, cells, b4, ph.tsBotPos);
+      Record(ts.NH4Macro, m, cells, b5, ph.tsBotPos);
     }
     Debug(m, "  macroalgae NH4 & NO3 uptake OK");
   } else {
@@ -231,7 +232,7 @@ void CALCPIN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
                         "PIN update OK"});
 }
 
-void SILICA(peluna::Model& m, const peluna::CellPhysics& /*ph*/, std::span<const int> cells) {
+void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
   const int col = m.cols.colSiO2;
   Debug(m, "Start silica calculation");
   CloseColumn(m, cells, col);
@@ -239,6 +240,11 @@ void SILICA(peluna::Model& m, const peluna::CellPhysics& /*ph*/, std::span<const
     NotYetSupported("SILICA", "the static sediment release of silica");
   }
   Floor(m, cells.size(), col);
+  if (ph.printStep) {
+    const std::array<float, 4> row{m.WQ3D.a3d(cells[static_cast<std::size_t>(ph.tsPos)], col), m.phyto.flux.phySiCell,
+                                   m.nutrients.nut.SiO2SedRel, DriverChange(ph.tsPointChange, col)};
+    WriteRow(m, ph.files.silicaWC, ph.modelTime, row);
+  }
   Debug(m, "Silica OK");
   Debug(m, "");
 }

@@ -59,7 +59,7 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     if (ph.printStep) {
       auto neg = Zeroed(w.d, n);
       for (std::size_t i = 0; i < n; ++i) neg[i] = -D[i];
-      Record(el.decomp[pool], m, ph, cells, neg, ph.tsPos);
+      Record(el.decomp[pool], m, cells, neg, ph.tsPos);
     }
     Debug(m, el.decompOK);
 
@@ -68,7 +68,7 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     auto added = Zeroed(w.d, n);
     ResuspendSettled(m, ph, cells, sedPoints, col, rp.alpPOM[pool], m.params.cnp.tcPOM[pool], rp.KTPOM[pool], added);
     if (ph.printStep) {
-      Record(el.resus[pool], m, ph, cells, added, ph.tsBotPos);
+      Record(el.resus[pool], m, cells, added, ph.tsBotPos);
       const auto b = static_cast<std::size_t>(cells[static_cast<std::size_t>(ph.tsBotPos)]);
       const int point = ph.BOT2SED[b];
       el.resusMass[pool] = point >= 0 ? added[static_cast<std::size_t>(ph.tsBotPos)] *
@@ -90,7 +90,7 @@ void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
     CloseColumn(m, cells, col);
     auto M = Zeroed(w.c, n);
     Breakdown(m, ph, cells, col, el.mineral, el.dissolvedRate[pool], m.params.bac.PbDOC[pool], M);
-    if (ph.printStep) Record(el.mineralised[pool], m, ph, cells, M, ph.tsPos);
+    if (ph.printStep) Record(el.mineralised[pool], m, cells, M, ph.tsPos);
   }
   Debug(m, el.minOK);
   Debug(m, el.domOK);

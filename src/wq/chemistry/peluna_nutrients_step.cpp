@@ -35,6 +35,7 @@ void PHOSPHORUS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   CALCPO4(m, ph, cells);
   if (m.sw.simSSOL) CALCPIP(m, ph, cells, sedPoints);
   PHOSPHORUSSEDFLUX(m, ph, cells);
+  if (ph.printStep) PHOSPHORUSROWS(m, ph, cells);
   Debug(m, "Phosphorus OK");
   Debug(m, "");
 }
@@ -47,6 +48,7 @@ void NITROGEN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const i
   CALCNH4ANDNO3(m, ph, cells);
   if (m.sw.simSSOL) CALCPIN(m, ph, cells, sedPoints);
   NITROGENSEDFLUX(m, ph, cells);
+  if (ph.printStep) NITROGENROWS(m, ph, cells);
   Debug(m, "Nitrogen OK");
   Debug(m, "");
 }

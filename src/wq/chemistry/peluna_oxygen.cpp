@@ -3,6 +3,7 @@
 #include "wq/chemistry/peluna_oxygen.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "wq/chemistry/peluna_nutrients_common.hpp"
@@ -16,6 +17,7 @@ using peluna_nutrients::detail::BufRow;
 using peluna_nutrients::detail::ContactArea;
 using peluna_nutrients::detail::Debug;
 using peluna_nutrients::detail::DomainMean;
+using peluna_nutrients::detail::DriverChange;
 using peluna_nutrients::detail::DtDays;
 using peluna_nutrients::detail::IsColumnBottom;
 using peluna_nutrients::detail::IsSedimentBottom;
@@ -24,6 +26,7 @@ using peluna_nutrients::detail::kBufMacroO2;
 using peluna_nutrients::detail::kBufSeagrassO2;
 using peluna_nutrients::detail::kFloor;
 using peluna_nutrients::detail::Record;
+using peluna_nutrients::detail::WriteRow;
 using peluna_nutrients::detail::Zeroed;
 using peluna_utilities::detail::FiniteOrZero;
 
@@ -160,9 +163,11 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   if (print) {
     auto amount = Zeroed(w.b, n);
     for (std::size_t i = 0; i < n; ++i) amount[i] = dt * N[i];
-    Record(ts.nitrification, m, ph, cells, amount, ph.tsPos);
-    nut.NitrifiedN.ts = FiniteOrZero(-static_cast<double>(ts.nitrification.ts) / cnp.YNH);
-    if (itsf) nut.NitrifiedN.its = FiniteOrZero(-static_cast<double>(ts.nitrification.its) / cnp.YNH);
+    Record(ts.nitrification, m, cells, amount, ph.tsPos);
+    // The point value lives with the biology's step totals, beside the other
+    // nitrogen exchanges that the nitrogen row prints.
+    m.phyto.flux.nitrifiedNCell = FiniteOrZero(-static_cast<double>(ts.nitrification.ts) / cnp.YNH);
+    if (itsf) nut.NitrifiedNMean = FiniteOrZero(-static_cast<double>(ts.nitrification.its) / cnp.YNH);
   }
   Debug(m, "  nitrification calculated OK");
 
@@ -202,9 +207,9 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   if (print) {
     auto perVolume = Zeroed(w.cellsA, n);
     for (std::size_t i = 0; i < n; ++i) perVolume[i] = FiniteOrZero(SOD[i] / ph.DZ[cellOf(i)]);
-    Record(ts.sediment, m, ph, cells, perVolume, ph.tsBotPos);
+    Record(ts.sediment, m, cells, perVolume, ph.tsBotPos);
     if (m.sw.simInorganicC) {
-      Record(m.nutrients.carbon.SedDIC, m, ph, cells, sedDIC, ph.tsBotPos);
+      Record(m.nutrients.carbon.SedDIC, m, cells, sedDIC, ph.tsBotPos);
     } else {
       m.nutrients.carbon.SedDIC = {};
     }
@@ -228,7 +233,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     if (print) {
       auto amount = Zeroed(w.b, n);
       for (std::size_t i = 0; i < n; ++i) amount[i] = dt * term[i];
-      Record(series, m, ph, cells, amount, ph.tsBotPos);
+      Record(series, m, cells, amount, ph.tsBotPos);
     }
   };
   const auto& cfg = m.config;
@@ -247,6 +252,25 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     R[i] = std::max(static_cast<float>(r), kFloor);
   }
   Debug(m, "  DO updated OK");
+  if (print) {
+    const auto& flux = m.phyto.flux;
+    const auto& carbon = m.nutrients.carbon;
+    const std::array<float, 14> point{DO0(static_cast<std::size_t>(ph.tsPos)), flux.phyO2Cell, flux.zooO2Cell,
+                                      flux.fishO2Cell, flux.jellyO2Cell, ts.macroalgae.ts, ts.seagrass.ts,
+                                      -carbon.CarbonO2Demand.ts, ts.nitrification.ts, ts.surface.ts,
+                                      ts.sediment.ts, 0.0f, DriverChange(ph.tsPointChange, cols.colDO),
+                                      ts.transferVelocity};
+    WriteRow(m, ph.files.oxygenWC, ph.modelTime, point);
+    if (itsf) {
+      auto start = Zeroed(w.b, n);
+      for (std::size_t i = 0; i < n; ++i) start[i] = DO0(i);
+      const std::array<float, 14> domain{DomainMean(m, cells, start), flux.phyO2Mean, flux.zooO2Mean,
+                                         flux.fishO2Mean, flux.jellyO2Mean, ts.macroalgae.its, ts.seagrass.its,
+                                         carbon.CarbonO2Demand.its, ts.nitrification.its, 0.0f, ts.sediment.its,
+                                         0.0f, DriverChange(ph.tsDomainChange, cols.colDO), 0.0f};
+      WriteRow(m, ph.files.oxygenITS, ph.modelTime, domain);
+    }
+  }
   Debug(m, "  Oxygen OK");
   Debug(m, "");
   return R;

@@ -134,6 +134,9 @@ struct Column {
     ph.salinity = S;
     ph.DZ = DZ;
     ph.planArea = area;
+    // The domain means weigh cells through the geometry record.
+    m.grid.DWQ.DZ = DZ;
+    m.grid.DWQ.AREA = area;
     ph.sedArea = sedArea;
     ph.BOT2SED = bot2sed;
     ph.SED2BOT = sed2bot;

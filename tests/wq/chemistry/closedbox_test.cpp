@@ -1,8 +1,9 @@
 // A closed box of water: one cell, calm air, no settling, resuspension,
-// sediment release or sediment oxygen demand. A phytoplankton group that
-// grows and dies enters its uptake and excretion as rates in the step record
-// (where the phytoplankton step puts them); the oxygen, carbon and nutrient
-// steps then run in the step's order. Total phosphorus and carbon stay
+// sediment release or sediment oxygen demand. One phytoplankton group of
+// fixed nutrient ratios grows in the light on the box's nutrients and loses
+// to respiration and mortality (the phytoplankton step puts its exchanges
+// into the step record); the oxygen, carbon and nutrient steps then run in
+// the step's order. Total phosphorus and carbon stay
 // constant, total nitrogen changes only by denitrification, and oxygen
 // changes only by what the carbon and nitrogen turnover produce and use.
 #include <gtest/gtest.h>
@@ -10,26 +11,22 @@
 #include <vector>
 
 #include "chemistry_fixture.hpp"
+#include "wq/biology/peluna_3dbiology_phyto.hpp"
 
 namespace {
 
 using chemtest::Column;
 using chemtest::Options;
 
-struct Phyto {
-  double growth = 0.3;  // /day
-  double loss = 0.1;    // /day
-  double fdom = 0.4;    // share of the loss that is dissolved
-  double INcon = 0.15;  // N per unit of biomass
-  double IPcon = 0.02;  // P per unit of biomass
-  double pNH4 = 0.5;    // share of the N uptake taken as ammonium
-};
-
 class ClosedBox : public ::testing::Test {
  protected:
   Column box{Options{.layers = 1, .refractory = true, .bacteria = true, .inorganicC = true, .phyto = 1}};
-  Phyto phy;
   std::vector<float> pCO2{0.00035f};
+  // What the phytoplankton step reads of the box: water, light and geometry.
+  std::vector<float> rho{998.0f}, parTop{300.0f}, parBot{200.0f}, parKd{0.4f};
+  std::vector<int> surfaceOf{0}, KM1{0};
+  peluna::BioStepInputs in;
+  std::int64_t stepNumber = 0;
 
   void SetUp() override {
     auto& m = box.m;
@@ -48,12 +45,56 @@ class ClosedBox : public ::testing::Test {
              .fanB = 0.3f};
     p.temperature.vT[peluna_params::kTempSlotBacteria] = 1.06f;
     p.oxygen.YOC = 2.67f;
-    p.phyto.INcon[0] = static_cast<float>(phy.INcon);
-    p.phyto.IPcon[0] = static_cast<float>(phy.IPcon);
+    // Group 4, carbon units: growth 1.5/day at 20 degC limited by light and
+    // nutrients, respiration 0.1/day of which 70 % as mortality; N and P at
+    // fixed ratios to carbon.
+    m.config.aphy = {4};
+    const std::size_t g = 3;
+    p.temperature.vT[g] = 1.05f;
+    p.nutrient.KN[g] = 0.05f;
+    p.nutrient.KP[g] = 0.005f;
+    p.biocon.algt[g] = 2;
+    p.biocon.IK[g] = 100.0f;
+    p.biocon.Ist[g] = 200.0f;
+    p.biocon.Ycc[g] = 1.0f;
+    p.biocon.Sop[g] = 5.0f;
+    p.biocon.Bep[g] = 1.0f;
+    p.phyto.Pmax[g] = 1.5f;
+    p.phyto.kr[g] = 0.1f;
+    p.phyto.vR[g] = 1.05f;
+    p.phyto.fres[g] = 0.7f;
+    p.phyto.fdom[g] = 0.4f;
+    p.phyto.INcon[g] = 0.15f;
+    p.phyto.IPcon[g] = 0.02f;
+    p.phyto.maxSP[g] = 30.0f;
+    p.phyto.KTPy[g] = 10.0f;
+    p.phyto.tcpy[g] = 0.05f;
+    m.sw.simPhyto = true;
+    m.phyto.phytoUnitFactor = 1.0f;
+    m.phyto.fixedYcc.fill(true);
+    m.phyto.gsDefaulted = true;
+    m.phyto.survivalSteps.fill(240);
+    m.phyto.work.Resize(1);
+    m.WQ3F.buf.Allocate(1, 4);
     box.T = {16.0f};
     box.uva = {30.0f};
     box.Bind();
     box.ph.printStep = true;
+    in.temperature = box.T;
+    in.salinity = box.S;
+    in.density = rho;
+    in.DZ = box.DZ;
+    in.layerArea = box.area;
+    in.parTop = parTop;
+    in.parBot = parBot;
+    in.parKd = parKd;
+    in.bot2sed = box.bot2sed;
+    in.surfaceOf = surfaceOf;
+    in.KM1 = KM1;
+    in.sed2bot = box.sed2bot;
+    in.sedArea = box.sedArea;
+    in.surfaceShortwave = 400.0f;
+    in.isPrintStep = true;
     m.nutrients.derived.nutDerivedOn = true;
     m.nutrients.derived.NITRF.assign(1, 0.0f);
     m.nutrients.derived.DENIT.assign(1, 0.0f);
@@ -88,25 +129,7 @@ class ClosedBox : public ::testing::Test {
     const auto& c = m.cols;
     m.WQ3F.a3d.Clear();
     m.WQ3F.sed.Clear();
-    const double B = box.state(0, c.colPhyto[0]);
-    const double g = phy.growth * B;
-    const double l = phy.loss * B;
-    auto rate = [&](int col, double r) { box.step(0, col) += static_cast<float>(r); };
-    // The phytoplankton's exchanges as rates per day.
-    rate(c.colDIC, -g);
-    rate(c.colDO, g * m.params.oxygen.YOC);
-    rate(c.colNH4, -g * phy.INcon * phy.pNH4);
-    rate(c.colNO3, -g * phy.INcon * (1.0 - phy.pNH4));
-    rate(c.colPO4, -g * phy.IPcon);
-    rate(c.colDOC[0], l * phy.fdom);
-    rate(c.colPOC[0], l * (1.0 - phy.fdom));
-    rate(c.colDON[0], l * phy.fdom * phy.INcon);
-    rate(c.colPON[0], l * (1.0 - phy.fdom) * phy.INcon);
-    rate(c.colDOP[0], l * phy.fdom * phy.IPcon);
-    rate(c.colPOP[0], l * (1.0 - phy.fdom) * phy.IPcon);
-    rate(c.colPhyto[0], g - l);
-    lastPhotosynthesis = g * m.params.oxygen.YOC * m.run.DTday;
-
+    peluna_3dbiology::PHYTOPLANKTON(m, in, box.cells, ++stepNumber);
     auto DO = peluna_oxygen::OXYGEN(m, box.ph, box.cells);
     box.step(0, c.colDO) = DO[0];
     // The carbon step, with the partial pressure the geochemistry would give.
@@ -115,15 +138,14 @@ class ClosedBox : public ::testing::Test {
     peluna_carbon::HETEROTROPHICBACTERIA(m, box.ph, box.cells, box.points);
     peluna_carbon::CALCDIC(m, box.ph, box.cells, pCO2);
     peluna_nutrients::DONUTRIENTS(m, box.ph, box.cells, box.points);
-    // What the phytoplankton and the geochemistry close themselves.
-    for (const int col : {c.colPhyto[0], c.colDIC}) {
-      box.step(0, col) = box.state(0, col) + m.run.DTday * box.step(0, col);
-    }
+    // What the geochemistry closes, and the biomass, whose column holds the
+    // change over the step.
+    box.step(0, c.colDIC) = box.state(0, c.colDIC) + m.run.DTday * box.step(0, c.colDIC);
+    box.step(0, c.colPhyto[0]) += box.state(0, c.colPhyto[0]);
     box.step(0, c.colPH) = box.state(0, c.colPH);
     box.Update();
   }
 
-  double lastPhotosynthesis = 0.0;
 };
 
 TEST_F(ClosedBox, ConservesPhosphorusNitrogenAndCarbon) {
@@ -137,7 +159,8 @@ TEST_F(ClosedBox, ConservesPhosphorusNitrogenAndCarbon) {
     const auto& o = box.m.nutrients;
     // Oxygen: photosynthesis less what mineralisation, respiration and
     // nitrification used.
-    const double expectDO = DO0 + lastPhotosynthesis + o.oxygen.nitrification.ts - o.carbon.CarbonO2Demand.ts;
+    const double expectDO =
+        DO0 + box.m.phyto.flux.phyO2Cell + o.oxygen.nitrification.ts - o.carbon.CarbonO2Demand.ts;
     ASSERT_NEAR(box.state(0, c.colDO), expectDO, 1e-5) << "step " << s;
   }
   const double denitrified = box.m.nutrients.derived.DENIT[0];
@@ -146,7 +169,10 @@ TEST_F(ClosedBox, ConservesPhosphorusNitrogenAndCarbon) {
   EXPECT_NEAR(Total(peluna_nutrients::RETURNTOTALPHOSPHORUS), TP0, 1e-5 * TP0);
   EXPECT_NEAR(Total(peluna_nutrients::RETURNTOTALNITROGEN) + denitrified, TN0, 1e-5 * TN0);
   EXPECT_NEAR(TotalCarbon(), TC0, 1e-5 * TC0);
-  // The cycles turned over: the bacteria and the dissolved pools moved.
+  // The cycles turned over: the group grew on the box's nutrients, and the
+  // bacteria and the dissolved pools moved.
+  EXPECT_GT(box.state(0, c.colPhyto[0]), 1.0f);
+  EXPECT_LT(box.m.phyto.flux.phyPO4Cell, 0.0f);
   EXPECT_NE(box.state(0, c.colBAC), 0.5f);
   EXPECT_NE(box.state(0, c.colNO3), 0.5f);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "chemistry_fixture.hpp"
@@ -85,7 +88,7 @@ TEST(Nitrification, MovesAmmoniumToNitrateUsingOxygen) {
     EXPECT_NEAR(col.step(0, k.colNO3), rate, 1e-6);
     EXPECT_NEAR(DO, 8.0f - 4.57f * rate * dt, 1e-5);
     EXPECT_NEAR(col.m.nutrients.derived.NITRF[0], rate * dt, 1e-7);
-    EXPECT_NEAR(col.m.nutrients.nut.NitrifiedN.ts, rate * dt, 1e-7);
+    EXPECT_NEAR(col.m.phyto.flux.nitrifiedNCell, rate * dt, 1e-7);
   }
 }
 
@@ -157,3 +160,47 @@ TEST(BenthicPlants, ExchangeOxygenAndCarbonAtTheBottom) {
 }
 
 }  // namespace
+
+// The oxygen rows of a print step, byte for byte: the point row takes the
+// biology's changes at the time-series cell and the carbon demand negated,
+// the domain row the means and the demand as stored.
+TEST(OxygenRows, PointAndDomainRows) {
+  Column col(Options{.layers = 2});
+  auto& m = col.m;
+  m.config.itsf = true;
+  col.Fill(m.cols.colDO, 8.0f);
+  col.state(1, m.cols.colDO) = 4.0f;
+  col.state(1, m.cols.colNH4) = 2.4f;  // nitrifies 0.01 over the step
+  m.params.cnp = {};
+  m.params.cnp.koNH = 0.1f;
+  m.params.cnp.vON = 1.0f;
+  m.params.cnp.YNH = 4.0f;
+  m.phyto.flux.phyO2Cell = 0.5f;
+  m.phyto.flux.phyO2Mean = 0.75f;
+  m.nutrients.carbon.CarbonO2Demand = {0.25f, 0.5f};
+  std::vector<float> pointChange(static_cast<std::size_t>(m.cols.na3d), 0.0f);
+  std::vector<float> domainChange = pointChange;
+  pointChange[static_cast<std::size_t>(m.cols.colDO - 1)] = -0.125f;
+  domainChange[static_cast<std::size_t>(m.cols.colDO - 1)] = 0.0625f;
+  std::ostringstream wc, its;
+  col.ph.printStep = true;
+  col.ph.tsPos = 1;
+  col.ph.tsSurfPos = 1;
+  col.ph.modelTime = 12.5;
+  col.ph.tsPointChange = pointChange;
+  col.ph.tsDomainChange = domainChange;
+  col.ph.files.oxygenWC = &wc;
+  col.ph.files.oxygenITS = &its;
+  ox::OXYGEN(m, col.ph, col.cells);
+  const std::string z = "  0.000E+00";
+  EXPECT_EQ(wc.str(), "  0.12500E+02  0.400E+01  0.500E+00" + z + z + z + z + z + " -0.250E+00 -0.400E-01" + z + z + z +
+                          " -0.125E+00" + z + "\n");
+  EXPECT_EQ(its.str(), "  0.12500E+02  0.600E+01  0.750E+00" + z + z + z + z + z + "  0.500E+00 -0.200E-01" + z + z + z +
+                           "  0.625E-01" + z + "\n");
+
+  // Not a print step: no row.
+  col.ph.printStep = false;
+  ox::OXYGEN(m, col.ph, col.cells);
+  const std::string rows = wc.str();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1);
+}
