@@ -1,0 +1,40 @@
+// The sediment model without diagenesis: the zones and their settled stores,
+// the static release of dissolved substances into the bottom water (a rate at
+// 20 degC under anoxic water, scaled by temperature and suppressed by oxygen)
+// and the exchange that applies the release to the bottom cells.
+//
+// Cells and zones count from 0, columns and sediment variables from 1. The
+// step record's a3d row i belongs to the i-th listed cell.
+#pragma once
+
+#include <span>
+
+#include "wq/core/peluna_model.hpp"
+
+namespace peluna_sediment {
+
+// Creates the sediment of the static mode: nSedZones zones of one layer, one
+// sediment variable per 3-D column (variable v is column v), every store and
+// rate 0, every substrate type 1.
+void ConfigureStaticSediment(peluna::SedimentState& s, int nSedZones, int na3d);
+
+// Static release of column `col` for the listed cells: clears the column of
+// DissFluxRates, then for every bottom cell sets its zone's rate to
+// Thetased^(T - 20) x rate x K / (K + O(cell)) (O indexed by cell). Zones
+// with no sediment area release nothing. For nitrate the ammonium-based
+// term Thetased^(T - 20) x Smpnh4 x O / (K + O) is added.
+void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col, std::span<const int> cells,
+                       float rate, std::span<const float> O, float K);
+
+// Applies the release of sediment variable v over the step to `values` (the
+// step record's column of v, one entry per listed cell). A loss is cut at
+// what the water holds; in the static mode a gain is cut at what the zone's
+// store holds, and the store is debited by exactly what the water gained.
+void UPDATEBOTTOMWATERCONCS(peluna::Model& m, const peluna::CellPhysics& ph, int v, peluna::StridedView values,
+                            std::span<const int> cells);
+
+// Copies the settled matter of the state into layer 1 of every zone: sediment
+// variable v takes the state's settled store of its own column SedColMap(v).
+void UPDATESEDIMENTDATAARRAY(peluna::Model& m);
+
+}  // namespace peluna_sediment

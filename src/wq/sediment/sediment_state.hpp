@@ -1,0 +1,58 @@
+// The sediment under the water column: one zone under every bottom cell, the
+// settled matter of each zone, the release-rate table through which every
+// sediment process reaches the bottom water, and the exchange of the last
+// step for the diagnostics of the chemistry.
+//
+// Static mode: one layer per zone, sediment variable v (1 .. na3d) is 3-D
+// column v. Zones count from 0; columns and sediment variables keep their
+// 1-based numbers and are reached through the accessors below.
+//
+// Convention of the stores (also for the step record): SedimentData holds
+// amounts per zone (mass, concentration x m^3); a loss is clamped at what the
+// store holds, never at its change, so a store neither doubles nor goes
+// negative through the exchange.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace peluna {
+
+struct SedimentState {
+  int nSedZones = 0;
+  int nSedLayers = 0;
+  int nSedVars = 0;
+  int sedVarFirst = 1;
+  int sedVarLast = 0;
+  int na3d = 0;
+  int colCHGBAL = 0;  // 3-D column of the charge imbalance of the geochemistry; 0: none
+
+  std::vector<int> SubstrateType;   // per zone, 1 until the first step
+  std::vector<float> DissFluxRates; // zone x column: release per m^2 of sediment per day, + into the water
+  std::vector<float> XSedFlux;      // per column: exchange of the last step at the time-series cell
+  std::vector<float> XSedFluxi;     // per column: exchange of the last step, weighted water-column mean
+  std::vector<float> SedimentData;  // zone x layer x variable
+  std::vector<int> SedColMap;       // per sediment variable: its 3-D column (1-based)
+
+  float& DissFlux(int zone, int column) { return DissFluxRates[FluxIndex(zone, column)]; }
+  float DissFlux(int zone, int column) const { return DissFluxRates[FluxIndex(zone, column)]; }
+  float& Data(int zone, int layer, int v) { return SedimentData[DataIndex(zone, layer, v)]; }
+  float Data(int zone, int layer, int v) const { return SedimentData[DataIndex(zone, layer, v)]; }
+  int ColumnOf(int v) const { return SedColMap[static_cast<std::size_t>(v - sedVarFirst)]; }
+  float& XFlux(int column) { return XSedFlux[static_cast<std::size_t>(column - 1)]; }
+  float& XFluxi(int column) { return XSedFluxi[static_cast<std::size_t>(column - 1)]; }
+
+ private:
+  std::size_t FluxIndex(int zone, int column) const {
+    return static_cast<std::size_t>(zone) * static_cast<std::size_t>(na3d) + static_cast<std::size_t>(column - 1);
+  }
+  // layer is 1-based (layer 1 on top), as the diagenesis nodes are numbered.
+  std::size_t DataIndex(int zone, int layer, int v) const {
+    return (static_cast<std::size_t>(zone) * static_cast<std::size_t>(nSedLayers) +
+            static_cast<std::size_t>(layer - 1)) *
+               static_cast<std::size_t>(nSedVars) +
+           static_cast<std::size_t>(v - sedVarFirst);
+  }
+};
+
+}  // namespace peluna
