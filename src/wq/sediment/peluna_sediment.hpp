@@ -33,6 +33,23 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
 void UPDATEBOTTOMWATERCONCS(peluna::Model& m, const peluna::CellPhysics& ph, int v, peluna::StridedView values,
                             std::span<const int> cells);
 
+// Refuses at set-up a configuration whose sediment needs a service that is
+// not available yet (the layered diagenesis coupling, acid sulfate soils).
+void CheckSedimentServices(const peluna::Model& m);
+
+// Sets the substrate type of every zone from the state's SUBSTRATE column,
+// truncated toward zero.
+void DEFINESEDIMENTSUBSTRATE(peluna::Model& m);
+
+// The sediment's share of a water-quality step (step 1 is the first of the
+// run): applies the release rates to the bottom water of the listed cells
+// (the step record's a3d holds new values, row i for cells[i]), records the
+// exchange at the time-series cell and as a water-column mean, adds the
+// step's settled changes to the zones' stores and hands the stores back to
+// the step record as changes of the state's settled store.
+void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                std::span<const int> sedPoints, int step);
+
 // Copies the settled matter of the state into layer 1 of every zone: sediment
 // variable v takes the state's settled store of its own column SedColMap(v).
 void UPDATESEDIMENTDATAARRAY(peluna::Model& m);

@@ -1,8 +1,14 @@
 // Static sediment: zones of one layer, the release at fixed rates that follow
 // temperature and oxygen, and its exchange with the bottom water.
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+
+#include "common/console.hpp"
+#include "common/stop.hpp"
 
 #include "wq/sediment/peluna_sediment.hpp"
 
@@ -29,7 +35,44 @@ float Promotion(float K, float O) {
   return s != 0.0f ? O / s : 0.0f;
 }
 
+// Weighted mean of one step-record column over the listed cells: by volume
+// under the lake model, by thickness under the other drivers; 0 without
+// water.
+float ColumnMean(peluna::Model& m, const peluna::CellPhysics& ph, peluna::StridedView values,
+                 std::span<const int> cells) {
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  double sum = 0.0, weight = 0.0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::size_t c = At(cells[i]);
+    const double w = lake ? static_cast<double>(ph.DZ[c]) * ph.planArea[c] : static_cast<double>(ph.DZ[c]);
+    if (!(w > 0.0)) continue;
+    sum += w * values[i];
+    weight += w;
+  }
+  return weight > 0.0 ? static_cast<float>(sum / weight) : 0.0f;
+}
+
+bool IsEggColumn(const peluna::Model& m, int col) {
+  for (const int e : m.cols.colEgg)
+    if (e == col) return true;
+  return false;
+}
+
 }  // namespace
+
+void CheckSedimentServices(const peluna::Model& m) {
+  constexpr std::string_view kRoutine = "WQ_configuration";
+  if (m.sw.simCANDI) {
+    zlt::Stop(std::string(kRoutine) + ":  the layered diagenesis model of the sediment is not yet supported");
+  }
+  if (m.sw.simASS) zlt::Stop(std::string(kRoutine) + ":  acid sulfate soils are not yet supported");
+}
+
+void DEFINESEDIMENTSUBSTRATE(peluna::Model& m) {
+  auto& s = m.sediment;
+  const int sc = m.cols.SedColumnOf(m.cols.colSUBSTRATE);
+  for (int z = 0; z < s.nSedZones; ++z) s.SubstrateType[At(z)] = static_cast<int>(m.WQ3D.sed(z, sc));
+}
 
 void ConfigureStaticSediment(peluna::SedimentState& s, int nSedZones, int na3d) {
   s.nSedZones = nSedZones;
@@ -104,6 +147,51 @@ void UPDATEBOTTOMWATERCONCS(peluna::Model& m, const peluna::CellPhysics& ph, int
     } else {
       value += d;
     }
+  }
+}
+
+void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                std::span<const int> /*sedPoints: for the sediment processes still to come*/, int step) {
+  using Clock = std::chrono::steady_clock;
+  auto& s = m.sediment;
+  if (m.config.pmode && ph.printStep) zlt::Out() << "    Sediment\n";
+  if (step == 1 && m.sw.simSubstrate) DEFINESEDIMENTSUBSTRATE(m);
+  const auto start = Clock::now();
+  peluna::DebugLine(m.debug, "    Sediment");
+
+  std::fill(s.XSedFlux.begin(), s.XSedFlux.end(), 0.0f);
+  std::fill(s.XSedFluxi.begin(), s.XSedFluxi.end(), 0.0f);
+  const int ts = ph.tsPos;
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int col = s.ColumnOf(v);
+    if (m.ident.iden3D[At(col - 1)].kindFlag != peluna::kDissolved) continue;
+    auto values = m.WQ3F.a3d.Column(col);
+    const float before = values[At(ts)];
+    const float meanBefore = m.config.itsf ? ColumnMean(m, ph, values, cells) : 0.0f;
+    UPDATEBOTTOMWATERCONCS(m, ph, v, values, cells);
+    s.XFlux(col) = values[At(ts)] - before;
+    if (m.config.itsf) s.XFluxi(col) = ColumnMean(m, ph, values, cells) - meanBefore;
+  }
+
+  // The step's settled changes: every column's, or with eggs only the egg
+  // columns'. A store gives up no more than it holds.
+  const int points = s.nSedZones;
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int col = s.ColumnOf(v);
+    if (m.sw.simEggs && !IsEggColumn(m, col)) continue;
+    const int sc = m.cols.SedColumnOf(col);
+    for (int p = 0; p < points; ++p) s.Data(p, 1, v) = std::fmax(s.Data(p, 1, v) + m.WQ3F.sed(p, sc), 0.0f);
+  }
+  // Handed back as the change of the state's settled store.
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
+    for (int p = 0; p < points; ++p) m.WQ3F.sed(p, sc) = s.Data(p, 1, v) - m.WQ3D.sed(p, sc);
+  }
+
+  if (m.debug.file) {
+    m.debug.sedimentTime = std::chrono::duration<float>(Clock::now() - start).count();
+    peluna::DebugLine(m.debug, "    Sediment module completed OK");
+    peluna::DebugLine(m.debug, "");
   }
 }
 

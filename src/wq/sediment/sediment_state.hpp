@@ -7,10 +7,12 @@
 // column v. Zones count from 0; columns and sediment variables keep their
 // 1-based numbers and are reached through the accessors below.
 //
-// Convention of the stores (also for the step record): SedimentData holds
-// amounts per zone (mass, concentration x m^3); a loss is clamped at what the
-// store holds, never at its change, so a store neither doubles nor goes
-// negative through the exchange.
+// Convention of the stores: SedimentData holds amounts per zone (mass,
+// concentration x m^3), a copy of the state's settled store kept in step with
+// it. The step record's settled entries hold changes over the step (amounts,
+// resuspension as a debit); the sediment step adds them to SedimentData,
+// clamping the store (never the change) at 0, and hands the difference back,
+// so a store neither doubles nor goes negative.
 #pragma once
 
 #include <cstddef>

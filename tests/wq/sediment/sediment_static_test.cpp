@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "common/stop.hpp"
 #include "wq/core/peluna_model.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
 
@@ -38,6 +39,7 @@ struct StaticSediment {
     m.params.sediment.Thetased = 1.08f;
     m.WQ3D.sed.Allocate(n, 4);
     m.WQ3F.a3d.Allocate(n, 4);
+    m.WQ3F.sed.Allocate(n, 4);
     peluna_sediment::ConfigureStaticSediment(m.sediment, n, 4);
 
     cells.resize(static_cast<std::size_t>(n));
@@ -188,6 +190,102 @@ TEST(SedimentDataArray, TakesTheStoreOfEachVariablesOwnColumn) {
   for (int p = 0; p < 2; ++p)
     for (int v = 1; v <= 4; ++v)
       EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, v), 10.0f * static_cast<float>(p) + static_cast<float>(5 - v));
+}
+
+// Two cells over one zone (cell 0 at the bottom), ammonium released at 0.5
+// per day from a full store, particulate column 4 resuspended.
+struct StepFixture : StaticSediment {
+  StepFixture() : StaticSediment(2) {
+    bot2sed = {0, 0};
+    sed2bot = {0, 0};
+    ph.BOT2SED = bot2sed;
+    ph.SED2BOT = sed2bot;
+    m.sediment.nSedZones = 1;  // one zone under both cells
+    m.sediment.SubstrateType.resize(1);
+    m.sediment.DissFluxRates.resize(4);
+    m.sediment.SedimentData.resize(4);
+    m.config.itsf = true;
+    for (int c = 1; c <= 4; ++c) {
+      m.WQ3D.sed(0, c) = 50.0f * static_cast<float>(c);
+      m.sediment.Data(0, 1, c) = m.WQ3D.sed(0, c);
+      for (int k = 0; k < 2; ++k) m.WQ3F.a3d(k, c) = 1.0f;
+    }
+    m.sediment.DissFlux(0, 2) = 0.5f;
+  }
+  void Step(int step = 2) { peluna_sediment::DOSEDIMENT(m, ph, cells, cells, step); }
+  // The state's settled store once the step record is applied.
+  float Settled(int c) { return m.WQ3D.sed(0, c) + m.WQ3F.sed(0, c); }
+};
+
+TEST(SedimentStep, ReleaseKeepsTheMassOfWaterAndSediment) {
+  StepFixture s;
+  const float water = s.m.WQ3F.a3d(0, 2) * 200.0f + s.m.WQ3F.a3d(1, 2) * 200.0f;
+  const float before = water + s.Settled(2);
+  s.Step();
+  EXPECT_NEAR(s.m.WQ3F.a3d(0, 2), 1.25f, 1e-6f);  // the bottom cell gains 0.5 / 2
+  EXPECT_FLOAT_EQ(s.m.WQ3F.a3d(1, 2), 1.0f);
+  const float after = (s.m.WQ3F.a3d(0, 2) + s.m.WQ3F.a3d(1, 2)) * 200.0f + s.Settled(2);
+  EXPECT_NEAR(after, before, 1e-5f * before);
+  EXPECT_NEAR(s.Settled(2), 100.0f - 50.0f, 1e-4f);
+  // The exchange at the time-series cell (cell 0) and as a volume mean.
+  EXPECT_NEAR(s.m.sediment.XFlux(2), 0.25f, 1e-6f);
+  EXPECT_NEAR(s.m.sediment.XFluxi(2), 0.125f, 1e-6f);
+  EXPECT_FLOAT_EQ(s.m.sediment.XFlux(4), 0.0f);  // particulate: not exchanged
+}
+
+TEST(SedimentStep, SettledChangesAreAddedOnceAndDebitsDepleteTheStore) {
+  StepFixture s;
+  s.m.WQ3F.sed(0, 1) = 30.0f;    // settled in the step
+  s.m.WQ3F.sed(0, 4) = -80.0f;   // resuspended
+  s.m.WQ3F.sed(0, 3) = -500.0f;  // more than the store holds
+  s.Step();
+  EXPECT_FLOAT_EQ(s.Settled(1), 80.0f);
+  EXPECT_FLOAT_EQ(s.Settled(4), 120.0f);
+  EXPECT_FLOAT_EQ(s.Settled(3), 0.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 4), 120.0f);
+  // A second step without change leaves the stores as they are.
+  for (int c = 1; c <= 4; ++c) {
+    s.m.WQ3D.sed(0, c) = s.Settled(c);
+    s.m.WQ3F.sed(0, c) = 0.0f;
+  }
+  s.m.sediment.DissFlux(0, 2) = 0.0f;
+  s.Step(3);
+  for (int c = 1; c <= 4; ++c) EXPECT_FLOAT_EQ(s.m.WQ3F.sed(0, c), 0.0f) << c;
+}
+
+TEST(SedimentStep, WithEggsOnlyTheEggColumnsAccumulate) {
+  StepFixture s;
+  s.m.sw.simEggs = true;
+  s.m.cols.colEgg = {4};
+  s.m.WQ3F.sed(0, 1) = 30.0f;
+  s.m.WQ3F.sed(0, 4) = 30.0f;
+  s.Step();
+  EXPECT_FLOAT_EQ(s.Settled(1), 50.0f);
+  EXPECT_FLOAT_EQ(s.Settled(4), 230.0f);
+}
+
+TEST(SedimentStep, FirstStepSetsTheSubstrate) {
+  StepFixture s;
+  s.m.sw.simSubstrate = true;
+  s.m.cols.colSUBSTRATE = 3;
+  s.m.WQ3D.sed(0, 3) = 2.9f;
+  s.Step(2);
+  EXPECT_EQ(s.m.sediment.SubstrateType[0], 1);
+  s.Step(1);
+  EXPECT_EQ(s.m.sediment.SubstrateType[0], 2);
+  s.m.WQ3D.sed(0, 3) = -0.5f;
+  peluna_sediment::DEFINESEDIMENTSUBSTRATE(s.m);
+  EXPECT_EQ(s.m.sediment.SubstrateType[0], 0);
+}
+
+TEST(SedimentStep, ServicesStillToComeAreRefusedAtSetUp) {
+  peluna::Model m;
+  EXPECT_NO_THROW(peluna_sediment::CheckSedimentServices(m));
+  m.sw.simCANDI = true;
+  EXPECT_THROW(peluna_sediment::CheckSedimentServices(m), zlt::StopError);
+  m.sw.simCANDI = false;
+  m.sw.simASS = true;
+  EXPECT_THROW(peluna_sediment::CheckSedimentServices(m), zlt::StopError);
 }
 
 }  // namespace
