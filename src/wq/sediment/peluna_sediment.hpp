@@ -33,6 +33,24 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
 void UPDATEBOTTOMWATERCONCS(peluna::Model& m, const peluna::CellPhysics& ph, int v, peluna::StridedView values,
                             std::span<const int> cells);
 
+// The bed area of every sediment point (the geometry store's SEDAREA): the
+// circle of the layer's fetch less that of the layer below; an area of 0 or
+// less is reported and set to 0.
+void CALCULATESEDIMENTAREA(peluna::Model& m);
+
+// Converts the initial sediment values of the state: the particulate
+// constituents, given as fractions of the sediment mass, become masses per
+// volume of sediment at the bulk density that the composition at sediment
+// point tsPoint gives (also recorded in sedFraction); benthic states are
+// scaled by the bed area; columns with a molar mass end at 0 where there is
+// no bed. Stops when the fractions exceed 100 % or the solids are missing.
+void SEDINITIALCONVERSION(peluna::Model& m, std::span<const float> sedArea, int tsPoint);
+
+// The initial sediment: bed areas, the conversion above and every zone's
+// store, the converted value times the bed area, which the state's settled
+// store takes too.
+void INITIALSEDIMENT(peluna::Model& m, int tsPoint);
+
 // Refuses at set-up a configuration whose sediment needs a service that is
 // not available yet (the layered diagenesis coupling, acid sulfate soils).
 void CheckSedimentServices(const peluna::Model& m);

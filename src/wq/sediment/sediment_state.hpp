@@ -15,6 +15,7 @@
 // so a store neither doubles nor goes negative.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct SedimentState {
   std::vector<float> XSedFluxi;     // per column: exchange of the last step, weighted water-column mean
   std::vector<float> SedimentData;  // zone x layer x variable
   std::vector<int> SedColMap;       // per sediment variable: its 3-D column (1-based)
+  std::array<float, 6> ssFraction{};  // share of each suspended-solids group in the sediment's solids
 
   float& DissFlux(int zone, int column) { return DissFluxRates[FluxIndex(zone, column)]; }
   float DissFlux(int zone, int column) const { return DissFluxRates[FluxIndex(zone, column)]; }
