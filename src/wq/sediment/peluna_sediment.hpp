@@ -10,8 +10,21 @@
 #include <span>
 
 #include "wq/core/peluna_model.hpp"
+#include "wq/output/peluna_units.hpp"
 
 namespace peluna_sediment {
+
+// Sets the sediment up for the run (static mode; the layered diagenesis
+// model is refused): zones, stores and the time-series files.
+void ConfigureSediment(peluna::Model& m, peluna_units::Units& units);
+// Opens "Files/Sediment/<name>.SED" for every sediment variable, replacing
+// an existing file, and writes its header and depth row. Stops when a file
+// cannot be opened.
+void SETUPSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units);
+// Writes one row (model time in days, then the layer values) of sediment
+// point `point` to every sediment file; a point out of range or without bed
+// area gives a warning and no rows.
+void OUTPUTSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units, int point, double time);
 
 // Creates the sediment of the static mode: nSedZones zones of one layer, one
 // sediment variable per 3-D column (variable v is column v), every store and

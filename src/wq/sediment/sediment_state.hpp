@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace peluna {
@@ -36,6 +37,8 @@ struct SedimentState {
   std::vector<float> XSedFluxi;     // per column: exchange of the last step, weighted water-column mean
   std::vector<float> SedimentData;  // zone x layer x variable
   std::vector<int> SedColMap;       // per sediment variable: its 3-D column (1-based)
+  std::vector<int> sedTSUnit;       // per column: the output file of its time series (registry index)
+  std::string seriesRow;            // one row of a time series, reused
   std::array<float, 6> ssFraction{};  // share of each suspended-solids group in the sediment's solids
 
   float& DissFlux(int zone, int column) { return DissFluxRates[FluxIndex(zone, column)]; }
