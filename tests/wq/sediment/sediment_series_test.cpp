@@ -17,16 +17,21 @@ std::string Read(const std::string& path) {
   return ss.str();
 }
 
+// A model of one column, TRACE, over `points` sediment points.
+void OneColumn(peluna::Model& m, int points) {
+  m.cols.na3d = 1;
+  m.cols.sedColumn = {1};
+  m.ident.iden3D.resize(1);
+  m.ident.iden3D[0].name = "TRACE     ";
+  m.grid.sgrids = points;
+}
+
 TEST(SedimentSeries, OneFilePerColumnWithHeaderDepthsAndRows) {
   testsupport::TempDir dir;
   peluna_units::Units units(dir.path());
   ASSERT_EQ(units.CreateOutputFolders(), 0);
   peluna::Model m;
-  m.cols.na3d = 1;
-  m.cols.sedColumn = {1};
-  m.ident.iden3D.resize(1);
-  m.ident.iden3D[0].name = "TRACE     ";
-  m.grid.sgrids = 2;
+  OneColumn(m, 2);
   m.grid.DWQ.SEDAREA = {5.0f, 0.0f};
   const auto out = testsupport::Capture([&] { peluna_sediment::ConfigureSediment(m, units); });
   ASSERT_FALSE(out.stopped) << out.stopMessage;
@@ -48,11 +53,7 @@ TEST(SedimentSeries, AMissingFolderStopsTheRun) {
   testsupport::TempDir dir;
   peluna_units::Units units(dir.path());
   peluna::Model m;
-  m.cols.na3d = 1;
-  m.cols.sedColumn = {1};
-  m.ident.iden3D.resize(1);
-  m.ident.iden3D[0].name = "TRACE";
-  m.grid.sgrids = 1;
+  OneColumn(m, 1);
   const auto out = testsupport::Capture([&] { peluna_sediment::ConfigureSediment(m, units); });
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(out.stopMessage, " STOPPING!");
