@@ -219,7 +219,13 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     for (std::size_t i = 0; i < n; ++i) m.WQ3F.a3d(static_cast<int>(i), DOC) -= M[i];
     Debug(m, p == 0 ? "     bacterial DOC & O2 consumption OK:            1"
                     : "     bacterial DOC & O2 consumption OK:            2");
-    if (!m.sw.simCANDI) NotYetSupported("CALCDOC", "the static sediment release of DOC");
+    if (!m.sw.simCANDI) {
+      Debug(m, "  DOC sediment release");
+      const auto& sp = m.params.sediment;
+      StaticRelease(m, ph, cells, DOC, p == 0 ? sp.SmpdocL : sp.SmpdocR, sp.KDOSdoc, false,
+                    ts.DOCSedRel[pool]);
+      Debug(m, "  DOC sediment flux calculated OK");
+    }
   }
 
   if (m.sw.simRefractory) {

@@ -10,6 +10,7 @@
 #include "wq/core/peluna_utilities_limits.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
 
 namespace peluna_nutrients::detail {
 
@@ -169,6 +170,20 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
 void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int column, std::span<float> C) {
   const int sc = m.cols.SedColumnOf(column);
   for (std::size_t j = 0; j < sedPoints.size(); ++j) C[j] = m.WQ3D.sed(sedPoints[j], sc);
+}
+
+void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,
+                   float rate, float K, bool withNitrate, peluna::TsValue& v) {
+  const int n = m.WQ3D.a3d.rows();
+  auto O = Zeroed(m.nutrients.work.cellsA, static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    O[static_cast<std::size_t>(k)] =
+        m.WQ3D.a3d(k, m.cols.colDO) + (withNitrate ? m.WQ3D.a3d(k, m.cols.colNO3) : 0.0f);
+  }
+  peluna_sediment::GETSTATICSEDFLUX2(m, ph, column, cells, rate, O, K);
+  if (!ph.printStep) return;
+  v.ts = m.sediment.XFlux(column);
+  if (m.config.itsf) v.its = m.sediment.XFluxi(column);
 }
 
 void Debug(const peluna::Model& m, std::string_view line) { peluna::DebugLine(m.debug, line); }

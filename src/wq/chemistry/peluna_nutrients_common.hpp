@@ -112,6 +112,13 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
 // Settled amount of column `column` at every listed point.
 void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int column, std::span<float> C);
 
+// Requests the static sediment release of `column` (rate at 20 degC under
+// anoxic water, half saturation K) against the start-of-step oxygen of every
+// cell, plus nitrate where `withNitrate`; on print steps `v` takes the
+// exchange the sediment step last made for the column.
+void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,
+                   float rate, float K, bool withNitrate, peluna::TsValue& v);
+
 // A debug line (written only while the debug report is open).
 void Debug(const peluna::Model& m, std::string_view line);
 

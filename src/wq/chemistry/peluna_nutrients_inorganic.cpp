@@ -237,7 +237,9 @@ void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int
   Debug(m, "Start silica calculation");
   CloseColumn(m, cells, col);
   if (!m.sw.simCANDI) {
-    NotYetSupported("SILICA", "the static sediment release of silica");
+    peluna::TsValue release{m.nutrients.nut.SiO2SedRel, 0.0f};
+    StaticRelease(m, ph, cells, col, m.params.sediment.Smpsi, m.params.sediment.KDOSsi, false, release);
+    m.nutrients.nut.SiO2SedRel = release.ts;
   }
   Floor(m, cells.size(), col);
   if (ph.printStep) {

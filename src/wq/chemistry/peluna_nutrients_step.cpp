@@ -15,7 +15,6 @@ void SizeChemistryWork(peluna::Model& m, int sedPoints) {
 void CheckChemistryServices(const peluna::Model& m) {
   constexpr std::string_view kRoutine = "WQ_configuration";
   if (!m.sw.simNutrients) return;
-  if (!m.sw.simCANDI) NotYetSupported(kRoutine, "the static sediment release of nutrients and carbon");
   if (m.sw.simInorganicC) NotYetSupported(kRoutine, "inorganic carbon (pCO2 of the geochemistry)");
   if (m.sw.simOrgChm) NotYetSupported(kRoutine, "the organic chemistry components of the carbon step");
 }
@@ -56,14 +55,32 @@ void NITROGEN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const i
 // The static releases are requested from the sediment model, which applies
 // them later in the step; with the layered diagenesis model the sediment
 // exchange comes from there instead.
-void PHOSPHORUSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& /*ph*/, std::span<const int> /*cells*/) {
+void PHOSPHORUSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
   if (m.sw.simCANDI) return;
-  NotYetSupported("PHOSPHORUSSEDFLUX", "the static sediment release of phosphorus");
+  const auto& sp = m.params.sediment;
+  auto& ts = m.nutrients.nut;
+  Debug(m, "Start phosphorus sediment fluxes");
+  // Nitrate counts beside oxygen as the oxidant that holds phosphate back.
+  StaticRelease(m, ph, cells, m.cols.colPO4, sp.Smppo4, sp.KDOSpo4, true, ts.PO4SedRel);
+  for (int p = 0; p < m.cols.nDOM; ++p) {
+    StaticRelease(m, ph, cells, m.cols.colDOP[static_cast<std::size_t>(p)], p == 0 ? sp.SmpdopL : sp.SmpdopR,
+                  sp.KDOSdop, false, ts.DOPSedRel[static_cast<std::size_t>(p)]);
+  }
+  Debug(m, "  phosphorus sediment flux calculated OK");
 }
 
-void NITROGENSEDFLUX(peluna::Model& m, const peluna::CellPhysics& /*ph*/, std::span<const int> /*cells*/) {
+void NITROGENSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
   if (m.sw.simCANDI) return;
-  NotYetSupported("NITROGENSEDFLUX", "the static sediment release of nitrogen");
+  const auto& sp = m.params.sediment;
+  auto& ts = m.nutrients.nut;
+  Debug(m, "Start nitrogen sediment fluxes");
+  StaticRelease(m, ph, cells, m.cols.colNH4, sp.Smpnh4, sp.KDOSnh4, true, ts.NH4SedRel);
+  StaticRelease(m, ph, cells, m.cols.colNO3, sp.Smpno3, sp.KDOSno3, false, ts.NO3SedRel);
+  for (int p = 0; p < m.cols.nDOM; ++p) {
+    StaticRelease(m, ph, cells, m.cols.colDON[static_cast<std::size_t>(p)], p == 0 ? sp.SmpdonL : sp.SmpdonR,
+                  sp.KDOSdon, false, ts.DONSedRel[static_cast<std::size_t>(p)]);
+  }
+  Debug(m, "  nitrogen sediment flux calculated OK");
 }
 
 void SEDIMENTNUTRIENTS(peluna::Model& m, std::span<const int> sedPoints) {

@@ -22,6 +22,7 @@
 #include "wq/input/peluna_input_config.hpp"
 #include "wq/input/peluna_input_params.hpp"
 #include "wq/output/peluna_init_state.hpp"
+#include "wq/sediment/sediment_state.hpp"
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
 #include "wq/simfile/pelunaio.hpp"
@@ -62,6 +63,7 @@ struct Model {
   TracerState tracers;      // clock, bottom stress, suspended solids, tracer
   PathogenState pathogens;
   NutrientState nutrients;  // nutrient, carbon and oxygen cycles
+  SedimentState sediment;   // sediment zones, stores and release rates
   ForcingData forcing;                         // forcing inflows, regions and data sets
 };
 

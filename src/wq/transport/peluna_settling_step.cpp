@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/fortranformat.hpp"
-#include "common/stop.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
 #include "wq/transport/peluna_settling.hpp"
 #include "wq/transport/peluna_settling_internal.hpp"
 
@@ -487,11 +487,6 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
                           const SettlingInputs& in) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  // At its end the step hands the settled stores to the sediment model,
-  // which belongs to later work: a run that configures one stops here.
-  if (!m.config.sedf_name.empty() && m.config.sedf_name != "NULL") {
-    zlt::Stop("MIGRATIONANDSETTLING:  handing the settled stores to the sediment model is not yet supported");
-  }
   std::ostream* dbg = grid.debug.file;
   if (dbg) *dbg << "Start sedimentation & migration...\n";
   auto& st = m.settling;
@@ -521,6 +516,8 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
     step.Move(m.cols.colCOL, v);
     step.Line(2, "tracer settling OK");
   }
+  // The sediment model takes over what has settled.
+  peluna_sediment::UPDATESEDIMENTDATAARRAY(m);
   if (dbg) {
     *dbg << "Sedimentation & migration OK\n\n";
     st.settlingTime = std::chrono::duration<double>(Clock::now() - start).count();

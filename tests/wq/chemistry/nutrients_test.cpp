@@ -7,6 +7,7 @@
 
 #include "chemistry_fixture.hpp"
 #include "support/testsupport.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
 
 namespace {
 
@@ -251,14 +252,44 @@ TEST(Silica, ClosesAndFloors) {
 
 // The static sediment releases and the air-water CO2 exchange need services
 // that are not built yet: such configurations are refused by name.
-TEST(Services, MissingServicesAreRefused) {
-  Column col(Options{.layers = 1, .candi = false});
-  auto out = testsupport::Capture([&] { nut::PHOSPHORUSSEDFLUX(col.m, col.ph, col.cells); });
-  EXPECT_TRUE(out.stopped);
-  EXPECT_EQ(out.stopMessage, "PHOSPHORUSSEDFLUX:  the static sediment release of phosphorus is not yet supported");
-  out = testsupport::Capture([&] { nut::CheckChemistryServices(col.m); });
-  EXPECT_NE(out.stopMessage.find("static sediment release"), std::string::npos);
+TEST(Services, StaticReleasesAreRequestedFromTheSediment) {
+  Column col(Options{.layers = 2, .candi = false});
+  peluna_sediment::ConfigureStaticSediment(col.m.sediment, 2, col.m.cols.na3d);
+  auto& sp = col.m.params.sediment;
+  sp.Thetased = 1.08f;
+  sp.Smppo4 = 0.4f, sp.KDOSpo4 = 2.0f;
+  sp.SmpdopL = 0.1f, sp.KDOSdop = 1.0f;
+  sp.Smpnh4 = 0.6f, sp.KDOSnh4 = 2.0f;
+  sp.Smpno3 = 0.3f, sp.KDOSno3 = 1.0f;
+  sp.SmpdonL = 0.2f, sp.KDOSdon = 1.0f;
+  const auto& c = col.m.cols;
+  col.m.WQ3D.a3d(0, c.colDO) = 1.0f;   // DO + NO3 = 2: half the PO4 and NH4 release
+  col.m.WQ3D.a3d(0, c.colNO3) = 1.0f;  // and nitrate's own oxidant is DO alone
+  col.m.WQ3D.a3d(1, c.colDO) = 0.0f;
+  col.T[1] = 10.0f;
+  col.m.sediment.XFlux(c.colPO4) = 0.7f;  // what the last sediment step exchanged
+  col.ph.printStep = true;
+  nut::PHOSPHORUSSEDFLUX(col.m, col.ph, col.cells);
+  nut::NITROGENSEDFLUX(col.m, col.ph, col.cells);
+  const auto& s = col.m.sediment;
+  const float cold = std::pow(1.08f, -10.0f);
+  EXPECT_FLOAT_EQ(s.DissFlux(0, c.colPO4), 0.2f);
+  EXPECT_FLOAT_EQ(s.DissFlux(1, c.colPO4), 0.4f * cold);
+  EXPECT_FLOAT_EQ(s.DissFlux(0, c.colDOP[0]), 0.05f);
+  EXPECT_FLOAT_EQ(s.DissFlux(0, c.colNH4), 0.3f);
+  EXPECT_FLOAT_EQ(s.DissFlux(0, c.colNO3), 0.15f + 0.3f);  // the ammonium-based term with oxygen
+  EXPECT_FLOAT_EQ(s.DissFlux(1, c.colNO3), 0.3f * cold);
+  EXPECT_FLOAT_EQ(s.DissFlux(0, c.colDON[0]), 0.1f);
+  EXPECT_FLOAT_EQ(col.m.nutrients.nut.PO4SedRel.ts, 0.7f);
 
+  // With the layered diagenesis model nothing is requested.
+  Column candi(Options{.layers = 1});
+  nut::PHOSPHORUSSEDFLUX(candi.m, candi.ph, candi.cells);
+  EXPECT_TRUE(candi.m.sediment.DissFluxRates.empty());
+}
+
+TEST(Services, MissingServicesAreRefused) {
+  testsupport::Outcome out;
   Column dic(Options{.layers = 1, .inorganicC = true});
   out = testsupport::Capture([&] { nut::CheckChemistryServices(dic.m); });
   EXPECT_NE(out.stopMessage.find("pCO2"), std::string::npos);

@@ -8,6 +8,7 @@
 
 #include "settling_lake.hpp"
 #include "support/testsupport.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
 
 namespace {
 
@@ -171,13 +172,16 @@ TEST(MigrationAndSettling, MotilePhytoplanktonFollowTheirNitrogenQuota) {
   EXPECT_LT(m.WQ3D.a3d(1, kPHY), 4.0f);
 }
 
-TEST(MigrationAndSettling, AConfiguredSedimentModelIsNotYetReached) {
+TEST(MigrationAndSettling, TheSedimentModelTakesOverTheSettledStores) {
   StepLake s;
-  s.m().config.sedf_name = "sediment.txt";
-  const auto outcome = testsupport::Capture([&] { s.Run(); });
-  EXPECT_TRUE(outcome.stopped);
-  EXPECT_EQ(outcome.stopMessage,
-            "MIGRATIONANDSETTLING:  handing the settled stores to the sediment model is not yet supported");
+  peluna::Model& m = s.m();
+  m.config.sedf_name = "sediment.txt";
+  peluna_sediment::ConfigureStaticSediment(m.sediment, 4, kNA3D);
+  for (int x = 0; x < 4; ++x)
+    for (int c = 1; c <= kNA3D; ++c) m.WQ3D.sed(x, c) = static_cast<float>(10 * x + c);
+  s.Run();
+  for (int x = 0; x < 4; ++x)
+    for (int c = 1; c <= kNA3D; ++c) EXPECT_FLOAT_EQ(m.sediment.Data(x, 1, c), m.WQ3D.sed(x, c)) << x << " " << c;
 }
 
 }  // namespace

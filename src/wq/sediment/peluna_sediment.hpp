@@ -1,0 +1,88 @@
+// The sediment model without diagenesis: the zones and their settled stores,
+// the static release of dissolved substances into the bottom water (a rate at
+// 20 degC under anoxic water, scaled by temperature and suppressed by oxygen)
+// and the exchange that applies the release to the bottom cells.
+//
+// Cells and zones count from 0, columns and sediment variables from 1. The
+// step record's a3d row i belongs to the i-th listed cell.
+#pragma once
+
+#include <span>
+
+#include "wq/core/peluna_model.hpp"
+#include "wq/output/peluna_units.hpp"
+
+namespace peluna_sediment {
+
+// Sets the sediment up for the run (static mode; the layered diagenesis
+// model is refused): zones, stores and the time-series files.
+void ConfigureSediment(peluna::Model& m, peluna_units::Units& units);
+// Opens "Files/Sediment/<name>.SED" for every sediment variable, replacing
+// an existing file, and writes its header and depth row. Stops when a file
+// cannot be opened.
+void SETUPSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units);
+// Writes one row (model time in days, then the layer values) of sediment
+// point `point` to every sediment file; a point out of range or without bed
+// area gives a warning and no rows.
+void OUTPUTSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units, int point, double time);
+
+// Creates the sediment of the static mode: nSedZones zones of one layer, one
+// sediment variable per 3-D column (variable v is column v), every store and
+// rate 0, every substrate type 1.
+void ConfigureStaticSediment(peluna::SedimentState& s, int nSedZones, int na3d);
+
+// Static release of column `col` for the listed cells: clears the column of
+// DissFluxRates, then for every bottom cell sets its zone's rate to
+// Thetased^(T - 20) x rate x K / (K + O(cell)) (O indexed by cell). Zones
+// with no sediment area release nothing. For nitrate the ammonium-based
+// term Thetased^(T - 20) x Smpnh4 x O / (K + O) is added.
+void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col, std::span<const int> cells,
+                       float rate, std::span<const float> O, float K);
+
+// Applies the release of sediment variable v over the step to `values` (the
+// step record's column of v, one entry per listed cell). A loss is cut at
+// what the water holds; in the static mode a gain is cut at what the zone's
+// store holds, and the store is debited by exactly what the water gained.
+void UPDATEBOTTOMWATERCONCS(peluna::Model& m, const peluna::CellPhysics& ph, int v, peluna::StridedView values,
+                            std::span<const int> cells);
+
+// The bed area of every sediment point (the geometry store's SEDAREA): the
+// circle of the layer's fetch less that of the layer below; an area of 0 or
+// less is reported and set to 0.
+void CALCULATESEDIMENTAREA(peluna::Model& m);
+
+// Converts the initial sediment values of the state: the particulate
+// constituents, given as fractions of the sediment mass, become masses per
+// volume of sediment at the bulk density that the composition at sediment
+// point tsPoint gives (also recorded in sedFraction); benthic states are
+// scaled by the bed area; columns with a molar mass end at 0 where there is
+// no bed. Stops when the fractions exceed 100 % or the solids are missing.
+void SEDINITIALCONVERSION(peluna::Model& m, std::span<const float> sedArea, int tsPoint);
+
+// The initial sediment: bed areas, the conversion above and every zone's
+// store, the converted value times the bed area, which the state's settled
+// store takes too.
+void INITIALSEDIMENT(peluna::Model& m, int tsPoint);
+
+// Refuses at set-up a configuration whose sediment needs a service that is
+// not available yet (the layered diagenesis coupling, acid sulfate soils).
+void CheckSedimentServices(const peluna::Model& m);
+
+// Sets the substrate type of every zone from the state's SUBSTRATE column,
+// truncated toward zero.
+void DEFINESEDIMENTSUBSTRATE(peluna::Model& m);
+
+// The sediment's share of a water-quality step (step 1 is the first of the
+// run): applies the release rates to the bottom water of the listed cells
+// (the step record's a3d holds new values, row i for cells[i]), records the
+// exchange at the time-series cell and as a water-column mean, adds the
+// step's settled changes to the zones' stores and hands the stores back to
+// the step record as changes of the state's settled store.
+void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                std::span<const int> sedPoints, int step);
+
+// Copies the settled matter of the state into layer 1 of every zone: sediment
+// variable v takes the state's settled store of its own column SedColMap(v).
+void UPDATESEDIMENTDATAARRAY(peluna::Model& m);
+
+}  // namespace peluna_sediment

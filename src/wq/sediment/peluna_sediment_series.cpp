@@ -1,0 +1,108 @@
+// The sediment's set-up and its time series: one file per sediment variable
+// under Files/Sediment/, a row of the layer values of one sediment point per
+// output time.
+#include <cstddef>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
+
+namespace peluna_sediment {
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+// Values beyond this many per line continue on the next, which starts again
+// with the wide first field.
+constexpr int kValuesPerLine = 100;
+
+// A row: first in a 13.5 field, then the values (13.4 or 11.4 wide), a new
+// line after every kValuesPerLine values, whose first value again takes the
+// 13.5 field.
+void AppendRow(std::string& out, double first, std::span<const float> values, int width) {
+  out.clear();
+  ffmt::AppendE(out, first, 13, 5);
+  int onLine = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (onLine == kValuesPerLine) {
+      out += '\n';
+      ffmt::AppendE(out, values[i], 13, 5);
+      onLine = 0;
+      continue;
+    }
+    ffmt::AppendE(out, values[i], width, 4);
+    ++onLine;
+  }
+  out += '\n';
+}
+
+std::string Trimmed(const std::string& s) {
+  const auto end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+}  // namespace
+
+void ConfigureSediment(peluna::Model& m, peluna_units::Units& units) {
+  if (m.config.pmode) zlt::Out() << "    Configuring sediment...\n";
+  CheckSedimentServices(m);
+  ConfigureStaticSediment(m.sediment, m.grid.sgrids, m.cols.na3d);
+  SETUPSEDIMENTTSFILES(m, units);
+  zlt::Out() << "    Sediment configured OK\n\n";
+}
+
+void SETUPSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units) {
+  auto& s = m.sediment;
+  s.sedTSUnit.assign(At(s.na3d), -1);
+  std::string row;
+  std::vector<float> depths(At(s.nSedLayers), 1.0f);  // the static layer
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int col = s.ColumnOf(v);
+    const std::string name = "Files/Sediment/" + Trimmed(m.ident.iden3D[At(col - 1)].name) + ".SED";
+    const auto id = units.Id(name);
+    if (units.Open(id, peluna_units::Mode::Replace) != 0) {
+      zlt::Out() << " SetupSedimentTSFiles(): Error on attempt to open SED var file:" << ffmt::LeftIn(name, 30)
+                 << "\n   Make sure the directory ./Files/Sediment/ exists\n";
+      zlt::Stop(" STOPPING!");
+    }
+    s.sedTSUnit[At(col - 1)] = id.index;
+    units.Write(id, "%! PELUNA Sediment Time Series File: " + ffmt::RightIn(ffmt::LeftIn(name, 30), 40) + "\n");
+    units.Write(id, "%!   1st column is time, remainder " + ffmt::I(s.nSedLayers, 3) +
+                        " columns correspond to each sed layer\n");
+    units.Write(id, "%!   1st row is layer depths (cm)\n");
+    AppendRow(row, 0.0, depths, 11);
+    units.Write(id, row);
+  }
+  s.seriesRow.reserve(At(13 * (s.nSedLayers + 2)));
+}
+
+void OUTPUTSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units, int point, double time) {
+  auto& s = m.sediment;
+  const auto& area = m.grid.DWQ.SEDAREA;
+  if (m.debug.file) {
+    peluna::DebugLine(m.debug, "    Sediment TS Output ... " + ffmt::I(point + 1, 5));
+    peluna::DebugLine(m.debug, "");
+  }
+  if (point < 0 || point >= m.grid.sgrids || At(point) >= area.size() || !(area[At(point)] > 0.0f)) {
+    const std::string line = "WARNING: Sediment output TS point invalid or has zero area; " + ffmt::I(point + 1, 5);
+    zlt::Out() << line << "\n\n";
+    peluna::DebugLine(m.debug, line);
+    peluna::DebugLine(m.debug, "");
+    return;
+  }
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int col = s.ColumnOf(v);
+    const std::span<const float> values(&s.Data(point, 1, v), At(s.nSedLayers));
+    AppendRow(s.seriesRow, time, values, 13);
+    units.Write(peluna_units::UnitId{s.sedTSUnit[At(col - 1)]}, s.seriesRow);
+  }
+  if (m.debug.file) {
+    peluna::DebugLine(m.debug, "    Sediment TS Output OK ");
+    peluna::DebugLine(m.debug, "");
+  }
+}
+
+}  // namespace peluna_sediment

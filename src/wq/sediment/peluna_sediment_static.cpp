@@ -1,0 +1,207 @@
+// Static sediment: zones of one layer, the release at fixed rates that follow
+// temperature and oxygen, and its exchange with the bottom water.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include "common/console.hpp"
+#include "common/stop.hpp"
+
+#include "wq/sediment/peluna_sediment.hpp"
+
+namespace peluna_sediment {
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+bool IsBottom(const peluna::CellPhysics& ph, int cell) {
+  const int z = ph.BOT2SED[At(cell)];
+  return z >= 0 && ph.SED2BOT[At(z)] == cell;
+}
+
+// Oxygen inhibition K / (K + O). Water free of oxygen with no half-saturation
+// (K + O = 0) is anoxic: the full release.
+float Inhibition(float K, float O) {
+  const float s = K + O;
+  return s != 0.0f ? K / s : 1.0f;
+}
+// Its complement O / (K + O), 0 under the same condition.
+float Promotion(float K, float O) {
+  const float s = K + O;
+  return s != 0.0f ? O / s : 0.0f;
+}
+
+// Weighted mean of one step-record column over the listed cells: by volume
+// under the lake model, by thickness under the other drivers; 0 without
+// water.
+float ColumnMean(peluna::Model& m, const peluna::CellPhysics& ph, peluna::StridedView values,
+                 std::span<const int> cells) {
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  double sum = 0.0, weight = 0.0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::size_t c = At(cells[i]);
+    const double w = lake ? static_cast<double>(ph.DZ[c]) * ph.planArea[c] : static_cast<double>(ph.DZ[c]);
+    if (!(w > 0.0)) continue;
+    sum += w * values[i];
+    weight += w;
+  }
+  return weight > 0.0 ? static_cast<float>(sum / weight) : 0.0f;
+}
+
+bool IsEggColumn(const peluna::Model& m, int col) {
+  for (const int e : m.cols.colEgg)
+    if (e == col) return true;
+  return false;
+}
+
+}  // namespace
+
+void CheckSedimentServices(const peluna::Model& m) {
+  constexpr std::string_view kRoutine = "WQ_configuration";
+  if (m.sw.simCANDI) {
+    zlt::Stop(std::string(kRoutine) + ":  the layered diagenesis model of the sediment is not yet supported");
+  }
+  if (m.sw.simASS) zlt::Stop(std::string(kRoutine) + ":  acid sulfate soils are not yet supported");
+}
+
+void DEFINESEDIMENTSUBSTRATE(peluna::Model& m) {
+  auto& s = m.sediment;
+  const int sc = m.cols.SedColumnOf(m.cols.colSUBSTRATE);
+  for (int z = 0; z < s.nSedZones; ++z) s.SubstrateType[At(z)] = static_cast<int>(m.WQ3D.sed(z, sc));
+}
+
+void ConfigureStaticSediment(peluna::SedimentState& s, int nSedZones, int na3d) {
+  s.nSedZones = nSedZones;
+  s.nSedLayers = 1;
+  s.nSedVars = na3d;
+  s.sedVarFirst = 1;
+  s.sedVarLast = na3d;
+  s.na3d = na3d;
+  s.SubstrateType.assign(At(nSedZones), 1);
+  s.DissFluxRates.assign(At(nSedZones) * At(na3d), 0.0f);
+  s.XSedFlux.assign(At(na3d), 0.0f);
+  s.XSedFluxi.assign(At(na3d), 0.0f);
+  s.SedimentData.assign(At(nSedZones) * At(na3d), 0.0f);
+  s.SedColMap.resize(At(na3d));
+  for (int v = 1; v <= na3d; ++v) s.SedColMap[At(v - 1)] = v;
+}
+
+void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col, std::span<const int> cells,
+                       float rate, std::span<const float> O, float K) {
+  auto& s = m.sediment;
+  if (m.debug.file) {
+    char line[64];
+    std::snprintf(line, sizeof line, "      Calculating static dissolved sediment flux ...%3d", col);
+    peluna::DebugLine(m.debug, line);
+  }
+  for (int z = 0; z < s.nSedZones; ++z) s.DissFlux(z, col) = 0.0f;
+  const float theta = m.params.sediment.Thetased;
+  const bool nitrate = col == m.cols.colNO3;
+  const float smpnh4 = m.params.sediment.Smpnh4;
+  for (const int cell : cells) {
+    if (!IsBottom(ph, cell)) continue;
+    const int z = ph.BOT2SED[At(cell)];
+    if (!(ph.sedArea[At(z)] > 0.0f)) continue;  // no sediment: no release
+    const float f = std::pow(theta, ph.temperature[At(cell)] - 20.0f);
+    const float o = O[At(cell)];
+    float flux = f * rate * Inhibition(K, o);
+    if (nitrate) flux += f * smpnh4 * Promotion(K, o);
+    s.DissFlux(z, col) = flux;
+  }
+}
+
+void UPDATEBOTTOMWATERCONCS(peluna::Model& m, const peluna::CellPhysics& ph, int v, peluna::StridedView values,
+                            std::span<const int> cells) {
+  auto& s = m.sediment;
+  const int col = s.ColumnOf(v);
+  const bool chargeBalance = s.colCHGBAL != 0 && col == s.colCHGBAL;
+  if (!chargeBalance && m.ident.iden3D[At(col - 1)].MolWeight == 0.0f) return;
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  const bool staticMode = !m.sw.simCANDI;
+  const float dt = m.run.DTday;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const int cell = cells[i];
+    if (!IsBottom(ph, cell)) continue;
+    const int z = ph.BOT2SED[At(cell)];
+    const float dz = ph.DZ[At(cell)];
+    // Under the lake model the sediment covers a fraction of the layer's
+    // plan area; other drivers exchange through the sediment area itself.
+    const float area = lake ? ph.planArea[At(cell)] : ph.sedArea[At(z)];
+    float frac = 1.0f;
+    if (lake) frac = area > 0.0f ? std::fmax(ph.sedArea[At(z)] / area, 0.0f) : 0.0f;
+    float d = dz > 0.0f ? frac * dt * s.DissFlux(z, col) / dz : 0.0f;
+    float& value = values[i];
+    if (d < 0.0f && value < -d) d = -value;
+    if (chargeBalance && d > 1.0f) d = 1.0f;
+    if (staticMode) {
+      float& store = s.Data(z, 1, v);
+      float a = d * dz * area;
+      if (store < a) a = store;
+      d = (area > 0.0f && dz > 0.0f) ? a / (area * dz) : 0.0f;
+      value += d;
+      store -= d * area * dz;
+    } else {
+      value += d;
+    }
+  }
+}
+
+void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                std::span<const int> /*sedPoints: for the sediment processes still to come*/, int step) {
+  using Clock = std::chrono::steady_clock;
+  auto& s = m.sediment;
+  if (m.config.pmode && ph.printStep) zlt::Out() << "    Sediment\n";
+  if (step == 1 && m.sw.simSubstrate) DEFINESEDIMENTSUBSTRATE(m);
+  const auto start = Clock::now();
+  peluna::DebugLine(m.debug, "    Sediment");
+
+  std::fill(s.XSedFlux.begin(), s.XSedFlux.end(), 0.0f);
+  std::fill(s.XSedFluxi.begin(), s.XSedFluxi.end(), 0.0f);
+  const int ts = ph.tsPos;
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int col = s.ColumnOf(v);
+    if (m.ident.iden3D[At(col - 1)].kindFlag != peluna::kDissolved) continue;
+    auto values = m.WQ3F.a3d.Column(col);
+    const float before = values[At(ts)];
+    const float meanBefore = m.config.itsf ? ColumnMean(m, ph, values, cells) : 0.0f;
+    UPDATEBOTTOMWATERCONCS(m, ph, v, values, cells);
+    s.XFlux(col) = values[At(ts)] - before;
+    if (m.config.itsf) s.XFluxi(col) = ColumnMean(m, ph, values, cells) - meanBefore;
+  }
+
+  // The step's settled changes: every column's, or with eggs only the egg
+  // columns'. A store gives up no more than it holds.
+  const int points = s.nSedZones;
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int col = s.ColumnOf(v);
+    if (m.sw.simEggs && !IsEggColumn(m, col)) continue;
+    const int sc = m.cols.SedColumnOf(col);
+    for (int p = 0; p < points; ++p) s.Data(p, 1, v) = std::fmax(s.Data(p, 1, v) + m.WQ3F.sed(p, sc), 0.0f);
+  }
+  // Handed back as the change of the state's settled store.
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
+    for (int p = 0; p < points; ++p) m.WQ3F.sed(p, sc) = s.Data(p, 1, v) - m.WQ3D.sed(p, sc);
+  }
+
+  if (m.debug.file) {
+    m.debug.sedimentTime = std::chrono::duration<float>(Clock::now() - start).count();
+    peluna::DebugLine(m.debug, "    Sediment module completed OK");
+    peluna::DebugLine(m.debug, "");
+  }
+}
+
+void UPDATESEDIMENTDATAARRAY(peluna::Model& m) {
+  auto& s = m.sediment;
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
+    for (int p = 0; p < s.nSedZones; ++p) s.Data(p, 1, v) = m.WQ3D.sed(p, sc);
+  }
+  peluna::DebugLine(m.debug, "    Sediment module data array updated OK");
+}
+
+}  // namespace peluna_sediment

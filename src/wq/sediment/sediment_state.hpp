@@ -1,0 +1,65 @@
+// The sediment under the water column: one zone under every bottom cell, the
+// settled matter of each zone, the release-rate table through which every
+// sediment process reaches the bottom water, and the exchange of the last
+// step for the diagnostics of the chemistry.
+//
+// Static mode: one layer per zone, sediment variable v (1 .. na3d) is 3-D
+// column v. Zones count from 0; columns and sediment variables keep their
+// 1-based numbers and are reached through the accessors below.
+//
+// Convention of the stores: SedimentData holds amounts per zone (mass,
+// concentration x m^3), a copy of the state's settled store kept in step with
+// it. The step record's settled entries hold changes over the step (amounts,
+// resuspension as a debit); the sediment step adds them to SedimentData,
+// clamping the store (never the change) at 0, and hands the difference back,
+// so a store neither doubles nor goes negative.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace peluna {
+
+struct SedimentState {
+  int nSedZones = 0;
+  int nSedLayers = 0;
+  int nSedVars = 0;
+  int sedVarFirst = 1;
+  int sedVarLast = 0;
+  int na3d = 0;
+  int colCHGBAL = 0;  // 3-D column of the charge imbalance of the geochemistry; 0: none
+
+  std::vector<int> SubstrateType;   // per zone, 1 until the first step
+  std::vector<float> DissFluxRates; // zone x column: release per m^2 of sediment per day, + into the water
+  std::vector<float> XSedFlux;      // per column: exchange of the last step at the time-series cell
+  std::vector<float> XSedFluxi;     // per column: exchange of the last step, weighted water-column mean
+  std::vector<float> SedimentData;  // zone x layer x variable
+  std::vector<int> SedColMap;       // per sediment variable: its 3-D column (1-based)
+  std::vector<int> sedTSUnit;       // per column: the output file of its time series (registry index)
+  std::string seriesRow;            // one row of a time series, reused
+  std::array<float, 6> ssFraction{};  // share of each suspended-solids group in the sediment's solids
+
+  float& DissFlux(int zone, int column) { return DissFluxRates[FluxIndex(zone, column)]; }
+  float DissFlux(int zone, int column) const { return DissFluxRates[FluxIndex(zone, column)]; }
+  float& Data(int zone, int layer, int v) { return SedimentData[DataIndex(zone, layer, v)]; }
+  float Data(int zone, int layer, int v) const { return SedimentData[DataIndex(zone, layer, v)]; }
+  int ColumnOf(int v) const { return SedColMap[static_cast<std::size_t>(v - sedVarFirst)]; }
+  float& XFlux(int column) { return XSedFlux[static_cast<std::size_t>(column - 1)]; }
+  float& XFluxi(int column) { return XSedFluxi[static_cast<std::size_t>(column - 1)]; }
+
+ private:
+  std::size_t FluxIndex(int zone, int column) const {
+    return static_cast<std::size_t>(zone) * static_cast<std::size_t>(na3d) + static_cast<std::size_t>(column - 1);
+  }
+  // layer is 1-based (layer 1 on top), as the diagenesis nodes are numbered.
+  std::size_t DataIndex(int zone, int layer, int v) const {
+    return (static_cast<std::size_t>(zone) * static_cast<std::size_t>(nSedLayers) +
+            static_cast<std::size_t>(layer - 1)) *
+               static_cast<std::size_t>(nSedVars) +
+           static_cast<std::size_t>(v - sedVarFirst);
+  }
+};
+
+}  // namespace peluna

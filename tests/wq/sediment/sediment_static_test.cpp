@@ -1,0 +1,291 @@
+// The static sediment: release rates from temperature and oxygen, and the
+// exchange of the release with the bottom water, which conserves mass
+// between the water and the sediment store.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "common/stop.hpp"
+#include "wq/core/peluna_model.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
+
+namespace {
+
+// A column of `n` cells under the lake model, cell 0 at the bottom; every
+// cell is a sediment point of its own (as under the lake model), so every
+// cell is the bottom cell of its zone. Column 1 is oxygen, 2 ammonium,
+// 3 nitrate, 4 a particulate column.
+struct StaticSediment {
+  peluna::Model m;
+  std::vector<int> cells;
+  std::vector<float> T, DZ, area, sedArea, O;
+  std::vector<int> bot2sed, sed2bot;
+  peluna::CellPhysics ph;
+
+  explicit StaticSediment(int n = 2) {
+    m.cols.na3d = 4;
+    m.cols.colDO = 1;
+    m.cols.colNH4 = 2;
+    m.cols.colNO3 = 3;
+    m.cols.sedColumn = {1, 2, 3, 4};
+    m.ident.iden3D.resize(4);
+    for (auto& id : m.ident.iden3D) id.MolWeight = 1.0f;
+    m.ident.iden3D[3].kindFlag = peluna::kParticulate;
+    m.run.DriverID = peluna::kDriverTOVRAL;
+    m.run.DT = 86400.0f;
+    m.run.DTday = 1.0f;
+    m.params.sediment.Thetased = 1.08f;
+    m.WQ3D.sed.Allocate(n, 4);
+    m.WQ3F.a3d.Allocate(n, 4);
+    m.WQ3F.sed.Allocate(n, 4);
+    peluna_sediment::ConfigureStaticSediment(m.sediment, n, 4);
+
+    cells.resize(static_cast<std::size_t>(n));
+    std::iota(cells.begin(), cells.end(), 0);
+    bot2sed = sed2bot = cells;
+    T.assign(cells.size(), 20.0f);
+    DZ.assign(cells.size(), 2.0f);
+    area.assign(cells.size(), 100.0f);
+    sedArea = area;
+    O.assign(cells.size(), 0.0f);
+    ph.temperature = T;
+    ph.DZ = DZ;
+    ph.planArea = area;
+    ph.sedArea = sedArea;
+    ph.BOT2SED = bot2sed;
+    ph.SED2BOT = sed2bot;
+  }
+
+  float Rate(int col, float rate, float K, int zone = 0) {
+    peluna_sediment::GETSTATICSEDFLUX2(m, ph, col, cells, rate, O, K);
+    return m.sediment.DissFlux(zone, col);
+  }
+  void Exchange(int v) {
+    peluna_sediment::UPDATEBOTTOMWATERCONCS(m, ph, v, m.WQ3F.a3d.Column(v), cells);
+  }
+};
+
+TEST(StaticRelease, FollowsTemperatureAndOxygen) {
+  struct Case {
+    float T, O, K, factor;
+  };
+  const Case cases[] = {
+      {20.0f, 0.0f, 2.0f, 1.0f},          // anoxic: the full rate
+      {20.0f, 2.0f, 2.0f, 0.5f},          // O = K: half
+      {10.0f, 0.0f, 2.0f, 0.46319349f},   // 1.08^-10
+      {20.0f, 0.0f, 0.0f, 1.0f},          // K + O = 0 is anoxic water
+      {20.0f, 6.0f, 0.0f, 0.0f},          // no half-saturation: oxygen stops it
+  };
+  for (const auto& c : cases) {
+    StaticSediment s;
+    s.T[0] = c.T;
+    s.O[0] = c.O;
+    EXPECT_NEAR(s.Rate(2, 3.0f, c.K), 3.0f * c.factor, 1e-5f) << "T " << c.T << " O " << c.O << " K " << c.K;
+  }
+  StaticSediment s;
+  EXPECT_FLOAT_EQ(s.Rate(2, -0.7f, 1.0f), -0.7f);  // uptake stays negative
+}
+
+TEST(StaticRelease, NitrateAddsTheAmmoniumTermAsOxygenRises) {
+  StaticSediment s;
+  s.m.params.sediment.Smpno3 = 0.2f;
+  s.m.params.sediment.Smpnh4 = 0.4f;
+  s.O[0] = 1.5f;
+  EXPECT_NEAR(s.Rate(3, 0.2f, 1.5f), 1.5f * 0.2f, 1e-6f);
+  // The same constants for another column add nothing.
+  EXPECT_NEAR(s.Rate(2, 0.2f, 1.5f), 0.1f, 1e-6f);
+}
+
+TEST(StaticRelease, ZonesWithoutSedimentOrOutsideTheListReleaseNothing) {
+  StaticSediment s(3);
+  s.sedArea[1] = 0.0f;
+  s.m.sediment.DissFlux(2, 2) = 9.0f;  // stale rate of a previous step
+  const std::vector<int> listed = {0, 1};
+  peluna_sediment::GETSTATICSEDFLUX2(s.m, s.ph, 2, listed, 1.0f, s.O, 1.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.DissFlux(0, 2), 1.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.DissFlux(1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.DissFlux(2, 2), 0.0f);
+}
+
+TEST(StaticRelease, OnlyTheBottomCellOfAZoneReleases) {
+  // Two cells over one zone whose bottom cell is cell 0.
+  StaticSediment s(2);
+  s.bot2sed = {0, 0};
+  s.sed2bot = {0, 0};
+  s.ph.BOT2SED = s.bot2sed;
+  s.ph.SED2BOT = s.sed2bot;
+  s.O[1] = 1.0e6f;  // the upper cell's oxygen must not count
+  EXPECT_FLOAT_EQ(s.Rate(2, 1.0f, 1.0f), 1.0f);
+}
+
+// Water and sediment together keep the mass the exchange moves.
+float Total(StaticSediment& s, int v) {
+  float total = 0.0f;
+  for (int c : s.cells) {
+    total += s.m.WQ3F.a3d(c, v) * s.DZ[static_cast<std::size_t>(c)] * s.area[static_cast<std::size_t>(c)];
+    total += s.m.sediment.Data(c, 1, v);
+  }
+  return total;
+}
+
+TEST(BottomExchange, MovesTheReleaseFromTheStoreIntoTheWater) {
+  struct Case {
+    float store, rate, water;  // store per m^2 of layer area; rate per day
+    float gain;                // expected change of the water
+  };
+  const Case cases[] = {
+      {10.0f, 0.5f, 1.0f, 0.25f},   // dz 2 m: 0.5 / 2
+      {0.1f, 0.5f, 1.0f, 0.05f},    // the store holds less than the release
+      {0.0f, -4.0f, 1.0f, -1.0f},   // uptake beyond the water: cut at what it holds
+      {0.0f, -0.5f, 1.0f, -0.25f},  // uptake into an empty store
+  };
+  for (const auto& c : cases) {
+    StaticSediment s(1);
+    s.m.sediment.Data(0, 1, 2) = c.store * s.area[0];
+    s.m.sediment.DissFlux(0, 2) = c.rate;
+    s.m.WQ3F.a3d(0, 2) = c.water;
+    const float before = Total(s, 2);
+    s.Exchange(2);
+    EXPECT_NEAR(s.m.WQ3F.a3d(0, 2), c.water + c.gain, 1e-6f) << c.store << " " << c.rate;
+    EXPECT_GE(s.m.sediment.Data(0, 1, 2), 0.0f);
+    EXPECT_NEAR(Total(s, 2), before, 1e-4f * before);
+  }
+}
+
+TEST(BottomExchange, SedimentCoveringPartOfTheLayerReleasesInProportion) {
+  StaticSediment s(1);
+  s.sedArea[0] = 25.0f;
+  s.m.sediment.Data(0, 1, 2) = 1000.0f;
+  s.m.sediment.DissFlux(0, 2) = 0.5f;
+  s.Exchange(2);
+  EXPECT_NEAR(s.m.WQ3F.a3d(0, 2), 0.0625f, 1e-7f);  // 25/100 x 0.5 / 2
+  EXPECT_NEAR(s.m.sediment.Data(0, 1, 2), 1000.0f - 0.0625f * 200.0f, 1e-3f);
+}
+
+TEST(BottomExchange, ColumnsWithoutMolarMassOrCellsWithoutWaterAreLeftAlone) {
+  StaticSediment s(1);
+  s.m.ident.iden3D[1].MolWeight = 0.0f;
+  s.m.sediment.Data(0, 1, 2) = 100.0f;
+  s.m.sediment.DissFlux(0, 2) = 0.5f;
+  s.Exchange(2);
+  EXPECT_FLOAT_EQ(s.m.WQ3F.a3d(0, 2), 0.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 2), 100.0f);
+
+  s.m.ident.iden3D[1].MolWeight = 1.0f;
+  s.DZ[0] = 0.0f;
+  s.Exchange(2);
+  EXPECT_FLOAT_EQ(s.m.WQ3F.a3d(0, 2), 0.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 2), 100.0f);
+}
+
+TEST(SedimentDataArray, TakesTheStoreOfEachVariablesOwnColumn) {
+  StaticSediment s(2);
+  // The settled store keeps its columns in another order than the 3-D state.
+  s.m.cols.sedColumn = {4, 3, 2, 1};
+  for (int p = 0; p < 2; ++p)
+    for (int c = 1; c <= 4; ++c) s.m.WQ3D.sed(p, c) = 10.0f * static_cast<float>(p) + static_cast<float>(c);
+  peluna_sediment::UPDATESEDIMENTDATAARRAY(s.m);
+  for (int p = 0; p < 2; ++p)
+    for (int v = 1; v <= 4; ++v)
+      EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, v), 10.0f * static_cast<float>(p) + static_cast<float>(5 - v));
+}
+
+// Two cells over one zone (cell 0 at the bottom), ammonium released at 0.5
+// per day from a full store, particulate column 4 resuspended.
+struct StepFixture : StaticSediment {
+  StepFixture() : StaticSediment(2) {
+    bot2sed = {0, 0};
+    sed2bot = {0, 0};
+    ph.BOT2SED = bot2sed;
+    ph.SED2BOT = sed2bot;
+    m.sediment.nSedZones = 1;  // one zone under both cells
+    m.sediment.SubstrateType.resize(1);
+    m.sediment.DissFluxRates.resize(4);
+    m.sediment.SedimentData.resize(4);
+    m.config.itsf = true;
+    for (int c = 1; c <= 4; ++c) {
+      m.WQ3D.sed(0, c) = 50.0f * static_cast<float>(c);
+      m.sediment.Data(0, 1, c) = m.WQ3D.sed(0, c);
+      for (int k = 0; k < 2; ++k) m.WQ3F.a3d(k, c) = 1.0f;
+    }
+    m.sediment.DissFlux(0, 2) = 0.5f;
+  }
+  void Step(int step = 2) { peluna_sediment::DOSEDIMENT(m, ph, cells, cells, step); }
+  // The state's settled store once the step record is applied.
+  float Settled(int c) { return m.WQ3D.sed(0, c) + m.WQ3F.sed(0, c); }
+};
+
+TEST(SedimentStep, ReleaseKeepsTheMassOfWaterAndSediment) {
+  StepFixture s;
+  const float water = s.m.WQ3F.a3d(0, 2) * 200.0f + s.m.WQ3F.a3d(1, 2) * 200.0f;
+  const float before = water + s.Settled(2);
+  s.Step();
+  EXPECT_NEAR(s.m.WQ3F.a3d(0, 2), 1.25f, 1e-6f);  // the bottom cell gains 0.5 / 2
+  EXPECT_FLOAT_EQ(s.m.WQ3F.a3d(1, 2), 1.0f);
+  const float after = (s.m.WQ3F.a3d(0, 2) + s.m.WQ3F.a3d(1, 2)) * 200.0f + s.Settled(2);
+  EXPECT_NEAR(after, before, 1e-5f * before);
+  EXPECT_NEAR(s.Settled(2), 100.0f - 50.0f, 1e-4f);
+  // The exchange at the time-series cell (cell 0) and as a volume mean.
+  EXPECT_NEAR(s.m.sediment.XFlux(2), 0.25f, 1e-6f);
+  EXPECT_NEAR(s.m.sediment.XFluxi(2), 0.125f, 1e-6f);
+  EXPECT_FLOAT_EQ(s.m.sediment.XFlux(4), 0.0f);  // particulate: not exchanged
+}
+
+TEST(SedimentStep, SettledChangesAreAddedOnceAndDebitsDepleteTheStore) {
+  StepFixture s;
+  s.m.WQ3F.sed(0, 1) = 30.0f;    // settled in the step
+  s.m.WQ3F.sed(0, 4) = -80.0f;   // resuspended
+  s.m.WQ3F.sed(0, 3) = -500.0f;  // more than the store holds
+  s.Step();
+  EXPECT_FLOAT_EQ(s.Settled(1), 80.0f);
+  EXPECT_FLOAT_EQ(s.Settled(4), 120.0f);
+  EXPECT_FLOAT_EQ(s.Settled(3), 0.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 4), 120.0f);
+  // A second step without change leaves the stores as they are.
+  for (int c = 1; c <= 4; ++c) {
+    s.m.WQ3D.sed(0, c) = s.Settled(c);
+    s.m.WQ3F.sed(0, c) = 0.0f;
+  }
+  s.m.sediment.DissFlux(0, 2) = 0.0f;
+  s.Step(3);
+  for (int c = 1; c <= 4; ++c) EXPECT_FLOAT_EQ(s.m.WQ3F.sed(0, c), 0.0f) << c;
+}
+
+TEST(SedimentStep, WithEggsOnlyTheEggColumnsAccumulate) {
+  StepFixture s;
+  s.m.sw.simEggs = true;
+  s.m.cols.colEgg = {4};
+  s.m.WQ3F.sed(0, 1) = 30.0f;
+  s.m.WQ3F.sed(0, 4) = 30.0f;
+  s.Step();
+  EXPECT_FLOAT_EQ(s.Settled(1), 50.0f);
+  EXPECT_FLOAT_EQ(s.Settled(4), 230.0f);
+}
+
+TEST(SedimentStep, FirstStepSetsTheSubstrate) {
+  StepFixture s;
+  s.m.sw.simSubstrate = true;
+  s.m.cols.colSUBSTRATE = 3;
+  s.m.WQ3D.sed(0, 3) = 2.9f;
+  s.Step(2);
+  EXPECT_EQ(s.m.sediment.SubstrateType[0], 1);
+  s.Step(1);
+  EXPECT_EQ(s.m.sediment.SubstrateType[0], 2);
+  s.m.WQ3D.sed(0, 3) = -0.5f;
+  peluna_sediment::DEFINESEDIMENTSUBSTRATE(s.m);
+  EXPECT_EQ(s.m.sediment.SubstrateType[0], 0);
+}
+
+TEST(SedimentStep, ServicesStillToComeAreRefusedAtSetUp) {
+  peluna::Model m;
+  EXPECT_NO_THROW(peluna_sediment::CheckSedimentServices(m));
+  m.sw.simCANDI = true;
+  EXPECT_THROW(peluna_sediment::CheckSedimentServices(m), zlt::StopError);
+  m.sw.simCANDI = false;
+  m.sw.simASS = true;
+  EXPECT_THROW(peluna_sediment::CheckSedimentServices(m), zlt::StopError);
+}
+
+}  // namespace
