@@ -64,6 +64,12 @@ void WQ_initial(peluna::Model& model, int xn, int yn, int zn, float DT, float st
 // stops the run.
 void SetTimeSteps(peluna::Model& model, float DT, float start, float latitude);
 
+// The state WQ3D over the mapped grid: a3d, sed and tot keep the values of
+// a table the driver has already shaped as needed (a restart), the
+// exchange buffer is always made anew and cleared. With the print switch
+// on, the bounds of a3d, sed and tot are reported.
+void AllocateState(peluna::Model& model);
+
 // Whether step `step` (1, 2, ...) prints the time series: a multiple of the
 // interval. An interval of 0 (or below) means no time series.
 inline bool IsTimeSeriesStep(int step, int tsInterval) { return tsInterval > 0 && step % tsInterval == 0; }

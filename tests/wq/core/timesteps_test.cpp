@@ -105,3 +105,35 @@ TEST(WaterQualityTimeSteps, StepBelowOneSecondStops) {
     EXPECT_NE(out.out.find("is below one second"), std::string::npos);
   }
 }
+
+TEST(WaterQualityState, ShapedOverTheGridAndKeptOnRestart) {
+  peluna::Model m;
+  m.grid.ngrids = 3;
+  m.grid.sgrids = 3;
+  m.grid.bgrids = 1;
+  m.cols.na3d = 4;
+  m.cols.na2d = 2;
+  m.cols.nbufcols = 5;
+  m.derived.ntot = 0;
+  m.config.pmode = true;
+  // A restarting driver filled a3d already; buf is always cleared.
+  m.WQ3D.a3d.Allocate(3, 4);
+  m.WQ3D.a3d(2, 4) = 7.0f;
+  m.WQ3D.buf.Allocate(1, 5);
+  m.WQ3D.buf(0, 5) = 1.0f;
+  const auto out = Capture([&] { pm::AllocateState(m); });
+  EXPECT_EQ(out.out,
+            "     WQ3D%a3d:\n"
+            "        Row:  LBOUND = 1   UBOUND = 3\n"
+            "        Col:  LBOUND = 1   UBOUND = 4\n"
+            "     WQ3D%sed:\n"
+            "        Row:  LBOUND = 1   UBOUND = 3\n"
+            "        Col:  LBOUND = 1   UBOUND = 6\n"
+            "     WQ3D%tot:\n"
+            "        Row:  LBOUND = 1   UBOUND = 3\n"
+            "        Col:  LBOUND = 1   UBOUND = 0\n");
+  EXPECT_FLOAT_EQ(m.WQ3D.a3d(2, 4), 7.0f);
+  EXPECT_FLOAT_EQ(m.WQ3D.buf(0, 5), 0.0f);
+  EXPECT_EQ(m.WQ3D.tot.firstCol(), 5);
+  EXPECT_EQ(m.WQ3D.sed.cols(), 6);
+}
