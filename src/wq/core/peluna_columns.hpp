@@ -129,6 +129,16 @@ struct Columns {
 struct DerivedSelection {
   int ntot = 0;
   std::vector<std::string> tot_lookup;
+  // Fixed by the initialisation: the source of each selected output (its
+  // code, an index into the dispatcher's table), work storage of one value
+  // per cell and the cells 0 .. ngrids - 1 for the light queries.
+  std::vector<int> source;
+  std::vector<float> values;
+  std::vector<int> cells;
+  // The model time at which the accumulated outputs were last read and
+  // cleared; a second evaluation at the same time keeps their values.
+  double accumulatedAt = -1.0e300;
+  bool accumulatedRead = false;
 };
 
 // Names of the chemistry blocks (10-character keywords) that the geochemistry

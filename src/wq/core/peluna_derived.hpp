@@ -16,8 +16,18 @@ namespace peluna_derived {
 // keeps; with the print switch on, "ntot = " follows.
 void checkForDerivedOutput(peluna::Model& model, std::span<const std::string> symbols);
 
-// Fills the derived-output columns of the state. The derived values are not
-// yet supported: a run that reaches it stops with that message.
+// Ties each selected symbol to its source and sizes the work storage
+// (ngrids must be final), then lets the nutrient and carbon cycles create
+// the sums of their selected rate outputs. An output whose module does not
+// provide it yet, and geochemical outputs, stop the run as not yet
+// supported.
+void SetupDerivedOutputs(peluna::Model& model);
+
+// Fills every selected derived-output column of WQ3D%tot, one value per
+// cell, in the order of the selection. Rate outputs are the sums since
+// their last reading and are cleared when read; a second evaluation at the
+// same model time (the lake's second call before its profiles) keeps the
+// sums read by the first. A symbol that nobody computes stops the run.
 void CALCDERIVEDVALUES(peluna::Model& model);
 
 }  // namespace peluna_derived

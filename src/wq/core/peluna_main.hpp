@@ -55,6 +55,25 @@ class XZArray {
 void WQ_initial(peluna::Model& model, int xn, int yn, int zn, float DT, float start, float latitude, float altitude,
                 const XZArray& geometry, const XZArray& xSpacing, const XZArray& ySpacing, const XZArray& DZ);
 
+// The time step and the intervals of the run: DT [s] and the start date
+// are kept; the print and time-series intervals are raised to one step
+// (warning on standard output and in the configuration report), then the
+// time-series interval in steps, the phytoplankton sediment survival in
+// steps, the steps to the first midnight and the geochemistry interval
+// follow. Conversions of large ratios saturate. A step below one second
+// stops the run.
+void SetTimeSteps(peluna::Model& model, float DT, float start, float latitude);
+
+// The state WQ3D over the mapped grid: a3d, sed and tot keep the values of
+// a table the driver has already shaped as needed (a restart), the
+// exchange buffer is always made anew and cleared. With the print switch
+// on, the bounds of a3d, sed and tot are reported.
+void AllocateState(peluna::Model& model);
+
+// Whether step `step` (1, 2, ...) prints the time series: a multiple of the
+// interval. An interval of 0 (or below) means no time series.
+inline bool IsTimeSeriesStep(int step, int tsInterval) { return tsInterval > 0 && step % tsInterval == 0; }
+
 // One step: the step number, the wind-sensor height [m], the PAR extinction
 // of every cell out and the bottom stresses in. Not yet supported: stops.
 void WQ_do(peluna::Model& model, int step, float sensorHeight, std::span<float> parExtinction = {},

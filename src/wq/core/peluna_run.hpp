@@ -2,6 +2,8 @@
 // operations and what they derive from it for the whole run.
 #pragma once
 
+#include <array>
+
 namespace peluna {
 
 // Hydrodynamic drivers of the model.
@@ -37,6 +39,11 @@ struct RunParams {
   double simTime = 0.0;        // model date, advanced at every step
   int tsInterval = 0;          // steps between time-series prints
   int stepsToMidnight = 0;
+  // Per phytoplankton group number 1..7 (index 0..6), configured or not: the
+  // steps a group survives in the sediment, and 1 when it lives there
+  // without limit (simulated as microphytobenthos).
+  std::array<int, 7> phytoSurvivalSteps{};
+  std::array<int, 7> phytoMPB{};
 };
 
 }  // namespace peluna

@@ -57,14 +57,14 @@ TEST(WaterQualityInterface, InitialisationChecksTheDriverThenRefuses) {
   }
 }
 
-TEST(WaterQualityInterface, StepAndDerivedValuesAreRefused) {
+TEST(WaterQualityInterface, StepIsRefused) {
   peluna::Model model;
   auto o = Capture([&] { pm::WQ_do(model, 1, 10.0f); });
   EXPECT_TRUE(o.stopped);
   EXPECT_EQ(o.stopMessage, "WQ_do:  the water-quality step is not yet supported");
+  // Without selected derived outputs there is nothing to compute.
   o = Capture([&] { peluna_derived::CALCDERIVEDVALUES(model); });
-  EXPECT_TRUE(o.stopped);
-  EXPECT_EQ(o.stopMessage, "CALCDERIVEDVALUES:  the derived-output values are not yet supported");
+  EXPECT_FALSE(o.stopped);
 }
 
 TEST(WaterQualityInterface, NameAndVersion) {
