@@ -1,0 +1,109 @@
+// Inorganic geochemistry of the water column.
+//
+// Set-up (peluna_geochem_setup.cpp): the names of the chemistry columns
+// (dissolved and pure-phase components, and the dissolved organic,
+// particulate organic and algal internal forms of the components algae take
+// up), built with the geochemical system from the chemical database.
+// Biologically active components (peluna_geochem_orgchm.cpp): the growth
+// limitation they exert on phytoplankton and the update of their organic
+// forms. Equilibration (peluna_geochem_equilibration.cpp): the start-up and
+// the periodic equilibration of a table of cells, and the derived outputs
+// (species amounts, saturation indices, pCO2) it leaves. The step
+// (peluna_geochem_step.cpp): the equilibration schedule and the conversion
+// of the step's changes of the geochemistry columns into new values.
+//
+// Concentrations are those of the water-quality columns (mg/L); the
+// polynomials of the growth limitation take umol/L.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "wq/core/peluna_model.hpp"
+
+namespace peluna_geochem {
+
+// ---- set-up ------------------------------------------------------------------
+
+// Builds the chemistry name lists of the configuration. Without geochemistry
+// the dissolved list holds the nutrient defaults only, noch and simOrgChm are
+// cleared and a warning is printed. With it, the geochemical system is built
+// from m.chemDatabase and the configured names, and the aoch components are
+// matched against the dissolved list: all of them must be there, else the
+// run stops. The organic lists stay empty unless simOrgChm is on and every
+// component matched.
+void setupGeochemistry(peluna::Model& m, peluna::ChemistryLists& chem, int& noch,
+                       std::span<const std::string> aoch);
+
+// ---- biologically active components ----------------------------------------
+
+// Growth response of algae to phosphate x and the component y (both umol/L),
+// and the limitation factor in [0, 1] it gives relative to a component-free
+// reference: 0 above 0.03 umol/L of the component; 1 where the reference
+// response is not positive (phosphate beyond the fitted range, from about
+// 1.358 umol/L), so the quotient never divides by zero or flips sign.
+double ResponsePolynomial(double x, double y);
+float ChemicalLimitation(double x, double y);
+
+// factor[i] for cells[i]: the product over the components with limitation
+// model 3 for this phytoplankton group number (1..7); 1 elsewhere.
+void CALCPHYTOCHMLIMITATION(std::span<float> factor, const peluna::Model& m, std::span<const int> cells, int group);
+
+// Turns the step's changes of the dissolved and particulate organic forms into
+// new values; their settled matter keeps its value; resuspension is cleared.
+void PERFORMORGCHMTRANSFORMATN(peluna::Model& m, std::span<const int> cells);
+
+// ---- the step ---------------------------------------------------------------
+
+// Steps between equilibrations: DTgch (days) over DT (s), truncated, never
+// below 1.
+int EquilibrationInterval(float DTgch, float DT);
+// Whether the periodic equilibration runs on this step: not on step 0, then
+// every nGch steps, the start phase taken modulo nGch.
+bool IsEquilibrationStep(int step, int nGch, int stepPhase);
+
+// Turns the step's accumulated changes (per day) of the pure-phase columns,
+// their settled matter and the geochemistry's own dissolved columns into new
+// values; the nutrient columns heading the dissolved list are left alone.
+void ChangesToValues(peluna::Model& m, std::span<const int> cells);
+
+}  // namespace peluna_geochem
+
+namespace peluna_gcsolver {
+
+// ---- derived outputs ----------------------------------------------------------
+
+// The geochemical derived outputs among the driver's symbols: the requested
+// species of the system, the four iron species with the iron redox pair,
+// the requested saturation indices "SI_PP1".."SI_PP5", then "pCO2" with
+// inorganic carbon. Prints the list. The values start at 0.
+void SETUPGCDERIVEDOUTPUT(peluna::Model& m);
+
+// values[c] = the output named by symbol (first 10 characters, trailing
+// blanks aside) in cell c; false, with -999.9 everywhere, when the symbol is
+// not a geochemical output.
+bool RETURNGCDERIVEDVECTOR(const peluna::GeochemState& g, std::string_view symbol, std::span<float> values);
+
+// Partial pressure of CO2 (atm) from the amounts of "CO2" and "H2CO3", the
+// temperature (degC) and the salinity.
+double CALCPCO2(const GeochemSystem& gc, double temperature, double salinity);
+
+// ---- equilibration of a table of cells ----------------------------------------
+
+// Start-up equilibration of every row of S (columns numbered like the state):
+// pH and pe held, the charge imbalance stored in CHGBAL. temperature[k] is
+// row k's in degC. With unitFlag kMassUnits the derived outputs of row k are
+// filled (not the saturation indices).
+void INITIALEQUILIBRATION(peluna::Model& m, peluna::StateTable& S, std::span<const float> temperature, int unitFlag);
+
+// Equilibration during the run of every row k of S, cell cells[k]: with no
+// temperatures given, temperature and salinity are the cell's (celsius,
+// salinity, indexed by cell), else temperature[k] and salinity 0. A cell whose
+// solve fails keeps its values. With kMassUnits the derived outputs of the
+// cell are filled.
+void PERFORMEQUILIBRATION(peluna::Model& m, peluna::StateTable& S, std::span<const int> cells, int unitFlag,
+                          std::span<const float> celsius, std::span<const float> salinity,
+                          std::span<const float> temperature = {});
+
+}  // namespace peluna_gcsolver
