@@ -43,6 +43,11 @@ struct GeochemState {
   // One cell's dissolved (DICHM order) and pure-phase (PICHM order) variables
   // while it is equilibrated; sized at set-up.
   std::vector<double> cellD, cellP;
+
+  // Per-step work of the redox kinetics, sized once: rates per listed cell,
+  // light per listed cell, species amounts per cell.
+  std::vector<float> workRred, workRox, workLight;
+  std::vector<float> workSpecies[3];
 };
 
 }  // namespace peluna

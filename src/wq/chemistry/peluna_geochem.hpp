@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "wq/chemistry/nutrient_state.hpp"
 #include "wq/core/peluna_model.hpp"
 
 namespace peluna_geochem {
@@ -53,6 +54,25 @@ void CALCPHYTOCHMLIMITATION(std::span<float> factor, const peluna::Model& m, std
 // Turns the step's changes of the dissolved and particulate organic forms into
 // new values; their settled matter keeps its value; resuspension is cleared.
 void PERFORMORGCHMTRANSFORMATN(peluna::Model& m, std::span<const int> cells);
+
+// ---- redox kinetics ------------------------------------------------------------
+
+// Sizes the per-step work arrays for the cells of the state.
+void SizeGeochemWork(peluna::Model& m);
+
+// Moves matter between the reduced and oxidised forms of the complete redox
+// pairs (iron, manganese, sulfur, arsenic, in this order), on the step's
+// running values of the step record; iron consumes oxygen and labile DOC.
+// Temperatures of ph are indexed by cell.
+void PERFORMREDOXTRANSFORMATIONS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
+// Rates (mg/L per day) per listed cell: Fe(III) reduction, with
+// photo-reduction of FeOH+2 when light is simulated; Fe(II) oxidation from
+// the iron species; sulfur: none.
+void CALCIRONREDUCTION(std::span<float> rate, peluna::Model& m, const peluna::CellPhysics& ph,
+                       std::span<const int> cells);
+void CALCIRONOXIDATION(std::span<float> rate, peluna::Model& m, std::span<const int> cells);
+void CALCSULFURREDUCTION(std::span<float> rate);
+void CALCSULFUROXIDATION(std::span<float> rate);
 
 // ---- the step ---------------------------------------------------------------
 

@@ -358,3 +358,96 @@ TEST(GeochemOrganicForms, ChangesBecomeValuesAndSettledMatterIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Redox pairs on a hand-made column set: DO, labile DOC, then Fe(II),
+// Fe(III), Mn(II), Mn(IV), H2S, SO4 at DICHM positions 1..6; one cell.
+struct Redox {
+  peluna::Model m;
+  std::vector<int> cells{0};
+  std::vector<float> T{20.0f};
+  peluna::CellPhysics ph;
+  enum { kDO = 1, kDOC, kFeII, kFeIII, kMnII, kMnIV, kH2S, kSO4, kNum = kSO4 };
+
+  Redox() {
+    auto& c = m.cols;
+    c.colDO = kDO;
+    c.colDOC = {kDOC};
+    c.colDICHM = {kFeII, kFeIII, kMnII, kMnIV, kH2S, kSO4};
+    auto& r = m.geochem.gc.redox;
+    r.colFeII = 1, r.colFeIII = 2, r.colMnII = 3, r.colMnIV = 4, r.colH2S = 5, r.colSO4 = 6;
+    m.ident.iden3D.resize(kNum);
+    for (auto& id : m.ident.iden3D) id.MolWeight = 55.845f;
+    m.WQ3D.a3d.Allocate(1, kNum);
+    m.WQ3F.a3d.Allocate(1, kNum);
+    m.run.DTday = 0.1f;
+    ge::SizeGeochemWork(m);
+    ph.temperature = T;
+    auto& fe = m.constants.bacMetals.fe;
+    fe.vFeR = 1.07f, fe.kFeR = 0.5f, fe.K_FeR = 1.0f, fe.kFeOb = 0.2f;
+    Set(kDO, 8.0f), Set(kDOC, 5.0f), Set(kFeII, 1.0f), Set(kFeIII, 2.0f);
+    Set(kMnII, 1.0f), Set(kMnIV, 1.0f), Set(kH2S, 0.5f), Set(kSO4, 3.0f);
+  }
+  // The previous state and the step's running value.
+  void Set(int column, float v) { m.WQ3D.a3d(0, column) = m.WQ3F.a3d(0, column) = v; }
+  float F(int column) const { return m.WQ3F.a3d(0, column); }
+  void Run() { ge::PERFORMREDOXTRANSFORMATIONS(m, ph, cells); }
+};
+
+TEST(GeochemRedox, IronInTheDarkMovesIronAndConsumesOxygenAndCarbon) {
+  Redox r;
+  r.m.geochem.gc.redox.simFeRedox = true;
+  r.Run();
+  const float dtd = 0.1f;
+  const float Rred = 0.5f * 1.0f / (1.0f + 8.0f) * 2.0f;  // T = 20: no temperature factor
+  const float Rox = 0.2f * 1.0f * 8.0f;                   // no species: the bulk term alone
+  EXPECT_NEAR(r.F(Redox::kFeII), 1.0f + (Rred - Rox) * dtd, 1e-6);
+  EXPECT_NEAR(r.F(Redox::kFeII) + r.F(Redox::kFeIII), 3.0f, 1e-6);  // iron conserved
+  EXPECT_NEAR(r.F(Redox::kDOC), 5.0f * (1.0f - 0.21505f * Rred * dtd), 1e-6);
+  EXPECT_NEAR(r.F(Redox::kDO), 8.0f - 8.0f * Rox * 0.57278f * dtd, 1e-5);
+  EXPECT_EQ(r.F(Redox::kMnII), 1.0f);  // the other pairs are off
+}
+
+TEST(GeochemRedox, IronLimitsAndTheOxygenFloor) {
+  {  // a reduction larger than the Fe(III) there is, no oxidation: Fe(III) ends at 0
+    Redox r;
+    r.m.geochem.gc.redox.simFeRedox = true;
+    r.m.constants.bacMetals.fe.kFeR = 1000.0f;
+    r.m.constants.bacMetals.fe.kFeOb = 0.0f;
+    r.Run();
+    EXPECT_EQ(r.F(Redox::kFeIII), 0.0f);
+    EXPECT_FLOAT_EQ(r.F(Redox::kFeII), 3.0f);
+  }
+  {  // an oxygen demand above the oxygen there is: oxygen ends at 0
+    Redox r;
+    r.m.geochem.gc.redox.simFeRedox = true;
+    r.Set(Redox::kFeII, 50.0f);
+    r.m.constants.bacMetals.fe.kFeOb = 5.0f;
+    r.Run();
+    EXPECT_EQ(r.F(Redox::kDO), 0.0f);
+  }
+}
+
+TEST(GeochemRedox, ManganeseWithoutOxygenAndSulfurWithNegativeValues) {
+  Redox r;
+  auto& redox = r.m.geochem.gc.redox;
+  redox.simMnRedox = redox.simSRedox = true;
+  auto& mn = r.m.constants.bacMetals.mn;
+  mn.vR = 1.1f, mn.kR = 0.3f, mn.K_R = 0.5f, mn.vO = 1.1f, mn.kO = 0.4f, mn.K_O = 0.5f;
+  r.Set(Redox::kDO, 0.0f);
+  r.Set(Redox::kSO4, -0.2f);
+  r.T[0] = 25.0f;
+  r.Run();
+  // No oxygen: no oxidation, the reduction at its full rate.
+  const float Rred = 0.3f * std::pow(1.1f, 5.0f) * 1.0f;
+  EXPECT_NEAR(r.F(Redox::kMnII), 1.0f + Rred * 0.1f, 1e-6);
+  EXPECT_NEAR(r.F(Redox::kMnIV), 1.0f - Rred * 0.1f, 1e-6);
+  // The zero sulfur rates limited by a negative SO4 move it to H2S.
+  EXPECT_NEAR(r.F(Redox::kSO4), 0.0f, 1e-7);
+  EXPECT_NEAR(r.F(Redox::kH2S), 0.3f, 1e-6);
+  EXPECT_EQ(r.F(Redox::kFeII), 1.0f);
+  EXPECT_EQ(r.F(Redox::kDO), 0.0f);
+}
+
+}  // namespace
