@@ -88,6 +88,21 @@ bool IsEquilibrationStep(int step, int nGch, int stepPhase);
 // values; the nutrient columns heading the dissolved list are left alone.
 void ChangesToValues(peluna::Model& m, std::span<const int> cells);
 
+// Static release of the metals, sulfate and acidity from the sediment (when
+// the layered diagenesis model is off), through the sediment model's static
+// release.
+void PERFORMDISSSEDFLUX(peluna::Model& m, std::span<const int> cells);
+
+// Refuses at set-up a geochemistry that needs a service not built yet.
+void CheckGeochemServices(const peluna::Model& m);
+
+// The geochemistry of one step: the step's changes become values, then the
+// redox kinetics, the static release, the periodic equilibration (steps
+// counted from 1; stepPhase the step phase of the run's start) and the
+// organic forms. Temperature and salinity of ph are indexed by cell.
+void DOGEOCHEMISTRY(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                    std::span<const int> sedcells, int step, int stepPhase);
+
 }  // namespace peluna_geochem
 
 namespace peluna_gcsolver {

@@ -4,8 +4,13 @@
 // the equilibration work on them.
 #include <algorithm>
 #include <limits>
+#include <string>
 
+#include "common/console.hpp"
+#include "common/stop.hpp"
+#include "wq/chemistry/peluna_gcsolver.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
+#include "wq/core/peluna_reports.hpp"
 
 namespace peluna_geochem {
 
@@ -42,6 +47,56 @@ void ChangesToValues(peluna::Model& m, std::span<const int> cells) {
   }
   const auto first = static_cast<std::size_t>(std::max(m.geochem.gc.initialDICHMCount, 0));
   for (std::size_t j = first; j < cols.colDICHM.size(); ++j) waterColumn(cols.colDICHM[j]);
+}
+
+bool ReleasesFromTheSediment(const peluna::Model& m) {
+  const auto& r = m.geochem.gc.redox;
+  for (const int position : {r.colAl, r.colZn, r.colCd, r.colPb, r.colAsIII, r.colNi, r.colFeII, r.colMnII, r.colSO4,
+                             m.geochem.gc.colCHGBAL}) {
+    if (position >= 1) return true;
+  }
+  return false;
+}
+
+void PERFORMDISSSEDFLUX(peluna::Model& m, std::span<const int> /*cells*/) {
+  // The release goes through the static sediment release of the sediment
+  // model, which is not there yet.
+  if (ReleasesFromTheSediment(m)) {
+    zlt::Stop("PERFORMDISSSEDFLUX:  the static sediment release of the geochemical components is not yet supported");
+  }
+}
+
+void CheckGeochemServices(const peluna::Model& m) {
+  if (!m.sw.simGeochem) return;
+  if (!m.sw.simCANDI && ReleasesFromTheSediment(m)) {
+    zlt::Stop(
+        "WQ_configuration:  the static sediment release of the geochemical components is not yet supported");
+  }
+}
+
+void DOGEOCHEMISTRY(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                    std::span<const int> /*sedcells*/, int step, int stepPhase) {
+  if (!m.sw.simGeochem) return;
+  if (m.config.pmode && ph.printStep) zlt::Out() << "    Geochemistry\n";
+  const bool debug = m.debug.file != nullptr;
+  const double start = debug ? peluna_utilities::WallClockSeconds() : 0.0;
+  if (debug) peluna::DebugLine(m.debug, "Start geochemistry module...");
+
+  ChangesToValues(m, cells);
+  PERFORMREDOXTRANSFORMATIONS(m, ph, cells);
+  if (!m.sw.simCANDI) PERFORMDISSSEDFLUX(m, cells);
+  const int nGch = EquilibrationInterval(m.config.DTgch, m.run.DT);
+  if (IsEquilibrationStep(step, nGch, stepPhase)) {
+    peluna_gcsolver::PERFORMEQUILIBRATION(m, m.WQ3F.a3d, cells, peluna_gcsolver::kMassUnits, ph.temperature,
+                                          ph.salinity);
+  }
+  if (m.sw.simOrgChm) PERFORMORGCHMTRANSFORMATN(m, cells);
+
+  if (debug) {
+    peluna::DebugLine(m.debug, "Geochemistry module completed OK");
+    peluna::DebugLine(m.debug, "");
+    m.debug.geochemistryTime = static_cast<float>(peluna_utilities::WallClockSeconds() - start);
+  }
 }
 
 }  // namespace peluna_geochem

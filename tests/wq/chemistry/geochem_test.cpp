@@ -451,3 +451,50 @@ TEST(GeochemRedox, ManganeseWithoutOxygenAndSulfurWithNegativeValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GeochemStep, EquilibratesOnScheduleAndKeepsTheTotals) {
+  Box b;
+  auto& m = b.s.m;
+  m.sw.simCANDI = true;  // the release comes from the diagenesis model
+  m.config.DTgch = 1.0f;
+  m.run.DT = 3600.0f;
+  m.run.DTday = 1.0f / 24.0f;
+  ge::SizeGeochemWork(m);
+  peluna::CellPhysics ph;
+  ph.temperature = b.T;
+  ph.salinity = b.S;
+  Capture([&] { pg::INITIALEQUILIBRATION(m, m.WQ3D.a3d, b.T, pg::kMassUnits); });
+  auto stepOnce = [&](int step) {
+    m.WQ3F.a3d.Clear();
+    m.WQ3F.sed.Clear();
+    auto o = Capture([&] { ge::DOGEOCHEMISTRY(m, ph, b.cells, b.cells, step, 12); });
+    EXPECT_FALSE(o.stopped) << o.stopMessage;
+    const bool changed = m.WQ3F.a3d(0, 6) != m.WQ3D.a3d(0, 6);
+    for (int c = 0; c < 3; ++c) {
+      for (int col = 1; col <= 6; ++col) m.WQ3D.a3d(c, col) = m.WQ3F.a3d(c, col);
+    }
+    return changed;
+  };
+  EXPECT_FALSE(stepOnce(11));  // no equilibration: the values stay
+  EXPECT_TRUE(stepOnce(12));   // calcite forms
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR((b.DIC(c) + b.Calcite(c)) / b.dicIn[static_cast<std::size_t>(c)], 1.0, 1e-5) << c;
+    EXPECT_NEAR((b.Ca(c) + b.Calcite(c)) / b.caIn[static_cast<std::size_t>(c)], 1.0, 1e-5) << c;
+  }
+}
+
+TEST(GeochemStep, TheStaticReleaseOfTheComponentsIsNotThereYet) {
+  Box b;
+  auto& m = b.s.m;
+  m.sw.simGeochem = true;
+  auto o = Capture([&] { ge::CheckGeochemServices(m); });
+  EXPECT_TRUE(o.stopped);
+  EXPECT_EQ(o.stopMessage,
+            "WQ_configuration:  the static sediment release of the geochemical components is not yet supported");
+  m.sw.simCANDI = true;
+  EXPECT_FALSE(Capture([&] { ge::CheckGeochemServices(m); }).stopped);
+}
+
+}  // namespace
