@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fortranformat.hpp"
 #include "wq/chemistry/gcsystem.hpp"
 
 namespace peluna {
@@ -48,6 +49,12 @@ struct GeochemState {
   // light per listed cell, species amounts per cell.
   std::vector<float> workRred, workRox, workLight;
   std::vector<float> workSpecies[3];
+
+  // The time-series rows: layout, line buffer, one column over the listed
+  // cells.
+  ffmt::Format seriesFormat{"E13.5,15E12.4"};
+  std::string seriesRow;
+  std::vector<float> workColumn;
 };
 
 }  // namespace peluna

@@ -16,6 +16,7 @@
 // polynomials of the growth limitation take umol/L.
 #pragma once
 
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,15 +94,33 @@ void ChangesToValues(peluna::Model& m, std::span<const int> cells);
 // release.
 void PERFORMDISSSEDFLUX(peluna::Model& m, std::span<const int> cells);
 
-// Refuses at set-up a geochemistry that needs a service not built yet.
-void CheckGeochemServices(const peluna::Model& m);
+// What the time-series rows take from the step and the sediment: files by
+// file number (dissolved components, then pure phases; null where the
+// component has no file), the state before the step and the sediment
+// exchange per column (index column - 1; the "i" and Mean entries feed the
+// cell-weighted rows).
+struct GeochemSeries {
+  std::span<std::ostream* const> wc, its;
+  std::span<const float> XSedFlux, XSedFluxi, tsPrevValue, tsPrevMean;
+  double modelTime = 0.0;
+};
+
+// One row to each geochemistry time-series file: the value at the
+// time-series cell (ph.tsPos of the list), the forms of a biologically active
+// component and the step's exchanges; with weighted means the ".ITS" rows.
+void WRITEGEOCHEMTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                    const GeochemSeries& files);
 
 // The geochemistry of one step: the step's changes become values, then the
 // redox kinetics, the static release, the periodic equilibration (steps
 // counted from 1; stepPhase the step phase of the run's start) and the
-// organic forms. Temperature and salinity of ph are indexed by cell.
+// organic forms, and on print steps the time series. Temperature and
+// salinity of ph are indexed by cell.
 void DOGEOCHEMISTRY(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                    std::span<const int> sedcells, int step, int stepPhase);
+                    std::span<const int> sedcells, int step, int stepPhase, const GeochemSeries& series);
+
+// Refuses at set-up a geochemistry that needs a service not built yet.
+void CheckGeochemServices(const peluna::Model& m);
 
 }  // namespace peluna_geochem
 

@@ -75,7 +75,7 @@ void CheckGeochemServices(const peluna::Model& m) {
 }
 
 void DOGEOCHEMISTRY(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                    std::span<const int> /*sedcells*/, int step, int stepPhase) {
+                    std::span<const int> /*sedcells*/, int step, int stepPhase, const GeochemSeries& series) {
   if (!m.sw.simGeochem) return;
   if (m.config.pmode && ph.printStep) zlt::Out() << "    Geochemistry\n";
   const bool debug = m.debug.file != nullptr;
@@ -91,6 +91,7 @@ void DOGEOCHEMISTRY(peluna::Model& m, const peluna::CellPhysics& ph, std::span<c
                                           ph.salinity);
   }
   if (m.sw.simOrgChm) PERFORMORGCHMTRANSFORMATN(m, cells);
+  if (ph.printStep) WRITEGEOCHEMTS(m, ph, cells, series);
 
   if (debug) {
     peluna::DebugLine(m.debug, "Geochemistry module completed OK");

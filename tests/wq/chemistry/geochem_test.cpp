@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -469,7 +470,7 @@ TEST(GeochemStep, EquilibratesOnScheduleAndKeepsTheTotals) {
   auto stepOnce = [&](int step) {
     m.WQ3F.a3d.Clear();
     m.WQ3F.sed.Clear();
-    auto o = Capture([&] { ge::DOGEOCHEMISTRY(m, ph, b.cells, b.cells, step, 12); });
+    auto o = Capture([&] { ge::DOGEOCHEMISTRY(m, ph, b.cells, b.cells, step, 12, {}); });
     EXPECT_FALSE(o.stopped) << o.stopMessage;
     const bool changed = m.WQ3F.a3d(0, 6) != m.WQ3D.a3d(0, 6);
     for (int c = 0; c < 3; ++c) {
@@ -495,6 +496,34 @@ TEST(GeochemStep, TheStaticReleaseOfTheComponentsIsNotThereYet) {
             "WQ_configuration:  the static sediment release of the geochemical components is not yet supported");
   m.sw.simCANDI = true;
   EXPECT_FALSE(Capture([&] { ge::CheckGeochemServices(m); }).stopped);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeochemSeriesRows, OneRowPerComponentWithItsExchanges) {
+  Box b;
+  auto& m = b.s.m;
+  m.grid.DWQ.DZ.assign(3, 1.0f);
+  m.run.DriverID = 0;
+  ge::SizeGeochemWork(m);
+  for (int c = 0; c < 3; ++c) {
+    for (int col = 1; col <= 6; ++col) m.WQ3F.a3d(c, col) = static_cast<float>(col * 10 + c);
+  }
+  m.geochem.gchcv = {0.5f};
+  std::vector<std::ostringstream> out(6);
+  std::vector<std::ostream*> wc;
+  for (auto& o : out) wc.push_back(&o);
+  wc[3] = nullptr;  // a component without a file gets no row
+  const std::vector<float> flux(6, 0.25f), prev(6, 1.5f);
+  ge::GeochemSeries files{wc, {}, flux, {}, prev, {}, 2.5};
+  peluna::CellPhysics ph;
+  ph.tsPos = 1;
+  ge::WRITEGEOCHEMTS(m, ph, b.cells, files);
+  EXPECT_EQ(out[0].str(), "  0.25000E+01  0.1100E+02  0.2500E+00  0.1500E+01\n");
+  EXPECT_EQ(out[3].str(), "");
+  EXPECT_EQ(out[5].str(), "  0.25000E+01  0.6100E+02  0.5000E+00  0.1500E+01\n");
 }
 
 }  // namespace
