@@ -149,13 +149,15 @@ void PERFORMREDOXTRANSFORMATIONS(peluna::Model& m, const peluna::CellPhysics& ph
     Transfer(m, FeII, FeIII, Rred, Rox, dtd);
     clear();
   }
-  if (redox.simMnRedox) {
-    const int MnII = ColumnOf(m, redox.colMnII);
-    const int MnIV = ColumnOf(m, redox.colMnIV);
-    PairRates(m, ph, cells, MnII, MnIV, m.constants.bacMetals.mn, Rred, Rox);
-    Transfer(m, MnII, MnIV, Rred, Rox, dtd);
+  // Manganese and arsenic: first-order rates without a limit.
+  auto firstOrderPair = [&](int reducedPosition, int oxidisedPosition, const pnlayout::RedoxMetalConsts& k) {
+    const int reduced = ColumnOf(m, reducedPosition);
+    const int oxidised = ColumnOf(m, oxidisedPosition);
+    PairRates(m, ph, cells, reduced, oxidised, k, Rred, Rox);
+    Transfer(m, reduced, oxidised, Rred, Rox, dtd);
     clear();
-  }
+  };
+  if (redox.simMnRedox) firstOrderPair(redox.colMnII, redox.colMnIV, m.constants.bacMetals.mn);
   if (redox.simSRedox) {
     const int H2S = ColumnOf(m, redox.colH2S);
     const int SO4 = ColumnOf(m, redox.colSO4);
@@ -166,13 +168,7 @@ void PERFORMREDOXTRANSFORMATIONS(peluna::Model& m, const peluna::CellPhysics& ph
     Transfer(m, H2S, SO4, Rred, Rox, dtd);
     clear();
   }
-  if (redox.simAsRedox) {
-    const int AsIII = ColumnOf(m, redox.colAsIII);
-    const int AsV = ColumnOf(m, redox.colAsV);
-    PairRates(m, ph, cells, AsIII, AsV, m.constants.bacMetals.as, Rred, Rox);
-    Transfer(m, AsIII, AsV, Rred, Rox, dtd);
-    clear();
-  }
+  if (redox.simAsRedox) firstOrderPair(redox.colAsIII, redox.colAsV, m.constants.bacMetals.as);
 }
 
 }  // namespace peluna_geochem
