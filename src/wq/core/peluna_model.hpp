@@ -7,6 +7,7 @@
 #include "wq/biology/phyto_state.hpp"
 #include "wq/biology/zoo_state.hpp"
 #include "wq/chemistry/gcdatabase.hpp"
+#include "wq/chemistry/geochem_state.hpp"
 #include "wq/chemistry/nutrient_state.hpp"
 #include "wq/core/peluna_columns.hpp"
 #include "wq/core/peluna_particles.hpp"
@@ -64,6 +65,7 @@ struct Model {
   PathogenState pathogens;
   NutrientState nutrients;  // nutrient, carbon and oxygen cycles
   SedimentState sediment;   // sediment zones, stores and release rates
+  GeochemState geochem;     // geochemical system, biologically active components, derived outputs
   ForcingData forcing;                         // forcing inflows, regions and data sets
 };
 

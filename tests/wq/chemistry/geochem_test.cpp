@@ -1,0 +1,529 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/testsupport.hpp"
+#include "testchemdb.hpp"
+#include "wq/chemistry/peluna_gcsolver.hpp"
+#include "wq/chemistry/peluna_geochem.hpp"
+
+using testsupport::Capture;
+using testsupport::Lines;
+namespace pg = peluna_gcsolver;
+namespace ge = peluna_geochem;
+
+namespace {
+
+constexpr double kMolWeightC = 12.011;
+constexpr double kMolWeightCa = 40.078;
+
+std::string Trim(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::vector<std::string> Trim(const std::vector<std::string>& v) {
+  std::vector<std::string> out;
+  for (const auto& s : v) out.push_back(Trim(s));
+  return out;
+}
+
+// ---- name lists ---------------------------------------------------------------
+
+TEST(GeochemSetup, WithoutGeochemistryTheNutrientDefaultsAndAWarning) {
+  peluna::Model m;
+  m.sw.simNutrients = m.sw.simSilica = true;
+  m.sw.simOrgChm = true;
+  int noch = 2;
+  peluna::ChemistryLists chem;
+  const std::vector<std::string> aoch{"Fe", "Zn"};
+  auto o = Capture([&] { ge::setupGeochemistry(m, chem, noch, aoch); });
+  ASSERT_FALSE(o.stopped);
+  EXPECT_EQ(chem.DICHM, (std::vector<std::string>{"DO        ", "PO4       ", "NH4       ", "NO3       ",
+                                                  "SiO2      "}));
+  EXPECT_TRUE(chem.PICHM.empty() && chem.DOCHM.empty() && chem.POCHM.empty() && chem.IntPhy.empty());
+  EXPECT_EQ(noch, 0);
+  EXPECT_FALSE(m.sw.simOrgChm);
+  EXPECT_EQ(o.out,
+            " WARNING: Biologically active inorganic components have\n"
+            "          been disabled, since the geochemistry module is\n"
+            "          not switched on. Setting noch to 0\n");
+}
+
+struct Configured {
+  peluna::Model m;
+  peluna::ChemistryLists chem;
+  int noch = 0;
+  testsupport::Outcome outcome;
+
+  Configured(std::vector<std::string> agch, std::vector<std::string> apps, std::vector<std::string> aoch,
+        bool orgChm = true, bool nutrients = false) {
+    m.sw.simGeochem = true;
+    m.sw.simNutrients = nutrients;
+    m.sw.simOrgChm = orgChm;
+    m.chemDatabase = chemtest::TestDatabase();
+    m.config.agch = std::move(agch);
+    m.config.apps = std::move(apps);
+    m.config.aphy = {2, 6};
+    m.config.nphy = 2;
+    noch = static_cast<int>(aoch.size());
+    outcome = Capture([&] { ge::setupGeochemistry(m, chem, noch, aoch); });
+  }
+};
+
+TEST(GeochemSetup, BiologicallyActiveComponentsGetTheirOrganicForms) {
+  Configured s({"DIC", "Ca", "FeII"}, {"Calcite"}, {"FeII"}, true, true);
+  ASSERT_FALSE(s.outcome.stopped) << s.outcome.stopMessage;
+  // The nutrient defaults head the list; the geochemistry follows.
+  EXPECT_EQ(Trim(s.chem.DICHM), (std::vector<std::string>{"DO", "PO4", "NH4", "NO3", "DIC", "Ca", "FeII", "pH", "pe",
+                                                          "CHGBAL"}));
+  EXPECT_EQ(Trim(s.chem.PICHM), std::vector<std::string>{"Calcite"});
+  EXPECT_EQ(Trim(s.chem.POCHM), std::vector<std::string>{"POFeIIL"});
+  EXPECT_EQ(Trim(s.chem.DOCHM), std::vector<std::string>{"DOFeIIL"});
+  EXPECT_EQ(Trim(s.chem.IntPhy), (std::vector<std::string>{"IFeII_2", "IFeII_6"}));
+  EXPECT_EQ(s.m.geochem.OrgChm, std::vector<int>{7});
+  EXPECT_EQ(s.m.geochem.algXUptake.size(), 1u);
+  EXPECT_TRUE(s.m.geochem.algXUptakei.empty());
+  EXPECT_EQ(s.m.geochem.gchcv.size(), 1u);
+  EXPECT_TRUE(s.m.sw.simInorganicC);
+}
+
+TEST(GeochemSetup, OrganicFormsOnlyWithTheSwitch) {
+  Configured s({"DIC", "Ca"}, {}, {"Ca"}, false);
+  ASSERT_FALSE(s.outcome.stopped);
+  EXPECT_TRUE(s.chem.DOCHM.empty() && s.chem.POCHM.empty() && s.chem.IntPhy.empty());
+  EXPECT_TRUE(s.m.geochem.OrgChm.empty());
+}
+
+TEST(GeochemSetup, AComponentAlgaeTakeUpMustBeDissolvedAndSpelledAlike) {
+  for (const std::string name : {"Zn", "ca"}) {
+    Configured s({"DIC", "Ca"}, {}, {name});
+    EXPECT_TRUE(s.outcome.stopped) << name;
+    EXPECT_NE(s.outcome.exitStatus, 0);
+    const auto lines = Lines(s.outcome.out);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[lines.size() - 5], " ERROR:   Biologically active inorganic components have");
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 22), "   listofCompNames: DI");
+    EXPECT_EQ(Trim(lines.back()), "   listOfOrgComps : " + name);
+  }
+}
+
+// ---- growth limitation ----------------------------------------------------------
+
+TEST(GeochemLimitation, ResponseSurfaceRelativeToTheComponentFreeReference) {
+  struct Case {
+    double x, y, g, tol;
+  };
+  const Case cases[] = {
+      {0.5, 0.01, 0.759, 0.001},  // inside the fitted surface
+      {0.5, 0.03, 0.005, 0.001},  // the last component level the surface covers
+      {0.5, 0.031, 0.0, 0.0},     // beyond it no growth
+      {0.5, 0.0, 1.0, 0.0},       // without the component the quotient exceeds 1 slightly
+      {1.5, 0.01, 1.0, 0.0},      // the reference is negative from 1.358 umol/L of phosphate: no limitation
+      {1.3586, 0.0, 1.0, 0.0},    // nor at its zero
+  };
+  for (const auto& c : cases) {
+    const float g = ge::ChemicalLimitation(c.x, c.y);
+    EXPECT_NEAR(g, c.g, c.tol) << c.x << ", " << c.y;
+    EXPECT_TRUE(std::isfinite(g));
+  }
+  EXPECT_GT(ge::ResponsePolynomial(0.5, 0.0) / ge::ResponsePolynomial(0.5, 5e-6), 1.0);
+}
+
+TEST(GeochemLimitation, FactorsOfModelThreeComponentsMultiply) {
+  peluna::Model m;
+  auto& cols = m.cols;
+  cols.colPO4 = 1;
+  cols.colDICHM = {1, 2, 3};  // PO4, then two taken-up metals
+  m.geochem.OrgChm = {2, 3};
+  m.ident.iden3D.resize(3);
+  for (auto& id : m.ident.iden3D) id.MolWeight = 1.0f;
+  m.WQ3D.a3d.Allocate(2, 3);
+  // mg/L with molar mass 1 g/mol: 1e-3 mg/L = 1 umol/L.
+  for (int c = 0; c < 2; ++c) {
+    m.WQ3D.a3d(c, 1) = 0.5e-3f;
+    m.WQ3D.a3d(c, 2) = 0.01e-3f;
+    m.WQ3D.a3d(c, 3) = c == 0 ? 0.01e-3f : 0.05e-3f;
+  }
+  m.params.orgComp.ChmLimitationModel(0, 3) = 3;  // group 4
+  m.params.orgComp.ChmLimitationModel(1, 3) = 3;
+  m.params.orgComp.ChmLimitationModel(1, 0) = 3;  // group 1: the second only
+  const std::vector<int> cells{0, 1};
+  std::vector<float> f(2);
+  auto o = Capture([&] { ge::CALCPHYTOCHMLIMITATION(f, m, cells, 4); });
+  const float g = ge::ChemicalLimitation(0.5, 0.01);
+  EXPECT_NEAR(f[0], g * g, 1e-5);
+  EXPECT_EQ(f[1], 0.0f);
+  EXPECT_EQ(Lines(o.out).size(), 2u);  // one line per component
+  Capture([&] { ge::CALCPHYTOCHMLIMITATION(f, m, cells, 2); });
+  EXPECT_EQ(f, (std::vector<float>{1.0f, 1.0f}));  // model 0 everywhere
+}
+
+// ---- the step ---------------------------------------------------------------------
+
+TEST(GeochemStep, EquilibrationSchedule) {
+  // One day at hourly steps from noon: steps 12, 36, 60.
+  const int n = ge::EquilibrationInterval(1.0f, 3600.0f);
+  EXPECT_EQ(n, 24);
+  std::vector<int> steps;
+  for (int s = 0; s <= 72; ++s) {
+    if (ge::IsEquilibrationStep(s, n, 12)) steps.push_back(s);
+  }
+  EXPECT_EQ(steps, (std::vector<int>{12, 36, 60}));
+  // A quarter day from noon: the phase is taken within the interval, so it
+  // still equilibrates, every sixth step.
+  const int q = ge::EquilibrationInterval(0.25f, 3600.0f);
+  EXPECT_EQ(q, 6);
+  EXPECT_TRUE(ge::IsEquilibrationStep(6, q, 12));
+  EXPECT_FALSE(ge::IsEquilibrationStep(0, q, 12));
+  EXPECT_FALSE(ge::IsEquilibrationStep(7, q, 12));
+  // An interval below one step equilibrates every step; never a division by 0.
+  EXPECT_EQ(ge::EquilibrationInterval(0.0f, 3600.0f), 1);
+  EXPECT_EQ(ge::EquilibrationInterval(1.0f / 24.0f, 3600.0f), 1);
+  EXPECT_TRUE(ge::IsEquilibrationStep(5, 1, 3));
+}
+
+// A table of cells configured with the carbonate system of the test database.
+struct Box {
+  Configured s;
+  std::vector<int> cells;
+  std::vector<float> T, S;
+  std::vector<double> dicIn, caIn;
+
+  explicit Box(std::vector<std::string> phases = {"Calcite"}, std::vector<std::string> symbols = {})
+      : s({"DIC", "Ca"}, std::move(phases), {}) {
+    EXPECT_FALSE(s.outcome.stopped) << s.outcome.stopMessage;
+    auto& m = s.m;
+    auto& cols = m.cols;
+    const int nd = static_cast<int>(s.chem.DICHM.size());
+    const int np = static_cast<int>(s.chem.PICHM.size());
+    cols.colDICHM.resize(static_cast<std::size_t>(nd));
+    std::iota(cols.colDICHM.begin(), cols.colDICHM.end(), 1);
+    cols.colPICHM.resize(static_cast<std::size_t>(np));
+    std::iota(cols.colPICHM.begin(), cols.colPICHM.end(), nd + 1);
+    cols.na3d = nd + np;
+    cols.sedColumn.resize(static_cast<std::size_t>(cols.na3d));
+    std::iota(cols.sedColumn.begin(), cols.sedColumn.end(), 1);
+    const int n = 3;
+    m.WQ3D.a3d.Allocate(n, cols.na3d);
+    m.WQ3D.sed.Allocate(n, cols.na3d);
+    m.WQ3F.a3d.Allocate(n, cols.na3d);
+    m.WQ3F.sed.Allocate(n, cols.na3d);
+    m.derived.tot_lookup = std::move(symbols);
+    m.derived.ntot = static_cast<int>(m.derived.tot_lookup.size());
+    cells = {0, 1, 2};
+    T = {5.0f, 15.0f, 25.0f};
+    S = {0.0f, 0.0f, 0.0f};
+    // DIC, Ca (mg/L), pH, pe, CHGBAL: supersaturated with calcite.
+    for (int c = 0; c < n; ++c) {
+      const double dic = 2.0e-3 * (1 + c), ca = 1.5e-3;
+      dicIn.push_back(dic);
+      caIn.push_back(ca);
+      const float row[] = {static_cast<float>(dic * kMolWeightC * 1000.0), static_cast<float>(ca * kMolWeightCa * 1000.0),
+                           8.0f, 12.0f, 0.0f};
+      for (int j = 0; j < 5; ++j) m.WQ3D.a3d(c, j + 1) = row[j];
+    }
+    Capture([&] { pg::SETUPGCDERIVEDOUTPUT(m); });
+  }
+  double DIC(int c) const { return s.m.WQ3D.a3d(c, 1) / (kMolWeightC * 1000.0); }
+  double Ca(int c) const { return s.m.WQ3D.a3d(c, 2) / (kMolWeightCa * 1000.0); }
+  double Calcite(int c) const { return s.m.cols.colPICHM.empty() ? 0.0 : s.m.WQ3D.a3d(c, 6); }
+};
+
+TEST(GeochemEquilibration, PrecipitationKeepsEveryComponentsTotal) {
+  Box b;
+  auto& m = b.s.m;
+  ASSERT_EQ(m.cols.na3d, 6);
+  auto o = Capture([&] {
+    pg::INITIALEQUILIBRATION(m, m.WQ3D.a3d, b.T, pg::kMassUnits);
+    for (int pass = 0; pass < 3; ++pass) pg::PERFORMEQUILIBRATION(m, m.WQ3D.a3d, b.cells, pg::kMassUnits, b.T, b.S);
+  });
+  ASSERT_FALSE(o.stopped) << o.stopMessage << o.out;
+  EXPECT_EQ(o.out.find("failed"), std::string::npos) << o.out;
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_GT(b.Calcite(c), 0.0) << c;  // some calcite formed
+    EXPECT_NEAR((b.DIC(c) + b.Calcite(c)) / b.dicIn[static_cast<std::size_t>(c)], 1.0, 1e-5) << c;
+    EXPECT_NEAR((b.Ca(c) + b.Calcite(c)) / b.caIn[static_cast<std::size_t>(c)], 1.0, 1e-5) << c;
+    EXPECT_LT(m.WQ3D.a3d(c, 3), 8.0f) << c;  // precipitation releases acidity
+  }
+}
+
+TEST(GeochemEquilibration, InitialEquilibrationHoldsPHAndARepeatReturnsIt) {
+  Box b(std::vector<std::string>{});
+  auto& m = b.s.m;
+  Capture([&] { pg::INITIALEQUILIBRATION(m, m.WQ3D.a3d, b.T, pg::kMassUnits); });
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(m.WQ3D.a3d(c, 3), 8.0f);
+  EXPECT_NE(m.WQ3D.a3d(0, 5), 0.0f);  // the charge imbalance is stored
+  Capture([&] { pg::PERFORMEQUILIBRATION(m, m.WQ3D.a3d, b.cells, pg::kMassUnits, b.T, b.S); });
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.WQ3D.a3d(c, 3), 8.0f, 1e-4) << c;
+}
+
+TEST(GeochemDerived, SpeciesSaturationIndexAndPCO2) {
+  Box b({"Calcite"}, {"HCO3-", "SI_PP1", "NoSuchThing", "SI_PP2"});
+  auto& m = b.s.m;
+  auto& g = m.geochem;
+  // HCO3-, then the saturation indices, then pCO2 (inorganic carbon is on).
+  EXPECT_EQ(g.gcDerivedNames, (std::vector<std::string>{"HCO3-", "SI_PP1", "SI_PP2", "pCO2"}));
+  std::vector<float> v(3);
+  // Before the first equilibration every output reads 0.
+  EXPECT_TRUE(pg::RETURNGCDERIVEDVECTOR(g, "HCO3-", v));
+  EXPECT_EQ(v, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+  EXPECT_FALSE(pg::RETURNGCDERIVEDVECTOR(g, "NoSuchThing", v));
+  EXPECT_EQ(v, (std::vector<float>{-999.9f, -999.9f, -999.9f}));
+
+  Capture([&] {
+    pg::INITIALEQUILIBRATION(m, m.WQ3D.a3d, b.T, pg::kMassUnits);
+    pg::PERFORMEQUILIBRATION(m, m.WQ3D.a3d, b.cells, pg::kMassUnits, b.T, b.S);
+  });
+  ASSERT_TRUE(pg::RETURNGCDERIVEDVECTOR(g, "HCO3-     and more", v));  // first 10 characters count
+  for (int c = 0; c < 3; ++c) EXPECT_GT(v[static_cast<std::size_t>(c)], 0.5 * b.DIC(c));
+  ASSERT_TRUE(pg::RETURNGCDERIVEDVECTOR(g, "SI_PP1", v));
+  for (const float si : v) EXPECT_NEAR(si, 0.0f, 1e-3);  // calcite in equilibrium
+  ASSERT_TRUE(pg::RETURNGCDERIVEDVECTOR(g, "SI_PP2", v));
+  for (const float si : v) EXPECT_EQ(si, -999.0f);  // no second phase
+  ASSERT_TRUE(pg::RETURNGCDERIVEDVECTOR(g, "pCO2", v));
+  for (const float p : v) EXPECT_TRUE(p > 1e-6f && p < 1e-1f) << p;
+}
+
+TEST(GeochemDerived, PCO2OnlyWithInorganicCarbon) {
+  Box b({}, {"pCO2"});
+  auto& m = b.s.m;
+  m.sw.simInorganicC = false;
+  Capture([&] { pg::SETUPGCDERIVEDOUTPUT(m); });
+  std::vector<float> v(3);
+  EXPECT_EQ(m.geochem.nGCDerivedVars, 0);
+  EXPECT_FALSE(pg::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", v));
+}
+
+TEST(GeochemDerived, PCO2FromTheWeissSolubility) {
+  pg::GeochemSystem gc;
+  gc.allSpecies.resize(2);
+  gc.allSpecies[0].Name = "CO2";
+  gc.allSpecies[0].Moles = 1.0e-5;
+  gc.allSpecies[1].Name = "H2CO3";
+  gc.allSpecies[1].Moles = 2.0e-5;
+  // K0 of fresh water at 25 degC from the per-litre fit: 0.03397 mol L-1 atm-1.
+  EXPECT_NEAR(pg::CALCPCO2(gc, 25.0, 0.0), 3.0e-5 / 0.03397, 1e-6);
+  EXPECT_GT(pg::CALCPCO2(gc, 25.0, 35.0), pg::CALCPCO2(gc, 25.0, 0.0));  // salting out
+}
+
+TEST(GeochemStep, ChangesBecomeValuesExceptForTheNutrientColumns) {
+  Configured s({"DIC", "Ca"}, {"Calcite"}, {}, false, true);
+  ASSERT_FALSE(s.outcome.stopped);
+  auto& m = s.m;
+  // DO, PO4, NH4, NO3, DIC, Ca, pH, pe, CHGBAL, Calcite.
+  m.cols.colDICHM = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  m.cols.colPICHM = {10};
+  m.cols.sedColumn.resize(10);
+  std::iota(m.cols.sedColumn.begin(), m.cols.sedColumn.end(), 1);
+  m.run.DTday = 0.5f;
+  for (auto* t : {&m.WQ3D.a3d, &m.WQ3D.sed, &m.WQ3F.a3d, &m.WQ3F.sed}) t->Allocate(2, 10);
+  for (int c = 0; c < 2; ++c) {
+    for (int col = 1; col <= 10; ++col) {
+      m.WQ3D.a3d(c, col) = 10.0f;
+      m.WQ3F.a3d(c, col) = 2.0f;
+      m.WQ3D.sed(c, col) = 4.0f;
+      m.WQ3F.sed(c, col) = 2.0f;
+    }
+  }
+  const std::vector<int> cells{1};  // row 0 of the step record is cell 1
+  ge::ChangesToValues(m, cells);
+  for (int col = 1; col <= 4; ++col) EXPECT_EQ(m.WQ3F.a3d(0, col), 2.0f) << col;
+  for (int col = 5; col <= 10; ++col) EXPECT_EQ(m.WQ3F.a3d(0, col), 11.0f) << col;
+  EXPECT_EQ(m.WQ3F.sed(0, 10), 5.0f);
+  EXPECT_EQ(m.WQ3F.sed(0, 5), 2.0f);  // only the pure phases settle
+}
+
+TEST(GeochemOrganicForms, ChangesBecomeValuesAndSettledMatterIsKept) {
+  Configured s({"DIC", "Ca"}, {}, {"Ca"});
+  ASSERT_FALSE(s.outcome.stopped);
+  auto& m = s.m;
+  m.cols.colDOCHM = {1};
+  m.cols.colPOCHM = {2};
+  m.cols.sedColumn = {1, 2};
+  m.run.DTday = 0.25f;
+  for (auto* t : {&m.WQ3D.a3d, &m.WQ3D.sed, &m.WQ3F.a3d, &m.WQ3F.sed}) t->Allocate(2, 2);
+  m.WQ3D.a3d(1, 1) = 8.0f;
+  m.WQ3D.a3d(1, 2) = 4.0f;
+  m.WQ3F.a3d(0, 1) = 4.0f;
+  m.WQ3F.a3d(0, 2) = -4.0f;
+  m.WQ3D.sed(0, 1) = 3.0f;
+  m.WQ3F.sed(0, 1) = 7.0f;
+  m.geochem.POXResus = {5.0f};
+  const std::vector<int> cells{1};
+  ge::PERFORMORGCHMTRANSFORMATN(m, cells);
+  EXPECT_EQ(m.WQ3F.a3d(0, 1), 9.0f);
+  EXPECT_EQ(m.WQ3F.a3d(0, 2), 3.0f);
+  EXPECT_EQ(m.WQ3F.sed(0, 1), 3.0f);
+  EXPECT_EQ(m.geochem.POXResus[0], 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Redox pairs on a hand-made column set: DO, labile DOC, then Fe(II),
+// Fe(III), Mn(II), Mn(IV), H2S, SO4 at DICHM positions 1..6; one cell.
+struct Redox {
+  peluna::Model m;
+  std::vector<int> cells{0};
+  std::vector<float> T{20.0f};
+  peluna::CellPhysics ph;
+  enum { kDO = 1, kDOC, kFeII, kFeIII, kMnII, kMnIV, kH2S, kSO4, kNum = kSO4 };
+
+  Redox() {
+    auto& c = m.cols;
+    c.colDO = kDO;
+    c.colDOC = {kDOC};
+    c.colDICHM = {kFeII, kFeIII, kMnII, kMnIV, kH2S, kSO4};
+    auto& r = m.geochem.gc.redox;
+    r.colFeII = 1, r.colFeIII = 2, r.colMnII = 3, r.colMnIV = 4, r.colH2S = 5, r.colSO4 = 6;
+    m.ident.iden3D.resize(kNum);
+    for (auto& id : m.ident.iden3D) id.MolWeight = 55.845f;
+    m.WQ3D.a3d.Allocate(1, kNum);
+    m.WQ3F.a3d.Allocate(1, kNum);
+    m.run.DTday = 0.1f;
+    ge::SizeGeochemWork(m);
+    ph.temperature = T;
+    auto& fe = m.constants.bacMetals.fe;
+    fe.vFeR = 1.07f, fe.kFeR = 0.5f, fe.K_FeR = 1.0f, fe.kFeOb = 0.2f;
+    Set(kDO, 8.0f), Set(kDOC, 5.0f), Set(kFeII, 1.0f), Set(kFeIII, 2.0f);
+    Set(kMnII, 1.0f), Set(kMnIV, 1.0f), Set(kH2S, 0.5f), Set(kSO4, 3.0f);
+  }
+  // The previous state and the step's running value.
+  void Set(int column, float v) { m.WQ3D.a3d(0, column) = m.WQ3F.a3d(0, column) = v; }
+  float F(int column) const { return m.WQ3F.a3d(0, column); }
+  void Run() { ge::PERFORMREDOXTRANSFORMATIONS(m, ph, cells); }
+};
+
+TEST(GeochemRedox, IronInTheDarkMovesIronAndConsumesOxygenAndCarbon) {
+  Redox r;
+  r.m.geochem.gc.redox.simFeRedox = true;
+  r.Run();
+  const float dtd = 0.1f;
+  const float Rred = 0.5f * 1.0f / (1.0f + 8.0f) * 2.0f;  // T = 20: no temperature factor
+  const float Rox = 0.2f * 1.0f * 8.0f;                   // no species: the bulk term alone
+  EXPECT_NEAR(r.F(Redox::kFeII), 1.0f + (Rred - Rox) * dtd, 1e-6);
+  EXPECT_NEAR(r.F(Redox::kFeII) + r.F(Redox::kFeIII), 3.0f, 1e-6);  // iron conserved
+  EXPECT_NEAR(r.F(Redox::kDOC), 5.0f * (1.0f - 0.21505f * Rred * dtd), 1e-6);
+  EXPECT_NEAR(r.F(Redox::kDO), 8.0f - 8.0f * Rox * 0.57278f * dtd, 1e-5);
+  EXPECT_EQ(r.F(Redox::kMnII), 1.0f);  // the other pairs are off
+}
+
+TEST(GeochemRedox, IronLimitsAndTheOxygenFloor) {
+  {  // a reduction larger than the Fe(III) there is, no oxidation: Fe(III) ends at 0
+    Redox r;
+    r.m.geochem.gc.redox.simFeRedox = true;
+    r.m.constants.bacMetals.fe.kFeR = 1000.0f;
+    r.m.constants.bacMetals.fe.kFeOb = 0.0f;
+    r.Run();
+    EXPECT_EQ(r.F(Redox::kFeIII), 0.0f);
+    EXPECT_FLOAT_EQ(r.F(Redox::kFeII), 3.0f);
+  }
+  {  // an oxygen demand above the oxygen there is: oxygen ends at 0
+    Redox r;
+    r.m.geochem.gc.redox.simFeRedox = true;
+    r.Set(Redox::kFeII, 50.0f);
+    r.m.constants.bacMetals.fe.kFeOb = 5.0f;
+    r.Run();
+    EXPECT_EQ(r.F(Redox::kDO), 0.0f);
+  }
+}
+
+TEST(GeochemRedox, ManganeseWithoutOxygenAndSulfurWithNegativeValues) {
+  Redox r;
+  auto& redox = r.m.geochem.gc.redox;
+  redox.simMnRedox = redox.simSRedox = true;
+  auto& mn = r.m.constants.bacMetals.mn;
+  mn.vR = 1.1f, mn.kR = 0.3f, mn.K_R = 0.5f, mn.vO = 1.1f, mn.kO = 0.4f, mn.K_O = 0.5f;
+  r.Set(Redox::kDO, 0.0f);
+  r.Set(Redox::kSO4, -0.2f);
+  r.T[0] = 25.0f;
+  r.Run();
+  // No oxygen: no oxidation, the reduction at its full rate.
+  const float Rred = 0.3f * std::pow(1.1f, 5.0f) * 1.0f;
+  EXPECT_NEAR(r.F(Redox::kMnII), 1.0f + Rred * 0.1f, 1e-6);
+  EXPECT_NEAR(r.F(Redox::kMnIV), 1.0f - Rred * 0.1f, 1e-6);
+  // The zero sulfur rates limited by a negative SO4 move it to H2S.
+  EXPECT_NEAR(r.F(Redox::kSO4), 0.0f, 1e-7);
+  EXPECT_NEAR(r.F(Redox::kH2S), 0.3f, 1e-6);
+  EXPECT_EQ(r.F(Redox::kFeII), 1.0f);
+  EXPECT_EQ(r.F(Redox::kDO), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeochemStep, EquilibratesOnScheduleAndKeepsTheTotals) {
+  Box b;
+  auto& m = b.s.m;
+  m.sw.simCANDI = true;  // the release comes from the diagenesis model
+  m.config.DTgch = 1.0f;
+  m.run.DT = 3600.0f;
+  m.run.DTday = 1.0f / 24.0f;
+  ge::SizeGeochemWork(m);
+  peluna::CellPhysics ph;
+  ph.temperature = b.T;
+  ph.salinity = b.S;
+  Capture([&] { pg::INITIALEQUILIBRATION(m, m.WQ3D.a3d, b.T, pg::kMassUnits); });
+  auto stepOnce = [&](int step) {
+    m.WQ3F.a3d.Clear();
+    m.WQ3F.sed.Clear();
+    auto o = Capture([&] { ge::DOGEOCHEMISTRY(m, ph, b.cells, b.cells, step, 12, {}); });
+    EXPECT_FALSE(o.stopped) << o.stopMessage;
+    const bool changed = m.WQ3F.a3d(0, 6) != m.WQ3D.a3d(0, 6);
+    for (int c = 0; c < 3; ++c) {
+      for (int col = 1; col <= 6; ++col) m.WQ3D.a3d(c, col) = m.WQ3F.a3d(c, col);
+    }
+    return changed;
+  };
+  EXPECT_FALSE(stepOnce(11));  // no equilibration: the values stay
+  EXPECT_TRUE(stepOnce(12));   // calcite forms
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR((b.DIC(c) + b.Calcite(c)) / b.dicIn[static_cast<std::size_t>(c)], 1.0, 1e-5) << c;
+    EXPECT_NEAR((b.Ca(c) + b.Calcite(c)) / b.caIn[static_cast<std::size_t>(c)], 1.0, 1e-5) << c;
+  }
+}
+
+TEST(GeochemStep, TheStaticReleaseOfTheComponentsIsNotThereYet) {
+  Box b;
+  auto& m = b.s.m;
+  m.sw.simGeochem = true;
+  auto o = Capture([&] { ge::CheckGeochemServices(m); });
+  EXPECT_TRUE(o.stopped);
+  EXPECT_EQ(o.stopMessage,
+            "WQ_configuration:  the static sediment release of the geochemical components is not yet supported");
+  m.sw.simCANDI = true;
+  EXPECT_FALSE(Capture([&] { ge::CheckGeochemServices(m); }).stopped);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeochemSeriesRows, OneRowPerComponentWithItsExchanges) {
+  Box b;
+  auto& m = b.s.m;
+  m.grid.DWQ.DZ.assign(3, 1.0f);
+  m.run.DriverID = 0;
+  ge::SizeGeochemWork(m);
+  for (int c = 0; c < 3; ++c) {
+    for (int col = 1; col <= 6; ++col) m.WQ3F.a3d(c, col) = static_cast<float>(col * 10 + c);
+  }
+  m.geochem.gchcv = {0.5f};
+  std::vector<std::ostringstream> out(6);
+  std::vector<std::ostream*> wc;
+  for (auto& o : out) wc.push_back(&o);
+  wc[3] = nullptr;  // a component without a file gets no row
+  const std::vector<float> flux(6, 0.25f), prev(6, 1.5f);
+  ge::GeochemSeries files{wc, {}, flux, {}, prev, {}, 2.5};
+  peluna::CellPhysics ph;
+  ph.tsPos = 1;
+  ge::WRITEGEOCHEMTS(m, ph, b.cells, files);
+  EXPECT_EQ(out[0].str(), "  0.25000E+01  0.1100E+02  0.2500E+00  0.1500E+01\n");
+  EXPECT_EQ(out[3].str(), "");
+  EXPECT_EQ(out[5].str(), "  0.25000E+01  0.6100E+02  0.5000E+00  0.1500E+01\n");
+}
+
+}  // namespace
