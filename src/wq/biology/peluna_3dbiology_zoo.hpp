@@ -13,6 +13,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <span>
 
 #include "wq/biology/bio_step.hpp"
@@ -43,5 +44,34 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
 
 // Every configured zooplankton group over one step.
 void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells);
+
+}  // namespace peluna_3dbiology
+
+// ---- Derived biological outputs ------------------------------------------------
+// Per-cell values computed when the driver asks for them. Every result is 0
+// in a cell without water (DZ not above 0); out has one value per cell.
+namespace peluna_3dbiology {
+
+// Raises the accumulator flags for the requested symbols (exact match,
+// trailing blanks not counting) and sizes their accumulators to ngrids,
+// cleared. A symbol can need an accumulator of another (PPB: GPP, NPP).
+void setup3DbiolDerivedVars(peluna::Model& m, std::span<const std::string> codes, std::size_t ngrids);
+
+// The accumulated value since the last output, after which the accumulator
+// is emptied (PHYCEX and PHYCUP: 0 everywhere, nothing adds to them).
+enum class BioAccumulator { GPP, NPP, GZP, NZP, CMR, ZOONEX, ZOOPEX, ZOOCEX, PHYNEX, PHYPEX, PHYCEX, PHYNUP, PHYPUP,
+                            PHYCUP };
+void RETURNACCUMULATED(std::span<float> out, peluna::Model& m, BioAccumulator which);
+// Matured larvae since the start of the run (not emptied).
+void RETURNMATUREDLARVAE(std::span<float> out, const peluna::Model& m);
+// Total chlorophyll-a and total algal carbon of the configured groups.
+void RETURNTOTALCHLOROPHYLLA(std::span<float> out, const peluna::Model& m);
+void RETURNTOTALALGALCARBON(std::span<float> out, const peluna::Model& m);
+// Net primary production per algal carbon, net zooplankton production per
+// zooplankton biomass, gross zooplankton per gross primary production; 0
+// where the divisor is not positive. None empties an accumulator.
+void RETURNPHYTOPRODBIORATIO(std::span<float> out, const peluna::Model& m);
+void RETURNZOOPPRODBIORATIO(std::span<float> out, const peluna::Model& m);
+void RETURNGZPPERGPP(std::span<float> out, const peluna::Model& m);
 
 }  // namespace peluna_3dbiology

@@ -47,7 +47,8 @@ struct ZooWork {
 struct ZooAccumulators {
   bool production = false;  // GZP, NZP (also behind ZPB and ZPR)
   bool excretion = false;   // ZOONEX, ZOOPEX, ZOOCEX
-  std::vector<float> GZP, NZP, ZOONEX, ZOOPEX, ZOOCEX;
+  bool larvae = false;      // LARVMN, kept for the whole run
+  std::vector<float> GZP, NZP, ZOONEX, ZOOPEX, ZOOCEX, LARVMN;
 };
 
 // Values of the zooplankton time series, kept between print steps.
