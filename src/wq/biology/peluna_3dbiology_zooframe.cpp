@@ -431,7 +431,8 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
 }  // namespace
 
 void SETUP_ZOOPLANKTON(peluna::Model& m) {
-  m.zoo.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)), m.cols.colZoop.size());
+  m.zoo.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)), m.cols.colZoop.size(),
+                    m.cols.colPhyto.size());
 }
 
 void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
@@ -495,6 +496,16 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
     BiomassAndNutrientExcretion(m, cells, p);
     // The step record takes the change of the biomass over the step.
     for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), p.col) = w.Znew[k] - w.Z[k];
+  }
+  // The biomass of every group at the time-series cell at the start of the step.
+  auto& files = m.zoo.files;
+  if (print && nzoo > 0 && files.zooplanktonWC != nullptr) {
+    files.line.clear();
+    ffmt::FormatWriter row(files.row, files.line);
+    row << in.modelTime;
+    for (int col : m.cols.colZoop) row << m.WQ3D.a3d(cells[ts], col);
+    row.End();
+    *files.zooplanktonWC << files.line;
   }
   DebugText(m, "Zooplankton OK");
   DebugText(m, "");

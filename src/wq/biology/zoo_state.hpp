@@ -3,8 +3,11 @@
 
 #include <array>
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "common/fortranformat.hpp"
 
 namespace peluna {
 
@@ -30,14 +33,18 @@ struct ZooWork {
   std::vector<float> Z, Znew;                           // biomass at the start of the step and new biomass
   std::vector<float> T, S, s, a, b, c;                  // gathered temperature and salinity, scratch
   std::vector<float> savedPressure;                     // grazing rate per weighted food, group-major
+  std::vector<float> carbonFlux;                        // column totals by prey row, group fastest
+  std::vector<float> shares;                            // diet of the selected group and rates on phytoplankton
 
-  void Resize(std::size_t n, std::size_t groups) {
+  void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups) {
     for (auto* v : {&zoopP, &zoopN, &foodP, &foodN, &respLoss, &predLoss, &detritalGrazing, &grossGrowth,
                     &messyLoss, &faecalLoss, &mortLoss, &excrLoss, &excessN, &excessP, &excretedC, &excretedN,
                     &excretedP, &Z, &Znew, &T, &S, &s, &a, &b, &c}) {
       v->assign(n, 0.0f);
     }
     savedPressure.assign(n * groups, 0.0f);
+    carbonFlux.assign(groups * (phytoGroups + groups + 3), 0.0f);
+    shares.assign(phytoGroups + 2 * groups + 1, 0.0f);
   }
 };
 
@@ -60,11 +67,24 @@ struct ZooSeries {
   float tsBacShare = 0;  // share of bacteria in the weighted food at the time-series cell
 };
 
+// The open series files of the zooplankton (null: the file is not open and
+// its row is dropped), the layout of their rows and the buffer a row is
+// formed in: "Files/Zooplankton.WC", "Files/ZoopGrazing.WC",
+// "Files/ZoopCarbonFlux.WC".
+struct ZooSeriesFiles {
+  std::ostream* zooplanktonWC = nullptr;
+  std::ostream* grazingWC = nullptr;
+  std::ostream* carbonFluxWC = nullptr;
+  ffmt::Format row{"100E10.3"};
+  std::string line;
+};
+
 struct ZooState {
   std::array<float, 4> minPrey{1.0f, 0.01f, 0.01f, 0.01f};  // phytoplankton, zooplankton, POC, bacteria
   std::array<std::string, kNumZooGroupNumbers> groupNames;  // 50-character descriptive names
   bool zsDefaulted = false;  // no group selected: every group writes its time series
   ZooSeries series;
+  ZooSeriesFiles files;
   ZooAccumulators acc;
   ZooWork work;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "phyto_fixture.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
@@ -76,7 +77,7 @@ struct ZooFixture : Fixture {
       Set(k, phytotest::kDOP, 0.01f);
       for (std::size_t i = 0; i < azoo.size(); ++i) Set(k, firstZoo + static_cast<int>(i), 0.2f);
     }
-    m.zoo.work.Resize(static_cast<std::size_t>(n), azoo.size());
+    peluna_3dbiology::SETUP_ZOOPLANKTON(m);
   }
 
   int Zoo(int i) const { return firstZoo + i; }
@@ -304,6 +305,41 @@ TEST(ZooStep, RespirationTotalsCountTheBiomassOnce) {
   EXPECT_FLOAT_EQ(fx.m.phyto.flux.zooDICCell, resp * dt);
   EXPECT_FLOAT_EQ(fx.m.phyto.flux.zooO2Cell, -resp * dt * fx.m.params.oxygen.YOC);
   EXPECT_FLOAT_EQ(fx.m.phyto.flux.zooNCell, 0.15f * 2.0f);
+}
+
+// Three phytoplankton and two zooplankton groups: rows of 10 values in
+// ZoopGrazing.WC and 1 + 2 x 8 in ZoopCarbonFlux.WC; a step that is not a
+// print step writes only the carbon fluxes; the column totals of the flux
+// table are what the groups graze.
+TEST(ZooGrazing, DiagnosticRows) {
+  ZooFixture fx({1, 2}, {1, 4, 6});
+  std::ostringstream grazing, flux, biomass;
+  fx.m.zoo.files.grazingWC = &grazing;
+  fx.m.zoo.files.carbonFluxWC = &flux;
+  fx.m.zoo.files.zooplanktonWC = &biomass;
+  fx.m.config.zs = 2;
+  fx.m.config.gs = 4;
+  fx.in.modelTime = 12.5;
+  fx.m.WQ3F.a3d.Clear();
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells);
+  pb::ZOOPLANKTON(fx.m, fx.in, fx.cells);
+  EXPECT_EQ(grazing.str().size(), 10u * 10u + 1u) << grazing.str();
+  EXPECT_EQ(flux.str().size(), 17u * 10u + 1u) << flux.str();
+  EXPECT_EQ(biomass.str(), " 0.125E+02 0.200E+00 0.200E+00\n");
+
+  // The diet of group 2 as shares of its weighted food: 3 x 9 ug Chla/L
+  // at Ycc 40, its own 0.19 at preference 0.2 and POC 0.99 at 0.5; the
+  // shares take the whole concentrations.
+  const float D = 3.0f * 9.0f * 40.0f / 1000.0f + 0.19f * 0.2f + 0.99f * 0.5f;
+  EXPECT_NEAR(std::stof(grazing.str().substr(20, 10)), 10.0f * 40.0f / 1000.0f / D, 1e-3f);
+  EXPECT_NEAR(std::stof(grazing.str().substr(50, 10)), 0.0f, 1e-6f);   // group 1 is not group 2's prey
+  EXPECT_NEAR(std::stof(grazing.str().substr(60, 10)), 0.2f * 0.2f / D, 1e-3f);
+
+  fx.in.isPrintStep = false;
+  fx.m.WQ3F.a3d.Clear();
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells);
+  EXPECT_EQ(grazing.str().size(), 101u);
+  EXPECT_EQ(flux.str().size(), 2u * 171u);
 }
 
 }  // namespace
