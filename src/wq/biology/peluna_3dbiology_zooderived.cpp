@@ -29,6 +29,22 @@ std::span<const float> DZ(const peluna::Model& m) { return m.grid.DWQ.DZ; }
 
 void Clear(std::span<float> out) { std::fill(out.begin(), out.end(), 0.0f); }
 
+// The sum over the configured phytoplankton groups of value(slot, biomass)
+// in every cell with water.
+template <class Value>
+void SumOverPhytoGroups(std::span<float> out, const peluna::Model& m, Value value) {
+  Clear(out);
+  const auto dz = DZ(m);
+  const std::size_t n = std::min(out.size(), dz.size());
+  for (std::size_t j = 0; j < m.cols.colPhyto.size(); ++j) {
+    const auto s = static_cast<std::size_t>(m.config.aphy[j] - 1);
+    const int col = m.cols.colPhyto[j];
+    for (std::size_t i = 0; i < n; ++i) {
+      if (dz[i] > 0.0f) out[i] += value(s, m.WQ3D.a3d(static_cast<int>(i), col));
+    }
+  }
+}
+
 }  // namespace
 
 void setup3DbiolDerivedVars(peluna::Model& m, std::span<const std::string> codes, std::size_t ngrids) {
@@ -106,37 +122,21 @@ void RETURNMATUREDLARVAE(std::span<float> out, const peluna::Model& m) {
 }
 
 void RETURNTOTALCHLOROPHYLLA(std::span<float> out, const peluna::Model& m) {
-  Clear(out);
-  const auto dz = DZ(m);
-  const std::size_t n = std::min(out.size(), dz.size());
-  for (std::size_t j = 0; j < m.cols.colPhyto.size(); ++j) {
-    const auto s = static_cast<std::size_t>(m.config.aphy[j] - 1);
-    const int col = m.cols.colPhyto[j];
+  const bool chlorophyllUnits = m.config.CorChla == 1;
+  SumOverPhytoGroups(out, m, [&](std::size_t s, float B) {
     // In carbon units a group without a positive ratio as read has no
     // chlorophyll to give: it adds nothing rather than dividing by zero.
     const float ratio = m.phyto.carbonRatio[s];
-    if (m.config.CorChla != 1 && !(ratio > 0.0f)) continue;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!(dz[i] > 0.0f)) continue;
-      const float B = m.WQ3D.a3d(static_cast<int>(i), col);
-      out[i] += m.config.CorChla == 1 ? B : B / ratio;
-    }
-  }
+    if (chlorophyllUnits) return B;
+    return ratio > 0.0f ? B / ratio : 0.0f;
+  });
 }
 
 void RETURNTOTALALGALCARBON(std::span<float> out, const peluna::Model& m) {
-  Clear(out);
-  const auto dz = DZ(m);
-  const std::size_t n = std::min(out.size(), dz.size());
-  for (std::size_t j = 0; j < m.cols.colPhyto.size(); ++j) {
-    const auto s = static_cast<std::size_t>(m.config.aphy[j] - 1);
-    const int col = m.cols.colPhyto[j];
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!(dz[i] > 0.0f)) continue;
-      const float B = m.WQ3D.a3d(static_cast<int>(i), col);
-      out[i] += m.config.CorChla < 2 ? B * m.params.biocon.Ycc[s] / m.phyto.phytoUnitFactor : B;
-    }
-  }
+  const bool chlorophyllUnits = m.config.CorChla < 2;
+  SumOverPhytoGroups(out, m, [&](std::size_t s, float B) {
+    return chlorophyllUnits ? B * m.params.biocon.Ycc[s] / m.phyto.phytoUnitFactor : B;
+  });
 }
 
 void RETURNPHYTOPRODBIORATIO(std::span<float> out, const peluna::Model& m) {

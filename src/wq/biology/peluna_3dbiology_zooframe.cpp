@@ -22,6 +22,7 @@
 namespace peluna_3dbiology {
 
 using stages::DebugText;
+using stages::First;
 using stages::StageLine;
 
 namespace {
@@ -46,8 +47,6 @@ void ClearZooTotals(peluna::StepFluxTotals& t) {
   t.zooBacGrazCell = t.zooBacGrazMean = 0.0f;
   t.zooFaecalNCell = t.zooFaecalPCell = t.zooPOCCell = t.zooNSpareCell = 0.0f;
 }
-
-std::span<float> First(std::vector<float>& v, std::size_t n) { return std::span<float>(v).first(n); }
 
 // Stage 1: respiration, with the oxygen it uses and the inorganic carbon it
 // releases.
