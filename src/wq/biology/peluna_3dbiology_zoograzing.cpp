@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
+
+#include "common/stop.hpp"
 
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
@@ -165,6 +168,10 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   if (nzoo == 0 || !m.sw.simPhyto || !m.sw.simNutrients) return;
   auto& F = m.WQ3F.a3d;
   const std::size_t n = cells.size();
+  if (m.zoo.work.T.size() < n) {
+    zlt::Stop("ZOOPGRAZING:  " + std::to_string(n) + " cells listed, work arrays set up for " +
+              std::to_string(m.zoo.work.T.size()));
+  }
 
   if (j) {
     const int zg = m.config.azoo[static_cast<std::size_t>(*j)];
