@@ -7,6 +7,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/biology/peluna_3dbiology_zoo.hpp"
 
 namespace peluna_3dbiology {
 
@@ -55,7 +56,6 @@ void WriteSummaryRow(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
 void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   const auto& sw = m.sw;
   const auto& c = m.config;
-  RefuseUnless(!sw.simZoo, "zooplankton grazing on phytoplankton");
   RefuseUnless(!sw.simFish, "fish grazing on phytoplankton");
   RefuseUnless(c.ninv <= 0, "bivalve grazing on phytoplankton");
   RefuseUnless(c.nclm <= 0, "clam grazing on phytoplankton");
@@ -64,6 +64,7 @@ void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   RefuseUnless(!sw.simSloughed, "the sloughed vegetation step");
   RefuseUnless(!sw.simOrgChm, "the algal stores of geochemical components");
   m.phyto.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)));
+  if (sw.simZoo) SETUP_ZOOPLANKTON(m);
 }
 
 void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, Cells /*sedPoints*/,
@@ -74,8 +75,9 @@ void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     DebugText(m, "Start 3D Biology module...");
   }
   if (m.sw.simPhyto) PHYTOPLANKTON(m, in, cells, step);
-  // Jellyfish, zooplankton, fish, eggs and larvae and sloughed vegetation
-  // follow here in this order; their configurations are refused at set-up.
+  // Jellyfish come before the zooplankton, fish, eggs and larvae and
+  // sloughed vegetation after; their configurations are refused at set-up.
+  if (m.sw.simZoo) ZOOPLANKTON(m, in, cells);
   if (debug) {
     DebugText(m, "3D Biology OK");
     DebugText(m, "");
@@ -96,8 +98,10 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     std::fill(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
   }
   m.phyto.flux.ClearPhyto();
-  // Grazing pressure of zooplankton, fish, bivalves and clams: their groups
-  // are refused at set-up, so none of them filters anything.
+  // Grazing pressure: each zooplankton group leaves its grazing rate per unit
+  // of weighted food in its column; fish, bivalves and clams are refused at
+  // set-up, so none of them filters anything.
+  ZOOPGRAZING(m, in, cells);
   std::fill(w.bivalveFilt.begin(), w.bivalveFilt.end(), 0.0f);
   std::fill(w.clamFilt.begin(), w.clamFilt.end(), 0.0f);
 

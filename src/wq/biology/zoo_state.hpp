@@ -3,6 +3,11 @@
 
 #include <array>
 #include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "common/fortranformat.hpp"
 
 namespace peluna {
 
@@ -14,8 +19,74 @@ inline constexpr std::size_t kPreyZoop = 1;
 inline constexpr std::size_t kPreyPOC = 2;
 inline constexpr std::size_t kPreyBac = 3;
 
+inline constexpr std::size_t kNumZooGroupNumbers = 5;
+
+// Per-cell work arrays of the zooplankton step, one value per position of
+// the step's cell list, sized once so that the step never allocates.
+// savedPressure holds one block of cells per configured group.
+struct ZooWork {
+  std::vector<float> zoopP, zoopN, foodP, foodN;         // mg P, mg N over the step; then per mg C assimilated
+  std::vector<float> respLoss, predLoss, detritalGrazing, grossGrowth;  // mg C/L/day
+  std::vector<float> messyLoss, faecalLoss, mortLoss, excrLoss;         // mg C/L/day
+  std::vector<float> excessN, excessP;                  // per day
+  std::vector<float> excretedC, excretedN, excretedP;   // amounts over the step
+  std::vector<float> Z, Znew;                           // biomass at the start of the step and new biomass
+  std::vector<float> T, S, s, a, b, c;                  // gathered temperature and salinity, scratch
+  std::vector<float> savedPressure;                     // grazing rate per weighted food, group-major
+  std::vector<float> carbonFlux;                        // column totals by prey row, group fastest
+  std::vector<float> shares;                            // diet of the selected group and rates on phytoplankton
+
+  void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups) {
+    for (auto* v : {&zoopP, &zoopN, &foodP, &foodN, &respLoss, &predLoss, &detritalGrazing, &grossGrowth,
+                    &messyLoss, &faecalLoss, &mortLoss, &excrLoss, &excessN, &excessP, &excretedC, &excretedN,
+                    &excretedP, &Z, &Znew, &T, &S, &s, &a, &b, &c}) {
+      v->assign(n, 0.0f);
+    }
+    savedPressure.assign(n * groups, 0.0f);
+    carbonFlux.assign(groups * (phytoGroups + groups + 3), 0.0f);
+    shares.assign(phytoGroups + 2 * groups + 1, 0.0f);
+  }
+};
+
+// Derived-output accumulators of the zooplankton, by cell, each pair with the
+// flag the derived-output set-up raises (the vectors are then sized to the
+// cells); returned and cleared by the derived-output routines.
+struct ZooAccumulators {
+  bool production = false;  // GZP, NZP (also behind ZPB and ZPR)
+  bool excretion = false;   // ZOONEX, ZOOPEX, ZOOCEX
+  bool larvae = false;      // LARVMN, kept for the whole run
+  std::vector<float> GZP, NZP, ZOONEX, ZOOPEX, ZOOCEX, LARVMN;
+};
+
+// Values of the zooplankton time series, kept between print steps.
+struct ZooSeries {
+  float grossGrowth = 0;  // assimilated grazing of the group at the time-series cell
+  std::array<float, kNumZooGroupNumbers> foodSatTS{};    // food saturation at the time-series cell, by group number
+  std::array<float, kNumZooGroupNumbers> foodSatMean{};  // its weighted mean over the listed cells
+  float tsFoodSat = 0;   // of the group selected for the series
+  float tsBacShare = 0;  // share of bacteria in the weighted food at the time-series cell
+};
+
+// The open series files of the zooplankton (null: the file is not open and
+// its row is dropped), the layout of their rows and the buffer a row is
+// formed in: "Files/Zooplankton.WC", "Files/ZoopGrazing.WC",
+// "Files/ZoopCarbonFlux.WC".
+struct ZooSeriesFiles {
+  std::ostream* zooplanktonWC = nullptr;
+  std::ostream* grazingWC = nullptr;
+  std::ostream* carbonFluxWC = nullptr;
+  ffmt::Format row{"100E10.3"};
+  std::string line;
+};
+
 struct ZooState {
   std::array<float, 4> minPrey{1.0f, 0.01f, 0.01f, 0.01f};  // phytoplankton, zooplankton, POC, bacteria
+  std::array<std::string, kNumZooGroupNumbers> groupNames;  // 50-character descriptive names
+  bool zsDefaulted = false;  // no group selected: every group writes its time series
+  ZooSeries series;
+  ZooSeriesFiles files;
+  ZooAccumulators acc;
+  ZooWork work;
 };
 
 }  // namespace peluna

@@ -1,0 +1,513 @@
+// The zooplankton step: each configured group respires, is eaten by fish and
+// other zooplankton, grazes detritus, bacteria, phytoplankton and
+// zooplankton, loses part of its food to messy feeding and faecal pellets,
+// dies and excretes, and ends the step at its fixed nitrogen and phosphorus
+// contents per unit carbon by excreting the surplus nutrient (or the carbon
+// a short nutrient cannot hold). Carbon, nitrogen and phosphorus leave the
+// prey and reach the organic pools, the sediment pellet buffer and the
+// inorganic carbon in equal amounts, so that the step conserves them except
+// at the minimum biomass.
+//
+// Rates into WQ3F are per day (the chemistry applies them over the step);
+// the group's own column ends with the change of its biomass over the step.
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/biology/peluna_3dbiology_zoo.hpp"
+
+namespace peluna_3dbiology {
+
+using stages::DebugText;
+using stages::First;
+using stages::StageLine;
+
+namespace {
+
+// Carbon per unit phosphorus and per unit nitrogen of grazed bacteria.
+constexpr float kBacteriaCtoP = 17.41f;
+constexpr float kBacteriaCtoN = 7.714f;
+constexpr std::size_t kGroupNameWidth = 50;
+
+// One group's pass: its position, number and the arrays of the pass.
+struct Pass {
+  int i = 0;    // position in azoo, 0-based
+  int g = 1;    // group number
+  int col = 0;  // state column
+  std::size_t slot() const { return static_cast<std::size_t>(g - 1); }
+};
+
+void ClearZooTotals(peluna::StepFluxTotals& t) {
+  t.zooPOCGrazCell = {0.0f, 0.0f};
+  t.zooO2Cell = t.zooO2Mean = t.zooDICCell = t.zooDICMean = 0.0f;
+  t.zooNCell = t.zooNMean = t.zooPCell = t.zooPMean = 0.0f;
+  t.zooBacGrazCell = t.zooBacGrazMean = 0.0f;
+  t.zooFaecalNCell = t.zooFaecalPCell = t.zooPOCCell = t.zooNSpareCell = 0.0f;
+}
+
+// Stage 1: respiration, with the oxygen it uses and the inorganic carbon it
+// releases.
+void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  auto resp = First(w.respLoss, n), Z = First(w.Z, n);
+  ZOOPRESPIRATION(resp, m, p.g, First(w.T, n));
+  const float minbio = m.hw.minbioZ;
+  for (std::size_t k = 0; k < n; ++k) resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
+  auto& F = m.WQ3F.a3d;
+  const float YOC = m.params.oxygen.YOC;
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), m.cols.colDO) -= resp[k] * YOC;
+  if (m.sw.simInorganicC) {
+    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), m.cols.colDIC) += resp[k];
+  }
+  const float dt = m.run.DTday;
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  if (in.isPrintStep && ts < n) {
+    // The respiration loss is already carbon per day: the totals take it
+    // over the step, not once more times the biomass.
+    const float x = resp[ts] * dt;
+    m.phyto.flux.zooO2Cell -= x * YOC;
+    m.phyto.flux.zooDICCell += x;
+  }
+  auto& acc = m.phyto.acc;
+  if (acc.respiration) {
+    for (std::size_t k = 0; k < n; ++k) acc.CMR[static_cast<std::size_t>(cells[k])] += resp[k] * dt;
+  }
+  StageLine(m, "respiration/salinity and O2/CO2 increment OK");
+}
+
+// Stage 2: what fish and zooplankton eat of the group, by the grazing rates
+// they had before the zooplankton step began.
+void Predation(peluna::Model& m, Cells cells, const Pass& p) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  auto pred = First(w.predLoss, n), Z = First(w.Z, n);
+  const float minZ = m.zoo.minPrey[peluna::kPreyZoop];
+  std::fill(pred.begin(), pred.end(), 0.0f);
+  const auto& F = m.WQ3F.a3d;
+  for (std::size_t j = 0; j < m.cols.colFish.size(); ++j) {
+    const float pref = m.params.fish.PfZOO(p.g - 1, m.config.afsh[j] - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (Z[k] > minZ) pred[k] = (Z[k] - minZ) * F(static_cast<int>(k), m.cols.colFish[j]) * pref + pred[k];
+    }
+  }
+  for (std::size_t q = 0; q < m.cols.colZoop.size(); ++q) {
+    const float pref = m.params.zoop.PzZOO(p.g - 1, m.config.azoo[q] - 1);
+    const float* saved = w.savedPressure.data() + q * n;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (Z[k] > minZ) pred[k] = (Z[k] - minZ) * saved[k] * pref + pred[k];
+    }
+  }
+  const float dt = m.run.DTday;
+  const float IP = m.params.zoop.IPZcon[p.slot()], IN = m.params.zoop.INZcon[p.slot()];
+  for (std::size_t k = 0; k < n; ++k) w.zoopP[k] -= pred[k] * dt * IP;
+  for (std::size_t k = 0; k < n; ++k) w.zoopN[k] -= pred[k] * dt * IN;
+  StageLine(m, "predation by fish and other zooplankton OK");
+}
+
+// Stage 3: grazing on the particulate organic pools and on bacteria, which
+// no other process charges, with the nutrients of what is grazed.
+void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  const auto& cols = m.cols;
+  const auto& a3d = m.WQ3D.a3d;
+  auto& F = m.WQ3F.a3d;
+  const auto& z = m.params.zoop;
+  const float az = z.az[p.slot()];
+  const float dt = m.run.DTday;
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  const bool print = in.isPrintStep && ts < n;
+  auto s = First(w.s, n), dG = First(w.detritalGrazing, n);
+  std::fill(dG.begin(), dG.end(), 0.0f);
+  const float minPOC = m.zoo.minPrey[peluna::kPreyPOC];
+  for (std::size_t pool = 0; pool < cols.colPOC.size(); ++pool) {
+    const int poc = cols.colPOC[pool];
+    const float pref = z.PzPOC(static_cast<int>(pool), p.g - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+      s[k] = std::max((a3d(cells[k], poc) - minPOC) * F(static_cast<int>(k), p.col) * pref, 0.0f);
+    }
+    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) -= s[k];
+    if (print) m.phyto.flux.zooPOCGrazCell[pool] -= dt * s[ts];
+    for (std::size_t k = 0; k < n; ++k) dG[k] += s[k];
+  }
+  if (m.sw.simBacteria) {
+    const float minBac = m.zoo.minPrey[peluna::kPreyBac];
+    const float pref = z.PzBAC[p.slot()];
+    for (std::size_t k = 0; k < n; ++k) {
+      s[k] = std::min(-((a3d(cells[k], cols.colBAC) - minBac) * F(static_cast<int>(k), p.col) * pref), 0.0f);
+    }
+    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colBAC) += s[k];
+    if (print) m.phyto.flux.zooBacGrazCell += s[ts];
+    for (std::size_t k = 0; k < n; ++k) {
+      w.zoopP[k] -= s[k] * dt / kBacteriaCtoP * az;
+      w.zoopN[k] -= s[k] * dt / kBacteriaCtoN * az;
+      w.foodP[k] -= s[k] * dt / kBacteriaCtoP * az;
+      w.foodN[k] -= s[k] * dt / kBacteriaCtoN * az;
+    }
+  }
+  // Each particulate pool gives nutrients in proportion to its share of the
+  // particulate nutrient, scaled by the carbon grazed from both pools.
+  const bool refractory = m.sw.simRefractory && cols.colPOC.size() > peluna::kRefractory;
+  auto nutrient = [&](const std::vector<int>& colNut, std::vector<float>& zoop, std::vector<float>& food) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const int c = cells[k];
+      float nutSum = a3d(c, colNut[peluna::kLabile]);
+      float pocSum = a3d(c, cols.colPOC[peluna::kLabile]);
+      if (refractory) {
+        nutSum += a3d(c, colNut[peluna::kRefractory]);
+        pocSum += a3d(c, cols.colPOC[peluna::kRefractory]);
+      }
+      if (!(pocSum > 0.0f)) continue;
+      const float gained = nutSum / pocSum * dG[k] * dt * az;
+      zoop[k] += gained;
+      const int r = static_cast<int>(k);
+      F(r, colNut[peluna::kLabile]) -= a3d(c, colNut[peluna::kLabile]) / pocSum * dG[k];
+      if (refractory) F(r, colNut[peluna::kRefractory]) -= a3d(c, colNut[peluna::kRefractory]) / pocSum * dG[k];
+      food[k] += gained;
+    }
+  };
+  nutrient(cols.colPOP, w.zoopP, w.foodP);
+  nutrient(cols.colPON, w.zoopN, w.foodN);
+  StageLine(m, "detrital grazing OK");
+}
+
+// Stages 4 and 5: the nitrogen and phosphorus of grazed phytoplankton and
+// zooplankton, whose carbon their own steps take away.
+void PreyNutrients(peluna::Model& m, Cells cells, const Pass& p) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  const auto& cols = m.cols;
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& F = m.WQ3F.a3d;
+  const auto& z = m.params.zoop;
+  const auto& ph = m.params.phyto;
+  const float az = z.az[p.slot()];
+  const float dt = m.run.DTday;
+  const float f = m.phyto.phytoUnitFactor;
+  const float minPhy = m.zoo.minPrey[peluna::kPreyPhyto];
+  auto s = First(w.s, n);
+  for (std::size_t q = 0; q < cols.colPhyto.size(); ++q) {
+    const int pg = m.config.aphy[q];
+    const auto ps = static_cast<std::size_t>(pg - 1);
+    const float pref = z.PzPHY(pg - 1, p.g - 1);
+    const int colB = cols.colPhyto[q];
+    // Fixed content per biomass without a store, the cell's store ratio with one.
+    auto take = [&](int storeIdx, const std::vector<int>& storeCols, float content, std::vector<float>& zoop,
+                    std::vector<float>& food) {
+      for (std::size_t k = 0; k < n; ++k) {
+        const int c = cells[k];
+        const float B = a3d(c, colB);
+        const float W = F(static_cast<int>(k), p.col);
+        if (storeIdx == 0) {
+          s[k] = dt * (B - minPhy) * W * pref * content / f;
+        } else {
+          const float store = a3d(c, storeCols[static_cast<std::size_t>(storeIdx - 1)]);
+          s[k] = B != 0.0f ? pref * (B - minPhy) * W * (store / B) * dt : 0.0f;
+        }
+        s[k] = std::max(s[k], 0.0f);
+        zoop[k] += s[k] * az;
+        food[k] += s[k] * az;
+      }
+    };
+    take(m.phyto.IP.of(pg), cols.colIP, ph.IPcon[ps], w.zoopP, w.foodP);
+    take(m.phyto.IN.of(pg), cols.colIN, ph.INcon[ps], w.zoopN, w.foodN);
+  }
+  StageLine(m, "phytoplankton grazing OK");
+  const float minZ = m.zoo.minPrey[peluna::kPreyZoop];
+  for (std::size_t q = 0; q < cols.colZoop.size(); ++q) {
+    const int gq = m.config.azoo[q];
+    const auto qs = static_cast<std::size_t>(gq - 1);
+    const float pref = z.PzZOO(gq - 1, p.g - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+      const float W = F(static_cast<int>(k), p.col);
+      const float Zq = a3d(cells[k], cols.colZoop[q]);
+      s[k] = std::max((Zq - minZ) * W * pref * z.IPZcon[qs] * dt, 0.0f);
+      w.zoopP[k] += s[k] * az;
+      w.foodP[k] += s[k] * az;
+      s[k] = std::max((Zq - minZ) * W * pref * z.INZcon[qs] * dt, 0.0f);
+      w.zoopN[k] += s[k] * az;
+      w.foodN[k] += s[k] * az;
+    }
+  }
+  StageLine(m, "zooplankton grazing OK");
+}
+
+// Stage 6: the total grazing rate, the assimilated growth and the nutrient
+// to carbon ratios of the assimilated food.
+void Production(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  ZOOPGRAZING(m, in, cells, p.i);
+  const float az = m.params.zoop.az[p.slot()];
+  const float dt = m.run.DTday;
+  auto gg = First(w.grossGrowth, n);
+  for (std::size_t k = 0; k < n; ++k) gg[k] = m.WQ3F.a3d(static_cast<int>(k), p.col) * az;
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  if (in.isPrintStep && ts < n) m.zoo.series.grossGrowth = gg[ts];
+  for (std::size_t k = 0; k < n; ++k) {
+    if (gg[k] > 0.0f) {
+      w.foodP[k] = w.foodP[k] / (gg[k] * dt);
+      w.foodN[k] = w.foodN[k] / (gg[k] * dt);
+    } else {
+      w.foodP[k] = 0.0f;
+      w.foodN[k] = 0.0f;
+    }
+  }
+  StageLine(m, "production/grazing OK");
+}
+
+// Stages 7 and 8: the food that is never assimilated, and the faecal
+// pellets, partly kept in the water and partly laid on the sediment.
+void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  const auto& cols = m.cols;
+  auto& F = m.WQ3F.a3d;
+  const auto& z = m.params.zoop;
+  const float az = z.az[p.slot()];
+  const float dt = m.run.DTday;
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  const bool print = in.isPrintStep && ts < n;
+  const int poc = cols.colPOC[peluna::kLabile], pop = cols.colPOP[peluna::kLabile];
+  const int pon = cols.colPON[peluna::kLabile];
+  auto gg = First(w.grossGrowth, n), messy = First(w.messyLoss, n), faecal = First(w.faecalLoss, n);
+  auto rP = First(w.foodP, n), rN = First(w.foodN, n);
+  auto& flux = m.phyto.flux;
+
+  for (std::size_t k = 0; k < n; ++k) messy[k] = (1.0f - az) * gg[k] / az;
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) += messy[k];
+  if (print) flux.zooPOCCell += dt * messy[ts];
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pop) += messy[k] * rP[k];
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pon) += messy[k] * rN[k];
+  StageLine(m, "messy feeding OK");
+
+  const float fsed = z.PzBOD[p.slot()];  // share of the pellets laid on the sediment
+  for (std::size_t k = 0; k < n; ++k) faecal[k] = z.kfz[p.slot()] * gg[k];
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) += (1.0f - fsed) * faecal[k];
+  if (print) flux.zooPOCCell += (1.0f - fsed) * faecal[ts] * dt;
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pop) += faecal[k] * rP[k] * (1.0f - fsed);
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pon) += faecal[k] * rN[k] * (1.0f - fsed);
+  for (std::size_t k = 0; k < n; ++k) w.zoopP[k] -= faecal[k] * dt * rP[k];
+  for (std::size_t k = 0; k < n; ++k) w.zoopN[k] -= faecal[k] * dt * rN[k];
+  // Pellet buffer: carbon as a rate per day, nitrogen and phosphorus as
+  // amounts over the step, per unit area of the sediment point.
+  auto& buf = m.WQ3F.buf;
+  const int nfsh = static_cast<int>(cols.colFish.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto c = static_cast<std::size_t>(cells[k]);
+    const int sp = in.bot2sed[c];
+    const float dz = in.DZ[c];
+    buf(sp, nfsh + 1) += fsed * faecal[k] * dz;
+    buf(sp, nfsh + 2) += fsed * faecal[k] * dz * dt * rN[k];
+    buf(sp, nfsh + 3) += fsed * faecal[k] * dz * dt * rP[k];
+    if (print && k == ts) {
+      const float d = dt * fsed * faecal[k] * dz;
+      flux.zooFaecalNCell += d * rN[k];
+      flux.zooFaecalPCell += d * rP[k];
+    }
+  }
+  StageLine(m, "zoop poopy-doop OK");
+}
+
+// Stages 9 and 10: mortality into the labile particulate pools at the
+// group's fixed contents, and excretion of dissolved organic carbon.
+void MortalityAndExcretion(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  const auto& cols = m.cols;
+  auto& F = m.WQ3F.a3d;
+  const auto& z = m.params.zoop;
+  const auto s = p.slot();
+  const float dt = m.run.DTday;
+  auto Z = First(w.Z, n), T = First(w.T, n), fS = First(w.s, n), mort = First(w.mortLoss, n);
+  ZOOPSALINITY(fS, m, p.g, First(w.S, n));
+  const float minbio = m.hw.minbioZ;
+  for (std::size_t k = 0; k < n; ++k) {
+    mort[k] = Z[k] > 2.0f * minbio ? std::pow(z.vZ[s], T[k] - 20.0f) * z.kmz[s] * Z[k] * fS[k] : 0.0f;
+  }
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPOC[peluna::kLabile]) += mort[k];
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  if (in.isPrintStep && ts < n) m.phyto.flux.zooPOCCell += mort[ts] * dt;
+  for (std::size_t k = 0; k < n; ++k) w.zoopP[k] -= mort[k] * dt * z.IPZcon[s];
+  for (std::size_t k = 0; k < n; ++k) w.zoopN[k] -= mort[k] * dt * z.INZcon[s];
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPOP[peluna::kLabile]) += mort[k] * z.IPZcon[s];
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPON[peluna::kLabile]) += mort[k] * z.INZcon[s];
+  StageLine(m, "zoop mortality & POM contribution OK");
+
+  auto excr = First(w.excrLoss, n), gg = First(w.grossGrowth, n);
+  for (std::size_t k = 0; k < n; ++k) excr[k] = z.kez[s] * gg[k];
+  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDOC[peluna::kLabile]) += excr[k];
+  StageLine(m, "zoop excretion & DOC contribution OK");
+}
+
+// Stages 11 and 12: the new biomass, then the excretion that keeps the
+// group at its fixed nitrogen and phosphorus contents.
+void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  const auto& cols = m.cols;
+  auto& F = m.WQ3F.a3d;
+  const auto& z = m.params.zoop;
+  const auto s = p.slot();
+  const float dt = m.run.DTday;
+  const float minbio = m.hw.minbioZ;
+  auto Z = First(w.Z, n), Zn = First(w.Znew, n);
+  for (std::size_t k = 0; k < n; ++k) {
+    Zn[k] = Z[k] + (w.grossGrowth[k] - w.faecalLoss[k] - w.excrLoss[k] - w.respLoss[k] - w.mortLoss[k] -
+                    w.predLoss[k]) * dt;
+  }
+  auto& acc = m.zoo.acc;
+  if (acc.production) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto c = static_cast<std::size_t>(cells[k]);
+      acc.GZP[c] += dt * w.grossGrowth[k];
+      acc.NZP[c] += (w.grossGrowth[k] - w.faecalLoss[k] - w.excrLoss[k] - w.respLoss[k] - w.mortLoss[k]) * dt;
+    }
+  }
+  // The minimum biomass stands for death by lack of oxygen too; the carbon
+  // it adds or removes comes from and goes to no other pool.
+  for (std::size_t k = 0; k < n; ++k) {
+    if (Zn[k] < minbio || m.WQ3D.a3d(cells[k], cols.colDO) <= z.DOmz[s]) Zn[k] = minbio;
+  }
+  StageLine(m, "biomass change OK");
+
+  const int don = cols.colDON[peluna::kLabile], dop = cols.colDOP[peluna::kLabile];
+  const int doc = cols.colDOC[peluna::kLabile];
+  const float IN = z.INZcon[s], IP = z.IPZcon[s];
+  for (std::size_t k = 0; k < n; ++k) {
+    const int r = static_cast<int>(k);
+    const float DON0 = F(r, don), DOP0 = F(r, dop), DOC0 = F(r, doc);
+    if (Zn[k] > 2.0f * minbio) {
+      float eN = (w.zoopN[k] - IN * Zn[k]) / dt;
+      float eP = (w.zoopP[k] - IP * Zn[k]) / dt;
+      if (eN >= 0.0f && eP >= 0.0f) {
+        F(r, don) += eN;
+        F(r, dop) += eP;
+      } else if (eN < 0.0f && eP >= 0.0f) {
+        F(r, doc) -= eN / IN;
+        Zn[k] += eN * dt / IN;
+        F(r, dop) += (w.zoopP[k] - IP * Zn[k]) / dt;
+      } else if (eN >= 0.0f && eP < 0.0f) {
+        F(r, doc) -= eP / IP;
+        Zn[k] += eP * dt / IP;
+        F(r, don) += (w.zoopN[k] - IN * Zn[k]) / dt;
+      } else {
+        // Both short, as biomass equivalents: the more limiting one decides.
+        eN /= IN;
+        eP /= IP;
+        if (eP < eN) {
+          F(r, doc) -= eP;
+          Zn[k] += eP * dt;
+          F(r, don) += (w.zoopN[k] - IN * Zn[k]) / dt;
+        } else if (eN < eP) {
+          F(r, doc) -= eN;
+          Zn[k] += eN * dt;
+          F(r, dop) += (w.zoopP[k] - IP * Zn[k]) / dt;
+        }
+      }
+      w.excessN[k] = eN;
+      w.excessP[k] = eP;
+    }
+    w.excretedN[k] = (F(r, don) - DON0) * dt;
+    w.excretedP[k] = (F(r, dop) - DOP0) * dt;
+    w.excretedC[k] = (F(r, doc) - DOC0) * dt + w.excrLoss[k] * dt;
+  }
+  if (acc.excretion) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto c = static_cast<std::size_t>(cells[k]);
+      acc.ZOONEX[c] += w.excretedN[k];
+      acc.ZOOPEX[c] += w.excretedP[k];
+      acc.ZOOCEX[c] += w.excretedC[k];
+    }
+  }
+  StageLine(m, "zoop nutrient excretion: IN and IP maintained OK");
+}
+
+}  // namespace
+
+void SETUP_ZOOPLANKTON(peluna::Model& m) {
+  m.zoo.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)), m.cols.colZoop.size(),
+                    m.cols.colPhyto.size());
+}
+
+void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  const std::size_t nzoo = m.cols.colZoop.size();
+  if (w.Z.size() < n || w.savedPressure.size() < n * nzoo) {
+    zlt::Stop("ZOOPLANKTON:  " + std::to_string(n) + " cells listed, work arrays set up for " +
+              std::to_string(w.Z.size()));
+  }
+  DebugText(m, "Start zooplankton calculation");
+  ClearZooTotals(m.phyto.flux);
+  auto& F = m.WQ3F.a3d;
+  for (std::size_t q = 0; q < nzoo; ++q) {
+    for (std::size_t k = 0; k < n; ++k) w.savedPressure[q * n + k] = F(static_cast<int>(k), m.cols.colZoop[q]);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto c = static_cast<std::size_t>(cells[k]);
+    w.T[k] = in.temperature[c];
+    w.S[k] = in.salinity[c];
+  }
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  const bool print = in.isPrintStep && ts < n;
+  for (std::size_t i = 0; i < nzoo; ++i) {
+    Pass p;
+    p.i = static_cast<int>(i);
+    p.g = m.config.azoo[i];
+    p.col = m.cols.colZoop[i];
+    const auto s = p.slot();
+    for (auto* v : {&w.zoopP, &w.zoopN, &w.foodP, &w.foodN, &w.detritalGrazing, &w.grossGrowth, &w.messyLoss,
+                    &w.faecalLoss, &w.mortLoss, &w.excrLoss, &w.excessN, &w.excessP, &w.excretedC, &w.excretedN,
+                    &w.excretedP, &w.s}) {
+      std::fill(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+    }
+    const auto& z = m.params.zoop;
+    for (std::size_t k = 0; k < n; ++k) {
+      w.Z[k] = m.WQ3D.a3d(cells[k], p.col);
+      w.zoopP[k] = z.IPZcon[s] * w.Z[k];
+      w.zoopN[k] = z.INZcon[s] * w.Z[k];
+    }
+    if (print && (m.zoo.zsDefaulted || p.g == m.config.zs)) {
+      const float Zts = w.Z[ts];
+      m.phyto.flux.zooNCell += z.INZcon[s] * Zts;
+      m.phyto.flux.zooPCell += z.IPZcon[s] * Zts;
+    }
+    if (m.debug.file != nullptr && m.debug.currentStep > 0) {
+      std::string_view name = m.zoo.groupNames[s];
+      name = name.substr(0, std::min(name.size(), kGroupNameWidth));
+      auto& out = *m.debug.file;
+      out << "  start group " << ffmt::I(p.g, 2) << " : " << name;
+      for (std::size_t k = name.size(); k < kGroupNameWidth; ++k) out << ' ';
+      out << '\n';
+    }
+    Respiration(m, in, cells, p);
+    Predation(m, cells, p);
+    DetritalGrazing(m, in, cells, p);
+    PreyNutrients(m, cells, p);
+    Production(m, in, cells, p);
+    MessyFeedingAndPellets(m, in, cells, p);
+    MortalityAndExcretion(m, in, cells, p);
+    BiomassAndNutrientExcretion(m, cells, p);
+    // The step record takes the change of the biomass over the step.
+    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), p.col) = w.Znew[k] - w.Z[k];
+  }
+  // The biomass of every group at the time-series cell at the start of the step.
+  auto& files = m.zoo.files;
+  if (print && nzoo > 0 && files.zooplanktonWC != nullptr) {
+    files.line.clear();
+    ffmt::FormatWriter row(files.row, files.line);
+    row << in.modelTime;
+    for (int col : m.cols.colZoop) row << m.WQ3D.a3d(cells[ts], col);
+    row.End();
+    *files.zooplanktonWC << files.line;
+  }
+  DebugText(m, "Zooplankton OK");
+  DebugText(m, "");
+}
+
+}  // namespace peluna_3dbiology

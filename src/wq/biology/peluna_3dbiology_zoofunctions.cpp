@@ -1,0 +1,45 @@
+// Respiration and salinity responses of the zooplankton groups, per listed
+// cell: the respiration rate grows by vZ per degree above 20 degC; the
+// salinity factor is 1 inside the group's tolerated range and follows a
+// parabola through Bez at salinity 0 (and at twice the limit) outside it.
+#include <cmath>
+
+#include "wq/biology/peluna_3dbiology_zoo.hpp"
+
+namespace peluna_3dbiology {
+
+namespace {
+
+// The limitation curve about a salinity limit L: 1 at L, B at 0 and at 2L.
+float SalinityCurve(float S, float L, float B) {
+  return (B - 1.0f) * S * S / (L * L) - 2.0f * (B - 1.0f) * S / L + B;
+}
+
+}  // namespace
+
+void ZOOPRESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T) {
+  const auto s = static_cast<std::size_t>(g - 1);
+  const auto& z = m.params.zoop;
+  for (std::size_t k = 0; k < T.size(); ++k) {
+    const double power = std::pow(static_cast<double>(z.vZ[s]), static_cast<double>(T[k]) - 20.0);
+    out[k] = static_cast<float>(static_cast<double>(z.krz[s]) * power);
+  }
+}
+
+void ZOOPSALINITY(std::span<float> out, const peluna::Model& m, int g, std::span<const float> S) {
+  const auto s = static_cast<std::size_t>(g - 1);
+  const auto& z = m.params.zoop;
+  const float B = z.Bez[s];
+  for (std::size_t k = 0; k < S.size(); ++k) {
+    float f = 1.0f;
+    if (g == 3 || g == 4) {
+      if (S[k] < z.Smnz[s]) f = SalinityCurve(S[k], z.Smnz[s], B);
+      if (S[k] > z.Smxz[s]) f = SalinityCurve(S[k], z.Smxz[s], B);
+    } else if (g == 5) {
+      if (S[k] < z.Smxz[s]) f = SalinityCurve(S[k], z.Smxz[s], B);
+    }
+    out[k] = f;
+  }
+}
+
+}  // namespace peluna_3dbiology

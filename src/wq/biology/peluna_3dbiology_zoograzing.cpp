@@ -1,0 +1,231 @@
+// Grazing of the zooplankton groups. A group's grazing rate saturates with
+// its unweighted available food F (every prey with a positive preference,
+// counted whole, twice above a preference of 1 ...), and is shared among the
+// prey by the preference-weighted food F2: between the grazing and the
+// zooplankton step the group's column of WQ3F holds G / F2, so that
+// (G / F2) x preference x available prey is what the group takes from that
+// prey, and the parts add up to G. Phytoplankton count as carbon (biomass x
+// Ycc / phytoUnitFactor); only the part of a prey above its threshold is
+// available.
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "common/stop.hpp"
+
+#include "wq/biology/peluna_3dbiology_zoo.hpp"
+#include "wq/core/peluna_utilities_limits.hpp"
+
+namespace peluna_3dbiology {
+
+namespace {
+
+// Sums over the prey of group zg at row k, in the fixed prey order
+// (phytoplankton, zooplankton, bacteria, organic pools), weight(preference)
+// x available amount; phytoplankton amounts are turned into carbon after
+// the weighting.
+template <class Weight>
+float Food(const peluna::Model& m, int zg, int cell, Weight weight) {
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& cols = m.cols;
+  const auto& z = m.params.zoop;
+  const auto& minPrey = m.zoo.minPrey;
+  const int zs = zg - 1;
+  float F = 0.0f;
+  for (std::size_t p = 0; p < cols.colPhyto.size(); ++p) {
+    const int pg = m.config.aphy[p];
+    const float a = a3d(cell, cols.colPhyto[p]) - minPrey[peluna::kPreyPhyto];
+    if (a > 0.0f) {
+      F += weight(z.PzPHY(pg - 1, zs)) * a * m.params.biocon.Ycc[static_cast<std::size_t>(pg - 1)] /
+           m.phyto.phytoUnitFactor;
+    }
+  }
+  for (std::size_t q = 0; q < cols.colZoop.size(); ++q) {
+    const float a = a3d(cell, cols.colZoop[q]) - minPrey[peluna::kPreyZoop];
+    if (a > 0.0f) F += weight(z.PzZOO(m.config.azoo[q] - 1, zs)) * a;
+  }
+  if (m.sw.simBacteria) {
+    const float a = a3d(cell, cols.colBAC) - minPrey[peluna::kPreyBac];
+    if (a > 0.0f) F += weight(z.PzBAC[static_cast<std::size_t>(zs)]) * a;
+  }
+  for (std::size_t pool = 0; pool < cols.colPOC.size(); ++pool) {
+    const float a = a3d(cell, cols.colPOC[pool]) - minPrey[peluna::kPreyPOC];
+    if (a > 0.0f) F += weight(z.PzPOC(static_cast<int>(pool), zs)) * a;
+  }
+  return F;
+}
+
+// Counts a prey N times in the unweighted food, N the smallest integer not
+// below its preference.
+float Unweighted(float pref) { return std::ceil(pref); }
+float Weighted(float pref) { return pref; }
+
+// Food saturation F / (Kj + F); 0 where a half-saturation of 0 meets no food.
+float Saturation(float food, float Kj) { return Kj + food != 0.0f ? food / (Kj + food) : 0.0f; }
+
+// A preference of a group number that names no group (a selection left
+// at 0) is 0.
+float PreferenceFor(int preyGroup, int group, int preyCount, auto table) {
+  if (group < 1 || group > static_cast<int>(peluna::kNumZooGroupNumbers) || preyGroup < 1 || preyGroup > preyCount) {
+    return 0.0f;
+  }
+  return table(preyGroup - 1, group - 1);
+}
+
+// The diet of the selected group at the time-series cell (shares of the
+// weighted food D of the last listed group) and the specific rate of every
+// group on the selected phytoplankton group, one row of ZoopGrazing.WC.
+void WriteDiet(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, float D) {
+  auto& files = m.zoo.files;
+  if (files.grazingWC == nullptr) return;
+  const auto& cols = m.cols;
+  const auto& z = m.params.zoop;
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  const int c = cells[ts];
+  const int zs = m.config.zs;
+  auto& v = m.zoo.work.shares;
+  std::size_t n = 0;
+  auto PzPHY = [&](int r, int col) { return z.PzPHY(r, col); };
+  auto PzZOO = [&](int r, int col) { return z.PzZOO(r, col); };
+  for (std::size_t p = 0; p < cols.colPhyto.size(); ++p) {
+    const int pg = m.config.aphy[p];
+    v[n++] = m.WQ3D.a3d(c, cols.colPhyto[p]) * PreferenceFor(pg, zs, 7, PzPHY) *
+             m.params.biocon.Ycc[static_cast<std::size_t>(pg - 1)] / m.phyto.phytoUnitFactor;
+  }
+  for (std::size_t q = 0; q < cols.colZoop.size(); ++q) {
+    v[n++] = m.WQ3D.a3d(c, cols.colZoop[q]) * PreferenceFor(m.config.azoo[q], zs, 5, PzZOO);
+  }
+  const bool zsValid = zs >= 1 && zs <= static_cast<int>(peluna::kNumZooGroupNumbers);
+  v[n++] = m.sw.simBacteria && zsValid ? m.WQ3D.a3d(c, cols.colBAC) * z.PzBAC[static_cast<std::size_t>(zs - 1)] : 0.0f;
+  for (std::size_t k = 0; k < n; ++k) v[k] = D == 0.0f ? 0.0f : v[k] / D;
+  m.zoo.series.tsBacShare = v[n - 1];
+  files.line.clear();
+  ffmt::FormatWriter row(files.row, files.line);
+  row << in.modelTime << m.zoo.series.tsFoodSat;
+  for (std::size_t k = 0; k < n; ++k) row << v[k];
+  for (std::size_t q = 0; q < cols.colZoop.size(); ++q) {
+    row << m.WQ3F.a3d(static_cast<int>(ts), cols.colZoop[q]) * PreferenceFor(m.config.gs, m.config.azoo[q], 7, PzPHY);
+  }
+  row.End();
+  *files.grazingWC << files.line;
+}
+
+// The column total of what each group takes from each prey, one row of
+// ZoopCarbonFlux.WC with the group position varying fastest; the refractory
+// pool and bacteria rows stay 0 when they are not simulated.
+void WriteCarbonFlux(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
+  auto& files = m.zoo.files;
+  if (files.carbonFluxWC == nullptr) return;
+  const auto& cols = m.cols;
+  const auto& z = m.params.zoop;
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& minPrey = m.zoo.minPrey;
+  const std::size_t nzoo = cols.colZoop.size(), nphy = cols.colPhyto.size();
+  auto& C = m.zoo.work.carbonFlux;
+  std::fill(C.begin(), C.end(), 0.0f);
+  auto add = [&](std::size_t i, std::size_t r, int column, float threshold, float weight) {
+    float sum = 0.0f;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const float a = a3d(cells[k], column) - threshold;
+      if (a > 0.0f) {
+        sum += a * m.WQ3F.a3d(static_cast<int>(k), cols.colZoop[i]) * weight *
+               in.DZ[static_cast<std::size_t>(cells[k])];
+      }
+    }
+    C[i + nzoo * r] = sum;
+  };
+  for (std::size_t i = 0; i < nzoo; ++i) {
+    const int zg = m.config.azoo[i] - 1;
+    for (std::size_t p = 0; p < nphy; ++p) {
+      const int pg = m.config.aphy[p];
+      add(i, p, cols.colPhyto[p], minPrey[peluna::kPreyPhyto],
+          z.PzPHY(pg - 1, zg) * m.params.biocon.Ycc[static_cast<std::size_t>(pg - 1)] / m.phyto.phytoUnitFactor);
+    }
+    for (std::size_t q = 0; q < nzoo; ++q) {
+      add(i, nphy + q, cols.colZoop[q], minPrey[peluna::kPreyZoop], z.PzZOO(m.config.azoo[q] - 1, zg));
+    }
+    if (m.sw.simBacteria) {
+      add(i, nphy + nzoo + 2, cols.colBAC, minPrey[peluna::kPreyBac], z.PzBAC[static_cast<std::size_t>(zg)]);
+    }
+    for (std::size_t pool = 0; pool < cols.colPOC.size(); ++pool) {
+      add(i, nphy + nzoo + pool, cols.colPOC[pool], minPrey[peluna::kPreyPOC], z.PzPOC(static_cast<int>(pool), zg));
+    }
+  }
+  files.line.clear();
+  ffmt::FormatWriter row(files.row, files.line);
+  row << in.modelTime;
+  for (float value : C) row << value;
+  row.End();
+  *files.carbonFluxWC << files.line;
+}
+
+}  // namespace
+
+void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, std::optional<int> j) {
+  const auto& cols = m.cols;
+  const int nzoo = static_cast<int>(cols.colZoop.size());
+  if (nzoo == 0 || !m.sw.simPhyto || !m.sw.simNutrients) return;
+  auto& F = m.WQ3F.a3d;
+  const std::size_t n = cells.size();
+  if (m.zoo.work.T.size() < n) {
+    zlt::Stop("ZOOPGRAZING:  " + std::to_string(n) + " cells listed, work arrays set up for " +
+              std::to_string(m.zoo.work.T.size()));
+  }
+
+  if (j) {
+    const int zg = m.config.azoo[static_cast<std::size_t>(*j)];
+    const int cZ = cols.colZoop[static_cast<std::size_t>(*j)];
+    for (std::size_t k = 0; k < n; ++k) {
+      F(static_cast<int>(k), cZ) *= Food(m, zg, cells[k], Weighted);
+    }
+    return;
+  }
+
+  // Pass A: the unweighted food of every group.
+  for (int i = 0; i < nzoo; ++i) {
+    const int zg = m.config.azoo[static_cast<std::size_t>(i)];
+    const int cZ = cols.colZoop[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cZ) = Food(m, zg, cells[k], Unweighted);
+  }
+  // Pass B: the food saturation on print steps, then the total grazing rate.
+  auto& w = m.zoo.work;
+  auto T = std::span<float>(w.T).first(n), fT = std::span<float>(w.a).first(n);
+  for (std::size_t k = 0; k < n; ++k) T[k] = in.temperature[static_cast<std::size_t>(cells[k])];
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  const auto& z = m.params.zoop;
+  for (int i = 0; i < nzoo; ++i) {
+    const int zg = m.config.azoo[static_cast<std::size_t>(i)];
+    const auto s = static_cast<std::size_t>(zg - 1);
+    const int cZ = cols.colZoop[static_cast<std::size_t>(i)];
+    if (in.isPrintStep && ts < n) {
+      const float food = F(static_cast<int>(ts), cZ);
+      const float saturation = Saturation(food, z.Kj[s]);
+      if (zg == m.config.zs) m.zoo.series.tsFoodSat = saturation;
+      m.zoo.series.foodSatTS[s] = saturation;
+    }
+    peluna_utilities::FTN(fT, m.params.temperature, peluna_params::kTempSlotZoo + zg - 1, T);
+    for (std::size_t k = 0; k < n; ++k) {
+      const int r = static_cast<int>(k);
+      const float Z = m.WQ3D.a3d(cells[k], cZ);
+      const float food = F(r, cZ);
+      F(r, cZ) = z.ki[s] * Z * fT[k] * Saturation(food, z.Kj[s]);
+    }
+  }
+  // Pass C: the grazing rate per unit of weighted food.
+  float D = 0.0f;  // weighted food of the last listed group at the time-series cell
+  for (int i = 0; i < nzoo; ++i) {
+    const int zg = m.config.azoo[static_cast<std::size_t>(i)];
+    const int cZ = cols.colZoop[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < n; ++k) {
+      const int r = static_cast<int>(k);
+      const float F2 = Food(m, zg, cells[k], Weighted);
+      F(r, cZ) = F2 != 0.0f ? F(r, cZ) / F2 : 0.0f;
+      if (k == ts) D = F2;
+    }
+  }
+  if (in.isPrintStep && ts < n) WriteDiet(m, in, cells, D);
+  WriteCarbonFlux(m, in, cells);
+}
+
+}  // namespace peluna_3dbiology

@@ -1,0 +1,345 @@
+// The zooplankton step on small synthetic columns: the group functions, the
+// grazing rates shared with the phytoplankton step, and the conservation of
+// carbon, nitrogen and phosphorus through grazing, egestion, excretion and
+// mortality.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "phyto_fixture.hpp"
+#include "wq/biology/peluna_3dbiology_zoo.hpp"
+#include "wq/core/peluna_utilities_limits.hpp"
+
+namespace {
+
+using phytotest::Fixture;
+namespace pb = peluna_3dbiology;
+
+// The phytoplankton fixture with zooplankton groups in the columns after the
+// phytoplankton, and the labile organic pools filled.
+struct ZooFixture : Fixture {
+  int firstZoo = 0;
+
+  explicit ZooFixture(std::vector<int> azoo = {1}, std::vector<int> aphy = {4}, int n = 1) : Fixture(aphy, n) {
+    auto& c = m.cols;
+    firstZoo = c.na3d + 1;
+    const peluna::StateTable old = m.WQ3D.a3d;
+    c.na3d += static_cast<int>(azoo.size());
+    for (std::size_t i = 0; i < azoo.size(); ++i) c.colZoop.push_back(firstZoo + static_cast<int>(i));
+    c.sedColumn.resize(static_cast<std::size_t>(c.na3d));
+    for (int k = 0; k < c.na3d; ++k) c.sedColumn[static_cast<std::size_t>(k)] = k + 1;
+    m.WQ3D.a3d.Allocate(n, c.na3d);
+    m.WQ3F.a3d.Allocate(n, c.na3d);
+    m.WQ3D.sed.Allocate(1, c.na3d);
+    m.WQ3F.sed.Allocate(1, c.na3d);
+    for (int k = 0; k < n; ++k) {
+      for (int col = 1; col < firstZoo; ++col) m.WQ3D.a3d(k, col) = old(k, col);
+    }
+    m.config.azoo = azoo;
+    m.config.nzoo = static_cast<int>(azoo.size());
+    m.sw.simZoo = true;
+    m.hw.minbioZ = 0.001f;
+    m.zoo.zsDefaulted = true;
+    auto& p = m.params;
+    for (int g = 1; g <= 5; ++g) {
+      const auto s = static_cast<std::size_t>(g - 1);
+      auto& z = p.zoop;
+      z.az[s] = 0.8f;
+      z.krz[s] = 0.05f;
+      z.kmz[s] = 0.02f;
+      z.kez[s] = 0.05f;
+      z.kfz[s] = 0.1f;
+      z.IPZcon[s] = 0.01f;
+      z.INZcon[s] = 0.15f;
+      z.vZ[s] = 1.05f;
+      z.ki[s] = 0.6f;
+      z.Kj[s] = 0.5f;
+      z.Smnz[s] = 0.0f;
+      z.Smxz[s] = 30.0f;
+      z.Bez[s] = 1.0f;
+      z.PzBOD[s] = 0.3f;  // share of the pellets laid on the sediment
+      for (int pg = 0; pg < 7; ++pg) z.PzPHY(pg, g - 1) = 1.0f;
+      z.PzPOC(0, g - 1) = 0.5f;
+      z.PzZOO(g - 1, g - 1) = 0.2f;
+      const auto t = static_cast<std::size_t>(peluna_params::kTempSlotZoo + g - 1);
+      p.temperature.vT[t] = 1.06f;
+      p.temperature.Tsta[t] = 30.0f;
+      p.temperature.Topt[t] = 32.0f;
+      p.temperature.Tmax[t] = 40.0f;
+    }
+    for (int k = 0; k < n; ++k) {
+      Set(k, phytotest::kPOC, 1.0f);
+      Set(k, phytotest::kPON, 0.12f);
+      Set(k, phytotest::kPOP, 0.02f);
+      Set(k, phytotest::kDOC, 2.0f);
+      Set(k, phytotest::kDON, 0.2f);
+      Set(k, phytotest::kDOP, 0.01f);
+      for (std::size_t i = 0; i < azoo.size(); ++i) Set(k, firstZoo + static_cast<int>(i), 0.2f);
+    }
+    peluna_3dbiology::SETUP_ZOOPLANKTON(m);
+  }
+
+  int Zoo(int i) const { return firstZoo + i; }
+
+  // The biology of one step applied to the state: the rates of the chemistry
+  // columns over the step, the changes of the biomass columns.
+  void Apply() {
+    const float dt = m.run.DTday;
+    for (int k = 0; k < ncells; ++k) {
+      for (int col = 1; col <= m.cols.na3d; ++col) {
+        const bool biomass = col >= phytotest::kFirstGroup;
+        m.WQ3D.a3d(k, col) += biomass ? m.WQ3F.a3d(k, col) : m.WQ3F.a3d(k, col) * dt;
+      }
+    }
+    pelletC += m.WQ3F.buf(0, 1) * dt;
+    pelletN += m.WQ3F.buf(0, 2);
+    pelletP += m.WQ3F.buf(0, 3);
+  }
+  void BiologyStep() {
+    m.WQ3F.a3d.Clear();
+    m.WQ3F.sed.Clear();
+    m.WQ3F.buf.Clear();
+    pb::DO3DBIOLOGY(m, in, cells, {}, 1);
+    Apply();
+  }
+  // Only the zooplankton, with the phytoplankton left out of their diet.
+  void ZooStep() {
+    m.WQ3F.a3d.Clear();
+    m.WQ3F.buf.Clear();
+    pb::ZOOPGRAZING(m, in, cells);
+    pb::ZOOPLANKTON(m, in, cells);
+    Apply();
+  }
+
+  // Column totals per unit area (cells of 1 m) with the pellets on the sediment.
+  struct Totals {
+    double C = 0, N = 0, P = 0;
+  };
+  Totals Sum() const {
+    Totals t{pelletC, pelletN, pelletP};
+    const auto& z = m.params.zoop;
+    const auto& ph = m.params.phyto;
+    const double f = m.phyto.phytoUnitFactor;
+    for (int k = 0; k < ncells; ++k) {
+      using namespace phytotest;
+      t.C += double(At(k, kDIC)) + At(k, kDOC) + At(k, kPOC);
+      t.N += double(At(k, kNH4)) + At(k, kNO3) + At(k, kDON) + At(k, kPON);
+      t.P += double(At(k, kPO4)) + At(k, kDOP) + At(k, kPOP);
+      for (std::size_t i = 0; i < m.config.aphy.size(); ++i) {
+        const auto s = static_cast<std::size_t>(m.config.aphy[i] - 1);
+        const double B = At(k, kFirstGroup + static_cast<int>(i));
+        t.C += B * m.params.biocon.Ycc[s] / f;
+        t.N += B * ph.INcon[s] / f;
+        t.P += B * ph.IPcon[s] / f;
+      }
+      for (std::size_t i = 0; i < m.config.azoo.size(); ++i) {
+        const auto s = static_cast<std::size_t>(m.config.azoo[i] - 1);
+        const double Z = At(k, Zoo(static_cast<int>(i)));
+        t.C += Z;
+        t.N += Z * z.INZcon[s];
+        t.P += Z * z.IPZcon[s];
+      }
+    }
+    return t;
+  }
+  double pelletC = 0, pelletN = 0, pelletP = 0;
+};
+
+TEST(ZooFunctions, SalinityFactorOfTheLimitedGroups) {
+  ZooFixture fx;
+  auto& z = fx.m.params.zoop;
+  z.Smnz[2] = 5.0f;
+  z.Smxz[2] = 30.0f;
+  z.Bez[2] = 2.0f;
+  z.Smxz[4] = 10.0f;
+  z.Bez[4] = 0.5f;
+  z.Bez[0] = 2.0f;  // groups 1 and 2 are never limited
+  const std::vector<float> S3{0.0f, 2.5f, 5.0f, 17.0f, 30.0f, 45.0f, 60.0f};
+  const std::vector<float> want3{2.0f, 1.25f, 1.0f, 1.0f, 1.0f, 1.25f, 2.0f};
+  std::vector<float> out(S3.size());
+  pb::ZOOPSALINITY(out, fx.m, 3, S3);
+  for (std::size_t k = 0; k < S3.size(); ++k) EXPECT_FLOAT_EQ(out[k], want3[k]) << "S = " << S3[k];
+  const std::vector<float> S5{0.0f, 5.0f, 10.0f, 35.0f};
+  const std::vector<float> want5{0.5f, 0.875f, 1.0f, 1.0f};
+  pb::ZOOPSALINITY(std::span<float>(out).first(4), fx.m, 5, S5);
+  for (std::size_t k = 0; k < S5.size(); ++k) EXPECT_FLOAT_EQ(out[k], want5[k]) << "S = " << S5[k];
+  pb::ZOOPSALINITY(std::span<float>(out).first(4), fx.m, 1, S5);
+  for (std::size_t k = 0; k < S5.size(); ++k) EXPECT_EQ(out[k], 1.0f);
+}
+
+TEST(ZooFunctions, RespirationFollowsTheTemperature) {
+  ZooFixture fx;
+  const std::vector<float> T{20.0f, 10.0f};
+  std::vector<float> out(2);
+  pb::ZOOPRESPIRATION(out, fx.m, 2, T);
+  EXPECT_EQ(out[0], 0.05f);
+  EXPECT_FLOAT_EQ(out[1], 0.05f / std::pow(1.05f, 10.0f));
+}
+
+// 11 ug Chla/L above a threshold of 1 with Ycc 50 is 0.5 mg C/L of food; a
+// second prey with preference 0.1 counts whole in the saturation and a
+// tenth in the sharing, and the shares add up to the grazing rate.
+TEST(ZooGrazing, FoodInCarbonAndSharedByPreference) {
+  ZooFixture fx;
+  fx.m.params.biocon.Ycc[3] = 50.0f;
+  fx.Set(0, phytotest::kFirstGroup, 11.0f);
+  auto& z = fx.m.params.zoop;
+  z.PzZOO(0, 0) = 0.0f;
+  z.PzPOC(0, 0) = 0.0f;
+  const float Z = 0.2f;
+  const float fT = peluna_utilities::FTN(fx.m.params.temperature, peluna_params::kTempSlotZoo, 20.0f);
+  auto G = [&](float food) { return z.ki[0] * Z * fT * food / (z.Kj[0] + food); };
+  const int col = fx.Zoo(0);
+  auto& F = fx.m.WQ3F.a3d;
+
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells);
+  EXPECT_FLOAT_EQ(F(0, col), G(0.5f) / 0.5f);
+  EXPECT_FLOAT_EQ(fx.m.zoo.series.foodSatTS[0], 0.5f / 1.0f);
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells, 0);
+  EXPECT_FLOAT_EQ(F(0, col), G(0.5f));
+
+  z.PzPOC(0, 0) = 0.1f;  // POC 1.0 above 0.01
+  F.Clear();
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells);
+  const float food = 0.5f + 0.99f, weighted = 0.5f + 0.099f;
+  const float W = F(0, col);
+  EXPECT_FLOAT_EQ(W, G(food) / weighted);
+  EXPECT_FLOAT_EQ(W * 0.5f + W * 0.1f * 0.99f, G(food));
+}
+
+TEST(ZooGrazing, NothingAvailableGrazesNothing) {
+  ZooFixture fx;
+  fx.Set(0, phytotest::kFirstGroup, 0.5f);  // below the threshold of 1
+  fx.Set(0, phytotest::kPOC, 0.01f);        // at the threshold
+  fx.Set(0, fx.Zoo(0), 0.005f);
+  fx.m.params.zoop.Kj[0] = 0.0f;  // no NaN from 0 / 0
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells);
+  EXPECT_EQ(fx.m.WQ3F.a3d(0, fx.Zoo(0)), 0.0f);
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells, 0);
+  EXPECT_EQ(fx.m.WQ3F.a3d(0, fx.Zoo(0)), 0.0f);
+}
+
+// A later group is eaten by the grazing rates the groups had before the
+// step, not by the biomass earlier groups already wrote into their columns.
+TEST(ZooStep, PredationUsesTheRatesSavedBeforeTheLoop) {
+  ZooFixture one({1, 2});
+  auto& z = one.m.params.zoop;
+  z.PzZOO(1, 0) = 1.0f;  // group 1 eats group 2
+  ZooFixture two({1, 2});
+  two.m.params.zoop = z;
+  // The same step, once as is and once with group 1's work done by hand up
+  // to its biomass: group 2's predation loss must not change.
+  one.ZooStep();
+  const float Z2one = one.At(0, one.Zoo(1));
+  two.m.WQ3F.a3d.Clear();
+  pb::ZOOPGRAZING(two.m, two.in, two.cells);
+  const float pressure = two.m.WQ3F.a3d(0, two.Zoo(0));
+  pb::ZOOPLANKTON(two.m, two.in, two.cells);
+  EXPECT_GT(pressure, 0.0f);
+  EXPECT_FLOAT_EQ(two.m.WQ3D.a3d(0, two.Zoo(1)) + two.m.WQ3F.a3d(0, two.Zoo(1)), Z2one);
+  const float avail = 0.2f - 0.01f;
+  EXPECT_NEAR(two.m.zoo.work.predLoss[0], avail * pressure * 1.0f + avail * two.m.zoo.work.savedPressure[1] * 0.2f,
+              1e-6f);
+}
+
+// A closed box of zooplankton on detritus and on themselves: carbon
+// (inorganic carbon and the pellets on the sediment included), nitrogen and
+// phosphorus are conserved, and oxygen falls with the carbon respired.
+TEST(ZooStep, ClosedBoxConservesCarbonNitrogenPhosphorus) {
+  ZooFixture fx({3}, {4}, 3);
+  auto& z = fx.m.params.zoop;
+  z.PzPHY(3, 2) = 0.0f;
+  z.Smnz[2] = 5.0f;
+  z.Bez[2] = 1.5f;
+  fx.S = {0.0f, 10.0f, 40.0f};
+  fx.in.salinity = fx.S;
+  fx.Set(1, fx.Zoo(0), 0.05f);
+  fx.Set(2, phytotest::kPON, 0.3f);  // nitrogen-rich food: phosphorus runs short
+  fx.SetStep(86400.0f / 8.0f);
+  const auto before = fx.Sum();
+  double O2 = 0, DIC = 0;
+  for (int k = 0; k < 3; ++k) {
+    O2 += fx.At(k, phytotest::kDO);
+    DIC += fx.At(k, phytotest::kDIC);
+  }
+  for (int step = 0; step < 100; ++step) fx.ZooStep();
+  const auto after = fx.Sum();
+  EXPECT_NEAR(after.C, before.C, 1e-5 * before.C);
+  EXPECT_NEAR(after.N, before.N, 1e-5 * before.N);
+  EXPECT_NEAR(after.P, before.P, 1e-5 * before.P);
+  EXPECT_GT(fx.pelletC, 0.0);
+  double O2a = 0, DICa = 0;
+  for (int k = 0; k < 3; ++k) {
+    O2a += fx.At(k, phytotest::kDO);
+    DICa += fx.At(k, phytotest::kDIC);
+    EXPECT_GT(fx.At(k, fx.Zoo(0)), 2.0f * fx.m.hw.minbioZ);
+  }
+  EXPECT_GT(DICa, DIC);
+  EXPECT_NEAR(O2 - O2a, (DICa - DIC) * fx.m.params.oxygen.YOC, 1e-4);
+}
+
+// Phytoplankton and one zooplankton group in a closed box: total
+// nitrogen and phosphorus stay constant through a hundred biology steps.
+TEST(ZooStep, ClosedBoxWithPhytoplanktonConservesNitrogenAndPhosphorus) {
+  ZooFixture fx({1}, {4}, 2);
+  fx.in.isPrintStep = true;
+  const auto before = fx.Sum();
+  for (int step = 0; step < 100; ++step) fx.BiologyStep();
+  const auto after = fx.Sum();
+  EXPECT_NEAR(after.N, before.N, 1e-5 * before.N);
+  EXPECT_NEAR(after.P, before.P, 1e-5 * before.P);
+  EXPECT_NE(fx.At(0, fx.Zoo(0)), 0.2f);
+}
+
+// On a print step the totals at the time-series cell take the respiration
+// over the step once, not times the biomass again.
+TEST(ZooStep, RespirationTotalsCountTheBiomassOnce) {
+  ZooFixture fx;
+  fx.Set(0, fx.Zoo(0), 2.0f);
+  fx.m.WQ3F.a3d.Clear();
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells);
+  pb::ZOOPLANKTON(fx.m, fx.in, fx.cells);
+  const float dt = fx.m.run.DTday;
+  const float resp = 0.05f * 2.0f;
+  EXPECT_FLOAT_EQ(fx.m.phyto.flux.zooDICCell, resp * dt);
+  EXPECT_FLOAT_EQ(fx.m.phyto.flux.zooO2Cell, -resp * dt * fx.m.params.oxygen.YOC);
+  EXPECT_FLOAT_EQ(fx.m.phyto.flux.zooNCell, 0.15f * 2.0f);
+}
+
+// Three phytoplankton and two zooplankton groups: rows of 10 values in
+// ZoopGrazing.WC and 1 + 2 x 8 in ZoopCarbonFlux.WC; a step that is not a
+// print step writes only the carbon fluxes; the column totals of the flux
+// table are what the groups graze.
+TEST(ZooGrazing, DiagnosticRows) {
+  ZooFixture fx({1, 2}, {1, 4, 6});
+  std::ostringstream grazing, flux, biomass;
+  fx.m.zoo.files.grazingWC = &grazing;
+  fx.m.zoo.files.carbonFluxWC = &flux;
+  fx.m.zoo.files.zooplanktonWC = &biomass;
+  fx.m.config.zs = 2;
+  fx.m.config.gs = 4;
+  fx.in.modelTime = 12.5;
+  fx.m.WQ3F.a3d.Clear();
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells);
+  pb::ZOOPLANKTON(fx.m, fx.in, fx.cells);
+  EXPECT_EQ(grazing.str().size(), 10u * 10u + 1u) << grazing.str();
+  EXPECT_EQ(flux.str().size(), 17u * 10u + 1u) << flux.str();
+  EXPECT_EQ(biomass.str(), " 0.125E+02 0.200E+00 0.200E+00\n");
+
+  // The diet of group 2 as shares of its weighted food: 3 x 9 ug Chla/L
+  // at Ycc 40, its own 0.19 at preference 0.2 and POC 0.99 at 0.5; the
+  // shares take the whole concentrations.
+  const float D = 3.0f * 9.0f * 40.0f / 1000.0f + 0.19f * 0.2f + 0.99f * 0.5f;
+  EXPECT_NEAR(std::stof(grazing.str().substr(20, 10)), 10.0f * 40.0f / 1000.0f / D, 1e-3f);
+  EXPECT_NEAR(std::stof(grazing.str().substr(50, 10)), 0.0f, 1e-6f);   // group 1 is not group 2's prey
+  EXPECT_NEAR(std::stof(grazing.str().substr(60, 10)), 0.2f * 0.2f / D, 1e-3f);
+
+  fx.in.isPrintStep = false;
+  fx.m.WQ3F.a3d.Clear();
+  pb::ZOOPGRAZING(fx.m, fx.in, fx.cells);
+  EXPECT_EQ(grazing.str().size(), 101u);
+  EXPECT_EQ(flux.str().size(), 2u * 171u);
+}
+
+}  // namespace
