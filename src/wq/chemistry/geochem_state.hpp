@@ -46,8 +46,9 @@ struct GeochemState {
   std::vector<double> cellD, cellP;
 
   // Per-step work of the redox kinetics, sized once: rates per listed cell,
-  // light per listed cell, species amounts per cell.
-  std::vector<float> workRred, workRox, workLight;
+  // light per listed cell, species amounts per cell; the oxygen measure of
+  // the static release per cell.
+  std::vector<float> workRred, workRox, workLight, workOxygen;
   std::vector<float> workSpecies[3];
 
   // The time-series rows: layout, line buffer, one column over the listed

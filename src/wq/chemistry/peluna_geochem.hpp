@@ -38,6 +38,10 @@ namespace peluna_geochem {
 void setupGeochemistry(peluna::Model& m, peluna::ChemistryLists& chem, int& noch,
                        std::span<const std::string> aoch);
 
+// Once the columns are numbered: the sediment learns the column of the
+// charge imbalance, whose release it applies whatever its molar mass.
+void LinkNumberedColumns(peluna::Model& m);
+
 // ---- biologically active components ----------------------------------------
 
 // Growth response of algae to phosphate x and the component y (both umol/L),
@@ -89,10 +93,13 @@ bool IsEquilibrationStep(int step, int nGch, int stepPhase);
 // values; the nutrient columns heading the dissolved list are left alone.
 void ChangesToValues(peluna::Model& m, std::span<const int> cells);
 
-// Static release of the metals, sulfate and acidity from the sediment (when
-// the layered diagenesis model is off), through the sediment model's static
-// release.
-void PERFORMDISSSEDFLUX(peluna::Model& m, std::span<const int> cells);
+// Static release of the metals (As as As(III), Fe as Fe(II), Mn as Mn(II)),
+// sulfate and acidity (into CHGBAL) from the sediment, when the layered
+// diagenesis model is off: the sediment model's static release of each
+// configured one, damped by the oxygen of the previous state (oxygen and
+// nitrate for iron and sulfate; a measure not simulated counts as 0).
+// Needs SizeGeochemWork.
+void PERFORMDISSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
 
 // What the time-series rows take from the step and the sediment: files by
 // file number (dissolved components, then pure phases; null where the
@@ -119,8 +126,6 @@ void WRITEGEOCHEMTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<c
 void DOGEOCHEMISTRY(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                     std::span<const int> sedcells, int step, int stepPhase, const GeochemSeries& series);
 
-// Refuses at set-up a geochemistry that needs a service not built yet.
-void CheckGeochemServices(const peluna::Model& m);
 
 }  // namespace peluna_geochem
 

@@ -108,7 +108,7 @@ void CALCSULFUROXIDATION(std::span<float> rate) { std::fill(rate.begin(), rate.e
 void SizeGeochemWork(peluna::Model& m) {
   auto& g = m.geochem;
   const auto cells = static_cast<std::size_t>(m.WQ3D.a3d.rows());
-  for (auto* v : {&g.workRred, &g.workRox, &g.workLight, &g.workColumn}) v->assign(cells, 0.0f);
+  for (auto* v : {&g.workRred, &g.workRox, &g.workLight, &g.workOxygen, &g.workColumn}) v->assign(cells, 0.0f);
   for (auto& v : g.workSpecies) v.assign(cells, 0.0f);
 }
 

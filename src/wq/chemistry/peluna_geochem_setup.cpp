@@ -103,4 +103,11 @@ void setupGeochemistry(peluna::Model& m, peluna::ChemistryLists& chem, int& noch
   SizeDiagnostics(g, noch, m.config.itsf);
 }
 
+void LinkNumberedColumns(peluna::Model& m) {
+  const int position = m.geochem.gc.colCHGBAL;
+  const auto& dichm = m.cols.colDICHM;
+  m.sediment.colCHGBAL =
+      position >= 1 && static_cast<std::size_t>(position) <= dichm.size() ? dichm[static_cast<std::size_t>(position - 1)] : 0;
+}
+
 }  // namespace peluna_geochem

@@ -3,14 +3,17 @@
 // step turns them into new values before the redox kinetics, the release and
 // the equilibration work on them.
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
 #include "wq/chemistry/peluna_gcsolver.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_reports.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
 
 namespace peluna_geochem {
 
@@ -49,28 +52,53 @@ void ChangesToValues(peluna::Model& m, std::span<const int> cells) {
   for (std::size_t j = first; j < cols.colDICHM.size(); ++j) waterColumn(cols.colDICHM[j]);
 }
 
-bool ReleasesFromTheSediment(const peluna::Model& m) {
+namespace {
+
+// One released component: its label in the debug report, its position in the
+// dissolved list, its rate and half-saturation constant, and whether nitrate
+// counts beside oxygen in what damps it.
+struct Release {
+  std::string_view label;
+  int position;
+  float rate, K;
+  bool withNitrate;
+};
+
+}  // namespace
+
+void PERFORMDISSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
   const auto& r = m.geochem.gc.redox;
-  for (const int position : {r.colAl, r.colZn, r.colCd, r.colPb, r.colAsIII, r.colNi, r.colFeII, r.colMnII, r.colSO4,
-                             m.geochem.gc.colCHGBAL}) {
-    if (position >= 1) return true;
-  }
-  return false;
-}
-
-void PERFORMDISSSEDFLUX(peluna::Model& m, std::span<const int> /*cells*/) {
-  // The release goes through the static sediment release of the sediment
-  // model, which is not there yet.
-  if (ReleasesFromTheSediment(m)) {
-    zlt::Stop("PERFORMDISSSEDFLUX:  the static sediment release of the geochemical components is not yet supported");
-  }
-}
-
-void CheckGeochemServices(const peluna::Model& m) {
-  if (!m.sw.simGeochem) return;
-  if (!m.sw.simCANDI && ReleasesFromTheSediment(m)) {
-    zlt::Stop(
-        "WQ_configuration:  the static sediment release of the geochemical components is not yet supported");
+  const auto& k = m.constants.sediment.staticRelease;
+  const std::array<Release, 10> table{{
+      {"Al", r.colAl, k.SAl, k.KDOAl, false},
+      {"Zn", r.colZn, k.SZn, k.KDOZn, false},
+      {"Cd", r.colCd, k.SCd, k.KDOCd, false},
+      {"Pb", r.colPb, k.SPb, k.KDOPb, false},
+      {"As", r.colAsIII, k.SAs, k.KDOAs, false},
+      {"Ni", r.colNi, k.SNi, k.KDONi, false},
+      {"Fe", r.colFeII, k.SFe, k.KDOFe, true},
+      {"Mn", r.colMnII, k.SMn, k.KDOMn, false},
+      {"SO4", r.colSO4, k.SSu, k.KDOSu, true},
+      {"H+", m.geochem.gc.colCHGBAL, k.SH, k.KDOH, false},
+  }};
+  peluna::DebugLine(m.debug, "  Begin calculation of static sediment release for geochem");
+  const auto& a3d = m.WQ3D.a3d;
+  const int rows = a3d.rows();
+  // Oxygen and nitrate exist only with the nutrients; a missing one counts
+  // as none, so the release then follows the temperature alone.
+  const int DO = m.cols.colDO, NO3 = m.cols.colNO3;
+  auto O = std::span<float>(m.geochem.workOxygen).first(static_cast<std::size_t>(rows));
+  for (const auto& x : table) {
+    if (x.position < 1) continue;
+    if (m.debug.file) peluna::DebugLine(m.debug, "  " + std::string(x.label) + " sediment release");
+    for (int c = 0; c < rows; ++c) {
+      float o = DO > 0 ? a3d(c, DO) : 0.0f;
+      if (x.withNitrate && NO3 > 0) o += a3d(c, NO3);
+      O[static_cast<std::size_t>(c)] = o;
+    }
+    const int column = m.cols.colDICHM[static_cast<std::size_t>(x.position - 1)];
+    peluna_sediment::GETSTATICSEDFLUX2(m, ph, column, cells, x.rate, O, x.K);
+    if (m.debug.file) peluna::DebugLine(m.debug, "  " + std::string(x.label) + " sediment flux calculated OK");
   }
 }
 
@@ -84,7 +112,7 @@ void DOGEOCHEMISTRY(peluna::Model& m, const peluna::CellPhysics& ph, std::span<c
 
   ChangesToValues(m, cells);
   PERFORMREDOXTRANSFORMATIONS(m, ph, cells);
-  if (!m.sw.simCANDI) PERFORMDISSSEDFLUX(m, cells);
+  if (!m.sw.simCANDI) PERFORMDISSSEDFLUX(m, ph, cells);
   const int nGch = EquilibrationInterval(m.config.DTgch, m.run.DT);
   if (IsEquilibrationStep(step, nGch, stepPhase)) {
     peluna_gcsolver::PERFORMEQUILIBRATION(m, m.WQ3F.a3d, cells, peluna_gcsolver::kMassUnits, ph.temperature,

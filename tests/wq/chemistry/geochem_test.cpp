@@ -10,6 +10,7 @@
 #include "testchemdb.hpp"
 #include "wq/chemistry/peluna_gcsolver.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
 
 using testsupport::Capture;
 using testsupport::Lines;
@@ -486,16 +487,102 @@ TEST(GeochemStep, EquilibratesOnScheduleAndKeepsTheTotals) {
   }
 }
 
-TEST(GeochemStep, TheStaticReleaseOfTheComponentsIsNotThereYet) {
-  Box b;
-  auto& m = b.s.m;
-  m.sw.simGeochem = true;
-  auto o = Capture([&] { ge::CheckGeochemServices(m); });
-  EXPECT_TRUE(o.stopped);
-  EXPECT_EQ(o.stopMessage,
-            "WQ_configuration:  the static sediment release of the geochemical components is not yet supported");
-  m.sw.simCANDI = true;
-  EXPECT_FALSE(Capture([&] { ge::CheckGeochemServices(m); }).stopped);
+// The static release of the components on a hand-made column set: DO,
+// NO3, then Fe(II), Fe(III), Zn, SO4 and CHGBAL at DICHM positions 1..5;
+// two cells, cell 0 the bottom cell of the one sediment zone.
+struct Release {
+  peluna::Model m;
+  std::vector<int> cells{0, 1};
+  std::vector<float> T{20.0f, 20.0f}, DZ{1.0f, 1.0f}, area{10.0f, 10.0f};
+  std::vector<int> bot2sed{0, -1}, sed2bot{0};
+  peluna::CellPhysics ph;
+  enum { kDO = 1, kNO3, kFeII, kFeIII, kZn, kSO4, kCHGBAL, kNum = kCHGBAL };
+
+  Release() {
+    auto& c = m.cols;
+    c.colDO = kDO;
+    c.colNO3 = kNO3;
+    c.colDICHM = {kFeII, kFeIII, kZn, kSO4, kCHGBAL};
+    auto& r = m.geochem.gc.redox;
+    r.colFeII = 1, r.colFeIII = 2, r.colZn = 3, r.colSO4 = 4;
+    m.geochem.gc.colCHGBAL = 5;
+    m.WQ3D.a3d.Allocate(2, kNum);
+    m.params.sediment.Thetased = 1.07f;
+    auto& k = m.constants.sediment.staticRelease;
+    k.SFe = 1.0f, k.KDOFe = 1.0f;
+    k.SZn = 2.0f, k.KDOZn = 2.0f;
+    k.SSu = 3.0f, k.KDOSu = 3.0f;
+    k.SH = 4.0f, k.KDOH = 4.0f;
+    k.SAl = 5.0f, k.KDOAl = 5.0f;  // no aluminium configured
+    peluna_sediment::ConfigureStaticSediment(m.sediment, 1, kNum);
+    ge::SizeGeochemWork(m);
+    ph.temperature = T;
+    ph.DZ = DZ;
+    ph.planArea = ph.sedArea = area;
+    ph.BOT2SED = bot2sed;
+    ph.SED2BOT = sed2bot;
+    // Oxygen 2 and nitrate 1 in the bottom cell; the cell above differs and
+    // must not count.
+    m.WQ3D.a3d(0, kDO) = 2.0f, m.WQ3D.a3d(0, kNO3) = 1.0f;
+    m.WQ3D.a3d(1, kDO) = 9.0f, m.WQ3D.a3d(1, kNO3) = 9.0f;
+  }
+  float Rate(int column) const { return m.sediment.DissFlux(0, column); }
+  void Run() { ge::PERFORMDISSSEDFLUX(m, ph, cells); }
+};
+
+TEST(GeochemStaticRelease, EachComponentWithItsOwnConstantsAndOxygenMeasure) {
+  Release r;
+  r.Run();
+  // K / (K + O): oxygen alone for zinc and the acidity, oxygen and nitrate
+  // for iron and sulfate.
+  EXPECT_FLOAT_EQ(r.Rate(Release::kFeII), 1.0f * 1.0f / (1.0f + 3.0f));
+  EXPECT_FLOAT_EQ(r.Rate(Release::kZn), 2.0f * 2.0f / (2.0f + 2.0f));
+  EXPECT_FLOAT_EQ(r.Rate(Release::kSO4), 3.0f * 3.0f / (3.0f + 3.0f));
+  EXPECT_FLOAT_EQ(r.Rate(Release::kCHGBAL), 4.0f * 4.0f / (4.0f + 2.0f));
+  // Iron goes out as Fe(II) only; nothing else is touched.
+  for (int col : {Release::kDO, Release::kNO3, Release::kFeIII}) EXPECT_EQ(r.Rate(col), 0.0f) << col;
+  // Changing zinc's half saturation changes the zinc release alone.
+  r.m.constants.sediment.staticRelease.KDOZn = 6.0f;
+  r.Run();
+  EXPECT_FLOAT_EQ(r.Rate(Release::kZn), 2.0f * 6.0f / (6.0f + 2.0f));
+  EXPECT_FLOAT_EQ(r.Rate(Release::kFeII), 0.25f);
+  // Anoxic water and 10 degC: the full rate times theta^(T - 20).
+  r.m.WQ3D.a3d(0, Release::kDO) = r.m.WQ3D.a3d(0, Release::kNO3) = 0.0f;
+  r.T[0] = 10.0f;
+  r.Run();
+  EXPECT_NEAR(r.Rate(Release::kSO4), 3.0f * std::pow(1.07f, -10.0f), 1e-6);
+}
+
+TEST(GeochemStaticRelease, AbsentComponentsAndMissingOxygenMeasures) {
+  Release r;
+  // Only Fe(III) of the iron pair: no iron release.
+  r.m.geochem.gc.redox.colFeII = -999;
+  // Without nutrients there is no oxygen or nitrate: the full rate.
+  r.m.cols.colDO = r.m.cols.colNO3 = 0;
+  r.Run();
+  EXPECT_EQ(r.Rate(Release::kFeII), 0.0f);
+  EXPECT_FLOAT_EQ(r.Rate(Release::kSO4), 3.0f);
+  EXPECT_FLOAT_EQ(r.Rate(Release::kCHGBAL), 4.0f);
+}
+
+TEST(GeochemStaticRelease, TheStepReleasesOnlyWithoutTheDiagenesisModel) {
+  for (const bool candi : {false, true}) {
+    Release r;
+    auto& m = r.m;
+    m.sw.simGeochem = true;
+    m.sw.simCANDI = candi;
+    m.config.DTgch = 1.0f;
+    m.run.DT = 3600.0f;
+    m.run.DTday = 1.0f / 24.0f;
+    m.WQ3F.a3d.Allocate(2, Release::kNum);
+    m.cols.sedColumn.assign(Release::kNum, 0);
+    std::iota(m.cols.sedColumn.begin(), m.cols.sedColumn.end(), 1);
+    m.WQ3F.sed.Allocate(1, Release::kNum);
+    m.WQ3D.sed.Allocate(1, Release::kNum);
+    auto o = Capture([&] { ge::DOGEOCHEMISTRY(m, r.ph, r.cells, r.cells, 5, 0, {}); });
+    ASSERT_FALSE(o.stopped) << o.stopMessage;
+    EXPECT_EQ(r.Rate(Release::kZn) > 0.0f, !candi);
+  }
 }
 
 }  // namespace
