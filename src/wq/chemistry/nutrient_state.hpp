@@ -154,6 +154,7 @@ struct DerivedRates {
 struct ChemistryWork {
   std::vector<float> a, b, c, d, e, f, g, h;  // one value per listed cell
   std::vector<float> cellsA;                  // one value per cell of the grid
+  std::vector<float> pCO2;                    // per cell of the grid: the geochemistry's pCO2, atm
   std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
   std::string row;                                        // the time-series row being written
 };

@@ -38,7 +38,11 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
 // for the partial pressure pCO2 [atm] of every cell of the grid.
 void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const float> pCO2);
+// The geochemistry's pCO2 (atm) per cell of the grid, in the carbon work;
+// stops with "pCO2 error" when the geochemistry does not provide it.
+std::span<const float> GeochemPCO2(peluna::Model& m);
 // Beach wrack: nothing to do.
+
 void UPDATEBEACHWRACK(peluna::Model& m);
 
 // ---- derived outputs ---------------------------------------------------------

@@ -31,9 +31,7 @@ namespace peluna_nutrients {
 void SizeChemistryWork(peluna::Model& m, int sedPoints);
 
 // Stops at set-up, naming the service, when the configuration needs one that
-// is not available yet: the static sediment releases (nutrients without the
-// layered diagenesis model), the partial pressure of CO2 from the
-// geochemistry (inorganic carbon) and the organic chemistry components.
+// is not available yet: the organic chemistry components of the carbon step.
 void CheckChemistryServices(const peluna::Model& m);
 
 void DONUTRIENTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,

@@ -31,6 +31,7 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   // The per-cell arrays also serve as per-point scratch.
   for (auto* v : {&w.a, &w.b, &w.c, &w.d, &w.e, &w.f, &w.g, &w.h}) v->assign(std::max(n, sedPoints), 0.0f);
   w.cellsA.assign(n, 0.0f);
+  w.pCO2.assign(n, 0.0f);
   for (auto* v : {&w.pointsA, &w.pointsB, &w.pointsC, &w.pointsD}) v->assign(sedPoints, 0.0f);
   w.row.reserve(kRowCapacity);
 }

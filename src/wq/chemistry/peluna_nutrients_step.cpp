@@ -15,7 +15,6 @@ void SizeChemistryWork(peluna::Model& m, int sedPoints) {
 void CheckChemistryServices(const peluna::Model& m) {
   constexpr std::string_view kRoutine = "WQ_configuration";
   if (!m.sw.simNutrients) return;
-  if (m.sw.simInorganicC) NotYetSupported(kRoutine, "inorganic carbon (pCO2 of the geochemistry)");
   if (m.sw.simOrgChm) NotYetSupported(kRoutine, "the organic chemistry components of the carbon step");
 }
 

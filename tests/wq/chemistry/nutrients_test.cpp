@@ -290,9 +290,15 @@ TEST(Services, StaticReleasesAreRequestedFromTheSediment) {
 
 TEST(Services, MissingServicesAreRefused) {
   testsupport::Outcome out;
+  Column org(Options{.layers = 1});
+  org.m.sw.simOrgChm = true;
+  out = testsupport::Capture([&] { nut::CheckChemistryServices(org.m); });
+  EXPECT_NE(out.stopMessage.find("organic chemistry"), std::string::npos);
+
+  // Inorganic carbon takes its pCO2 from the geochemistry.
   Column dic(Options{.layers = 1, .inorganicC = true});
   out = testsupport::Capture([&] { nut::CheckChemistryServices(dic.m); });
-  EXPECT_NE(out.stopMessage.find("pCO2"), std::string::npos);
+  EXPECT_FALSE(out.stopped);
 
   Column fine(Options{.layers = 1});
   out = testsupport::Capture([&] { nut::CheckChemistryServices(fine.m); });
