@@ -62,7 +62,6 @@ void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   RefuseUnless(!sw.simJellyfish, "the jellyfish step");
   RefuseUnless(!sw.simEggs, "the fish eggs and larvae step");
   RefuseUnless(!sw.simSloughed, "the sloughed vegetation step");
-  RefuseUnless(!sw.simOrgChm, "the algal stores of geochemical components");
   m.phyto.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)));
   if (sw.simZoo) SETUP_ZOOPLANKTON(m);
 }
@@ -135,6 +134,10 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
       st::StageLine(m, "dynamic internal phosphorus OK");
     }
     st::Silica(m, in, cells, grp);
+    if (m.sw.simOrgChm) {
+      const int noch = static_cast<int>(m.geochem.OrgChm.size());
+      for (int c = 1; c <= noch; ++c) st::InternalComponent(m, in, cells, grp, step, c);
+    }
     if (grp.IC != 0) {
       st::InternalCarbon(m, in, cells, grp, step);
       st::InternalCarbonRow(m, in, cells, grp);

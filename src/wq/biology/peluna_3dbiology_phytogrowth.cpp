@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 #include "wq/core/peluna_utilities_math.hpp"
@@ -234,7 +235,11 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   }
 
   // Stage 8: geochemical components.
-  std::fill(fChem.begin(), fChem.end(), 1.0f);
+  if (m.sw.simOrgChm) {
+    peluna_geochem::CALCPHYTOCHMLIMITATION(fChem, m, cells, grp.g);
+  } else {
+    std::fill(fChem.begin(), fChem.end(), 1.0f);
+  }
 
   // Stage 9: the series values of the group selected for the series.
   auto& series = m.phyto.series;

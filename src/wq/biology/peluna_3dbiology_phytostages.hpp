@@ -41,6 +41,12 @@ void InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells
                         std::int64_t step);
 void InternalCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
                     std::int64_t step);
+// The group's store of biologically active component c (1..noch): uptake of
+// the component's dissolved form, excretion into its dissolved and
+// particulate organic forms, with the same bounds as the nutrient stores;
+// sets the component's uptake and excretion series values on print steps.
+void InternalComponent(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                       std::int64_t step, int c);
 
 // On print steps: the row of a group's internal carbon store, and the
 // water-column and integrated rows of a group (of the selected group, or of

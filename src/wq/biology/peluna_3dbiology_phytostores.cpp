@@ -6,12 +6,15 @@
 // bounds of the ratio, where a store short of its minimum first takes back
 // its dissolved excretion and then gives up the biomass it cannot carry as
 // dissolved organic carbon, and a store above its maximum excretes the
-// surplus. The internal carbon store follows its light-limited uptake
-// between the ratio bounds of the new biomass.
+// surplus. The stores of the geochemical components algae take up run the
+// same steps with an uptake that scales with growth. The internal carbon
+// store follows its light-limited uptake between the ratio bounds of the new
+// biomass.
 #include <cmath>
 #include <initializer_list>
 #include <ostream>
 
+#include "common/fortranformat.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
 
@@ -22,13 +25,25 @@ using stages::DebugText;
 
 namespace {
 
-// One nutrient store: which columns it exchanges with and its constants.
+// The debug lines of a store's steps.
+struct StoreLines {
+  std::string_view excreted, updated, resuspended;
+};
+constexpr StoreLines kNitrogenLines{"    DON/PON excretion/mortality OK", "      IN updated OK",
+                                    "      IN resuspension updated OK"};
+constexpr StoreLines kPhosphorusLines{"    DOP/POP excretion/mortality OK", "      IP updated OK",
+                                      "      IP resuspension updated OK"};
+// The component store writes its excretion line after its excretion series.
+constexpr StoreLines kComponentLines{{}, "      IX updated OK", "      IX resuspension updated OK"};
+
+// One internal store: which columns it exchanges with and its constants.
 struct NutrientStore {
   int store = 0;               // the store's column
-  int dissolvedOrganic = 0;    // labile DON or DOP
-  int particulateOrganic = 0;  // labile PON or POP
+  int dissolvedOrganic = 0;    // labile DON or DOP; the component's DOX
+  int particulateOrganic = 0;  // labile PON or POP; the component's POX
   float Umax = 0, Xmin = 0, Xmax = 0;
   bool nitrogen = false;       // fixes nitrogen when the group does
+  StoreLines lines;
 };
 
 using peluna_utilities::detail::FiniteOrZero;
@@ -66,12 +81,18 @@ class StorePass {
     return r;
   }
 
-  // After the uptake U: excretion and mortality, the store update,
-  // resuspension, fixation, the bounds and the excretion into the water.
-  void Advance(std::int64_t step);
+  // After the uptake U: excretion and mortality, then the rest.
+  void Advance(std::int64_t step) {
+    Excrete();
+    Update(step);
+  }
+  // Excretion and mortality into ED and EP.
+  void Excrete();
+  // The store update, resuspension, fixation, the bounds and the excretion
+  // into the water.
+  void Update(std::int64_t step);
 
-  // The derived outputs of uptake and excretion, the closing debug line and
-  // the store's change into the step record.
+  // The derived outputs of uptake and excretion, then Store.
   void Finish(std::vector<float> peluna::BioAccumulators::*uptake,
               std::vector<float> peluna::BioAccumulators::*excretion, std::string_view okLine) {
     auto& acc = m_.phyto.acc;
@@ -80,6 +101,10 @@ class StorePass {
       if (acc.uptake) (acc.*uptake)[j] += U[i] * dt;
       if (acc.excretion) (acc.*excretion)[j] += ED[i] * dt;
     }
+    Store(okLine);
+  }
+  // The closing debug line and the store's change into the step record.
+  void Store(std::string_view okLine) {
     DebugText(m_, okLine);
     for (std::size_t i = 0; i < n; ++i) m_.WQ3F.a3d(static_cast<int>(i), st_.store) = R[i] - Held(i);
   }
@@ -121,24 +146,28 @@ class StorePass {
   NutrientStore st_;
 };
 
-void StorePass::Advance(std::int64_t step) {
+void StorePass::Excrete() {
+  auto resp = First(m_.phyto.work.respRate, n);
+  const float fdom = m_.params.phyto.fdom[grp_.slot()];
+  for (std::size_t i = 0; i < n; ++i) {
+    ED[i] = resp[i] * Held(i) * fdom;
+    EP[i] = resp[i] * Held(i) * (1.0f - fdom);
+  }
+  if (!st_.lines.excreted.empty()) DebugText(m_, st_.lines.excreted);
+}
+
+void StorePass::Update(std::int64_t step) {
   auto& m = m_;
   auto& w = m.phyto.work;
   const std::size_t s = grp_.slot();
   const auto& ph = m.params.phyto;
   const auto& cols = m.cols;
   auto& F = m.WQ3F.a3d;
-  const float fdom = ph.fdom[s];
   auto resp = First(w.respRate, n), loss = First(w.fLight, n), Bnew = First(w.Bnew, n);
   const bool nitrogen = st_.nitrogen;
 
-  for (std::size_t i = 0; i < n; ++i) {
-    ED[i] = resp[i] * Held(i) * fdom;
-    EP[i] = resp[i] * Held(i) * (1.0f - fdom);
-  }
-  DebugText(m, nitrogen ? "    DON/PON excretion/mortality OK" : "    DOP/POP excretion/mortality OK");
   for (std::size_t i = 0; i < n; ++i) R[i] = Held(i) + (U[i] - (resp[i] + loss[i]) * Held(i)) * dt;
-  DebugText(m, nitrogen ? "      IN updated OK" : "      IP updated OK");
+  DebugText(m, st_.lines.updated);
 
   // Settled store: read where settling put it, converted into the labile
   // particulate organic matter of the sediment at the end of its survival.
@@ -152,7 +181,7 @@ void StorePass::Advance(std::int64_t step) {
   auto r = First(w.e, n);
   PHYTORESUSPENSION(r, m, in_, cells_, step, settled);
   for (std::size_t i = 0; i < n; ++i) R[i] = R[i] + dt * r[i];
-  DebugText(m, nitrogen ? "      IN resuspension updated OK" : "      IP resuspension updated OK");
+  DebugText(m, st_.lines.resuspended);
 
   if (nitrogen) {
     const float rate = ph.NFixationRate[s];
@@ -207,7 +236,8 @@ void stages::InternalNitrogen(peluna::Model& m, const peluna::BioStepInputs& in,
   const std::size_t ns = static_cast<std::size_t>(peluna_params::kNutSlotPhyto) + grp.slot();
   StorePass x(m, in, cells, grp,
               {cols.colIN[static_cast<std::size_t>(grp.IN - 1)], cols.colDON[peluna::kLabile],
-               cols.colPON[peluna::kLabile], m.params.biocon.UNmax[ns], nut.INmin[ns], nut.INmax[ns], true});
+               cols.colPON[peluna::kLabile], m.params.biocon.UNmax[ns], nut.INmin[ns], nut.INmax[ns], true,
+               kNitrogenLines});
   const std::size_t n = x.n;
   const float dt = x.dt, KN = nut.KN[ns];
   auto pn = First(m.phyto.work.pn, n);
@@ -272,7 +302,8 @@ void stages::InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& i
   const std::size_t ns = static_cast<std::size_t>(peluna_params::kNutSlotPhyto) + grp.slot();
   StorePass x(m, in, cells, grp,
               {cols.colIP[static_cast<std::size_t>(grp.IP - 1)], cols.colDOP[peluna::kLabile],
-               cols.colPOP[peluna::kLabile], m.params.biocon.UPmax[ns], nut.IPmin[ns], nut.IPmax[ns], false});
+               cols.colPOP[peluna::kLabile], m.params.biocon.UPmax[ns], nut.IPmin[ns], nut.IPmax[ns], false,
+               kPhosphorusLines});
   const std::size_t n = x.n;
   const float dt = x.dt, KP = nut.KP[ns], Po = nut.Po[ns];
   auto U = x.U;
@@ -313,6 +344,62 @@ void stages::InternalPhosphorus(peluna::Model& m, const peluna::BioStepInputs& i
                m.phyto.rows.phosphorusStore, P / (KP + P), {m.settling.phytoVelTS[grp.slot()]});
   }
   x.Finish(&peluna::BioAccumulators::PHYPUP, &peluna::BioAccumulators::PHYPEX, "    IP OK");
+}
+
+void stages::InternalComponent(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                               std::int64_t step, int c) {
+  const auto& cols = m.cols;
+  const auto& a3d = m.WQ3D.a3d;
+  auto& F = m.WQ3F.a3d;
+  const auto& oc = m.params.orgComp;
+  const int k = c - 1;
+  const int gs = static_cast<int>(grp.slot());
+  auto& g = m.geochem;
+  const int X = cols.colDICHM[static_cast<std::size_t>(g.OrgChm[static_cast<std::size_t>(k)] - 1)];
+  StorePass x(m, in, cells, grp,
+              {cols.colIACHM.at(k, grp.i), cols.colDOCHM[static_cast<std::size_t>(k)],
+               cols.colPOCHM[static_cast<std::size_t>(k)], oc.UXmax(k, gs), oc.OrgCompIXmin(k, gs),
+               oc.OrgCompIXmax(k, gs), false, kComponentLines});
+  const std::size_t n = x.n;
+  const float dt = x.dt, Xo = oc.Xo(k, gs), KX = oc.KX(k, gs);
+  auto U = x.U;
+  auto growth = First(m.phyto.work.growthRate, n);
+  if (m.debug.file != nullptr && m.debug.currentStep > 0) {
+    *m.debug.file << "    Start internal chemical component" << ffmt::I(c, 2) << '\n';
+  }
+
+  // Uptake above the threshold Xo, scaled by growth; never more than the
+  // cell holds above the threshold within the step, and never a release.
+  for (std::size_t i = 0; i < n; ++i) {
+    const float above = a3d(cells[i], X) - Xo;
+    U[i] = FiniteOrZero(static_cast<double>(above) * growth[i] * x.Capacity(i) / (above + KX));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const float available = F(static_cast<int>(i), X) * dt + a3d(cells[i], X) - Xo;
+    if (U[i] * dt > available) U[i] = available / dt;
+    if (U[i] < 0.0f) U[i] = 0.0f;
+  }
+  DebugText(m, "      internal chemical component uptake OK");
+  for (std::size_t i = 0; i < n; ++i) F(static_cast<int>(i), X) -= U[i];
+
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  const bool series = in.isPrintStep && ts < n;
+  const auto kk = static_cast<std::size_t>(k);
+  const bool means = m.config.itsf && kk < g.algXUptakei.size() && kk < g.algXExMorti.size();
+  if (series && kk < g.algXUptake.size()) {
+    g.algXUptake[kk] = dt * U[ts];
+    if (means) g.algXUptakei[kk] = stages::ListMean(m, cells, [&](std::size_t i) { return dt * U[i]; });
+  }
+  DebugText(m, "      phytoplankton X uptake OK");
+
+  x.Excrete();
+  if (series && kk < g.algXExMort.size()) {
+    g.algXExMort[kk] = (x.ED[ts] + x.EP[ts]) * dt;
+    if (means) g.algXExMorti[kk] = stages::ListMean(m, cells, [&](std::size_t i) { return (x.ED[i] + x.EP[i]) * dt; });
+  }
+  DebugText(m, "    DOX/POX excretion/mortality OK");
+  x.Update(step);
+  x.Store("    IX OK");
 }
 
 void stages::InternalCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,

@@ -31,11 +31,12 @@ struct Fixture {
   peluna::BioStepInputs in;
 
   // ncells cells of 1 m, the bottom one above sediment point 0; groups in
-  // aphy order, group g's biomass in column kFirstGroup + position.
-  explicit Fixture(std::vector<int> aphy = {4}, int n = 1) : ncells(n) {
+  // aphy order, group g's biomass in column kFirstGroup + position; `extra`
+  // further columns after the groups, for the test's own use.
+  explicit Fixture(std::vector<int> aphy = {4}, int n = 1, int extra = 0) : ncells(n) {
     auto& c = m.cols;
     const int ngroups = static_cast<int>(aphy.size());
-    c.na3d = kFirstGroup - 1 + ngroups;
+    c.na3d = kFirstGroup - 1 + ngroups + extra;
     c.colNH4 = kNH4;
     c.colNO3 = kNO3;
     c.colPO4 = kPO4;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "phyto_fixture.hpp"
+#include "support/testsupport.hpp"
 
 using namespace phytotest;
 namespace bio = peluna_3dbiology;
@@ -199,5 +200,137 @@ TEST(PhytoStores, LimitationFormAtTheMinimumBiomass) {
     const float external = 0.5f / (0.5f + 0.05f);
     const float internal = (1.0f - 2.0f / 6.0f) * 10.0f / 8.0f;
     EXPECT_NEAR(fx.m.phyto.series.fN, B == 10.0f ? external : internal, 1e-5) << B;
+  }
+}
+
+namespace {
+
+// Two groups, each with a store of one biologically active component: the
+// component's dissolved form, its dissolved and particulate organic forms
+// and the two stores after the groups' columns.
+struct ComponentBox {
+  static constexpr int kGroups = 2;
+  enum : int { kX = kFirstGroup + kGroups, kDOX, kPOX, kIX };  // kIX + position
+  Fixture fx{{4, 2}, 1, 3 + kGroups};
+
+  ComponentBox() {
+    auto& m = fx.m;
+    m.sw.simGeochem = m.sw.simOrgChm = true;
+    m.geochem.OrgChm = {1};
+    m.cols.colDICHM = {kX};
+    m.cols.colDOCHM = {kDOX};
+    m.cols.colPOCHM = {kPOX};
+    m.cols.colIACHM.Allocate(1, kGroups);
+    for (int i = 0; i < kGroups; ++i) m.cols.colIACHM.at(0, i) = kIX + i;
+    m.geochem.algXUptake.assign(1, 0.0f);
+    m.geochem.algXExMort.assign(1, 0.0f);
+    auto& oc = m.params.orgComp;
+    for (int s : {3, 1}) {
+      oc.UXmax(0, s) = 1.0f;
+      oc.OrgCompIXmin(0, s) = 0.5f;
+      oc.OrgCompIXmax(0, s) = 5.0f;
+      oc.Xo(0, s) = 0.001f;
+      oc.KX(0, s) = 0.01f;
+    }
+    fx.Set(0, kX, 0.05f);
+    // Ratios 2 mg per mg of chlorophyll, between the bounds.
+    for (int i = 0; i < kGroups; ++i) fx.Set(0, kIX + i, 2.0f * 10.0f / 1000.0f);
+  }
+  double Total() const {
+    double t = fx.At(0, kX) + fx.At(0, kDOX) + fx.At(0, kPOX);
+    for (int i = 0; i < kGroups; ++i) t += fx.At(0, kIX + i);
+    return t;
+  }
+  // One step, quiet (the growth limitation reports each component), then
+  // the record applied to the state.
+  void Step(int step) {
+    auto out = testsupport::Capture([&] { fx.Step(step); });
+    ASSERT_FALSE(out.stopped) << out.stopMessage;
+    for (int col : kRateColumns) fx.Set(0, col, fx.At(0, col) + fx.Rate(0, col) * fx.m.run.DTday);
+    for (int col : {kX, kDOX, kPOX}) fx.Set(0, col, fx.At(0, col) + fx.Rate(0, col) * fx.m.run.DTday);
+    for (int col = kFirstGroup; col < kFirstGroup + kGroups; ++col) fx.Set(0, col, fx.At(0, col) + fx.Rate(0, col));
+    for (int i = 0; i < kGroups; ++i) fx.Set(0, kIX + i, fx.At(0, kIX + i) + fx.Rate(0, kIX + i));
+  }
+};
+
+}  // namespace
+
+// In a closed box the component moves between the water, its organic forms
+// and the algal stores without loss, each store within its ratio bounds; the
+// series values are the step's uptake and excretion at the series cell.
+TEST(PhytoComponentStores, ClosedBoxKeepsTheComponent) {
+  ComponentBox box;
+  auto& fx = box.fx;
+  const double start = box.Total();
+  for (int step = 1; step <= 48; ++step) {
+    box.Step(step);
+    for (int i = 0; i < ComponentBox::kGroups; ++i) {
+      const double ratio = fx.At(0, ComponentBox::kIX + i) * 1000.0 / fx.At(0, kFirstGroup + i);
+      EXPECT_GE(ratio, 0.5 - 1e-4) << step;
+      EXPECT_LE(ratio, 5.0 + 1e-4) << step;
+    }
+  }
+  EXPECT_NEAR(box.Total(), start, 1e-5 * start);
+  EXPECT_LT(fx.At(0, ComponentBox::kX), 0.05f);  // taken up
+  EXPECT_GT(fx.At(0, ComponentBox::kDOX), 0.0f);
+  EXPECT_GT(fx.At(0, ComponentBox::kPOX), 0.0f);
+  // The group processed last (group 2) leaves its values in the series.
+  const auto& g = fx.m.geochem;
+  EXPECT_GT(g.algXUptake[0], 0.0f);
+  EXPECT_GT(g.algXExMort[0], 0.0f);
+}
+
+// The uptake: none without growth, none at or below the threshold, and never
+// more than the water holds above the threshold within the step.
+TEST(PhytoComponentStores, UptakeAboveTheThresholdAndWithinWhatTheWaterHolds) {
+  struct Case {
+    const char* what;
+    float X, Xo, Pmax, UXmax;
+    float expectedAfter;  // the dissolved form after the step; < 0: below the start
+  };
+  const Case cases[] = {
+      {"growth takes it up", 0.05f, 0.001f, 2.0f, 1.0f, -1.0f},
+      {"no growth", 0.05f, 0.001f, 0.0f, 1.0f, 0.05f},
+      {"at the threshold", 0.05f, 0.05f, 2.0f, 1.0f, 0.05f},
+      {"far below the threshold", 0.01f, 0.05f, 2.0f, 1.0f, 0.01f},
+      {"exhausted down to the threshold", 0.0011f, 0.001f, 2.0f, 1000.0f, 0.001f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComponentBox box;
+    auto& fx = box.fx;
+    fx.SetStep(86400.0f);
+    auto& oc = fx.m.params.orgComp;
+    for (int s : {3, 1}) {
+      oc.Xo(0, s) = c.Xo;
+      oc.UXmax(0, s) = c.UXmax;
+      fx.phyto().Pmax[static_cast<std::size_t>(s)] = c.Pmax;
+    }
+    fx.Set(0, ComponentBox::kX, c.X);
+    auto out = testsupport::Capture([&] { fx.Step(); });
+    ASSERT_FALSE(out.stopped) << out.stopMessage;
+    const float after = fx.At(0, ComponentBox::kX) + fx.Rate(0, ComponentBox::kX) * fx.m.run.DTday;
+    if (c.expectedAfter < 0.0f) {
+      EXPECT_LT(after, c.X);
+    } else {
+      EXPECT_NEAR(after, c.expectedAfter, 1e-7f);
+    }
+  }
+}
+
+// A component with the response-surface limitation stops growth above its
+// toxic level: the groups only respire.
+TEST(PhytoComponentStores, ToxicComponentStopsGrowth) {
+  for (const bool limited : {false, true}) {
+    ComponentBox box;
+    auto& m = box.fx.m;
+    m.ident.iden3D.resize(static_cast<std::size_t>(m.cols.na3d));
+    for (auto& id : m.ident.iden3D) id.MolWeight = 65.38f;
+    if (limited) {
+      for (int s : {3, 1}) m.params.orgComp.ChmLimitationModel(0, s) = 3;
+    }
+    box.fx.Set(0, ComponentBox::kX, 0.05f);  // about 0.76 umol/L
+    box.Step(1);
+    EXPECT_EQ(box.fx.Rate(0, kFirstGroup) < 0.0f, limited);
   }
 }
