@@ -8,6 +8,7 @@
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_configrules.hpp"
 #include "wq/core/peluna_derived.hpp"
 #include "wq/core/peluna_numbering.hpp"
@@ -148,21 +149,13 @@ void CheckConstantLengths(const ConfigConstants& k) {
 
 // ---- chemistry ------------------------------------------------------------------
 
-// The chemistry lists without geochemistry: the dissolved inorganic block of
-// the nutrient model (none without nutrients) and no organic chemistry.
+// The chemistry lists: without geochemistry the dissolved inorganic block of
+// the nutrient model (none without nutrients) and no organic chemistry; with
+// it the lists of the geochemical system.
 peluna::ChemistryLists SetupChemistry(peluna::Model& m, ConfigConstants& k) {
-  if (m.sw.simGeochem) NotYetSupported("geochemistry (metf)");
   peluna::ChemistryLists chem;
-  if (m.sw.simNutrients) {
-    chem.DICHM = {"DO", "PO4", "NH4", "NO3"};
-    if (m.sw.simSilica) chem.DICHM.push_back("SiO2");
-  }
-  for (auto& name : chem.DICHM) name = ftext::Pad(name, peluna::kIdentWidth);
-  if (k.noch != nullptr) *k.noch = 0;
-  m.sw.simOrgChm = false;
-  zlt::Out() << " WARNING: Biologically active inorganic components have\n"
-             << "          been disabled, since the geochemistry module is\n"
-             << "          not switched on. Setting noch to 0\n";
+  int none = 0;
+  peluna_geochem::setupGeochemistry(m, chem, k.noch != nullptr ? *k.noch : none, m.params.orgComp.listOfOrgComps);
   return chem;
 }
 
@@ -261,6 +254,7 @@ void ConfigureLoadedModel(peluna::Model& m, std::span<const std::string> symbols
 
   const peluna::ChemistryLists chem = SetupChemistry(m, k);
   NumberColumns(m.cols, m.sw, m.config, chem, m.phyto);
+  if (m.sw.simGeochem) peluna_geochem::LinkNumberedColumns(m);
   DebugLine(m.debug, "  benthic groups OK");
   DebugLine(m.debug, "  identifier array allocation OK");
   out << "    Number of 3D variables being simulated: " << ffmt::ListInt(m.cols.na3d) << '\n'

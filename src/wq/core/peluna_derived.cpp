@@ -11,6 +11,7 @@
 #include "common/simulateableclass.hpp"
 #include "common/stop.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
+#include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/chemistry/peluna_nutrients.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/transport/peluna_light.hpp"
@@ -92,6 +93,26 @@ int SourceOf(std::string_view symbol) {
   return kGeochemical;
 }
 
+// The geochemistry's values of a species, saturation index or pCO2; false
+// when it does not provide the symbol. "H+" shows the hydrogen-ion activity
+// that the pH column of the state stands for.
+bool GeochemicalOutput(const peluna::Model& m, std::string_view symbol, std::span<float> values) {
+  if (!peluna_gcsolver::RETURNGCDERIVEDVECTOR(m.geochem, symbol, values)) return false;
+  if (symbol == "H+" && m.cols.colPH > 0) {
+    const auto& a3d = m.WQ3D.a3d;
+    const auto n = std::min(values.size(), static_cast<std::size_t>(a3d.rows()));
+    for (std::size_t c = 0; c < n; ++c) {
+      values[c] = static_cast<float>(std::pow(10.0, -static_cast<double>(a3d(static_cast<int>(c), m.cols.colPH))));
+    }
+  }
+  return true;
+}
+
+void CopyColumn(peluna::Model& m, int column, std::span<const float> values) {
+  auto out = m.WQ3D.tot.Column(column);
+  for (std::size_t c = 0; c < out.size(); ++c) out[c] = values[c];
+}
+
 }  // namespace
 
 void checkForDerivedOutput(peluna::Model& model, std::span<const std::string> symbols) {
@@ -114,9 +135,7 @@ void SetupDerivedOutputs(peluna::Model& m) {
   }
   peluna_nutrients::setupNutsDerivedVars(m, d.tot_lookup);
   peluna_carbon::setupCarbonDerivedVars(m, d.tot_lookup);
-  if (m.sw.simGeochem) {
-    zlt::Stop("WQ_initial:  the geochemical derived outputs (SETUPGCDERIVEDOUTPUT) is not yet supported");
-  }
+  if (m.sw.simGeochem) peluna_gcsolver::SETUPGCDERIVEDOUTPUT(m);
   const auto ngrids = static_cast<std::size_t>(std::max(m.grid.ngrids, 0));
   d.values.assign(ngrids, 0.0f);
   d.cells.resize(ngrids);
@@ -140,9 +159,13 @@ void CALCDERIVEDVALUES(peluna::Model& m) {
     const int source = d.source[static_cast<std::size_t>(k - 1)];
     const std::string_view s = ftext::TrimRight(d.tot_lookup[static_cast<std::size_t>(k - 1)]);
     if (source == kGeochemical) {
-      // Refused at set-up while geochemistry is simulated.
-      zlt::Out() << " Derived variable " << s << " is not supported\n";
-      zlt::Stop();
+      if (!m.sw.simGeochem || !GeochemicalOutput(m, s, values)) {
+        zlt::Out() << " Derived variable " << s << " is not supported\n";
+        zlt::Stop();
+      }
+      CopyColumn(m, na3d + k, values);
+      if (debugging) peluna::DebugLine(m.debug, "   deriving " + std::string(s));
+      continue;
     }
     const Code& code = kCodes[static_cast<std::size_t>(source)];
     switch (code.kind) {
@@ -162,8 +185,7 @@ void CALCDERIVEDVALUES(peluna::Model& m) {
       case Kind::kNotYet:
         continue;  // refused at set-up
     }
-    auto column = m.WQ3D.tot.Column(na3d + k);
-    for (std::size_t c = 0; c < column.size(); ++c) column[c] = values[c];
+    CopyColumn(m, na3d + k, values);
     if (debugging) peluna::DebugLine(m.debug, "   deriving " + std::string(s));
   }
   if (readSums) {

@@ -18,9 +18,9 @@ void checkForDerivedOutput(peluna::Model& model, std::span<const std::string> sy
 
 // Ties each selected symbol to its source and sizes the work storage
 // (ngrids must be final), then lets the nutrient and carbon cycles create
-// the sums of their selected rate outputs. An output whose module does not
-// provide it yet, and geochemical outputs, stop the run as not yet
-// supported.
+// the sums of their selected rate outputs, and with geochemistry the
+// geochemical outputs. An output whose module does not provide it yet stops
+// the run as not yet supported.
 void SetupDerivedOutputs(peluna::Model& model);
 
 // Fills every selected derived-output column of WQ3D%tot, one value per

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/fixedtext.hpp"
 #include "common/ncfile.hpp"
 #include "common/listdirected.hpp"
 #include "support/testsupport.hpp"
@@ -41,12 +43,14 @@ pnlayout::Constants SolidsConstants() {
   return k;
 }
 
-// The chemical database of the text tools' test data added to the file at
-// `path`, as the geochemistry writer stores it.
-void AddDatabase(const std::string& path) {
+// The chemical database of the text file `database` (by default the text
+// tools' test data) added to the file at `path`, as the geochemistry writer
+// stores it.
+void AddDatabase(const std::string& path,
+                 const std::string& database = std::string(WQTEXT_TEST_DATA) + "/geochem_database.txt") {
   geochemsections::DatabaseStores stores;
   listdirected::Input input;
-  ASSERT_EQ(input.Open(std::string(WQTEXT_TEST_DATA) + "/geochem_database.txt"), 0);
+  ASSERT_EQ(input.Open(database), 0);
   input.Skip(2);
   auto out = Capture([&] { geochemsections::ReadChemicalDatabase(input, stores); });
   ASSERT_FALSE(out.stopped) << out.out;
@@ -157,21 +161,55 @@ TEST(ConfigurationFromFile, TextInputModeIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(run.dir.path() / "peluna_confg.out"));
 }
 
-TEST(ConfigurationFromFile, GeochemistryIsLoadedThenRefused) {
+TEST(ConfigurationFromFile, GeochemistryIsLoadedAndConfigured) {
   WQRun run;
+  // The carbonate system of calcium with the solvent's components and the
+  // electron.
+  const std::string database = run.dir.file("database.txt");
+  std::ofstream(database) << "GEOCHEMISTRY DATABASE\n"
+                             "----\n"
+                             "COMPONENTS\n"
+                             "  Ca     Ca+2     2   40.08\n"
+                             "  CO3    CO3-2   -2   60.01\n"
+                             "  H      H+       1    1.008\n"
+                             "  H2O    H2O      0   18.015\n"
+                             "  e      e-      -1    0.0\n"
+                             "SPECIES\n"
+                             "Ca+2      [ Ca+2 = Ca+2 ]              0.0       0.0\n"
+                             "CO3-2     [ CO3-2 = CO3-2 ]            0.0       0.0\n"
+                             "H+        [ H+ = H+ ]                  0.0       0.0\n"
+                             "H2O       [ H2O = H2O ]                0.0       0.0\n"
+                             "e-        [ e- = e- ]                  0.0       0.0\n"
+                             "HCO3-     [ HCO3- = H+ + CO3-2 ]      10.329   -14.6\n"
+                             "OH-       [ OH- = H2O - H+ ]         -14.0      55.9\n"
+                             "PHASES\n"
+                             "Calcite   [ CaCO3 = Ca+2 + CO3-2 ]    -8.48    -8.0     1.0e-5\n"
+                             "ENDFILE\n";
   auto store = SolidsStore();
   store.config.metf = true;
+  store.config.ngch = 2;
+  store.config.agch = {"Ca", "CO3"};
+  store.config.npps = 1;
+  store.config.apps = {"Calcite"};
   const std::string path = run.Write(store);
-  AddDatabase(path);
+  AddDatabase(path, database);
   run.Configure(path);
-  EXPECT_TRUE(run.outcome.stopped);
-  EXPECT_NE(run.outcome.exitStatus, 0);
-  EXPECT_EQ(run.outcome.stopMessage, "WQ_configuration:  geochemistry (metf) is not yet supported");
+  ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage << run.outcome.out;
+  const auto& m = run.model;
   // The chemical database is read between the configuration and the constants.
   const std::string& out = run.outcome.out;
   EXPECT_NE(out.find(" InitGeochemRdr:  Output from netCDF variable COMP_EltName ."), std::string::npos);
-  EXPECT_FALSE(run.model.chemDatabase.components.empty());
-  EXPECT_FLOAT_EQ(run.model.params.sediment.resusRate, 0.25f);
+  EXPECT_FLOAT_EQ(m.params.sediment.resusRate, 0.25f);
+  // The components, pH, pe and the charge balance; the phase; each its
+  // identifier; the sediment applies the charge balance's release.
+  ASSERT_EQ(m.cols.colDICHM.size(), 5u);
+  ASSERT_EQ(m.cols.colPICHM.size(), 1u);
+  std::vector<std::string> names;
+  for (int col : m.cols.colDICHM) names.emplace_back(ftext::TrimRight(m.ident.iden3D[static_cast<std::size_t>(col - 1)].name));
+  names.emplace_back(ftext::TrimRight(m.ident.iden3D[static_cast<std::size_t>(m.cols.colPICHM[0] - 1)].name));
+  EXPECT_EQ(names, (std::vector<std::string>{"Ca", "CO3", "pH", "pe", "CHGBAL", "Calcite"}));
+  EXPECT_EQ(m.sediment.colCHGBAL, m.cols.colDICHM[4]);
+  EXPECT_EQ(m.cols.colPH, m.cols.colDICHM[2]);
 }
 
 TEST(ConfigurationFromFile, OtherDriversReadPelunaNc) {
@@ -239,12 +277,18 @@ TEST(ConfigurationFromFile, MinimalExample) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "            PELUNA Configuration Successful "), lines.end());
 }
 
-TEST(ConfigurationFromFile, FullExampleRefusesTheGeochemistry) {
+// The full example configures its geochemical components by the names of
+// their species (DO, PO4, ..., Ca+2, CO3-2), while its chemical database
+// gives them the element names O, P, N, N, Ca and C: the first component is
+// not found.
+TEST(ConfigurationFromFile, FullExampleStopsAtItsFirstGeochemicalComponent) {
   WQRun run;
   run.Configure(ExampleFile(run, "wq-full"));
   EXPECT_TRUE(run.outcome.stopped);
   EXPECT_NE(run.outcome.exitStatus, 0);
-  EXPECT_EQ(run.outcome.stopMessage, "WQ_configuration:  geochemistry (metf) is not yet supported")
+  EXPECT_EQ(run.outcome.stopMessage, "GetCompInfo_EltNameKey:  component to read does not exist in data store.")
       << run.outcome.out;
+  EXPECT_NE(run.outcome.out.find(" GetCompInfo_EltNameKey:  Chemical Component element name 'DO' does not exist in"),
+            std::string::npos);
   EXPECT_FALSE(run.model.chemDatabase.components.empty());
 }

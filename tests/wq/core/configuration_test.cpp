@@ -348,8 +348,6 @@ TEST(Configuration, ServicesNotYetAvailable) {
     void (*set)(pnlayout::ConfigValues&, pnlayout::HardwireValues&);
     const char* message;
   } cases[] = {
-      {[](auto& c, auto& hw) { wqconfig::Phyto(c, {1}); c.metf = true; c.sednf = 2; hw.osedm = true; },
-       "WQ_configuration:  geochemistry (metf) is not yet supported"},
       {[](auto& c, auto&) { c.nsol = 2; c.nclm = 1; c.aclm = {1}; },
        "WQ_configuration:  benthic biology (macroalgae, seagrass, invertebrates, clams) is not yet supported"},
   };
@@ -362,7 +360,8 @@ TEST(Configuration, ServicesNotYetAvailable) {
     EXPECT_EQ(run.outcome.stopMessage, t.message);
     EXPECT_NE(run.outcome.exitStatus, 0);
   }
-  // The geochemistry switches are decided before the refusal.
+  // The geochemistry switches are decided before the geochemical system is
+  // built (here without a chemical database, which stops the run).
   auto config = WithPhyto({1});
   config.metf = true;
   config.sednf = 2;

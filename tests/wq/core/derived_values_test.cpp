@@ -71,7 +71,6 @@ TEST(DerivedValues, OutputsNobodyComputesAreRefused) {
   } cases[] = {
       {"GPP", false, "WQ_initial:  the derived output GPP is not yet supported"},
       {"TCHLA", false, "WQ_initial:  the derived output TCHLA is not yet supported"},
-      {"NH4+", true, "WQ_initial:  the geochemical derived outputs (SETUPGCDERIVEDOUTPUT) is not yet supported"},
   };
   for (const auto& c : cases) {
     chemtest::Column col(chemtest::Options{.layers = 1});
@@ -87,6 +86,43 @@ TEST(DerivedValues, OutputsNobodyComputesAreRefused) {
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(out.out, " Derived variable NH4+ is not supported\n");
   EXPECT_EQ(out.stopMessage, "Stop - Program terminated.");
+}
+
+// With geochemistry the species the system holds come from its last
+// equilibration; "H+" shows the activity that the pH column stands for, and
+// a species the system does not hold stops the first evaluation.
+TEST(DerivedValues, GeochemicalSpeciesFromTheGeochemistry) {
+  chemtest::Column col{chemtest::Options{.layers = 2, .inorganicC = true}};
+  auto& m = col.m;
+  m.sw.simGeochem = true;
+  auto& g = m.geochem;
+  g.gc.allSpecies.resize(2);
+  g.gc.allSpecies[0].Name = "NH4+";
+  g.gc.allSpecies[1].Name = "H+";
+  pd::checkForDerivedOutput(m, std::vector<std::string>{"NH4+", "TN", "H+"});
+  m.grid.DWQ.DZ = {1.0f, 2.0f};
+  auto out = Capture([&] { pd::SetupDerivedOutputs(m); });
+  ASSERT_FALSE(out.stopped) << out.stopMessage;
+  // The two species, then pCO2 with inorganic carbon.
+  ASSERT_EQ(g.nGCDerivedVars, 3);
+  g.gcDerivedValues = {1.0e-5, 9.0, 4.0e-4, 2.0e-5, 9.0, 5.0e-4};
+  m.WQ3D.tot.Allocate(m.grid.ngrids, m.derived.ntot, m.cols.na3d + 1);
+  m.WQ3D.a3d(0, m.cols.colPH) = 7.0f;
+  m.WQ3D.a3d(1, m.cols.colPH) = 8.0f;
+  out = Capture([&] { pd::CALCDERIVEDVALUES(m); });
+  ASSERT_FALSE(out.stopped) << out.out;
+  auto tot = [&](int k, int cell) { return m.WQ3D.tot(cell, m.cols.na3d + k); };
+  EXPECT_FLOAT_EQ(tot(1, 0), 1.0e-5f);
+  EXPECT_FLOAT_EQ(tot(1, 1), 2.0e-5f);
+  EXPECT_FLOAT_EQ(tot(3, 0), 1.0e-7f);
+  EXPECT_FLOAT_EQ(tot(3, 1), 1.0e-8f);
+
+  pd::checkForDerivedOutput(m, std::vector<std::string>{"Zn+2"});
+  Capture([&] { pd::SetupDerivedOutputs(m); });
+  m.WQ3D.tot.Allocate(m.grid.ngrids, m.derived.ntot, m.cols.na3d + 1);
+  out = Capture([&] { pd::CALCDERIVEDVALUES(m); });
+  EXPECT_TRUE(out.stopped);
+  EXPECT_EQ(out.out, " Derived variable Zn+2 is not supported\n");
 }
 
 TEST(DerivedValues, DebugLinesOnlyDuringAStepWithOutputs) {
