@@ -42,7 +42,6 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 // stops with "pCO2 error" when the geochemistry does not provide it.
 std::span<const float> GeochemPCO2(peluna::Model& m);
 // Beach wrack: nothing to do.
-
 void UPDATEBEACHWRACK(peluna::Model& m);
 
 // ---- derived outputs ---------------------------------------------------------

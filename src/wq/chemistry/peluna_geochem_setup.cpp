@@ -104,10 +104,9 @@ void setupGeochemistry(peluna::Model& m, peluna::ChemistryLists& chem, int& noch
 }
 
 void LinkNumberedColumns(peluna::Model& m) {
-  const int position = m.geochem.gc.colCHGBAL;
+  const auto position = static_cast<std::size_t>(std::max(m.geochem.gc.colCHGBAL, 0));
   const auto& dichm = m.cols.colDICHM;
-  m.sediment.colCHGBAL =
-      position >= 1 && static_cast<std::size_t>(position) <= dichm.size() ? dichm[static_cast<std::size_t>(position - 1)] : 0;
+  m.sediment.colCHGBAL = position >= 1 && position <= dichm.size() ? dichm[position - 1] : 0;
 }
 
 }  // namespace peluna_geochem

@@ -204,9 +204,12 @@ TEST(ConfigurationFromFile, GeochemistryIsLoadedAndConfigured) {
   // identifier; the sediment applies the charge balance's release.
   ASSERT_EQ(m.cols.colDICHM.size(), 5u);
   ASSERT_EQ(m.cols.colPICHM.size(), 1u);
+  auto name = [&](int col) {
+    return std::string(ftext::TrimRight(m.ident.iden3D[static_cast<std::size_t>(col - 1)].name));
+  };
   std::vector<std::string> names;
-  for (int col : m.cols.colDICHM) names.emplace_back(ftext::TrimRight(m.ident.iden3D[static_cast<std::size_t>(col - 1)].name));
-  names.emplace_back(ftext::TrimRight(m.ident.iden3D[static_cast<std::size_t>(m.cols.colPICHM[0] - 1)].name));
+  for (int col : m.cols.colDICHM) names.push_back(name(col));
+  names.push_back(name(m.cols.colPICHM[0]));
   EXPECT_EQ(names, (std::vector<std::string>{"Ca", "CO3", "pH", "pe", "CHGBAL", "Calcite"}));
   EXPECT_EQ(m.sediment.colCHGBAL, m.cols.colDICHM[4]);
   EXPECT_EQ(m.cols.colPH, m.cols.colDICHM[2]);
