@@ -350,8 +350,6 @@ TEST(Configuration, ServicesNotYetAvailable) {
   } cases[] = {
       {[](auto& c, auto& hw) { wqconfig::Phyto(c, {1}); c.metf = true; c.sednf = 2; hw.osedm = true; },
        "WQ_configuration:  geochemistry (metf) is not yet supported"},
-      {[](auto& c, auto&) { c.nsol = 2; c.nclm = 1; c.aclm = {1}; },
-       "WQ_configuration:  benthic biology (macroalgae, seagrass, invertebrates, clams) is not yet supported"},
   };
   for (const auto& t : cases) {
     auto config = wqconfig::Config();
@@ -361,6 +359,17 @@ TEST(Configuration, ServicesNotYetAvailable) {
     ASSERT_TRUE(run.outcome.stopped);
     EXPECT_EQ(run.outcome.stopMessage, t.message);
     EXPECT_NE(run.outcome.exitStatus, 0);
+  }
+  // Benthic groups are configured: a clam group has its biomass and numbers columns.
+  {
+    auto benthic = wqconfig::Config();
+    benthic.nsol = 2;
+    benthic.nclm = 1;
+    benthic.aclm = {1};
+    Configured clams(benthic, pnlayout::HardwireValues{});
+    ASSERT_TRUE(clams.ok()) << clams.outcome.stopMessage;
+    EXPECT_EQ(clams.model.cols.colClam.size(), 1u);
+    EXPECT_EQ(clams.model.cols.colNClam.size(), 1u);
   }
   // The geochemistry switches are decided before the refusal.
   auto config = WithPhyto({1});
