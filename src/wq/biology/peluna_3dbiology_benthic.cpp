@@ -47,6 +47,16 @@ void GroupLine(const peluna::Model& m, std::string_view lead, int g, int slot) {
 
 bool IsPrint(const peluna::BioStepInputs& in) { return in.isPrintStep; }
 
+void AnimalTemperature(const peluna::Model& m, const peluna::BioStepInputs& in, Points P, int slot,
+                       std::span<float> fT) {
+  const double vB = m.params.benthic.vB[Ix(slot)];
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    const float T = TempOf(in, Cell(in, P[i]));
+    fT[i] = T - 20.0f > -61.0f ? static_cast<float>(std::pow(vB, T - 20.0)) : 0.0f;
+  }
+  Debug(m, 4, "temperature limitation OK");
+}
+
 }  // namespace detail
 
 using namespace detail;

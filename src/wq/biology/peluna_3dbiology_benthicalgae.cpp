@@ -39,6 +39,28 @@ float CrustaceanRate(const peluna::Model& m, std::size_t i, int g) {
   return m.params.benthic.Pcm[static_cast<std::size_t>(g - 1)] * m.benthic.work.macCrustGraze[i];
 }
 
+// What both group models take of the macroalgae step for position j, group g.
+struct GroupView {
+  std::size_t nz;
+  std::span<const int> pts;
+  float dt;
+  int colM, colIN, colIP;
+  std::size_t s;  // nutrient and light slot
+  bool diag;      // the group selected for the time series, with its point listed
+  std::size_t ti;
+};
+
+GroupView ViewOf(const peluna::Model& m, int t, int j, int g) {
+  const auto& w = m.benthic.work;
+  const auto ju = static_cast<std::size_t>(j);
+  GroupView v{w.nz, std::span<const int>(w.macPoints).first(w.nz), m.run.DTday, m.cols.colMacro[ju],
+              m.cols.colINMac[ju], m.cols.colIPMac[ju],
+              static_cast<std::size_t>(peluna_params::kNutSlotMacroalgae + g - 1), false, 0};
+  v.diag = m.config.ms == j + 1 && t >= 0 && static_cast<std::size_t>(t) < v.nz;
+  v.ti = static_cast<std::size_t>(v.diag ? t : 0);
+  return v;
+}
+
 double DIN(const peluna::Model& m, int cell) {
   return static_cast<double>(m.WQ3D.a3d(cell, m.cols.colNO3)) + m.WQ3D.a3d(cell, m.cols.colNH4);
 }
@@ -50,16 +72,8 @@ void GENERICMACROALGA(peluna::Model& m, const peluna::BioStepInputs& in, int t, 
   auto& w = b.work;
   const auto& bp = m.params.benthic;
   const auto& nut = m.params.nutrient;
-  const std::size_t nz = w.nz;
-  const auto pts = std::span<const int>(w.macPoints).first(nz);
-  const float dt = m.run.DTday;
-  const int colM = m.cols.colMacro[static_cast<std::size_t>(j)];
-  const int colIN = m.cols.colINMac[static_cast<std::size_t>(j)];
-  const int colIP = m.cols.colIPMac[static_cast<std::size_t>(j)];
-  const int ns = peluna_params::kNutSlotMacroalgae + g - 1;
-  const auto s = static_cast<std::size_t>(ns);
-  const bool diag = m.config.ms == j + 1 && t >= 0 && static_cast<std::size_t>(t) < nz;
-  const auto ti = static_cast<std::size_t>(diag ? t : 0);
+  const auto [nz, pts, dt, colM, colIN, colIP, s, diag, ti] = ViewOf(m, t, j, g);
+  const int ns = static_cast<int>(s);
   Debug(m, 4, "Generic Macroalga is selected...");
 
   auto T = std::span(w.T).first(nz), S = std::span(w.S).first(nz), r = std::span(w.e).first(nz);
@@ -191,17 +205,11 @@ void CLADOPHORA(peluna::Model& m, const peluna::BioStepInputs& in, int t, int j,
   auto& w = b.work;
   const auto& bp = m.params.benthic;
   const auto& nut = m.params.nutrient;
-  const std::size_t nz = w.nz;
-  const auto pts = std::span<const int>(w.macPoints).first(nz);
-  const float dt = m.run.DTday;
+  const auto [nz, pts, dt, colM, colIN, colIP, s, diag, ti] = ViewOf(m, t, j, g);
   const auto ju = static_cast<std::size_t>(j);
-  const int colM = m.cols.colMacro[ju], colIN = m.cols.colINMac[ju], colIP = m.cols.colIPMac[ju];
-  const auto s = static_cast<std::size_t>(peluna_params::kNutSlotMacroalgae + g - 1);
   const double Vmax = bp.Vmax[Ix(MacroSlot(g))];
   const double Pcm = bp.Pcm[static_cast<std::size_t>(g - 1)];
   const double IPmin = nut.IPmin[s], INmin = nut.INmin[s], INmax = nut.INmax[s], KN = nut.KN[s], KP = nut.KP[s];
-  const bool diag = m.config.ms == j + 1 && t >= 0 && static_cast<std::size_t>(t) < nz;
-  const auto ti = static_cast<std::size_t>(diag ? t : 0);
   const std::size_t sg = b.cladWorkA.size();
   auto M = [&](std::size_t i) { return Sed(m, pts[i], colM); };
   auto meanA = [&](std::size_t i) { return b.cladWorkA[static_cast<std::size_t>(pts[i])]; };

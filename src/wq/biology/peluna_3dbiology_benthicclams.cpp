@@ -184,12 +184,7 @@ void CLAMS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::Bent
     const int colB = m.cols.colClam[g];
     const int colN = m.cols.colNClam[g];
     GroupLine(m, "  start clam group ", cl, s);
-    const double vB = bp.vB[Ix(s)];
-    for (std::size_t i = 0; i < n; ++i) {
-      const float T = TempOf(in, Cell(in, P[i]));
-      fT[i] = T - 20.0f > -61.0f ? static_cast<float>(std::pow(vB, T - 20.0)) : 0.0f;
-    }
-    Debug(m, 4, "temperature limitation OK");
+    AnimalTemperature(m, in, P, s, fT);
     for (std::size_t i = 0; i < n; ++i) fO2[i] = CLAMOXYGEN(m, s, m.WQ3D.a3d(Cell(in, P[i]), m.cols.colDO));
     Debug(m, 4, "dissolved oxygen limitation OK");
     for (std::size_t i = 0; i < n; ++i) R[i] = bp.kb[Ix(s)] * fT[i] * fO2[i] * Sed(m, P[i], colB);

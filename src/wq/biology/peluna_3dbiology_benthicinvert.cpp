@@ -59,12 +59,8 @@ void INVERTEBRATE(peluna::Model& m, const peluna::BioStepInputs& in, const pelun
     const int colB = m.cols.colInvert[j];
     const int colPred = m.cols.benthicBufCol[static_cast<std::size_t>(nmac + nsea) + j];
     GroupLine(m, "  start group ", g, s);
+    AnimalTemperature(m, in, P, s, tf);
     const double vB = bp.vB[Ix(s)];
-    for (std::size_t i = 0; i < n; ++i) {
-      const float T = TempOf(in, Cell(in, P[i]));
-      tf[i] = T - 20.0f > -61.0f ? static_cast<float>(std::pow(vB, T - 20.0)) : 0.0f;
-    }
-    Debug(m, 4, "temperature limitation OK");
     for (std::size_t i = 0; i < n; ++i) fDO[i] = INVERTOXYGEN(m, s, m.WQ3D.a3d(Cell(in, P[i]), m.cols.colDO));
     Debug(m, 4, "dissolved oxygen limitation OK");
     for (std::size_t i = 0; i < n; ++i) {
