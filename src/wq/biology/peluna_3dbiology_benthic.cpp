@@ -45,8 +45,6 @@ void GroupLine(const peluna::Model& m, std::string_view lead, int g, int slot) {
   *m.debug.file << lead << ffmt::I(g, 2) << " : " << ffmt::LeftIn(name, 50) << '\n';
 }
 
-bool IsPrint(const peluna::BioStepInputs& in) { return in.isPrintStep; }
-
 void AnimalTemperature(const peluna::Model& m, const peluna::BioStepInputs& in, Points P, int slot,
                        std::span<float> fT) {
   const double vB = m.params.benthic.vB[Ix(slot)];

@@ -51,8 +51,6 @@ void Debug(const peluna::Model& m, int indent, std::string_view text);
 // "<lead>" g as I2, " : " and the 50-character name of benthic slot `slot`.
 void GroupLine(const peluna::Model& m, std::string_view lead, int g, int slot);
 
-bool IsPrint(const peluna::BioStepInputs& in);
-
 // Temperature factor of the benthic animals of slot `slot` at the water above
 // each point: vB^(T - 20), 0 at -41 degC and below. Writes the debug line.
 void AnimalTemperature(const peluna::Model& m, const peluna::BioStepInputs& in, Points P, int slot,

@@ -133,3 +133,44 @@ TEST(BenthicStep, OnlyClamsHaveNoFishColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace benthictest;
+
+// On print steps each group writes one record to its own file; on other
+// steps none, while the state moves on.
+TEST(BenthicStep, RowsOnPrintStepsOnly) {
+  Fixture fx({{1, 4}, {1}, {1, 2, 3}, {1}});
+  auto& m = fx.m;
+  for (int p = 0; p < fx.n; ++p) {
+    for (int col : m.cols.colMacro) fx.Sed(p, col) = 20.0f * fx.sedArea[static_cast<std::size_t>(p)];
+    for (int col : m.cols.colInvert) fx.Sed(p, col) = 1.0f;
+    fx.Sed(p, m.cols.colSeagrass[0]) = 1.0f;
+    fx.Sed(p, m.cols.colClam[0]) = 1.0f;
+  }
+  peluna_2dbiology::CONFIGURE2DBIOLOGY(m);
+  std::ostringstream macro, sea, biv, poly, crust, clam;
+  fx.out.macroalgae = &macro;
+  fx.out.seagrass = &sea;
+  fx.out.invertebrate = {&biv, &poly, &crust};
+  fx.out.clam[0] = &clam;
+  testsupport::Capture([&] { fx.Step(); });
+  for (auto* s : {&macro, &sea, &biv, &poly, &crust, &clam}) EXPECT_TRUE(s->str().empty());
+  const float before = fx.Sed(0, m.cols.colClam[0]);
+  fx.in.isPrintStep = true;
+  testsupport::Capture([&] { fx.Step(); });
+  EXPECT_NE(fx.Sed(0, m.cols.colClam[0]), before);
+  // ms selects the first position; the Cladophora row of position 2 is not
+  // written. A row holds the model time and 17 values (21 for Cladophora).
+  EXPECT_EQ(macro.str().size(), 13u + 17u * 11u + 1u);
+  EXPECT_EQ(sea.str().size(), 8u * 11u + 1u);
+  for (auto* s : {&biv, &poly, &crust}) EXPECT_EQ(s->str().size(), 13u + 8u * 11u + 1u);
+  EXPECT_EQ(clam.str().size(), 13u + 20u * 11u + 1u);
+  m.config.ms = 2;
+  macro.str("");
+  testsupport::Capture([&] { fx.Step(); });
+  EXPECT_EQ(macro.str().size(), 13u + 21u * 11u + 1u);
+}
+
+}  // namespace
