@@ -65,6 +65,34 @@ double DIN(const peluna::Model& m, int cell) {
   return static_cast<double>(m.WQ3D.a3d(cell, m.cols.colNO3)) + m.WQ3D.a3d(cell, m.cols.colNH4);
 }
 
+// Nitrogen uptake into the store at each point (amount per day): the ratio
+// IN/M in r, the uptake regulated by the room left below INmax and by the
+// dissolved inorganic nitrogen of the bottom cell; the diagnostics of the
+// selected group with the store as it stands.
+void NitrogenUptake(peluna::Model& m, const GroupView& v, std::span<const float> fT, std::span<float> r, int g) {
+  auto& b = m.benthic;
+  auto& w = b.work;
+  const auto& nut = m.params.nutrient;
+  const double INmin = nut.INmin[v.s], INmax = nut.INmax[v.s], KN = nut.KN[v.s];
+  Ratio(m, v.pts, v.colIN, v.colM, r);
+  if (v.diag) {
+    const double D = DIN(m, w.macBotCell[v.ti]);
+    b.tsMacDINLim = static_cast<float>(Quotient(D, D + KN));
+    b.tsMacNUptakeReg = static_cast<float>(Quotient(INmax - r[v.ti], INmax - INmin));
+  }
+  for (std::size_t i = 0; i < v.nz; ++i) {
+    const double D = DIN(m, w.macBotCell[i]);
+    w.macNUptake[i] = static_cast<float>(m.params.biocon.UNmax[v.s] * Sed(m, v.pts[i], v.colM) * fT[i] *
+                                         Quotient(INmax - r[i], INmax - INmin) * Quotient(D, D + KN));
+  }
+  if (v.diag) {
+    const double IN = Sed(m, v.pts[v.ti], v.colIN);
+    b.tsMacNUptake = v.dt * w.macNUptake[v.ti];
+    b.tsMacNResp = static_cast<float>(v.dt * w.macResp[v.ti] * w.macRespFac[v.ti] * IN);
+    b.tsMacNGraze = static_cast<float>(v.dt * CrustaceanRate(m, v.ti, g) * IN);
+  }
+}
+
 }  // namespace
 
 void GENERICMACROALGA(peluna::Model& m, const peluna::BioStepInputs& in, int t, int j, int g) {
@@ -118,24 +146,7 @@ void GENERICMACROALGA(peluna::Model& m, const peluna::BioStepInputs& in, int t, 
   Debug(m, 5, "respiration OK");
 
   // Internal nitrogen.
-  const double INmin = nut.INmin[s], INmax = nut.INmax[s], KN = nut.KN[s];
-  Ratio(m, pts, colIN, colM, r);
-  if (diag) {
-    const double D = DIN(m, w.macBotCell[ti]);
-    b.tsMacDINLim = static_cast<float>(Quotient(D, D + KN));
-    b.tsMacNUptakeReg = static_cast<float>(Quotient(INmax - r[ti], INmax - INmin));
-  }
-  for (std::size_t i = 0; i < nz; ++i) {
-    const double D = DIN(m, w.macBotCell[i]);
-    w.macNUptake[i] = static_cast<float>(m.params.biocon.UNmax[s] * Sed(m, pts[i], colM) * fT[i] *
-                                         Quotient(INmax - r[i], INmax - INmin) * Quotient(D, D + KN));
-  }
-  if (diag) {
-    const double IN = Sed(m, pts[ti], colIN);
-    b.tsMacNUptake = dt * w.macNUptake[ti];
-    b.tsMacNResp = static_cast<float>(dt * w.macResp[ti] * w.macRespFac[ti] * IN);
-    b.tsMacNGraze = static_cast<float>(dt * CrustaceanRate(m, ti, g) * IN);
-  }
+  NitrogenUptake(m, ViewOf(m, t, j, g), fT, r, g);
   for (std::size_t i = 0; i < nz; ++i) {
     float& IN = Sed(m, pts[i], colIN);
     const double loss = static_cast<double>(w.macResp[i]) * w.macRespFac[i] + CrustaceanRate(m, i, g);
@@ -209,7 +220,7 @@ void CLADOPHORA(peluna::Model& m, const peluna::BioStepInputs& in, int t, int j,
   const auto ju = static_cast<std::size_t>(j);
   const double Vmax = bp.Vmax[Ix(MacroSlot(g))];
   const double Pcm = bp.Pcm[static_cast<std::size_t>(g - 1)];
-  const double IPmin = nut.IPmin[s], INmin = nut.INmin[s], INmax = nut.INmax[s], KN = nut.KN[s], KP = nut.KP[s];
+  const double IPmin = nut.IPmin[s], INmax = nut.INmax[s], KP = nut.KP[s];
   const std::size_t sg = b.cladWorkA.size();
   auto M = [&](std::size_t i) { return Sed(m, pts[i], colM); };
   auto meanA = [&](std::size_t i) { return b.cladWorkA[static_cast<std::size_t>(pts[i])]; };
@@ -294,23 +305,7 @@ void CLADOPHORA(peluna::Model& m, const peluna::BioStepInputs& in, int t, int j,
   Console("IP  ", nz, [&](std::size_t i) { return Sed(m, pts[i], colIP); });
   Debug(m, 5, "internal phosphorus store updated OK");
 
-  Ratio(m, pts, colIN, colM, Q);
-  if (diag) {
-    const double D = DIN(m, w.macBotCell[ti]);
-    b.tsMacDINLim = static_cast<float>(Quotient(D, D + KN));
-    b.tsMacNUptakeReg = static_cast<float>(Quotient(INmax - Q[ti], INmax - INmin));
-  }
-  for (std::size_t i = 0; i < nz; ++i) {
-    const double D = DIN(m, w.macBotCell[i]);
-    w.macNUptake[i] = static_cast<float>(m.params.biocon.UNmax[s] * M(i) * w.macTempLim[i] *
-                                         Quotient(INmax - Q[i], INmax - INmin) * Quotient(D, D + KN));
-  }
-  if (diag) {
-    const double IN = Sed(m, pts[ti], colIN);
-    b.tsMacNUptake = dt * w.macNUptake[ti];
-    b.tsMacNResp = static_cast<float>(dt * w.macResp[ti] * w.macRespFac[ti] * IN);
-    b.tsMacNGraze = static_cast<float>(dt * w.macGrazeLoss[ti] * IN);
-  }
+  NitrogenUptake(m, ViewOf(m, t, j, g), std::span(w.macTempLim).first(nz), Q, g);
   for (std::size_t i = 0; i < nz; ++i) Sed(m, pts[i], colIN) = static_cast<float>(0.9 * INmax * M(i));
   ENFORCEINTNUTLIMITS(m, nut.INmin[s], nut.INmax[s], SedColumn(m, colIN), SedColumn(m, colM), "N");
   if (diag && M(ti) > 0.0f) b.tsMacNRatio = Sed(m, pts[ti], colIN) / M(ti);
