@@ -41,7 +41,8 @@ void Debug(const peluna::Model& m, int indent, std::string_view text) {
 void GroupLine(const peluna::Model& m, std::string_view lead, int g, int slot) {
   if (m.debug.file == nullptr || m.debug.currentStep <= 0) return;
   const auto& names = m.benthic.groupNames;
-  const std::string_view name = slot >= 1 && slot <= static_cast<int>(names.size()) ? names[Ix(slot)] : "";
+  std::string_view name;
+  if (slot >= 1 && slot <= static_cast<int>(names.size())) name = names[Ix(slot)];
   *m.debug.file << lead << ffmt::I(g, 2) << " : " << ffmt::LeftIn(name, 50) << '\n';
 }
 

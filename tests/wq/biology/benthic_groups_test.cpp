@@ -325,3 +325,46 @@ TEST(ResponseFunctions, LightAndSalinity) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace benthictest;
+
+TEST(Invertebrates, DebugLinesFollowTheStages) {
+  Fixture fx({{}, {}, {1}, {1}}, 1);
+  auto& m = fx.m;
+  std::ostringstream debug;
+  m.debug.file = &debug;
+  m.debug.currentStep = 1;
+  fx.Sed(0, m.cols.colInvert[0]) = 1.0f;
+  fx.Sed(0, m.cols.colClam[0]) = 1.0f;
+  testsupport::Capture([&] {
+    peluna_2dbiology::INVERTEBRATE(m, fx.in, fx.out, fx.points);
+    peluna_2dbiology::CLAMS(m, fx.in, fx.out, fx.points);
+  });
+  auto padded = [](std::string name) { return name + std::string(50 - name.size(), ' '); };
+  const std::vector<std::string> expected = {
+      "Start invertebrate calculation",
+      "  start group  1 : " + padded("Invertebrates (bivalves)"),
+      "    temperature limitation OK",
+      "    dissolved oxygen limitation OK",
+      "    respiration / salinity limitation OK",
+      "    grazing OK",
+      "    production OK",
+      "    biomass update OK",
+      "Invertebrates OK",
+      "",
+      "Start Clam/Mussel calculation",
+      "  start clam group  1 : " + padded("Clam/Mussel group 1"),
+      "    temperature limitation OK",
+      "    dissolved oxygen limitation OK",
+      "    respiration / salinity limitation OK",
+      "    mortality OK",
+      "    production OK",
+      "    fecal pellet egestion OK",
+      "    biomass update OK",
+  };
+  EXPECT_EQ(testsupport::Lines(debug.str()), expected);
+}
+
+}  // namespace
