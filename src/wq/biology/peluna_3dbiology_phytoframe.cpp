@@ -6,6 +6,7 @@
 
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "wq/biology/peluna_2dbiology.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 
@@ -55,10 +56,7 @@ void WriteSummaryRow(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
 
 void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   const auto& sw = m.sw;
-  const auto& c = m.config;
   RefuseUnless(!sw.simFish, "fish grazing on phytoplankton");
-  RefuseUnless(c.ninv <= 0, "bivalve grazing on phytoplankton");
-  RefuseUnless(c.nclm <= 0, "clam grazing on phytoplankton");
   RefuseUnless(!sw.simJellyfish, "the jellyfish step");
   RefuseUnless(!sw.simEggs, "the fish eggs and larvae step");
   RefuseUnless(!sw.simSloughed, "the sloughed vegetation step");
@@ -98,11 +96,12 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
   }
   m.phyto.flux.ClearPhyto();
   // Grazing pressure: each zooplankton group leaves its grazing rate per unit
-  // of weighted food in its column; fish, bivalves and clams are refused at
-  // set-up, so none of them filters anything.
+  // of weighted food in its column (fish are refused at set-up); the
+  // bivalves and clams filter the bottom cells at a specific rate per day.
   ZOOPGRAZING(m, in, cells);
-  std::fill(w.bivalveFilt.begin(), w.bivalveFilt.end(), 0.0f);
-  std::fill(w.clamFilt.begin(), w.clamFilt.end(), 0.0f);
+  const auto filterable = static_cast<std::ptrdiff_t>(n);
+  peluna_2dbiology::BIVALVEGRAZING(m, in, std::span(w.bivalveFilt.begin(), w.bivalveFilt.begin() + filterable), cells);
+  peluna_2dbiology::CLAMGRAZING(m, in, std::span(w.clamFilt.begin(), w.clamFilt.begin() + filterable), cells);
 
   const int nphy = static_cast<int>(m.config.aphy.size());
   for (int i = 0; i < nphy; ++i) {

@@ -261,9 +261,6 @@ void ConfigureLoadedModel(peluna::Model& m, std::span<const std::string> symbols
       << "    Number of 2D variables being simulated: " << ffmt::ListInt(m.cols.na2d) << '\n'
       << '\n';
   DebugLine(m.debug, "  sediment identifier allocation OK");
-  if (m.config.nmac > 0 || m.config.nsea > 0 || m.config.ninv > 0 || m.config.nclm > 0) {
-    NotYetSupported("benthic biology (macroalgae, seagrass, invertebrates, clams)");
-  }
   DebugLine(m.debug, "  benthic checking OK");
 
   if (m.config.pmode) {

@@ -291,7 +291,6 @@ TEST(PhytoStep, SetUpRefusesWhatIsNotAvailable) {
   };
   const Case cases[] = {
       {"fish grazing on phytoplankton", [](peluna::Model& m) { m.sw.simFish = true; }},
-      {"clam grazing on phytoplankton", [](peluna::Model& m) { m.config.nclm = 1; }},
   };
   for (const auto& c : cases) {
     Fixture fx;

@@ -343,22 +343,17 @@ TEST(Configuration, ParticlesAndResuspension) {
   }
 }
 
-TEST(Configuration, ServicesNotYetAvailable) {
-  struct Case {
-    void (*set)(pnlayout::ConfigValues&, pnlayout::HardwireValues&);
-    const char* message;
-  } cases[] = {
-      {[](auto& c, auto&) { c.nsol = 2; c.nclm = 1; c.aclm = {1}; },
-       "WQ_configuration:  benthic biology (macroalgae, seagrass, invertebrates, clams) is not yet supported"},
-  };
-  for (const auto& t : cases) {
-    auto config = wqconfig::Config();
-    pnlayout::HardwireValues hw;
-    t.set(config, hw);
-    Configured run(config, hw);
-    ASSERT_TRUE(run.outcome.stopped);
-    EXPECT_EQ(run.outcome.stopMessage, t.message);
-    EXPECT_NE(run.outcome.exitStatus, 0);
+TEST(Configuration, BenthicGroupsAndGeochemistrySwitches) {
+  // Benthic groups are configured: a clam group has its biomass and numbers columns.
+  {
+    auto benthic = wqconfig::Config();
+    benthic.nsol = 2;
+    benthic.nclm = 1;
+    benthic.aclm = {1};
+    Configured clams(benthic, pnlayout::HardwireValues{});
+    ASSERT_TRUE(clams.ok()) << clams.outcome.stopMessage;
+    EXPECT_EQ(clams.model.cols.colClam.size(), 1u);
+    EXPECT_EQ(clams.model.cols.colNClam.size(), 1u);
   }
   // The geochemistry switches are decided before the geochemical system is
   // built (here without a chemical database, which stops the run).

@@ -1,0 +1,224 @@
+// The benthic layout: set-up of the work state, selection of the Cladophora
+// group, the clamp of the macroalgal internal stores, the benthic step that
+// runs the groups in their fixed order, and the response functions the groups
+// share.
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "common/fortranformat.hpp"
+#include "common/console.hpp"
+#include "wq/biology/peluna_3dbiology_benthicwork.hpp"
+#include "wq/core/peluna_utilities_math.hpp"
+#include "wq/coupling/peluna_initial.hpp"
+
+namespace peluna_2dbiology {
+
+namespace detail {
+
+double Quotient(double a, double b) {
+  if (b == 0.0) return 0.0;
+  const double q = a / b;
+  return std::isfinite(q) ? q : 0.0;
+}
+
+float ContactArea(const peluna::Model& m, const peluna::BioStepInputs& in, int p) {
+  const int cell = Cell(in, p);
+  if (m.run.DriverID == peluna::kDriverTOVRAL && !in.layerArea.empty()) {
+    return in.layerArea[static_cast<std::size_t>(cell)];
+  }
+  return Area(in, p);
+}
+
+void Debug(const peluna::Model& m, int indent, std::string_view text) {
+  if (m.debug.file == nullptr || m.debug.currentStep <= 0) return;
+  auto& out = *m.debug.file;
+  for (int i = 0; i < indent; ++i) out << ' ';
+  out << text << '\n';
+}
+
+void GroupLine(const peluna::Model& m, std::string_view lead, int g, int slot) {
+  if (m.debug.file == nullptr || m.debug.currentStep <= 0) return;
+  const auto& names = m.benthic.groupNames;
+  std::string_view name;
+  if (slot >= 1 && slot <= static_cast<int>(names.size())) name = names[Ix(slot)];
+  *m.debug.file << lead << ffmt::I(g, 2) << " : " << ffmt::LeftIn(name, 50) << '\n';
+}
+
+void AnimalTemperature(const peluna::Model& m, const peluna::BioStepInputs& in, Points P, int slot,
+                       std::span<float> fT) {
+  const double vB = m.params.benthic.vB[Ix(slot)];
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    const float T = TempOf(in, Cell(in, P[i]));
+    fT[i] = T - 20.0f > -61.0f ? static_cast<float>(std::pow(vB, T - 20.0)) : 0.0f;
+  }
+  Debug(m, 4, "temperature limitation OK");
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void SETUP2DBIOLOGY(peluna::Model& m) {
+  auto& b = m.benthic;
+  // Sized for the sediment points of the benthic step and the cells of the
+  // filtration in the phytoplankton step.
+  b.work.Resize(static_cast<std::size_t>(std::max({m.grid.sgrids, m.grid.ngrids, m.WQ3D.sed.rows(), m.WQ3D.a3d.rows()})));
+  for (int s = 1; s <= static_cast<int>(b.groupNames.size()); ++s) {
+    b.groupNames[Ix(s)] = std::string(peluna_initial::BenthicName(s));
+  }
+}
+
+void ENFORCEINTNUTLIMITS(const peluna::Model& m, float minRatio, float maxRatio, peluna::StridedView store,
+                         peluna::StridedView biomass, std::string_view name) {
+  const std::size_t n = store.size();
+  bool below = false;
+  bool above = false;
+  // The ratios of the store as it stands; both bounds test these.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (biomass[i] == 0.0f) continue;
+    const float ratio = store[i] / biomass[i];
+    below = below || ratio < minRatio;
+    above = above || ratio > maxRatio;
+  }
+  auto warn = [&](std::string_view side, float bound, std::string_view reset) {
+    if (m.debug.file == nullptr) return;
+    *m.debug.file << "WARNING : Internal nutrient for group " << ffmt::RightIn(name, 2) << '\n'
+                  << side << ffmt::F(bound, 5, 2) << " (mg " << ffmt::RightIn(name, 2) << "/mg Chla)\n"
+                  << reset << '\n';
+  };
+  if (below) warn(" is below the minimum ratio of ", minRatio, " Resetting relevant locations to the minimum.");
+  if (above) warn(" is above the maximum ratio of ", maxRatio, " Resetting relevant locations to the maximum.");
+  for (std::size_t i = 0; i < n; ++i) {
+    const float B = biomass[i];
+    if (B == 0.0f) {
+      store[i] = 0.0f;
+      continue;
+    }
+    const float ratio = store[i] / B;
+    if (ratio < minRatio) store[i] = minRatio * B;
+    if (ratio > maxRatio) store[i] = maxRatio * B;
+  }
+}
+
+void CONFIGURE2DBIOLOGY(peluna::Model& m) {
+  auto& b = m.benthic;
+  const auto& c = m.config;
+  const int nmac = static_cast<int>(c.amac.size());
+  if (nmac < 1) return;
+  b.isClad.fill(0);
+  if (c.amac.back() == 4) {
+    b.isClad[3] = 1;
+    m.config.ms = 1;
+    if (!b.cladAllocated) {
+      const auto sg = static_cast<std::size_t>(m.WQ3D.sed.rows());
+      const float dt = m.run.DTday;
+      b.cladWork2D.assign(static_cast<std::size_t>(nmac) * sg, 0.0f);
+      b.cladWorkA.assign(sg, 0.0f);
+      b.cladTimerA = dt;
+      b.cladWorkB.assign(sg, 0.0f);
+      b.cladTimerB = dt;
+      b.cladWorkC.assign(sg, 0.0f);
+      b.cladTimerC = dt;
+      b.cladAllocated = true;
+    }
+  }
+  const auto& nut = m.params.nutrient;
+  for (int j = 0; j < nmac; ++j) {
+    const auto s = Ix(MacroBioSlot(At(c.amac, j)));
+    auto M = SedColumn(m, At(m.cols.colMacro, j));
+    ENFORCEINTNUTLIMITS(m, nut.INmin[s], nut.INmax[s], SedColumn(m, At(m.cols.colINMac, j)), M, "N");
+    ENFORCEINTNUTLIMITS(m, nut.IPmin[s], nut.IPmax[s], SedColumn(m, At(m.cols.colIPMac, j)), M, "P");
+  }
+}
+
+void DO2DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::BenthicOutputs& out,
+                 Points sedPoints, std::int64_t /*step*/) {
+  const auto& c = m.config;
+  if (in.isPrintStep && c.pmode) zlt::Out() << "  2D variables\n";
+  if (!c.amac.empty()) MACROALGAE(m, in, out, sedPoints);
+  if (!c.asea.empty()) SEAGRASS(m, in, out, sedPoints);
+  if (!c.ainv.empty()) INVERTEBRATE(m, in, out, sedPoints);
+  if (!c.aclm.empty()) CLAMS(m, in, out, sedPoints);
+  // One step's fish consumption has been taken by every group.
+  for (int col : m.cols.benthicBufCol) {
+    for (int p = 0; p < m.WQ3D.buf.rows(); ++p) m.WQ3D.buf(p, col) = 0.0f;
+  }
+}
+
+// ---- response functions ---------------------------------------------------------
+
+void BENTHOSRESPIRATION(std::span<float> out, const peluna::Model& m, int slot, Values T) {
+  const auto& p = m.params.benthic;
+  const double kb = p.kb[Ix(slot)];
+  const double vB = p.vB[Ix(slot)];
+  for (std::size_t i = 0; i < T.size(); ++i) out[i] = static_cast<float>(kb * std::pow(vB, T[i] - 20.0));
+}
+
+float MACROLIGHT(float IK, float lightTop, float lightBot, float bedExt, float bedHeight) {
+  if (bedHeight == 0.0f || IK == 0.0f) return 0.0f;
+  const double b = peluna_utilities::EIB(-lightTop / IK);
+  const double a = peluna_utilities::EIB(-lightBot / IK);
+  const double r = Quotient(a - b, static_cast<double>(bedExt) * bedHeight) + 1.0;
+  return static_cast<float>(std::clamp(r, 0.0, 1.0));
+}
+
+float SALINITYPARABOLA(float Sop, float Bep, float Aep, float S) {
+  if (Sop == 0.0f) return Aep;
+  const double x = 1.0 - static_cast<double>(S) / Sop;
+  return static_cast<float>(Aep + (static_cast<double>(Bep) - Aep) * x * x);
+}
+
+float SEAGRASSLIGHT(float IK, float I) {
+  if (IK == 0.0f) return 0.0f;
+  return static_cast<float>(1.0 - std::exp(-static_cast<double>(I) / IK));
+}
+
+float INVERTOXYGEN(const peluna::Model& m, int slot, float DO) {
+  const int g = slot - 5;
+  if (g != 1 && g != 3) return 1.0f;
+  return CLAMOXYGEN(m, slot, DO);
+}
+
+float CLAMOXYGEN(const peluna::Model& m, int slot, float DO) {
+  const auto& p = m.params.benthic;
+  const double K = p.KDOi[Ix(slot)];
+  return static_cast<float>(1.0 + Quotient(p.BDOi[Ix(slot)] * K, K + DO));
+}
+
+float CLAMTEMP(float T) {
+  if (T <= 5.0f) return 0.0f;
+  if (T < 22.0f) {
+    const float x = (T - 5.0f) / 22.0f;
+    return 1.0544662f * (2.0f * x - x * x);
+  }
+  if (T <= 24.0f) return 1.0f;
+  if (T < 38.0f) return (48.0f * T - T * T - 1824.0f + 1444.0f) / 196.0f;
+  return 0.0f;
+}
+
+float CLAMSALINITY(const peluna::Model& m, float S) {
+  const float lo = m.params.benthic.BSmin;
+  const float hi = m.params.benthic.BSmax;
+  float r = 0.0f;
+  if (lo <= S && S <= hi) {
+    r = 1.0f;
+  } else if (S > hi) {
+    r = static_cast<float>(Quotient(2.0 * hi * S - double(S) * S - 90.0 * hi + 2025.0, (hi - 45.0) * (hi - 45.0)));
+  } else if (13.0f < S && S < lo) {
+    const double u = (S - 13.0) / lo;
+    const double v = (lo - 13.0) / lo;
+    r = static_cast<float>(Quotient(2.0 * u - u * u, 2.0 * v - v * v));
+  }
+  // Applied last, so it also holds where BSmin lies below 13.
+  if (S <= 13.0f) r = 0.0f;
+  return r <= 0.0f ? 0.0f : r;
+}
+
+float CLAMNUMBERS(float N, float B, float L) {
+  const double r = N * (1.0 - Quotient(L, B));
+  return r < 0.0 ? 0.0f : static_cast<float>(r);
+}
+
+}  // namespace peluna_2dbiology

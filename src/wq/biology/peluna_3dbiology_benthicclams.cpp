@@ -1,0 +1,250 @@
+// Filter feeders of the bottom: the filtration of phytoplankton and organic
+// carbon from the bottom water by the bivalves (invertebrate group 1) and the
+// clam groups during the phytoplankton step, and the clam step of the
+// benthic step, which turns the filtered food into growth.
+//
+// Food in a bottom cell, mg C/L: the phytoplankton in carbon plus the labile
+// (and refractory) particulate organic carbon. The clams' intake is kept per
+// unit sediment area in their column of the step record (WQ3F%sed), which the
+// framework's copy of the step record does not cover, until CLAMS takes it.
+#include <cmath>
+#include <ostream>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "wq/biology/peluna_3dbiology_benthicwork.hpp"
+
+namespace peluna_2dbiology {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kBivalveSlot = 6;  // invertebrate group 1
+
+// The sediment point under cell q when q is its bottom cell, else -1.
+int BottomPointOf(const peluna::BioStepInputs& in, int q) {
+  const int p = in.bot2sed[static_cast<std::size_t>(q)];
+  if (p < 0) return -1;
+  return in.sed2bot[static_cast<std::size_t>(p)] == q ? p : -1;
+}
+
+// Food of the filter feeders in cell q, in carbon.
+double Food(const peluna::Model& m, int q) {
+  const auto& cols = m.cols;
+  const auto& a3d = m.WQ3D.a3d;
+  double F = 0.0;
+  for (std::size_t j = 0; j < cols.colPhyto.size(); ++j) {
+    const int g = m.config.aphy[j];
+    F += static_cast<double>(a3d(q, cols.colPhyto[j])) * m.params.biocon.Ycc[static_cast<std::size_t>(g - 1)] /
+         m.phyto.phytoUnitFactor;
+  }
+  if (!cols.colPOC.empty()) F += a3d(q, cols.colPOC[peluna::kLabile]);
+  if (m.sw.simRefractory && cols.colPOC.size() > peluna::kRefractory) F += a3d(q, cols.colPOC[peluna::kRefractory]);
+  return F;
+}
+
+}  // namespace
+
+void BIVALVEGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<float> result,
+                    std::span<const int> cells) {
+  const std::size_t n = cells.size();
+  for (std::size_t i = 0; i < n; ++i) result[i] = 0.0f;
+  const auto& c = m.config;
+  int k1 = -1;
+  for (std::size_t j = 0; j < c.ainv.size() && k1 < 0; ++j) {
+    if (c.ainv[j] == 1) k1 = static_cast<int>(j);
+  }
+  if (k1 < 0) return;
+  auto& b = m.benthic;
+  const auto& bp = m.params.benthic;
+  const double vB = bp.vB[Ix(kBivalveSlot)], IZ = bp.IZ[Ix(kBivalveSlot)], KIZ = bp.KIZ[Ix(kBivalveSlot)];
+  const float dt = m.run.DTday;
+  const int colINV = m.cols.colInvert[static_cast<std::size_t>(k1)];
+  const bool refractory = m.sw.simRefractory && m.cols.colPOC.size() > peluna::kRefractory;
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int q = cells[i];
+    const int p = BottomPointOf(in, q);
+    if (p < 0) continue;
+    const int r = static_cast<int>(i);
+    const double F = Food(m, q);
+    const double G = std::pow(vB, TempOf(in, q) - 20.0) * IZ * Sed(m, p, colINV);
+    const double DZ = DZOf(in, q);
+    m.WQ3D.buf(p, peluna::kBufBivGraze) += static_cast<float>(dt * G * Quotient(F, KIZ + F));
+    if (!m.cols.colPOC.empty()) {
+      const int POCL = m.cols.colPOC[peluna::kLabile];
+      m.WQ3F.a3d(r, POCL) = static_cast<float>(-Quotient(G * m.WQ3D.a3d(q, POCL), (KIZ + F) * DZ));
+    }
+    if (refractory) {
+      const int POCR = m.cols.colPOC[peluna::kRefractory];
+      m.WQ3F.a3d(r, POCR) = static_cast<float>(-Quotient(G * m.WQ3D.a3d(q, POCR), (KIZ + F) * DZ));
+    }
+    result[i] = static_cast<float>(Quotient(G, (KIZ + F) * DZ));
+    if (i == ts) b.invFoodLimitSum += static_cast<float>(dt * Quotient(F, KIZ + F));
+  }
+  if (ts < n && !m.cols.colPOC.empty()) {
+    b.bivalvePOCLTs = dt * m.WQ3F.a3d(static_cast<int>(ts), m.cols.colPOC[peluna::kLabile]);
+    if (refractory) b.bivalvePOCRTs = dt * m.WQ3F.a3d(static_cast<int>(ts), m.cols.colPOC[peluna::kRefractory]);
+  }
+}
+
+void CLAMGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<float> result,
+                 std::span<const int> cells) {
+  const std::size_t n = cells.size();
+  for (std::size_t i = 0; i < n; ++i) result[i] = 0.0f;
+  const auto& c = m.config;
+  if (c.aclm.empty()) return;
+  auto& b = m.benthic;
+  auto& w = b.work;
+  const auto& bp = m.params.benthic;
+  const float dt = m.run.DTday;
+  const bool refractory = m.sw.simRefractory && m.cols.colPOC.size() > peluna::kRefractory;
+  const bool organic = !m.cols.colPOC.empty();
+  const auto ts = static_cast<std::size_t>(in.tsPos);
+  if (w.X.size() < n) {
+    zlt::Stop("CLAMGRAZING:  " + std::to_string(n) + " cells listed, work arrays set up for " +
+              std::to_string(w.X.size()));
+  }
+  auto Rg = std::span(w.X).first(n);
+  for (std::size_t g = 0; g < c.aclm.size(); ++g) {
+    const int s = ClamSlot(c.aclm[g]);
+    const double IZ = bp.IZ[Ix(s)], KIZ = bp.KIZ[Ix(s)];
+    const int colCL = m.cols.colClam[g];
+    if (ts < n) b.clamTempTs = CLAMTEMP(TempOf(in, cells[ts]));
+    for (std::size_t i = 0; i < n; ++i) {
+      Rg[i] = 0.0f;
+      const int q = cells[i];
+      const int p = BottomPointOf(in, q);
+      if (p < 0) continue;
+      const double F = Food(m, q);
+      const double DZ = DZOf(in, q);
+      const double G = Quotient(IZ * CLAMTEMP(TempOf(in, q)) * Sed(m, p, colCL), Area(in, p));
+      float& I = m.WQ3F.sed(p, m.cols.SedColumnOf(colCL));
+      I += static_cast<float>(dt * G * Quotient(F, KIZ + F));
+      // The clams never take more than the food the cell holds.
+      if (F * DZ < I) I = static_cast<float>(F * DZ);
+      if (organic) {
+        const int POCL = m.cols.colPOC[peluna::kLabile];
+        m.WQ3F.a3d(static_cast<int>(i), POCL) -=
+            static_cast<float>(Quotient(Quotient(m.WQ3D.a3d(q, POCL), F) * I, DZ * dt));
+      }
+      if (refractory) {
+        const int POCR = m.cols.colPOC[peluna::kRefractory];
+        m.WQ3F.a3d(static_cast<int>(i), POCR) -= static_cast<float>(Quotient(G * m.WQ3D.a3d(q, POCR), (KIZ + F) * DZ));
+      }
+      Rg[i] = static_cast<float>(Quotient(I, F * DZ * dt));
+    }
+    double total = 0.0;
+    if (organic) {
+      for (int r = 0; r < m.WQ3F.a3d.rows(); ++r) total += m.WQ3F.a3d(r, m.cols.colPOC[peluna::kLabile]);
+    }
+    b.clamStepPOCTotal[g] = static_cast<float>(dt * total);
+    double diag = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (BottomPointOf(in, cells[i]) >= 0) diag += (Food(m, cells[i]) - b.clamStepPOCTotal[g]) * Rg[i] * dt;
+    }
+    b.clamFilterDiag[g] = static_cast<float>(diag);
+    for (std::size_t i = 0; i < n; ++i) result[i] += Rg[i];
+  }
+}
+
+void CLAMS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::BenthicOutputs& out, Points P) {
+  auto& b = m.benthic;
+  auto& w = b.work;
+  const auto& c = m.config;
+  const auto& bp = m.params.benthic;
+  const std::size_t n = P.size();
+  const float dt = m.run.DTday;
+  const float minbio = m.hw.minbioO;
+  const float YOC = m.params.oxygen.YOC;
+  Debug(m, 0, "Start Clam/Mussel calculation");
+  if (c.ainv.empty()) {
+    for (int p = 0; p < m.WQ3D.buf.rows(); ++p) {
+      m.WQ3D.buf(p, peluna::kBufBivLossDO) = 0.0f;
+      m.WQ3D.buf(p, peluna::kBufBivLoss) = 0.0f;
+    }
+  }
+  // The clams' oxygen uptake joins the macroalgal exchange of the same
+  // column; without macroalgae nothing else has cleared it this step.
+  if (c.amac.empty()) {
+    for (std::size_t i = 0; i < n; ++i) m.WQ3D.buf(P[i], peluna::kBufMacO2) = 0.0f;
+  }
+  const int ts = out.tsSedPos;
+  const bool haveTs = ts >= 0 && static_cast<std::size_t>(ts) < n;
+  const auto k = static_cast<std::size_t>(haveTs ? ts : 0);
+  auto fT = std::span(w.a).first(n), fO2 = std::span(w.b).first(n), fS = std::span(w.c).first(n);
+  auto R = std::span(w.d).first(n), Mo = std::span(w.e).first(n), Pr = std::span(w.f).first(n);
+  auto E = std::span(w.g).first(n);
+
+  for (std::size_t g = 0; g < c.aclm.size(); ++g) {
+    const int cl = c.aclm[g];
+    const int s = ClamSlot(cl);
+    const int colB = m.cols.colClam[g];
+    const int colN = m.cols.colNClam[g];
+    GroupLine(m, "  start clam group ", cl, s);
+    AnimalTemperature(m, in, P, s, fT);
+    for (std::size_t i = 0; i < n; ++i) fO2[i] = CLAMOXYGEN(m, s, m.WQ3D.a3d(Cell(in, P[i]), m.cols.colDO));
+    Debug(m, 4, "dissolved oxygen limitation OK");
+    for (std::size_t i = 0; i < n; ++i) R[i] = bp.kb[Ix(s)] * fT[i] * fO2[i] * Sed(m, P[i], colB);
+    Debug(m, 4, "respiration / salinity limitation OK");
+    for (std::size_t i = 0; i < n; ++i) Mo[i] = bp.km[Ix(s)] * fT[i] * fO2[i] * Sed(m, P[i], colB);
+    Debug(m, 4, "mortality OK");
+    for (std::size_t i = 0; i < n; ++i) {
+      fS[i] = CLAMSALINITY(m, SalOf(in, Cell(in, P[i])));
+      Pr[i] = m.WQ3F.sed(P[i], m.cols.SedColumnOf(colB)) * fS[i] * Area(in, P[i]);
+    }
+    Debug(m, 4, "production OK");
+    for (std::size_t i = 0; i < n; ++i) E[i] = bp.ke[Ix(s)] * Pr[i];
+    Debug(m, 4, "fecal pellet egestion OK");
+    for (std::size_t i = 0; i < n; ++i) {
+      float& B = Sed(m, P[i], colB);
+      B = B + Pr[i] - E[i] - dt * (R[i] + Mo[i]);
+      if (B < minbio) B = minbio;
+    }
+    Debug(m, 4, "biomass update OK");
+    for (std::size_t i = 0; i < n; ++i) {
+      m.WQ3D.buf(P[i], peluna::kBufBivLoss) += E[i];
+      m.WQ3D.buf(P[i], peluna::kBufMacO2) -=
+          static_cast<float>(Quotient(R[i] * static_cast<double>(YOC), DZOf(in, Cell(in, P[i]))));
+    }
+    zlt::Out() << ' ' << "Clam O2 via macroalgal O2 slot" << '\n';
+    for (std::size_t i = 0; i < n; ++i) {
+      float& N = Sed(m, P[i], colN);
+      N = CLAMNUMBERS(N, Sed(m, P[i], colB), dt * Mo[i]);
+    }
+
+    std::ostream* file = out.clam[g];
+    if (in.isPrintStep && haveTs && file != nullptr) {
+      const int tp = P[k];
+      const double A = Area(in, tp);
+      const int cell = Cell(in, tp);
+      double phy = 0.0;
+      for (int col : m.cols.colPhyto) phy += m.WQ3D.a3d(cell, col);
+      double poc = m.cols.colPOC.empty() ? 0.0 : m.WQ3D.a3d(cell, m.cols.colPOC[peluna::kLabile]);
+      if (m.sw.simRefractory && m.cols.colPOC.size() > peluna::kRefractory) {
+        poc += m.WQ3D.a3d(cell, m.cols.colPOC[peluna::kRefractory]);
+      }
+      double sumP = 0.0, sumE = 0.0, sumM = 0.0, sumR = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        sumP += Pr[i];
+        sumE += E[i];
+        sumM += Mo[i];
+        sumR += R[i];
+      }
+      auto perArea = [&](double v) { return static_cast<float>(Quotient(v, A)); };
+      b.rows.line.clear();
+      ffmt::FormatWriter row(b.rows.clam, b.rows.line);
+      row << in.modelTime << perArea(Sed(m, tp, colB)) << perArea(Sed(m, tp, colN)) << static_cast<float>(A)
+          << perArea(Pr[k]) << perArea(dt * R[k]) << fO2[k] << fT[k] << fS[k] << perArea(dt * Mo[k])
+          << perArea(E[k]) << 0.0f << b.clamTempTs << static_cast<float>(phy) << static_cast<float>(poc)
+          << static_cast<float>(sumP) << static_cast<float>(sumE) << static_cast<float>(dt * sumM)
+          << static_cast<float>(dt * sumR) << b.clamStepPOCTotal[g] << b.clamFilterDiag[g];
+      row.End();
+      *file << b.rows.line;
+    }
+  }
+}
+
+}  // namespace peluna_2dbiology

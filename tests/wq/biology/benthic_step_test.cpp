@@ -1,0 +1,176 @@
+// The benthic step on the small lake: mass of phosphorus and nitrogen in a
+// closed box, the order of the groups and what the step clears.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "benthic_fixture.hpp"
+#include "support/testsupport.hpp"
+
+namespace {
+
+using namespace benthictest;
+namespace b2 = peluna_2dbiology;
+
+// The nutrient step's share of the exchange: what the macroalgae left in the
+// buffer reaches the bottom cell over the cell's contact area (the layer
+// area under the lake model); phosphate as the change over the step, the
+// nitrogen buffers as rates per day.
+void ApplyBuffers(Fixture& fx) {
+  const float dt = fx.m.run.DTday;
+  for (int p = 0; p < fx.n; ++p) {
+    const int q = fx.sed2bot[static_cast<std::size_t>(p)];
+    const double area = fx.layerArea[static_cast<std::size_t>(q)];
+    fx.m.WQ3D.a3d(q, kPO4) += static_cast<float>(fx.Buf(p, peluna::kBufMacPO4) / area);
+    fx.m.WQ3D.a3d(q, kNO3) += static_cast<float>(dt * fx.Buf(p, peluna::kBufMacNO3) / area);
+    fx.m.WQ3D.a3d(q, kNH4) += static_cast<float>(dt * fx.Buf(p, peluna::kBufMacNH4) / area);
+  }
+}
+
+struct Totals {
+  double P = 0.0, N = 0.0;
+};
+
+// Water column, sloughed vegetation, macroalgal stores, and what the buffer
+// still holds for the water.
+Totals Sum(Fixture& fx) {
+  Totals t;
+  const float dt = fx.m.run.DTday;
+  const auto& cols = fx.m.cols;
+  for (int q = 0; q < fx.n; ++q) {
+    const double V = static_cast<double>(fx.layerArea[static_cast<std::size_t>(q)]) * fx.DZ[static_cast<std::size_t>(q)];
+    t.P += V * (fx.m.WQ3D.a3d(q, kPO4) + fx.m.WQ3D.a3d(q, kIPSLH));
+    t.N += V * (fx.m.WQ3D.a3d(q, kNH4) + fx.m.WQ3D.a3d(q, kNO3) + fx.m.WQ3D.a3d(q, kINSLH));
+  }
+  for (int p = 0; p < fx.n; ++p) {
+    for (std::size_t j = 0; j < cols.colMacro.size(); ++j) {
+      t.P += fx.Sed(p, cols.colIPMac[j]);
+      t.N += fx.Sed(p, cols.colINMac[j]);
+    }
+    const double DZ = fx.DZ[static_cast<std::size_t>(fx.sed2bot[static_cast<std::size_t>(p)])];
+    t.P += fx.Buf(p, peluna::kBufMacPO4) * DZ;
+    t.N += dt * (fx.Buf(p, peluna::kBufMacNO3) + fx.Buf(p, peluna::kBufMacNH4)) * DZ;
+  }
+  return t;
+}
+
+// Every group on every bottom point; day and night alternate. Phosphorus
+// and nitrogen only move between the water, the stores and the buffer.
+TEST(BenthicStep, ClosedBoxKeepsPhosphorusAndNitrogen) {
+  Fixture fx({{1, 3}, {1}, {1, 2, 3}, {1}});
+  auto& m = fx.m;
+  const auto& cols = m.cols;
+  // No crustacean preference for the macroalgae: their grazing would take
+  // nutrients out of the box with the biomass.
+  m.params.benthic.Pcm.fill(0.0f);
+  for (int p = 0; p < fx.n; ++p) {
+    const float A = fx.sedArea[static_cast<std::size_t>(p)];
+    for (std::size_t j = 0; j < cols.colMacro.size(); ++j) {
+      fx.Sed(p, cols.colMacro[j]) = 20.0f * A;
+      fx.Sed(p, cols.colINMac[j]) = 0.03f * 20.0f * A;
+      fx.Sed(p, cols.colIPMac[j]) = 0.004f * 20.0f * A;
+    }
+    fx.Sed(p, cols.colSeagrass[0]) = 5.0f * A;
+    for (int col : cols.colInvert) fx.Sed(p, col) = 2.0f * A;
+    fx.Sed(p, cols.colClam[0]) = 3.0f * A;
+    fx.Sed(p, cols.colNClam[0]) = 100.0f * A;
+    fx.Sed(p, kPOCL) = 1.0f * A;
+  }
+  b2::CONFIGURE2DBIOLOGY(m);
+  const Totals start = Sum(fx);
+  std::vector<float> filt(static_cast<std::size_t>(fx.n));
+  for (int step = 1; step <= 100; ++step) {
+    fx.in.surfaceShortwave = (step / 12) % 2 == 0 ? 400.0f : 0.0f;
+    m.WQ3F.a3d.Clear();
+    m.WQ3F.sed.Clear();
+    b2::BIVALVEGRAZING(m, fx.in, filt, fx.cells);
+    b2::CLAMGRAZING(m, fx.in, filt, fx.cells);
+    for (int p = 0; p < fx.n; ++p) {
+      fx.Buf(p, peluna::kBufSgPAR) += 150.0f;
+      fx.Buf(p, peluna::kBufSgSteps) += 1.0f;
+    }
+    ApplyBuffers(fx);
+    fx.Step();
+  }
+  const Totals end = Sum(fx);
+  EXPECT_NEAR(end.P, start.P, 1e-5 * start.P);
+  EXPECT_NEAR(end.N, start.N, 1e-5 * start.N);
+  // The box was not idle: the stores and the water exchanged.
+  EXPECT_GT(std::fabs(fx.m.WQ3D.a3d(0, kPO4) - 0.05f), 1e-4f);
+  EXPECT_GT(std::fabs(fx.m.WQ3D.a3d(0, kNH4) + fx.m.WQ3D.a3d(0, kNO3) - 0.7f), 1e-4f);
+}
+
+TEST(BenthicStep, RunsTheGroupsAndClearsOneStepOfFishConsumption) {
+  Fixture fx({{1}, {1}, {2}, {}});
+  auto& m = fx.m;
+  for (int p = 0; p < fx.n; ++p) {
+    fx.Sed(p, m.cols.colMacro[0]) = 10.0f;
+    fx.Sed(p, m.cols.colSeagrass[0]) = 10.0f;
+    fx.Sed(p, m.cols.colInvert[0]) = 10.0f;
+    for (int col : m.cols.benthicBufCol) fx.Buf(p, col) = 1.0f;
+  }
+  m.config.pmode = true;
+  fx.in.isPrintStep = true;
+  const auto outcome = testsupport::Capture([&] { fx.Step(); });
+  EXPECT_EQ(testsupport::Lines(outcome.out).front(), "  2D variables");
+  for (int p = 0; p < fx.n; ++p) {
+    for (int col : m.cols.benthicBufCol) EXPECT_EQ(fx.Buf(p, col), 0.0f);
+    // Without fish the macroalgae ignore their column; seagrass and
+    // polychaetes lose one step of it.
+    EXPECT_LT(fx.Sed(p, m.cols.colSeagrass[0]), 10.0f);
+  }
+}
+
+// Only clams: no fish-consumption column exists; the step still runs.
+TEST(BenthicStep, OnlyClamsHaveNoFishColumns) {
+  Fixture fx({{}, {}, {}, {1}});
+  EXPECT_TRUE(fx.m.cols.benthicBufCol.empty());
+  for (int p = 0; p < fx.n; ++p) fx.Sed(p, fx.m.cols.colClam[0]) = 5.0f;
+  const auto outcome = testsupport::Capture([&] { fx.Step(); });
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_LT(fx.Sed(0, fx.m.cols.colClam[0]), 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace benthictest;
+
+// On print steps each group writes one record to its own file; on other
+// steps none, while the state moves on.
+TEST(BenthicStep, RowsOnPrintStepsOnly) {
+  Fixture fx({{1, 4}, {1}, {1, 2, 3}, {1}});
+  auto& m = fx.m;
+  for (int p = 0; p < fx.n; ++p) {
+    for (int col : m.cols.colMacro) fx.Sed(p, col) = 20.0f * fx.sedArea[static_cast<std::size_t>(p)];
+    for (int col : m.cols.colInvert) fx.Sed(p, col) = 1.0f;
+    fx.Sed(p, m.cols.colSeagrass[0]) = 1.0f;
+    fx.Sed(p, m.cols.colClam[0]) = 1.0f;
+  }
+  peluna_2dbiology::CONFIGURE2DBIOLOGY(m);
+  std::ostringstream macro, sea, biv, poly, crust, clam;
+  fx.out.macroalgae = &macro;
+  fx.out.seagrass = &sea;
+  fx.out.invertebrate = {&biv, &poly, &crust};
+  fx.out.clam[0] = &clam;
+  testsupport::Capture([&] { fx.Step(); });
+  for (auto* s : {&macro, &sea, &biv, &poly, &crust, &clam}) EXPECT_TRUE(s->str().empty());
+  const float before = fx.Sed(0, m.cols.colClam[0]);
+  fx.in.isPrintStep = true;
+  testsupport::Capture([&] { fx.Step(); });
+  EXPECT_NE(fx.Sed(0, m.cols.colClam[0]), before);
+  // ms selects the first position; the Cladophora row of position 2 is not
+  // written. A row holds the model time and 17 values (21 for Cladophora).
+  EXPECT_EQ(macro.str().size(), 13u + 17u * 11u + 1u);
+  EXPECT_EQ(sea.str().size(), 8u * 11u + 1u);
+  for (auto* s : {&biv, &poly, &crust}) EXPECT_EQ(s->str().size(), 13u + 8u * 11u + 1u);
+  EXPECT_EQ(clam.str().size(), 13u + 20u * 11u + 1u);
+  m.config.ms = 2;
+  macro.str("");
+  testsupport::Capture([&] { fx.Step(); });
+  EXPECT_EQ(macro.str().size(), 13u + 21u * 11u + 1u);
+}
+
+}  // namespace
