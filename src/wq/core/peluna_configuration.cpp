@@ -31,11 +31,6 @@ constexpr float kChlorophyllUnitFactor = 1000.0f;
 constexpr int kFirstDiatom = 6;  // group numbers 6 and 7 are diatoms
 constexpr int kLightOutsideMinFactor = 10;  // light-limitation types 20 and 30
 
-// A service that later work provides: a run that would need it is refused.
-[[noreturn]] void NotYetSupported(std::string_view what) {
-  zlt::Stop("WQ_configuration:  " + std::string(what) + " is not yet supported");
-}
-
 void Require(std::string_view what, std::size_t have, std::size_t need) {
   peluna_utilities::detail::RequireLength(what, have, need);
 }
