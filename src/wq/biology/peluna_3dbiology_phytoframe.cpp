@@ -6,6 +6,7 @@
 
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "wq/biology/peluna_3dbiology_fish.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 
@@ -56,18 +57,15 @@ void WriteSummaryRow(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
 void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   const auto& sw = m.sw;
   const auto& c = m.config;
-  RefuseUnless(!sw.simFish, "fish grazing on phytoplankton");
   RefuseUnless(c.ninv <= 0, "bivalve grazing on phytoplankton");
   RefuseUnless(c.nclm <= 0, "clam grazing on phytoplankton");
-  RefuseUnless(!sw.simJellyfish, "the jellyfish step");
-  RefuseUnless(!sw.simEggs, "the fish eggs and larvae step");
-  RefuseUnless(!sw.simSloughed, "the sloughed vegetation step");
   RefuseUnless(!sw.simOrgChm, "the algal stores of geochemical components");
   m.phyto.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)));
   if (sw.simZoo) SETUP_ZOOPLANKTON(m);
+  SETUP_FISH(m);
 }
 
-void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, Cells /*sedPoints*/,
+void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, Cells sedPoints,
                  std::int64_t step) {
   const bool debug = m.debug.file != nullptr && m.debug.currentStep > 0;
   if (debug) {
@@ -75,9 +73,11 @@ void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     DebugText(m, "Start 3D Biology module...");
   }
   if (m.sw.simPhyto) PHYTOPLANKTON(m, in, cells, step);
-  // Jellyfish come before the zooplankton, fish, eggs and larvae and
-  // sloughed vegetation after; their configurations are refused at set-up.
+  if (m.sw.simJellyfish) JELLYFISH(m, in, cells);
   if (m.sw.simZoo) ZOOPLANKTON(m, in, cells);
+  if (m.sw.simFish) FISH(m, in, cells);
+  if (m.sw.simEggs) EGGSANDLARVAE(m, in, cells, sedPoints);
+  if (m.sw.simSloughed) SLOUGHEDVEGETATION(m, in, cells, sedPoints);
   if (debug) {
     DebugText(m, "3D Biology OK");
     DebugText(m, "");
@@ -98,10 +98,11 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     std::fill(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
   }
   m.phyto.flux.ClearPhyto();
-  // Grazing pressure: each zooplankton group leaves its grazing rate per unit
-  // of weighted food in its column; fish, bivalves and clams are refused at
-  // set-up, so none of them filters anything.
+  // Grazing pressure: each zooplankton and fish group leaves its grazing rate
+  // per unit of weighted food in its column; bivalves and clams are refused
+  // at set-up, so neither filters anything.
   ZOOPGRAZING(m, in, cells);
+  FISHGRAZING(m, in, cells);
   std::fill(w.bivalveFilt.begin(), w.bivalveFilt.end(), 0.0f);
   std::fill(w.clamFilt.begin(), w.clamFilt.end(), 0.0f);
 

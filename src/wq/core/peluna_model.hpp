@@ -4,6 +4,7 @@
 // the model; this object only gathers them. Two models can run side by side.
 #pragma once
 
+#include "wq/biology/fish_state.hpp"
 #include "wq/biology/phyto_state.hpp"
 #include "wq/biology/zoo_state.hpp"
 #include "wq/chemistry/gcdatabase.hpp"
@@ -52,6 +53,7 @@ struct Model {
   peluna_utilities::DebugReport debug;  // the debug report and the entry-operation flag currentStep
   PhytoState phyto;
   ZooState zoo;
+  FishState fish;  // fish, eggs and larvae, jellyfish, sloughed vegetation
   ParticleResuspension resuspension;  // of the suspended solids and the organic particles
   peluna_input::InputLayer input;           // binding to the file, input mode, text units
   peluna_input::ConfigExtras configExtras;  // time-series depth and salinity classes

@@ -290,7 +290,6 @@ TEST(PhytoStep, SetUpRefusesWhatIsNotAvailable) {
     void (*configure)(peluna::Model&);
   };
   const Case cases[] = {
-      {"fish grazing on phytoplankton", [](peluna::Model& m) { m.sw.simFish = true; }},
       {"clam grazing on phytoplankton", [](peluna::Model& m) { m.config.nclm = 1; }},
       {"the algal stores of geochemical components", [](peluna::Model& m) { m.sw.simOrgChm = true; }},
   };
