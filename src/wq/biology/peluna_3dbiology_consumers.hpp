@@ -3,6 +3,11 @@
 // consumer at its fixed nitrogen and phosphorus contents per unit carbon.
 #pragma once
 
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "common/fortranformat.hpp"
 #include "wq/core/peluna_state.hpp"
 
 namespace peluna_3dbiology::consumers {
@@ -10,6 +15,18 @@ namespace peluna_3dbiology::consumers {
 // The limitation curve about a salinity limit L: 1 at L, B at 0 and at 2L.
 inline float SalinityCurve(float S, float L, float B) {
   return (B - 1.0f) * S * S / (L * L) - 2.0f * (B - 1.0f) * S / L + B;
+}
+
+// One row of a series file: the model time, then the values, in the layout
+// given (formed in line, which is reused).
+inline void WriteRow(std::ostream& out, const ffmt::Format& layout, std::string& line, double time,
+                     std::span<const float> values) {
+  line.clear();
+  ffmt::FormatWriter row(layout, line);
+  row << time;
+  for (float value : values) row << value;
+  row.End();
+  out << line;
 }
 
 // Food saturation F / (K + F); 0 where a half-saturation of 0 meets no food.

@@ -49,7 +49,8 @@ void FISHNUMBERS(std::span<float> out, std::span<const float> N, std::span<const
 // the group's position j: multiplies that column by the group's weighted
 // food, turning the factor into the consumption rate [mg C/L/day].
 void FISHGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, std::optional<int> j = {});
-// Bird predation factor x / (x + IkF(g)); no step uses it.
+// Bird predation factor x / (x + IkF(g)), 0 where the sum is 0; no step
+// uses it.
 void FISHBIRDS(std::span<float> out, const peluna::Model& m, int g, std::span<const float> x);
 
 // Every configured fish group over one step, then recruitment and spawning.

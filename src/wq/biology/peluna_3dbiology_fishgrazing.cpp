@@ -166,12 +166,7 @@ void WriteCarbonFlux(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
       });
     }
   }
-  files.line.clear();
-  ffmt::FormatWriter row(files.row, files.line);
-  row << in.modelTime;
-  for (float value : C) row << value;
-  row.End();
-  *files.carbonFluxWC << files.line;
+  consumers::WriteRow(*files.carbonFluxWC, files.row, files.line, in.modelTime, C);
 }
 
 }  // namespace
@@ -225,7 +220,7 @@ void FISHGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
 
 void FISHBIRDS(std::span<float> out, const peluna::Model& m, int g, std::span<const float> x) {
   const float Ik = m.params.fish.IkF[Slot(g)];
-  for (std::size_t i = 0; i < x.size(); ++i) out[i] = 1.0f - Ik / (x[i] + Ik);
+  for (std::size_t i = 0; i < x.size(); ++i) out[i] = x[i] + Ik != 0.0f ? 1.0f - Ik / (x[i] + Ik) : 0.0f;
 }
 
 }  // namespace peluna_3dbiology

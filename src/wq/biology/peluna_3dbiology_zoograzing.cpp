@@ -152,12 +152,7 @@ void WriteCarbonFlux(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
       add(i, nphy + nzoo + pool, cols.colPOC[pool], minPrey[peluna::kPreyPOC], z.PzPOC(static_cast<int>(pool), zg));
     }
   }
-  files.line.clear();
-  ffmt::FormatWriter row(files.row, files.line);
-  row << in.modelTime;
-  for (float value : C) row << value;
-  row.End();
-  *files.carbonFluxWC << files.line;
+  consumers::WriteRow(*files.carbonFluxWC, files.row, files.line, in.modelTime, C);
 }
 
 }  // namespace

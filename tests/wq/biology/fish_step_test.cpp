@@ -233,3 +233,38 @@ TEST(FishSetUp, RefusesWhatCannotRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three groups each eating the others and itself: a group's predation loss
+// is the sum of every predator's factor x preference x its excess over the
+// threshold, by the factors the groups had before the first of them wrote
+// its new biomass; a group at the threshold loses nothing.
+TEST(FishStep, PredationSumsEveryPredator) {
+  FishFixture fx({1, 2, 3});
+  auto& f = fx.m.params.fish;
+  for (int prey = 0; prey < 3; ++prey) {
+    for (int g = 0; g < 3; ++g) f.PfFSH(prey, g) = 0.1f * static_cast<float>(1 + prey + g);
+  }
+  fx.Set(0, fx.Fish(1), 0.8f);
+  fx.m.WQ3F.a3d.Clear();
+  pb::FISHGRAZING(fx.m, fx.in, fx.cells);
+  float s[3];
+  for (int j = 0; j < 3; ++j) s[j] = fx.m.WQ3F.a3d(0, fx.Fish(j));
+  pb::FISH(fx.m, fx.in, fx.cells);
+  // Group 3 is processed last: its loss is in the work arrays.
+  float want = 0.0f;
+  for (int j = 0; j < 3; ++j) want += s[j] * f.PfFSH(2, j) * (0.5f - pb::kMinPreyFish);
+  EXPECT_GT(s[0], 0.0f);
+  EXPECT_NEAR(fx.m.fish.work.Pr[0], want, 1e-6f);
+
+  FishFixture at({1, 2, 3});
+  at.m.params.fish = f;
+  at.Set(0, at.Fish(2), pb::kMinPreyFish);
+  at.m.WQ3F.a3d.Clear();
+  pb::FISHGRAZING(at.m, at.in, at.cells);
+  pb::FISH(at.m, at.in, at.cells);
+  EXPECT_EQ(at.m.fish.work.Pr[0], 0.0f);
+}
+
+}  // namespace
