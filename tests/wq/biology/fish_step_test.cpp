@@ -232,10 +232,6 @@ TEST(FishSetUp, RefusesWhatCannotRun) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Three groups each eating the others and itself: a group's predation loss
 // is the sum of every predator's factor x preference x its excess over the
 // threshold, by the factors the groups had before the first of them wrote
