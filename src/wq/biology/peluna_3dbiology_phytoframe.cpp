@@ -7,6 +7,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "wq/biology/peluna_2dbiology.hpp"
+#include "wq/biology/peluna_3dbiology_fish.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 
@@ -15,11 +16,6 @@ namespace peluna_3dbiology {
 using stages::DebugText;
 
 namespace {
-
-// A process that later work provides: a run that would reach it is refused.
-void RefuseUnless(bool available, std::string_view what) {
-  if (!available) zlt::Stop("PHYTOPLANKTON:  " + std::string(what) + " is not yet supported");
-}
 
 // Seconds since midnight of the wall clock.
 float TimeOfDay() {
@@ -56,15 +52,12 @@ void WriteSummaryRow(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
 
 void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   const auto& sw = m.sw;
-  RefuseUnless(!sw.simFish, "fish grazing on phytoplankton");
-  RefuseUnless(!sw.simJellyfish, "the jellyfish step");
-  RefuseUnless(!sw.simEggs, "the fish eggs and larvae step");
-  RefuseUnless(!sw.simSloughed, "the sloughed vegetation step");
   m.phyto.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)));
   if (sw.simZoo) SETUP_ZOOPLANKTON(m);
+  SETUP_FISH(m);
 }
 
-void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, Cells /*sedPoints*/,
+void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, Cells sedPoints,
                  std::int64_t step) {
   const bool debug = m.debug.file != nullptr && m.debug.currentStep > 0;
   if (debug) {
@@ -72,9 +65,11 @@ void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     DebugText(m, "Start 3D Biology module...");
   }
   if (m.sw.simPhyto) PHYTOPLANKTON(m, in, cells, step);
-  // Jellyfish come before the zooplankton, fish, eggs and larvae and
-  // sloughed vegetation after; their configurations are refused at set-up.
+  if (m.sw.simJellyfish) JELLYFISH(m, in, cells);
   if (m.sw.simZoo) ZOOPLANKTON(m, in, cells);
+  if (m.sw.simFish) FISH(m, in, cells);
+  if (m.sw.simEggs) EGGSANDLARVAE(m, in, cells, sedPoints);
+  if (m.sw.simSloughed) SLOUGHEDVEGETATION(m, in, cells, sedPoints);
   if (debug) {
     DebugText(m, "3D Biology OK");
     DebugText(m, "");
@@ -95,10 +90,11 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     std::fill(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
   }
   m.phyto.flux.ClearPhyto();
-  // Grazing pressure: each zooplankton group leaves its grazing rate per unit
-  // of weighted food in its column (fish are refused at set-up); the
-  // bivalves and clams filter the bottom cells at a specific rate per day.
+  // Grazing pressure: each zooplankton and fish group leaves its grazing rate
+  // per unit of weighted food in its column; the bivalves and clams filter
+  // the bottom cells at a specific rate per day.
   ZOOPGRAZING(m, in, cells);
+  FISHGRAZING(m, in, cells);
   const auto filterable = static_cast<std::ptrdiff_t>(n);
   peluna_2dbiology::BIVALVEGRAZING(m, in, std::span(w.bivalveFilt.begin(), w.bivalveFilt.begin() + filterable), cells);
   peluna_2dbiology::CLAMGRAZING(m, in, std::span(w.clamFilt.begin(), w.clamFilt.begin() + filterable), cells);

@@ -16,6 +16,7 @@
 
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 
@@ -382,33 +383,8 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
     const int r = static_cast<int>(k);
     const float DON0 = F(r, don), DOP0 = F(r, dop), DOC0 = F(r, doc);
     if (Zn[k] > 2.0f * minbio) {
-      float eN = (w.zoopN[k] - IN * Zn[k]) / dt;
-      float eP = (w.zoopP[k] - IP * Zn[k]) / dt;
-      if (eN >= 0.0f && eP >= 0.0f) {
-        F(r, don) += eN;
-        F(r, dop) += eP;
-      } else if (eN < 0.0f && eP >= 0.0f) {
-        F(r, doc) -= eN / IN;
-        Zn[k] += eN * dt / IN;
-        F(r, dop) += (w.zoopP[k] - IP * Zn[k]) / dt;
-      } else if (eN >= 0.0f && eP < 0.0f) {
-        F(r, doc) -= eP / IP;
-        Zn[k] += eP * dt / IP;
-        F(r, don) += (w.zoopN[k] - IN * Zn[k]) / dt;
-      } else {
-        // Both short, as biomass equivalents: the more limiting one decides.
-        eN /= IN;
-        eP /= IP;
-        if (eP < eN) {
-          F(r, doc) -= eP;
-          Zn[k] += eP * dt;
-          F(r, don) += (w.zoopN[k] - IN * Zn[k]) / dt;
-        } else if (eN < eP) {
-          F(r, doc) -= eN;
-          Zn[k] += eN * dt;
-          F(r, dop) += (w.zoopP[k] - IP * Zn[k]) / dt;
-        }
-      }
+      float eN = 0.0f, eP = 0.0f;
+      consumers::KeepFixedContents(F, r, {doc, don, dop, IN, IP, dt}, w.zoopN[k], w.zoopP[k], Zn[k], eN, eP);
       w.excessN[k] = eN;
       w.excessP[k] = eP;
     }

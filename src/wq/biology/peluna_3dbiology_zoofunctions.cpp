@@ -4,18 +4,12 @@
 // parabola through Bez at salinity 0 (and at twice the limit) outside it.
 #include <cmath>
 
+#include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 
 namespace peluna_3dbiology {
 
-namespace {
-
-// The limitation curve about a salinity limit L: 1 at L, B at 0 and at 2L.
-float SalinityCurve(float S, float L, float B) {
-  return (B - 1.0f) * S * S / (L * L) - 2.0f * (B - 1.0f) * S / L + B;
-}
-
-}  // namespace
+using consumers::SalinityCurve;
 
 void ZOOPRESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T) {
   const auto s = static_cast<std::size_t>(g - 1);

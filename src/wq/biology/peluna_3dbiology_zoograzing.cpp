@@ -14,6 +14,7 @@
 
 #include "common/stop.hpp"
 
+#include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 
@@ -61,8 +62,7 @@ float Food(const peluna::Model& m, int zg, int cell, Weight weight) {
 float Unweighted(float pref) { return std::ceil(pref); }
 float Weighted(float pref) { return pref; }
 
-// Food saturation F / (Kj + F); 0 where a half-saturation of 0 meets no food.
-float Saturation(float food, float Kj) { return Kj + food != 0.0f ? food / (Kj + food) : 0.0f; }
+using consumers::Saturation;
 
 // A preference of a group number that names no group (a selection left
 // at 0) is 0.
@@ -152,12 +152,7 @@ void WriteCarbonFlux(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
       add(i, nphy + nzoo + pool, cols.colPOC[pool], minPrey[peluna::kPreyPOC], z.PzPOC(static_cast<int>(pool), zg));
     }
   }
-  files.line.clear();
-  ffmt::FormatWriter row(files.row, files.line);
-  row << in.modelTime;
-  for (float value : C) row << value;
-  row.End();
-  *files.carbonFluxWC << files.line;
+  consumers::WriteRow(*files.carbonFluxWC, files.row, files.line, in.modelTime, C);
 }
 
 }  // namespace

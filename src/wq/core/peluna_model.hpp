@@ -5,6 +5,7 @@
 #pragma once
 
 #include "wq/biology/benthic_state.hpp"
+#include "wq/biology/fish_state.hpp"
 #include "wq/biology/phyto_state.hpp"
 #include "wq/biology/zoo_state.hpp"
 #include "wq/chemistry/gcdatabase.hpp"
@@ -54,6 +55,7 @@ struct Model {
   PhytoState phyto;
   ZooState zoo;
   BenthicState benthic;  // macroalgae, seagrass, invertebrates, clams
+  FishState fish;  // fish, eggs and larvae, jellyfish, sloughed vegetation
   ParticleResuspension resuspension;  // of the suspended solids and the organic particles
   peluna_input::InputLayer input;           // binding to the file, input mode, text units
   peluna_input::ConfigExtras configExtras;  // time-series depth and salinity classes

@@ -18,6 +18,38 @@ enum Col : int {
   kFirstGroup
 };
 
+// The constants of the five zooplankton groups of the consumer tests:
+// respiration 0.05/day, grazing 0.6/day, every phytoplankton group and the
+// labile POC on the menu, a little cannibalism.
+inline void SetZooplanktonConstants(peluna_params::Parameters& p) {
+  for (int g = 1; g <= 5; ++g) {
+    const auto s = static_cast<std::size_t>(g - 1);
+    auto& z = p.zoop;
+    z.az[s] = 0.8f;
+    z.krz[s] = 0.05f;
+    z.kmz[s] = 0.02f;
+    z.kez[s] = 0.05f;
+    z.kfz[s] = 0.1f;
+    z.IPZcon[s] = 0.01f;
+    z.INZcon[s] = 0.15f;
+    z.vZ[s] = 1.05f;
+    z.ki[s] = 0.6f;
+    z.Kj[s] = 0.5f;
+    z.Smnz[s] = 0.0f;
+    z.Smxz[s] = 30.0f;
+    z.Bez[s] = 1.0f;
+    z.PzBOD[s] = 0.3f;  // share of the pellets laid on the sediment
+    for (int pg = 0; pg < 7; ++pg) z.PzPHY(pg, g - 1) = 1.0f;
+    z.PzPOC(0, g - 1) = 0.5f;
+    z.PzZOO(g - 1, g - 1) = 0.2f;
+    const auto t = static_cast<std::size_t>(peluna_params::kTempSlotZoo + g - 1);
+    p.temperature.vT[t] = 1.06f;
+    p.temperature.Tsta[t] = 30.0f;
+    p.temperature.Topt[t] = 32.0f;
+    p.temperature.Tmax[t] = 40.0f;
+  }
+}
+
 struct Fixture {
   std::unique_ptr<peluna::Model> model = std::make_unique<peluna::Model>();
   peluna::Model& m = *model;

@@ -283,22 +283,8 @@ TEST(PhytoStep, DebugLinesFollowTheStages) {
   EXPECT_EQ(testsupport::Lines(debug.str()), expected);
 }
 
-// Configurations that reach processes not built yet are refused at set-up.
-TEST(PhytoStep, SetUpRefusesWhatIsNotAvailable) {
-  struct Case {
-    const char* what;
-    void (*configure)(peluna::Model&);
-  };
-  const Case cases[] = {
-      {"fish grazing on phytoplankton", [](peluna::Model& m) { m.sw.simFish = true; }},
-  };
-  for (const auto& c : cases) {
-    Fixture fx;
-    c.configure(fx.m);
-    const auto outcome = testsupport::Capture([&] { bio::SETUP_PHYTOPLANKTON(fx.m); });
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(outcome.stopMessage, std::string("PHYTOPLANKTON:  ") + c.what + " is not yet supported");
-  }
+// Set-up sizes the work arrays over the cells.
+TEST(PhytoStep, SetUpSizesTheWorkArrays) {
   Fixture fx({4}, 3);
   const auto outcome = testsupport::Capture([&] { bio::SETUP_PHYTOPLANKTON(fx.m); });
   EXPECT_FALSE(outcome.stopped);
