@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "wq/coupling/peluna_driver_interface.hpp"
+
 namespace peluna {
 
 inline constexpr int kNoCell = -1;
@@ -102,8 +104,10 @@ struct Grid {
   // Per cell: the two-dimensional point (column) it belongs to.
   std::vector<int> CELL2COL;
   // Surface map, zn + 2 rows per point: rows 0 .. zn - 1 the cells of the
-  // point's column by level, row zn its bottom cell, row zn + 1 its surface cell.
+  // point's column by level, row zn its bottom cell, row zn + 1 its surface
+  // cell; under NAVRO a row zn + 2 more, the ghost cell below the bottom.
   std::vector<int> colMap;
+  bool hasGhostRow = false;
   std::vector<int> vec;  // the wet cells (one row)
   std::vector<int> v2d;  // the sediment points to process
   // m, bathymetry per sediment point and per horizontal position (i, j);
@@ -122,15 +126,26 @@ struct Grid {
     std::vector<double> held, moved;       // per slot and store column
   } bedWork;
 
+  // Work storage of the surface map and the fetch walk of the drivers other
+  // than the lake model: one entry per point, sized by their grid mapping.
+  struct ColumnWork {
+    std::vector<int> cell, active;
+    std::vector<float> length;
+  } columnWork;
+
   // The driver's step values that HYS views (set by the driver before the
   // initialisation).
   const float* airTempSrc = nullptr;
   const float* vapPresSrc = nullptr;
   const float* shortwaveSrc = nullptr;
 
-  int mapRows() const { return zn + 2; }
+  // The arrays of a driver other than the lake model.
+  DriverInterface source;
+
+  int mapRows() const { return zn + (hasGhostRow ? 3 : 2); }
   int BottomRow() const { return zn; }
   int SurfaceRow() const { return zn + 1; }
+  int GhostRow() const { return zn + 2; }
   int& ColMap(int row, int point) { return colMap[static_cast<std::size_t>(point) * mapRows() + row]; }
   int ColMap(int row, int point) const { return colMap[static_cast<std::size_t>(point) * mapRows() + row]; }
   int& Fsm(int i, int j, int k) { return FSM[FsmIndex(i, j, k)]; }

@@ -59,9 +59,10 @@ void GETXYZLOCATION(const peluna::Grid& grid, int n, int& i, int& j, int& k);
 
 // Brings up to date what depends on where the water is: the bottom and
 // surface rows of colMap, LZ, HEIGHT, with the bottom boundary layer KM1 and
-// KP1, and the level of the time-series point. Other drivers than the lake
-// model are not yet supported. The first map, made by the grid mapping
-// before the time-series point is placed, leaves the point alone.
+// KP1, and the level of the time-series point; the other drivers' grids
+// through UpdateSurfaceMapOtherDriver (peluna_physical_drivers.hpp). The
+// first map, made by the grid mapping before the time-series point is
+// placed, leaves the point alone.
 void UPDATESURFACEMAP(peluna::Model& model);
 
 // heights[i] = max(depths) - depths[i] for every depth.
@@ -69,7 +70,8 @@ void UPDATECELLHEIGHTS(std::span<float> heights, std::span<const float> depths);
 
 // Turns the configured time-series point into a cell: clamps the layer list
 // and level, converts a level into the depth of its cell's middle, finds the
-// row that holds a configured depth. Lake model only.
+// row that holds a configured depth. Under the other drivers the same as
+// Get_FSMts(model, depthField) without a depth field.
 void Get_FSMts(peluna::Model& model);
 
 // ---- per-step packing ---------------------------------------------------------------

@@ -17,6 +17,11 @@ struct ForcingData {
   std::vector<std::string> inf_iden;  // 10 characters at most, trailing blanks removed
   std::vector<float> inf_bathy;       // m
   std::vector<float> inf_marks;       // 0, then inf_bathy
+  // The cells (0-based) where each boundary inflow enters, from the front of
+  // its row, then kNoCell; bndLocsWidth slots per row. Empty until an
+  // inflow matching of a three-dimensional driver has run.
+  std::vector<int> bnd_locs;
+  int bndLocsWidth = 0;
   // Three-dimensional forcing regions.
   int nreg3d = 0;                     // 0 also when the regions cannot be used
   std::vector<std::string> reg_iden;

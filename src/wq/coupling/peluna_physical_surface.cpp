@@ -18,6 +18,7 @@
 #include "common/saturatingint.hpp"
 #include "common/stop.hpp"
 #include "wq/coupling/peluna_physical.hpp"
+#include "wq/coupling/peluna_physical_drivers.hpp"
 #include "wq/coupling/peluna_physical_internal.hpp"
 
 namespace peluna_physical {
@@ -27,10 +28,6 @@ namespace {
 using peluna::kNoCell;
 using detail::At;
 using detail::DebugListLine;
-
-[[noreturn]] void OtherDriver(std::string_view routine, int driver) {
-  zlt::Stop(std::string(routine) + ":  the grid of driver " + ffmt::I0(driver) + " is not yet supported");
-}
 
 // The cells of row k in the first list, the last list and list i.
 struct Rows {
@@ -215,16 +212,19 @@ void UPDATECELLHEIGHTS(std::span<float> heights, std::span<const float> depths) 
 void UPDATESURFACEMAP(peluna::Model& m) {
   auto& g = m.grid;
   DebugListLine(m, "Start calculating the surface map");
-  if (m.run.DriverID != peluna::kDriverTOVRAL) OtherDriver("UPDATESURFACEMAP", m.run.DriverID);
-
-  MapSurfaceAndBottom(g);
-  if (m.run.bblMixing) MapVerticalNeighbours(g);
-  const int surfaceRow = SurfaceRowOfFirstList(g);
-  MapDepths(g, surfaceRow);
-  DebugListLine(m, "layer depths calculated OK");
-  // The first map comes before the point is placed: the configured level or
-  // depth is not yet a depth, so the point is left alone.
-  if (g.ts.placed) FollowSeriesPoint(m, surfaceRow);
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  if (lake) {
+    MapSurfaceAndBottom(g);
+    if (m.run.bblMixing) MapVerticalNeighbours(g);
+    const int surfaceRow = SurfaceRowOfFirstList(g);
+    MapDepths(g, surfaceRow);
+    DebugListLine(m, "layer depths calculated OK");
+    // The first map comes before the point is placed: the configured level or
+    // depth is not yet a depth, so the point is left alone.
+    if (g.ts.placed) FollowSeriesPoint(m, surfaceRow);
+  } else {
+    UpdateSurfaceMapOtherDriver(m);
+  }
 
   UPDATECELLHEIGHTS(g.DWQ.HEIGHT, g.DWQ.LZ);
   if (g.ts.placed) {
@@ -233,11 +233,11 @@ void UPDATESURFACEMAP(peluna::Model& m) {
       // Top faces of the level and of the row below it (row zn being the
       // column's bottom cell); 0 where the column map names no cell.
       auto depthAt = [&](int row) {
-        const int c = g.ColMap(row, g.ts.ts2D);
+        const int c = row < 0 || row >= g.mapRows() ? kNoCell : g.ColMap(row, g.ts.ts2D);
         return c == kNoCell ? 0.0f : g.DWQ.LZ[At(c)];
       };
       const float upper = ks == 0 ? 0.0f : depthAt(ks);
-      const float lower = ks == 0 ? depthAt(0) : depthAt(ks + 1);
+      const float lower = ks == 0 ? depthAt(0) : depthAt(ks + g.kdir);
       peluna::DebugLine(m.debug, "  z coordinate time series point = " + ffmt::I(g.ts.ks, 5));
       peluna::DebugLine(m.debug, "  Between depth levels " + ffmt::F(upper, 8, 3) + " and " + ffmt::F(lower, 8, 3));
     }
@@ -245,7 +245,7 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   }
   // The bottom cell of the series column: the first list's, or the last
   // list's when the first list's bottom row is dry.
-  g.ts.vsc = Wet(g, g.zn - 1) ? g.zn - 1 : g.zn * g.xn - 1;
+  if (lake) g.ts.vsc = Wet(g, g.zn - 1) ? g.zn - 1 : g.zn * g.xn - 1;
   DebugListLine(m, "Surface mapped OK");
 }
 
@@ -259,7 +259,10 @@ void Get_FSMts(peluna::Model& m) {
     zlt::Out() << line << '\n';
     zlt::Stop();
   }
-  if (driver != peluna::kDriverTOVRAL) OtherDriver("Get_FSMts", driver);
+  if (driver != peluna::kDriverTOVRAL) {
+    Get_FSMts(m, peluna::DepthField{});
+    return;
+  }
 
   std::string line;
   ClampIndex(ts.is, g.xn, "  The timeseries layerlist", line);

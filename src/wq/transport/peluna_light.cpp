@@ -22,6 +22,7 @@ using peluna::kNumLightBands;
 
 constexpr float kLightPerWatt = 5.0f;  // uE/m2/s per W/m2
 constexpr float kPi = 3.1415927f;
+constexpr float kFaintestLight = 1.0e-10f;  // uE/m2/s, below it a NAVRO cell is dark
 
 std::size_t At(int n) { return static_cast<std::size_t>(n); }
 
@@ -52,10 +53,53 @@ bool Dark(const peluna::LightState& light, int cell) {
 void SetSunriseFlag(peluna::Model& m, float irradiance) {
   auto& light = m.light;
   light.sunriseFlag = 0;
+  if (m.run.DriverID != peluna::kDriverTOVRAL) {
+    // Every surface cell of the grid's points was dark.
+    const auto& g = m.grid;
+    bool dark = true;
+    for (int q : g.v2d) dark = dark && Dark(light, g.ColMap(g.SurfaceRow(), q));
+    if (irradiance != 0.0f && dark) light.sunriseFlag = 1;
+    return;
+  }
   FindSurfaceCells(m);
   if (light.surfaceCell1 == kNoCell) return;  // no water has ever been found
   if (!m.run.bblMixing) light.surfaceCell2 = kNoCell;
   if (irradiance != 0.0f && Dark(light, light.surfaceCell1) && Dark(light, light.surfaceCell2)) light.sunriseFlag = 1;
+}
+
+// Down the columns of the other drivers' grids from their surface cells.
+// PONTA, SOVARK and GRELD columns are one cell deep: the light is that of
+// the middle of the cell. NAVRO carries it cell by cell down to the ghost
+// cell, which keeps the light reaching the bed; faint light is none.
+void AttenuateOtherDriver(peluna::Model& m, int band, std::span<float> L) {
+  const auto& g = m.grid;
+  auto& light = m.light;
+  const auto& DZ = g.DWQ.DZ;
+  if (m.run.DriverID != peluna::kDriverNAVRO) {
+    for (int p = 0; p < g.bgrids; ++p) {
+      const int s = g.ColMap(g.SurfaceRow(), p);
+      if (s != kNoCell) L[At(s)] *= std::exp(-0.5f * light.Extinction(s, band) * DZ[At(s)]);
+    }
+    return;
+  }
+  auto& cell = light.columnCell;
+  for (int p = 0; p < g.bgrids; ++p) cell[At(p)] = g.ColMap(g.SurfaceRow(), p);
+  bool deeper = true;
+  for (int pass = 0; deeper && pass <= g.ngrids; ++pass) {
+    deeper = false;
+    for (int p = 0; p < g.bgrids; ++p) {
+      int& s = cell[At(p)];
+      if (s == kNoCell || s == g.ColMap(g.GhostRow(), p)) continue;
+      const int above = s;
+      s = g.KM1[At(above)];
+      L[At(s)] = L[At(above)] * std::exp(-light.Extinction(above, band) * DZ[At(above)]);
+      deeper = true;
+    }
+    for (int q : g.v2d) {
+      const int s = cell[At(q)];
+      if (s != kNoCell && L[At(s)] < kFaintestLight) L[At(s)] = 0.0f;
+    }
+  }
 }
 
 }  // namespace
@@ -68,6 +112,7 @@ void SetupLight(peluna::Model& m) {
   light.LightIntensity.assign(values, 0.0f);
   light.LightExtinction.assign(values, 0.0f);
   light.bandWork.assign(At(light.ngrids), 0.0f);
+  light.columnCell.assign(At(std::max(m.grid.bgrids, 0)), kNoCell);
   auto& base = m.params.general.baseExtinction;
   for (int b = 0; b < kNumLightBands; ++b) {
     if (base[At(b)] < 0.0f) base[At(b)] = 0.0f;
@@ -125,17 +170,23 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
     peluna::DebugLine(m.debug, "  photoperiod OK");
   }
 
-  // The surface cells receive their band's share of the short wave.
+  // The surface cells receive their band's share of the short wave: under
+  // the lake model the surface row is indexed by cell, elsewhere by point,
+  // and NAVRO gives each point a short wave of its own.
   const float fraction = m.params.general.shortwaveFraction[At(band)];
-  for (int p = 0; p < g.ngrids; ++p) {
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  const bool perPoint = m.run.DriverID == peluna::kDriverNAVRO;
+  for (int p = 0; p < (lake ? g.ngrids : g.bgrids); ++p) {
     const int s = g.ColMap(g.SurfaceRow(), p);
-    if (s != kNoCell) L[At(s)] = step.surfaceIrradiance * fraction * kLightPerWatt;
+    const float E = perPoint ? g.HYS.SHORTWAVE[At(p)] : step.surfaceIrradiance;
+    if (s != kNoCell) L[At(s)] = E * fraction * kLightPerWatt;
   }
   peluna::DebugLine(m.debug, "  surface PAR OK");
+  if (!lake) AttenuateOtherDriver(m, band, L);
 
   // Down the columns, from the first list's surface row.
-  FindSurfaceCells(m);
-  const int s1 = light.surfaceCell1;
+  if (lake) FindSurfaceCells(m);
+  const int s1 = lake ? light.surfaceCell1 : kNoCell;
   const auto& DZ = g.DWQ.DZ;
   auto leaving = [&](int u) { return L[At(u)] * std::exp(-light.Extinction(u, band) * DZ[At(u)]); };
   if (s1 != kNoCell) {
@@ -162,9 +213,6 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
 }
 
 void DOLIGHT(peluna::Model& m, const LightStep& step) {
-  if (m.run.DriverID != peluna::kDriverTOVRAL) {
-    zlt::Stop("DOLIGHT:  the light of driver " + ffmt::I0(m.run.DriverID) + " is not yet supported");
-  }
   auto& light = m.light;
   UPDATEEXTINCTION(m);
   const int colEXTC = m.cols.colEXTC;

@@ -30,8 +30,11 @@ struct LightStep {
 void SetupLight(peluna::Model& model);
 
 // The light step: extinction from the state, its PAR band into column EXTC,
-// then the light of the four bands in every cell. Lake model (driver 2)
-// only; the other drivers' columns are not yet supported.
+// then the light of the four bands in every cell. Under the one-layer
+// drivers (3, 4, 5) a cell holds the light of its middle, elsewhere that of
+// its top; under NAVRO (1) each point has its own short wave
+// (HYS.SHORTWAVE, one value per point) and the ghost cell below a column
+// holds the light reaching the bed.
 void DOLIGHT(peluna::Model& model, const LightStep& step);
 
 // Extinction of every cell and band: the base extinction, plus in PAR and

@@ -28,6 +28,9 @@ struct LightState {
   // The surface cells of the lake's two lists, as last found (-1 before).
   int surfaceCell1 = -1;
   int surfaceCell2 = -1;
+  // Per two-dimensional point of the other drivers' grids: the cell the
+  // light has reached in its column, during the light step.
+  std::vector<int> columnCell;
 
   float& Intensity(int cell, int band) { return LightIntensity[Index(cell, band)]; }
   float Intensity(int cell, int band) const { return LightIntensity[Index(cell, band)]; }

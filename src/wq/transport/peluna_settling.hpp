@@ -37,6 +37,7 @@ struct CellGrid {
   // Per cell.
   std::span<const float> DZ;       // m, thickness
   std::span<const float> LZ;       // m, depth of the top of the cell below the surface
+  std::span<const float> DX, DY;   // m, horizontal extents (read on the NAVRO grid only)
   std::span<const float> area;     // m^2, horizontal area
   std::span<const int> KM1, KP1;   // the cell below / above; the cell itself at an end of its column
   std::span<const int> CELL2COL;   // two-dimensional point (column)

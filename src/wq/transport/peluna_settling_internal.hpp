@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "common/saturatingint.hpp"
 #include "wq/transport/peluna_settling.hpp"
 
 namespace peluna_settling_detail {
@@ -27,6 +28,13 @@ std::vector<T>& Sized(std::vector<T>& v, std::size_t n) {
   return v;
 }
 
+// The distance (m) of one step of DT at a velocity, truncated toward zero to
+// a whole 0.1 mm.
+inline float StepDistance(float velocity, float DT) {
+  const float d = velocity * DT;
+  return static_cast<float>(zlt::SaturatingInt(d * 10000.0f)) / 10000.0f;
+}
+
 // Cuts w so that one step of DT carries it no farther up than up and no
 // farther down than down (both m); never reverses it.
 inline void LimitOne(float& w, float up, float down, float DT) {
@@ -45,3 +53,17 @@ void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm for
 void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state);
 
 }  // namespace peluna_settling_detail
+
+namespace peluna_settling {
+
+// The position updates of the NAVRO grid (driver 1) and of the one-layer
+// PONTA and SOVARK grids (drivers 3 and 4), called by UpdatePositions after
+// it cleared the result. Arguments as UpdatePositions takes them.
+void UPDATEPOSITIONS_NAVRO(std::span<const float> velocity, std::span<const float> input,
+                           std::span<const int> cells, std::span<float> result, const peluna::StridedView* store,
+                           const CellGrid& grid, peluna::SettlingState& state);
+void UPDATEPOSITIONS_PONTA(std::span<const float> velocity, std::span<const float> input,
+                           std::span<const int> cells, std::span<float> result, const peluna::StridedView* store,
+                           const CellGrid& grid, peluna::SettlingState& state);
+
+}  // namespace peluna_settling

@@ -27,10 +27,18 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 // Downward room of cell e: to the bottom limit Zb over the listed cells under
 // the lake grid (less the cell's own thickness when the sediment is closed),
-// to the bottom of its own column elsewhere.
+// to the sediment surface under NAVRO, to the bottom of its own column
+// elsewhere.
 float BottomRoom(int e, bool open, float Zb, const CellGrid& grid) {
   const std::size_t j = At(e);
   if (grid.DriverID == kTOVRAL) return Zb + (open ? grid.DZ[j] : 0.0f) - grid.LZ[j];
+  if (grid.DriverID == kNAVRO) {
+    // To the sediment surface, the top of the ghost cell; from e's own top
+    // when the sediment is open, else from the cell below it.
+    const int gh = grid.ghostCell[At(grid.Column(e))];
+    if (gh == kNoCell) return 0.0f;
+    return grid.LZ[At(gh)] - grid.LZ[open ? j : At(grid.KM1[j])];
+  }
   const int b = grid.botCell[At(grid.Column(e))];
   if (b == kNoCell) return 0.0f;
   return grid.LZ[At(b)] + (open ? grid.DZ[At(b)] : 0.0f) - grid.LZ[j];

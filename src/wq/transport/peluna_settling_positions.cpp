@@ -69,11 +69,6 @@ void CheckMaps(std::span<const int> cells, const peluna::SettlingState::Work& w,
 }
 
 // d = velocity x DT as a REAL, truncated toward zero to a whole 0.1 mm.
-float StepDistance(float velocity, float DT) {
-  const float d = velocity * DT;
-  return static_cast<float>(zlt::SaturatingInt(d * 10000.0f)) / 10000.0f;
-}
-
 struct Remap {
   const CellGrid& g;
   std::span<float> result;
@@ -471,10 +466,12 @@ void UpdatePositions(std::span<float> result, std::span<const float> velocity, s
     case kTOVRAL:
       break;
     case kNAVRO:
+      UPDATEPOSITIONS_NAVRO(velocity, input, cells, result, store, grid, state);
+      return;
     case kPONTA:
     case kSOVARK:
-      zlt::Stop("UpdatePositions:  the position update of driver " + ffmt::I0(grid.DriverID) +
-                " is not yet supported");
+      UPDATEPOSITIONS_PONTA(velocity, input, cells, result, store, grid, state);
+      return;
     default:
       return;
   }

@@ -53,6 +53,11 @@ struct SettlingState {
     std::vector<int> cellMap1, cellMap2, walkCell;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
     std::vector<int> settleCells;
+    // Of the NAVRO position update, per list entry: the depth of the
+    // column's sediment surface, the distance still to go, the cell of the
+    // displaced top.
+    std::vector<float> sedSurface, remaining;
+    std::vector<int> upper;
     // What the step gathers for a phytoplankton group's velocity.
     std::vector<float> phyB, phyIN, phyNH4, phyNO3, phyIC, phyCN, phyCX, phyZero;
   } work;

@@ -210,13 +210,10 @@ TEST(LakeTimeSeriesPoint, InTheBoundaryLayerWhereTheInternalCellIsDry) {
   EXPECT_EQ(lake.m.grid.DWQ.LZ[2], 1.0f);  // below the boundary-layer cell of row 1
 }
 
-TEST(LakeTimeSeriesPoint, OtherDriversAreRefused) {
+TEST(LakeTimeSeriesPoint, UnknownDriversAreRefused) {
   Lake lake(1, 3);
   lake.m.run.DriverID = 7;
   auto outcome = testsupport::Capture([&] { pp::Get_FSMts(lake.m); });
   EXPECT_TRUE(outcome.stopped);
   EXPECT_EQ(Lines(outcome.out)[0], " ****\tABORT(Get_FSMts)  ****");
-  lake.m.run.DriverID = peluna::kDriverNAVRO;
-  outcome = testsupport::Capture([&] { pp::UPDATESURFACEMAP(lake.m); });
-  EXPECT_EQ(outcome.stopMessage, "UPDATESURFACEMAP:  the grid of driver 1 is not yet supported");
 }

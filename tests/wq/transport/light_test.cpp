@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/drivergrid.hpp"
 #include "support/lakegrid.hpp"
 #include "wq/transport/peluna_light.hpp"
 
@@ -191,4 +192,56 @@ TEST(LightQueries, OptionsOfGetLightAndGetExtcn) {
   EXPECT_TRUE(o.stopped);
   EXPECT_EQ(o.stopMessage, zlt::kPlainStopText);
   EXPECT_EQ(o.out, "  ERROR: in GetExtcn(), bandwidth option not recognised.\n  STOPPING\n");
+}
+
+namespace {
+
+// A driver grid with base extinctions only (PAR 0.2 /m).
+template <class Grid>
+void LightUp(Grid& lake) {
+  auto& m = lake.m;
+  m.params.general.baseExtinction = {0.5f, 0.2f, 0.0f, 2.0f};
+  m.params.general.shortwaveFraction = {0.5f, 0.45f, 0.04f, 0.01f};
+  m.WQ3D.a3d.Allocate(m.grid.ngrids, 1);
+  (void)testsupport::Capture([&] { pl::SetupLight(m); });
+}
+
+}  // namespace
+
+TEST(LightOtherDrivers, NavroCarriesEachPointsLightDownToTheBed) {
+  // Columns of 2 and 1 water cells below the emptied top level; points 0 and 1.
+  drivergrid::Navro lake(2, 1, 3, {3, 2});
+  lake.shortwave = {200.0f, 100.0f};
+  ASSERT_FALSE(lake.Map().stopped);
+  LightUp(lake);
+  pl::DOLIGHT(lake.m, {172.0f, 150.0f});
+  const auto& g = lake.m.grid;
+  const float surface0 = 200.0f * 0.45f * 5.0f, surface1 = 100.0f * 0.45f * 5.0f;
+  const int s0 = g.ColMap(g.SurfaceRow(), 0), s1 = g.ColMap(g.SurfaceRow(), 1);
+  EXPECT_EQ(s0, 1);
+  EXPECT_EQ(s1, 5);
+  EXPECT_FLOAT_EQ(lake.m.light.Intensity(1, kBandPAR), surface0);
+  EXPECT_FLOAT_EQ(lake.m.light.Intensity(2, kBandPAR), surface0 * std::exp(-0.2f));
+  EXPECT_FLOAT_EQ(lake.m.light.Intensity(3, kBandPAR), surface0 * std::exp(-0.4f));  // at the bed
+  EXPECT_FLOAT_EQ(lake.m.light.Intensity(6, kBandPAR), surface1 * std::exp(-0.2f));
+  EXPECT_EQ(lake.m.light.Intensity(0, kBandPAR), 0.0f);  // the empty top level
+  EXPECT_EQ(lake.m.light.sunriseFlag, 1);
+  pl::DOLIGHT(lake.m, {172.0f, 150.0f});
+  EXPECT_EQ(lake.m.light.sunriseFlag, 0);
+}
+
+TEST(LightOtherDrivers, OneLayerCellsHoldTheLightOfTheirMiddle) {
+  for (int driver : {peluna::kDriverPONTA, peluna::kDriverSOVARK}) {
+    SCOPED_TRACE(driver);
+    drivergrid::OneLayer lake(driver, 2, 2);
+    ASSERT_FALSE(lake.Map().stopped);
+    LightUp(lake);
+    pl::DOLIGHT(lake.m, {172.0f, 100.0f});
+    // Cells of 2 m: half of it at 0.2 /m.
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_FLOAT_EQ(lake.m.light.Intensity(c, kBandPAR), 100.0f * 0.45f * 5.0f * std::exp(-0.2f));
+      EXPECT_FLOAT_EQ(lake.m.light.Intensity(c, kBandUVB), 100.0f * 0.01f * 5.0f * std::exp(-2.0f));
+    }
+    EXPECT_EQ(lake.m.light.sunriseFlag, 1);
+  }
 }

@@ -99,6 +99,58 @@ TEST(PhytoVelocity, MotileCellsRiseTowardTheLight) {
   EXPECT_FLOAT_EQ(c.lake.state.phytoLightLayerTS[0], 1.0f);  // the top of the optimum cell
 }
 
+// On the NAVRO grid a column ends in a ghost cell whose top is the sediment
+// surface: the room below a cell reaches it from the cell's own top when the
+// sediment is open, from the top of the cell below when it is closed.
+TEST(PhytoVelocity, NavroRoomEndsAtTheSedimentSurface) {
+  PhytoCase c;
+  auto& l = c.lake;
+  l.DZ.push_back(0.0f);
+  l.LZ.push_back(4.0f);
+  l.area.push_back(0.0f);
+  for (auto* v : {&l.temp, &l.density, &l.par}) v->push_back(v->back());
+  l.KM1 = {1, 2, 3, 4, 4};
+  l.KP1 = {0, 1, 1, 2, 3};
+  l.CELL2COL.assign(5, 0);
+  l.BOT2SED.assign(5, 0);
+  l.botCell = {3};
+  l.surfCell = {1};
+  std::vector<int> ghost = {4};
+  c.DN.assign(5, 0.0f);
+  c.IN = {0.0f, 0.02f * 0.005f, 0.0f, 0.0f, 0.0f};
+  c.NO3 = {0.0f, 0.1f, 0.2f, 0.5f, 0.0f};
+  c.NH4.assign(5, 0.0f);
+  auto velocity = [&](int model, const std::vector<float>& B) {
+    c.p.phyto.phvel[0] = model;
+    peluna_settling::PhytoColumns cols;
+    cols.DN = peluna::StridedView(c.DN.data(), 1, c.DN.size());
+    cols.IN = c.IN;
+    cols.NH4 = c.NH4;
+    cols.NO3 = c.NO3;
+    auto grid = l.Grid(kDT);
+    grid.DriverID = 1;
+    grid.ghostCell = ghost;
+    std::vector<float> w(c.cells.size());
+    peluna_settling::PHYTOSETTLINGVEL(w, 0, B, cols, c.cells, c.p, c.sw, grid, l.state);
+    return w;
+  };
+  c.p.phyto.ws[0] = -1.0e-3f;  // 3.6 m in the step
+  auto w = velocity(1, {1.0f, 1.0f, 1.0f});
+  EXPECT_FLOAT_EQ(w[0], -1.0e-3f);
+  EXPECT_FLOAT_EQ(w[1], -3.0f / kDT);
+  EXPECT_FLOAT_EQ(w[2], -2.0f / kDT);
+
+  // Swimming down for nitrogen at 10 m/h with the sediment closed.
+  c.p.phyto.c4[0] = 1.0f;
+  c.p.phyto.c5[0] = 10.0f;
+  c.p.biocon.IK[0] = 50.0f;
+  c.p.nutrient.INmin[0] = 0.02f;
+  c.p.nutrient.INmax[0] = 0.1f;
+  c.sw.motilSed = false;
+  w = velocity(2, {5.0f, 0.0f, 0.0f});
+  EXPECT_FLOAT_EQ(w[0], -3.0f / kDT);
+}
+
 TEST(GetMaxLayer, TiesKeepTheUpperCellAndNoPeakGivesTheSurface) {
   Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 10.0f, 10.0f, 10.0f});
   const std::vector<int> cells = lake.WetCells();
