@@ -158,6 +158,11 @@ TEST(ZooStep, ClosedBoxWithPhytoplanktonConservesNitrogenAndPhosphorus) {
   EXPECT_NEAR(after.N, before.N, 1e-5 * before.N);
   EXPECT_NEAR(after.P, before.P, 1e-5 * before.P);
   EXPECT_NE(fx.At(0, fx.Zoo(0)), 0.2f);
+  // The floors that add mass were never reached: the check above held.
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_GT(fx.At(k, fx.Zoo(0)), 2.0f * fx.m.hw.minbioZ);
+    EXPECT_GT(fx.At(k, phytotest::kFirstGroup), fx.m.phyto.phytoMinBiomass[3]);
+  }
 }
 
 // On a print step the totals at the time-series cell take the respiration
