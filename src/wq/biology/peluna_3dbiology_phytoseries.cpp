@@ -13,22 +13,11 @@
 
 namespace peluna_3dbiology {
 
+using stages::ColumnChange;
+using stages::FileAt;
 using stages::ListMean;
 
 namespace {
-
-// The change of state column `column` (numbered from 1) that the
-// water-quality step keeps; 0 where the step keeps none.
-float ColumnChange(std::span<const float> changes, int column) {
-  return column >= 1 && static_cast<std::size_t>(column) <= changes.size()
-             ? changes[static_cast<std::size_t>(column - 1)]
-             : 0.0f;
-}
-
-// The open series file at `index`, or null: no file, no row.
-std::ostream* FileAt(std::span<std::ostream* const> files, std::size_t index) {
-  return index < files.size() ? files[index] : nullptr;
-}
 
 // The vertical integral of a state column over the time-series column.
 float VerticalIntegral(peluna::Model& m, int column, int tsCell) {

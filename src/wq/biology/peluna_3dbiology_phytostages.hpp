@@ -2,6 +2,10 @@
 // order the step runs them; each reads the work arrays its predecessors left.
 #pragma once
 
+#include <cstddef>
+#include <iosfwd>
+#include <span>
+
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 
@@ -67,6 +71,19 @@ float ListMean(peluna::Model& m, Cells cells, Value value) {
   for (std::size_t k = 0; k < cells.size(); ++k) v[k] = value(k);
   return peluna_utilities::VINTEGRATE(std::span<const float>(v).first(cells.size()), m.grid.DWQ, m.run.DriverID,
                                       cells);
+}
+
+// The change of state column `column` (numbered from 1) that the
+// water-quality step keeps; 0 where the step keeps none.
+inline float ColumnChange(std::span<const float> changes, int column) {
+  return column >= 1 && static_cast<std::size_t>(column) <= changes.size()
+             ? changes[static_cast<std::size_t>(column - 1)]
+             : 0.0f;
+}
+
+// The open series file at `index`, or null: no file, no row.
+inline std::ostream* FileAt(std::span<std::ostream* const> files, std::size_t index) {
+  return index < files.size() ? files[index] : nullptr;
 }
 
 // The first n values of a work array.

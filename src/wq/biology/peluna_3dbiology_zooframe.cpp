@@ -19,6 +19,7 @@
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
+#include "wq/biology/peluna_3dbiology_zooseries.hpp"
 
 namespace peluna_3dbiology {
 
@@ -449,9 +450,17 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
       w.zoopN[k] = z.INZcon[s] * w.Z[k];
     }
     if (print && (m.zoo.zsDefaulted || p.g == m.config.zs)) {
+      auto& flux = m.phyto.flux;
       const float Zts = w.Z[ts];
-      m.phyto.flux.zooNCell += z.INZcon[s] * Zts;
-      m.phyto.flux.zooPCell += z.IPZcon[s] * Zts;
+      flux.zooNCell += z.INZcon[s] * Zts;
+      flux.zooPCell += z.IPZcon[s] * Zts;
+      if (m.config.itsf) {
+        auto content = First(w.a, n);
+        for (std::size_t k = 0; k < n; ++k) content[k] = z.INZcon[s] * w.Z[k];
+        flux.zooNMean += zooseries::ListMean(m, content, cells);
+        for (std::size_t k = 0; k < n; ++k) content[k] = z.IPZcon[s] * w.Z[k];
+        flux.zooPMean += zooseries::ListMean(m, content, cells);
+      }
     }
     if (m.debug.file != nullptr && m.debug.currentStep > 0) {
       std::string_view name = m.zoo.groupNames[s];
@@ -469,19 +478,11 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
     MessyFeedingAndPellets(m, in, cells, p);
     MortalityAndExcretion(m, in, cells, p);
     BiomassAndNutrientExcretion(m, cells, p);
+    zooseries::GroupRows(m, in, cells, i);
     // The step record takes the change of the biomass over the step.
     for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), p.col) = w.Znew[k] - w.Z[k];
   }
-  // The biomass of every group at the time-series cell at the start of the step.
-  auto& files = m.zoo.files;
-  if (print && nzoo > 0 && files.zooplanktonWC != nullptr) {
-    files.line.clear();
-    ffmt::FormatWriter row(files.row, files.line);
-    row << in.modelTime;
-    for (int col : m.cols.colZoop) row << m.WQ3D.a3d(cells[ts], col);
-    row.End();
-    *files.zooplanktonWC << files.line;
-  }
+  zooseries::BiomassRow(m, in, cells);
   DebugText(m, "Zooplankton OK");
   DebugText(m, "");
 }

@@ -16,6 +16,7 @@
 
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
+#include "wq/biology/peluna_3dbiology_zooseries.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 
 namespace peluna_3dbiology {
@@ -185,7 +186,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   }
   // Pass B: the food saturation on print steps, then the total grazing rate.
   auto& w = m.zoo.work;
-  auto T = std::span<float>(w.T).first(n), fT = std::span<float>(w.a).first(n);
+  auto T = std::span<float>(w.T).first(n), fT = std::span<float>(w.a).first(n), sat = std::span<float>(w.b).first(n);
   for (std::size_t k = 0; k < n; ++k) T[k] = in.temperature[static_cast<std::size_t>(cells[k])];
   const auto ts = static_cast<std::size_t>(in.tsPos);
   const auto& z = m.params.zoop;
@@ -198,6 +199,10 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
       const float saturation = Saturation(food, z.Kj[s]);
       if (zg == m.config.zs) m.zoo.series.tsFoodSat = saturation;
       m.zoo.series.foodSatTS[s] = saturation;
+    }
+    if (in.isPrintStep && m.config.itsf) {
+      for (std::size_t k = 0; k < n; ++k) sat[k] = Saturation(F(static_cast<int>(k), cZ), z.Kj[s]);
+      m.zoo.series.foodSatMean[s] = zooseries::ListMean(m, sat, cells);
     }
     peluna_utilities::FTN(fT, m.params.temperature, peluna_params::kTempSlotZoo + zg - 1, T);
     for (std::size_t k = 0; k < n; ++k) {

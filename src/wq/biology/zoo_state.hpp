@@ -70,12 +70,15 @@ struct ZooSeries {
 // The open series files of the zooplankton (null: the file is not open and
 // its row is dropped), the layout of their rows and the buffer a row is
 // formed in: "Files/Zooplankton.WC", "Files/ZoopGrazing.WC",
-// "Files/ZoopCarbonFlux.WC".
+// "Files/ZoopCarbonFlux.WC", and each group's water-column and integrated
+// series by group position (a position without an entry has no file).
 struct ZooSeriesFiles {
   std::ostream* zooplanktonWC = nullptr;
   std::ostream* grazingWC = nullptr;
   std::ostream* carbonFluxWC = nullptr;
+  std::vector<std::ostream*> groupWC, groupITS;
   ffmt::Format row{"100E10.3"};
+  ffmt::Format group{"E13.5,14E11.3"};
   std::string line;
 };
 

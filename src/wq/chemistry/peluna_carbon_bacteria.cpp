@@ -51,7 +51,7 @@ void BacteriaRows(peluna::Model& m, const peluna::CellPhysics& ph, std::span<con
       settled, ts.BacResus.ts, f.zooBacGrazCell, DriverChange(ph.tsPointChange, BAC)};
   WriteRow(m, ph.files.bacteriaWC, ph.modelTime, point);
   if (!m.config.itsf) return;
-  auto start = Zeroed(m.nutrients.work.e, cells.size());
+  auto start = WorkSpan(m.nutrients.work.e, cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) start[i] = m.WQ3D.a3d(cells[i], BAC);
   const std::array<float, 14> domain{
       DomainMean(m, cells, start), ts.DOCBacUptake[0].its, ts.DOCBacUptake[1].its, ts.BacExcr.its, ts.BacResp.its,
@@ -77,14 +77,14 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
   CloseColumn(m, cells, BAC);
 
   // Resuspension with the labile organic particles.
-  auto added = Zeroed(w.d, n);
+  auto added = WorkSpan(w.d, n);
   ResuspendSettled(m, ph, cells, sedPoints, BAC, m.resuspension.alpPOM[peluna::kLabile],
                    m.params.cnp.tcPOM[peluna::kLabile], m.resuspension.KTPOM[peluna::kLabile], added);
   Debug(m, "    Bacteria resuspension OK");
 
-  auto fT = Zeroed(w.a, n);
-  auto R = Zeroed(w.b, n);
-  auto E = Zeroed(w.c, n);
+  auto fT = WorkSpan(w.a, n);
+  auto R = WorkSpan(w.b, n);
+  auto E = WorkSpan(w.c, n);
   BacterialTemperature(m, ph, cells, fT);
   for (std::size_t i = 0; i < n; ++i) {
     const int r = static_cast<int>(i);

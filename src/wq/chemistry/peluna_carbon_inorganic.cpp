@@ -51,8 +51,8 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   Debug(m, "  seagrass CO2 uptake OK");
 
   const double F = kLn10mOverRoughness / std::log(ph.windSensorHeight / kRoughness);
-  auto X = Zeroed(w.a, n);
-  auto kv = Zeroed(w.b, n);
+  auto X = WorkSpan(w.a, n);
+  auto kv = WorkSpan(w.b, n);
   for (std::size_t i = 0; i < n; ++i) {
     const int q = cells[i];
     if (!IsSurface(m, q)) continue;
@@ -77,8 +77,8 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     m.WQ3F.a3d(static_cast<int>(i), DIC) -= X[i];
   }
   if (ph.printStep) {
-    auto perVolume = Zeroed(w.c, n);
-    auto perArea = Zeroed(w.d, n);
+    auto perVolume = WorkSpan(w.c, n);
+    auto perArea = WorkSpan(w.d, n);
     for (std::size_t i = 0; i < n; ++i) {
       perVolume[i] = -X[i] * dt;
       perArea[i] = perVolume[i] * ph.DZ[static_cast<std::size_t>(cells[i])];
@@ -111,7 +111,7 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     if (m.config.itsf) {
       // Means of the step record's entries as they stand: DIC holds the rate
       // gathered so far, pH what the geochemistry will close.
-      auto v = Zeroed(w.e, n);
+      auto v = WorkSpan(w.e, n);
       for (std::size_t i = 0; i < n; ++i) v[i] = m.WQ3F.a3d(static_cast<int>(i), DIC);
       const float dicMean = DomainMean(m, cells, v);
       for (std::size_t i = 0; i < n; ++i) v[i] = m.WQ3F.a3d(static_cast<int>(i), PH);

@@ -60,7 +60,7 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     const int POC = m.cols.colPOC[pool];
     const int DOC = m.cols.colDOC[pool];
     CloseColumn(m, cells, POC);
-    auto D = Zeroed(w.c, n);
+    auto D = WorkSpan(w.c, n);
     Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
     if (ph.printStep) {
       for (std::size_t i = 0; i < n; ++i) D[i] = -D[i];
@@ -68,7 +68,7 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     }
     Debug(m, "     bacteria mediated POC consumption OK");
 
-    auto added = Zeroed(w.d, n);
+    auto added = WorkSpan(w.d, n);
     ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], m.params.cnp.tcPOM[pool],
                      m.resuspension.KTPOM[pool], added);
     if (ph.printStep) Record(ts.POCResus[pool], m, cells, added, ph.tsBotPos);
@@ -115,7 +115,7 @@ void OrganicCarbonRows(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
   // Domain means of the new concentrations.
   std::array<float, 4> mean{};
   const std::array<int, 4> fresh4{DOC[0], DOC[1], POC[0], POC[1]};
-  auto v = Zeroed(m.nutrients.work.h, cells.size());
+  auto v = WorkSpan(m.nutrients.work.h, cells.size());
   for (std::size_t j = 0; j < fresh4.size(); ++j) {
     if (fresh4[j] <= 0) continue;
     for (std::size_t i = 0; i < cells.size(); ++i) v[i] = m.WQ3F.a3d(static_cast<int>(i), fresh4[j]);
@@ -148,9 +148,9 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   for (int p = 0; p < cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int DOC = cols.colDOC[pool];
-    auto fT = Zeroed(w.a, n);
-    auto fLim = Zeroed(w.b, n);
-    auto M = Zeroed(w.c, n);
+    auto fT = WorkSpan(w.a, n);
+    auto fLim = WorkSpan(w.b, n);
+    auto M = WorkSpan(w.c, n);
     BacterialTemperature(m, ph, cells, fT);
     BacterialLimit(m, cells, m.params.bac.PbDOC[pool], fLim);
     for (std::size_t i = 0; i < n; ++i) {
@@ -232,7 +232,7 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     // Photolysis: refractory DOC turns labile under UVA light.
     const int DOC1 = cols.colDOC[peluna::kLabile];
     const int DOC2 = cols.colDOC[peluna::kRefractory];
-    auto L = Zeroed(w.a, n);
+    auto L = WorkSpan(w.a, n);
     for (std::size_t i = 0; i < n; ++i) {
       const int r = static_cast<int>(i);
       L[i] = -m.params.cnp.kSWNP * ph.uvaLight[static_cast<std::size_t>(cells[i])] * m.WQ3F.a3d(r, DOC2) * dt;

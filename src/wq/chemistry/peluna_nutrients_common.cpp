@@ -20,11 +20,6 @@ constexpr int kBacteriaTempSlot = peluna_params::kTempSlotBacteria;
 constexpr std::size_t kRowCapacity = 13 + 42 * 11 + 1;
 }  // namespace
 
-std::span<float> Zeroed(std::vector<float>& v, std::size_t n) {
-  v.assign(n, 0.0f);
-  return {v.data(), n};
-}
-
 void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   auto& w = m.nutrients.work;
   const auto n = static_cast<std::size_t>(std::max(m.grid.ngrids, 0));
@@ -92,8 +87,8 @@ void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
   auto& w = m.nutrients.work;
   const std::size_t n = cells.size();
   const float dt = DtDays(m);
-  auto fT = Zeroed(w.a, n);
-  auto fLim = Zeroed(w.b, n);
+  auto fT = WorkSpan(w.a, n);
+  auto fLim = WorkSpan(w.b, n);
   BacterialTemperature(m, ph, cells, fT);
   BacterialLimit(m, cells, pref, fLim);
   for (std::size_t i = 0; i < n; ++i) {
@@ -121,8 +116,8 @@ void ResuspensionFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span
                       std::span<const float> C, float r, float sc, float k, std::span<float> flux) {
   auto& w = m.nutrients.work;
   const std::size_t n = sedPoints.size();
-  auto S = Zeroed(w.pointsC, n);
-  auto A = Zeroed(w.pointsD, n);
+  auto S = WorkSpan(w.pointsC, n);
+  auto A = WorkSpan(w.pointsD, n);
   for (std::size_t j = 0; j < n; ++j) {
     const auto p = static_cast<std::size_t>(sedPoints[j]);
     S[j] = ph.stress[p];
@@ -148,12 +143,12 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
                       std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added) {
   auto& w = m.nutrients.work;
   const std::size_t ns = sedPoints.size();
-  auto C = Zeroed(w.pointsA, ns);
-  auto F = Zeroed(w.pointsB, ns);
+  auto C = WorkSpan(w.pointsA, ns);
+  auto F = WorkSpan(w.pointsB, ns);
   GatherSettled(m, sedPoints, column, C);
   const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
   ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
-  auto RES3D = Zeroed(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
+  auto RES3D = WorkSpan(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
   const int sedCol = m.cols.SedColumnOf(column);
   for (std::size_t j = 0; j < ns; ++j) {
     const int p = sedPoints[j];
@@ -176,7 +171,7 @@ void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int c
 void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,
                    float rate, float K, bool withNitrate, peluna::TsValue& v) {
   const int n = m.WQ3D.a3d.rows();
-  auto O = Zeroed(m.nutrients.work.cellsA, static_cast<std::size_t>(n));
+  auto O = WorkSpan(m.nutrients.work.cellsA, static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) {
     O[static_cast<std::size_t>(k)] =
         m.WQ3D.a3d(k, m.cols.colDO) + (withNitrate ? m.WQ3D.a3d(k, m.cols.colNO3) : 0.0f);

@@ -13,6 +13,7 @@
 
 #include "wq/chemistry/nutrient_state.hpp"
 #include "wq/core/peluna_model.hpp"
+#include "wq/core/peluna_utilities_work.hpp"
 
 namespace peluna_nutrients::detail {
 
@@ -34,8 +35,7 @@ inline constexpr int kBufMacroOrgC = 13; // per day
 
 inline float DtDays(const peluna::Model& m) { return m.run.DTday; }
 
-// A work array of n zeros; sized once, so no allocation in the step.
-std::span<float> Zeroed(std::vector<float>& v, std::size_t n);
+using peluna_utilities::WorkSpan;
 
 // Sizes the work arrays for the model's grid (call once at initialisation).
 void SizeWork(peluna::Model& m, std::size_t sedPoints);

@@ -64,13 +64,13 @@ void ParticulateInorganic(peluna::Model& m, const peluna::CellPhysics& ph, std::
   auto& w = m.nutrients.work;
   const std::size_t n = cells.size();
   const std::size_t ns = sedPoints.size();
-  auto RES3D = Zeroed(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
+  auto RES3D = WorkSpan(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
   Debug(m, el.start);
   CloseColumn(m, cells, el.column);
 
-  auto C = Zeroed(w.pointsA, ns);
-  auto F = Zeroed(w.pointsB, ns);
-  auto total = Zeroed(w.e, ns);
+  auto C = WorkSpan(w.pointsA, ns);
+  auto F = WorkSpan(w.pointsB, ns);
+  auto total = WorkSpan(w.e, ns);
   for (int g = 0; g < 2; ++g) {
     const int ssCol = m.cols.colSSOL[static_cast<std::size_t>(g)];
     const auto gg = static_cast<std::size_t>(g);
@@ -99,7 +99,7 @@ void ParticulateInorganic(peluna::Model& m, const peluna::CellPhysics& ph, std::
     m.WQ3F.sed(p, sedCol) -= lifted;
     RES3D[static_cast<std::size_t>(b)] = FluxToConcentration(m, ph, p, b, r);
   }
-  auto added = Zeroed(w.b, n);
+  auto added = WorkSpan(w.b, n);
   for (std::size_t i = 0; i < n; ++i) {
     added[i] = RES3D[static_cast<std::size_t>(cells[i])];
     m.WQ3F.a3d(static_cast<int>(i), el.column) += added[i];
@@ -119,14 +119,14 @@ void CALCPO4(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   const std::size_t n = cells.size();
   const float dt = DtDays(m);
   Debug(m, "Start PO4 updates");
-  auto dPO4 = Zeroed(w.c, n);
+  auto dPO4 = WorkSpan(w.c, n);
   if (m.sw.simSSOL) {
     Sorption(m, cells, cols.colPO4, cols.colPIP, m.params.cnp.Kad1PO4, m.params.cnp.Kad2PO4, dPO4);
     if (ph.printStep) Record(ts.PO4Sorp, m, cells, dPO4, ph.tsPos);
   }
   if (m.config.nmac >= 1) {
     // Buffer slot 3 holds the macroalgae's phosphate exchange as an amount.
-    auto macro = Zeroed(w.d, n);
+    auto macro = WorkSpan(w.d, n);
     MacroalgaeTerm(m, ph, cells, kBufMacroPO4, macro);
     for (std::size_t i = 0; i < n; ++i) dPO4[i] += macro[i];
     if (ph.printStep) Record(ts.PO4Macro, m, cells, macro, ph.tsBotPos);
@@ -151,7 +151,7 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
   const int DOC1 = cols.colDOC[peluna::kLabile];
   Debug(m, "Start NH4 & NO3 updates");
 
-  auto s = Zeroed(w.c, n);
+  auto s = WorkSpan(w.c, n);
   if (m.sw.simSSOL) {
     Sorption(m, cells, cols.colNH4, cols.colPIN, cnp.Kad1NH4, cnp.Kad2NH4, s);
     for (std::size_t i = 0; i < n; ++i) m.WQ3F.a3d(static_cast<int>(i), cols.colNH4) += s[i] / dt;
@@ -160,7 +160,7 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
 
   // Denitrification, inhibited by oxygen and limited by the labile DOC it
   // oxidises (1.25 units of carbon per unit of nitrogen).
-  auto d = Zeroed(w.d, n);
+  auto d = WorkSpan(w.d, n);
   for (std::size_t i = 0; i < n; ++i) {
     const int k = cells[i];
     const double NO3 = m.WQ3D.a3d(k, cols.colNO3);
@@ -187,8 +187,8 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
   if (m.config.nmac >= 1) {
     // Buffer slots 4 and 5 hold the macroalgae's nitrate and ammonium
     // exchanges as rates per day.
-    auto b4 = Zeroed(w.c, n);
-    auto b5 = Zeroed(w.d, n);
+    auto b4 = WorkSpan(w.c, n);
+    auto b5 = WorkSpan(w.d, n);
     MacroalgaeTerm(m, ph, cells, kBufMacroNO3, b4);
     MacroalgaeTerm(m, ph, cells, kBufMacroNH4, b5);
     for (std::size_t i = 0; i < n; ++i) {

@@ -54,10 +54,10 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.particulate[pool];
     CloseColumn(m, cells, col);
-    auto D = Zeroed(w.c, n);
+    auto D = WorkSpan(w.c, n);
     Breakdown(m, ph, cells, col, el.dissolved[pool], el.particulateRate[pool], m.params.bac.PbPOC[pool], D);
     if (ph.printStep) {
-      auto neg = Zeroed(w.d, n);
+      auto neg = WorkSpan(w.d, n);
       for (std::size_t i = 0; i < n; ++i) neg[i] = -D[i];
       Record(el.decomp[pool], m, cells, neg, ph.tsPos);
     }
@@ -65,7 +65,7 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
 
     // Resuspension of the settled matter into the bottom cells.
     const auto& rp = m.resuspension;
-    auto added = Zeroed(w.d, n);
+    auto added = WorkSpan(w.d, n);
     ResuspendSettled(m, ph, cells, sedPoints, col, rp.alpPOM[pool], m.params.cnp.tcPOM[pool], rp.KTPOM[pool], added);
     if (ph.printStep) {
       Record(el.resus[pool], m, cells, added, ph.tsBotPos);
@@ -88,7 +88,7 @@ void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.dissolved[pool];
     CloseColumn(m, cells, col);
-    auto M = Zeroed(w.c, n);
+    auto M = WorkSpan(w.c, n);
     Breakdown(m, ph, cells, col, el.mineral, el.dissolvedRate[pool], m.params.bac.PbDOC[pool], M);
     if (ph.printStep) Record(el.mineralised[pool], m, cells, M, ph.tsPos);
   }

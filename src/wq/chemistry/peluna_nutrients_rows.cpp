@@ -30,7 +30,7 @@ float Settled(const peluna::Model& m, int p, int column) {
 // Domain mean of the start-of-step values of `column`; 0.0 for column 0.
 float StateMean(peluna::Model& m, std::span<const int> cells, int column) {
   if (column <= 0) return 0.0f;
-  auto v = Zeroed(m.nutrients.work.a, cells.size());
+  auto v = WorkSpan(m.nutrients.work.a, cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) v[i] = m.WQ3D.a3d(cells[i], column);
   return DomainMean(m, cells, v);
 }
@@ -38,9 +38,9 @@ float StateMean(peluna::Model& m, std::span<const int> cells, int column) {
 // Domain mean of total phosphorus at the start of the step.
 float TotalPhosphorusMean(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
   auto& w = m.nutrients.work;
-  auto tp = Zeroed(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
+  auto tp = WorkSpan(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
   RETURNTOTALPHOSPHORUS(m, ph.DZ, tp);
-  auto v = Zeroed(w.a, cells.size());
+  auto v = WorkSpan(w.a, cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) v[i] = tp[static_cast<std::size_t>(cells[i])];
   return DomainMean(m, cells, v);
 }

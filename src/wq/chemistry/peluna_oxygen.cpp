@@ -27,7 +27,7 @@ using peluna_nutrients::detail::kBufSeagrassO2;
 using peluna_nutrients::detail::kFloor;
 using peluna_nutrients::detail::Record;
 using peluna_nutrients::detail::WriteRow;
-using peluna_nutrients::detail::Zeroed;
+using peluna_utilities::WorkSpan;
 using peluna_utilities::detail::FiniteOrZero;
 
 constexpr double kSeaLevelPressure = 101.325;  // kPa
@@ -103,13 +103,13 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   const bool tovral = m.run.DriverID == peluna::kDriverTOVRAL;
 
   Debug(m, "Start dissolved oxygen calculation...");
-  auto A = Zeroed(w.a, n);
-  auto E = Zeroed(w.c, n);
-  auto N = Zeroed(w.d, n);
-  auto SOD = Zeroed(w.e, n);
-  auto M = Zeroed(w.f, n);
-  auto G = Zeroed(w.g, n);
-  auto R = Zeroed(w.h, n);
+  auto A = WorkSpan(w.a, n);
+  auto E = WorkSpan(w.c, n);
+  auto N = WorkSpan(w.d, n);
+  auto SOD = WorkSpan(w.e, n);
+  auto M = WorkSpan(w.f, n);
+  auto G = WorkSpan(w.g, n);
+  auto R = WorkSpan(w.h, n);
   auto DO0 = [&](std::size_t i) { return m.WQ3D.a3d(cells[i], cols.colDO); };
   auto cellOf = [&](std::size_t i) { return static_cast<std::size_t>(cells[i]); };
 
@@ -147,7 +147,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
                         (cnp.KOn + DO));
   }
   if (m.sw.simGeochem) {
-    auto pH = Zeroed(w.b, n);
+    auto pH = WorkSpan(w.b, n);
     for (std::size_t i = 0; i < n; ++i) pH[i] = m.WQ3D.a3d(cells[i], cols.colPH);
     NITRFPHFUNCTION(pH, pH);
     for (std::size_t i = 0; i < n; ++i) N[i] *= pH[i];
@@ -161,7 +161,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     N[i] *= cnp.YNH;
   }
   if (print) {
-    auto amount = Zeroed(w.b, n);
+    auto amount = WorkSpan(w.b, n);
     for (std::size_t i = 0; i < n; ++i) amount[i] = dt * N[i];
     Record(ts.nitrification, m, cells, amount, ph.tsPos);
     // The point value lives with the biology's step totals, beside the other
@@ -193,7 +193,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
 
   // The bottom exchange never takes more oxygen than the bottom cell holds;
   // the carbon it respires goes to DIC.
-  auto sedDIC = Zeroed(w.b, n);
+  auto sedDIC = WorkSpan(w.b, n);
   for (std::size_t i = 0; i < n; ++i) {
     const int q = cells[i];
     if (!IsColumnBottom(m, q)) continue;
@@ -205,7 +205,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     }
   }
   if (print) {
-    auto perVolume = Zeroed(w.cellsA, n);
+    auto perVolume = WorkSpan(w.cellsA, n);
     for (std::size_t i = 0; i < n; ++i) perVolume[i] = FiniteOrZero(SOD[i] / ph.DZ[cellOf(i)]);
     Record(ts.sediment, m, cells, perVolume, ph.tsBotPos);
     if (m.sw.simInorganicC) {
@@ -231,7 +231,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
       term[i] = FiniteOrZero(share * m.WQ3D.buf(BufRow(m, q), slot) / area);
     }
     if (print) {
-      auto amount = Zeroed(w.b, n);
+      auto amount = WorkSpan(w.b, n);
       for (std::size_t i = 0; i < n; ++i) amount[i] = dt * term[i];
       Record(series, m, cells, amount, ph.tsBotPos);
     }
@@ -262,7 +262,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
                                       ts.transferVelocity};
     WriteRow(m, ph.files.oxygenWC, ph.modelTime, point);
     if (itsf) {
-      auto start = Zeroed(w.b, n);
+      auto start = WorkSpan(w.b, n);
       for (std::size_t i = 0; i < n; ++i) start[i] = DO0(i);
       const std::array<float, 14> domain{DomainMean(m, cells, start), flux.phyO2Mean, flux.zooO2Mean,
                                          flux.fishO2Mean, flux.jellyO2Mean, ts.macroalgae.its, ts.seagrass.its,

@@ -12,6 +12,7 @@
 
 #include "common/fortranformat.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
+#include "wq/core/peluna_utilities_work.hpp"
 #include "wq/tracers/peluna_misc.hpp"
 #include "wq/transport/peluna_settling.hpp"
 
@@ -21,11 +22,7 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-template <class T>
-std::span<T> Sized(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
-  return std::span<T>(v).first(n);
-}
+using peluna_utilities::WorkSpan;
 
 void WriteRow(std::ostream* out, double modelTime, const std::array<float, 10>& values) {
   if (!out) return;
@@ -49,12 +46,12 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
   const float DT = m.run.DT;
   const int stressSlot = peluna::Columns::FirstStepBufSlot(m.config.nfsh) + 3;
   auto& w = m.tracers.work;
-  auto R = Sized(w.R, cell.DZ.size());
-  auto C = Sized(w.C, np);
-  auto tau = Sized(w.tau, np);
-  auto area = Sized(w.area, np);
-  auto F = Sized(w.flux, np);
-  auto incCells = Sized(w.scratch, n);
+  auto R = WorkSpan(w.R, cell.DZ.size());
+  auto C = WorkSpan(w.C, np);
+  auto tau = WorkSpan(w.tau, np);
+  auto area = WorkSpan(w.area, np);
+  auto F = WorkSpan(w.flux, np);
+  auto incCells = WorkSpan(w.scratch, n);
   std::array<float, 2> inc{}, incMean{};
 
   for (int s = 0; s < nsol; ++s) {
@@ -118,7 +115,7 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
               change(tsStepChange, c2), 0.0f, 0.0f});
     if (m.config.itsf) {
       auto mean = [&](int col) {
-        auto v = Sized(m.tracers.work.before, n);
+        auto v = WorkSpan(m.tracers.work.before, n);
         for (std::size_t k = 0; k < n; ++k) v[k] = m.WQ3D.a3d(cells[k], col);
         return peluna_settling::VolumeMean(v, cells, m.run.DriverID, cell.DZ, cell.area);
       };

@@ -18,6 +18,7 @@
 
 #include "common/fortranformat.hpp"
 #include "wq/core/peluna_utilities_math.hpp"
+#include "wq/core/peluna_utilities_work.hpp"
 #include "wq/tracers/peluna_misc.hpp"
 
 namespace peluna_misc {
@@ -32,12 +33,7 @@ constexpr int kSectors = 8;
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-template <class T>
-std::span<T> Sized(std::vector<T>& v, std::size_t n, T fill) {
-  if (v.size() < n) v.resize(n);
-  std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), fill);
-  return std::span<T>(v).first(n);
-}
+using peluna_utilities::WorkSpan;
 
 void MeanVar(std::span<const float> x, float& mean, float& var) {
   const float n = static_cast<float>(x.size());
@@ -83,17 +79,17 @@ void BOTTOMSHEARSTRESS(std::span<float> S, float D50, std::span<const int> c, co
   const bool itsf = m.config.itsf;
   auto& w = state.work;
   std::fill(S.begin(), S.end(), 0.0f);
-  auto d = Sized(w.d, n, 0.0f);
-  auto H = Sized(w.H, n, 0.0f);
-  auto T = Sized(w.T, n, 1.0f);
-  auto L = Sized(w.L, n, 0.0f);
-  auto Wsp = Sized(w.W, n, 0.0f);
-  auto F = Sized(w.F, n, 0.0f);
-  auto U2 = Sized(w.U2, n, 0.0f);
-  auto fw = Sized(w.fw, n, 0.0f);
-  auto rho = Sized(w.rho, n, 0.0f);
-  auto scratch = Sized(w.scratch, n, 0.0f);
-  auto A = Sized(w.active, n, 1);
+  auto d = WorkSpan(w.d, n, 0.0f);
+  auto H = WorkSpan(w.H, n, 0.0f);
+  auto T = WorkSpan(w.T, n, 1.0f);
+  auto L = WorkSpan(w.L, n, 0.0f);
+  auto Wsp = WorkSpan(w.W, n, 0.0f);
+  auto F = WorkSpan(w.F, n, 0.0f);
+  auto U2 = WorkSpan(w.U2, n, 0.0f);
+  auto fw = WorkSpan(w.fw, n, 0.0f);
+  auto rho = WorkSpan(w.rho, n, 0.0f);
+  auto scratch = WorkSpan(w.scratch, n, 0.0f);
+  auto A = WorkSpan(w.active, n, 1);
   state.tsWaveHeight = state.tsWavePeriod = state.tsWaveLength = state.tsOrbitalVelocity = 0.0f;
   state.tsFetch = 0.0f;
   const std::size_t rep = n == 0 ? 0 : std::min(n - 1, At(std::max(vs2, 0)));

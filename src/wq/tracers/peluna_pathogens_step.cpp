@@ -10,6 +10,7 @@
 
 #include "common/fortranformat.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
+#include "wq/core/peluna_utilities_work.hpp"
 #include "wq/tracers/peluna_pathogens.hpp"
 #include "wq/transport/peluna_settling.hpp"
 
@@ -19,12 +20,7 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-template <class T>
-std::span<T> Sized(std::vector<T>& v, std::size_t n, T fill = T{}) {
-  if (v.size() < n) v.resize(n);
-  std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), fill);
-  return std::span<T>(v).first(n);
-}
+using peluna_utilities::WorkSpan;
 
 void ProgressLine(const peluna::Model& m, const char* text) {
   if (m.debug.file) *m.debug.file << "    " << text << '\n';
@@ -65,10 +61,10 @@ void Resuspend(peluna::Model& m, int g, int X, std::span<const int> cells, std::
   const float DT = m.run.DT;
   const int stressSlot = peluna::Columns::FirstStepBufSlot(m.config.nfsh) + 3;
   const auto& path = m.params.path;
-  auto C = Sized(w.Cs, np);
-  auto tau = Sized(w.tau, np);
-  auto A = Sized(w.area, np);
-  auto E = Sized(w.flux, np);
+  auto C = WorkSpan(w.Cs, np);
+  auto tau = WorkSpan(w.tau, np);
+  auto A = WorkSpan(w.area, np);
+  auto E = WorkSpan(w.flux, np);
   const float fa = path.PathResusAttachedFrac[At(g)];
   for (std::size_t k = 0; k < np; ++k) {
     C[k] = (1.0f - fa) * m.WQ3D.sed(points[k], sedX);
@@ -133,21 +129,21 @@ void PATHOGENS(peluna::Model& m, std::span<const int> cells, std::span<const int
   auto mean = [&](std::span<const float> v) { return peluna_settling::VolumeMean(v, cells, DriverID, cell.DZ, cell.area); };
 
   // pH deviation |pH - 7| per cell, with geochemistry.
-  auto pHdev = Sized(w.pHdev, ncells);
+  auto pHdev = WorkSpan(w.pHdev, ncells);
   if (m.sw.simGeochem && m.cols.colPH > 0) {
     for (int c : cells) pHdev[At(c)] = std::abs(m.WQ3D.a3d(c, m.cols.colPH) - 7.0f);
   }
   const int nsol = static_cast<int>(m.cols.colSSOL.size());
-  auto F = Sized(w.fraction, np * At(nsol + 1));
+  auto F = WorkSpan(w.fraction, np * At(nsol + 1));
   if (m.hw.resuf) SettledSurfaceShares(m, points, F);
 
-  auto T = Sized(w.T, n);
-  auto S = Sized(w.S, n);
-  auto ph = Sized(w.ph, n);
-  auto doc = Sized(w.doc, n);
-  auto DO = Sized(w.DO, n);
-  auto rate = Sized(w.rate, n);
-  auto amount = Sized(w.amount, n);
+  auto T = WorkSpan(w.T, n);
+  auto S = WorkSpan(w.S, n);
+  auto ph = WorkSpan(w.ph, n);
+  auto doc = WorkSpan(w.doc, n);
+  auto DO = WorkSpan(w.DO, n);
+  auto rate = WorkSpan(w.rate, n);
+  auto amount = WorkSpan(w.amount, n);
   const int colDOCL = m.cols.colDOC.empty() ? 0 : m.cols.colDOC[peluna::kLabile];
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t c = At(cells[k]);
@@ -157,11 +153,11 @@ void PATHOGENS(peluna::Model& m, std::span<const int> cells, std::span<const int
     doc[k] = colDOCL > 0 ? m.WQ3D.a3d(cells[k], colDOCL) : 0.0f;
     DO[k] = m.cols.colDO > 0 ? m.WQ3D.a3d(cells[k], m.cols.colDO) : 0.0f;
   }
-  auto sedRate = Sized(w.sedRate, np);
-  auto sedT = Sized(w.sedT, np);
-  auto sedS = Sized(w.sedS, np);
-  auto sedPH = Sized(w.sedPH, np);
-  auto sedC = Sized(w.sedC, np);
+  auto sedRate = WorkSpan(w.sedRate, np);
+  auto sedT = WorkSpan(w.sedT, np);
+  auto sedS = WorkSpan(w.sedS, np);
+  auto sedPH = WorkSpan(w.sedPH, np);
+  auto sedC = WorkSpan(w.sedC, np);
   for (std::size_t k = 0; k < np; ++k) {
     const std::size_t b = At(cell.SED2BOT[At(points[k])]);
     sedT[k] = cell.temp[b];
@@ -184,11 +180,11 @@ void PATHOGENS(peluna::Model& m, std::span<const int> cells, std::span<const int
     const int DD = m.cols.colPath.at(i, peluna::kPathInactivated);
     const int sedVI = m.cols.SedColumnOf(VI);
     const int sedDD = m.cols.SedColumnOf(DD);
-    auto growth = Sized(w.growth, ncells);
-    auto mort = Sized(w.mort, ncells);
-    auto lightW = Sized(w.light, ncells);
-    auto pred = Sized(w.pred, ncells);
-    auto resus = Sized(w.resus, ncells);
+    auto growth = WorkSpan(w.growth, ncells);
+    auto mort = WorkSpan(w.mort, ncells);
+    auto lightW = WorkSpan(w.light, ncells);
+    auto pred = WorkSpan(w.pred, ncells);
+    auto resus = WorkSpan(w.resus, ncells);
     if (m.debug.file) *m.debug.file << "  Start pathogen group " << ffmt::I(g + 1, 2) << " : \n";
     auto VI0 = [&](std::size_t k) { return m.WQ3D.a3d(cells[k], VI); };
     auto moveToInactive = [&](std::span<const float> r) {
