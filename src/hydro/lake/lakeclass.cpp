@@ -156,7 +156,7 @@ void NewLake(basinclass::RunServices& run, Lake& thisLake) {
     run.wq.run.driverSimFileId = trsimio::GETSIMFILEID_OK(run.sim);
     wqdatastruct::InstantiateWQDataStore(run.wqStore, run.wq, setup, run.consts, trsetupdata::StartDate(setup),
                                          thisLake.numOfLakeBasins, thisLake.maxTotNumOfLayers, minThick,
-                                         trsetupdata::WordSymbolsV(setup));
+                                         trsetupdata::WordSymbolsV(setup), thisLake.wqCalls.start);
     log << " NewLake:  WQ data structure instantiated from TOVRAL.\n"
         << "    Ir_PELUNA = " << Sci14(thisLake.Ir_PELUNA) << '\n';
     EstablishVectorsForWQ(thisLake, pseudoconsts::DOBBLMIXING(run.consts), thisLake.maxTotNumOfLayers);

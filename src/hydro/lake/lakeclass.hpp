@@ -17,6 +17,7 @@
 
 #include "hydro/lake/basinclass.hpp"
 #include "hydro/setup/trtypes.hpp"
+#include "hydro/setup/wqdatastruct.hpp"
 #include "wq/core/peluna_main.hpp"
 
 namespace lakeclass {
@@ -31,12 +32,13 @@ struct WQVals {
   std::vector<float> Winds_V;     // [m s-1], one per layer-list slot
 };
 
-// The water-quality operations the lake calls once the model is configured
-// and initialised: the re-initialisation on the lake's initial layers (with
+// The water-quality operations the lake calls: the model's configuration
+// and initialisation over the lake's grid, the re-initialisation on the lake's initial layers (with
 // the nominal row depths [m]) and the step (step number, wind-sensor height
 // [m], the PAR extinction of every cell out, the bottom stresses and a
 // vector of zero stresses in). The lake's tests stand in for the model here.
 struct WQCalls {
+  wqdatastruct::WQModelStart start;
   std::function<void(peluna::Model&, std::span<const float>)> reinitialise;
   std::function<void(peluna::Model&, int, float, std::span<float>, std::span<const float>, std::span<const float>)>
       step;

@@ -31,6 +31,7 @@ peluna_physical::LakeLayerValues Layers(const peluna_main::XZArray& a) {
 
 WQCalls ModelWQCalls() {
   return WQCalls{
+      wqdatastruct::StartWQModel,
       [](peluna::Model& m, std::span<const float> depths) { peluna_initial::REINITIALISEPELUNA(m, depths); },
       [](peluna::Model& m, int step, float sensorHeight, std::span<float> par, std::span<const float> stress,
          std::span<const float> zeroStress) { peluna_main::WQ_do(m, step, sensorHeight, par, stress, zeroStress); }};
