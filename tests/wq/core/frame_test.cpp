@@ -155,7 +155,9 @@ struct LakeRun {
     for (int p = 0; p < m.grid.sgrids; ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
     return mass;
   }
-  int Rows(const std::string& series) const {
+  int Rows(const std::string& series) {
+    auto& units = m.frame->units;
+    units.Flush(units.Id(series));
     std::ifstream in(dir.path() / series);
     int rows = 0;
     for (std::string line; std::getline(in, line);) rows += line.empty() ? 0 : 1;
@@ -181,4 +183,21 @@ TEST(Frame, TracerAndSolidsInitialiseOnTheLake) {
   EXPECT_TRUE(std::filesystem::exists(run.dir.path() / "peluna_confg.out"));
   EXPECT_TRUE(std::filesystem::exists(run.dir.path() / "peluna_param.out"));
   EXPECT_EQ(m.debug.currentStep, 0);
+}
+
+// DT 900 s and series every 60 minutes: a row every fourth step, so a run of
+// n steps adds floor(n / 4) rows to every series; the tracer, neither
+// settling nor decaying, keeps its mass in the closed lake.
+TEST(Frame, StepsWriteARowEveryIntervalAndKeepTheTracer) {
+  LakeRun run(RunConfig{}, {}, 900.0f);
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  EXPECT_EQ(run.m.run.tsInterval, 4);
+  const int col = run.m.cols.colCOL;
+  const double tracer = run.WaterMass(col);
+  const int header = run.Rows("Files/AllVariables.WC");
+  const auto out = run.Steps(1, 10);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  EXPECT_EQ(run.Rows("Files/AllVariables.WC"), header + 10 / 4);
+  EXPECT_NEAR(run.WaterMass(col), tracer, 1.0e-5 * tracer);
+  EXPECT_EQ(run.m.debug.currentStep, 0);
 }
