@@ -55,7 +55,7 @@ std::string ConfigText(const RunConfig& s) {
 }
 
 std::string InitText(const RunConfig& s) {
-  std::string t = "3D DATA\nCOL\nCO_I\n5.0\n0.0\nSSOL1\nCO_I\n2.0\n0.5\nSSOL2\nCO_I\n1.0\n0.3\n";
+  std::string t = "3D DATA\nCOL\nCO_I\n5.0\n0.0\nSSOL1\nCO_I\n2.0\n0.001\nSSOL2\nCO_I\n1.0\n0.0005\n";
   if (s.phyto) {
     t += "DO\nCO_I\n10.5\n10.5\nPO4\nCO_I\n0.010\n0.0\nNH4\nCO_I\n0.020\n0.0\nNO3\nCO_I\n0.30\n0.0\n";
     t += "NODUL\nCO_I\n0.5\n0.0\n";
@@ -200,4 +200,27 @@ TEST(Frame, StepsWriteARowEveryIntervalAndKeepTheTracer) {
   EXPECT_EQ(run.Rows("Files/AllVariables.WC"), header + 10 / 4);
   EXPECT_NEAR(run.WaterMass(col), tracer, 1.0e-5 * tracer);
   EXPECT_EQ(run.m.debug.currentStep, 0);
+}
+
+// With settling the solids leave the water for the settled store: what the
+// water loses, the store gains.
+TEST(Frame, SettlingMovesSolidsIntoTheStoreWithoutLoss) {
+  RunConfig config;
+  config.settling = true;
+  LakeRun run(config);
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  std::vector<double> water, settled;
+  for (const int col : run.m.cols.colSSOL) {
+    water.push_back(run.WaterMass(col));
+    settled.push_back(run.SettledMass(col));
+  }
+  const auto out = run.Steps(1, 24);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  for (std::size_t g = 0; g < water.size(); ++g) {
+    const int col = run.m.cols.colSSOL[g];
+    const double lost = water[g] - run.WaterMass(col), gained = run.SettledMass(col) - settled[g];
+    EXPECT_GT(lost, 0.01 * water[g]) << "group " << g + 1;
+    // The store is single precision: its rounding bounds the agreement.
+    EXPECT_NEAR(gained, lost, 1.0e-5 * water[g] + 1.0e-6 * settled[g]) << "group " << g + 1;
+  }
 }
