@@ -13,6 +13,8 @@
 #include "common/zltlib_info.hpp"
 #include "common/zltmethods.hpp"
 #include "wq/core/peluna_info.hpp"
+#include "wq/core/peluna_main_frame.hpp"
+#include "wq/output/peluna_timeseries.hpp"
 
 namespace tovral {
 
@@ -211,6 +213,7 @@ void CREATETHELAKEDATASTRUCTURE(Program& p) {
   log << kBanner << "[2] ============== START: BUILD THE LAKE DATA STRUCTURE  ==============\n\n"
       << " Tovral:  New (lake)\n";
   auto run = p.Services();
+  p.wq.reports.dir = p.dir;  // the water-quality reports and time series go beside the run log
   lakeclass::NewLake(run, p.thisLake);
   log << kBanner << "    ============== END: BUILD THE LAKE DATA STRUCTURE  ==============\n\n"
       << kBanner << "[3] ============== START: INITIALISATION FOR FORCING DATA ==============\n\n";
@@ -252,8 +255,10 @@ void FINISHUP() {
 }
 
 void CLOSEFILES(Program& p) {
-  // Water quality is never coupled in this build, so there are no
-  // water-quality time series to close.
+  // The water-quality time series exist once the model has been initialised.
+  if (trsetupdata::DoWQcalcns(p.setup) && p.wq.frame) {
+    peluna_fileio::CLOSE_TS_FILES(p.wq, p.wq.frame->units, p.wq.frame->ts);
+  }
   std::string failure;
   const bool kept = PutResultsInPlace(p, failure);
   p.morphFile.close();
