@@ -299,6 +299,29 @@ std::string LastLine(const std::string& text) {
   return lines.empty() ? std::string() : lines.back();
 }
 
+// The heap allocations of the clock's day report: the clock module builds
+// its lines as strings; everything else in a model day allocates nothing.
+long ClockReportAllocations(const timemodule::Clock& clock) {
+  std::ofstream discard("/dev/null");  // a file stream, as the run log is
+  zlt::RunLogScope scope(discard);
+  timemodule::Clock dayStart = clock;
+  timemodule::INITTIMEFORSTARTOFNEWDAY(dayStart);
+  newCount = 0;
+  countNew = true;
+  timemodule::OutputTimeVariables(dayStart);
+  countNew = false;
+  return newCount;
+}
+
+// The heap allocations of model day `day` of the run.
+long DayAllocations(tovral::Program& p, int day) {
+  newCount = 0;
+  countNew = true;
+  tovral::DOONEDAYSSIMULATION(p, day);
+  countNew = false;
+  return newCount;
+}
+
 }  // namespace
 
 TEST_F(TovralRun, FourDaysConserveWater) {
@@ -639,24 +662,8 @@ TEST_F(TovralRun, AModelDayAllocatesNothing) {
       timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
                                                trsetupdata::SimTimeStep(p.setup));
       tovral::DOONEDAYSSIMULATION(p, 1);
-      // The day's clock report belongs to the clock module, which builds its
-      // lines as strings; everything else in the day allocates nothing.
-      {
-        std::ofstream discard("/dev/null");  // a file stream, as the run log is
-        zlt::RunLogScope scope(discard);
-        timemodule::Clock dayStart = p.clock;
-        timemodule::INITTIMEFORSTARTOFNEWDAY(dayStart);
-        newCount = 0;
-        countNew = true;
-        timemodule::OutputTimeVariables(dayStart);
-        countNew = false;
-        clockReportAllocations = newCount;
-      }
-      newCount = 0;
-      countNew = true;
-      tovral::DOONEDAYSSIMULATION(p, 2);
-      countNew = false;
-      dayAllocations = newCount;
+      clockReportAllocations = ClockReportAllocations(p.clock);
+      dayAllocations = DayAllocations(p, 2);
       tovral::DOONEDAYSSIMULATION(p, 3);
       tovral::DOONEDAYSSIMULATION(p, 4);
       tovral::FINISHUP();
@@ -789,23 +796,9 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
     timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
                                              trsetupdata::SimTimeStep(p.setup));
     tovral::DOONEDAYSSIMULATION(p, 1);
-    {
-      std::ofstream discard("/dev/null");
-      zlt::RunLogScope scope(discard);
-      timemodule::Clock dayStart = p.clock;
-      timemodule::INITTIMEFORSTARTOFNEWDAY(dayStart);
-      newCount = 0;
-      countNew = true;
-      timemodule::OutputTimeVariables(dayStart);
-      countNew = false;
-      clockReportAllocations = newCount;
-    }
+    clockReportAllocations = ClockReportAllocations(p.clock);
     before = TracerInLake(p.thisLake);
-    newCount = 0;
-    countNew = true;
-    tovral::DOONEDAYSSIMULATION(p, 2);
-    countNew = false;
-    dayAllocations = newCount;
+    dayAllocations = DayAllocations(p, 2);
     after = TracerInLake(p.thisLake);
     inflowed = 201312.0 * kInflowTracer;  // the second day's inflow [m3] (inflow.txt)
     for (const auto& out : p.thisLake.Basins.front().OutflowAliquot) {
