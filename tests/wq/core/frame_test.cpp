@@ -58,7 +58,10 @@ std::string InitText(const RunConfig& s) {
   std::string t = "3D DATA\nCOL\nCO_I\n5.0\n0.0\nSSOL1\nCO_I\n2.0\n0.001\nSSOL2\nCO_I\n1.0\n0.0005\n";
   if (s.phyto) {
     t += "DO\nCO_I\n10.5\n10.5\nPO4\nCO_I\n0.010\n0.0\nNH4\nCO_I\n0.020\n0.0\nNO3\nCO_I\n0.30\n0.0\n";
-    t += "NODUL\nCO_I\n0.5\n0.0\n";
+    t += "CYANO\nCO_I\n0.5\n0.0\nDN_CYA\nCO_I\n510.0\n0.0\n";
+    for (const char* organic : {"DOCL", "POCL", "DONL", "PONL", "DOPL", "POPL", "PIP", "PIN"}) {
+      t += std::string(organic) + "\nCO_I\n0.05\n0.0\n";
+    }
   }
   return t + "EOF\n";
 }
@@ -223,4 +226,59 @@ TEST(Frame, SettlingMovesSolidsIntoTheStoreWithoutLoss) {
     // The store is single precision: its rounding bounds the agreement.
     EXPECT_NEAR(gained, lost, 1.0e-5 * water[g] + 1.0e-6 * settled[g]) << "group " << g + 1;
   }
+}
+
+namespace {
+
+// The lake-wide amounts (value x layer volume) of every derived output,
+// evaluated twice as the lake does before it writes profiles: the second
+// evaluation must give the first's values.
+std::vector<double> DerivedMasses(LakeRun& run) {
+  std::vector<double> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    peluna_derived::CALCDERIVEDVALUES(run.m);
+    const auto& g = run.m.grid;
+    std::vector<double> mass(static_cast<std::size_t>(run.m.derived.ntot), 0.0);
+    for (int k = 1; k <= run.m.derived.ntot; ++k) {
+      for (int c = 0; c < g.ngrids; ++c) {
+        mass[static_cast<std::size_t>(k - 1)] += static_cast<double>(run.m.WQ3D.tot(c, run.m.cols.na3d + k)) *
+                                                 g.DWQ.DZ[static_cast<std::size_t>(c)] *
+                                                 g.DWQ.AREA[static_cast<std::size_t>(c)];
+      }
+    }
+    if (pass == 0) first = mass;
+    EXPECT_EQ(mass, first);
+  }
+  return first;
+}
+
+}  // namespace
+
+// A closed lake with one phytoplankton group and the nutrients, no settling
+// and no sediment release: phosphorus moves between the algae and the water
+// but its total stays; nitrogen leaves only by denitrification, whose
+// accumulated output at each of two output times covers the interval since
+// the one before.
+TEST(Frame, PhytoplanktonAndNutrientsKeepTotalPhosphorusAndNitrogen) {
+  RunConfig config;
+  config.phyto = true;
+  LakeRun run(config, {"TP", "TN", "DENIT"});
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  const auto start = DerivedMasses(run);
+  const double P = start[0], N = start[1];
+  ASSERT_GT(P, 0.0);
+  const double algae = run.WaterMass(run.m.cols.colPhyto[0]);
+  auto out = run.Steps(1, 24);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  const auto middle = DerivedMasses(run);
+  out = run.Steps(25, 48);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  const auto end = DerivedMasses(run);
+  EXPECT_NE(run.WaterMass(run.m.cols.colPhyto[0]), algae);
+  EXPECT_NEAR(middle[0], P, 1.0e-5 * P);
+  EXPECT_NEAR(end[0], P, 1.0e-5 * P);
+  EXPECT_GT(middle[2], 0.0);
+  EXPECT_GT(end[2], 0.0);
+  EXPECT_NEAR(middle[1] + middle[2], N, 1.0e-5 * N);
+  EXPECT_NEAR(end[1] + middle[2] + end[2], N, 1.0e-5 * N);
 }
