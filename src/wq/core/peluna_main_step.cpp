@@ -219,7 +219,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   f.printStep = IsTimeSeriesStep(step, m.run.tsInterval);
   peluna_misc::SIMTIME(m, step, f.printStep);
   m.debug.currentStep = step;
-  if (m.debug.file) peluna_fileio::WRITESTARTOFDEBUG(m, f.gridView, f.physics, step);
+  if (m.config.debug) peluna_fileio::WRITESTARTOFDEBUG(m, f.gridView, f.physics, step);
 
   f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.debug);
   f.v2d = peluna_utilities::PROCESS_POINTS(f.v2dWork, g.vec, g, m.debug);
@@ -270,7 +270,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
     DomainMeans(m);
     std::copy(f.domainMeans.begin(), f.domainMeans.end(), m.cols.tsTransportWeighted.begin());
   }
-  if (m.debug.file) peluna_fileio::WRITEENDOFDEBUG(m, f.gridView, f.physics);
+  if (m.config.debug) peluna_fileio::WRITEENDOFDEBUG(m, f.gridView, f.physics);
   if (Progress(m) && m.hw.settf) zlt::Out() << "   PELUNA OK\n";
   m.debug.currentStep = 0;
 }

@@ -34,6 +34,7 @@ struct RunConfig {
   bool settling = false;
   bool phyto = false;
   bool itsf = false;
+  bool debug = false;
   float DTtim = 60.0f;  // minutes
 };
 
@@ -42,7 +43,7 @@ std::string ConfigText(const RunConfig& s) {
   const char* no = "F";
   std::string t;
   t += "Water quality of a synthetic lake\n1.0 ! version\n!---- io\nfiles and output\n";
-  t += "pelunaConst.txt\npelunaGeochem.txt\npelunaSediment.txt\npelunaInit.txt\nNULL\nNULL\nF\nF\n";
+  t += "pelunaConst.txt\npelunaGeochem.txt\npelunaSediment.txt\npelunaInit.txt\nNULL\nNULL\nF\n" + std::string(s.debug ? yes : no) + "\n";
   t += "60.0\n" + std::to_string(s.DTtim) + "\n1 1 1.0\n" + (s.itsf ? yes : no) + "\n";
   t += "!---- bio\ngroups of organisms\n-- phytoplankton --\n";
   t += s.phyto ? "1\n2\n" : "0\n\n";
@@ -134,8 +135,11 @@ struct LakeRun {
     peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
   }
 
+  std::vector<float> ext;  // the PAR extinction the last step returned
+
   testsupport::Outcome Steps(int first, int last) {
-    std::vector<float> ext(static_cast<std::size_t>(zn), 0.0f), stress(static_cast<std::size_t>(zn), 0.0f);
+    ext.assign(static_cast<std::size_t>(zn), 0.0f);
+    std::vector<float> stress(static_cast<std::size_t>(zn), 0.0f);
     return Capture([&] {
       for (int step = first; step <= last; ++step) {
         Pack();
@@ -191,18 +195,44 @@ TEST(Frame, TracerAndSolidsInitialiseOnTheLake) {
 // DT 900 s and series every 60 minutes: a row every fourth step, so a run of
 // n steps adds floor(n / 4) rows to every series; the tracer, neither
 // settling nor decaying, keeps its mass in the closed lake.
+// The lake's absorption coefficients come back as the PAR extinction of
+// every cell.
 TEST(Frame, StepsWriteARowEveryIntervalAndKeepTheTracer) {
-  LakeRun run(RunConfig{}, {}, 900.0f);
+  RunConfig config;
+  config.itsf = true;
+  LakeRun run(config, {}, 900.0f);
   ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
   EXPECT_EQ(run.m.run.tsInterval, 4);
   const int col = run.m.cols.colCOL;
   const double tracer = run.WaterMass(col);
-  const int header = run.Rows("Files/AllVariables.WC");
+  const int header = run.Rows("Files/AllVariables.WC"), integrated = run.Rows("Files/AllVariables.ITS");
   const auto out = run.Steps(1, 10);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   EXPECT_EQ(run.Rows("Files/AllVariables.WC"), header + 10 / 4);
+  EXPECT_EQ(run.Rows("Files/AllVariables.ITS"), integrated + 10 / 4);
   EXPECT_NEAR(run.WaterMass(col), tracer, 1.0e-5 * tracer);
   EXPECT_EQ(run.m.debug.currentStep, 0);
+  for (int c = 0; c < run.zn; ++c) {
+    EXPECT_GT(run.ext[static_cast<std::size_t>(c)], 0.0f);
+    EXPECT_FLOAT_EQ(run.ext[static_cast<std::size_t>(c)], run.m.WQ3D.a3d(c, run.m.cols.colEXTC));
+  }
+}
+
+// A time-series interval of 0 minutes means no time series; the debug
+// switch frames every step with its tables.
+TEST(Frame, NoIntervalWritesNoSeriesAndDebuggingWritesTheTables) {
+  RunConfig config;
+  config.DTtim = 0.0f;
+  config.debug = true;
+  LakeRun run(config);
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  EXPECT_EQ(run.m.run.tsInterval, 0);
+  const int header = run.Rows("Files/AllVariables.WC");
+  const auto out = run.Steps(1, 3);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  EXPECT_EQ(run.Rows("Files/AllVariables.WC"), header);
+  EXPECT_TRUE(std::filesystem::exists(run.dir.path() / "peluna_debug.out"));
+  EXPECT_GT(std::filesystem::file_size(run.dir.path() / "peluna_debug.out"), 0u);
 }
 
 // With settling the solids leave the water for the settled store: what the
