@@ -99,8 +99,10 @@ void TimeSeries(peluna::Model& m) {
   if (c.itsf) peluna_fileio::PRINTITS(m, se, f.vec, f.v2d, f.units, f.ts);
   peluna_misc::PRINTHYDRODYNAMIXTS(m, m.tracers, f.cell, f.vec, f.v2d, m.grid.ts.ts3D, m.grid.ts.ts2D,
                                    m.grid.ts.ks, f.surfaceShortwave, f.hydroFiles);
+  // The sediment series describe the last sediment point (under the lake the
+  // deepest cell of the last layer list).
   if (m.sediment.nSedZones > 0) {
-    peluna_sediment::OUTPUTSEDIMENTTSFILES(m, f.units, m.grid.ts.ts2D, m.tracers.modelTime);
+    peluna_sediment::OUTPUTSEDIMENTTSFILES(m, f.units, m.grid.sgrids - 1, m.tracers.modelTime);
   }
 }
 
@@ -273,6 +275,13 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   if (m.config.debug) peluna_fileio::WRITEENDOFDEBUG(m, f.gridView, f.physics);
   if (Progress(m) && m.hw.settf) zlt::Out() << "   PELUNA OK\n";
   m.debug.currentStep = 0;
+}
+
+void CLOSE_TS_FILES(peluna::Model& m) {
+  if (!m.frame) return;
+  Frame& f = *m.frame;
+  peluna_fileio::CLOSE_TS_FILES(m, f.units, f.ts);
+  f.units.CloseAll();
 }
 
 }  // namespace peluna_main

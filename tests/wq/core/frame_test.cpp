@@ -206,10 +206,17 @@ TEST(Frame, StepsWriteARowEveryIntervalAndKeepTheTracer) {
   const int col = run.m.cols.colCOL;
   const double tracer = run.WaterMass(col);
   const int header = run.Rows("Files/AllVariables.WC"), integrated = run.Rows("Files/AllVariables.ITS");
+  std::vector<std::pair<std::string, int>> sediment;
+  for (const auto& e : std::filesystem::directory_iterator(run.dir.path() / "Files/Sediment")) {
+    const std::string name = "Files/Sediment/" + e.path().filename().string();
+    sediment.emplace_back(name, run.Rows(name));
+  }
+  ASSERT_FALSE(sediment.empty());
   const auto out = run.Steps(1, 10);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   EXPECT_EQ(run.Rows("Files/AllVariables.WC"), header + 10 / 4);
   EXPECT_EQ(run.Rows("Files/AllVariables.ITS"), integrated + 10 / 4);
+  for (const auto& [name, rows] : sediment) EXPECT_EQ(run.Rows(name), rows + 10 / 4) << name;
   EXPECT_NEAR(run.WaterMass(col), tracer, 1.0e-5 * tracer);
   EXPECT_EQ(run.m.debug.currentStep, 0);
   for (int c = 0; c < run.zn; ++c) {
