@@ -8,9 +8,11 @@
 // by the bed area, and the lake's bed walk moves amounts), so the step does
 // not convert it to amounts and back.
 #include <algorithm>
+#include <string>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
+#include "common/stop.hpp"
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
@@ -60,6 +62,11 @@ void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<co
   for (std::size_t i = 0; i < np; ++i) bottom[i] = g.SED2BOT[At(f.v2d[i])];
   const std::span<float> S(f.stress.data(), np);
   if (!stress1.empty() && !stress2.empty()) {
+    const auto n = static_cast<std::size_t>(std::max(g.ngrids, 0));
+    if (stress1.size() < n || stress2.size() < n) {
+      zlt::Stop("WQ_do:  the bottom stresses hold " + std::to_string(std::min(stress1.size(), stress2.size())) +
+                " values for " + std::to_string(n) + " cells");
+    }
     // The lake passes its first component from the bottom row up.
     const bool reversed = m.run.DriverID == peluna::kDriverTOVRAL;
     for (std::size_t i = 0; i < np; ++i) {

@@ -319,3 +319,14 @@ TEST(Frame, PhytoplanktonAndNutrientsKeepTotalPhosphorusAndNitrogen) {
   EXPECT_NEAR(middle[1] + middle[2], N, 1.0e-5 * N);
   EXPECT_NEAR(end[1] + middle[2] + end[2], N, 1.0e-5 * N);
 }
+
+// Bottom stresses shorter than the cells are refused with a message, not read
+// past their end.
+TEST(Frame, ShortBottomStressesAreRefused) {
+  LakeRun run(RunConfig{});
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  std::vector<float> ext(static_cast<std::size_t>(run.zn)), stress(2, 0.0f);
+  const auto out = Capture([&] { pm::WQ_do(run.m, 1, 10.0f, ext, stress, stress); });
+  EXPECT_TRUE(out.stopped);
+  EXPECT_EQ(out.stopMessage, "WQ_do:  the bottom stresses hold 2 values for 6 cells");
+}
