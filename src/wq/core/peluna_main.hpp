@@ -95,4 +95,9 @@ void UPDATEWQWITHWQ3F(peluna::Model& model, std::span<const int> vec);
 // frame's domainMeans.
 void DomainMeans(peluna::Model& model);
 
+// The end of a run: closes the time series that the run's end closes first,
+// then flushes and closes every other output file of the model. Nothing
+// when the model was never initialised.
+void CLOSE_TS_FILES(peluna::Model& model);
+
 }  // namespace peluna_main

@@ -8,9 +8,11 @@
 // by the bed area, and the lake's bed walk moves amounts), so the step does
 // not convert it to amounts and back.
 #include <algorithm>
+#include <string>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
+#include "common/stop.hpp"
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
@@ -60,6 +62,11 @@ void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<co
   for (std::size_t i = 0; i < np; ++i) bottom[i] = g.SED2BOT[At(f.v2d[i])];
   const std::span<float> S(f.stress.data(), np);
   if (!stress1.empty() && !stress2.empty()) {
+    const auto n = static_cast<std::size_t>(std::max(g.ngrids, 0));
+    if (stress1.size() < n || stress2.size() < n) {
+      zlt::Stop("WQ_do:  the bottom stresses hold " + std::to_string(std::min(stress1.size(), stress2.size())) +
+                " values for " + std::to_string(n) + " cells");
+    }
     // The lake passes its first component from the bottom row up.
     const bool reversed = m.run.DriverID == peluna::kDriverTOVRAL;
     for (std::size_t i = 0; i < np; ++i) {
@@ -99,8 +106,10 @@ void TimeSeries(peluna::Model& m) {
   if (c.itsf) peluna_fileio::PRINTITS(m, se, f.vec, f.v2d, f.units, f.ts);
   peluna_misc::PRINTHYDRODYNAMIXTS(m, m.tracers, f.cell, f.vec, f.v2d, m.grid.ts.ts3D, m.grid.ts.ts2D,
                                    m.grid.ts.ks, f.surfaceShortwave, f.hydroFiles);
+  // The sediment series describe the last sediment point (under the lake the
+  // deepest cell of the last layer list).
   if (m.sediment.nSedZones > 0) {
-    peluna_sediment::OUTPUTSEDIMENTTSFILES(m, f.units, m.grid.ts.ts2D, m.tracers.modelTime);
+    peluna_sediment::OUTPUTSEDIMENTTSFILES(m, f.units, m.grid.sgrids - 1, m.tracers.modelTime);
   }
 }
 
@@ -219,7 +228,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   f.printStep = IsTimeSeriesStep(step, m.run.tsInterval);
   peluna_misc::SIMTIME(m, step, f.printStep);
   m.debug.currentStep = step;
-  if (m.debug.file) peluna_fileio::WRITESTARTOFDEBUG(m, f.gridView, f.physics, step);
+  if (m.config.debug) peluna_fileio::WRITESTARTOFDEBUG(m, f.gridView, f.physics, step);
 
   f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.debug);
   f.v2d = peluna_utilities::PROCESS_POINTS(f.v2dWork, g.vec, g, m.debug);
@@ -270,9 +279,16 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
     DomainMeans(m);
     std::copy(f.domainMeans.begin(), f.domainMeans.end(), m.cols.tsTransportWeighted.begin());
   }
-  if (m.debug.file) peluna_fileio::WRITEENDOFDEBUG(m, f.gridView, f.physics);
+  if (m.config.debug) peluna_fileio::WRITEENDOFDEBUG(m, f.gridView, f.physics);
   if (Progress(m) && m.hw.settf) zlt::Out() << "   PELUNA OK\n";
   m.debug.currentStep = 0;
+}
+
+void CLOSE_TS_FILES(peluna::Model& m) {
+  if (!m.frame) return;
+  Frame& f = *m.frame;
+  peluna_fileio::CLOSE_TS_FILES(m, f.units, f.ts);
+  f.units.CloseAll();
 }
 
 }  // namespace peluna_main

@@ -34,6 +34,7 @@ struct RunConfig {
   bool settling = false;
   bool phyto = false;
   bool itsf = false;
+  bool debug = false;
   float DTtim = 60.0f;  // minutes
 };
 
@@ -42,7 +43,7 @@ std::string ConfigText(const RunConfig& s) {
   const char* no = "F";
   std::string t;
   t += "Water quality of a synthetic lake\n1.0 ! version\n!---- io\nfiles and output\n";
-  t += "pelunaConst.txt\npelunaGeochem.txt\npelunaSediment.txt\npelunaInit.txt\nNULL\nNULL\nF\nF\n";
+  t += "pelunaConst.txt\npelunaGeochem.txt\npelunaSediment.txt\npelunaInit.txt\nNULL\nNULL\nF\n" + std::string(s.debug ? yes : no) + "\n";
   t += "60.0\n" + std::to_string(s.DTtim) + "\n1 1 1.0\n" + (s.itsf ? yes : no) + "\n";
   t += "!---- bio\ngroups of organisms\n-- phytoplankton --\n";
   t += s.phyto ? "1\n2\n" : "0\n\n";
@@ -58,7 +59,10 @@ std::string InitText(const RunConfig& s) {
   std::string t = "3D DATA\nCOL\nCO_I\n5.0\n0.0\nSSOL1\nCO_I\n2.0\n0.001\nSSOL2\nCO_I\n1.0\n0.0005\n";
   if (s.phyto) {
     t += "DO\nCO_I\n10.5\n10.5\nPO4\nCO_I\n0.010\n0.0\nNH4\nCO_I\n0.020\n0.0\nNO3\nCO_I\n0.30\n0.0\n";
-    t += "NODUL\nCO_I\n0.5\n0.0\n";
+    t += "CYANO\nCO_I\n0.5\n0.0\nDN_CYA\nCO_I\n510.0\n0.0\n";
+    for (const char* organic : {"DOCL", "POCL", "DONL", "PONL", "DOPL", "POPL", "PIP", "PIN"}) {
+      t += std::string(organic) + "\nCO_I\n0.05\n0.0\n";
+    }
   }
   return t + "EOF\n";
 }
@@ -131,8 +135,11 @@ struct LakeRun {
     peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
   }
 
+  std::vector<float> ext;  // the PAR extinction the last step returned
+
   testsupport::Outcome Steps(int first, int last) {
-    std::vector<float> ext(static_cast<std::size_t>(zn), 0.0f), stress(static_cast<std::size_t>(zn), 0.0f);
+    ext.assign(static_cast<std::size_t>(zn), 0.0f);
+    std::vector<float> stress(static_cast<std::size_t>(zn), 0.0f);
     return Capture([&] {
       for (int step = first; step <= last; ++step) {
         Pack();
@@ -188,18 +195,51 @@ TEST(Frame, TracerAndSolidsInitialiseOnTheLake) {
 // DT 900 s and series every 60 minutes: a row every fourth step, so a run of
 // n steps adds floor(n / 4) rows to every series; the tracer, neither
 // settling nor decaying, keeps its mass in the closed lake.
+// The lake's absorption coefficients come back as the PAR extinction of
+// every cell.
 TEST(Frame, StepsWriteARowEveryIntervalAndKeepTheTracer) {
-  LakeRun run(RunConfig{}, {}, 900.0f);
+  RunConfig config;
+  config.itsf = true;
+  LakeRun run(config, {}, 900.0f);
   ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
   EXPECT_EQ(run.m.run.tsInterval, 4);
   const int col = run.m.cols.colCOL;
   const double tracer = run.WaterMass(col);
-  const int header = run.Rows("Files/AllVariables.WC");
+  const int header = run.Rows("Files/AllVariables.WC"), integrated = run.Rows("Files/AllVariables.ITS");
+  std::vector<std::pair<std::string, int>> sediment;
+  for (const auto& e : std::filesystem::directory_iterator(run.dir.path() / "Files/Sediment")) {
+    const std::string name = "Files/Sediment/" + e.path().filename().string();
+    sediment.emplace_back(name, run.Rows(name));
+  }
+  ASSERT_FALSE(sediment.empty());
   const auto out = run.Steps(1, 10);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   EXPECT_EQ(run.Rows("Files/AllVariables.WC"), header + 10 / 4);
+  EXPECT_EQ(run.Rows("Files/AllVariables.ITS"), integrated + 10 / 4);
+  for (const auto& [name, rows] : sediment) EXPECT_EQ(run.Rows(name), rows + 10 / 4) << name;
   EXPECT_NEAR(run.WaterMass(col), tracer, 1.0e-5 * tracer);
   EXPECT_EQ(run.m.debug.currentStep, 0);
+  for (int c = 0; c < run.zn; ++c) {
+    EXPECT_GT(run.ext[static_cast<std::size_t>(c)], 0.0f);
+    EXPECT_FLOAT_EQ(run.ext[static_cast<std::size_t>(c)], run.m.WQ3D.a3d(c, run.m.cols.colEXTC));
+  }
+}
+
+// A time-series interval of 0 minutes means no time series; the debug
+// switch frames every step with its tables.
+TEST(Frame, NoIntervalWritesNoSeriesAndDebuggingWritesTheTables) {
+  RunConfig config;
+  config.DTtim = 0.0f;
+  config.debug = true;
+  LakeRun run(config);
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  EXPECT_EQ(run.m.run.tsInterval, 0);
+  const int header = run.Rows("Files/AllVariables.WC");
+  const auto out = run.Steps(1, 3);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  EXPECT_EQ(run.Rows("Files/AllVariables.WC"), header);
+  EXPECT_TRUE(std::filesystem::exists(run.dir.path() / "peluna_debug.out"));
+  EXPECT_GT(std::filesystem::file_size(run.dir.path() / "peluna_debug.out"), 0u);
 }
 
 // With settling the solids leave the water for the settled store: what the
@@ -223,4 +263,70 @@ TEST(Frame, SettlingMovesSolidsIntoTheStoreWithoutLoss) {
     // The store is single precision: its rounding bounds the agreement.
     EXPECT_NEAR(gained, lost, 1.0e-5 * water[g] + 1.0e-6 * settled[g]) << "group " << g + 1;
   }
+}
+
+namespace {
+
+// The lake-wide amounts (value x layer volume) of every derived output,
+// evaluated twice as the lake does before it writes profiles: the second
+// evaluation must give the first's values.
+std::vector<double> DerivedMasses(LakeRun& run) {
+  std::vector<double> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    peluna_derived::CALCDERIVEDVALUES(run.m);
+    const auto& g = run.m.grid;
+    std::vector<double> mass(static_cast<std::size_t>(run.m.derived.ntot), 0.0);
+    for (int k = 1; k <= run.m.derived.ntot; ++k) {
+      for (int c = 0; c < g.ngrids; ++c) {
+        mass[static_cast<std::size_t>(k - 1)] += static_cast<double>(run.m.WQ3D.tot(c, run.m.cols.na3d + k)) *
+                                                 g.DWQ.DZ[static_cast<std::size_t>(c)] *
+                                                 g.DWQ.AREA[static_cast<std::size_t>(c)];
+      }
+    }
+    if (pass == 0) first = mass;
+    EXPECT_EQ(mass, first);
+  }
+  return first;
+}
+
+}  // namespace
+
+// A closed lake with one phytoplankton group and the nutrients, no settling
+// and no sediment release: phosphorus moves between the algae and the water
+// but its total stays; nitrogen leaves only by denitrification, whose
+// accumulated output at each of two output times covers the interval since
+// the one before.
+TEST(Frame, PhytoplanktonAndNutrientsKeepTotalPhosphorusAndNitrogen) {
+  RunConfig config;
+  config.phyto = true;
+  LakeRun run(config, {"TP", "TN", "DENIT"});
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  const auto start = DerivedMasses(run);
+  const double P = start[0], N = start[1];
+  ASSERT_GT(P, 0.0);
+  const double algae = run.WaterMass(run.m.cols.colPhyto[0]);
+  auto out = run.Steps(1, 24);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  const auto middle = DerivedMasses(run);
+  out = run.Steps(25, 48);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  const auto end = DerivedMasses(run);
+  EXPECT_NE(run.WaterMass(run.m.cols.colPhyto[0]), algae);
+  EXPECT_NEAR(middle[0], P, 1.0e-5 * P);
+  EXPECT_NEAR(end[0], P, 1.0e-5 * P);
+  EXPECT_GT(middle[2], 0.0);
+  EXPECT_GT(end[2], 0.0);
+  EXPECT_NEAR(middle[1] + middle[2], N, 1.0e-5 * N);
+  EXPECT_NEAR(end[1] + middle[2] + end[2], N, 1.0e-5 * N);
+}
+
+// Bottom stresses shorter than the cells are refused with a message, not read
+// past their end.
+TEST(Frame, ShortBottomStressesAreRefused) {
+  LakeRun run(RunConfig{});
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  std::vector<float> ext(static_cast<std::size_t>(run.zn)), stress(2, 0.0f);
+  const auto out = Capture([&] { pm::WQ_do(run.m, 1, 10.0f, ext, stress, stress); });
+  EXPECT_TRUE(out.stopped);
+  EXPECT_EQ(out.stopMessage, "WQ_do:  the bottom stresses hold 2 values for 6 cells");
 }
