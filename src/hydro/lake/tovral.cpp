@@ -13,8 +13,6 @@
 #include "common/zltlib_info.hpp"
 #include "common/zltmethods.hpp"
 #include "wq/core/peluna_info.hpp"
-#include "wq/core/peluna_main_frame.hpp"
-#include "wq/output/peluna_timeseries.hpp"
 
 namespace tovral {
 
@@ -255,10 +253,7 @@ void FINISHUP() {
 }
 
 void CLOSEFILES(Program& p) {
-  // The water-quality time series exist once the model has been initialised.
-  if (trsetupdata::DoWQcalcns(p.setup) && p.wq.frame) {
-    peluna_fileio::CLOSE_TS_FILES(p.wq, p.wq.frame->units, p.wq.frame->ts);
-  }
+  if (trsetupdata::DoWQcalcns(p.setup)) peluna_main::CLOSE_TS_FILES(p.wq);
   std::string failure;
   const bool kept = PutResultsInPlace(p, failure);
   p.morphFile.close();
