@@ -2,7 +2,10 @@
 # Times the lake model TOVRAL alone on two Lough Feeagh runs:
 #   2y  the example in examples/feeagh (2005-2006, 730 days);
 #   5y  2011-2015 (1826 days), inputs made by examples/feeagh/make_inputs.py
-#       into the scratch folder.
+#       into the scratch folder;
+#   2y-wq  the coupled example examples/feeagh/tracer-solids: the 2y run with
+#       water quality (a tracer and two suspended-solid groups), whose cost
+#       per simulated year is compared with the hydrodynamic 2y run.
 #
 #   bench/run.sh [BIN_DIR] [RUNS] [WORK_DIR]
 #
@@ -31,6 +34,7 @@ python=/usr/bin/python3  # Debian's, with numpy and netCDF4 (scripts/setup)
 target_ginstr=0.40   # G instructions of the two-year run
 target_ratio=2.6     # five-year run against the two-year run
 target_peak_mb=30
+target_wq_ratio=2.0  # the coupled 2y run against the hydrodynamic one
 
 fail() {
   echo "bench/run.sh: $*" >&2
@@ -72,6 +76,25 @@ prepare() {
   )
 }
 
+# prepare_wq: the coupled case, the water-quality part added by createTRsim.
+prepare_wq() {
+  local dir="$work/2y-wq" wq="$ex/tracer-solids"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  for f in profile.txt params.txt morphometry.txt met_daily.txt withdrawal.txt; do cp "$ex/$f" "$dir/"; done
+  for f in config.txt inflow.txt pelunaConfig.txt pelunaConst.txt pelunaGeochem.txt pelunaSediment.txt pelunaInit.txt; do
+    cp "$wq/$f" "$dir/"
+  done
+  (
+    cd "$dir"
+    "$bin/createTRsim" profile.txt params.txt pelunaConfig.txt TRsim.nc >createTRsim.out 2>&1 &&
+      "$bin/createTRref" morphometry.txt met_daily.txt inflow.txt withdrawal.txt TRref.nc >createTRref.out 2>&1 &&
+      "$bin/extractTRinfo" TRref.nc TRsim.nc config.txt >extractTRinfo.out 2>&1 ||
+      fail "the coupled simulation file could not be prepared in $dir (see its *.out)"
+    mv TRsim.nc prepared.nc
+  )
+}
+
 # Simulated years of a case: the configuration's number of days (line 4).
 years_of() { awk 'NR == 4 {printf "%.6f", $1 / 365.25}' "$work/$1/config.txt"; }
 days_of() { awk 'NR == 4 {print $1}' "$work/$1/config.txt"; }
@@ -82,7 +105,7 @@ run_once() {
   local dir="$work/$1" i="$2"
   cd "$dir"
   cp prepared.nc TRsim.nc
-  rm -f tr.log morphinterp.out
+  rm -rf tr.log morphinterp.out Files
   local t0 t1
   t0=$(date +%s%N)
   if ! /usr/bin/time -v -o "run$i.time" "$bin/TOVRAL" >"tovral$i.out" 2>&1; then
@@ -109,7 +132,7 @@ instructions() {
   local dir="$work/$1"
   cd "$dir"
   cp prepared.nc TRsim.nc
-  rm -f tr.log morphinterp.out
+  rm -rf tr.log morphinterp.out Files
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/TOVRAL" >callgrind.out 2>callgrind.err ||
     fail "TOVRAL failed under valgrind on $1 (see $dir/callgrind.err)"
   awk '/Collected :/ {print $NF}' callgrind.err
@@ -122,13 +145,15 @@ mkdir -p "$work/inputs-5y"
 "$python" "$ex/make_inputs.py" --start 2011-01-01 --end 2015-12-31 --out "$work/inputs-5y" >"$work/make_inputs.out" 2>&1 ||
   { cat "$work/make_inputs.out"; fail "make_inputs.py could not make the five-year inputs"; }
 prepare 5y "$work/inputs-5y"
+prepare_wq
 
 echo "TOVRAL on Lough Feeagh at $(awk 'NR == 10 {print $1}' "$work/2y/config.txt") s steps, $runs runs of each, in alternation"
 echo "programs: $bin"
-for c in 2y 5y; do rm -f "$work/$c/runs.txt"; done
+for c in 2y 5y 2y-wq; do rm -f "$work/$c/runs.txt"; done
 for ((i = 1; i <= runs; i++)); do
   run_once 2y "$i"
   run_once 5y "$i"
+  run_once 2y-wq "$i"
 done
 
 # Start-up: TOVRAL in an empty folder opens its log, finds no simulation
@@ -145,7 +170,7 @@ libs=$(ldd "$bin/TOVRAL" | grep -c '=>' || true)
 
 echo
 printf "%-12s %6s %10s %12s %10s %14s\n" "run" "days" "wall (s)" "s per year" "cpu (s)" "peak RSS (MB)"
-for c in 2y 5y; do
+for c in 2y 5y 2y-wq; do
   m=$(median "$work/$c/runs.txt")
   printf "%-12s %6s %10.4f %12.4f %10.2f %14s\n" "Feeagh $c" "$(days_of $c)" "$m" \
     "$(awk -v w="$m" -v y="$(years_of $c)" 'BEGIN {print w / y}')" "$(median "$work/$c/runs.txt" 3)" \
@@ -160,6 +185,10 @@ awk -v a="$m5" -v b="$m2" -v t="$target_ratio" -v c5="$(median "$work/5y/runs.tx
   -v c2="$(median "$work/2y/runs.txt" 3)" 'BEGIN {
   r = a / b; printf "wall time, 5y / 2y:           %6.2f   (target at most %.1f: %s; cpu time %.2f)\n", r, t,
                     (r <= t) ? "met" : "MISSED", (c2 > 0) ? c5 / c2 : 0 }'
+mwq=$(median "$work/2y-wq/runs.txt")
+awk -v a="$mwq" -v b="$m2" -v t="$target_wq_ratio" 'BEGIN {
+  r = a / b; printf "wall time, 2y-wq / 2y:        %6.2f   (coupled against hydrodynamic per simulated year; target at most %.1f: %s)\n",
+                    r, t, (r <= t) ? "met" : "MISSED" }'
 awk -v p="$peak" -v t="$target_peak_mb" 'BEGIN {
   printf "peak resident memory:         %6.1f MB (target at most %d MB: %s)\n", p, t, (p <= t) ? "met" : "MISSED" }'
 awk -v s="$su" -v l="$libs" -v w="$m2" 'BEGIN {
@@ -168,12 +197,16 @@ awk -v s="$su" -v l="$libs" -v w="$m2" 'BEGIN {
 if [ "${BENCH_VALGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
   i2=$(instructions 2y)
   i5=$(instructions 5y)
+  iwq=$(instructions 2y-wq)
   awk -v a="$i2" -v t="$target_ginstr" 'BEGIN {
     printf "instructions, 2y:             %6.3f G (target at most %.2f G: %s)\n", a / 1e9, t, (a / 1e9 <= t) ? "met" : "MISSED" }'
   awk -v a="$i5" -v b="$i2" -v t="$target_ratio" 'BEGIN {
     printf "instructions, 5y:             %6.3f G (5y / 2y %.2f, target at most %.1f: %s)\n", a / 1e9, a / b, t,
            (a / b <= t) ? "met" : "MISSED" }'
+  awk -v a="$iwq" -v b="$i2" -v t="$target_wq_ratio" 'BEGIN {
+    printf "instructions, 2y-wq:          %6.3f G (2y-wq / 2y %.2f, target at most %.1f: %s)\n", a / 1e9, a / b, t,
+           (a / b <= t) ? "met" : "MISSED" }'
 else
   echo "instructions:                 not counted (valgrind is not installed, or BENCH_VALGRIND=0)"
 fi
-echo "Run files in $work/2y and $work/5y (tovral<N>.out, run<N>.time; tr.log and TRsim.nc of the last run)."
+echo "Run files in $work/2y, $work/5y and $work/2y-wq (tovral<N>.out, run<N>.time; tr.log and TRsim.nc of the last run)."

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "common/console.hpp"
@@ -28,13 +29,47 @@ const char* Letter(bool b) { return b ? "T" : "F"; }
 
 std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
 
-// Features of the lake model that this build does not carry: a configuration
-// that needs them is refused while the lake is built, before anything runs.
-[[noreturn]] void NotYetSupported(const std::string& what) {
-  const std::string text = "NewLake:  " + what + " is not yet supported";
-  zlt::StopReport report;
-  report << " ***! " << text << '\n';
-  report.Stop(text);
+// Up to five values a line, each three blanks and 14 characters wide; the
+// lines carry no leading blank of their own.
+void FivePerLine(std::span<const float> values) {
+  auto& log = zlt::RunLog();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    log << "   " << Sci14(values[i]);
+    if (i % 5 == 4 || i + 1 == values.size()) log << '\n';
+  }
+}
+
+// One slot of a (slot, row) vector.
+void SlotValues(const peluna_main::XZArray& a, int slot) {
+  std::vector<float> row(static_cast<std::size_t>(a.nz()));
+  for (int r = 1; r <= a.nz(); ++r) row[static_cast<std::size_t>(r) - 1] = a(slot, r);
+  FivePerLine(row);
+}
+
+// The initial layers into the water-quality cells, then the model rebuilt on
+// them: its initial conditions, equilibrium and sediment. The areas of this
+// packing are what the first step compares with.
+void PackInitialLayers(basinclass::RunServices& run, Lake& thisLake) {
+  auto& log = zlt::RunLog();
+  const bool bbl = pseudoconsts::DOBBLMIXING(run.consts);
+  if (bbl) {
+    auto& v = thisLake.Vals;
+    physdatastruct::GETATTRIBVALSFORWQCALCN(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V);
+    log << " -------------\n Internal and BBL Layer Lists thicknesses:\n"
+        << "    thisLake%Vals%Thicks_V   (Internal LL):\n";
+    SlotValues(v.Thicks_V, 1);
+    log << "    thisLake%Vals%Thicks_V   (BBL LL):\n";
+    SlotValues(v.Thicks_V, 2);
+  }
+  PackLayersForWQ(run, thisLake);
+  thisLake.wqCalls.reinitialise(run.wq, run.wqStore.depths_V.values());
+  if (bbl) {
+    for (auto& basin : thisLake.Basins) basinclass::DOBASINUPDATELAYERWQ(basin);
+  }
+  const auto areas = thisLake.Vals.Areas_V.values();
+  std::copy(areas.begin(), areas.end(), thisLake.OldAreas_V.values().begin());
+  log << "    thisLake%OldAreas_V:\n";
+  FivePerLine(thisLake.OldAreas_V.values());
 }
 
 }  // namespace
@@ -107,6 +142,11 @@ void NewLake(basinclass::RunServices& run, Lake& thisLake) {
   log << " NewLake:  Tovral Physicals data stores instantiated\n";
 
   if (thisLake.doWQ) {
+    // The model reads the step's meteorology through these for the whole
+    // run; the lake lives as long as the run.
+    run.wq.grid.airTempSrc = &thisLake.Tair_PELUNA;
+    run.wq.grid.vapPresSrc = &thisLake.Pvap_PELUNA;
+    run.wq.grid.shortwaveSrc = &thisLake.Ir_PELUNA;
     const float minThick = minLayerThicks_V.empty()
                                ? std::numeric_limits<float>::max()
                                : *std::min_element(minLayerThicks_V.begin(), minLayerThicks_V.end());
@@ -116,7 +156,7 @@ void NewLake(basinclass::RunServices& run, Lake& thisLake) {
     run.wq.run.driverSimFileId = trsimio::GETSIMFILEID_OK(run.sim);
     wqdatastruct::InstantiateWQDataStore(run.wqStore, run.wq, setup, run.consts, trsetupdata::StartDate(setup),
                                          thisLake.numOfLakeBasins, thisLake.maxTotNumOfLayers, minThick,
-                                         trsetupdata::WordSymbolsV(setup));
+                                         trsetupdata::WordSymbolsV(setup), thisLake.wqCalls.start);
     log << " NewLake:  WQ data structure instantiated from TOVRAL.\n"
         << "    Ir_PELUNA = " << Sci14(thisLake.Ir_PELUNA) << '\n';
     EstablishVectorsForWQ(thisLake, pseudoconsts::DOBBLMIXING(run.consts), thisLake.maxTotNumOfLayers);
@@ -130,9 +170,7 @@ void NewLake(basinclass::RunServices& run, Lake& thisLake) {
   }
   log << " ---- Lake constructor completed. Number of basins = " << ffmt::I0(thisLake.numOfLakeBasins) << "\n\n";
 
-  // The initial packing of the layers into the water-quality cells belongs
-  // to the water-quality coupling, which this build does not carry.
-  if (thisLake.doWQ) NotYetSupported("the water-quality coupling");
+  if (thisLake.doWQ) PackInitialLayers(run, thisLake);
 
   troutput::SetUpForParamOutputs(run.output, run.sim, run.phys, run.wqStore, run.wq, trsetupdata::WordSymbolsV(setup),
                                  thisLake.maxTotNumOfLayers - 1, thisLake.numOfProfiles, thisLake.numOfTimeSteps,

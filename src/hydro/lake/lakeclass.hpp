@@ -11,10 +11,13 @@
 // to the day's amount.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "hydro/lake/basinclass.hpp"
 #include "hydro/setup/trtypes.hpp"
+#include "hydro/setup/wqdatastruct.hpp"
 #include "wq/core/peluna_main.hpp"
 
 namespace lakeclass {
@@ -29,8 +32,23 @@ struct WQVals {
   std::vector<float> Winds_V;     // [m s-1], one per layer-list slot
 };
 
+// The water-quality operations the lake calls: the model's configuration
+// and initialisation over the lake's grid, the re-initialisation on the lake's initial layers (with
+// the nominal row depths [m]) and the step (step number, wind-sensor height
+// [m], the PAR extinction of every cell out, the bottom stresses and a
+// vector of zero stresses in). The lake's tests stand in for the model here.
+struct WQCalls {
+  wqdatastruct::WQModelStart start;
+  std::function<void(peluna::Model&, std::span<const float>)> reinitialise;
+  std::function<void(peluna::Model&, int, float, std::span<float>, std::span<const float>, std::span<const float>)>
+      step;
+};
+// The water-quality model's own operations.
+WQCalls ModelWQCalls();
+
 struct Lake {
   std::vector<basinclass::Basin> Basins;
+  WQCalls wqCalls = ModelWQCalls();
 
   // Exchange with the water-quality model (made only with water quality).
   WQVals Vals;
@@ -75,11 +93,19 @@ struct Lake {
 };
 
 // Builds the lake: settings, data stores, basins and the result part of the
-// simulation file. Destratification and bottom-boundary-layer mixing are
-// refused here.
+// simulation file. With water quality it also aims the model's step values
+// at the lake's, configures and initialises the model, packs the initial
+// layers into its cells and re-initialises it on them.
 void NewLake(basinclass::RunServices& run, Lake& thisLake);
 // The vectors exchanged with the water-quality model, all set to 0.
 void EstablishVectorsForWQ(Lake& thisLake, bool doBBLMixing, int vectorLength);
+// The lake's layer values into the water-quality cells: temperature,
+// salinity, thickness, area and the step's wind of every slot.
+void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake);
+// The water-quality step that ends every time step of a water-quality run:
+// the step's meteorology for the model, the packing, the bed areas, the
+// bottom stresses and the model's step.
+void DOWQOPERATIONS(basinclass::RunServices& run, Lake& thisLake);
 // Every basin to the run log.
 void OUTPUTLAKE(const Lake& thisLake);
 

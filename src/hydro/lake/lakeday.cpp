@@ -45,15 +45,6 @@ bool LongWaveIsFlux(const trsetupdata::SetupData& setup) {
   return type == 1 || type == 2;
 }
 
-// The water-quality step of the lake is not part of this build; the lake
-// refuses a water-quality run when it is built, so this is never reached.
-[[noreturn]] void WQStepNotYetSupported() {
-  const char* text = "DOWQOPERATIONS:  the water-quality step of the lake is not yet supported";
-  zlt::StopReport report;
-  report << " ***! " << text << '\n';
-  report.Stop(text);
-}
-
 }  // namespace
 
 void ADayOnTheLake(basinclass::RunServices& run, Lake& thisLake) {
@@ -100,7 +91,18 @@ void ADayOnTheLake(basinclass::RunServices& run, Lake& thisLake) {
     if (bblMixing) {
       for (auto& basin : thisLake.Basins) basinclass::DOBASINUPDATELAYER(basin);
     }
-    if (thisLake.doWQ) WQStepNotYetSupported();
+    if (thisLake.doWQ) {
+      DOWQOPERATIONS(run, thisLake);
+      // Derived values at a profile time come twice: for the step's own
+      // state here, and again below just before the profiles are written.
+      if (TIMETOOUTPUTPROFILES(run, thisLake, timemodule::DaysDone(clock),
+                               timemodule::TimeOfDay(clock) + trsetupdata::SimTimeStep(run.setup))) {
+        peluna_derived::CALCDERIVEDVALUES(run.wq);
+      }
+      if (bblMixing) {
+        for (auto& basin : thisLake.Basins) basinclass::DOBASINUPDATELAYERWQ(basin);
+      }
+    }
     timemodule::INCRTIME(clock);
     if (TIMETOOUTPUTPROFILES(run, thisLake, timemodule::DaysDone(clock), timemodule::TimeOfDay(clock))) {
       if (thisLake.doWQ) peluna_derived::CALCDERIVEDVALUES(run.wq);

@@ -211,6 +211,7 @@ void CREATETHELAKEDATASTRUCTURE(Program& p) {
   log << kBanner << "[2] ============== START: BUILD THE LAKE DATA STRUCTURE  ==============\n\n"
       << " Tovral:  New (lake)\n";
   auto run = p.Services();
+  p.wq.reports.dir = p.dir;  // the water-quality reports and time series go beside the run log
   lakeclass::NewLake(run, p.thisLake);
   log << kBanner << "    ============== END: BUILD THE LAKE DATA STRUCTURE  ==============\n\n"
       << kBanner << "[3] ============== START: INITIALISATION FOR FORCING DATA ==============\n\n";
@@ -252,8 +253,7 @@ void FINISHUP() {
 }
 
 void CLOSEFILES(Program& p) {
-  // Water quality is never coupled in this build, so there are no
-  // water-quality time series to close.
+  if (trsetupdata::DoWQcalcns(p.setup)) peluna_main::CLOSE_TS_FILES(p.wq);
   std::string failure;
   const bool kept = PutResultsInPlace(p, failure);
   p.morphFile.close();

@@ -5,8 +5,21 @@
 #include <string_view>
 
 #include "common/console.hpp"
+#include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "wq/chemistry/peluna_gcsolver.hpp"
+#include "wq/chemistry/peluna_geochem.hpp"
+#include "wq/core/peluna_derived.hpp"
+#include "wq/core/peluna_experimental.hpp"
+#include "wq/core/peluna_main_frame.hpp"
+#include "wq/core/peluna_reports.hpp"
+#include "wq/coupling/peluna_initial.hpp"
+#include "wq/coupling/peluna_physical.hpp"
+#include "wq/coupling/peluna_physical_forcing.hpp"
+#include "wq/output/peluna_fileio_reports.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
+#include "wq/transport/peluna_light.hpp"
 
 namespace peluna_main {
 
@@ -43,9 +56,42 @@ std::size_t XZArray::Offset(int x, int z) const {
   return static_cast<std::size_t>(z - 1) * nx_ + (x - 1);
 }
 
-void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float /*DT*/, float /*start*/, float /*latitude*/,
-                float altitude, const XZArray& /*geometry*/, const XZArray& /*xSpacing*/,
-                const XZArray& /*ySpacing*/, const XZArray& DZ) {
+namespace {
+
+// Position (1-based) of group number `g` in `list`; the last match wins, 0
+// when it is not there.
+int PositionOf(int g, const std::vector<int>& list) {
+  int position = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == g) position = static_cast<int>(i) + 1;
+  }
+  return position;
+}
+
+// The depth of each layer list's deepest row (m), the water depth the
+// reports and the along-river initial conditions read.
+void DepthMap(Frame& f, const XZArray& geometry) {
+  f.depthMap.assign(static_cast<std::size_t>(std::max(geometry.nx(), 0)), 0.0f);
+  for (int x = 1; x <= geometry.nx(); ++x) {
+    float deepest = 0.0f;
+    for (int z = 1; z <= geometry.nz(); ++z) deepest = std::max(deepest, geometry(x, z));
+    f.depthMap[static_cast<std::size_t>(x - 1)] = deepest;
+  }
+}
+
+void RaisePhytoplanktonToFloor(peluna::Model& m) {
+  if (!m.sw.simPhyto) return;
+  for (std::size_t k = 0; k < m.cols.colPhyto.size() && k < m.config.aphy.size(); ++k) {
+    const float floor = m.phyto.phytoMinBiomass[static_cast<std::size_t>(m.config.aphy[k] - 1)];
+    auto column = m.WQ3D.a3d.Column(m.cols.colPhyto[k]);
+    for (std::size_t c = 0; c < column.size(); ++c) column[c] = std::max(column[c], floor);
+  }
+}
+
+}  // namespace
+
+void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start, float latitude, float altitude,
+                const XZArray& geometry, const XZArray& xSpacing, const XZArray& ySpacing, const XZArray& DZ) {
   zlt::Out() << '\n' << kBanner << '\n' << "        Starting PELUNA Initialization (WQ_initial)\n" << '\n';
   m.debug.currentStep = 1;
   peluna::DebugLine(m.debug, "Start initialisation");
@@ -63,12 +109,100 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float /*DT*/, float /*
     Abort("  The 3D vertical grid spacing array does not match the grid extents");
   }
   if (yn != 1) Abort("  yn /= 1, when using TOVRAL yn > 1 is nonsensical");
-  NotYetSupported("WQ_initial", "the lake model's grid mapping (TOVRAL_map) and the water-quality initialisation");
-}
+  if (xSpacing.nx() != xn || xSpacing.nz() != zn) {
+    Abort("  No horizontal grid spacing (the layers' wind fetches) was supplied for every layer");
+  }
+  m.grid.xn = xn;
+  m.grid.yn = yn;
+  m.grid.zn = zn;
+  peluna_physical::TOVRAL_map(m, xSpacing.values(), ySpacing.values(), DZ.values());
+  zlt::Out() << "    TOVRAL layer configuration mapped to PELUNA OK\n";
+  if (m.config.debug) m.reports.force = peluna::OpenReport(m.reports, "peluna_force.out");
 
-void WQ_do(peluna::Model& /*model*/, int /*step*/, float /*sensorHeight*/, std::span<float> /*parExtinction*/,
-           std::span<const float> /*stress1*/, std::span<const float> /*stress2*/) {
-  NotYetSupported("WQ_do", "the water-quality step");
+  SetTimeSteps(m, DT, start, latitude);
+  AllocateState(m);
+  m.frame = std::make_shared<Frame>(m.reports.dir);
+  Frame& f = *m.frame;
+  BuildViews(m);
+  DepthMap(f, geometry);
+  peluna_derived::SetupDerivedOutputs(m);
+  peluna::DebugLine(m.debug, "  state variable array allocation OK");
+  peluna_initial::WQ_Data_init(m);
+  peluna::DebugLine(m.debug, "  Forcing data initialisation OK");
+
+  // Initial state.
+  const std::string_view init = ftext::TrimRight(m.config.init_name);
+  if (init == "SPECIFY_WRITE" || init == "DEFAULT" || init == "DEFAULT_WRITE") {
+    zlt::Out() << " WQ_initial:  init_name = " << ftext::Pad(m.config.init_name, 50) << '\n'
+               << "   Initialisation must specify an initialisation file.\n"
+               << " WQ_initial: PELUNA initialisation must specify an initialisation file.\n";
+    zlt::Stop();
+  }
+  m.WQ3D.a3d.Clear();
+  m.WQ3D.sed.Clear();
+  m.WQ3D.tot.Clear();
+  ReadInitialConditions(m);
+  RaisePhytoplanktonToFloor(m);
+
+  // Light.
+  if (m.sw.simLight) {
+    m.cols.simulatedColumn[static_cast<std::size_t>(m.cols.colEXTC - 1)] = true;
+  }
+  m.WQ3D.buf.Clear();
+  if (m.sw.simLight) {
+    auto ext = m.WQ3D.a3d.Column(m.cols.colEXTC);
+    for (std::size_t c = 0; c < ext.size(); ++c) ext[c] = 0.0f;
+    peluna_light::SetupLight(m);
+  }
+  RememberTimeSeriesState(m);
+  if (m.config.itsf) std::fill(m.cols.tsTransportWeighted.begin(), m.cols.tsTransportWeighted.end(), 0.0f);
+
+  // Time series and the configuration report.
+  peluna_fileio::Open_ts_files(m, f.units, f.ts);
+  BindSeriesStreams(m);
+  WriteConfigReport(m);
+  peluna::DebugLine(m.debug, "  Configuration file peluna_confg.out written OK");
+  auto& c = m.config;
+  if (c.nphy != 0 && c.gs == 0 && !c.aphy.empty()) c.gs = c.aphy[0];
+  if (c.nzoo != 0 && c.zs == 0 && !c.azoo.empty()) c.zs = c.azoo[0];
+  f.series.gsPos = PositionOf(c.gs, c.aphy);
+  f.series.zsPos = PositionOf(c.zs, c.azoo);
+  f.series.jesPos = PositionOf(c.jes, c.ajel);
+  f.series.fsPos = PositionOf(c.fs, c.afsh);
+
+  peluna_initial::TEMPC(m);
+  peluna::DebugLine(m.debug, "  temperature constants calculated OK");
+  peluna_initial::GET_FORCELOC(m, m.hw.for3df);
+  peluna_fileio::WRITEPARAMSFILE(m);
+
+  // The processes.
+  SetUpProcesses(m);
+  if (m.sw.simGeochem) {
+    peluna_gcsolver::REPORTGEOCHEMCONFIG(m.geochem.gc, c.DTgch, peluna::ConfigReport(m.reports));
+    if (m.debug.file) {
+      peluna::DebugLine(m.debug, " Starting initial geochemistry equilibration ...");
+      peluna_gcsolver::REPORTGEOCHEMCONFIG(m.geochem.gc, c.DTgch, *m.debug.file);
+    }
+    peluna_gcsolver::INITIALEQUILIBRATION(m, m.WQ3D.a3d, m.grid.HYS.TEMP, 1);
+    peluna::DebugLine(m.debug, " Initial water column geochemistry equilibration successful");
+  }
+  peluna_sediment::ConfigureSediment(m, f.units);
+  peluna_sediment::INITIALSEDIMENT(m, m.grid.ts.ts2D);
+  BuildViews(m);
+  RememberSettledReference(m);
+  peluna::DebugLine(m.debug, " Initial sediment successful");
+  if (m.hw.exrf != 0) peluna_experimental::EXPERIMENT_INIT(m, m.grid.HYS.TEMP);
+
+  if (m.reports.confg) {
+    m.reports.confg->close();
+    m.reports.confg.reset();
+  }
+  if (m.debug.file) {
+    peluna::DebugLine(m.debug, "  Initialisation completed OK");
+    zlt::Out() << "    Check peluna_debug.out for more information\n\n";
+  }
+  m.debug.currentStep = 0;
+  zlt::Out() << "           PELUNA Initialization Successful \n" << kBanner << "\n\n";
 }
 
 }  // namespace peluna_main

@@ -49,9 +49,10 @@ class XZArray {
 // Initialisation: grid extents, time step [s], start (ordinal date),
 // latitude [deg], altitude [m], the driver's grid description (under the
 // lake model the depths of its rows), the x and y spacing (the lake's wind
-// fetches and surface areas) and the cell thicknesses. Checks the driver's
-// arguments and keeps the extents; the grid mapping and everything after it
-// are not yet supported, so the operation then stops with that message.
+// fetches and surface areas) and the cell thicknesses. Maps the grid, fixes
+// the time steps, allocates the state, reads the initial conditions, opens
+// the time series, writes the reports and sets every configured process up.
+// Only the lake model's grid (driver 2) is mapped; other drivers stop.
 void WQ_initial(peluna::Model& model, int xn, int yn, int zn, float DT, float start, float latitude, float altitude,
                 const XZArray& geometry, const XZArray& xSpacing, const XZArray& ySpacing, const XZArray& DZ);
 
@@ -74,9 +75,29 @@ void AllocateState(peluna::Model& model);
 // interval. An interval of 0 (or below) means no time series.
 inline bool IsTimeSeriesStep(int step, int tsInterval) { return tsInterval > 0 && step % tsInterval == 0; }
 
-// One step: the step number, the wind-sensor height [m], the PAR extinction
-// of every cell out and the bottom stresses in. Not yet supported: stops.
+// One step: the step number (1 for the first of the run), the wind-sensor
+// height [m], the PAR extinction of every cell out (as many cells as the
+// span holds; nothing without light) and the bottom stresses in (both or
+// neither; under the lake model the first component is given from the
+// bottom row up). Derived values are left to the lake model, which asks for
+// them before it writes profiles.
 void WQ_do(peluna::Model& model, int step, float sensorHeight, std::span<float> parExtinction = {},
            std::span<const float> stress1 = {}, std::span<const float> stress2 = {});
+
+// Copies the step record into the state for the listed cells and every
+// sediment point, every column but the last (the extinction, which the
+// light model writes itself): a column the processes left as a new value is
+// copied, a column left as a change is added, a settled store kept at or
+// above 0.
+void UPDATEWQWITHWQ3F(peluna::Model& model, std::span<const int> vec);
+
+// The weighted domain mean of every three-dimensional column into the
+// frame's domainMeans.
+void DomainMeans(peluna::Model& model);
+
+// The end of a run: closes the time series that the run's end closes first,
+// then flushes and closes every other output file of the model. Nothing
+// when the model was never initialised.
+void CLOSE_TS_FILES(peluna::Model& model);
 
 }  // namespace peluna_main

@@ -12,6 +12,7 @@
 #include "wq/chemistry/geochem_state.hpp"
 #include "wq/chemistry/nutrient_state.hpp"
 #include "wq/core/peluna_columns.hpp"
+#include "wq/core/peluna_main_fwd.hpp"
 #include "wq/core/peluna_particles.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_run.hpp"
@@ -71,6 +72,7 @@ struct Model {
   SedimentState sediment;   // sediment zones, stores and release rates
   GeochemState geochem;     // geochemical system, biologically active components, derived outputs
   ForcingData forcing;                         // forcing inflows, regions and data sets
+  std::shared_ptr<peluna_main::Frame> frame;   // output files, grid views and step work of the entry operations
 };
 
 }  // namespace peluna

@@ -97,6 +97,7 @@ void TEMPC(peluna::Model& model);
 // After the lake's first packing: the surface map again, then the initial
 // conditions, the initial equilibrium and the initial sediment on the lake's
 // layers (depths: the lake's nominal row depths, m).
+// Built with the entry operations (library zlt_wqmain), whose steps it repeats.
 void REINITIALISEPELUNA(peluna::Model& model, std::span<const float> depths, int restart = 0);
 
 }  // namespace peluna_initial

@@ -16,11 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -29,9 +31,12 @@
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
+#include "hydro/lake/layerclass.hpp"
 #include "hydro/lake/tovral.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "support/testsupport.hpp"
+#include "support/wqstandin.hpp"
+#include "wq/coupling/peluna_physical.hpp"
 
 // Counts the heap allocations made while `countNew` is set.
 namespace {
@@ -292,6 +297,29 @@ std::size_t Count(const std::string& text, const std::string& what) {
 std::string LastLine(const std::string& text) {
   const auto lines = testsupport::Lines(text);
   return lines.empty() ? std::string() : lines.back();
+}
+
+// The heap allocations of the clock's day report: the clock module builds
+// its lines as strings; everything else in a model day allocates nothing.
+long ClockReportAllocations(const timemodule::Clock& clock) {
+  std::ofstream discard("/dev/null");  // a file stream, as the run log is
+  zlt::RunLogScope scope(discard);
+  timemodule::Clock dayStart = clock;
+  timemodule::INITTIMEFORSTARTOFNEWDAY(dayStart);
+  newCount = 0;
+  countNew = true;
+  timemodule::OutputTimeVariables(dayStart);
+  countNew = false;
+  return newCount;
+}
+
+// The heap allocations of model day `day` of the run.
+long DayAllocations(tovral::Program& p, int day) {
+  newCount = 0;
+  countNew = true;
+  tovral::DOONEDAYSSIMULATION(p, day);
+  countNew = false;
+  return newCount;
 }
 
 }  // namespace
@@ -634,24 +662,8 @@ TEST_F(TovralRun, AModelDayAllocatesNothing) {
       timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
                                                trsetupdata::SimTimeStep(p.setup));
       tovral::DOONEDAYSSIMULATION(p, 1);
-      // The day's clock report belongs to the clock module, which builds its
-      // lines as strings; everything else in the day allocates nothing.
-      {
-        std::ofstream discard("/dev/null");  // a file stream, as the run log is
-        zlt::RunLogScope scope(discard);
-        timemodule::Clock dayStart = p.clock;
-        timemodule::INITTIMEFORSTARTOFNEWDAY(dayStart);
-        newCount = 0;
-        countNew = true;
-        timemodule::OutputTimeVariables(dayStart);
-        countNew = false;
-        clockReportAllocations = newCount;
-      }
-      newCount = 0;
-      countNew = true;
-      tovral::DOONEDAYSSIMULATION(p, 2);
-      countNew = false;
-      dayAllocations = newCount;
+      clockReportAllocations = ClockReportAllocations(p.clock);
+      dayAllocations = DayAllocations(p, 2);
       tovral::DOONEDAYSSIMULATION(p, 3);
       tovral::DOONEDAYSSIMULATION(p, 4);
       tovral::FINISHUP();
@@ -668,4 +680,196 @@ TEST_F(TovralRun, AModelDayAllocatesNothing) {
               std::string::npos);
     EXPECT_NE(log.find("                      Number of simulation days = 4\n"), std::string::npos);
   }
+}
+
+// ---- the water-quality coupling ---------------------------------------------
+
+namespace {
+
+const std::string kFeeagh = std::string(ZLT_TEST_DATA_DIR) + "/../examples/feeagh/";
+constexpr float kInflowTracer = 2.0f;  // mg L-1 in the inflow, against 1.0 in the lake
+
+// The first `days` days of Lough Feeagh with water quality on: a tracer and
+// two suspended-solid groups in the inflow.
+Inputs FeeaghWithWaterQuality(int days) {
+  const auto file = [](const char* name) { return testsupport::ReadFile(kFeeagh + name); };
+  Inputs in;
+  in.profile = file("profile.txt");
+  in.params = file("params.txt");
+  in.morphometry = file("morphometry.txt");
+  in.met = file("met_daily.txt");
+  in.withdrawal = file("withdrawal.txt");
+  in.config = Edited(file("config.txt"), {{"730        simulation length", std::to_string(days) + "  simulation length"},
+                                          {"F          water quality", "T          water quality"}});
+  std::istringstream lines(file("inflow.txt"));
+  std::string line;
+  in.inflow.clear();
+  const std::string wq = "  " + std::to_string(kInflowTracer) + "  5.0  2.0";
+  while (std::getline(lines, line)) {
+    if (line.starts_with("Date")) line += "  COL  SSOL1  SSOL2";
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) line += wq;
+    in.inflow += line + "\n";
+  }
+  return in;
+}
+
+// The water-quality model as the lake sees it, standing in for the model's
+// own configuration, re-initialisation and step: the tracer COL, two
+// suspended-solid groups and the extinction, laid onto the lake's grid by the
+// coupling's own mapping, so the lake's packing and bed areas run for real.
+// The step changes nothing, so the lake alone moves the constituents.
+struct StandInModel {
+  const lakeclass::Lake* lake = nullptr;
+  int reinitialised = 0;
+  long packedCells = 0;  // cells with water when re-initialised
+  struct Step {
+    int number;
+    float ir, sw;  // the model's short wave [W m-2] and the step's amount [J m-2]
+    std::size_t stresses, zeroStresses;
+    bool zero;
+  };
+  std::vector<Step> steps;
+
+  lakeclass::WQCalls Calls() {
+    steps.reserve(200);  // the day's steps record without allocating
+    return lakeclass::WQCalls{
+        [](peluna::Model& m, std::span<const std::string> symbols, bool bbl, const wqdatastruct::WQGrid& g) {
+          wqstandin::Columns{{"COL", "SSOL1", "SSOL2", "EXTC"}, {}, {1, 1, 1, 0}}(m, symbols, bbl, g);
+          m.grid.xn = g.xn;
+          m.grid.yn = 1;
+          m.grid.zn = g.zn;
+          peluna_physical::TOVRAL_map(m, g.fetches.values(), g.surfAreas.values(), g.deltaZs.values());
+          m.WQ3D.sed.Allocate(m.grid.sgrids, m.cols.na3d + m.cols.na2d);
+        },
+        [this](peluna::Model& m, std::span<const float>) {
+          ++reinitialised;
+          const auto& dz = m.grid.DWQ.DZ;
+          packedCells = std::count_if(dz.begin(), dz.end(), [](float z) { return z > 0.0f; });
+          for (int r = 0; r < m.WQ3D.a3d.rows(); ++r) {
+            auto row = m.WQ3D.a3d.Row(r);
+            row[0] = 1.0f;
+            row[1] = 3.0f;
+            row[2] = 1.0f;
+            row[3] = 0.6f;
+          }
+        },
+        [this](peluna::Model&, int number, float, std::span<float>, std::span<const float> stress,
+               std::span<const float> zeroStress) {
+          const bool zero = std::all_of(zeroStress.begin(), zeroStress.end(), [](float s) { return s == 0.0f; });
+          steps.push_back(Step{number, lake->Ir_PELUNA, lake->stepMetVals.SW, stress.size(), zeroStress.size(), zero});
+        }};
+  }
+};
+
+// Tracer mass in the lake's layers [g]: concentration [g m-3] x volume.
+double TracerInLake(const lakeclass::Lake& lake) {
+  const auto& ll = basinclass::LL(lake.Basins.front());
+  double mass = 0.0;
+  for (int k = 1; k <= ll.NumWetLayers; ++k) {
+    const auto& l = ll.Layer[static_cast<std::size_t>(k)];
+    mass += static_cast<double>(layerclass::Value(l, 1)) * layerclass::LAYERVOLUME(l);
+  }
+  return mass;
+}
+
+}  // namespace
+
+// Three days of Lough Feeagh with water quality, in this process: the lake
+// configures the model over its layers, packs the initial layers before the
+// re-initialisation, takes one water-quality step per time step with the
+// step's meteorology, carries the tracer through its inflows, withdrawals and
+// overflow without losing or making any, and allocates nothing in a day.
+TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
+  Prepare(FeeaghWithWaterQuality(3));
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  p.thisLake.wqCalls = model.Calls();
+  long clockReportAllocations = -1;
+  long dayAllocations = -1;
+  double before = 0.0, after = 0.0, inflowed = 0.0, outflowed = 0.0;
+  const auto outcome = testsupport::Capture([&] {
+    tovral::OpenFiles(p);
+    tovral::GETANDSTORESTATICDATA(p);
+    tovral::CREATETHELAKEDATASTRUCTURE(p);
+    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
+                                             trsetupdata::SimTimeStep(p.setup));
+    tovral::DOONEDAYSSIMULATION(p, 1);
+    clockReportAllocations = ClockReportAllocations(p.clock);
+    before = TracerInLake(p.thisLake);
+    dayAllocations = DayAllocations(p, 2);
+    after = TracerInLake(p.thisLake);
+    inflowed = 201312.0 * kInflowTracer;  // the second day's inflow [m3] (inflow.txt)
+    for (const auto& out : p.thisLake.Basins.front().OutflowAliquot) {
+      outflowed += static_cast<double>(layerclass::Value(out, 1)) * layerclass::LAYERVOLUME(out);
+    }
+    tovral::DOONEDAYSSIMULATION(p, 3);
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  countNew = false;
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  const auto& lake = p.thisLake;
+
+  // Built: re-initialised once, on the packed layers. Feeagh mixes its
+  // bottom boundary layer, so the model's rows are those of the internal
+  // layers (the first block) and of the boundary-layer layers (the second);
+  // the mean layers keep their own rows, brought up to date from their
+  // partners, and every layer's absorption is its row's extinction.
+  EXPECT_EQ(model.reinitialised, 1);
+  EXPECT_GT(model.packedCells, 0);
+  const auto& ll = basinclass::LL(lake.Basins.front());
+  ASSERT_TRUE(p.wqStore.doBBLMixing);
+  const int N = p.wqStore.numOfPelunaRowsPerLL;
+  ASSERT_EQ(p.wq.WQ3D.a3d.rows(), 2 * N);
+  for (int k = 1; k <= ll.NumWetLayers; ++k) {
+    const auto slot = static_cast<std::size_t>(k);
+    SCOPED_TRACE("layer " + std::to_string(k));
+    ASSERT_EQ(ll.Internal[slot].WQAttrib, p.wq.WQ3D.a3d.Row(N - k).data());
+    ASSERT_EQ(ll.BBL[slot].WQAttrib, p.wq.WQ3D.a3d.Row(2 * N - k).data());
+    ASSERT_EQ(ll.Layer[slot].WQAttrib, p.wqStore.WQAttribsArray.data() + static_cast<std::size_t>(N - k) * 4);
+    for (const auto* l : {&ll.Layer[slot], &ll.Internal[slot], &ll.BBL[slot]}) {
+      EXPECT_EQ(l->AbsorpCoeff, l->WQAttrib + 3);
+    }
+  }
+  // The model reads the step's meteorology from the lake.
+  EXPECT_EQ(p.wq.grid.HYS.AIRTEMP, &lake.Tair_PELUNA);
+  EXPECT_EQ(*p.wq.grid.HYS.AIRTEMP, lake.stepMetVals.Tair);
+  ASSERT_EQ(lake.Vals.Winds_V.size(), 2u);
+  EXPECT_EQ(lake.Vals.Winds_V[0], lake.stepMetVals.Uwind);
+  EXPECT_EQ(lake.Vals.Winds_V[1], lake.stepMetVals.Uwind);
+
+  // One step per time step, numbered from 1, with the step's short wave as a
+  // flux (none in the dark), the layers' stresses and the zero stresses.
+  ASSERT_EQ(model.steps.size(), 72u);
+  int dark = 0;
+  for (std::size_t i = 0; i < model.steps.size(); ++i) {
+    const auto& s = model.steps[i];
+    EXPECT_EQ(s.number, static_cast<int>(i) + 1);
+    EXPECT_FLOAT_EQ(s.ir, s.sw / 3600.0f) << "step " << s.number;
+    if (s.sw == 0.0f) ++dark;
+    EXPECT_EQ(s.stresses, static_cast<std::size_t>(2 * N));
+    EXPECT_EQ(s.zeroStresses, static_cast<std::size_t>(2 * N + 2));
+    EXPECT_TRUE(s.zero);
+  }
+  EXPECT_GT(dark, 24);  // January nights
+  EXPECT_EQ(lake.stepCountWQ, 72);
+  const auto oldAreas = lake.OldAreas_V.values();
+  const auto newAreas = lake.NewAreas_V.values();
+  EXPECT_TRUE(std::equal(oldAreas.begin(), oldAreas.end(), newAreas.begin()));
+
+  // The tracer: what the day's inflow brought, less what left by the outlets.
+  EXPECT_GT(inflowed, 0.0);
+  EXPECT_GT(outflowed, 0.0);
+  EXPECT_NEAR(after - before, inflowed - outflowed, 1e-5 * before);
+  EXPECT_GT(after, before - outflowed);  // the richer inflow raised it
+
+  EXPECT_EQ(dayAllocations, clockReportAllocations);
+  EXPECT_NE(outcome.out.find("    ======= TOVRAL-PELUNA simulation completed =======\n"), std::string::npos);
+  const std::string log = Log();
+  EXPECT_NE(log.find(" NewLake:  WQ data structure instantiated from TOVRAL.\n"
+                     "    Ir_PELUNA =  -9.999000E+03\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("    thisLake%OldAreas_V:\n   "), std::string::npos);
 }

@@ -25,7 +25,7 @@ testsupport::Outcome Initial(peluna::Model& model, int xn, int yn, int zn) {
 
 }  // namespace
 
-TEST(WaterQualityInterface, InitialisationChecksTheDriverThenRefuses) {
+TEST(WaterQualityInterface, InitialisationChecksTheDriver) {
   struct Case {
     int driver, yn;
     std::string lastLine, stopMessage;
@@ -33,9 +33,6 @@ TEST(WaterQualityInterface, InitialisationChecksTheDriverThenRefuses) {
       {pm::kDriverTOVRAL, 2, "  yn /= 1, when using TOVRAL yn > 1 is nonsensical", "Stop - Program terminated."},
       {7, 1, "  Driver ID# 7 is not supported!", "Stop - Program terminated."},
       {pm::kDriverNAVRO, 1, "", "WQ_initial:  the grid mapping of driver 1 is not yet supported"},
-      {pm::kDriverTOVRAL, 1, "",
-       "WQ_initial:  the lake model's grid mapping (TOVRAL_map) and the water-quality initialisation is not yet "
-       "supported"},
   };
   for (const auto& c : cases) {
     peluna::Model model;
@@ -57,11 +54,11 @@ TEST(WaterQualityInterface, InitialisationChecksTheDriverThenRefuses) {
   }
 }
 
-TEST(WaterQualityInterface, StepIsRefused) {
+TEST(WaterQualityInterface, StepBeforeInitialisationIsRefused) {
   peluna::Model model;
   auto o = Capture([&] { pm::WQ_do(model, 1, 10.0f); });
   EXPECT_TRUE(o.stopped);
-  EXPECT_EQ(o.stopMessage, "WQ_do:  the water-quality step is not yet supported");
+  EXPECT_EQ(o.stopMessage, "WQ_do:  the water-quality model has not been initialised (WQ_initial)");
   // Without selected derived outputs there is nothing to compute.
   o = Capture([&] { peluna_derived::CALCDERIVEDVALUES(model); });
   EXPECT_FALSE(o.stopped);

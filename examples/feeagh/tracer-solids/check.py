@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Checks the coupled Lough Feeagh run (tracer and two suspended-solid groups).
+
+    check.py RUN_DIR [TRACER_TOLERANCE]
+
+RUN_DIR holds the finished run: TRsim.nc with its results, morphinterp.out,
+the inputs and the water-quality outputs in Files/. Checks that
+
+- the water-quality profiles (COL, SSOL1, SSOL2) were written for every day
+  and the water-quality time-series files exist and hold one row a day;
+- the tracer, which neither decays nor settles, changes in the lake from one
+  profile to the next only by the day's inflow and outflows (to
+  TRACER_TOLERANCE of the tracer in the lake, default 1e-5);
+- the suspended solids, which settle with no resuspension, leave the water
+  by settling only: what the flows do not account for is a loss, never a
+  gain.
+
+The lake's tracer is the profile's concentration [g m^-3] times each layer's
+volume, taken from the lake's own 1 mm interpolation table in
+morphinterp.out (area linear in height within a row, as the lake reads it).
+Exits 1 with the failures listed, 0 when everything holds.
+"""
+import bisect
+import os
+import sys
+
+import netCDF4
+import numpy as np
+
+TRACER_REL_TOL = 1e-5  # the default of TRACER_TOLERANCE
+
+
+def fail_all(failures):
+    for f in failures:
+        print("check.py: " + f, file=sys.stderr)
+    sys.exit(1)
+
+
+def interpolation_table(path):
+    """z [m], A [m2], V [m3] of the lake's 1 mm interpolation table."""
+    z, a, v = [], [], []
+    inside = False
+    with open(path) as f:
+        for line in f:
+            if "==== Interpolation Table ====" in line:
+                inside = True
+                next(f)
+                continue
+            if inside:
+                parts = line.split()
+                if len(parts) != 5:
+                    break
+                z.append(float(parts[0]))
+                a.append(float(parts[1]))
+                v.append(float(parts[3]))
+    if not z:
+        raise ValueError(path + " holds no interpolation table")
+    return np.array(z), np.array(a), np.array(v)
+
+
+def volume_below(h, table):
+    z, a, v = table
+    i = max(0, min(bisect.bisect_right(z, h) - 1, len(z) - 2))
+    dz = h - z[i]
+    k = (a[i + 1] - a[i]) / (z[i + 1] - z[i])
+    return v[i] + a[i] * dz + 0.5 * k * dz * dz
+
+
+def inflow_rows(path, columns):
+    """Per day the inflow volume [m3 d^-1] and the named concentrations."""
+    rows = []
+    with open(path) as f:
+        lines = f.read().splitlines()
+    header = next(i for i, l in enumerate(lines) if l.startswith("Date"))
+    names = lines[header].split()
+    for line in lines[header + 1:]:
+        parts = line.split()
+        if len(parts) == len(names):
+            rows.append({n: float(p) for n, p in zip(names, parts)})
+    return [(r["VOL"], [r[c] for c in columns]) for r in rows]
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    run = sys.argv[1]
+    tol = float(sys.argv[2]) if len(sys.argv) == 3 else TRACER_REL_TOL
+    failures = []
+    with netCDF4.Dataset(os.path.join(run, "TRsim.nc")) as d:
+        days = len(d.dimensions[d.variables["tovralLayerCount"].dimensions[0]])
+        count = d.variables["tovralLayerCount"][:]
+        heights = d.variables["tovralLAYER_HTS_Var"][:]
+        prof = {s: d.variables["tovral%s_Var" % s][:] for s in ("COL", "SSOL1", "SSOL2")}
+        outflows = []
+        for prefix in ("withdrawal_Outlet", "overflow_"):
+            outflows.append({s: d.variables[prefix + s + "_Var"][:] for s in ("VOL", "COL", "SSOL1", "SSOL2")
+                             if prefix + s + "_Var" in d.variables})
+    if "VOL" not in outflows[0]:
+        # The withdrawal volume is stored under the outlet's own name.
+        with netCDF4.Dataset(os.path.join(run, "TRsim.nc")) as d:
+            vol = [v for v in d.variables if v.startswith("withdrawal_") and v.endswith("VOL_Var")]
+            if vol:
+                outflows[0]["VOL"] = d.variables[vol[0]][:]
+    if np.ma.is_masked(count) or days < 2:
+        fail_all(["the run wrote fewer than two water-quality profiles"])
+
+    for series in ("AllVariables.WC", "MassBalance.WC", "SuspSolids.WC"):
+        path = os.path.join(run, "Files", series)
+        if not os.path.isfile(path) or os.path.getsize(path) == 0:
+            failures.append("the time series Files/%s is missing or empty" % series)
+        else:
+            with open(path) as f:
+                rows = sum(1 for line in f if line.strip() and not line.startswith("%"))
+            if rows < days - 1:
+                failures.append("Files/%s holds %d rows for %d days" % (series, rows, days))
+
+    table = interpolation_table(os.path.join(run, "morphinterp.out"))
+
+    def in_lake(species, p):
+        """Mass in the lake at profile p [g]: layers surface first in the profile's last rows."""
+        n = int(count[p])
+        width = heights.shape[1]
+        h = np.asarray(heights[p, width - n:], dtype=float)
+        c = np.asarray(prof[species][p, width - n:], dtype=float)
+        below = np.append(h[1:], 0.0)
+        return sum(ci * (volume_below(top, table) - volume_below(bot, table)) for ci, top, bot in zip(c, h, below))
+
+    inflow = inflow_rows(os.path.join(run, "inflow.txt"), ["COL", "SSOL1", "SSOL2"])
+    settledTotal = 0.0
+    for p in range(days - 1):
+        flows = {}
+        for k, s in enumerate(("COL", "SSOL1", "SSOL2")):
+            vin, conc = inflow[p]
+            out = sum(float(o["VOL"][p]) * float(o[s][p]) for o in outflows if "VOL" in o and s in o)
+            flows[s] = vin * conc[k] - out
+        before, after = in_lake("COL", p), in_lake("COL", p + 1)
+        if abs(after - before - flows["COL"]) > tol * before:
+            failures.append("day %d: the tracer in the lake changed by %.6g g, its flows by %.6g g" %
+                            (p + 1, after - before, flows["COL"]))
+        settled = sum(in_lake(s, p) - in_lake(s, p + 1) + flows[s] for s in ("SSOL1", "SSOL2"))
+        if settled < -tol * sum(in_lake(s, p) for s in ("SSOL1", "SSOL2")):
+            failures.append("day %d: the suspended solids gained %.6g g beyond their flows" % (p + 1, -settled))
+        settledTotal += settled
+    if failures:
+        fail_all(failures)
+    print("check.py: %d days: the tracer kept to its flows within %g, %.4g t of suspended solids settled" %
+          (days, tol, settledTotal / 1e6))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,73 @@
+// The lake's side of the water-quality coupling: the packing of the layers
+// into the model's cells and the water-quality step that ends every time
+// step of a water-quality run.
+//
+// The layers see the model's state through the store mapping, so nothing is
+// copied back: the model's new values and the extinction column (each
+// layer's short-wave absorption) are the layers' own after the step. The
+// step path allocates nothing: every vector it fills was sized when the lake
+// was built.
+#include <algorithm>
+
+#include "hydro/lake/lakeclass.hpp"
+#include "hydro/setup/physdatastruct.hpp"
+#include "hydro/setup/pseudoconsts.hpp"
+#include "wq/core/peluna_main.hpp"
+#include "wq/coupling/peluna_initial.hpp"
+#include "wq/coupling/peluna_physical.hpp"
+
+namespace lakeclass {
+
+namespace {
+
+// A (slot, row) vector of the lake as the coupling reads it: row r of slot x
+// is the model's level r - 1 (0 the uppermost) of layer list x - 1; the last
+// row (the pseudo-sediment layer) lies beyond the model's levels.
+peluna_physical::LakeLayerValues Layers(const peluna_main::XZArray& a) {
+  return peluna_physical::LakeLayerValues{a.values(), a.nx(), a.nz()};
+}
+
+}  // namespace
+
+WQCalls ModelWQCalls() {
+  return WQCalls{
+      wqdatastruct::StartWQModel,
+      [](peluna::Model& m, std::span<const float> depths) { peluna_initial::REINITIALISEPELUNA(m, depths); },
+      [](peluna::Model& m, int step, float sensorHeight, std::span<float> par, std::span<const float> stress,
+         std::span<const float> zeroStress) { peluna_main::WQ_do(m, step, sensorHeight, par, stress, zeroStress); }};
+}
+
+void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
+  auto& v = thisLake.Vals;
+  physdatastruct::GETATTRIBVALSFORWQCALCN(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V);
+  peluna_physical::Pack_TOVRAL(run.wq, Layers(v.Temps_V), Layers(v.Sals_V), Layers(v.Thicks_V), Layers(v.Areas_V),
+                               v.Winds_V);
+}
+
+void DOWQOPERATIONS(basinclass::RunServices& run, Lake& thisLake) {
+  const auto& met = thisLake.stepMetVals;
+  thisLake.Tair_PELUNA = met.Tair;
+  thisLake.Pvap_PELUNA = met.Pvap;
+  // The step's short wave is an amount [J m-2]; the model reads a flux.
+  thisLake.Ir_PELUNA = met.SW / static_cast<float>(thisLake.timeStep);
+  std::fill(thisLake.Vals.Winds_V.begin(), thisLake.Vals.Winds_V.end(), met.Uwind);
+  thisLake.stepCountWQ += 1;
+
+  const auto& basin = thisLake.Basins.front();  // water quality runs on a lake of one basin
+  const float sensorHeight = basinclass::CURRENTBASINWINDSPSNSRHT(basin);
+  PackLayersForWQ(run, thisLake);
+
+  const auto areas = thisLake.Vals.Areas_V.values();
+  std::copy(areas.begin(), areas.end(), thisLake.NewAreas_V.values().begin());
+  const auto& dz = run.wq.grid.DWQ.DZ;
+  const int wetCells = static_cast<int>(std::count_if(dz.begin(), dz.end(), [](float z) { return z != 0.0f; }));
+  peluna_physical::AREA_TOVRAL(run.wq, Layers(thisLake.NewAreas_V), Layers(thisLake.OldAreas_V), wetCells);
+  const auto newAreas = thisLake.NewAreas_V.values();
+  std::copy(newAreas.begin(), newAreas.end(), thisLake.OldAreas_V.values().begin());
+
+  basinclass::GETBASINBOTTOMSTRESSMAGNITUDES(basin, thisLake.BottomStress_V);
+  thisLake.wqCalls.step(run.wq, thisLake.stepCountWQ, sensorHeight, thisLake.AbsorpCoeff_V, thisLake.BottomStress_V,
+                        thisLake.ZeroStress_V);
+}
+
+}  // namespace lakeclass

@@ -1,0 +1,104 @@
+// What the entry operations keep between them beyond the processes' own
+// state: the output files of the run, the views of the grid that every
+// process reads (built in one place from the grid records), the step's
+// processing lists and the work arrays of the step. Everything is sized by
+// the initialisation; a step only refreshes values, it never allocates.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "wq/biology/bio_step.hpp"
+#include "wq/chemistry/nutrient_state.hpp"
+#include "wq/core/peluna_model.hpp"
+#include "wq/output/peluna_fileio_init.hpp"
+#include "wq/output/peluna_fileio_reports.hpp"
+#include "wq/output/peluna_gridview.hpp"
+#include "wq/output/peluna_timeseries.hpp"
+#include "wq/output/peluna_units.hpp"
+#include "wq/tracers/peluna_misc.hpp"
+#include "wq/transport/peluna_settling.hpp"
+
+namespace peluna_main {
+
+struct Frame {
+  explicit Frame(const std::filesystem::path& dir) : units(dir) {}
+
+  peluna_units::Units units;            // the time series and the other output files of the run
+  peluna_fileio::TimeSeriesFiles ts;    // the catalogue of the time series
+
+  // ---- views of the grid, built by BuildViews ---------------------------------
+  peluna_fileio::GridView gridView;
+  peluna_fileio::InitGrid initGrid;
+  peluna_misc::CellData cell;
+  peluna_settling::CellGrid settle;
+  peluna_settling::SettlingInputs settleIn;
+  peluna::BioStepInputs bio;
+  peluna::CellPhysics chem;
+  peluna_fileio::SeriesStep series;
+  peluna_fileio::StepPhysics physics;
+  peluna_misc::HydroSeriesFiles hydroFiles;
+  peluna_misc::SolidsSeriesFiles solidsFiles;
+
+  // ---- the step ------------------------------------------------------------------
+  bool printStep = false;
+  float sensorHeight = 10.0f;    // m, of the wind sensor
+  float surfaceShortwave = 0.0f; // W/m2 at the water surface
+  float airTemperature = 0.0f;   // degC
+  // Per column of WQ3F a3d and sed: 1 where the processes leave the new value
+  // rather than the change (the columns the chemistry closes).
+  std::vector<std::uint8_t> a3dHoldsValue, sedHoldsValue;
+
+  // ---- work, sized by the initialisation -------------------------------------------
+  std::vector<int> allCells, allPoints;      // 0 .. ngrids - 1, 0 .. sgrids - 1
+  std::vector<int> vecWork, v2dWork;         // the processing lists
+  std::span<int> vec, v2d;
+  std::vector<int> bottomCells;              // per entry of v2d
+  std::vector<float> stress, stress1, stress2;  // per entry of v2d
+  std::vector<int> surfaceOfCell;            // per cell: the surface cell of its column
+  std::vector<int> wetOrNone;                // per cell: itself when wet, kNoCell when dry
+  std::vector<int> botCellOfCol, surfCellOfCol, ghostOfCol;  // per two-dimensional point
+  std::vector<float> parTop, parBot, parKd;  // per cell, PAR band of the light model
+  std::vector<float> uva, uvb, uvaK, uvbK;   // per cell, UVA and UVB light and extinction
+  std::vector<float> tsPrev;                 // per column: the time-series cell at the start of the step
+  std::vector<std::ostream*> gchWC, gchITS, pathWC, pathITS;
+  std::vector<float> stressPoint;            // per sediment point, N/m2 of the step
+  // The open series of the biology, by group position or store ordinal.
+  std::vector<std::ostream*> phytoWC, phytoITS, toxinWC, icWC, inWC, ipWC;
+  std::vector<float> solids;                 // per listed cell and suspended-solid group
+  std::vector<float> sedRefMass;             // settled store at the time-series point at the start
+  std::vector<float> extinction;             // per cell
+  std::vector<float> domainMeans;            // per three-dimensional column
+  std::vector<float> depthMap;               // m, per layer list: the deepest row depth
+  std::vector<int> forced3D, inflowForced;   // per three-dimensional column
+  std::vector<std::vector<std::string>> groupNames;  // phytoplankton, zooplankton, jellyfish, by group number
+};
+
+// The views of the grid records, pointed at the grid's arrays and the
+// frame's work arrays; called once the grid is mapped and again whenever a
+// grid array may have been resized (the sediment areas).
+void BuildViews(peluna::Model& m);
+// Points the views at the open time-series files, once the catalogue is open.
+void BindSeriesStreams(peluna::Model& m);
+// Brings the per-step values of the views up to date (surface and bottom
+// cells, the light of the light model, the step's clock and print flag).
+void RefreshStepViews(peluna::Model& m);
+// The light of the light model copied into the per-cell band arrays.
+void RefreshLight(peluna::Model& m);
+
+// ---- steps of the initialisation, repeated by the lake's re-initialisation ----
+// The initial conditions from the initialisation text named by init_name.
+void ReadInitialConditions(peluna::Model& m);
+// The state of the time-series cell, from which the next step measures the
+// driver's change.
+void RememberTimeSeriesState(peluna::Model& m);
+// The settled store at the time-series point at the start of the run.
+void RememberSettledReference(peluna::Model& m);
+void WriteConfigReport(peluna::Model& m);
+// The set-ups of the processes: refusals of what is not built, work arrays.
+void SetUpProcesses(peluna::Model& m);
+
+}  // namespace peluna_main

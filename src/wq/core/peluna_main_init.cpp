@@ -1,0 +1,136 @@
+// The steps of the initialisation that the lake's re-initialisation repeats,
+// and the set-ups of the processes.
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include "common/console.hpp"
+#include "wq/biology/peluna_3dbiology_phyto.hpp"
+#include "wq/chemistry/peluna_gcsolver.hpp"
+#include "wq/chemistry/peluna_geochem.hpp"
+#include "wq/chemistry/peluna_nutrients.hpp"
+#include "wq/core/peluna_main.hpp"
+#include "wq/core/peluna_main_frame.hpp"
+#include "wq/core/peluna_reports.hpp"
+#include "wq/coupling/peluna_initial.hpp"
+#include "wq/coupling/peluna_physical.hpp"
+#include "wq/output/peluna_fileio_reports.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
+
+namespace peluna_main {
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
+
+}  // namespace
+
+void ReadInitialConditions(peluna::Model& m) {
+  Frame& f = *m.frame;
+  peluna_fileio::InitContext ctx;
+  ctx.grid = f.initGrid;
+  ctx.temperature = m.grid.HYS.TEMP;
+  ctx.salinity = m.grid.HYS.SAL;
+  ctx.depthMap = f.depthMap;
+  ctx.writeMap = [](int, std::span<const float>, const std::string&) {};
+  ctx.console = peluna_fileio::ConsoleIfTerminal(0, std::cin);
+  peluna_fileio::ReadInitialFile(m, ctx);
+}
+
+void RememberTimeSeriesState(peluna::Model& m) {
+  const int cell = m.grid.ts.ts3D;
+  auto& state = m.cols.tsTransport;
+  for (int k = 1; k <= m.cols.na3d; ++k) {
+    state[At(k - 1)] = cell >= 0 ? m.WQ3D.a3d(cell, k) : 0.0f;
+  }
+}
+
+void RememberSettledReference(peluna::Model& m) {
+  Frame& f = *m.frame;
+  const int point = m.grid.ts.ts2D;
+  f.sedRefMass.assign(At(m.cols.na3d), 0.0f);
+  if (point < 0 || point >= m.WQ3D.sed.rows()) return;
+  for (int k = 1; k <= m.cols.na3d; ++k) f.sedRefMass[At(k - 1)] = m.WQ3D.sed(point, m.cols.SedColumnOf(k));
+}
+
+void WriteConfigReport(peluna::Model& m) {
+  Frame& f = *m.frame;
+  const auto& ts = m.grid.ts;
+  peluna_fileio::ConfigReportInputs in;
+  in.depthMap = f.depthMap;
+  in.tsLevel = ts.ks;
+  in.tsCell = ts.ts3D + 1;
+  in.tsPoint = ts.ts2D + 1;
+  in.vs = ts.vs + 1;
+  in.vss = ts.vss + 1;
+  in.vsb = ts.vsb + 1;
+  in.vsc = ts.vsc + 1;
+  in.vs2 = ts.vs2 + 1;
+  in.windSensorHeight = f.sensorHeight;
+  for (std::size_t g = 0; g < in.mpbFlag.size() && g < m.run.phytoMPB.size(); ++g) {
+    in.mpbFlag[g] = m.run.phytoMPB[g] != 0;
+  }
+  // Per column, whether some inflow or region of the forcing sets carries it.
+  auto carried = [&](std::vector<int>& out, const peluna_fdrout::ForcingSet& set) {
+    out.assign(At(m.cols.na3d), 0);
+    for (int n = 0; n < set.ndata; ++n) {
+      for (int col = 1; col <= m.cols.na3d && col <= set.nident; ++col) {
+        if (set.Ivar(n, col) != 0) out[At(col - 1)] = 1;
+      }
+    }
+  };
+  carried(f.inflowForced, m.forcing.setBoundary);
+  carried(f.forced3D, m.forcing.set3D);
+  in.nForcBnd = m.forcing.ninf;
+  in.nForc3D = m.forcing.nreg3d;
+  in.inflowForced = f.inflowForced;
+  in.forced3D = f.forced3D;
+  peluna_fileio::WRITEWQCONFIG(m, f.gridView, in, f.units);
+}
+
+void SetUpProcesses(peluna::Model& m) {
+  Frame& f = *m.frame;
+  if (m.sw.simPhyto || m.sw.simZoo) peluna_3dbiology::SETUP_PHYTOPLANKTON(m);
+  if (m.sw.simNutrients) {
+    peluna_nutrients::CheckChemistryServices(m);
+    peluna_nutrients::SizeChemistryWork(m, m.grid.sgrids);
+  }
+  if (m.sw.simGeochem) {
+    peluna_geochem::CheckGeochemServices(m);
+    peluna_geochem::SizeGeochemWork(m);
+  }
+  // Which columns of the step record the processes leave as new values: those
+  // the chemistry closes; every other column holds the step's change.
+  const auto& c = m.cols;
+  f.a3dHoldsValue.assign(At(c.na3d), 0);
+  f.sedHoldsValue.assign(At(c.na3d + c.na2d), 0);
+  auto value = [&](int column) {
+    if (column >= 1 && column <= c.na3d) f.a3dHoldsValue[At(column - 1)] = 1;
+  };
+  if (m.sw.simNutrients) {
+    for (int column : {c.colDO, c.colPO4, c.colNH4, c.colNO3, c.colPIP, c.colPIN, c.colSiO2, c.colBAC}) value(column);
+    for (const auto* list : {&c.colPOC, &c.colDOC, &c.colPOP, &c.colPON, &c.colDOP, &c.colDON}) {
+      for (int column : *list) value(column);
+    }
+  }
+  if (m.sw.simGeochem) {
+    for (int column : c.colPICHM) {
+      value(column);
+      f.sedHoldsValue[At(c.SedColumnOf(column) - 1)] = 1;
+    }
+    const auto first = At(m.geochem.gc.initialDICHMCount);
+    for (std::size_t j = first; j < c.colDICHM.size(); ++j) value(c.colDICHM[j]);
+  }
+
+  // Names of the groups for the settling's debug lines, by group number.
+  auto& names = f.groupNames;
+  names.assign(3, std::vector<std::string>{});
+  for (int g = 1; g <= 7; ++g) names[0].emplace_back(peluna_initial::AlgaeName(g));
+  for (int g = 1; g <= 5; ++g) names[1].emplace_back(peluna_initial::ZooName(g));
+  for (int g = 1; g <= 5; ++g) names[2].emplace_back(peluna_initial::JellyName(g));
+  f.settleIn.phytoNames = names[0];
+  f.settleIn.zooNames = names[1];
+  f.settleIn.jellyNames = names[2];
+}
+
+}  // namespace peluna_main

@@ -1,0 +1,294 @@
+// One water-quality step: the clock, the processing lists, the time series
+// on print steps, density, light and bottom stress, every configured process
+// into the step record, the copy of the record into the state, settling, and
+// the extinction handed back to the driver.
+//
+// The settled store WQ3D.sed holds amounts per sediment point between steps
+// as within them (the sediment initialisation multiplies the initial values
+// by the bed area, and the lake's bed walk moves amounts), so the step does
+// not convert it to amounts and back.
+#include <algorithm>
+#include <string>
+
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
+#include "wq/biology/peluna_3dbiology_phyto.hpp"
+#include "wq/chemistry/peluna_carbon.hpp"
+#include "wq/chemistry/peluna_geochem.hpp"
+#include "wq/chemistry/peluna_nutrients.hpp"
+#include "wq/chemistry/peluna_oxygen.hpp"
+#include "wq/core/peluna_derived.hpp"
+#include "wq/core/peluna_experimental.hpp"
+#include "wq/core/peluna_main.hpp"
+#include "wq/core/peluna_main_frame.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
+#include "wq/core/peluna_utilities_points.hpp"
+#include "wq/coupling/peluna_physical.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
+#include "wq/tracers/peluna_pathogens.hpp"
+#include "wq/transport/peluna_light.hpp"
+
+namespace peluna_main {
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
+
+bool Progress(const peluna::Model& m) { return m.config.pmode && m.frame->printStep; }
+
+// The change the driver made at the time-series cell (and, with the
+// integrated series, in the domain means) since the end of the last step.
+void TransportChanges(peluna::Model& m) {
+  Frame& f = *m.frame;
+  const int cell = m.grid.ts.ts3D;
+  auto& state = m.cols.tsTransport;
+  for (int k = 1; k <= m.cols.na3d; ++k) {
+    const float now = cell >= 0 ? m.WQ3D.a3d(cell, k) : 0.0f;
+    f.tsPrev[At(k - 1)] = now;
+    state[At(k - 1)] = now - state[At(k - 1)];
+  }
+  if (!m.config.itsf) return;
+  DomainMeans(m);
+  auto& weighted = m.cols.tsTransportWeighted;
+  for (std::size_t k = 0; k < weighted.size(); ++k) weighted[k] = f.domainMeans[k] - weighted[k];
+}
+
+void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<const float> stress2) {
+  Frame& f = *m.frame;
+  const auto& g = m.grid;
+  const std::size_t np = f.v2d.size();
+  const std::span<int> bottom(f.bottomCells.data(), np);
+  for (std::size_t i = 0; i < np; ++i) bottom[i] = g.SED2BOT[At(f.v2d[i])];
+  const std::span<float> S(f.stress.data(), np);
+  if (!stress1.empty() && !stress2.empty()) {
+    const auto n = static_cast<std::size_t>(std::max(g.ngrids, 0));
+    if (stress1.size() < n || stress2.size() < n) {
+      zlt::Stop("WQ_do:  the bottom stresses hold " + std::to_string(std::min(stress1.size(), stress2.size())) +
+                " values for " + std::to_string(n) + " cells");
+    }
+    // The lake passes its first component from the bottom row up.
+    const bool reversed = m.run.DriverID == peluna::kDriverTOVRAL;
+    for (std::size_t i = 0; i < np; ++i) {
+      const int b = bottom[i];
+      f.stress1[i] = stress1[At(reversed ? g.ngrids - 1 - b : b)];
+      f.stress2[i] = stress2[At(b)];
+    }
+    peluna_misc::BOTTOMSHEARSTRESS(S, m.run.meanParticleDiameter, bottom, m, f.cell, g.ts.vs2, m.tracers,
+                                   std::span<const float>(f.stress1.data(), np),
+                                   std::span<const float>(f.stress2.data(), np));
+  } else {
+    peluna_misc::BOTTOMSHEARSTRESS(S, m.run.meanParticleDiameter, bottom, m, f.cell, g.ts.vs2, m.tracers);
+  }
+  const int slot = m.config.nfsh + peluna::kNumStepBufSlots;
+  std::fill(f.stressPoint.begin(), f.stressPoint.end(), 0.0f);
+  for (std::size_t i = 0; i < np; ++i) {
+    m.WQ3F.buf(f.v2d[i], slot) = S[i];
+    f.stressPoint[At(f.v2d[i])] = S[i];
+  }
+}
+
+void TimeSeries(peluna::Model& m) {
+  Frame& f = *m.frame;
+  auto& se = f.series;
+  se.wqTime = m.tracers.modelTime;
+  se.wqShortwave = f.surfaceShortwave;
+  se.tsCell = m.grid.ts.ts3D;
+  se.tsPoint = m.grid.ts.ts2D;
+  se.wetCells = f.vec;
+  se.sedPoints = f.v2d;
+  const auto& c = m.config;
+  se.ms = c.ms;
+  se.ss = c.ss;
+  se.ivs = c.ivs;
+  peluna_fileio::PRINTTS(m, se, f.units, f.ts);
+  if (c.nsdiv != 0) peluna_fileio::PRINTSALDIVTS(m, se, f.units, f.ts);
+  if (c.itsf) peluna_fileio::PRINTITS(m, se, f.vec, f.v2d, f.units, f.ts);
+  peluna_misc::PRINTHYDRODYNAMIXTS(m, m.tracers, f.cell, f.vec, f.v2d, m.grid.ts.ts3D, m.grid.ts.ts2D,
+                                   m.grid.ts.ks, f.surfaceShortwave, f.hydroFiles);
+  // The sediment series describe the last sediment point (under the lake the
+  // deepest cell of the last layer list).
+  if (m.sediment.nSedZones > 0) {
+    peluna_sediment::OUTPUTSEDIMENTTSFILES(m, f.units, m.grid.sgrids - 1, m.tracers.modelTime);
+  }
+}
+
+// The step values of the views that the processes read.
+void StepInputs(peluna::Model& m) {
+  Frame& f = *m.frame;
+  const auto& ts = m.grid.ts;
+  auto& b = f.bio;
+  b.surfaceShortwave = f.surfaceShortwave;
+  b.isPrintStep = f.printStep;
+  b.tsPos = ts.vs;
+  b.isSunriseStep = m.light.sunriseFlag != 0;
+  b.dayLength = m.light.dayLength;
+  b.wqDate = m.run.simTime;
+  b.wqDayOfYear = m.tracers.dayOfYear;
+  b.modelTime = m.tracers.modelTime;
+  auto& ph = f.chem;
+  ph.airTemperature = f.airTemperature;
+  ph.windSensorHeight = f.sensorHeight;
+  ph.printStep = f.printStep;
+  ph.tsPos = ts.vs;
+  ph.tsBotPos = ts.vsb;
+  ph.tsSurfPos = ts.vss;
+  ph.modelTime = m.tracers.modelTime;
+  ph.tsSedPoint = ts.ts2D;
+  f.settle.debug.file = m.debug.file;
+  f.settle.debug.currentStep = m.debug.currentStep;
+  f.settleIn.tsCell = ts.ts3D;
+  f.settleIn.tsColumn = ts.ts2D;
+  f.settleIn.printStep = f.printStep;
+}
+
+void Processes(peluna::Model& m, int step) {
+  Frame& f = *m.frame;
+  const auto& sw = m.sw;
+  const auto& cols = m.cols;
+  const std::span<const int> vec = f.vec, v2d = f.v2d;
+  if (Progress(m)) zlt::Out() << "    3D Biology\n";
+  peluna_3dbiology::DO3DBIOLOGY(m, f.bio, vec, v2d, step);
+  if (sw.simPathogens) {
+    const peluna_pathogens::BandLight light{{f.uva, f.uvb, f.parTop}, {f.uvaK, f.uvbK, f.parKd}};
+    peluna_pathogens::PathogenStepInputs in{m.grid.ts.vs, m.grid.ts.vsb, f.printStep, cols.tsTransport,
+                                            cols.tsTransportWeighted, f.sedRefMass};
+    peluna_pathogens::PathogenSeriesFiles files;
+    for (std::size_t g = 0; g < files.wc.size() && g < f.pathWC.size(); ++g) files.wc[g] = f.pathWC[g];
+    for (std::size_t g = 0; g < files.its.size() && g < f.pathITS.size(); ++g) files.its[g] = f.pathITS[g];
+    peluna_pathogens::DOPATHOGENS(m, vec, v2d, f.cell, light, in, files);
+  }
+  if (sw.simNutrients) {
+    if (Progress(m)) zlt::Out() << "    Nutrients\n";
+    const auto oxygen = peluna_oxygen::OXYGEN(m, f.chem, vec);
+    for (std::size_t i = 0; i < vec.size(); ++i) m.WQ3F.a3d(static_cast<int>(i), cols.colDO) = oxygen[i];
+    peluna_carbon::DOCARBON(m, f.chem, vec, v2d);
+    peluna_nutrients::DONUTRIENTS(m, f.chem, vec, v2d);
+  }
+  if (sw.simGeochem) {
+    const peluna_geochem::GeochemSeries series{f.gchWC,          f.gchITS,        m.sediment.XSedFlux,
+                                               m.sediment.XSedFluxi, f.tsPrev, f.domainMeans,
+                                               m.tracers.modelTime};
+    peluna_geochem::DOGEOCHEMISTRY(m, f.chem, vec, v2d, step, m.run.stepsToMidnight, series);
+  }
+  if (sw.simSSOL) {
+    const int nsol = m.config.nsol;
+    const std::span<float> N(f.solids.data(), vec.size() * At(nsol));
+    peluna_misc::SUSPENDEDSOLIDS(N, m, vec, v2d, f.cell, f.sedRefMass, m.grid.ts.ts3D, m.grid.ts.vsb, f.printStep,
+                                 cols.tsTransport, cols.tsTransportWeighted, f.solidsFiles);
+    // The new concentrations go into the record as the step's change.
+    for (std::size_t i = 0; i < vec.size(); ++i) {
+      for (int k = 0; k < nsol; ++k) {
+        const int col = cols.colSSOL[At(k)];
+        m.WQ3F.a3d(static_cast<int>(i), col) = N[i * At(nsol) + At(k)] - m.WQ3D.a3d(vec[i], col);
+      }
+    }
+  }
+  if (m.config.colf) peluna_misc::DOTRACER(m, vec);
+  peluna_sediment::DOSEDIMENT(m, f.chem, vec, v2d, step);
+}
+
+}  // namespace
+
+void DomainMeans(peluna::Model& m) {
+  Frame& f = *m.frame;
+  const auto& a3d = m.WQ3D.a3d;
+  const std::size_t values = At(a3d.rows()) * At(a3d.cols());
+  peluna_utilities::VINTEGRATEA(f.domainMeans, std::span<const float>(m.WQ3D.a3d.data(), values), m.grid.DWQ,
+                                m.run.DriverID);
+}
+
+void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
+  const Frame& f = *m.frame;
+  auto& D = m.WQ3D;
+  const auto& F = m.WQ3F;
+  // The last column, the extinction, is the light model's own.
+  const int last = std::max(m.cols.na3d - 1, 0);
+  for (std::size_t i = 0; i < vec.size(); ++i) {
+    const int r = static_cast<int>(i);
+    for (int j = 1; j <= last; ++j) {
+      float& v = D.a3d(vec[i], j);
+      v = f.a3dHoldsValue[At(j - 1)] != 0 ? F.a3d(r, j) : v + F.a3d(r, j);
+    }
+  }
+  for (int p = 0; p < D.sed.rows(); ++p) {
+    for (int j = 1; j <= last; ++j) {
+      float& v = D.sed(p, j);
+      v = f.sedHoldsValue[At(j - 1)] != 0 ? F.sed(p, j) : std::max(v + F.sed(p, j), 0.0f);
+    }
+  }
+}
+
+void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parExtinction,
+           std::span<const float> stress1, std::span<const float> stress2) {
+  if (!m.frame) zlt::Stop("WQ_do:  the water-quality model has not been initialised (WQ_initial)");
+  Frame& f = *m.frame;
+  auto& g = m.grid;
+  f.sensorHeight = sensorHeight;
+  f.printStep = IsTimeSeriesStep(step, m.run.tsInterval);
+  peluna_misc::SIMTIME(m, step, f.printStep);
+  m.debug.currentStep = step;
+  if (m.config.debug) peluna_fileio::WRITESTARTOFDEBUG(m, f.gridView, f.physics, step);
+
+  f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.debug);
+  f.v2d = peluna_utilities::PROCESS_POINTS(f.v2dWork, g.vec, g, m.debug);
+  TransportChanges(m);
+  peluna_physical::UPDATESURFACEMAP(m);
+  RefreshStepViews(m);
+  peluna_misc::WQ_DATA_UPDATE(m, step, m.forcing.nreg3d, g.ts.ts3D, f.printStep, f.cell,
+                              f.units.IsOpen(f.ts[peluna_fileio::Series::Error3D])
+                                  ? &f.units.Stream(f.ts[peluna_fileio::Series::Error3D])
+                                  : nullptr);
+  m.WQ3F.buf.Clear();
+  f.surfaceShortwave = g.HYS.SHORTWAVE != nullptr ? *g.HYS.SHORTWAVE : 0.0f;
+  f.airTemperature = g.HYS.AIRTEMP != nullptr ? *g.HYS.AIRTEMP : 0.0f;
+  if (f.printStep) TimeSeries(m);
+
+  peluna_misc::CALCWATERDENSITY(m, f.cell, m.tracers);
+  if (m.sw.simLight) {
+    peluna_light::DOLIGHT(m, {m.tracers.dayOfYear, f.surfaceShortwave});
+    RefreshLight(m);
+  }
+  BottomStress(m, stress1, stress2);
+  peluna_misc::AVERAGES(m, f.v2d, f.parTop, f.cell);
+  if (m.hw.exrf != 0) peluna_experimental::Experiment_pre(m);
+
+  f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.run.DriverID, m.debug, 1);
+  m.WQ3F.a3d.Clear();
+  m.WQ3F.sed.Clear();
+  StepInputs(m);
+  Processes(m, step);
+  UPDATEWQWITHWQ3F(m, f.vec);
+  if (m.sw.simNutrients) peluna_carbon::UPDATEBEACHWRACK(m);
+
+  if (m.hw.settf) {
+    if (Progress(m)) zlt::Out() << "    Sedimentation & migration\n";
+    peluna_settling::MIGRATIONANDSETTLING(m, f.vec, f.settle, f.settleIn);
+  }
+  if (m.hw.exrf != 0) peluna_experimental::EXPERIMENT_POST(m);
+  if (m.run.DriverID != peluna::kDriverTOVRAL && m.derived.ntot > 0) peluna_derived::CALCDERIVEDVALUES(m);
+  if (m.sw.simLight) {
+    peluna_light::UPDATEEXTINCTION(m);
+    const std::size_t n = std::min(parExtinction.size(), f.allCells.size());
+    if (n > 0) {
+      peluna_light::GetExtcn(parExtinction.first(n), m, std::span<const int>(f.allCells).first(n), "PAR");
+    }
+  }
+  RememberTimeSeriesState(m);
+  if (m.config.itsf) {
+    DomainMeans(m);
+    std::copy(f.domainMeans.begin(), f.domainMeans.end(), m.cols.tsTransportWeighted.begin());
+  }
+  if (m.config.debug) peluna_fileio::WRITEENDOFDEBUG(m, f.gridView, f.physics);
+  if (Progress(m) && m.hw.settf) zlt::Out() << "   PELUNA OK\n";
+  m.debug.currentStep = 0;
+}
+
+void CLOSE_TS_FILES(peluna::Model& m) {
+  if (!m.frame) return;
+  Frame& f = *m.frame;
+  peluna_fileio::CLOSE_TS_FILES(m, f.units, f.ts);
+  f.units.CloseAll();
+}
+
+}  // namespace peluna_main

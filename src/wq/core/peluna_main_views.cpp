@@ -1,0 +1,305 @@
+// The views of the grid that the processes read, built in one place from the
+// grid records and the frame's work arrays.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "wq/core/peluna_main_frame.hpp"
+
+namespace peluna_main {
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
+
+// The stream of a series file when it is open, else null (its rows dropped).
+std::ostream* StreamOf(peluna_units::Units& units, peluna_units::UnitId id) {
+  return id.valid() && units.IsOpen(id) ? &units.Stream(id) : nullptr;
+}
+
+void Streams(std::vector<std::ostream*>& out, peluna_units::Units& units,
+             const std::vector<peluna_units::UnitId>& ids) {
+  out.clear();
+  for (const auto id : ids) out.push_back(StreamOf(units, id));
+}
+
+}  // namespace
+
+void BuildViews(peluna::Model& m) {
+  Frame& f = *m.frame;
+  peluna::Grid& g = m.grid;
+  auto& dwq = g.DWQ;
+  auto& hys = g.HYS;
+  const std::size_t n = At(g.ngrids), nb = At(g.bgrids), ns = At(g.sgrids);
+
+  // Arrays of the grid that a mapping may leave short.
+  if (hys.DENSITY.size() != n) hys.DENSITY.assign(n, 0.0f);
+  if (hys.VWIND.size() != nb) hys.VWIND.assign(nb, 0.0f);
+  if (dwq.SEDAREA.size() != ns) dwq.SEDAREA.assign(ns, 0.0f);
+
+  f.allCells.resize(n);
+  for (std::size_t c = 0; c < n; ++c) f.allCells[c] = static_cast<int>(c);
+  f.allPoints.resize(ns);
+  for (std::size_t p = 0; p < ns; ++p) f.allPoints[p] = static_cast<int>(p);
+  f.vecWork.assign(std::max(n, g.vec.size()), peluna::kNoCell);
+  f.v2dWork.assign(std::max(ns, nb), peluna::kNoCell);
+  f.bottomCells.assign(f.v2dWork.size(), 0);
+  for (auto* v : {&f.stress, &f.stress1, &f.stress2}) v->assign(f.v2dWork.size(), 0.0f);
+  f.stressPoint.assign(ns, 0.0f);
+  f.surfaceOfCell.assign(n, peluna::kNoCell);
+  f.wetOrNone.assign(n, peluna::kNoCell);
+  f.botCellOfCol.assign(nb, peluna::kNoCell);
+  f.surfCellOfCol.assign(nb, peluna::kNoCell);
+  f.ghostOfCol.assign(nb, peluna::kNoCell);
+  for (auto* v : {&f.parTop, &f.parBot, &f.parKd, &f.uva, &f.uvb, &f.uvaK, &f.uvbK, &f.extinction}) {
+    v->assign(n, 0.0f);
+  }
+  f.tsPrev.assign(At(m.cols.na3d), 0.0f);
+  // The step record, at its largest: every cell listed.
+  const int na3d = m.cols.na3d, na2d = m.cols.na2d;
+  if (m.WQ3F.a3d.rows() != static_cast<int>(f.vecWork.size()) || m.WQ3F.a3d.cols() != na3d) {
+    m.WQ3F.a3d.Allocate(static_cast<int>(f.vecWork.size()), na3d);
+  }
+  if (m.WQ3F.sed.rows() != g.sgrids || m.WQ3F.sed.cols() != na3d + na2d) m.WQ3F.sed.Allocate(g.sgrids, na3d + na2d);
+  const int bufCols = m.config.nfsh + peluna::kNumStepBufSlots;
+  if (m.WQ3F.buf.rows() != g.bgrids || m.WQ3F.buf.cols() != bufCols) m.WQ3F.buf.Allocate(g.bgrids, bufCols);
+  f.solids.assign(n * At(m.config.nsol), 0.0f);
+  f.domainMeans.assign(At(m.cols.na3d), 0.0f);
+  m.cols.tsTransport.resize(At(m.cols.na3d), 0.0f);
+  m.cols.tsTransportWeighted.resize(At(m.cols.na3d), 0.0f);
+
+  // The output layer's view.
+  auto& v = f.gridView;
+  v.xn = g.xn;
+  v.yn = g.yn;
+  v.zn = g.zn;
+  v.ngrids = g.ngrids;
+  v.ngrids2d = g.bgrids;
+  v.sgrids = g.sgrids;
+  v.FSM = g.FSM;
+  v.FSMb = g.FSMb;
+  v.colMap = g.colMap;
+  v.CELL2PT = g.CELL2COL;
+  v.BOT2SED = g.BOT2SED;
+  v.WPM = f.wetOrNone;
+  v.KM1 = g.KM1;
+  v.SED2BOT = g.SED2BOT;
+  v.vec = g.vec;
+  v.v2d = g.v2d;
+  v.DX = dwq.DX;
+  v.DY = dwq.DY;
+  v.DZ = dwq.DZ;
+  v.LZ = dwq.LZ;
+  v.sedArea = dwq.SEDAREA;
+  v.fetchValues = dwq.FETCH.size();
+
+  // The initial conditions' view.
+  auto& ig = f.initGrid;
+  ig.grid = &g;
+  ig.DriverID = m.run.DriverID;
+  ig.FSM = g.FSM;
+  ig.FSMb = g.FSMb;
+  ig.WPM = g.WPM;
+  ig.vec = g.vec;
+  ig.KM1 = g.KM1;
+  ig.KP1 = g.KP1;
+  ig.BOT2SED = g.BOT2SED;
+  ig.bndCellsB = {};
+  ig.LZ = dwq.LZ;
+  ig.DZ = dwq.DZ;
+  ig.kstart = 0;
+  ig.kend = g.zn - 1;
+  ig.kstep = 1;
+
+  // The per-step services.
+  auto& c = f.cell;
+  c.DZ = dwq.DZ;
+  c.LZ = dwq.LZ;
+  c.area = dwq.AREA;
+  c.DX = dwq.DX;
+  c.DY = dwq.DY;
+  c.KM1 = g.KM1;
+  c.BOT2SED = g.BOT2SED;
+  c.WPM = g.WPM;
+  c.temp = hys.TEMP;
+  c.salt = hys.SAL;
+  c.uVel = hys.U;
+  c.vVel = hys.V;
+  c.wVel = hys.W;
+  c.density = hys.DENSITY;
+  c.windX = hys.UWIND;
+  c.windY = hys.VWIND;
+  c.surfCell = f.surfCellOfCol;
+  c.fetch = dwq.FETCH;
+  c.SED2BOT = g.SED2BOT;
+  c.sedArea = dwq.SEDAREA;
+
+  // Settling.
+  auto& s = f.settle;
+  s.DriverID = m.run.DriverID;
+  s.bbl = m.run.bblMixing;
+  s.zn = g.zn;
+  s.DT = m.run.DT;
+  s.itsf = m.config.itsf;
+  s.DZ = dwq.DZ;
+  s.LZ = dwq.LZ;
+  s.area = dwq.AREA;
+  s.KM1 = g.KM1;
+  s.KP1 = g.KP1;
+  s.CELL2COL = g.CELL2COL;
+  s.BOT2SED = g.BOT2SED;
+  s.temp = hys.TEMP;
+  s.density = hys.DENSITY;
+  s.par = f.parTop;
+  s.sedArea = dwq.SEDAREA;
+  s.botCell = f.botCellOfCol;
+  s.surfCell = f.surfCellOfCol;
+  s.ghostCell = f.ghostOfCol;
+
+  // The water-column biology.
+  auto& b = f.bio;
+  b.temperature = hys.TEMP;
+  b.salinity = hys.SAL;
+  b.density = hys.DENSITY;
+  b.DZ = dwq.DZ;
+  b.layerArea = dwq.AREA;
+  b.dx = dwq.DX;
+  b.dy = dwq.DY;
+  b.parTop = f.parTop;
+  b.parBot = f.parBot;
+  b.parKd = f.parKd;
+  b.bot2sed = g.BOT2SED;
+  b.surfaceOf = f.surfaceOfCell;
+  b.KM1 = g.KM1;
+  b.sed2bot = g.SED2BOT;
+  b.sedArea = dwq.SEDAREA;
+  b.tsCellChange = m.cols.tsTransport;
+  b.tsDomainChange = m.cols.tsTransportWeighted;
+
+  // The chemistry and the sediment.
+  auto& ph = f.chem;
+  ph.temperature = hys.TEMP;
+  ph.salinity = hys.SAL;
+  ph.DZ = dwq.DZ;
+  ph.planArea = dwq.AREA;
+  ph.sedArea = dwq.SEDAREA;
+  ph.BOT2SED = g.BOT2SED;
+  ph.SED2BOT = g.SED2BOT;
+  ph.stress = f.stressPoint;
+  ph.windU = hys.UWIND;
+  ph.windV = hys.VWIND;
+  ph.uvaLight = f.uva;
+  ph.tsPointChange = m.cols.tsTransport;
+  ph.tsDomainChange = m.cols.tsTransportWeighted;
+
+  // The time series.
+  auto& se = f.series;
+  se.temperature = hys.TEMP;
+  se.salinity = hys.SAL;
+  se.DX = dwq.DX;
+  se.DY = dwq.DY;
+  se.DZ = dwq.DZ;
+  se.layerArea = dwq.AREA;
+  se.LZ = dwq.LZ;
+  se.BOT2SED = g.BOT2SED;
+  se.extinctionPAR = f.parKd;
+  se.lightPAR = f.parTop;
+  se.sedArea = dwq.SEDAREA;
+
+  f.physics.temperature = hys.TEMP;
+  f.physics.salinity = hys.SAL;
+  f.physics.density = hys.DENSITY;
+  f.physics.windU = hys.UWIND;
+  f.physics.windV = hys.VWIND;
+}
+
+// The open series files, once the catalogue is open.
+void BindSeriesStreams(peluna::Model& m) {
+  Frame& f = *m.frame;
+  auto& u = f.units;
+  using peluna_fileio::Series;
+  f.hydroFiles = {StreamOf(u, f.ts[Series::HydrodynamicsWC]), StreamOf(u, f.ts[Series::HydrodynamicsITS]),
+                  StreamOf(u, f.ts[Series::HydrodynamicsVAR])};
+  f.solidsFiles = {StreamOf(u, f.ts[Series::SuspSolidsWC]), StreamOf(u, f.ts[Series::SuspSolidsITS])};
+  auto& files = f.chem.files;
+  files.oxygenWC = StreamOf(u, f.ts[Series::OxygenWC]);
+  files.oxygenITS = StreamOf(u, f.ts[Series::OxygenITS]);
+  files.phosphorusWC = StreamOf(u, f.ts[Series::PhosphorusWC]);
+  files.phosphorusSED = StreamOf(u, f.ts[Series::PhosphorusSED]);
+  files.phosphorusITS = StreamOf(u, f.ts[Series::PhosphorusITS]);
+  files.nitrogenWC = StreamOf(u, f.ts[Series::NitrogenWC]);
+  files.nitrogenSED = StreamOf(u, f.ts[Series::NitrogenSED]);
+  files.nitrogenITS = StreamOf(u, f.ts[Series::NitrogenITS]);
+  files.silicaWC = StreamOf(u, f.ts[Series::SilicaWC]);
+  files.bacteriaWC = StreamOf(u, f.ts[Series::BacteriaWC]);
+  files.bacteriaITS = StreamOf(u, f.ts[Series::BacteriaITS]);
+  files.carbonOrgWC = StreamOf(u, f.ts[Series::CarbonOrgWC]);
+  files.carbonOrgITS = StreamOf(u, f.ts[Series::CarbonOrgITS]);
+  files.carbonInorgWC = StreamOf(u, f.ts[Series::CarbonInorgWC]);
+  files.carbonInorgITS = StreamOf(u, f.ts[Series::CarbonInorgITS]);
+
+  Streams(f.gchWC, u, f.ts.gchWC);
+  Streams(f.gchITS, u, f.ts.gchITS);
+  Streams(f.pathWC, u, f.ts.pathWC);
+  Streams(f.pathITS, u, f.ts.pathITS);
+  Streams(f.phytoWC, u, f.ts.phyWC);
+  Streams(f.phytoITS, u, f.ts.phyITS);
+  Streams(f.toxinWC, u, f.ts.txWC);
+  Streams(f.icWC, u, f.ts.icWC);
+  Streams(f.inWC, u, f.ts.inWC);
+  Streams(f.ipWC, u, f.ts.ipWC);
+  auto& b = f.bio;
+  b.phytoplanktonWC = StreamOf(u, f.ts[Series::Phytoplankton]);
+  b.toxinWC = f.toxinWC;
+  b.phytoWC = f.phytoWC;
+  b.phytoITS = f.phytoITS;
+  b.internalCarbonWC = f.icWC;
+  b.internalNitrogenWC = f.inWC;
+  b.internalPhosphorusWC = f.ipWC;
+}
+
+void RefreshStepViews(peluna::Model& m) {
+  Frame& f = *m.frame;
+  const peluna::Grid& g = m.grid;
+  // Surface and bottom cells of every column, as the surface map left them.
+  for (int p = 0; p < g.bgrids; ++p) {
+    f.surfCellOfCol[At(p)] = g.ColMap(g.SurfaceRow(), p);
+    f.botCellOfCol[At(p)] = g.ColMap(g.BottomRow(), p);
+  }
+  // Under the lake each cell is a column of its own: the surface cell of a
+  // cell is the one its layer list records.
+  const int zn = std::max(g.zn, 1);
+  for (int c = 0; c < g.ngrids; ++c) {
+    f.wetOrNone[At(c)] = g.WPM[At(c)] != 0 ? c : peluna::kNoCell;
+    f.surfaceOfCell[At(c)] = peluna::kNoCell;
+  }
+  for (int p = 0; p < g.bgrids; ++p) {
+    const int s = f.surfCellOfCol[At(p)];
+    if (s < 0) continue;
+    const int list = s / zn;
+    for (int k = 0; k < zn; ++k) {
+      const int c = list * zn + k;
+      if (c < g.ngrids) f.surfaceOfCell[At(c)] = s;
+    }
+  }
+  RefreshLight(m);
+}
+
+void RefreshLight(peluna::Model& m) {
+  Frame& f = *m.frame;
+  const auto& light = m.light;
+  const auto& DZ = m.grid.DWQ.DZ;
+  if (light.LightIntensity.empty()) return;
+  for (int c = 0; c < m.grid.ngrids; ++c) {
+    const auto i = At(c);
+    f.parTop[i] = light.Intensity(c, peluna::kBandPAR);
+    f.parKd[i] = light.Extinction(c, peluna::kBandPAR);
+    f.parBot[i] = f.parTop[i] * std::exp(-f.parKd[i] * DZ[i]);
+    f.uva[i] = light.Intensity(c, peluna::kBandUVA);
+    f.uvb[i] = light.Intensity(c, peluna::kBandUVB);
+    f.uvaK[i] = light.Extinction(c, peluna::kBandUVA);
+    f.uvbK[i] = light.Extinction(c, peluna::kBandUVB);
+  }
+}
+
+}  // namespace peluna_main
