@@ -131,14 +131,16 @@ void SetInterfaceNode(peluna::Model& m, int z, std::span<const int> L) {
     if (!(M <= kMolarInterface && j == s.colCHGBAL)) value = std::max(value, 0.0);
     cm.C(i, 0) = value;
   }
-  // The organic pools and the chemistry at the interface: as at set-up, or
-  // the gradient-free continuation of node 2.
+  // The organic pools and the chemistry at the interface: as at the zone's
+  // own set-up (one diagenesis model serves every zone, so its saved
+  // boundary would be the last zone's), or the gradient-free continuation of
+  // node 2.
   const int ibc2 = cm.k.ibc2;
   if (ibc2 != 1 && ibc2 != 2) return;
   auto pool = [&](int j) {
     if (j <= 0) return;
     const int i = j - 1;
-    cm.C(i, 0) = ibc2 == 1 ? cm.cBoundary[At(i)] : static_cast<double>(s.Data(z, 2, i));
+    cm.C(i, 0) = ibc2 == 1 ? s.candi.zoneBoundary[At(z) * At(cm.nspec) + At(i)] : static_cast<double>(s.Data(z, 2, i));
   };
   const auto& cols = m.cols;
   for (const auto* pair : {&cols.colPOC, &cols.colPON, &cols.colPOP}) {
@@ -225,6 +227,7 @@ void ConfigureDiagenesisSediment(peluna::Model& m) {
   c.points.assign(At(zones), 0);
   c.cellValues.assign(At(std::max(m.grid.ngrids, zones)), 0.0f);
   c.topValues.assign(At(nspec), 0.0);
+  c.zoneBoundary.assign(At(zones) * At(nspec), 0.0);
   c.sedValues.assign(At(nspec), 0.0);
   c.nodeTemperature.assign(At(s.nSedLayers), 0.0f);
   c.profile.Allocate(s.nSedLayers, na3d);
@@ -293,6 +296,7 @@ void InitialDiagenesisSediment(peluna::Model& m) {
     // interface too.
     for (const int j : m.cols.colPICHM) c.topValues[At(j - 1)] = c.sedValues[At(j - 1)];
     peluna_candi::INITIALISECANDI(cm, c.topValues, c.sedValues);
+    std::copy(cm.cBoundary.begin(), cm.cBoundary.end(), c.zoneBoundary.begin() + static_cast<std::ptrdiff_t>(z * cm.nspec));
     const double T = BottomMean(m, L, [&](std::size_t cell) { return m.grid.HYS.TEMP[cell]; });
     std::fill(c.nodeTemperature.begin(), c.nodeTemperature.end(), static_cast<float>(T));
     if (m.sw.simGeochem) {

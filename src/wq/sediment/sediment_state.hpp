@@ -58,6 +58,7 @@ struct DiagenesisCoupling {
   std::vector<int> botCells;            // the bottom water of the zone being worked on
   std::vector<float> cellValues;        // per bottom cell (work)
   std::vector<double> topValues, sedValues;  // per species (work)
+  std::vector<double> zoneBoundary;     // zone x species: the interface values of each zone's set-up
   std::vector<float> nodeTemperature;   // per node (work)
   StateTable profile;                   // node x 3-D column, the table the equilibration works on
   PoreWaterEquilibration equilibrate = nullptr;
