@@ -190,6 +190,10 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
     if (m.config.itsf) s.XFluxi(col) = ColumnMean(m, ph, values, cells) - meanBefore;
   }
 
+  // Resuspension reaches the step record's settled entries as amounts over
+  // the step already (its owners multiply by the step and the bed area), and
+  // a debit is a change that must stay negative: no conversion of rates here.
+  //
   // The diagenesis profiles are molar concentrations, not amounts: the
   // step's settled changes stay with the state's settled store, which the
   // profiles never overwrite.
