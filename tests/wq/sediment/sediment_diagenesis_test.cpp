@@ -98,18 +98,6 @@ struct Coupled {
   float Rate(int zone, int j) const { return m.sediment.DissFlux(zone, j); }
 };
 
-// A column of inert pore water: no reactions, mixing or burial.
-pc::DiagenesisConstants Inert() {
-  pc::DiagenesisConstants k = MakeConstants();
-  for (float* rate : {&k.docl2dic, &k.donl2din, &k.dopl2dip, &k.pocl2docl, &k.ponl2donl, &k.popl2dopl, &k.knh4ox,
-                      &k.ksox, &k.kch4ox, &k.kch4so4, &k.kno3ts, &k.db0, &k.w00}) {
-    *rate = 0.0f;
-  }
-  k.bp = 0.0f;
-  k.xl = 2.0f;
-  return k;
-}
-
 constexpr int kTracerColumn = kTracer + 1;
 constexpr int kSolidColumn = kSolid + 1;
 
