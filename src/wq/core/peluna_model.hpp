@@ -26,6 +26,7 @@
 #include "wq/input/peluna_input_config.hpp"
 #include "wq/input/peluna_input_params.hpp"
 #include "wq/output/peluna_init_state.hpp"
+#include "wq/sediment/peluna_candi.hpp"
 #include "wq/sediment/sediment_state.hpp"
 #include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
@@ -70,6 +71,7 @@ struct Model {
   PathogenState pathogens;
   NutrientState nutrients;  // nutrient, carbon and oxygen cycles
   SedimentState sediment;   // sediment zones, stores and release rates
+  peluna_candi::CandiModel candi;  // the layered diagenesis model of the sediment
   GeochemState geochem;     // geochemical system, biologically active components, derived outputs
   ForcingData forcing;                         // forcing inflows, regions and data sets
   std::shared_ptr<peluna_main::Frame> frame;   // output files, grid views and step work of the entry operations

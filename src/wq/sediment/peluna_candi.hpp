@@ -128,10 +128,12 @@ class StiffIntegrator;
 // The model: configuration, grid, sediment properties, the state of the zone
 // being worked on and the integrator.
 struct CandiModel {
-  CandiModel();
-  ~CandiModel();
-  CandiModel(CandiModel&&) noexcept;
-  CandiModel& operator=(CandiModel&&) noexcept;
+  CandiModel() = default;
+  CandiModel(const CandiModel&) = delete;
+  CandiModel& operator=(const CandiModel&) = delete;
+  CandiModel(CandiModel&&) noexcept = default;
+  CandiModel& operator=(CandiModel&&) noexcept = default;
+  ~CandiModel() = default;
 
   int nspec = 0;  // species = water-quality 3-D columns
   int npts = 0;   // grid nodes
@@ -185,7 +187,9 @@ struct CandiModel {
   // salinity, temperature [deg C] and pressure.
   double salinity = 0.0, temperature = 0.0, pressure = 0.0;
 
-  std::unique_ptr<StiffIntegrator> integrator;
+  // Held so that its deleter is bound where it is made: whoever holds a
+  // model (the water-quality model always does) need not link the solver.
+  std::shared_ptr<StiffIntegrator> integrator;
 
   double& C(int i, int node) { return conc[static_cast<std::size_t>(node) * nspec + i]; }
   double C(int i, int node) const { return conc[static_cast<std::size_t>(node) * nspec + i]; }

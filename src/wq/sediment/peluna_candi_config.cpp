@@ -21,11 +21,6 @@
 
 namespace peluna_candi {
 
-CandiModel::CandiModel() = default;
-CandiModel::~CandiModel() = default;
-CandiModel::CandiModel(CandiModel&&) noexcept = default;
-CandiModel& CandiModel::operator=(CandiModel&&) noexcept = default;
-
 namespace {
 
 constexpr int kMinNodes = 3;
@@ -261,7 +256,7 @@ int configureCANDI(CandiModel& model, const DiagenesisConstants& constants, int 
     Resize(*v, n);
   }
   AllocateRates(m.rates, n, m.candiFeS);
-  m.integrator = std::make_unique<StiffIntegrator>(neq, m.nspec, m.nspec, static_cast<double>(kRelTol),
+  m.integrator = std::make_shared<StiffIntegrator>(neq, m.nspec, m.nspec, static_cast<double>(kRelTol),
                                                    static_cast<double>(kAbsTol), kMaxSteps);
 
   SETGRID(m, m.k.xl);

@@ -14,8 +14,9 @@
 
 namespace peluna_sediment {
 
-// Sets the sediment up for the run (static mode; the layered diagenesis
-// model is refused): zones, stores and the time-series files.
+// Sets the sediment up for the run: zones, stores, in the diagenesis mode the
+// layered diagenesis model (one column of nodes per zone), and the
+// time-series files.
 void ConfigureSediment(peluna::Model& m, peluna_units::Units& units);
 // Opens "Files/Sediment/<name>.SED" for every sediment variable, replacing
 // an existing file, and writes its header and depth row. Stops when a file
@@ -64,9 +65,12 @@ void SEDINITIALCONVERSION(peluna::Model& m, std::span<const float> sedArea, int 
 // store takes too.
 void INITIALSEDIMENT(peluna::Model& m, int tsPoint);
 
-// Refuses at set-up a configuration whose sediment needs a service that is
-// not available yet (the layered diagenesis coupling, acid sulfate soils).
+// Refuses at set-up a sediment configuration that cannot run: acid sulfate
+// soils without the geochemistry's charge balance, which carries their
+// acidity.
 void CheckSedimentServices(const peluna::Model& m);
+// The 3-D column of the geochemistry's charge balance CHGBAL; 0 without it.
+int ChargeBalanceColumn(const peluna::Model& m);
 
 // Sets the substrate type of every zone from the state's SUBSTRATE column,
 // truncated toward zero.
@@ -78,11 +82,65 @@ void DEFINESEDIMENTSUBSTRATE(peluna::Model& m);
 // exchange at the time-series cell and as a water-column mean, adds the
 // step's settled changes to the zones' stores and hands the stores back to
 // the step record as changes of the state's settled store.
+// In the diagenesis mode the stores are the zones' concentration profiles:
+// the diagenesis coupling refreshes them and the release rates at its
+// interval, and the step's settled changes stay with the state's settled
+// store (no copy, addition or hand-back). With acid sulfate soils, their step
+// runs first. stepPhase is the phase of the equilibration interval; with an
+// output registry, print steps write the sediment time series (ph.modelTime)
+// and the diagenesis runs rewrite their two report files.
 void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                std::span<const int> sedPoints, int step);
+                std::span<const int> sedPoints, int step, int stepPhase = 0, peluna_units::Units* units = nullptr);
 
 // Copies the settled matter of the state into layer 1 of every zone: sediment
 // variable v takes the state's settled store of its own column SedColMap(v).
+// Nothing in the diagenesis mode, where layer 1 is the interface node of a
+// molar profile that the settled store must not overwrite.
 void UPDATESEDIMENTDATAARRAY(peluna::Model& m);
+
+// Fecal pellets of the step (the step buffer's pellet slots, per unit bed
+// area) join the labile particulate P, N and C of the state's settled store
+// at the listed sediment points (under the lake model: every point); on print
+// steps the P and N deposit at the time-series point is kept for the
+// nutrient series. Then the zones' stores are refreshed from the state.
+void SEDINTEGRALS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> points);
+
+// ---- acid sulfate soils ---------------------------------------------------------
+// Points whose substrate is one of the four acid-sulfate classes (3 .. 6)
+// store acidity while the water table lies below them and release it into
+// the charge balance of the bottom water once covered. Bed depths and the
+// water level come from the lake's grid (the bottom face of each point's
+// cell), measured downwards from the water surface at set-up.
+
+// Once, on the first step: bed depths, levels and the covered points.
+void INITIALISEASS(peluna::Model& m, std::span<const int> sedPoints);
+// Every step: acidity production of the exposed points, release rates of the
+// covered ones into DissFluxRates, and with itsf one row of the series file.
+void ACIDSULFATESOILS(peluna::Model& m, std::span<const int> sedPoints, double time,
+                      peluna_units::Units* units = nullptr);
+
+// ---- the layered diagenesis model -------------------------------------------------
+
+// Sets up the diagenesis mode: configures the diagenesis model on the 3-D
+// columns (species v is column v + 1), one profile of nSedLayers nodes per
+// zone, and the work storage of the coupling.
+void ConfigureDiagenesisSediment(peluna::Model& m);
+// The bottom water of zone z: the cells whose sediment point's bottom cell is
+// that of z (under the lake model the single cell SED2BOT(z)). points is
+// scratch holding a copy of SED2BOT; the result is its front.
+std::span<const int> FINDBOTCELLS(const peluna::Model& m, std::span<int> points, int zone);
+// Mean of values (one per listed cell) weighted by the bed area of each
+// cell's sediment point; one value is returned as it is, and cells without
+// bed give their plain mean.
+float AVGBOTCELLS(const peluna::Model& m, std::span<const float> values, std::span<const int> cells);
+// Initial profiles of every zone: node 1 from the mean bottom water, the
+// deeper nodes from the settled store, molar, equilibrated when the
+// geochemistry is on.
+void InitialDiagenesisSediment(peluna::Model& m);
+// The coupling of one water-quality step: on the steps of the equilibration
+// interval every zone's column takes the bottom water at its interface, is
+// equilibrated and integrated over one period, and its interface fluxes
+// become the zone's release rates.
+void GETCANDISEDFLUXES(peluna::Model& m, int step, int stepPhase, peluna_units::Units* units = nullptr);
 
 }  // namespace peluna_sediment

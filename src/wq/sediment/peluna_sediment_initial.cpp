@@ -165,15 +165,19 @@ void INITIALSEDIMENT(peluna::Model& m, int tsPoint) {
   peluna::DebugLine(m.debug, "");
   const auto& area = m.grid.DWQ.SEDAREA;
   SEDINITIALCONVERSION(m, area, tsPoint);
-  // The stores are amounts per zone, in the state as in the zones: settling
-  // and resuspension add and take amounts.
   auto& s = m.sediment;
-  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
-    const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
-    for (int p = 0; p < s.nSedZones; ++p) {
-      float& stored = m.WQ3D.sed(p, sc);
-      stored *= area[At(p)];
-      s.Data(p, 1, v) = stored;
+  if (m.sw.simCANDI) {
+    InitialDiagenesisSediment(m);
+  } else {
+    // The stores are amounts per zone, in the state as in the zones: settling
+    // and resuspension add and take amounts.
+    for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+      const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
+      for (int p = 0; p < s.nSedZones; ++p) {
+        float& stored = m.WQ3D.sed(p, sc);
+        stored *= area[At(p)];
+        s.Data(p, 1, v) = stored;
+      }
     }
   }
   zlt::Out() << "    Sediment initialised OK\n";

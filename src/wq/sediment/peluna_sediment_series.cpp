@@ -49,7 +49,24 @@ std::string Trimmed(const std::string& s) {
 void ConfigureSediment(peluna::Model& m, peluna_units::Units& units) {
   if (m.config.pmode) zlt::Out() << "    Configuring sediment...\n";
   CheckSedimentServices(m);
-  ConfigureStaticSediment(m.sediment, m.grid.sgrids, m.cols.na3d);
+  auto& s = m.sediment;
+  if (m.sw.simCANDI) {
+    ConfigureDiagenesisSediment(m);
+    s.candi.reportUnit = units.Id(peluna_candi::kReportFile).index;
+    s.candi.ratesUnit = units.Id(peluna_candi::kRatesFile).index;
+  } else {
+    ConfigureStaticSediment(s, m.grid.sgrids, m.cols.na3d);
+  }
+  s.colCHGBAL = ChargeBalanceColumn(m);
+  if (m.sw.simASS) {
+    auto& a = s.ass;
+    const auto n = At(m.grid.sgrids);
+    for (auto* v : {&a.assBathy, &a.assLevel, &a.assMaxLevel, &a.assAcidity}) v->assign(n, 0.0f);
+    a.prevCovered.assign(n, 0);
+    a.covered.assign(n, 0);
+    a.row.reserve(13 * 17 + 1);
+    a.seriesUnit = units.Id("Files/AcidSulfateSoils.ITS").index;
+  }
   SETUPSEDIMENTTSFILES(m, units);
   zlt::Out() << "    Sediment configured OK\n\n";
 }
@@ -58,7 +75,11 @@ void SETUPSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units) {
   auto& s = m.sediment;
   s.sedTSUnit.assign(At(s.na3d), -1);
   std::string row;
-  std::vector<float> depths(At(s.nSedLayers), 1.0f);  // the static layer
+  // The static layer, or the depth of every diagenesis node (cm).
+  std::vector<float> depths(At(s.nSedLayers), 1.0f);
+  if (m.sw.simCANDI) {
+    for (int l = 0; l < s.nSedLayers; ++l) depths[At(l)] = static_cast<float>(m.candi.depth[At(l)]);
+  }
   for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
     const int col = s.ColumnOf(v);
     const std::string name = "Files/Sediment/" + Trimmed(m.ident.iden3D[At(col - 1)].name) + ".SED";
@@ -95,7 +116,15 @@ void OUTPUTSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units, int poi
   }
   for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
     const int col = s.ColumnOf(v);
-    const std::span<const float> values(&s.Data(point, 1, v), At(s.nSedLayers));
+    std::span<const float> values(&s.Data(point, 1, v), At(s.nSedLayers));
+    // Molar profiles are reported in the mass units of their column.
+    const float M = m.ident.iden3D[At(col - 1)].MolWeight;
+    if (m.sw.simCANDI && M > 1.001f) {
+      auto& scaled = s.seriesValues;
+      scaled.resize(values.size());  // sized at the first row
+      for (std::size_t l = 0; l < values.size(); ++l) scaled[l] = values[l] * M;
+      values = scaled;
+    }
     AppendRow(s.seriesRow, time, values, 13);
     units.Write(peluna_units::UnitId{s.sedTSUnit[At(col - 1)]}, s.seriesRow);
   }

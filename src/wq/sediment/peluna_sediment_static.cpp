@@ -61,11 +61,17 @@ bool IsEggColumn(const peluna::Model& m, int col) {
 }  // namespace
 
 void CheckSedimentServices(const peluna::Model& m) {
-  constexpr std::string_view kRoutine = "WQ_configuration";
-  if (m.sw.simCANDI) {
-    zlt::Stop(std::string(kRoutine) + ":  the layered diagenesis model of the sediment is not yet supported");
+  if (m.sw.simASS && ChargeBalanceColumn(m) == 0) {
+    zlt::Stop("WQ_configuration:  acid sulfate soils need the charge balance CHGBAL of the geochemistry, which "
+              "carries their acidity");
   }
-  if (m.sw.simASS) zlt::Stop(std::string(kRoutine) + ":  acid sulfate soils are not yet supported");
+}
+
+int ChargeBalanceColumn(const peluna::Model& m) {
+  const int position = m.geochem.gc.colCHGBAL;
+  const auto& list = m.cols.colDICHM;
+  if (!m.sw.simGeochem || position < 1 || At(position) > list.size()) return 0;
+  return list[At(position - 1)];
 }
 
 void DEFINESEDIMENTSUBSTRATE(peluna::Model& m) {
@@ -151,13 +157,24 @@ void UPDATEBOTTOMWATERCONCS(peluna::Model& m, const peluna::CellPhysics& ph, int
 }
 
 void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                std::span<const int> /*sedPoints: for the sediment processes still to come*/, int step) {
+                std::span<const int> sedPoints, int step, int stepPhase, peluna_units::Units* units) {
   using Clock = std::chrono::steady_clock;
   auto& s = m.sediment;
   if (m.config.pmode && ph.printStep) zlt::Out() << "    Sediment\n";
-  if (step == 1 && m.sw.simSubstrate) DEFINESEDIMENTSUBSTRATE(m);
+  if (step == 1 && m.sw.simSubstrate) {
+    DEFINESEDIMENTSUBSTRATE(m);
+    if (m.sw.simASS) INITIALISEASS(m, sedPoints);
+  }
   const auto start = Clock::now();
   peluna::DebugLine(m.debug, "    Sediment");
+  if (m.sw.simASS) {
+    peluna::DebugLine(m.debug, "Start acid sulfate soils calculations...");
+    ACIDSULFATESOILS(m, sedPoints, ph.modelTime, units);
+  }
+  if (m.sw.simCANDI) {
+    peluna::DebugLine(m.debug, "Start sediment diagenesis module...");
+    GETCANDISEDFLUXES(m, step, stepPhase, units);
+  }
 
   std::fill(s.XSedFlux.begin(), s.XSedFlux.end(), 0.0f);
   std::fill(s.XSedFluxi.begin(), s.XSedFluxi.end(), 0.0f);
@@ -173,19 +190,31 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
     if (m.config.itsf) s.XFluxi(col) = ColumnMean(m, ph, values, cells) - meanBefore;
   }
 
-  // The step's settled changes: every column's, or with eggs only the egg
-  // columns'. A store gives up no more than it holds.
-  const int points = s.nSedZones;
-  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
-    const int col = s.ColumnOf(v);
-    if (m.sw.simEggs && !IsEggColumn(m, col)) continue;
-    const int sc = m.cols.SedColumnOf(col);
-    for (int p = 0; p < points; ++p) s.Data(p, 1, v) = std::fmax(s.Data(p, 1, v) + m.WQ3F.sed(p, sc), 0.0f);
+  // Resuspension reaches the step record's settled entries as amounts over
+  // the step already (its owners multiply by the step and the bed area), and
+  // a debit is a change that must stay negative: no conversion of rates here.
+  //
+  // The diagenesis profiles are molar concentrations, not amounts: the
+  // step's settled changes stay with the state's settled store, which the
+  // profiles never overwrite.
+  if (!m.sw.simCANDI) {
+    // The step's settled changes: every column's, or with eggs only the egg
+    // columns'. A store gives up no more than it holds.
+    const int points = s.nSedZones;
+    for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+      const int col = s.ColumnOf(v);
+      if (m.sw.simEggs && !IsEggColumn(m, col)) continue;
+      const int sc = m.cols.SedColumnOf(col);
+      for (int p = 0; p < points; ++p) s.Data(p, 1, v) = std::fmax(s.Data(p, 1, v) + m.WQ3F.sed(p, sc), 0.0f);
+    }
   }
-  // Handed back as the change of the state's settled store.
-  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
-    const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
-    for (int p = 0; p < points; ++p) m.WQ3F.sed(p, sc) = s.Data(p, 1, v) - m.WQ3D.sed(p, sc);
+  if (units != nullptr && ph.printStep) OUTPUTSEDIMENTTSFILES(m, *units, m.grid.sgrids - 1, ph.modelTime);
+  if (!m.sw.simCANDI) {
+    // Handed back as the change of the state's settled store.
+    for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+      const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
+      for (int p = 0; p < s.nSedZones; ++p) m.WQ3F.sed(p, sc) = s.Data(p, 1, v) - m.WQ3D.sed(p, sc);
+    }
   }
 
   if (m.debug.file) {
@@ -197,6 +226,7 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
 
 void UPDATESEDIMENTDATAARRAY(peluna::Model& m) {
   auto& s = m.sediment;
+  if (m.sw.simCANDI) return;
   for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
     const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
     for (int p = 0; p < s.nSedZones; ++p) s.Data(p, 1, v) = m.WQ3D.sed(p, sc);

@@ -17,10 +17,54 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "wq/core/peluna_state.hpp"
+
 namespace peluna {
+
+struct Model;
+
+// The acid sulfate soils of the sediment points: levels in m, measured
+// downwards from the water surface at set-up (a larger level is a lower
+// water table), per sediment point unless said otherwise.
+struct AcidSulfateState {
+  std::vector<float> assBathy;     // bed depth of each point, fixed at set-up
+  std::vector<float> assLevel;     // level recorded while exposed; 0 once covered again
+  std::vector<float> assMaxLevel;  // lowest water table reached
+  std::vector<float> assAcidity;   // produced by exposure, not yet stored
+  std::vector<char> prevCovered;   // per point: covered in the previous step
+  std::vector<char> covered;       // per point: covered in this step (work)
+  float assExposedVolume = 0.0f;
+  float assWetRelease = 0.0f;      // running total of the covered points' release (with itsf)
+  float assRainValue = 0.0f;       // rain input of the last exposed point handled (with itsf)
+  int seriesUnit = -1;             // Files/AcidSulfateSoils.ITS in the output registry (with itsf)
+  std::string row;                 // one row, reused
+};
+
+// Equilibration of the rows of a table of molar values (one row per
+// diagenesis node, columns numbered like the state), each row at its own
+// temperature. The geochemistry provides it; the frame connects it.
+using PoreWaterEquilibration = void (*)(Model& m, StateTable& rows, std::span<const int> rowList,
+                                        std::span<const float> temperature, bool initial);
+
+// Work and state of the coupling of the layered diagenesis model.
+struct DiagenesisCoupling {
+  int stepCounter = 0;                  // water-quality steps since the last diagenesis run
+  std::vector<int> sedLayerList;        // nodes 0 .. nSedLayers - 1
+  std::vector<int> points;              // scratch copy of SED2BOT
+  std::vector<int> botCells;            // the bottom water of the zone being worked on
+  std::vector<float> cellValues;        // per bottom cell (work)
+  std::vector<double> topValues, sedValues;  // per species (work)
+  std::vector<double> zoneBoundary;     // zone x species: the interface values of each zone's set-up
+  std::vector<float> nodeTemperature;   // per node (work)
+  StateTable profile;                   // node x 3-D column, the table the equilibration works on
+  PoreWaterEquilibration equilibrate = nullptr;
+  int reportUnit = -1;                  // peluna_candi.out in the output registry
+  int ratesUnit = -1;                   // Files/Sediment/Rates.SED in the output registry
+};
 
 struct SedimentState {
   int nSedZones = 0;
@@ -39,7 +83,16 @@ struct SedimentState {
   std::vector<int> SedColMap;       // per sediment variable: its 3-D column (1-based)
   std::vector<int> sedTSUnit;       // per column: the output file of its time series (registry index)
   std::string seriesRow;            // one row of a time series, reused
+  std::vector<float> seriesValues;  // the values of one row in mass units (diagenesis mode)
   std::array<float, 6> ssFraction{};  // share of each suspended-solids group in the sediment's solids
+
+  // Fecal pellets laid on the sediment at the time-series point in the last
+  // print step (phosphorus, nitrogen), and their integrated counterparts,
+  // which are never computed (the missing value once itsf is on).
+  float fecalSedP = 0.0f, fecalSedN = 0.0f, fecalSedPi = 0.0f, fecalSedNi = 0.0f;
+
+  AcidSulfateState ass;
+  DiagenesisCoupling candi;
 
   float& DissFlux(int zone, int column) { return DissFluxRates[FluxIndex(zone, column)]; }
   float DissFlux(int zone, int column) const { return DissFluxRates[FluxIndex(zone, column)]; }

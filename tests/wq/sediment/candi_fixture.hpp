@@ -89,6 +89,18 @@ inline pc::DiagenesisConstants MakeConstants() {
   return k;
 }
 
+// A column without reactions, mixing, advection or irrigation.
+inline pc::DiagenesisConstants Inert() {
+  pc::DiagenesisConstants k = MakeConstants();
+  for (float* rate : {&k.docl2dic, &k.donl2din, &k.dopl2dip, &k.pocl2docl, &k.ponl2donl, &k.popl2dopl, &k.knh4ox,
+                      &k.ksox, &k.kch4ox, &k.kch4so4, &k.kno3ts, &k.db0, &k.w00}) {
+    *rate = 0.0f;
+  }
+  k.bp = 0.0f;
+  k.xl = 2.0f;
+  return k;
+}
+
 // A configured model (the configuration's console lines are swallowed).
 inline pc::CandiModel Configure(const pc::DiagenesisConstants& k, const Columns& c) {
   pc::CandiModel m;

@@ -18,18 +18,6 @@ using testsupport::Lines;
 
 namespace {
 
-// A column without reactions, mixing, advection or irrigation.
-pc::DiagenesisConstants Inert() {
-  pc::DiagenesisConstants k = MakeConstants();
-  for (float* rate : {&k.docl2dic, &k.donl2din, &k.dopl2dip, &k.pocl2docl, &k.ponl2donl, &k.popl2dopl, &k.knh4ox,
-                      &k.ksox, &k.kch4ox, &k.kch4so4, &k.kno3ts, &k.db0, &k.w00}) {
-    *rate = 0.0f;
-  }
-  k.bp = 0.0f;
-  k.xl = 2.0f;
-  return k;
-}
-
 void SetBottomWater(pc::CandiModel& m) {
   m.salinity = 0.0;
   m.temperature = 10.0;

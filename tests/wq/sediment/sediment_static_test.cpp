@@ -278,14 +278,17 @@ TEST(SedimentStep, FirstStepSetsTheSubstrate) {
   EXPECT_EQ(s.m.sediment.SubstrateType[0], 0);
 }
 
-TEST(SedimentStep, ServicesStillToComeAreRefusedAtSetUp) {
+TEST(SedimentStep, AcidSulfateSoilsWithoutTheChargeBalanceAreRefusedAtSetUp) {
   peluna::Model m;
-  EXPECT_NO_THROW(peluna_sediment::CheckSedimentServices(m));
   m.sw.simCANDI = true;
-  EXPECT_THROW(peluna_sediment::CheckSedimentServices(m), zlt::StopError);
-  m.sw.simCANDI = false;
+  EXPECT_NO_THROW(peluna_sediment::CheckSedimentServices(m));
   m.sw.simASS = true;
   EXPECT_THROW(peluna_sediment::CheckSedimentServices(m), zlt::StopError);
+  m.sw.simGeochem = true;
+  m.geochem.gc.colCHGBAL = 2;
+  m.cols.colDICHM = {7, 9};
+  EXPECT_NO_THROW(peluna_sediment::CheckSedimentServices(m));
+  EXPECT_EQ(peluna_sediment::ChargeBalanceColumn(m), 9);
 }
 
 }  // namespace

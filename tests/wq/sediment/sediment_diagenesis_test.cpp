@@ -1,0 +1,230 @@
+// The sediment in the diagenesis mode: every zone carries a diagenesis
+// column whose interface takes the bottom water and whose interface flux
+// becomes the zone's release into the bottom water.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "candi_fixture.hpp"
+#include "support/testsupport.hpp"
+#include "wq/core/peluna_model.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
+
+namespace {
+
+using namespace candifixture;
+using testsupport::Capture;
+
+constexpr float kMolP = 30.97f;  // molar mass of the phosphorus columns
+
+// Two layers under the lake model, each its own sediment zone: cell 0 on top
+// (2 m thick, 40 m2 of bed), cell 1 below (3 m, 60 m2). The columns are the
+// diagenesis fixture's 38; the phosphorus columns carry their molar mass,
+// the others 1. One diagenesis run every 24 hourly steps.
+struct Coupled {
+  peluna::Model m;
+  std::vector<int> cells{0, 1};
+  std::vector<float> DZ{2.0f, 3.0f}, planArea{100.0f, 60.0f}, sedArea{40.0f, 60.0f};
+  peluna::CellPhysics ph;
+
+  explicit Coupled(const pc::DiagenesisConstants& k = MakeConstants(), const Columns& c = MakeColumns()) {
+    const int n = static_cast<int>(c.names.size());
+    m.run.DriverID = peluna::kDriverTOVRAL;
+    m.run.DT = 3600.0f;
+    m.run.DTday = 1.0f / 24.0f;
+    m.config.DTgch = 1.0f;
+    m.sw.simCANDI = true;
+    m.cols.na3d = n;
+    m.cols.sedColumn.resize(static_cast<std::size_t>(n));
+    std::iota(m.cols.sedColumn.begin(), m.cols.sedColumn.end(), 1);
+    m.cols.colPOC = {12};
+    m.cols.colPON = {13};
+    m.cols.colPOP = {14};
+    m.ident.iden3D.resize(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+      auto& id = m.ident.iden3D[static_cast<std::size_t>(j)];
+      id.name = c.names[static_cast<std::size_t>(j)];
+      id.kindFlag = c.kinds[static_cast<std::size_t>(j)];
+      id.MolWeight = 1.0f;
+    }
+    for (int j : {4, 11, 14}) m.ident.iden3D[static_cast<std::size_t>(j - 1)].MolWeight = kMolP;  // PO4 DOPL POPL
+    auto& g = m.grid;
+    g.ngrids = g.sgrids = 2;
+    g.SED2BOT = g.BOT2SED = cells;
+    g.DWQ.LZ = {0.0f, 2.0f};
+    g.DWQ.DZ = DZ;
+    g.DWQ.SEDAREA = sedArea;
+    g.HYS.TEMP = {15.0f, 10.0f};
+    g.HYS.SAL = {0.0f, 0.0f};
+    m.constants.sediment.diagenesis = k;
+    m.WQ3D.a3d.Allocate(2, n);
+    m.WQ3D.sed.Allocate(2, n);
+    m.WQ3F.a3d.Allocate(2, n);
+    m.WQ3F.sed.Allocate(2, n);
+    const auto o = Capture([&] { peluna_sediment::ConfigureDiagenesisSediment(m); });
+    EXPECT_FALSE(o.stopped) << o.out << o.stopMessage;
+    ph.DZ = DZ;
+    ph.planArea = planArea;
+    ph.sedArea = sedArea;
+    ph.BOT2SED = ph.SED2BOT = cells;
+  }
+  void Initialise() {
+    const auto o = Capture([&] { peluna_sediment::InitialDiagenesisSediment(m); });
+    ASSERT_FALSE(o.stopped) << o.out << o.stopMessage;
+  }
+  // One water-quality step in which nothing but the sediment acts: the step
+  // record starts from the state and is applied to it afterwards.
+  void Step(int step) {
+    for (int cell = 0; cell < 2; ++cell)
+      for (int j = 1; j <= m.cols.na3d; ++j) m.WQ3F.a3d(cell, j) = m.WQ3D.a3d(cell, j);
+    m.WQ3F.sed.Clear();
+    const auto o = Capture([&] { peluna_sediment::DOSEDIMENT(m, ph, cells, cells, step); });
+    ASSERT_FALSE(o.stopped) << o.out << o.stopMessage;
+    for (int cell = 0; cell < 2; ++cell)
+      for (int j = 1; j <= m.cols.na3d; ++j) m.WQ3D.a3d(cell, j) = m.WQ3F.a3d(cell, j);
+  }
+  // Amount of column j in the water (concentration x volume), in double.
+  double Water(int j) const {
+    double sum = 0.0;
+    for (int cell = 0; cell < 2; ++cell) {
+      sum += static_cast<double>(m.WQ3D.a3d(cell, j)) * DZ[static_cast<std::size_t>(cell)] *
+             planArea[static_cast<std::size_t>(cell)];
+    }
+    return sum;
+  }
+  float Rate(int zone, int j) const { return m.sediment.DissFlux(zone, j); }
+};
+
+constexpr int kTracerColumn = kTracer + 1;
+constexpr int kSolidColumn = kSolid + 1;
+
+TEST(DiagenesisSediment, SetUpMapsEverySpeciesOntoItsColumn) {
+  Coupled s;
+  const auto& sed = s.m.sediment;
+  EXPECT_EQ(sed.nSedZones, 2);
+  EXPECT_EQ(sed.nSedLayers, 10);
+  EXPECT_EQ(sed.sedVarFirst, 0);
+  EXPECT_EQ(sed.sedVarLast, 37);
+  for (int v = 0; v <= 37; ++v) EXPECT_EQ(sed.ColumnOf(v), v + 1);
+}
+
+TEST(DiagenesisSediment, InitialProfilesAreMolarAndTheSettledStoreIsKept) {
+  Coupled s(Inert());
+  s.m.WQ3D.a3d(1, 4) = 2.0f * kMolP;  // phosphate over zone 1
+  s.m.WQ3D.sed(1, 4) = 0.5f * kMolP;
+  s.m.WQ3D.a3d(1, kTracerColumn) = 3.0f;  // molar mass 1: as it is
+  s.m.WQ3D.sed(1, kTracerColumn) = 1.5f;
+  s.Initialise();
+  const auto& sed = s.m.sediment;
+  EXPECT_NEAR(sed.Data(1, 1, 3), 2.0f, 1e-6f);
+  EXPECT_NEAR(sed.Data(1, 5, 3), 0.5f, 1e-6f);
+  EXPECT_FLOAT_EQ(sed.Data(1, 1, kTracer), 3.0f);
+  EXPECT_FLOAT_EQ(sed.Data(1, 10, kTracer), 1.5f);
+  EXPECT_FLOAT_EQ(sed.Data(0, 1, kTracer), 0.0f);
+  EXPECT_EQ(sed.candi.stepCounter, 0);
+  // The settled store is the state's, whatever the profiles hold.
+  peluna_sediment::UPDATESEDIMENTDATAARRAY(s.m);
+  EXPECT_NEAR(sed.Data(1, 1, 3), 2.0f, 1e-6f);
+}
+
+// The water-column amount changes by exactly what the release rates put
+// through the bed, and the rates are the interface flux of the column.
+TEST(DiagenesisSediment, ReleaseMovesWhatTheInterfaceFluxCarries) {
+  Coupled s(Inert());
+  for (int cell = 0; cell < 2; ++cell) {
+    s.m.WQ3D.a3d(cell, kTracerColumn) = 2.0f;
+    s.m.WQ3D.sed(cell, kTracerColumn) = 0.5f;
+    s.m.WQ3D.a3d(cell, 4) = 1.0f * kMolP;
+    s.m.WQ3D.sed(cell, 4) = 3.0f * kMolP;
+  }
+  s.Initialise();
+  const double tracerBefore = s.Water(kTracerColumn), phosphateBefore = s.Water(4);
+  // Step 24 is a run step (phase 0): every zone's column is integrated once.
+  s.Step(24);
+  EXPECT_EQ(s.m.sediment.candi.stepCounter, 0);
+  double tracerReleased = 0.0, phosphateReleased = 0.0;
+  for (int z = 0; z < 2; ++z) {
+    const double bed = s.sedArea[static_cast<std::size_t>(z)] * static_cast<double>(s.m.run.DTday);
+    tracerReleased += bed * s.Rate(z, kTracerColumn);
+    phosphateReleased += bed * s.Rate(z, 4);
+    EXPECT_LT(s.Rate(z, kTracerColumn), 0.0f) << z;  // into the poorer pore water
+    EXPECT_GT(s.Rate(z, 4), 0.0f) << z;              // out of the richer one
+    EXPECT_EQ(s.Rate(z, kSolidColumn), 0.0f);        // solids never cross
+  }
+  // To the resolution of the single-precision state.
+  const double eps = 4.0 * std::numeric_limits<float>::epsilon();
+  EXPECT_NEAR(s.Water(kTracerColumn) - tracerBefore, tracerReleased, eps * tracerBefore);
+  EXPECT_NEAR(s.Water(4) - phosphateBefore, phosphateReleased, eps * phosphateBefore);
+  // The last zone's rate is its interface flux (umol/cm2/yr) as mass per m2
+  // per day.
+  const float factor = 1.0e-6f * 100.0f * 100.0f / 365.25f;
+  EXPECT_NEAR(s.Rate(1, 4), -pc::DFLUXES(s.m.candi, 1, 3) * kMolP * factor, 1e-6 * std::fabs(s.Rate(1, 4)));
+  // The settled store is left to the state: no change is handed back.
+  EXPECT_EQ(s.m.WQ3F.sed(1, 4), 0.0f);
+  EXPECT_EQ(s.m.WQ3D.sed(1, 4), 3.0f * kMolP);
+}
+
+TEST(DiagenesisSediment, BetweenRunsOnlyTheCounterMoves) {
+  Coupled s(Inert());
+  for (int cell = 0; cell < 2; ++cell) s.m.WQ3D.a3d(cell, kTracerColumn) = 2.0f;
+  s.Initialise();
+  s.Step(24);
+  const auto rates = s.m.sediment.DissFluxRates;
+  const auto data = s.m.sediment.SedimentData;
+  for (int step = 25; step < 30; ++step) s.Step(step);
+  EXPECT_EQ(s.m.sediment.candi.stepCounter, 5);
+  EXPECT_EQ(s.m.sediment.DissFluxRates, rates);
+  EXPECT_EQ(s.m.sediment.SedimentData, data);
+  // The phase is taken modulo the interval: phase 29 runs at step 29.
+  const auto o = Capture([&] { peluna_sediment::GETCANDISEDFLUXES(s.m, 29, 24 + 5, nullptr); });
+  ASSERT_FALSE(o.stopped);
+  EXPECT_EQ(s.m.sediment.candi.stepCounter, 0);
+  EXPECT_NEAR(s.m.candi.fg0, 1.0e-6 / 6.0, 1e-12);
+}
+
+TEST(DiagenesisSediment, InterfaceTakesTheBottomWater) {
+  pc::DiagenesisConstants k = Inert();
+  Coupled s(k);
+  s.Initialise();
+  s.m.WQ3D.a3d(0, 4) = 2.0f * kMolP;         // divided by the molar mass
+  s.m.WQ3D.a3d(0, kTracerColumn) = -1.0f;    // negative: none
+  s.m.WQ3D.a3d(0, 12) = 7.0f;                // POCL, molar mass 1
+  s.m.sediment.SubstrateType[1] = 0;         // no active sediment under cell 1
+  s.m.sediment.DissFlux(1, 4) = 5.0f;
+  s.Step(24);
+  const auto& sed = s.m.sediment;
+  EXPECT_NEAR(sed.Data(0, 1, 3), 2.0f, 1e-6f);
+  EXPECT_EQ(sed.Data(0, 1, kTracer), 0.0f);
+  EXPECT_EQ(sed.Data(0, 1, 11), 7.0f);
+  for (int j = 1; j <= 38; ++j) EXPECT_EQ(s.Rate(1, j), 0.0f) << j;
+
+  // ibc2 1: the organic pools return to the values of the set-up.
+  Coupled b([&] {
+    auto k1 = k;
+    k1.ibc2 = 1;
+    return k1;
+  }());
+  b.m.WQ3D.sed(0, 12) = 4.0f;  // the organic pools start from the settled value
+  b.Initialise();
+  b.m.WQ3D.a3d(0, 12) = 9.0f;
+  b.Step(24);
+  EXPECT_EQ(b.m.sediment.Data(0, 1, 11), 4.0f);
+}
+
+TEST(DiagenesisSediment, ZonesWithoutBedKeepTheirColumn) {
+  Coupled s(Inert());
+  for (int cell = 0; cell < 2; ++cell) s.m.WQ3D.a3d(cell, kTracerColumn) = 2.0f;
+  s.Initialise();
+  s.m.grid.DWQ.SEDAREA = {0.0f, 60.0f};
+  s.m.sediment.DissFlux(0, kTracerColumn) = 3.0f;
+  const auto before = s.m.sediment.Data(0, 1, kTracer);
+  s.Step(24);
+  EXPECT_EQ(s.Rate(0, kTracerColumn), 0.0f);
+  EXPECT_EQ(s.m.sediment.Data(0, 1, kTracer), before);
+  EXPECT_NE(s.Rate(1, kTracerColumn), 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Fecal pellets on the sediment: the step's deposit per unit bed area joins
+// the labile particulate pools of the settled store.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "wq/core/peluna_model.hpp"
+#include "wq/sediment/peluna_sediment.hpp"
+
+namespace {
+
+// Three sediment points under the lake model; columns 1 .. 6 are POCL, POCR,
+// PONL, PONR, POPL, POPR; one fish group, so the pellet slots are 2 (C),
+// 3 (N) and 4 (P).
+struct Pellets {
+  peluna::Model m;
+  std::vector<float> sedArea{10.0f, 0.0f, 4.0f};
+  peluna::CellPhysics ph;
+
+  Pellets() {
+    m.run.DriverID = peluna::kDriverTOVRAL;
+    m.cols.na3d = 6;
+    m.cols.colPOC = {1, 2};
+    m.cols.colPON = {3, 4};
+    m.cols.colPOP = {5, 6};
+    m.cols.colFish = {7};
+    m.cols.sedColumn = {1, 2, 3, 4, 5, 6};
+    m.WQ3D.sed.Allocate(3, 6);
+    m.WQ3F.buf.Allocate(3, 5);
+    peluna_sediment::ConfigureStaticSediment(m.sediment, 3, 6);
+    for (int p = 0; p < 3; ++p) {
+      for (int c = 1; c <= 6; ++c) m.WQ3D.sed(p, c) = 100.0f;
+      m.WQ3F.buf(p, 2) = 1.0f;  // carbon
+      m.WQ3F.buf(p, 3) = 0.5f;  // nitrogen
+      m.WQ3F.buf(p, 4) = 0.1f;  // phosphorus
+    }
+    ph.sedArea = sedArea;
+    ph.tsSedPoint = 2;
+  }
+  void Run() { peluna_sediment::SEDINTEGRALS(m, ph, {}); }
+};
+
+TEST(FecalPellets, JoinTheLabilePoolsByBedArea) {
+  Pellets s;
+  s.Run();
+  const float expected[3][6] = {
+      {110.0f, 100.0f, 105.0f, 100.0f, 101.0f, 100.0f},  // 10 m2 of bed
+      {100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f},  // no bed: nothing
+      {104.0f, 100.0f, 102.0f, 100.0f, 100.4f, 100.0f},
+  };
+  for (int p = 0; p < 3; ++p) {
+    for (int c = 1; c <= 6; ++c) {
+      EXPECT_FLOAT_EQ(s.m.WQ3D.sed(p, c), expected[p][c - 1]) << p << " " << c;
+      EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, c), expected[p][c - 1]) << p << " " << c;  // zones follow
+    }
+  }
+}
+
+TEST(FecalPellets, TimeSeriesValuesChangeOnlyOnPrintSteps) {
+  Pellets s;
+  s.m.config.itsf = true;
+  s.Run();
+  EXPECT_FLOAT_EQ(s.m.sediment.fecalSedP, 0.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.fecalSedNi, 0.0f);
+  s.ph.printStep = true;
+  s.Run();
+  EXPECT_FLOAT_EQ(s.m.sediment.fecalSedP, 0.4f);
+  EXPECT_FLOAT_EQ(s.m.sediment.fecalSedN, 2.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.fecalSedPi, -99.9f);
+  EXPECT_FLOAT_EQ(s.m.sediment.fecalSedNi, -99.9f);
+}
+
+TEST(FecalPellets, OtherDriversDepositOnlyAtTheListedPoints) {
+  Pellets s;
+  s.m.run.DriverID = peluna::kDriverNAVRO;
+  const int listed[] = {2};
+  peluna_sediment::SEDINTEGRALS(s.m, s.ph, listed);
+  EXPECT_FLOAT_EQ(s.m.WQ3D.sed(0, 1), 100.0f);
+  EXPECT_FLOAT_EQ(s.m.WQ3D.sed(2, 1), 104.0f);
+}
+
+}  // namespace
