@@ -164,6 +164,7 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start,
   peluna::DebugLine(m.debug, "  Configuration file peluna_confg.out written OK");
   auto& c = m.config;
   if (c.nphy != 0 && c.gs == 0 && !c.aphy.empty()) c.gs = c.aphy[0];
+  m.zoo.zsDefaulted = c.zs == 0;
   if (c.nzoo != 0 && c.zs == 0 && !c.azoo.empty()) c.zs = c.azoo[0];
   f.series.gsPos = PositionOf(c.gs, c.aphy);
   f.series.zsPos = PositionOf(c.zs, c.azoo);

@@ -106,11 +106,6 @@ void TimeSeries(peluna::Model& m) {
   if (c.itsf) peluna_fileio::PRINTITS(m, se, f.vec, f.v2d, f.units, f.ts);
   peluna_misc::PRINTHYDRODYNAMIXTS(m, m.tracers, f.cell, f.vec, f.v2d, m.grid.ts.ts3D, m.grid.ts.ts2D,
                                    m.grid.ts.ks, f.surfaceShortwave, f.hydroFiles);
-  // The sediment series describe the last sediment point (under the lake the
-  // deepest cell of the last layer list).
-  if (m.sediment.nSedZones > 0) {
-    peluna_sediment::OUTPUTSEDIMENTTSFILES(m, f.units, m.grid.sgrids - 1, m.tracers.modelTime);
-  }
 }
 
 // The step values of the views that the processes read.
@@ -185,7 +180,10 @@ void Processes(peluna::Model& m, int step) {
     }
   }
   if (m.config.colf) peluna_misc::DOTRACER(m, vec);
-  peluna_sediment::DOSEDIMENT(m, f.chem, vec, v2d, step);
+  // The sediment step writes its series (the last sediment point, under the
+  // lake the deepest cell of the last layer list) once the step's settled
+  // changes are in.
+  peluna_sediment::DOSEDIMENT(m, f.chem, vec, v2d, step, m.run.stepsToMidnight, &f.units);
 }
 
 }  // namespace
@@ -259,7 +257,10 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   StepInputs(m);
   Processes(m, step);
   UPDATEWQWITHWQ3F(m, f.vec);
-  if (m.sw.simNutrients) peluna_carbon::UPDATEBEACHWRACK(m);
+  if (m.sw.simNutrients) {
+    peluna_carbon::UPDATEBEACHWRACK(m);
+    peluna_sediment::SEDINTEGRALS(m, f.chem, f.v2d);
+  }
 
   if (m.hw.settf) {
     if (Progress(m)) zlt::Out() << "    Sedimentation & migration\n";

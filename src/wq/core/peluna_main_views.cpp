@@ -256,6 +256,22 @@ void BindSeriesStreams(peluna::Model& m) {
   b.internalCarbonWC = f.icWC;
   b.internalNitrogenWC = f.inWC;
   b.internalPhosphorusWC = f.ipWC;
+
+  auto& zoo = m.zoo.files;
+  zoo.zooplanktonWC = StreamOf(u, f.ts[Series::Zooplankton]);
+  zoo.grazingWC = StreamOf(u, f.ts[Series::ZoopGrazing]);
+  zoo.carbonFluxWC = StreamOf(u, f.ts[Series::ZoopCarbonFlux]);
+  Streams(zoo.groupWC, u, f.ts.zooWC);
+  Streams(zoo.groupITS, u, f.ts.zooITS);
+  auto& fish = m.fish.files;
+  fish.fishWC = StreamOf(u, f.ts[Series::Fish]);
+  fish.grazingWC = StreamOf(u, f.ts[Series::FishGrazing]);
+  fish.carbonFluxWC = StreamOf(u, f.ts[Series::FishCarbonFlux]);
+  fish.group.fill(nullptr);
+  for (std::size_t i = 0; i < f.ts.fishWC.size() && i < fish.group.size(); ++i) {
+    fish.group[i] = StreamOf(u, f.ts.fishWC[i]);
+  }
+  m.fish.jelly.file = StreamOf(u, f.ts[Series::Jellyfish]);
 }
 
 void RefreshStepViews(peluna::Model& m) {
