@@ -58,6 +58,17 @@ std::size_t XZArray::Offset(int x, int z) const {
 
 namespace {
 
+// The diagenesis model's pore water, molar, speciated by the geochemistry:
+// held pH and pe at start-up, a full equilibration during the run.
+void PoreWaterEquilibration(peluna::Model& m, peluna::StateTable& rows, std::span<const int> rowList,
+                            std::span<const float> temperature, bool initial) {
+  if (initial) {
+    peluna_gcsolver::INITIALEQUILIBRATION(m, rows, temperature, peluna_gcsolver::kMolarUnits);
+  } else {
+    peluna_gcsolver::PERFORMEQUILIBRATION(m, rows, rowList, peluna_gcsolver::kMolarUnits, {}, {}, temperature);
+  }
+}
+
 // Position (1-based) of group number `g` in `list`; the last match wins, 0
 // when it is not there.
 int PositionOf(int g, const std::vector<int>& list) {
@@ -187,6 +198,7 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start,
     peluna_gcsolver::INITIALEQUILIBRATION(m, m.WQ3D.a3d, m.grid.HYS.TEMP, 1);
     peluna::DebugLine(m.debug, " Initial water column geochemistry equilibration successful");
   }
+  m.sediment.candi.equilibrate = &PoreWaterEquilibration;
   peluna_sediment::ConfigureSediment(m, f.units);
   peluna_sediment::INITIALSEDIMENT(m, m.grid.ts.ts2D);
   BuildViews(m);
