@@ -47,6 +47,37 @@ void BenthicBuffers(peluna::Model& m, const peluna::CellPhysics& ph, std::span<c
   Debug(m, "     benthic biological POC buffers update OK");
 }
 
+// Moves each organic chemistry component from its column `from(k)` into
+// `to(k)` at the breakdown rate of labile carbon (rates per day, limited to
+// the component's start-of-step concentration), with the labile pool's
+// temperature and limiting factors; on print steps the amounts of the step
+// go to `ts` and, with the domain series, their domain means to `its`.
+template <typename From, typename To>
+void TransformComponents(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, float rate,
+                         std::span<const float> fT, std::span<const float> fLim, From from, To to,
+                         std::vector<float>& ts, std::vector<float>& its) {
+  const std::size_t n = cells.size();
+  const float dt = DtDays(m);
+  auto amount = WorkSpan(m.nutrients.work.e, n);
+  const std::size_t noch = m.geochem.OrgChm.size();
+  for (std::size_t k = 0; k < noch; ++k) {
+    const int X = from(k);
+    const int Y = to(k);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int r = static_cast<int>(i);
+      const float X0 = m.WQ3D.a3d(cells[i], X);
+      float R = rate * fT[i] * fLim[i] * X0;
+      if (R > X0) R = X0;
+      m.WQ3F.a3d(r, X) -= R;
+      m.WQ3F.a3d(r, Y) += R;
+      amount[i] = dt * R;
+    }
+    if (!ph.printStep) continue;
+    ts[k] = amount[static_cast<std::size_t>(ph.tsPos)];
+    if (m.config.itsf) its[k] = DomainMean(m, cells, amount);
+  }
+}
+
 }  // namespace
 
 void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
@@ -62,6 +93,16 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     CloseColumn(m, cells, POC);
     auto D = WorkSpan(w.c, n);
     Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
+    if (pool == peluna::kLabile && m.sw.simOrgChm) {
+      // The particulate components decompose into their dissolved
+      // counterparts with the factors the labile breakdown just used.
+      const auto& c = m.cols;
+      TransformComponents(
+          m, ph, cells, m.params.cnp.POCmax[pool], std::span<const float>(w.a).first(n),
+          std::span<const float>(w.b).first(n),
+          [&c](std::size_t k) { return c.colPOCHM[k]; }, [&c](std::size_t k) { return c.colDOCHM[k]; },
+          m.geochem.POXDecomp, m.geochem.POXDecompi);
+    }
     if (ph.printStep) {
       for (std::size_t i = 0; i < n; ++i) D[i] = -D[i];
       Record(ts.POCDecomp[pool], m, cells, D, ph.tsPos);
@@ -217,6 +258,14 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
       }
     }
     for (std::size_t i = 0; i < n; ++i) m.WQ3F.a3d(static_cast<int>(i), DOC) -= M[i];
+    if (pool == peluna::kLabile && m.sw.simOrgChm) {
+      // The dissolved components mineralise into their inorganic forms.
+      const auto& g = m.geochem;
+      TransformComponents(
+          m, ph, cells, m.params.cnp.DOCmax[pool], fT, fLim, [&cols](std::size_t k) { return cols.colDOCHM[k]; },
+          [&cols, &g](std::size_t k) { return cols.colDICHM[static_cast<std::size_t>(g.OrgChm[k] - 1)]; },
+          m.geochem.POXMinlzn, m.geochem.POXMinlzni);
+    }
     Debug(m, p == 0 ? "     bacterial DOC & O2 consumption OK:            1"
                     : "     bacterial DOC & O2 consumption OK:            2");
     if (!m.sw.simCANDI) {

@@ -30,10 +30,6 @@ namespace peluna_nutrients {
 // the model's grid and `sedPoints` sediment points.
 void SizeChemistryWork(peluna::Model& m, int sedPoints);
 
-// Stops at set-up, naming the service, when the configuration needs one that
-// is not available yet: the organic chemistry components of the carbon step.
-void CheckChemistryServices(const peluna::Model& m);
-
 void DONUTRIENTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                  std::span<const int> sedPoints);
 void PHOSPHORUS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,

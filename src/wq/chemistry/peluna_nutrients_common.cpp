@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/fortranformat.hpp"
-#include "common/stop.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
@@ -226,10 +225,6 @@ void Collect(std::vector<float>& acc, std::span<const float> DZ, std::span<float
     if (DZ[i] > 0.0f) out[i] = acc[i];
   }
   std::fill(acc.begin(), acc.end(), 0.0f);
-}
-
-void NotYetSupported(std::string_view routine, std::string_view what) {
-  zlt::Stop(std::string(routine) + ":  " + std::string(what) + " is not yet supported");
 }
 
 }  // namespace peluna_nutrients::detail

@@ -144,7 +144,4 @@ void CreateAccumulator(std::vector<float>& acc, int cells);
 // restarts it everywhere.
 void Collect(std::vector<float>& acc, std::span<const float> DZ, std::span<float> out);
 
-// A service that later work provides; reaching it is refused.
-[[noreturn]] void NotYetSupported(std::string_view routine, std::string_view what);
-
 }  // namespace peluna_nutrients::detail

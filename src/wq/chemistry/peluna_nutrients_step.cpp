@@ -1,6 +1,5 @@
 // The nutrient step: the order of the phosphorus, nitrogen and silica
-// processes, the static sediment releases they request and the checks of the
-// services they need.
+// processes and the static sediment releases they request.
 #include "wq/chemistry/peluna_nutrients.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 
@@ -10,12 +9,6 @@ using namespace detail;
 
 void SizeChemistryWork(peluna::Model& m, int sedPoints) {
   SizeWork(m, static_cast<std::size_t>(sedPoints > 0 ? sedPoints : 0));
-}
-
-void CheckChemistryServices(const peluna::Model& m) {
-  constexpr std::string_view kRoutine = "WQ_configuration";
-  if (!m.sw.simNutrients) return;
-  if (m.sw.simOrgChm) NotYetSupported(kRoutine, "the organic chemistry components of the carbon step");
 }
 
 void DONUTRIENTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,

@@ -99,10 +99,7 @@ void SetUpProcesses(peluna::Model& m) {
   }
   if (m.sw.simEggs) zlt::Stop("WQ_initial:  the fish eggs and larvae step is not yet supported");
   if (m.sw.simPhyto || m.sw.simZoo) peluna_3dbiology::SETUP_PHYTOPLANKTON(m);
-  if (m.sw.simNutrients) {
-    peluna_nutrients::CheckChemistryServices(m);
-    peluna_nutrients::SizeChemistryWork(m, m.grid.sgrids);
-  }
+  if (m.sw.simNutrients) peluna_nutrients::SizeChemistryWork(m, m.grid.sgrids);
   if (m.sw.simGeochem) {
     peluna_geochem::SizeGeochemWork(m);
   }

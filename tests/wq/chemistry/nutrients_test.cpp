@@ -288,23 +288,6 @@ TEST(Services, StaticReleasesAreRequestedFromTheSediment) {
   EXPECT_TRUE(candi.m.sediment.DissFluxRates.empty());
 }
 
-TEST(Services, MissingServicesAreRefused) {
-  testsupport::Outcome out;
-  Column org(Options{.layers = 1});
-  org.m.sw.simOrgChm = true;
-  out = testsupport::Capture([&] { nut::CheckChemistryServices(org.m); });
-  EXPECT_NE(out.stopMessage.find("organic chemistry"), std::string::npos);
-
-  // Inorganic carbon takes its pCO2 from the geochemistry.
-  Column dic(Options{.layers = 1, .inorganicC = true});
-  out = testsupport::Capture([&] { nut::CheckChemistryServices(dic.m); });
-  EXPECT_FALSE(out.stopped);
-
-  Column fine(Options{.layers = 1});
-  out = testsupport::Capture([&] { nut::CheckChemistryServices(fine.m); });
-  EXPECT_FALSE(out.stopped);
-}
-
 }  // namespace
 
 namespace {
