@@ -8,6 +8,8 @@
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "wq/biology/peluna_2dbiology.hpp"
+#include "wq/biology/peluna_3dbiology_fish.hpp"
 #include "wq/chemistry/peluna_gcsolver.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_derived.hpp"
@@ -202,6 +204,14 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start,
   peluna_sediment::ConfigureSediment(m, f.units);
   peluna_sediment::INITIALSEDIMENT(m, m.grid.ts.ts2D);
   BuildViews(m);
+  // The benthic groups read their initial values from the settled store;
+  // their work arrays must exist before the first phytoplankton step, whose
+  // filtration by bivalves and clams uses them.
+  if (m.cols.na2d > 0) {
+    peluna_2dbiology::SETUP2DBIOLOGY(m);
+    peluna_2dbiology::CONFIGURE2DBIOLOGY(m);
+  }
+  if (m.sw.simEggs) peluna_3dbiology::SETUPEGGSANDLARVAE(m, f.bio);
   RememberSettledReference(m);
   peluna::DebugLine(m.debug, " Initial sediment successful");
   if (m.hw.exrf != 0) peluna_experimental::EXPERIMENT_INIT(m, m.grid.HYS.TEMP);

@@ -37,6 +37,7 @@ struct Frame {
   peluna_settling::CellGrid settle;
   peluna_settling::SettlingInputs settleIn;
   peluna::BioStepInputs bio;
+  peluna::BenthicOutputs benthicOut;    // the benthic series files; the time-series point's position per step
   peluna::CellPhysics chem;
   peluna_fileio::SeriesStep series;
   peluna_fileio::StepPhysics physics;

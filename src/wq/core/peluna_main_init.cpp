@@ -91,13 +91,6 @@ void WriteConfigReport(peluna::Model& m) {
 
 void SetUpProcesses(peluna::Model& m) {
   Frame& f = *m.frame;
-  // The step does not run these yet: refused rather than silently skipped.
-  const auto& conf = m.config;
-  if (conf.nmac > 0 || conf.nsea > 0 || conf.ninv > 0 || conf.nclm > 0 || m.sw.simSloughed) {
-    zlt::Stop("WQ_initial:  the benthic step (macroalgae, seagrass, invertebrates, clams, sloughed vegetation) "
-              "is not yet supported");
-  }
-  if (m.sw.simEggs) zlt::Stop("WQ_initial:  the fish eggs and larvae step is not yet supported");
   if (m.sw.simPhyto || m.sw.simZoo) peluna_3dbiology::SETUP_PHYTOPLANKTON(m);
   if (m.sw.simNutrients) peluna_nutrients::SizeChemistryWork(m, m.grid.sgrids);
   if (m.sw.simGeochem) {

@@ -13,6 +13,7 @@
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "wq/biology/peluna_2dbiology.hpp"
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
@@ -34,6 +35,12 @@ namespace peluna_main {
 namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
+
+// Position of `point` in the step's list, -1 when it is not listed.
+int PositionIn(std::span<const int> list, int point) {
+  const auto it = std::find(list.begin(), list.end(), point);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
 
 bool Progress(const peluna::Model& m) { return m.config.pmode && m.frame->printStep; }
 
@@ -257,6 +264,11 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   StepInputs(m);
   Processes(m, step);
   UPDATEWQWITHWQ3F(m, f.vec);
+  if (m.cols.na2d > 0) {
+    if (Progress(m)) zlt::Out() << "    2D Biology\n";
+    f.benthicOut.tsSedPos = PositionIn(f.v2d, m.grid.ts.ts2D);
+    peluna_2dbiology::DO2DBIOLOGY(m, f.bio, f.benthicOut, f.v2d, step);
+  }
   if (m.sw.simNutrients) {
     peluna_carbon::UPDATEBEACHWRACK(m);
     peluna_sediment::SEDINTEGRALS(m, f.chem, f.v2d);

@@ -272,6 +272,19 @@ void BindSeriesStreams(peluna::Model& m) {
     fish.group[i] = StreamOf(u, f.ts.fishWC[i]);
   }
   m.fish.jelly.file = StreamOf(u, f.ts[Series::Jellyfish]);
+  auto& eggs = m.fish.eggs.files;
+  eggs.fill(nullptr);
+  for (std::size_t g = 0; g < f.ts.eggITS.size() && g < eggs.size(); ++g) eggs[g] = StreamOf(u, f.ts.eggITS[g]);
+
+  auto& ben = f.benthicOut;
+  ben.macroalgae = StreamOf(u, f.ts[Series::Macroalgae]);
+  ben.seagrass = StreamOf(u, f.ts[Series::Seagrass]);
+  ben.invertebrate = {StreamOf(u, f.ts[Series::Bivalve]), StreamOf(u, f.ts[Series::Polychaetes]),
+                      StreamOf(u, f.ts[Series::Crustacean])};
+  ben.clam.fill(nullptr);
+  for (std::size_t j = 0; j < f.ts.clamBEN.size() && j < ben.clam.size(); ++j) {
+    ben.clam[j] = StreamOf(u, f.ts.clamBEN[j]);
+  }
 }
 
 void RefreshStepViews(peluna::Model& m) {

@@ -35,6 +35,7 @@ struct RunConfig {
   bool phyto = false;
   bool itsf = false;
   bool debug = false;
+  bool clam = false;  // one clam group on the bed
   float DTtim = 60.0f;  // minutes
 };
 
@@ -48,7 +49,7 @@ std::string ConfigText(const RunConfig& s) {
   t += "!---- bio\ngroups of organisms\n-- phytoplankton --\n";
   t += s.phyto ? "1\n2\n" : "0\n\n";
   t += "0\n0\n0\n0\n0\n0\n0.001\nF\nF\nF\n0\n-- zooplankton --\n0\n0.01\n0\n-- fish --\n0\n0\n0\n";
-  t += "-- other groups --\n0\n0\n0\n0\n0\n0\n0.0001\n";
+  t += std::string("-- other groups --\n0\n0\n0\n0\n") + (s.clam ? "1\n1\n" : "0\n") + "0\n0.0001\n";
   t += "!---- chem\nnutrients and chemistry\n2\nF\nF\n0\nF\nF\n60.0\n0\n0\n";
   t += "!---- misc\nmiscellaneous\n";
   t += std::string(s.settling ? yes : no) + "\nF\nT\n0\n0\nF\nF\n0\n0\n";
@@ -64,6 +65,7 @@ std::string InitText(const RunConfig& s) {
       t += std::string(organic) + "\nCO_I\n0.05\n0.0\n";
     }
   }
+  if (s.clam) t += "2D DATA\nCLAM1\nD2_I\n2.0\nNCLM1\nD2_I\n100.0\nSUBSTRATE\nD2_I\n0.0\n";
   return t + "EOF\n";
 }
 
@@ -72,13 +74,31 @@ void Write(const std::filesystem::path& path, const std::string& text) {
   out << text;
 }
 
+// The benthic constants of the preprocessor's test file put before the end
+// mark of the lake's constants.
+void AddBenthicConstants(const std::filesystem::path& path) {
+  std::ifstream source(std::string(WQTEXT_TEST_DATA) + "/bioconstants.txt");
+  std::string benthic, line;
+  bool in = false;
+  while (std::getline(source, line)) {
+    if (line.starts_with("BENTHIC section")) in = true;
+    if (line.starts_with("PATHOGEN section")) break;
+    if (in) benthic += line + "\n";
+  }
+  std::ifstream lake(path);
+  std::string text;
+  while (std::getline(lake, line)) text += (line == "EOF" ? benthic : "") + line + "\n";
+  lake.close();
+  Write(path, text);
+}
+
 // A lake of one layer list with zn rows of 1 m, areas shrinking with depth.
 struct LakeRun {
   testsupport::TempDir dir;
   peluna::Model m;
   nc::File file;
   int zn = 6;
-  float airTemp = 12.0f, vapPres = 9.0f, shortwave = 250.0f;
+  float airTemp = 12.0f, vapPres = 9.0f, shortwave = 250.0f, salinity = 0.1f;
   std::vector<float> thick, area, temp, sal, winds{3.0f}, depths;
   testsupport::Outcome out;
 
@@ -92,6 +112,7 @@ struct LakeRun {
     std::ofstream(dir.path() / "pelunaGeochem.txt", std::ios::app)
         << "TRACER constants\n-----------------\n0.0      TracerDecayRate\n0.0      TracerSetVel\n";
     std::filesystem::copy_file(kExamples + "/wq-full/pelunaSediment.txt", dir.path() / "pelunaSediment.txt");
+    if (s.clam) AddBenthicConstants(dir.path() / "pelunaConst.txt");
     Write(dir.path() / "pelunaConfig.txt", ConfigText(s));
     Write(dir.path() / "pelunaInit.txt", InitText(s));
     const std::string feeagh = kExamples + "/feeagh/";
@@ -129,7 +150,7 @@ struct LakeRun {
       thick[i] = 1.0f;
       area[i] = Area(k);
       temp[i] = 15.0f - static_cast<float>(k);
-      sal[i] = 0.1f;
+      sal[i] = salinity;
     }
     auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
     peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
@@ -318,6 +339,23 @@ TEST(Frame, PhytoplanktonAndNutrientsKeepTotalPhosphorusAndNitrogen) {
   EXPECT_GT(end[2], 0.0);
   EXPECT_NEAR(middle[1] + middle[2], N, 1.0e-5 * N);
   EXPECT_NEAR(end[1] + middle[2] + end[2], N, 1.0e-5 * N);
+}
+
+// The same lake with one clam group on the bed, brackish so that the clams
+// feed: the step runs the benthic groups once the state is updated, so the
+// clams' biomass moves and the filtration takes food from the water.
+TEST(Frame, ClamsRunInTheStep) {
+  RunConfig config;
+  config.phyto = true;
+  config.clam = true;
+  LakeRun run(config);
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  run.salinity = 20.0f;  // clams feed only in brackish water
+  const int clam = run.m.cols.colClam.at(0);
+  const double clams = run.SettledMass(clam);
+  const auto out = run.Steps(1, 24);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  EXPECT_NE(run.SettledMass(clam), clams);
 }
 
 // Bottom stresses shorter than the cells are refused with a message, not read
