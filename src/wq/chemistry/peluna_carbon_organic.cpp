@@ -30,10 +30,11 @@ void BenthicBuffers(peluna::Model& m, const peluna::CellPhysics& ph, std::span<c
     const int q = ph.BOT2SED[static_cast<std::size_t>(b)];
     double B = 0.0;
     if (animals) {
-      // The buffer keeps the amount over the step turned into a concentration.
+      // The animals leave carbon per point and day; the buffer keeps what
+      // the step adds to the cell's concentration.
       float& buf = m.WQ3D.buf(q, pool == peluna::kLabile ? kBufFaecesPOC : kBufInvertPOC);
-      buf = FiniteOrZero(static_cast<double>(buf) /
-                         (static_cast<double>(ph.DZ[static_cast<std::size_t>(b)]) * ph.sedArea[static_cast<std::size_t>(q)]));
+      buf = FiniteOrZero(static_cast<double>(dt) * buf /
+                         (static_cast<double>(ph.DZ[static_cast<std::size_t>(b)]) * ContactArea(m, ph, b)));
       B = buf;
     }
     if (pool == peluna::kLabile && cfg.nmac >= 1) {

@@ -29,8 +29,8 @@ inline constexpr int kBufMacroNO3 = 4;   // rate per day
 inline constexpr int kBufMacroNH4 = 5;   // rate per day
 inline constexpr int kBufMacroO2 = 7;    // per day
 inline constexpr int kBufSeagrassO2 = 8; // per day
-inline constexpr int kBufInvertPOC = 10; // amount over the step
-inline constexpr int kBufFaecesPOC = 11; // amount over the step
+inline constexpr int kBufInvertPOC = 10; // per day, per sediment point
+inline constexpr int kBufFaecesPOC = 11; // per day, per sediment point
 inline constexpr int kBufMacroOrgC = 13; // per day
 
 inline float DtDays(const peluna::Model& m) { return m.run.DTday; }

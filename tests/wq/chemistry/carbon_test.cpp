@@ -210,4 +210,23 @@ TEST(ParticulateCarbon, DecomposesAndTakesInTheMacroalgae) {
   EXPECT_NEAR(col.step(0, k.colDOC[0]), 0.2f + 2.0f, 1e-5);
 }
 
+// The bivalves leave their respiration loss, the clams their pellets, per
+// sediment point and day: the step adds one step's worth, spread over the
+// water above the point (the whole layer under the lake model).
+TEST(ParticulateCarbon, TakesTheAnimalsLossesPerDay) {
+  Column col(Options{.layers = 1, .refractory = true});
+  auto& k = col.m.cols;
+  k.na2d = 1;
+  col.m.config.ninv = 1;
+  col.m.params.cnp.POCmax = {0.0f, 0.0f};
+  col.m.WQ3D.buf(0, 11) = 240.0f;  // labile
+  col.m.WQ3D.buf(0, 10) = 48.0f;   // refractory
+  col.Fill(k.colPOC[0], 2.0f);
+  col.Fill(k.colPOC[1], 1.0f);
+  carbon::CALCPOC(col.m, col.ph, col.cells, col.points);
+  // One hour: 10 and 2 units over 1 m of water and 100 m^2 of layer.
+  EXPECT_NEAR(col.step(0, k.colPOC[0]), 2.0f + 0.1f, 1e-6);
+  EXPECT_NEAR(col.step(0, k.colPOC[1]), 1.0f + 0.02f, 1e-6);
+}
+
 }  // namespace
