@@ -38,7 +38,7 @@ inline constexpr int kBufCrustGraze = 6;   // food intake of the crustacean graz
 inline constexpr int kBufMacO2 = 7;        // oxygen exchange of macroalgae and clams per day, per m
 inline constexpr int kBufSgO2 = 8;         // seagrass oxygen exchange per day
 inline constexpr int kBufBivLossDO = 10;   // extra bivalve respiration under low oxygen per day
-inline constexpr int kBufBivLoss = 11;     // bivalve respiration without the oxygen factor per day; clam pellets
+inline constexpr int kBufBivLoss = 11;     // bivalve respiration without the oxygen factor and clam pellets, per day
 inline constexpr int kBufMacPOC = 13;      // macroalgal organic carbon, always 0
 inline constexpr int kBufBivGraze = 14;    // bivalve food intake over the step
 
@@ -81,6 +81,7 @@ struct BenthicState {
   std::vector<float> cladWorkA, cladWorkB, cladWorkC;  // running means of PAR, temperature, bottom stress
   float cladTimerA = 0.0f, cladTimerB = 0.0f, cladTimerC = 0.0f;  // their windows, days
   std::array<std::string, 12> groupNames;  // 50-character names by benthic slot
+  bool clamNoticeGiven = false;  // the clams' console notice is written once per run
 
   BenthicWork work;
   BenthicRows rows;

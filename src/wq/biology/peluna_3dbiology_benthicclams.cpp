@@ -7,6 +7,13 @@
 // (and refractory) particulate organic carbon. The clams' intake is kept per
 // unit sediment area in their column of the step record (WQ3F%sed), which the
 // framework's copy of the step record does not cover, until CLAMS takes it.
+// That intake is the clams' production: the water loses exactly the intake
+// times the bed area, and the salinity response that limits the clams'
+// growth limits their filtration, not what they make of it.
+//
+// Clams hold no nitrogen or phosphorus of their own: the nutrients of the
+// algae they eat leave the water with the carbon and are kept nowhere.
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -28,6 +35,15 @@ int BottomPointOf(const peluna::BioStepInputs& in, int q) {
   const int p = in.bot2sed[static_cast<std::size_t>(q)];
   if (p < 0) return -1;
   return in.sed2bot[static_cast<std::size_t>(p)] == q ? p : -1;
+}
+
+// Water over a unit area of the clams' bed under point p, m: the volume of
+// the bottom cell per unit sediment area. It is the cell thickness where the
+// cell lies over its own bed; under the lake model a layer spreads over more
+// than the ring of bed below it, and what the clams take per unit of bed is
+// spread over the whole layer.
+double WaterOverBed(const peluna::Model& m, const peluna::BioStepInputs& in, int p) {
+  return Quotient(static_cast<double>(DZOf(in, Cell(in, p))) * ContactArea(m, in, p), Area(in, p));
 }
 
 // Food of the filter feeders in cell q, in carbon.
@@ -103,11 +119,14 @@ void CLAMGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<fl
   const bool refractory = m.sw.simRefractory && m.cols.colPOC.size() > peluna::kRefractory;
   const bool organic = !m.cols.colPOC.empty();
   const auto ts = static_cast<std::size_t>(in.tsPos);
-  if (w.X.size() < n) {
+  if (w.X.size() < n || w.h.size() < n) {
     zlt::Stop("CLAMGRAZING:  " + std::to_string(n) + " cells listed, work arrays set up for " +
-              std::to_string(w.X.size()));
+              std::to_string(std::min(w.X.size(), w.h.size())));
   }
   auto Rg = std::span(w.X).first(n);
+  // Food the groups before took from each cell, per unit area of bed.
+  auto taken = std::span(w.h).first(n);
+  std::fill(taken.begin(), taken.end(), 0.0f);
   for (std::size_t g = 0; g < c.aclm.size(); ++g) {
     const int s = ClamSlot(c.aclm[g]);
     const double IZ = bp.IZ[Ix(s)], KIZ = bp.KIZ[Ix(s)];
@@ -119,22 +138,31 @@ void CLAMGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<fl
       const int p = BottomPointOf(in, q);
       if (p < 0) continue;
       const double F = Food(m, q);
-      const double DZ = DZOf(in, q);
-      const double G = Quotient(IZ * CLAMTEMP(TempOf(in, q)) * Sed(m, p, colCL), Area(in, p));
+      const double H = WaterOverBed(m, in, p);
+      // Clams filter only what they can grow on: the salinity response
+      // that scales their production scales their intake, so in water too
+      // fresh or too salt for them the food stays in the water.
+      const double fS = CLAMSALINITY(m, SalOf(in, q));
+      const double G = Quotient(IZ * CLAMTEMP(TempOf(in, q)) * fS * Sed(m, p, colCL), Area(in, p));
       float& I = m.WQ3F.sed(p, m.cols.SedColumnOf(colCL));
       I += static_cast<float>(dt * G * Quotient(F, KIZ + F));
-      // The clams never take more than the food the cell holds.
-      if (F * DZ < I) I = static_cast<float>(F * DZ);
+      // The clams never take more than the food the cell still holds.
+      const double left = std::max(F * H - static_cast<double>(taken[i]), 0.0);
+      if (left < I) I = static_cast<float>(left);
+      taken[i] += I;
+      // Every food pool loses the same share of what it holds: the intake
+      // over the food of the cell, as a rate per day.
+      const double rate = Quotient(I, F * H * dt);
+      const auto r = static_cast<int>(i);
       if (organic) {
         const int POCL = m.cols.colPOC[peluna::kLabile];
-        m.WQ3F.a3d(static_cast<int>(i), POCL) -=
-            static_cast<float>(Quotient(Quotient(m.WQ3D.a3d(q, POCL), F) * I, DZ * dt));
+        m.WQ3F.a3d(r, POCL) -= static_cast<float>(m.WQ3D.a3d(q, POCL) * rate);
       }
       if (refractory) {
         const int POCR = m.cols.colPOC[peluna::kRefractory];
-        m.WQ3F.a3d(static_cast<int>(i), POCR) -= static_cast<float>(Quotient(G * m.WQ3D.a3d(q, POCR), (KIZ + F) * DZ));
+        m.WQ3F.a3d(r, POCR) -= static_cast<float>(m.WQ3D.a3d(q, POCR) * rate);
       }
-      Rg[i] = static_cast<float>(Quotient(I, F * DZ * dt));
+      Rg[i] = static_cast<float>(rate);
     }
     double total = 0.0;
     if (organic) {
@@ -191,9 +219,11 @@ void CLAMS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::Bent
     Debug(m, 4, "respiration / salinity limitation OK");
     for (std::size_t i = 0; i < n; ++i) Mo[i] = bp.km[Ix(s)] * fT[i] * fO2[i] * Sed(m, P[i], colB);
     Debug(m, 4, "mortality OK");
+    // The filtration already took the salinity response into the intake;
+    // fS is kept for the series row.
     for (std::size_t i = 0; i < n; ++i) {
       fS[i] = CLAMSALINITY(m, SalOf(in, Cell(in, P[i])));
-      Pr[i] = m.WQ3F.sed(P[i], m.cols.SedColumnOf(colB)) * fS[i] * Area(in, P[i]);
+      Pr[i] = m.WQ3F.sed(P[i], m.cols.SedColumnOf(colB)) * Area(in, P[i]);
     }
     Debug(m, 4, "production OK");
     for (std::size_t i = 0; i < n; ++i) E[i] = bp.ke[Ix(s)] * Pr[i];
@@ -204,12 +234,17 @@ void CLAMS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::Bent
       if (B < minbio) B = minbio;
     }
     Debug(m, 4, "biomass update OK");
+    // The pellets join the bivalves' loss in the carbon step's buffer,
+    // which holds rates per day.
     for (std::size_t i = 0; i < n; ++i) {
-      m.WQ3D.buf(P[i], peluna::kBufBivLoss) += E[i];
+      m.WQ3D.buf(P[i], peluna::kBufBivLoss) += static_cast<float>(Quotient(E[i], dt));
       m.WQ3D.buf(P[i], peluna::kBufMacO2) -=
           static_cast<float>(Quotient(R[i] * static_cast<double>(YOC), DZOf(in, Cell(in, P[i]))));
     }
-    zlt::Out() << ' ' << "Clam O2 via macroalgal O2 slot" << '\n';
+    if (!b.clamNoticeGiven) {
+      zlt::Out() << ' ' << "Clam O2 via macroalgal O2 slot" << '\n';
+      b.clamNoticeGiven = true;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       float& N = Sed(m, P[i], colN);
       N = CLAMNUMBERS(N, Sed(m, P[i], colB), dt * Mo[i]);

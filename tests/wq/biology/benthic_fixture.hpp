@@ -2,8 +2,10 @@
 // every cell is the bottom cell of its own sediment point (a layer and the
 // ring of bed under it), layers of 1.5 m with areas that differ from their
 // sediment areas. The water columns are the nutrients, oxygen, labile POC,
-// the sloughed vegetation and the extinction; the benthic columns follow in
-// the sediment store. Groups: given per test; every point is substrate 0.
+// the sloughed vegetation, the extinction, and a phytoplankton group and
+// refractory POC that only the tests that list them use; the benthic columns
+// follow in the sediment store. Groups: given per test; every point is
+// substrate 0.
 #pragma once
 
 #include <memory>
@@ -13,7 +15,7 @@
 
 namespace benthictest {
 
-enum Col : int { kNH4 = 1, kNO3, kPO4, kDO, kPOCL, kSLOUGH, kINSLH, kIPSLH, kEXTC, kNa3d = kEXTC };
+enum Col : int { kNH4 = 1, kNO3, kPO4, kDO, kPOCL, kSLOUGH, kINSLH, kIPSLH, kEXTC, kPHY, kPOCR, kNa3d = kPOCR };
 
 struct Groups {
   std::vector<int> amac, asea, ainv, aclm;

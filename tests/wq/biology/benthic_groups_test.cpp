@@ -13,34 +13,40 @@ namespace {
 using namespace benthictest;
 namespace b2 = peluna_2dbiology;
 
-// One bottom cell of 2 m over 4 m2 of bed at 23 degC (clam response 1):
-// food 0.4 mg C/L of phytoplankton (10 ug Chla/L at 40 mg C/mg Chla) and
-// 0.6 mg C/L of labile POC, so F = 1; 8 units of clams filter at IZ 0.5
-// with KIZ 1: capacity G = 0.5 x 8 / 4 = 1 per m2 and day, intake over an
-// hour dt G F / (KIZ + F) = dt / 2, i.e. the water column loses
-// G F / (KIZ + F) / DZ = 0.25 mg C/L per day: a specific rate of 0.25/day on
-// the phytoplankton and 0.15 mg C/L/day of POC.
+// One bottom cell of 2 m over its own 4 m2 of bed at 23 degC and salinity
+// 20 (clam responses 1): food 0.4 mg C/L of phytoplankton (10 ug Chla/L at
+// 40 mg C/mg Chla) and 0.6 mg C/L of labile POC, so F = 1; 8 units of clams
+// per group filter at IZ 0.5 with KIZ 1: capacity G = 0.5 x 8 / 4 = 1 per m2
+// and day, intake over an hour dt G F / (KIZ + F) = dt / 2, i.e. the water
+// column loses G F / (KIZ + F) / DZ = 0.25 mg C/L per day: a specific rate of
+// 0.25/day on the phytoplankton and 0.15 mg C/L/day of POC.
 struct WorkedCase : Fixture {
-  WorkedCase() : Fixture({{}, {}, {}, {1}}, 1) {
-    m.cols.na3d = kNa3d;
+  explicit WorkedCase(const std::vector<int>& aclm = {1}) : Fixture({{}, {}, {}, aclm}, 1) {
     DZ[0] = 2.0f;
     sedArea[0] = 4.0f;
+    layerArea[0] = 4.0f;
     T[0] = 23.0f;
+    S[0] = 20.0f;
     Set(0, kPOCL, 0.6f);
-    m.params.benthic.IZ[8] = 0.5f;
-    m.params.benthic.KIZ[8] = 1.0f;
-    Sed(0, m.cols.colClam[0]) = 8.0f;
+    for (std::size_t g = 0; g < aclm.size(); ++g) {
+      m.params.benthic.IZ[8 + g] = 0.5f;
+      m.params.benthic.KIZ[8 + g] = 1.0f;
+      Sed(0, m.cols.colClam[g]) = 8.0f;
+    }
+  }
+  // A phytoplankton group carried in chlorophyll-a: its carbon is food too.
+  void Algae(float chla) {
+    m.cols.colPhyto = {kPHY};
+    m.config.aphy = {1};
+    m.params.biocon.Ycc[0] = 40.0f;
+    Set(0, kPHY, chla);
   }
 };
 
 TEST(Filtration, ClamsFilterTheBottomCellAtTheirRate) {
   WorkedCase fx;
   auto& m = fx.m;
-  // A phytoplankton group carried in chlorophyll-a: its carbon is food too.
-  m.cols.colPhyto = {kSLOUGH};
-  m.config.aphy = {1};
-  m.params.biocon.Ycc[0] = 40.0f;
-  fx.Set(0, kSLOUGH, 10.0f);
+  fx.Algae(10.0f);
   std::vector<float> rate(1);
   b2::CLAMGRAZING(m, fx.in, rate, fx.cells);
   const float dt = m.run.DTday;
@@ -65,18 +71,73 @@ TEST(Filtration, ClamIntakeIsCappedAndGroupsAddUp) {
   EXPECT_NEAR(m.WQ3F.a3d(0, kPOCL) * m.run.DTday, -0.6f, 1e-5f);
   EXPECT_NEAR(rate[0], 1.0f / m.run.DTday, 1e-3f);
 
-  WorkedCase two;
-  two.m.config.aclm = {1, 2};
-  two.m.cols.colClam = {two.m.cols.colClam[0], two.m.cols.colNClam[0]};
-  two.Sed(0, two.m.cols.colClam[1]) = 8.0f;
-  two.m.params.benthic.IZ[9] = 0.5f;
-  two.m.params.benthic.KIZ[9] = 1.0f;
+  WorkedCase two({1, 2});
   std::vector<float> both(1);
   b2::CLAMGRAZING(two.m, two.in, both, two.cells);
   // POC only: 0.6 mg C/L; each group filters (0.5 x 8 / 4) x 0.6/1.6 / 2 per day.
   const float one = 1.0f * (0.6f / 1.6f) / 2.0f / 0.6f;
   EXPECT_NEAR(both[0], 2.0f * one, 1e-5f);
   EXPECT_NEAR(two.m.benthic.clamStepPOCTotal[1], 2.0f * two.m.benthic.clamStepPOCTotal[0], 1e-6f);
+}
+
+// Whatever the salinity, the geometry or the cap, the clams gain the carbon
+// the water loses to their filtration: water too fresh for them keeps its
+// food, a layer wider than the bed below it (the lake model) loses the bed's
+// intake spread over the layer, and a capped intake empties every food pool
+// once, however many groups filter. The clams keep what they eat here (no
+// respiration or mortality); their pellets go to the carbon step's buffer
+// as a rate per day.
+TEST(Filtration, ClamsGainWhatTheWaterLoses) {
+  struct Case {
+    const char* name;
+    float S, IZ, layerArea;
+    std::vector<int> groups;
+  };
+  const Case cases[] = {
+      {"fresh water", 10.0f, 0.5f, 4.0f, {1}},
+      {"rising salinity response", 14.0f, 0.5f, 4.0f, {1}},
+      {"layer wider than its bed", 20.0f, 0.5f, 12.0f, {1}},
+      {"two groups, capped", 20.0f, 5000.0f, 12.0f, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    WorkedCase fx(c.groups);
+    auto& m = fx.m;
+    fx.S[0] = c.S;
+    fx.layerArea[0] = c.layerArea;
+    fx.Algae(10.0f);
+    m.sw.simRefractory = true;
+    m.cols.colPOC = {kPOCL, kPOCR};
+    fx.Set(0, kPOCR, 0.3f);
+    double before = 0.0;
+    for (std::size_t g = 0; g < c.groups.size(); ++g) {
+      m.params.benthic.IZ[8 + g] = c.IZ;
+      m.params.benthic.kb[8 + g] = 0.0f;
+      m.params.benthic.km[8 + g] = 0.0f;
+      before += fx.Sed(0, m.cols.colClam[g]);
+    }
+    std::vector<float> rate(1);
+    b2::CLAMGRAZING(m, fx.in, rate, fx.cells);
+    const double dt = m.run.DTday;
+    const double V = c.layerArea * fx.DZ[0];
+    const double dPOCL = dt * m.WQ3F.a3d(0, kPOCL), dPOCR = dt * m.WQ3F.a3d(0, kPOCR);
+    const double lost = V * (dt * rate[0] * 0.4 - dPOCL - dPOCR);
+    testsupport::Capture([&] { b2::CLAMS(m, fx.in, fx.out, fx.points); });
+    double after = 0.0;
+    for (int col : m.cols.colClam) after += fx.Sed(0, col);
+    const double gained = after - before + dt * fx.Buf(0, peluna::kBufBivLoss);
+    EXPECT_NEAR(gained, lost, 2e-6 * V) << c.name;
+    EXPECT_LE(dt * rate[0], 1.0 + 1e-6) << c.name;
+    EXPECT_GE(0.6 + dPOCL, -1e-6) << c.name;
+    EXPECT_GE(0.3 + dPOCR, -1e-6) << c.name;
+    const bool feeds = c.S > 13.0f, capped = c.IZ > 1000.0f;
+    const double food = V * (0.4 + 0.6 + 0.3);
+    EXPECT_EQ(lost > 0.0, feeds) << c.name;
+    if (capped) {
+      EXPECT_NEAR(lost, food, 1e-5 * food) << c.name;
+    } else {
+      EXPECT_LT(lost, 0.1 * food) << c.name;
+    }
+  }
 }
 
 TEST(Filtration, BivalvesNeedGroupOneAndFilterBottomCellsOnly) {
@@ -116,18 +177,19 @@ TEST(Clams, GrowOnTheirIntakeAndAddTheirOxygenToTheMacroalgae) {
   const float P = 0.02f * A, E = 0.2f * P;
   EXPECT_NEAR(fx.Sed(0, B), 10.0f + P - E - dt * (R + Mo), 1e-4f);
   EXPECT_NEAR(fx.Sed(0, N), 50.0f * (1.0f - dt * Mo / fx.Sed(0, B)), 1e-4f);
-  EXPECT_NEAR(fx.Buf(0, peluna::kBufBivLoss), E, 1e-5f);
+  EXPECT_NEAR(fx.Buf(0, peluna::kBufBivLoss), E / dt, 1e-4f);  // pellets per day
   // The clams' uptake joins the macroalgal oxygen exchange, never replaces it.
   EXPECT_NEAR(fx.Buf(0, peluna::kBufMacO2), 3.0f - R * 2.67f / 1.5f, 1e-5f);
   EXPECT_EQ(testsupport::Lines(outcome.out), std::vector<std::string>{" Clam O2 via macroalgal O2 slot"});
 
   // A biomass that respiration would drive negative ends at the floor, and
-  // the numbers never fall below 0.
+  // the numbers never fall below 0. The notice is not repeated.
   m.params.benthic.kb[8] = 1.0e5f;
   m.WQ3F.sed.Clear();
-  testsupport::Capture([&] { b2::CLAMS(m, fx.in, fx.out, fx.points); });
+  const auto again = testsupport::Capture([&] { b2::CLAMS(m, fx.in, fx.out, fx.points); });
   EXPECT_EQ(fx.Sed(0, B), m.hw.minbioO);
   EXPECT_GE(fx.Sed(0, N), 0.0f);
+  EXPECT_EQ(again.out, "");
 }
 
 TEST(Clams, ResponseFunctions) {

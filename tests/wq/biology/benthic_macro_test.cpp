@@ -132,6 +132,9 @@ TEST(Filtration, PhytoplanktonLosesWhatTheClamsFilter) {
       m.WQ3D.sed(0, na + 1) = 2.0e4f;  // 2 per m2 of the 1e4 m2 bed
       m.params.benthic.IZ[8] = 0.5f;
       m.params.benthic.KIZ[8] = 1.0f;
+      m.params.benthic.BSmin = 15.0f;  // brackish water: the clams feed
+      m.params.benthic.BSmax = 35.0f;
+      fx.S[0] = 20.0f;
       b2::SETUP2DBIOLOGY(m);
     }
     fx.Step();

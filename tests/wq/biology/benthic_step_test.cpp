@@ -28,20 +28,28 @@ void ApplyBuffers(Fixture& fx) {
   }
 }
 
+// The algae the clams eat: 40 mg C and, as this box counts them, 1 mg P and
+// 7 mg N per mg Chla; the water holds them in ug Chla/L.
+constexpr double kYcc = 40.0, kAlgaeP = 1.0, kAlgaeN = 7.0;
+
 struct Totals {
   double P = 0.0, N = 0.0;
 };
 
-// Water column, sloughed vegetation, macroalgal stores, and what the buffer
-// still holds for the water.
-Totals Sum(Fixture& fx) {
+// Water column with its algae, sloughed vegetation, macroalgal stores, and
+// what the buffer still holds for the water. Clams hold no nitrogen or
+// phosphorus of their own: the box books the nutrients of the algae they
+// ate, at the algae's ratios, from the carbon the clams gained since the
+// start (`clamCarbon`).
+Totals Sum(Fixture& fx, double clamCarbon) {
   Totals t;
   const float dt = fx.m.run.DTday;
   const auto& cols = fx.m.cols;
   for (int q = 0; q < fx.n; ++q) {
     const double V = static_cast<double>(fx.layerArea[static_cast<std::size_t>(q)]) * fx.DZ[static_cast<std::size_t>(q)];
-    t.P += V * (fx.m.WQ3D.a3d(q, kPO4) + fx.m.WQ3D.a3d(q, kIPSLH));
-    t.N += V * (fx.m.WQ3D.a3d(q, kNH4) + fx.m.WQ3D.a3d(q, kNO3) + fx.m.WQ3D.a3d(q, kINSLH));
+    const double algae = fx.m.WQ3D.a3d(q, kPHY) / 1000.0;  // mg Chla/L
+    t.P += V * (fx.m.WQ3D.a3d(q, kPO4) + fx.m.WQ3D.a3d(q, kIPSLH) + kAlgaeP * algae);
+    t.N += V * (fx.m.WQ3D.a3d(q, kNH4) + fx.m.WQ3D.a3d(q, kNO3) + fx.m.WQ3D.a3d(q, kINSLH) + kAlgaeN * algae);
   }
   for (int p = 0; p < fx.n; ++p) {
     for (std::size_t j = 0; j < cols.colMacro.size(); ++j) {
@@ -52,11 +60,25 @@ Totals Sum(Fixture& fx) {
     t.P += fx.Buf(p, peluna::kBufMacPO4) * DZ;
     t.N += dt * (fx.Buf(p, peluna::kBufMacNO3) + fx.Buf(p, peluna::kBufMacNH4)) * DZ;
   }
+  t.P += clamCarbon * kAlgaeP / kYcc;
+  t.N += clamCarbon * kAlgaeN / kYcc;
   return t;
 }
 
-// Every group on every bottom point; day and night alternate. Phosphorus
-// and nitrogen only move between the water, the stores and the buffer.
+double ClamCarbon(Fixture& fx) {
+  double c = 0.0;
+  for (int p = 0; p < fx.n; ++p) c += fx.Sed(p, fx.m.cols.colClam[0]);
+  return c;
+}
+
+// Every group on every bottom point, Cladophora aside (its nitrogen store is
+// held at a fixed share of its quota, whatever it took up, so it keeps no
+// balance); day and night alternate.
+// Phosphorus and nitrogen move between the water, the algae, the stores and
+// the buffer, and into the clams with the algae they filter. The clams feed
+// under the brackish cells 1 and 2, not in the fresh cell 0; they keep what
+// they eat here (no respiration, mortality or pellets), so the carbon they
+// gain is what they took. The bivalves do not filter in this box.
 TEST(BenthicStep, ClosedBoxKeepsPhosphorusAndNitrogen) {
   Fixture fx({{1, 3}, {1}, {1, 2, 3}, {1}});
   auto& m = fx.m;
@@ -64,6 +86,13 @@ TEST(BenthicStep, ClosedBoxKeepsPhosphorusAndNitrogen) {
   // No crustacean preference for the macroalgae: their grazing would take
   // nutrients out of the box with the biomass.
   m.params.benthic.Pcm.fill(0.0f);
+  m.params.benthic.IZ[5] = 0.0f;
+  m.params.benthic.kb[8] = m.params.benthic.km[8] = m.params.benthic.ke[8] = 0.0f;
+  m.cols.colPhyto = {kPHY};
+  m.config.aphy = {1};
+  m.params.biocon.Ycc[0] = static_cast<float>(kYcc);
+  fx.S = {10.0f, 20.0f, 20.0f};
+  fx.in.salinity = fx.S;
   for (int p = 0; p < fx.n; ++p) {
     const float A = fx.sedArea[static_cast<std::size_t>(p)];
     for (std::size_t j = 0; j < cols.colMacro.size(); ++j) {
@@ -76,29 +105,43 @@ TEST(BenthicStep, ClosedBoxKeepsPhosphorusAndNitrogen) {
     fx.Sed(p, cols.colClam[0]) = 3.0f * A;
     fx.Sed(p, cols.colNClam[0]) = 100.0f * A;
     fx.Sed(p, kPOCL) = 1.0f * A;
+    // The algae are the clams' only food.
+    fx.Set(p, kPOCL, 0.0f);
+    fx.Set(p, kPHY, 20.0f);
   }
   b2::CONFIGURE2DBIOLOGY(m);
-  const Totals start = Sum(fx);
-  std::vector<float> filt(static_cast<std::size_t>(fx.n));
+  const double clams = ClamCarbon(fx);
+  const Totals start = Sum(fx, 0.0);
+  const float dt = m.run.DTday;
+  std::vector<float> bivalves(static_cast<std::size_t>(fx.n)), filt(static_cast<std::size_t>(fx.n));
   for (int step = 1; step <= 100; ++step) {
     fx.in.surfaceShortwave = (step / 12) % 2 == 0 ? 400.0f : 0.0f;
     m.WQ3F.a3d.Clear();
     m.WQ3F.sed.Clear();
-    b2::BIVALVEGRAZING(m, fx.in, filt, fx.cells);
+    b2::BIVALVEGRAZING(m, fx.in, bivalves, fx.cells);
     b2::CLAMGRAZING(m, fx.in, filt, fx.cells);
+    // The phytoplankton step's share: the algae lose the filtered fraction.
+    for (int q = 0; q < fx.n; ++q) {
+      const auto i = static_cast<std::size_t>(q);
+      m.WQ3D.a3d(q, kPHY) *= 1.0f - dt * (bivalves[i] + filt[i]);
+    }
     for (int p = 0; p < fx.n; ++p) {
       fx.Buf(p, peluna::kBufSgPAR) += 150.0f;
       fx.Buf(p, peluna::kBufSgSteps) += 1.0f;
     }
     ApplyBuffers(fx);
-    fx.Step();
+    testsupport::Capture([&] { fx.Step(); });
   }
-  const Totals end = Sum(fx);
+  const Totals end = Sum(fx, ClamCarbon(fx) - clams);
   EXPECT_NEAR(end.P, start.P, 1e-5 * start.P);
   EXPECT_NEAR(end.N, start.N, 1e-5 * start.N);
-  // The box was not idle: the stores and the water exchanged.
+  // The box was not idle: the stores and the water exchanged, and the clams
+  // ate where the water suits them.
   EXPECT_GT(std::fabs(fx.m.WQ3D.a3d(0, kPO4) - 0.05f), 1e-4f);
   EXPECT_GT(std::fabs(fx.m.WQ3D.a3d(0, kNH4) + fx.m.WQ3D.a3d(0, kNO3) - 0.7f), 1e-4f);
+  EXPECT_EQ(fx.m.WQ3D.a3d(0, kPHY), 20.0f);
+  EXPECT_LT(fx.m.WQ3D.a3d(1, kPHY), 19.0f);
+  EXPECT_GT(ClamCarbon(fx) - clams, 0.01 * clams);
 }
 
 TEST(BenthicStep, RunsTheGroupsAndClearsOneStepOfFishConsumption) {
