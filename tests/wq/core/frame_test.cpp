@@ -341,21 +341,42 @@ TEST(Frame, PhytoplanktonAndNutrientsKeepTotalPhosphorusAndNitrogen) {
   EXPECT_NEAR(end[1] + middle[2] + end[2], N, 1.0e-5 * N);
 }
 
-// The same lake with one clam group on the bed, brackish so that the clams
-// feed: the step runs the benthic groups once the state is updated, so the
-// clams' biomass moves and the filtration takes food from the water.
+// The same lake with one clam group on the bed: the step runs the benthic
+// groups once the state is updated. In fresh water the clams cannot feed,
+// so their filtration takes nothing and the lake keeps its phosphorus; made
+// brackish, they eat algae, whose phosphorus they do not hold.
 TEST(Frame, ClamsRunInTheStep) {
   RunConfig config;
   config.phyto = true;
   config.clam = true;
-  LakeRun run(config);
+  LakeRun run(config, {"TP"});
   ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
-  run.salinity = 20.0f;  // clams feed only in brackish water
+  // Clams of a plausible estuary in place of the test file's tagged values.
+  auto& b = run.m.params.benthic;
+  b.vB[8] = 1.05f;
+  b.kb[8] = 0.01f;
+  b.km[8] = 0.001f;
+  b.ke[8] = 0.2f;
+  b.IZ[8] = 0.5f;
+  b.KIZ[8] = 1.0f;
+  b.KDOi[8] = 1.0f;
+  b.BDOi[8] = 0.5f;
+  b.BSmin = 15.0f;
+  b.BSmax = 35.0f;
   const int clam = run.m.cols.colClam.at(0);
   const double clams = run.SettledMass(clam);
-  const auto out = run.Steps(1, 24);
+  const double P = DerivedMasses(run)[0];
+  auto out = run.Steps(1, 24);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
-  EXPECT_NE(run.SettledMass(clam), clams);
+  EXPECT_NEAR(DerivedMasses(run)[0], P, 1.0e-5 * P);
+  const double fresh = run.SettledMass(clam);
+  EXPECT_LT(fresh, clams);  // respiration and mortality only
+  EXPECT_EQ(Lines(out.out).size(), 1u);  // the clams' notice, once
+  run.salinity = 20.0f;
+  out = run.Steps(25, 48);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  EXPECT_GT(run.SettledMass(clam), fresh);
+  EXPECT_LT(DerivedMasses(run)[0], P * (1.0 - 1.0e-6));
 }
 
 // Bottom stresses shorter than the cells are refused with a message, not read
