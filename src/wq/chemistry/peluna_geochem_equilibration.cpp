@@ -2,6 +2,7 @@
 // the activities the previous one left), and the geochemical derived outputs
 // it leaves per cell: species amounts (mol), saturation indices of the pure
 // phases and the partial pressure of CO2 (atm).
+#include <algorithm>
 #include <cmath>
 
 #include "common/console.hpp"
@@ -169,7 +170,9 @@ void PERFORMEQUILIBRATION(peluna::Model& m, peluna::StateTable& S, std::span<con
   auto& g = m.geochem;
   if (m.config.pmode) zlt::Out() << "      Chemistry equilibration\n";
   int failed = 0;
-  for (int k = 0; k < S.rows(); ++k) {
+  // The step record may hold more rows than the step lists cells.
+  const int rows = std::min(S.rows(), static_cast<int>(cells.size()));
+  for (int k = 0; k < rows; ++k) {
     const int cell = cells[static_cast<std::size_t>(k)];
     double t = 0.0;
     double sal = 0.0;
@@ -190,7 +193,7 @@ void PERFORMEQUILIBRATION(peluna::Model& m, peluna::StateTable& S, std::span<con
   if (failed > 0) {
     zlt::Out() << " >---\n"
                << " Number of cells that failed converging: " << ffmt::ListInt(failed) << " (of "
-               << ffmt::ListInt(S.rows()) << ")\n"
+               << ffmt::ListInt(rows) << ")\n"
                << " ---<\n";
   }
 }

@@ -42,7 +42,9 @@ void INTERPOLATE_VERT(std::span<float> OUT, std::span<const float> VALS, std::sp
   for (std::size_t i = 0; i < OUT.size(); ++i) {
     const int x = CELLS[i];
     RequireCell(kRoutine, x, ncells);
-    RequireCell(kRoutine, grid.KM1[x], ncells);
+    // A cell without water (a row above the lake's surface) has no cell
+    // below and samples the surface.
+    if (grid.DZ[x] > 0.0f) RequireCell(kRoutine, grid.KM1[x], ncells);
     OUT[i] = static_cast<float>(peluna_fdrout::ProfileAt(VALS.first(N), DEPTHS, CellDepth(grid, x)));
   }
   if (noted) *debug.file << "      Vertical interpolation OK\n";

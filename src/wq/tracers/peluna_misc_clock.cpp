@@ -73,11 +73,14 @@ void WQ_DATA_UPDATE(peluna::Model& m, int step, int nForcingRegions, int tsCell,
   for (int k = 0; k < nern; ++k) before[static_cast<std::size_t>(k)] = m.WQ3D.a3d(tsCell, nera[static_cast<std::size_t>(k)]);
 
   // Mid-depth of every cell: halfway between its top and the top of the cell
-  // below (its own top at the bottom of a column).
+  // below (its own top at the bottom of a column). A row above the lake's
+  // surface has no cell below: its own top.
   auto& depth = m.tracers.work.d;
   if (depth.size() < cell.DZ.size()) depth.resize(cell.DZ.size());
   for (std::size_t i = 0; i < cell.DZ.size(); ++i) {
-    depth[i] = 0.5f * (cell.LZ[i] + cell.LZ[static_cast<std::size_t>(cell.KM1[i])]);
+    const int below = cell.KM1[i];
+    const bool hasBelow = below >= 0 && static_cast<std::size_t>(below) < cell.LZ.size();
+    depth[i] = hasBelow ? 0.5f * (cell.LZ[i] + cell.LZ[static_cast<std::size_t>(below)]) : cell.LZ[i];
   }
   RefreshForcing3D(m, std::span<const float>(depth).first(cell.DZ.size()), cell);
 

@@ -249,6 +249,28 @@ TEST(GeochemEquilibration, PrecipitationKeepsEveryComponentsTotal) {
   }
 }
 
+// The step record has a row for every cell of the grid, but a step lists only
+// the cells that hold water: row k belongs to cells[k] and the rows past the
+// list are left alone.
+TEST(GeochemEquilibration, OnlyTheRowsOfTheListedCells) {
+  Box b;
+  auto& m = b.s.m;
+  Capture([&] { pg::INITIALEQUILIBRATION(m, m.WQ3D.a3d, b.T, pg::kMassUnits); });
+  std::vector<float> before(3), pCO2(3);
+  ASSERT_TRUE(pg::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", before));
+  const std::vector<int> listed{2};
+  auto o = Capture([&] { pg::PERFORMEQUILIBRATION(m, m.WQ3D.a3d, listed, pg::kMassUnits, b.T, b.S); });
+  ASSERT_FALSE(o.stopped) << o.stopMessage << o.out;
+  EXPECT_GT(b.Calcite(0), 0.0);  // row 0, cell 2 of the list: precipitated
+  EXPECT_EQ(b.Calcite(1), 0.0);
+  EXPECT_EQ(b.Calcite(2), 0.0);
+  // Cell 2's derived outputs come from row 0: precipitation changed its pCO2.
+  ASSERT_TRUE(pg::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", pCO2));
+  EXPECT_NE(pCO2[2], before[2]);
+  EXPECT_EQ(pCO2[0], before[0]);
+  EXPECT_EQ(pCO2[1], before[1]);
+}
+
 TEST(GeochemEquilibration, InitialEquilibrationHoldsPHAndARepeatReturnsIt) {
   Box b(std::vector<std::string>{});
   auto& m = b.s.m;

@@ -280,18 +280,23 @@ TEST(ConfigurationFromFile, MinimalExample) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "            PELUNA Configuration Successful "), lines.end());
 }
 
-// The full example configures its geochemical components by the names of
-// their species (DO, PO4, ..., Ca+2, CO3-2), while its chemical database
-// gives them the element names O, P, N, N, Ca and C: the first component is
-// not found.
-TEST(ConfigurationFromFile, FullExampleStopsAtItsFirstGeochemicalComponent) {
+// The full example's chemical database names its components as the
+// configuration does (DIC, Ca) and holds the master species of H+, H2O and
+// e-: the geochemistry configures with inorganic carbon, and its columns
+// follow the nutrients.
+TEST(ConfigurationFromFile, FullExampleConfiguresItsGeochemistry) {
   WQRun run;
   run.Configure(ExampleFile(run, "wq-full"));
-  EXPECT_TRUE(run.outcome.stopped);
-  EXPECT_NE(run.outcome.exitStatus, 0);
-  EXPECT_EQ(run.outcome.stopMessage, "GetCompInfo_EltNameKey:  component to read does not exist in data store.")
-      << run.outcome.out;
-  EXPECT_NE(run.outcome.out.find(" GetCompInfo_EltNameKey:  Chemical Component element name 'DO' does not exist in"),
-            std::string::npos);
-  EXPECT_FALSE(run.model.chemDatabase.components.empty());
+  ASSERT_FALSE(run.outcome.stopped) << run.outcome.stopMessage << run.outcome.out;
+  const auto& m = run.model;
+  EXPECT_TRUE(m.sw.simGeochem);
+  EXPECT_TRUE(m.sw.simInorganicC);
+  EXPECT_FALSE(m.sw.simCANDI);
+  ASSERT_EQ(m.cols.colDICHM.size(), 10u);  // DO, PO4, NH4, NO3, SiO2, DIC, Ca, pH, pe, CHGBAL
+  EXPECT_EQ(m.cols.colDICHM[0], m.cols.colDO);
+  EXPECT_EQ(m.cols.colDICHM[5], m.cols.colDIC);
+  EXPECT_EQ(m.cols.colDICHM[7], m.cols.colPH);
+  EXPECT_EQ(m.cols.colPICHM.size(), 1u);  // calcite
+  const auto lines = Lines(run.outcome.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "            PELUNA Configuration Successful "), lines.end());
 }

@@ -79,6 +79,10 @@ TEST(VerticalInterpolation, ProfileValuesAtCellMiddles) {
   EXPECT_EQ(Interpolate(column, {4.5f}, {3.0f}, {0, 1, 2, 3}), (std::vector<float>(4, 4.5f)));
   // A profile that ends above a cell gives it the last value.
   EXPECT_EQ(Interpolate(column, {1.0f, 2.0f}, {0.0f, 4.0f}, {3}), (std::vector<float>{2.0f}));
+  // A dry row above the lake's surface has no cell below (-1): it takes the
+  // surface value instead of stopping the run.
+  const Column lake({0.0f, 2.0f, 2.0f}, {0.0f, 0.0f, 2.0f}, {-1, 2, 2});
+  EXPECT_EQ(Interpolate(lake, {10.0f, 20.0f}, {0.0f, 4.0f}, {0, 1, 2}), (std::vector<float>{10.0f, 12.5f, 15.0f}));
 }
 
 TEST(VerticalInterpolation, DebugLinesOnlyDuringAnEntryOperation) {

@@ -60,6 +60,7 @@ class Forcing : public ::testing::Test {
 };
 
 TEST_F(Forcing, ExampleForcingIsReadBracketedAndAppliedInTimeAndDepth) {
+  m_.run.startTime = 2005011.0;  // the example's dates are ordinal (YYYYDDD)
   forcingtest::StoredForcing stored;
   stored.Store({{"pelunaForcing3D.txt", Example("pelunaForcing3D.txt")},
                 {"oxygen3D.txt", Example("oxygen3D.txt")},
@@ -95,19 +96,19 @@ TEST_F(Forcing, ExampleForcingIsReadBracketedAndAppliedInTimeAndDepth) {
   EXPECT_EQ(s.maxent, 5);
   const auto blocks = s.Blocks(0);
   EXPECT_EQ((std::vector<double>{blocks[0].time, blocks[1].time, blocks[2].time, blocks[3].time, blocks[4].time}),
-            (std::vector<double>{0, 0, 15, 30, 30}));
+            (std::vector<double>{2005001, 2005001, 2005016, 2005031, 2005031}));
   // Equal times keep their reading order: the oxygen text's blocks first.
   EXPECT_FALSE(fd::AllMissing(blocks[0].Row(1)));
   EXPECT_TRUE(fd::AllMissing(blocks[1].Row(1)));
   EXPECT_FALSE(fd::AllMissing(blocks[3].Row(1)));
-  // Oxygen at day 10 lies between its blocks at 0 and 30, passing the
+  // Oxygen on day 11 lies between its blocks of days 1 and 31, passing the
   // nitrate blocks, which hold no oxygen.
   EXPECT_EQ(s.Bracket(0, 1).iden, "DO");
-  EXPECT_EQ(s.Bracket(0, 1).time1, 0.0);
-  EXPECT_EQ(s.Bracket(0, 1).time2, 30.0);
+  EXPECT_EQ(s.Bracket(0, 1).time1, 2005001.0);
+  EXPECT_EQ(s.Bracket(0, 1).time2, 2005031.0);
   EXPECT_EQ(s.Bracket(0, 2).iden, "NO3");
-  EXPECT_EQ(s.Bracket(0, 2).time1, 0.0);
-  EXPECT_EQ(s.Bracket(0, 2).time2, 15.0);
+  EXPECT_EQ(s.Bracket(0, 2).time1, 2005001.0);
+  EXPECT_EQ(s.Bracket(0, 2).time2, 2005016.0);
 
   out = Capture([&] { peluna_initial::GET_FORCELOC(m_, false); });
   EXPECT_EQ(out.out, "");
@@ -138,13 +139,13 @@ TEST_F(Forcing, ExampleForcingIsReadBracketedAndAppliedInTimeAndDepth) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-5) << "cell " << k;
   };
-  step(10.0);
+  step(2005011.0);
   expectNear(column(1), {9.875, 8.958333, 7.944444, 6.833333, 6.277778});
   expectNear(column(4), {0.2875, 0.329167, 0.391667, 0.475, 0.516667});
-  step(20.0);  // nitrate has moved on to its blocks at 15 and 30
+  step(2005021.0);  // nitrate has moved on to its blocks of days 16 and 31
   expectNear(column(1), {9.625, 8.541667, 7.388889, 6.166667, 5.555556});
   expectNear(column(4), {0.191667, 0.241667, 0.316667, 0.416667, 0.466667});
-  step(45.0);  // after the last blocks their profiles hold
+  step(2005046.0);  // after the last blocks their profiles hold
   expectNear(column(1), {9.375, 8.125, 6.833333, 5.5, 4.833333});
   expectNear(column(4), {0.125, 0.175, 0.25, 0.35, 0.4});
   for (int col : {2, 3, 5}) EXPECT_EQ(column(col), std::vector<float>(5, -1.0f)) << col;

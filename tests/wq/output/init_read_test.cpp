@@ -193,7 +193,7 @@ TEST_F(Reader, AlongRiverInitialisationUnderTheLakeModelStops) {
 
 // The minimal example without its oxygen record: the listing stops at DO.
 TEST_F(Reader, AMissingVariableIsListedAndStopsTheRun) {
-  inittest::Configure(model_, {"NODUL", "PO4", "NH4", "DO", "NO3", "EXTC"}, {}, grid_.grid);
+  inittest::Configure(model_, {"CYANO", "PO4", "NH4", "DO", "NO3", "EXTC"}, {}, grid_.grid);
   Strings text = Lines(testsupport::ReadFile(std::string(ZLT_EXAMPLES_DIR) + "/wq-minimal/pelunaInit.txt"));
   ASSERT_EQ(text[1], "DO");
   text.erase(text.begin() + 1, text.begin() + 5);
@@ -207,7 +207,7 @@ TEST_F(Reader, AMissingVariableIsListedAndStopsTheRun) {
                       "     PELUNA variables check in initialization (  6 simulated):",
                       "",
                       "       3D (  6) -----",
-                      "         ->   1 = NODUL     ",
+                      "         ->   1 = CYANO     ",
                       "         ->   2 = PO4       ",
                       "         ->   3 = NH4       ",
                       "         ->   4 = DO        ",
@@ -230,8 +230,13 @@ TEST_F(Reader, TheExampleTextsAreReadWithoutError) {
     Strings names3D;
   };
   const Example examples[] = {
-      {"wq-minimal", {"NODUL", "DO", "PO4", "NH4", "NO3", "EXTC"}},
-      {"wq-full", {"DO", "PO4", "CHLOR", "NH4", "FDIAT", "ZOOP1", "SSOL1", "SSOL2", "NO3", "Ca+2", "CO3-2", "EXTC"}},
+      {"wq-minimal",
+       {"CYANO", "DO", "PO4", "NH4", "NO3", "DN_CYA", "DOCL", "POCL", "DONL", "PONL", "DOPL", "POPL", "PIP", "PIN",
+        "EXTC"}},
+      {"wq-full", {"DO",     "PO4",    "CHLOR", "NH4",  "FDIAT", "ZOOP1", "SSOL1", "SSOL2", "NO3",  "SiO2",
+                   "DIC",    "Ca",     "pH",    "pe",   "CHGBAL", "Calcite", "DOCL", "POCL",  "DONL", "PONL",
+                   "DOPL",   "POPL",   "DOCR",  "POCR", "DONR",  "PONR",  "DOPR",  "POPR",  "PIP",  "PIN",
+                   "DN_CHL", "DN_FDI", "EXTC"}},
   };
   for (const Example& ex : examples) {
     SCOPED_TRACE(ex.folder);

@@ -382,7 +382,7 @@ Example Full(bool trsim) {
           FullRows(),
           {"pelunaInit.txt", "diatomProfile.txt"},
           {"pelunaForcing3D.txt", "oxygen3D.txt", "nitrate3D.txt", "pelunaInflow.txt", "inflowQuality.txt"},
-          {"DO", "PO4", "NH4", "NO3", "Ca+2", "CO3-2"},
+          {"DIC", "Ca"},
           {"Calcite"}};
 }
 

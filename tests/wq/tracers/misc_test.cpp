@@ -101,6 +101,14 @@ TEST(ForcingRefresh, WritesTheForcedProfileAtEachCellsMidDepth) {
   EXPECT_FLOAT_EQ(m.WQ3D.a3d(2, 1), 5.0f);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(m.WQ3D.a3d(c, 2), -1.0f);  // nitrate is not forced
   EXPECT_EQ(errors.str(), "  0.15000E+01  0.800E+01  0.000E+00  0.800E+01\n");
+
+  // The lake's rows above its surface have no cell below (-1): the refresh
+  // passes over them instead of reading outside the grid.
+  lake.KM1[2] = -1;
+  lake.DZ[2] = 0.0f;
+  const auto dry = testsupport::Capture([&] { peluna_misc::WQ_DATA_UPDATE(m, 1, 1, 0, false, lake.Cells(), &errors); });
+  ASSERT_FALSE(dry.stopped) << dry.out << dry.stopMessage;
+  EXPECT_FLOAT_EQ(m.WQ3D.a3d(1, 1), 6.0f);
 }
 
 TEST(WaterDensity, EquationOfStatePlusTheExcessWeightOfParticles) {
