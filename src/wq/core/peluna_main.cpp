@@ -18,6 +18,7 @@
 #include "wq/core/peluna_reports.hpp"
 #include "wq/coupling/peluna_initial.hpp"
 #include "wq/coupling/peluna_physical.hpp"
+#include "wq/coupling/peluna_physical_drivers.hpp"
 #include "wq/coupling/peluna_physical_forcing.hpp"
 #include "wq/output/peluna_fileio_reports.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
@@ -37,11 +38,6 @@ constexpr std::string_view kBanner = "------------------------oo0***0oo---------
 [[noreturn, maybe_unused]] void IndexError(std::string_view what) {
   zlt::Out() << " ***! " << what << ":  index out of range\n";
   zlt::Stop(std::string(what) + ":  index out of range");
-}
-
-// A service that later work provides: the run is refused when it is reached.
-[[noreturn]] void NotYetSupported(std::string_view routine, std::string_view what) {
-  zlt::Stop(std::string(routine) + ":  " + std::string(what) + " is not yet supported");
 }
 
 }  // namespace
@@ -81,9 +77,38 @@ int PositionOf(int g, const std::vector<int>& list) {
   return position;
 }
 
-// The depth of each layer list's deepest row (m), the water depth the
-// reports and the along-river initial conditions read.
-void DepthMap(Frame& f, const XZArray& geometry) {
+// The grid of a driver other than the lake model, which has handed its
+// arrays over in grid.source: the geometry argument is its depth field, one
+// value per horizontal position (x the i extent, z the j extent). The
+// configured time-series position is where the mapping starts its search.
+void MapOtherDriver(peluna::Model& m, const XZArray& geometry, const XZArray& DZ) {
+  auto& g = m.grid;
+  if (m.run.DriverID == peluna::kDriverNAVRO && !DZ.values().empty()) {
+    std::string note;
+    ffmt::ListLine(note) << "NOTE: the 3D vertical grid spacing array is not required as an";
+    note += '\n';
+    ffmt::ListLine(note) << "      argument to WQ_initial() if the driver code is " << m.run.DriverID;
+    zlt::Out() << note << '\n';
+  }
+  if (m.run.DriverID != peluna::kDriverGRELD && (geometry.nx() != g.xn || geometry.nz() != g.yn)) {
+    Abort("  The driver's depth field holds " + ffmt::I0(geometry.nx()) + " x " + ffmt::I0(geometry.nz()) +
+          " values for a grid of " + ffmt::I0(g.xn) + " x " + ffmt::I0(g.yn) + " positions");
+  }
+  g.ts.is = m.config.is;
+  g.ts.js = m.config.js;
+  peluna_physical::DriverGridArgs args;
+  args.depthField = {geometry.values(), geometry.nx(), geometry.nz()};
+  peluna_physical::MapDriverGrid(m, args);
+}
+
+// The water depth the reports and the along-river initial conditions read
+// (m), per horizontal position: under the lake model the depth of each layer
+// list's deepest row, under the other drivers their depth field.
+void DepthMap(Frame& f, const XZArray& geometry, int driver) {
+  if (driver != peluna::kDriverTOVRAL) {
+    f.depthMap.assign(geometry.values().begin(), geometry.values().end());
+    return;
+  }
   f.depthMap.assign(static_cast<std::size_t>(std::max(geometry.nx(), 0)), 0.0f);
   for (int x = 1; x <= geometry.nx(); ++x) {
     float deepest = 0.0f;
@@ -116,20 +141,25 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start,
   if (driver < peluna::kDriverNAVRO || driver > peluna::kDriverGRELD) {
     Abort("  Driver ID# " + ffmt::I0(driver) + " is not supported!");
   }
-  if (driver != peluna::kDriverTOVRAL) NotYetSupported("WQ_initial", "the grid mapping of driver " + ffmt::I0(driver));
-  // The lake's cell thicknesses must match its extents.
-  if (DZ.nx() != xn || DZ.nz() != zn) {
-    Abort("  The 3D vertical grid spacing array does not match the grid extents");
-  }
-  if (yn != 1) Abort("  yn /= 1, when using TOVRAL yn > 1 is nonsensical");
-  if (xSpacing.nx() != xn || xSpacing.nz() != zn) {
-    Abort("  No horizontal grid spacing (the layers' wind fetches) was supplied for every layer");
+  if (driver == peluna::kDriverTOVRAL) {
+    // The lake's cell thicknesses must match its extents.
+    if (DZ.nx() != xn || DZ.nz() != zn) {
+      Abort("  The 3D vertical grid spacing array does not match the grid extents");
+    }
+    if (yn != 1) Abort("  yn /= 1, when using TOVRAL yn > 1 is nonsensical");
+    if (xSpacing.nx() != xn || xSpacing.nz() != zn) {
+      Abort("  No horizontal grid spacing (the layers' wind fetches) was supplied for every layer");
+    }
   }
   m.grid.xn = xn;
   m.grid.yn = yn;
   m.grid.zn = zn;
-  peluna_physical::TOVRAL_map(m, xSpacing.values(), ySpacing.values(), DZ.values());
-  zlt::Out() << "    TOVRAL layer configuration mapped to PELUNA OK\n";
+  if (driver == peluna::kDriverTOVRAL) {
+    peluna_physical::TOVRAL_map(m, xSpacing.values(), ySpacing.values(), DZ.values());
+    zlt::Out() << "    TOVRAL layer configuration mapped to PELUNA OK\n";
+  } else {
+    MapOtherDriver(m, geometry, DZ);
+  }
   if (m.config.debug) m.reports.force = peluna::OpenReport(m.reports, "peluna_force.out");
 
   SetTimeSteps(m, DT, start, latitude);
@@ -137,7 +167,7 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start,
   m.frame = std::make_shared<Frame>(m.reports.dir);
   Frame& f = *m.frame;
   BuildViews(m);
-  DepthMap(f, geometry);
+  DepthMap(f, geometry, driver);
   peluna_derived::SetupDerivedOutputs(m);
   peluna::DebugLine(m.debug, "  state variable array allocation OK");
   peluna_initial::WQ_Data_init(m);

@@ -48,11 +48,14 @@ class XZArray {
 
 // Initialisation: grid extents, time step [s], start (ordinal date),
 // latitude [deg], altitude [m], the driver's grid description (under the
-// lake model the depths of its rows), the x and y spacing (the lake's wind
-// fetches and surface areas) and the cell thicknesses. Maps the grid, fixes
-// the time steps, allocates the state, reads the initial conditions, opens
-// the time series, writes the reports and sets every configured process up.
-// Only the lake model's grid (driver 2) is mapped; other drivers stop.
+// lake model the depths of its rows, xn x zn; under the other drivers their
+// depth field, xn x yn), the x and y spacing (the lake's wind fetches and
+// surface areas) and the cell thicknesses (the lake's; the other drivers
+// leave spacing and thicknesses empty and hand their arrays over in
+// grid.source beforehand). Maps the grid, fixes the time steps, allocates the
+// state, reads the initial conditions, opens the time series, writes the
+// reports and sets every configured process up. Driver 5 and unknown
+// drivers stop.
 void WQ_initial(peluna::Model& model, int xn, int yn, int zn, float DT, float start, float latitude, float altitude,
                 const XZArray& geometry, const XZArray& xSpacing, const XZArray& ySpacing, const XZArray& DZ);
 
@@ -79,8 +82,10 @@ inline bool IsTimeSeriesStep(int step, int tsInterval) { return tsInterval > 0 &
 // height [m], the PAR extinction of every cell out (as many cells as the
 // span holds; nothing without light) and the bottom stresses in (both or
 // neither; under the lake model the first component is given from the
-// bottom row up). Derived values are left to the lake model, which asks for
-// them before it writes profiles.
+// bottom row up). Under the lake model derived values are left to it, which
+// asks for them before it writes profiles; under the other drivers they are
+// computed at the end of every step, and the driver's per-cell physics and
+// surface fields are taken from its arrays at the start of the step.
 void WQ_do(peluna::Model& model, int step, float sensorHeight, std::span<float> parExtinction = {},
            std::span<const float> stress1 = {}, std::span<const float> stress2 = {});
 

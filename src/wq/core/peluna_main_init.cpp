@@ -15,6 +15,7 @@
 #include "wq/core/peluna_reports.hpp"
 #include "wq/coupling/peluna_initial.hpp"
 #include "wq/coupling/peluna_physical.hpp"
+#include "wq/output/peluna_fileio_print.hpp"
 #include "wq/output/peluna_fileio_reports.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
 
@@ -33,7 +34,13 @@ void ReadInitialConditions(peluna::Model& m) {
   ctx.temperature = m.grid.HYS.TEMP;
   ctx.salinity = m.grid.HYS.SAL;
   ctx.depthMap = f.depthMap;
-  ctx.writeMap = [](int, std::span<const float>, const std::string&) {};
+  // The along-river maps, a plan view of the walk level; the river index
+  // goes into the series folder, which may not exist yet (a failure to make
+  // it shows when the map is opened).
+  ctx.writeMap = [&f](int level, std::span<const float> field, const std::string& path) {
+    f.units.CreateOutputFolders();
+    peluna_fileio::PRINT_XY(f.units, f.gridView, level + 1, field, path);
+  };
   ctx.console = peluna_fileio::ConsoleIfTerminal(0, std::cin);
   peluna_fileio::ReadInitialFile(m, ctx);
 }

@@ -26,6 +26,7 @@
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_points.hpp"
 #include "wq/coupling/peluna_physical.hpp"
+#include "wq/coupling/peluna_physical_drivers.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
 #include "wq/tracers/peluna_pathogens.hpp"
 #include "wq/transport/peluna_light.hpp"
@@ -43,6 +44,20 @@ int PositionIn(std::span<const int> list, int point) {
 }
 
 bool Progress(const peluna::Model& m) { return m.config.pmode && m.frame->printStep; }
+
+// The step's short wave at the water surface (W/m2): NAVRO gives one value
+// per column, whose mean over the step's points is taken; the other drivers
+// give one value.
+float SurfaceShortwave(const peluna::Model& m) {
+  const auto& g = m.grid;
+  if (g.HYS.SHORTWAVE == nullptr) return 0.0f;
+  if (m.run.DriverID != peluna::kDriverNAVRO) return *g.HYS.SHORTWAVE;
+  const auto& points = m.frame->v2d;
+  if (points.empty()) return 0.0f;
+  double sum = 0.0;
+  for (int p : points) sum += g.HYS.SHORTWAVE[At(p)];
+  return static_cast<float>(sum / static_cast<double>(points.size()));
+}
 
 // The change the driver made at the time-series cell (and, with the
 // integrated series, in the domain means) since the end of the last step.
@@ -229,6 +244,9 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   if (!m.frame) zlt::Stop("WQ_do:  the water-quality model has not been initialised (WQ_initial)");
   Frame& f = *m.frame;
   auto& g = m.grid;
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  // Another driver's physics of this step, as the lake packs its own.
+  if (!lake) peluna_physical::RefreshDriverPhysics(m);
   f.sensorHeight = sensorHeight;
   f.printStep = IsTimeSeriesStep(step, m.run.tsInterval);
   peluna_misc::SIMTIME(m, step, f.printStep);
@@ -236,7 +254,10 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   if (m.config.debug) peluna_fileio::WRITESTARTOFDEBUG(m, f.gridView, f.physics, step);
 
   f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.debug);
-  f.v2d = peluna_utilities::PROCESS_POINTS(f.v2dWork, g.vec, g, m.debug);
+  // Under the lake every cell is a point of its own; other drivers list
+  // their points with a wet bottom cell.
+  f.v2d = lake ? peluna_utilities::PROCESS_POINTS(f.v2dWork, g.vec, g, m.debug)
+               : peluna_utilities::PROCESS_POINTS2D(f.v2dWork, f.allPoints, g, m.debug);
   TransportChanges(m);
   peluna_physical::UPDATESURFACEMAP(m);
   RefreshStepViews(m);
@@ -245,7 +266,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
                                   ? &f.units.Stream(f.ts[peluna_fileio::Series::Error3D])
                                   : nullptr);
   m.WQ3F.buf.Clear();
-  f.surfaceShortwave = g.HYS.SHORTWAVE != nullptr ? *g.HYS.SHORTWAVE : 0.0f;
+  f.surfaceShortwave = SurfaceShortwave(m);
   f.airTemperature = g.HYS.AIRTEMP != nullptr ? *g.HYS.AIRTEMP : 0.0f;
   if (f.printStep) TimeSeries(m);
 

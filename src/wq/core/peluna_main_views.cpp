@@ -12,6 +12,12 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
 
+// The wet mask as the output writers read it: the cell itself when wet,
+// kNoCell when dry (the grid marks a dry cell with 0).
+void WetMask(Frame& f, const peluna::Grid& g) {
+  for (int c = 0; c < g.ngrids; ++c) f.wetOrNone[At(c)] = g.WPM[At(c)] != 0 ? c : peluna::kNoCell;
+}
+
 // The stream of a series file when it is open, else null (its rows dropped).
 std::ostream* StreamOf(peluna_units::Units& units, peluna_units::UnitId id) {
   return id.valid() && units.IsOpen(id) ? &units.Stream(id) : nullptr;
@@ -47,7 +53,9 @@ void BuildViews(peluna::Model& m) {
   for (auto* v : {&f.stress, &f.stress1, &f.stress2}) v->assign(f.v2dWork.size(), 0.0f);
   f.stressPoint.assign(ns, 0.0f);
   f.surfaceOfCell.assign(n, peluna::kNoCell);
+  // The reports of the initialisation read it before the first step.
   f.wetOrNone.assign(n, peluna::kNoCell);
+  WetMask(f, g);
   f.botCellOfCol.assign(nb, peluna::kNoCell);
   f.surfCellOfCol.assign(nb, peluna::kNoCell);
   f.ghostOfCol.assign(nb, peluna::kNoCell);
@@ -107,9 +115,10 @@ void BuildViews(peluna::Model& m) {
   ig.bndCellsB = {};
   ig.LZ = dwq.LZ;
   ig.DZ = dwq.DZ;
-  ig.kstart = 0;
-  ig.kend = g.zn - 1;
-  ig.kstep = 1;
+  // Levels from the surface down: under NAVRO they count from the bottom.
+  ig.kstart = g.ktop;
+  ig.kend = g.kbot;
+  ig.kstep = g.kdir;
 
   // The per-step services.
   auto& c = f.cell;
@@ -143,6 +152,8 @@ void BuildViews(peluna::Model& m) {
   s.itsf = m.config.itsf;
   s.DZ = dwq.DZ;
   s.LZ = dwq.LZ;
+  s.DX = dwq.DX;
+  s.DY = dwq.DY;
   s.area = dwq.AREA;
   s.KM1 = g.KM1;
   s.KP1 = g.KP1;
@@ -294,14 +305,22 @@ void RefreshStepViews(peluna::Model& m) {
   for (int p = 0; p < g.bgrids; ++p) {
     f.surfCellOfCol[At(p)] = g.ColMap(g.SurfaceRow(), p);
     f.botCellOfCol[At(p)] = g.ColMap(g.BottomRow(), p);
+    // NAVRO: the ghost cell below the bottom, which holds the settled store.
+    if (g.hasGhostRow) f.ghostOfCol[At(p)] = g.ColMap(g.GhostRow(), p);
+  }
+  WetMask(f, g);
+  std::fill(f.surfaceOfCell.begin(), f.surfaceOfCell.end(), peluna::kNoCell);
+  if (m.run.DriverID != peluna::kDriverTOVRAL) {
+    for (int c = 0; c < g.ngrids; ++c) {
+      const int p = g.CELL2COL[At(c)];
+      if (p >= 0 && p < g.bgrids) f.surfaceOfCell[At(c)] = f.surfCellOfCol[At(p)];
+    }
+    RefreshLight(m);
+    return;
   }
   // Under the lake each cell is a column of its own: the surface cell of a
   // cell is the one its layer list records.
   const int zn = std::max(g.zn, 1);
-  for (int c = 0; c < g.ngrids; ++c) {
-    f.wetOrNone[At(c)] = g.WPM[At(c)] != 0 ? c : peluna::kNoCell;
-    f.surfaceOfCell[At(c)] = peluna::kNoCell;
-  }
   for (int p = 0; p < g.bgrids; ++p) {
     const int s = f.surfCellOfCol[At(p)];
     if (s < 0) continue;

@@ -40,6 +40,10 @@ struct DriverInterface {
   std::span<const float> shortwave;
   // m, the bathymetry of each horizontal position (i, j), i fastest (NAVRO).
   std::span<const float> bathy2D;
+  // m/s, the step's two surface (wind) components: NAVRO per horizontal
+  // position (i, j), i fastest, PONTA and SOVARK per column; PONTA gives the
+  // first only. Left empty, the winds stay 0.
+  std::span<const float> windU, windV;
 };
 
 // The depth field a driver hands the initialisation: one value per

@@ -246,6 +246,12 @@ void CheckNavroInterface(const peluna::Grid& g) {
   NeedPhysics(r, g, true, true);
 }
 
+// The surface fields, when the driver gives them, cover every point.
+void NeedSurfaceFields(std::string_view routine, const peluna::DriverInterface& s, long long points) {
+  if (!s.windU.empty()) NeedValues(routine, "surface u components", s.windU, points);
+  if (!s.windV.empty()) NeedValues(routine, "surface v components", s.windV, points);
+}
+
 [[noreturn]] void DrySeriesColumn(int is, int js) {
   zlt::Out() << "  \n     [x,y] time series coordinates are not wet cells: " << ffmt::I(is, 4) << ffmt::I(js, 4)
              << "\n\n  \n";
@@ -585,6 +591,7 @@ void MapDriverGrid(peluna::Model& m, const DriverGridArgs& args) {
   switch (m.run.DriverID) {
     case peluna::kDriverNAVRO:
       NAVRO_MAP(m, args.depthField);
+      NeedSurfaceFields("NAVRO_MAP", m.grid.source, static_cast<long long>(m.grid.xn) * m.grid.yn);
       zlt::Out() << "     NAVRO geometry mapped to PELUNA OK\n\n";
       return;
     case peluna::kDriverTOVRAL:
@@ -592,10 +599,12 @@ void MapDriverGrid(peluna::Model& m, const DriverGridArgs& args) {
       return;
     case peluna::kDriverPONTA:
       PONTA_map(m, args.depthField);
+      NeedSurfaceFields("PONTA_map", m.grid.source, m.grid.bgrids);
       zlt::Out() << "     PONTA grid configuration mapped to PELUNA OK\n";
       return;
     case peluna::kDriverSOVARK:
       SOVARK_MAP(m, args.depthField);
+      NeedSurfaceFields("SOVARK_MAP", m.grid.source, m.grid.bgrids);
       zlt::Out() << "     SOVARK grid configuration mapped to PELUNA OK\n";
       return;
     case peluna::kDriverGRELD:
@@ -617,6 +626,27 @@ void RefreshDriverPhysics(peluna::Model& m) {
   std::copy(s.u.begin(), s.u.begin() + n, g.HYS.U.begin());
   if (m.run.DriverID != peluna::kDriverPONTA) std::copy(s.v.begin(), s.v.begin() + n, g.HYS.V.begin());
   if (m.run.DriverID == peluna::kDriverNAVRO) std::copy(s.w.begin(), s.w.begin() + n, g.HYS.W.begin());
+
+  // The surface fields: NAVRO through its map of the horizontal positions,
+  // PONTA its first (the second is 0), SOVARK both, point by point.
+  auto& U = g.HYS.UWIND;
+  auto& V = g.HYS.VWIND;
+  if (m.run.DriverID == peluna::kDriverNAVRO) {
+    for (std::size_t x = 0; x < g.FSMb.size(); ++x) {
+      const int p = g.FSMb[x];
+      if (p == kNoCell) continue;
+      if (!s.windU.empty()) U[At(p)] = s.windU[x];
+      if (!s.windV.empty()) V[At(p)] = s.windV[x];
+    }
+    return;
+  }
+  const auto nb = static_cast<std::ptrdiff_t>(g.bgrids);
+  if (!s.windU.empty()) std::copy(s.windU.begin(), s.windU.begin() + nb, U.begin());
+  if (m.run.DriverID == peluna::kDriverPONTA) {
+    std::fill(V.begin(), V.end(), 0.0f);
+  } else if (!s.windV.empty()) {
+    std::copy(s.windV.begin(), s.windV.begin() + nb, V.begin());
+  }
 }
 
 }  // namespace peluna_physical

@@ -67,7 +67,8 @@ void UpdateSurfaceMapOtherDriver(peluna::Model& model);
 void Get_FSMts(peluna::Model& model, const peluna::DepthField& depthField);
 
 // Before every step of a driver other than the lake model: the driver's
-// current thickness, temperature, salinity and velocities into the cells.
+// current thickness, temperature, salinity and velocities into the cells,
+// and its surface fields, when it gives them, into the points' winds.
 void RefreshDriverPhysics(peluna::Model& model);
 
 }  // namespace peluna_physical

@@ -37,7 +37,7 @@ void Debug(const peluna::Model& model, const std::string& line) { peluna::DebugL
 
 const MapWriter& Writer(const InitContext& ctx) {
   if (!ctx.writeMap) {
-    zlt::Stop("RiverIndex:  the grid-map writer of the along-river maps is not yet supported");
+    zlt::Stop("RiverIndex:  no grid-map writer was given for the along-river maps");
   }
   return ctx.writeMap;
 }

@@ -82,7 +82,7 @@ void UPDATEPOSITIONS_NAVRO(std::span<const float> velocity, std::span<const floa
     const int j = cells[i];
     u[i] = j;
     r[i] = std::abs(t[i] - LZ[At(j)]);
-    if (zs[i] < t[i]) {
+    if (zs[i] <= t[i]) {
       r[i] = 0.0f;
       u[i] = ghostOf(j);
     }
@@ -122,7 +122,10 @@ void UPDATEPOSITIONS_NAVRO(std::span<const float> velocity, std::span<const floa
     const float XY = grid.DX[At(j)] * grid.DY[At(j)];
     float& ghost = result[At(ghostOf(j))];
     float f = 0.0f;
-    if (zs[i] < t[i]) {
+    // A slab whose top lands on the sediment surface lies wholly in the
+    // sediment: the settling velocities are limited to exactly the room down
+    // to it, so fast-sinking matter arrives there and must settle.
+    if (zs[i] <= t[i]) {
       ghost += C * Z * XY;
       result[At(j)] -= C;
     } else if (t[i] < zs[i] && zs[i] < b[i]) {

@@ -1,16 +1,21 @@
 // The initialisation and step entry operations on a synthetic lake: a
 // configuration built in the test from text inputs (createTRsim), laid onto
 // a lake of one layer list, packed and re-initialised as the lake model
-// does, then stepped.
+// does, then stepped; and the same entry operations under the other
+// hydrodynamic drivers, on their small synthetic grids (createPNsim).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ncfile.hpp"
+#include "support/drivergrid.hpp"
 #include "support/testsupport.hpp"
 #include "wq/core/peluna_derived.hpp"
 #include "wq/core/peluna_main.hpp"
@@ -37,6 +42,8 @@ struct RunConfig {
   bool debug = false;
   bool clam = false;  // one clam group on the bed
   float DTtim = 60.0f;  // minutes
+  float tracerVelocity = 0.0f;  // m/s at 20 degC, negative sinking
+  bool riverInit = false;  // the second solids group given along a river
 };
 
 std::string ConfigText(const RunConfig& s) {
@@ -57,7 +64,9 @@ std::string ConfigText(const RunConfig& s) {
 }
 
 std::string InitText(const RunConfig& s) {
-  std::string t = "3D DATA\nCOL\nCO_I\n5.0\n0.0\nSSOL1\nCO_I\n2.0\n0.001\nSSOL2\nCO_I\n1.0\n0.0005\n";
+  std::string t = "3D DATA\nCOL\nCO_I\n5.0\n0.0\nSSOL1\nCO_I\n2.0\n0.001\n";
+  // One site per bank with a profile of 4 over the top 5 m.
+  t += s.riverInit ? "SSOL2\nRI_I\n2 1 1 BOTH_B\n1\n0 5\n4 4\n1\n0 5\n4 4\n0.0005\n" : "SSOL2\nCO_I\n1.0\n0.0005\n";
   if (s.phyto) {
     t += "DO\nCO_I\n10.5\n10.5\nPO4\nCO_I\n0.010\n0.0\nNH4\nCO_I\n0.020\n0.0\nNO3\nCO_I\n0.30\n0.0\n";
     t += "CYANO\nCO_I\n0.5\n0.0\nDN_CYA\nCO_I\n510.0\n0.0\n";
@@ -92,6 +101,29 @@ void AddBenthicConstants(const std::filesystem::path& path) {
   Write(path, text);
 }
 
+// The water-quality text inputs of a run in `dir`.
+void WriteInputs(const std::filesystem::path& dir, const RunConfig& s) {
+  for (const char* name : {"pelunaConst.txt", "pelunaGeochem.txt"}) {
+    std::filesystem::copy_file(kExamples + "/wq-minimal/" + name, dir / name);
+  }
+  // The tracer's constants go before the end mark of the chemistry file.
+  std::ifstream chemistry(dir / "pelunaGeochem.txt");
+  std::string text, line;
+  while (std::getline(chemistry, line)) {
+    if (line == "ENDFILE") {
+      text += "TRACER constants\n-----------------\n0.0      TracerDecayRate\n" + std::to_string(s.tracerVelocity) +
+              "      TracerSetVel\n";
+    }
+    text += line + "\n";
+  }
+  chemistry.close();
+  Write(dir / "pelunaGeochem.txt", text);
+  std::filesystem::copy_file(kExamples + "/wq-full/pelunaSediment.txt", dir / "pelunaSediment.txt");
+  if (s.clam) AddBenthicConstants(dir / "pelunaConst.txt");
+  Write(dir / "pelunaConfig.txt", ConfigText(s));
+  Write(dir / "pelunaInit.txt", InitText(s));
+}
+
 // A lake of one layer list with zn rows of 1 m, areas shrinking with depth.
 struct LakeRun {
   testsupport::TempDir dir;
@@ -106,15 +138,7 @@ struct LakeRun {
 
   // Configures, initialises, packs and re-initialises as the lake model does.
   explicit LakeRun(const RunConfig& s, const std::vector<std::string>& symbols = {}, float DT = 3600.0f) {
-    for (const char* name : {"pelunaConst.txt", "pelunaGeochem.txt"}) {
-      std::filesystem::copy_file(kExamples + "/wq-minimal/" + name, dir.path() / name);
-    }
-    std::ofstream(dir.path() / "pelunaGeochem.txt", std::ios::app)
-        << "TRACER constants\n-----------------\n0.0      TracerDecayRate\n0.0      TracerSetVel\n";
-    std::filesystem::copy_file(kExamples + "/wq-full/pelunaSediment.txt", dir.path() / "pelunaSediment.txt");
-    if (s.clam) AddBenthicConstants(dir.path() / "pelunaConst.txt");
-    Write(dir.path() / "pelunaConfig.txt", ConfigText(s));
-    Write(dir.path() / "pelunaInit.txt", InitText(s));
+    WriteInputs(dir.path(), s);
     const std::string feeagh = kExamples + "/feeagh/";
     const auto made = testsupport::RunProgram(
         "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, dir.path());
@@ -211,6 +235,13 @@ TEST(Frame, TracerAndSolidsInitialiseOnTheLake) {
   EXPECT_TRUE(std::filesystem::exists(run.dir.path() / "peluna_confg.out"));
   EXPECT_TRUE(std::filesystem::exists(run.dir.path() / "peluna_param.out"));
   EXPECT_EQ(m.debug.currentStep, 0);
+  // The configuration report, written before the first step, sees the wet
+  // cells: the tracer's initial mean over them.
+  std::ifstream report(run.dir.path() / "peluna_confg.out");
+  const std::regex tracer(R"(^ +)" + std::to_string(m.cols.colCOL) + R"( +COL +5\.00000 +Simulated variable$)");
+  bool found = false;
+  for (std::string line; std::getline(report, line);) found = found || std::regex_match(line, tracer);
+  EXPECT_TRUE(found);
 }
 
 // DT 900 s and series every 60 minutes: a row every fourth step, so a run of
@@ -388,4 +419,171 @@ TEST(Frame, ShortBottomStressesAreRefused) {
   const auto out = Capture([&] { pm::WQ_do(run.m, 1, 10.0f, ext, stress, stress); });
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(out.stopMessage, "WQ_do:  the bottom stresses hold 2 values for 6 cells");
+}
+
+// ---- the drivers other than the lake model ------------------------------------
+
+namespace {
+
+// A run of another hydrodynamic driver on a synthetic grid built as the
+// driver would hand it over (support/drivergrid.hpp): the water-quality
+// inputs in PELUNA.nc, configured, initialised with the driver's depth field
+// and stepped.
+template <class Lake>
+struct DriverRun {
+  testsupport::TempDir dir;
+  Lake lake;
+  peluna::Model& m = lake.m;
+  testsupport::Outcome out;
+  std::vector<float> ext, stress;
+
+  template <class... Args>
+  explicit DriverRun(const RunConfig& s, Args&&... args) : lake(std::forward<Args>(args)...) {
+    WriteInputs(dir.path(), s);
+    const auto made = testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "PELUNA.nc"}, dir.path());
+    EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
+    m.reports.dir = dir.path();
+    out = Capture([&] { pm::WQ_configuration(m, m.run.DriverID, {}, false); });
+    if (out.stopped) return;
+    const int xn = m.grid.xn, yn = m.grid.yn, zn = m.grid.zn;
+    pm::XZArray depth(xn, yn);
+    for (int j = 0; j < yn; ++j) {
+      for (int i = 0; i < xn; ++i) depth(i + 1, j + 1) = lake.depth[static_cast<std::size_t>(j * xn + i)];
+    }
+    out = Capture([&] {
+      pm::WQ_initial(m, xn, yn, zn, 3600.0f, 2000100.0f, 53.9f, 10.0f, depth, {}, {}, {});
+    });
+  }
+
+  testsupport::Outcome Steps(int first, int last) {
+    const auto n = static_cast<std::size_t>(m.grid.ngrids);
+    ext.assign(n, 0.0f);
+    stress.assign(n, 0.0f);
+    return Capture([&] {
+      for (int step = first; step <= last; ++step) pm::WQ_do(m, step, 10.0f, ext, stress, stress);
+    });
+  }
+
+  // The water a cell holds as its driver's settling counts it: the NAVRO
+  // cell's own extents, the bed area of its column on the one-layer grids.
+  double Volume(int c) const {
+    const auto& d = m.grid.DWQ;
+    const auto i = static_cast<std::size_t>(c);
+    const double area = m.run.DriverID == peluna::kDriverNAVRO
+                            ? static_cast<double>(d.DX[i]) * d.DY[i]
+                            : d.SEDAREA[static_cast<std::size_t>(m.grid.BOT2SED[i])];
+    return d.DZ[i] > 0.0f ? d.DZ[i] * area : 0.0;
+  }
+  double WaterMass(int col) const {
+    double mass = 0.0;
+    for (int c = 0; c < m.grid.ngrids; ++c) mass += m.WQ3D.a3d(c, col) * Volume(c);
+    return mass;
+  }
+  double SettledMass(int col) const {
+    double mass = 0.0;
+    for (int p = 0; p < m.grid.sgrids; ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
+    return mass;
+  }
+};
+
+struct Counts {
+  int ngrids, bgrids, wet;
+  std::string mappedLine;
+};
+
+// Maps as the driver's grid says, fills the state of every wet cell, runs a
+// day of hourly steps, and loses none of the sinking tracer: what leaves the
+// water lies in the settled store. The PAR extinction of every cell comes
+// back to the driver.
+template <class Lake>
+void MapsRunsAndKeepsTheTracer(DriverRun<Lake>& run, const Counts& want) {
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  const auto& m = run.m;
+  const auto lines = Lines(run.out.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), want.mappedLine), lines.end()) << run.out.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "           PELUNA Initialization Successful "), lines.end());
+  EXPECT_EQ(m.grid.ngrids, want.ngrids);
+  EXPECT_EQ(m.grid.bgrids, want.bgrids);
+  EXPECT_EQ(m.grid.sgrids, want.bgrids);
+  EXPECT_EQ(m.WQ3D.a3d.rows(), want.ngrids);
+  EXPECT_EQ(m.WQ3D.sed.rows(), want.bgrids);
+  EXPECT_EQ(static_cast<int>(m.grid.vec.size()), want.wet);
+  const int col = m.cols.colCOL;
+  for (int c : m.grid.vec) {
+    if (m.grid.DWQ.DZ[static_cast<std::size_t>(c)] > 0.0f) {
+      EXPECT_FLOAT_EQ(m.WQ3D.a3d(c, col), 5.0f) << "cell " << c;
+    }
+  }
+
+  std::vector<int> settling{col};
+  settling.insert(settling.end(), m.cols.colSSOL.begin(), m.cols.colSSOL.end());
+  std::vector<double> water, settled;
+  for (int q : settling) {
+    water.push_back(run.WaterMass(q));
+    settled.push_back(run.SettledMass(q));
+  }
+  const auto out = run.Steps(1, 24);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  for (std::size_t k = 0; k < settling.size(); ++k) {
+    const int q = settling[k];
+    const double lost = water[k] - run.WaterMass(q), gained = run.SettledMass(q) - settled[k];
+    EXPECT_GT(lost, 0.01 * water[k]) << "column " << q;
+    EXPECT_NEAR(gained, lost, 1.0e-5 * water[k] + 1.0e-6 * settled[k]) << "column " << q;
+  }
+  for (int c : m.grid.vec) EXPECT_GT(run.ext[static_cast<std::size_t>(c)], 0.0f) << "cell " << c;
+  EXPECT_EQ(m.debug.currentStep, 0);
+}
+
+RunConfig SinkingTracer() {
+  RunConfig config;
+  config.settling = true;
+  config.tracerVelocity = -1.0e-5f;
+  return config;
+}
+
+}  // namespace
+
+// Four NAVRO columns of 3, 3, 3 and 2 levels with their ghost cells: 11
+// cells are wet, but the driver's top level is its spare, so 7 hold water.
+// The short wave at
+// the surface is the mean over the columns; the surface fields reach the
+// columns through the map of horizontal positions.
+TEST(FrameDrivers, NavroGrid) {
+  DriverRun<drivergrid::Navro> run(SinkingTracer(), 2, 2, 3, std::vector<int>{3, 3, 3, 2});
+  for (std::size_t p = 0; p < run.lake.shortwave.size(); ++p) run.lake.shortwave[p] = 100.0f * static_cast<float>(p + 1);
+  const std::vector<float> windU{1.0f, 2.0f, 3.0f, 4.0f}, windV{-1.0f, -2.0f, -3.0f, -4.0f};
+  run.m.grid.source.windU = windU;
+  run.m.grid.source.windV = windV;
+  MapsRunsAndKeepsTheTracer(run, {15, 4, 11, "     NAVRO geometry mapped to PELUNA OK"});
+  const auto& g = run.m.grid;
+  EXPECT_FLOAT_EQ(run.m.frame->surfaceShortwave, 250.0f);
+  for (std::size_t x = 0; x < windU.size(); ++x) {
+    EXPECT_EQ(g.HYS.UWIND[static_cast<std::size_t>(g.FSMb[x])], windU[x]);
+    EXPECT_EQ(g.HYS.VWIND[static_cast<std::size_t>(g.FSMb[x])], windV[x]);
+  }
+}
+
+// A dense PONTA grid of 2 x 3 cells, one layer: every cell its own column.
+TEST(FrameDrivers, PontaGrid) {
+  DriverRun<drivergrid::OneLayer> run(SinkingTracer(), peluna::kDriverPONTA, 2, 3);
+  MapsRunsAndKeepsTheTracer(run, {6, 6, 6, "     PONTA grid configuration mapped to PELUNA OK"});
+}
+
+// A SOVARK map of 3 x 2 positions of which 4 are wet, one layer.
+TEST(FrameDrivers, SovarkGrid) {
+  DriverRun<drivergrid::OneLayer> run(SinkingTracer(), peluna::kDriverSOVARK, 3, 2, std::vector<int>{1, 1, 0, 1, 0, 1});
+  MapsRunsAndKeepsTheTracer(run, {4, 4, 4, "     SOVARK grid configuration mapped to PELUNA OK"});
+}
+
+// Solids given along a river on a PONTA grid of 4 x 3 cells: the
+// along-river maps come out as plan views of the grid, a line per row.
+TEST(FrameDrivers, AlongRiverInitialConditionsWriteTheirMaps) {
+  RunConfig config;
+  config.riverInit = true;
+  DriverRun<drivergrid::OneLayer> run(config, peluna::kDriverPONTA, 4, 3);
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  for (const char* map : {"Files/river_index", "index_sur"}) {
+    const auto lines = Lines(testsupport::ReadFile(run.dir.file(map)));
+    EXPECT_EQ(lines.size(), 3u) << map;
+  }
 }

@@ -32,7 +32,10 @@ TEST(WaterQualityInterface, InitialisationChecksTheDriver) {
   } cases[] = {
       {pm::kDriverTOVRAL, 2, "  yn /= 1, when using TOVRAL yn > 1 is nonsensical", "Stop - Program terminated."},
       {7, 1, "  Driver ID# 7 is not supported!", "Stop - Program terminated."},
-      {pm::kDriverNAVRO, 1, "", "WQ_initial:  the grid mapping of driver 1 is not yet supported"},
+      {pm::kDriverGRELD, 1, "", "Stop - Program terminated."},
+      // The depth field of another driver must cover its horizontal grid.
+      {pm::kDriverNAVRO, 1, "  The driver's depth field holds 2 x 5 values for a grid of 2 x 1 positions",
+       "Stop - Program terminated."},
   };
   for (const auto& c : cases) {
     peluna::Model model;
@@ -47,6 +50,8 @@ TEST(WaterQualityInterface, InitialisationChecksTheDriver) {
     if (!c.lastLine.empty()) {
       EXPECT_EQ(lines[lines.size() - 2], "****  ABORT(WQ_initial)  ****");
       EXPECT_EQ(lines.back(), c.lastLine);
+    } else {
+      EXPECT_EQ(lines.back(), " ****  ABORT(GRELD_map)\t ****");
     }
     EXPECT_EQ(model.run.xn, 2);
     EXPECT_EQ(model.run.yn, c.yn);

@@ -91,6 +91,9 @@ TEST(NavroPositions, SlabsAreSharedByTheCellsTheyOverlap) {
       {"top on a cell boundary", {1, 1, 1}, {1}, {-1.0f}, {10, 20, 30}, 5},
       {"bottom cell sinking 0.4 m", {1, 1, 1}, {2}, {-0.4f}, {10, 20, 18}, 5 + 0.4f * 30 * kXY},
       {"below the sediment surface", {1, 1, 1}, {0}, {-3.5f}, {0, 20, 30}, 5 + 10 * kXY},
+      // The settling velocities are limited to the room down to the bed:
+      // a slab that lands exactly on the sediment surface settles.
+      {"onto the sediment surface", {1, 1, 1}, {0, 1, 2}, {-3, -2, -1}, {0, 0, 0}, 5 + 60 * kXY},
       {"two cells of one column settle", {1, 1, 1}, {1, 2}, {-5, -5}, {10, 0, 0}, 5 + 50 * kXY},
       {"rising 0.3 m", {1, 1, 1}, {1}, {0.3f}, {16, 14, 30}, 5},
       {"rising wholly above the surface", {1, 1, 1}, {1}, {1.5f}, {30, 0, 30}, 5},
