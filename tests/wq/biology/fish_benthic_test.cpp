@@ -18,15 +18,19 @@ using namespace phytotest;
 
 // Three layers of 1.5 m laid out as the lake model lays them: each cell the
 // bottom cell of its own sediment point, whose bed is smaller than the
-// layer. One fish group (number 2) and the benthic groups of the test, no
-// plankton. The benthos neither grows, respires, takes up nutrients nor
-// feeds, so it changes only by what the fish eat; the fish lay no pellets.
+// layer. Or, with `column`, the three cells stacked over one point of
+// 500 m2 as another driver lays a water column. One fish group (number 2)
+// and the benthic groups of the test, no plankton. The benthos neither
+// grows, respires, takes up nutrients nor feeds, so it changes only by what
+// the fish eat; the fish lay no pellets.
 struct BenthicBox : fishtest::FishFixture {
   std::vector<int> points{0, 1, 2};
   peluna::BenthicOutputs out;
 
-  BenthicBox(std::vector<int> amac, std::vector<int> asea, std::vector<int> ainv)
+  BenthicBox(std::vector<int> amac, std::vector<int> asea, std::vector<int> ainv, bool column = false)
       : FishFixture({2}, {}, {}, 3) {
+    if (column) points = {0};
+    const int npoints = static_cast<int>(points.size());
     auto& c = m.config;
     auto& cols = m.cols;
     c.amac = amac;
@@ -49,18 +53,20 @@ struct BenthicBox : fishtest::FishFixture {
     cols.nbufcols = groups + peluna::kNumFixedBufSlots;
     for (int k = 0; k < groups; ++k) cols.benthicBufCol.push_back(peluna::kNumFixedBufSlots + k + 1);
     const int nf = static_cast<int>(cols.colFish.size());
-    m.WQ3D.sed.Allocate(ncells, next - 1);
-    m.WQ3F.sed.Allocate(ncells, next - 1);
-    m.WQ3D.buf.Allocate(ncells, cols.nbufcols);
-    m.WQ3F.buf.Allocate(ncells, nf + 4);
-    m.grid.ngrids = m.grid.sgrids = ncells;
-    m.sediment.SubstrateType.assign(static_cast<std::size_t>(ncells), 0);
+    m.WQ3D.sed.Allocate(npoints, next - 1);
+    m.WQ3F.sed.Allocate(npoints, next - 1);
+    m.WQ3D.buf.Allocate(npoints, cols.nbufcols);
+    m.WQ3F.buf.Allocate(npoints, nf + 4);
+    m.grid.ngrids = ncells;
+    m.grid.sgrids = npoints;
+    m.sediment.SubstrateType.assign(points.size(), 0);
 
-    sed2bot = points;
-    sedArea = {500.0f, 600.0f, 700.0f};
+    sed2bot = column ? std::vector<int>{ncells - 1} : points;
+    sedArea = column ? std::vector<float>{500.0f} : std::vector<float>{500.0f, 600.0f, 700.0f};
+    if (column) m.run.DriverID = peluna::kDriverPONTA;
     for (int k = 0; k < ncells; ++k) {
       const auto i = static_cast<std::size_t>(k);
-      bot2sed[i] = k;
+      bot2sed[i] = column ? 0 : k;
       DZ[i] = 1.5f;
       area[i] = 2000.0f * static_cast<float>(k + 1);
     }
@@ -96,6 +102,14 @@ struct BenthicBox : fishtest::FishFixture {
   float& Sed(int point, int column) { return m.WQ3D.sed(point, column); }
   // Volume of cell k [m3].
   double Volume(int k) const { return double(area[static_cast<std::size_t>(k)]) * DZ[static_cast<std::size_t>(k)]; }
+  // The fish group's grazing factor [1/day per mg C/L of food] in a cell at
+  // 20 degC with its start biomass, when every prey it eats has preference
+  // 1 and `food` is their excess over the thresholds (A = W = food).
+  float Factor(float food) const {
+    const auto& f = m.params.fish;
+    const float fT = peluna_utilities::FTN(m.params.temperature, peluna_params::kTempSlotFish + 1, 20.0f);
+    return f.kiF[1] * 0.5f * fT / (f.KjF[1] + food);
+  }
 
   // The water-column biology, its changes applied, then the benthic step.
   void Step() {
@@ -194,11 +208,10 @@ TEST(FishOnBenthos, EachBedLosesWhatTheFishOfItsCellEat) {
   box.Step();
 
   const float dt = m.run.DTday;
-  const float fT = peluna_utilities::FTN(m.params.temperature, peluna_params::kTempSlotFish + 1, 20.0f);
   for (int p : box.points) {
     float food = 0.0f;
     for (int g = 0; g < 3; ++g) food += std::max(0.0f, density[p][g] - 0.01f);
-    const float factor = f.kiF[1] * 0.5f * fT / (f.KjF[1] + food);
+    const float factor = box.Factor(food);
     for (int g = 0; g < 3; ++g) {
       const double intake = factor * std::max(0.0f, density[p][g] - 0.01f);  // mg C/L/day
       const double lost = double(before[p][g]) - box.Sed(p, col[g]);
@@ -212,6 +225,30 @@ TEST(FishOnBenthos, EachBedLosesWhatTheFishOfItsCellEat) {
   }
   // One step's consumption was taken; the benthic step cleared it.
   for (int k : cols.benthicBufCol) EXPECT_EQ(m.WQ3D.buf(0, k), 0.0f);
+}
+
+// Cells stacked over one point: only the fish of the bottom cell reach the
+// bed, which is charged once, for that cell's intake times its thickness
+// and the bed's area; the fish above find no food at all.
+TEST(FishOnBenthos, AColumnFeedsOnItsBedThroughTheBottomCellOnly) {
+  BenthicBox box({1}, {}, {}, true);
+  auto& m = box.m;
+  const auto& cols = m.cols;
+  m.params.fish.PfPOC(0, 1) = 0.0f;
+  m.params.fish.PfMAC(0, 1) = 1.0f;
+  const float before = 4.0f * 500.0f;
+  box.Sed(0, cols.colMacro[0]) = before;
+  box.Sed(0, cols.colINMac[0]) = 0.02f * before;
+  box.Sed(0, cols.colIPMac[0]) = 0.005f * before;
+  b2::CONFIGURE2DBIOLOGY(m);
+  box.Step();
+  const double lost = double(before) - box.Sed(0, cols.colMacro[0]);
+  const double intake = box.Factor(3.99f) * 3.99;  // mg C/L/day in the bottom cell
+  EXPECT_NEAR(lost, intake * 1.5 * 500.0 * m.run.DTday, 1e-5 * before);
+  EXPECT_NEAR(box.Sed(0, cols.colINMac[0]), 0.02f * box.Sed(0, cols.colMacro[0]), 1e-5f * before);
+  // The upper fish starved (respiration and mortality only); the bottom ones ate.
+  EXPECT_LT(box.At(0, box.Fish(0)), 0.5f);
+  EXPECT_GT(box.At(2, box.Fish(0)), 0.5f);
 }
 
 }  // namespace
