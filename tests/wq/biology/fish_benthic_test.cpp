@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "benthic_fixture.hpp"
 #include "fish_fixture.hpp"
-#include "wq/biology/peluna_2dbiology.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 
 namespace {
@@ -20,9 +20,10 @@ using namespace phytotest;
 // bottom cell of its own sediment point, whose bed is smaller than the
 // layer. Or, with `column`, the three cells stacked over one point of
 // 500 m2 as another driver lays a water column. One fish group (number 2)
-// and the benthic groups of the test, no plankton. The benthos neither
-// grows, respires, takes up nutrients nor feeds, so it changes only by what
-// the fish eat; the fish lay no pellets.
+// and the benthic groups of the test, no plankton; the benthic constants of
+// the benthic tests' lake. The benthos neither grows, respires, takes up
+// nutrients nor feeds, so it changes only by what the fish eat; the fish lay
+// no pellets.
 struct BenthicBox : fishtest::FishFixture {
   std::vector<int> points{0, 1, 2};
   peluna::BenthicOutputs out;
@@ -76,25 +77,11 @@ struct BenthicBox : fishtest::FishFixture {
     m.grid.DWQ.AREA = area;
 
     auto& p = m.params;
+    benthictest::Fixture::SetParams(p);
+    for (std::size_t s = 0; s < 12; ++s) p.benthic.Vmax[s] = p.benthic.kb[s] = p.benthic.IZ[s] = 0.0f;
+    for (std::size_t s = 8; s < 12; ++s) p.biocon.UNmax[s] = p.biocon.UPmax[s] = 0.0f;
     p.fish.PfAUX[1] = 0.0f;
     p.fish.PfPOC(0, 1) = 0.2f;
-    for (std::size_t s = 0; s < 12; ++s) {
-      p.benthic.Vmax[s] = p.benthic.kb[s] = p.benthic.IZ[s] = 0.0f;
-      p.benthic.vB[s] = 1.05f;
-      p.benthic.KIZ[s] = 2.0f;
-      p.benthic.KDOi[s] = 1.0f;
-    }
-    for (std::size_t s = 8; s < 12; ++s) {
-      p.nutrient.KN[s] = 0.05f;
-      p.nutrient.INmin[s] = 0.01f;
-      p.nutrient.INmax[s] = 0.06f;
-      p.nutrient.IPmin[s] = 0.001f;
-      p.nutrient.IPmax[s] = 0.008f;
-      p.biocon.UNmax[s] = p.biocon.UPmax[s] = 0.0f;
-      p.biocon.IK[s] = 100.0f;
-    }
-    for (std::size_t s = 0; s < 24; ++s) p.biocon.Sop[s] = p.biocon.Bep[s] = p.biocon.Aep[s] = 1.0f;
-    for (int t = 0; t < 22; ++t) SetTemperatureSlot(t);
     pb::SETUP_FISH(m);
     b2::SETUP2DBIOLOGY(m);
   }
