@@ -35,7 +35,8 @@ struct FishWork {
   std::vector<int> bottomCells;
 
   void Resize(std::size_t n, std::size_t groups, std::size_t prey) {
-    for (auto* v : {&FIP, &FIN, &AP, &AN, &R, &Pr, &A, &E, &Mo, &X, &rP, &rN, &F, &Nf, &Fnew, &T, &S, &s, &a, &feed}) {
+    for (auto* v :
+         {&FIP, &FIN, &AP, &AN, &R, &Pr, &A, &E, &Mo, &X, &rP, &rN, &F, &Nf, &Fnew, &T, &S, &s, &a, &feed}) {
       v->assign(n, 0.0f);
     }
     bottomCells.assign(n, 0);

@@ -2,12 +2,13 @@
 // detritus and bacteria (which it takes out of those pools itself; the
 // phytoplankton and zooplankton steps take the fish grazing off their own
 // groups, and the benthic step takes off the benthic groups what the fish
-// step books against them), follows the nitrogen and phosphorus of everything it eats, loses
-// part of its food to sloppy feeding and faeces (partly laid on the sediment
-// as pellets), dies, excretes, and ends the step at its fixed nitrogen and
-// phosphorus contents per unit carbon by excreting the surplus nutrient (or
-// the carbon a short nutrient cannot hold). Then the classes recruit into
-// one another and the last one spawns into the first.
+// step books against them), follows the nitrogen and phosphorus of
+// everything it eats, loses part of its food to sloppy feeding and faeces
+// (partly laid on the sediment as pellets), dies, excretes, and ends the
+// step at its fixed nitrogen and phosphorus contents per unit carbon by
+// excreting the surplus nutrient (or the carbon a short nutrient cannot
+// hold). Then the classes recruit into one another and the last one spawns
+// into the first.
 //
 // Rates into WQ3F are per day; the fish columns end with the change of the
 // biomass and of the numbers over the step.
