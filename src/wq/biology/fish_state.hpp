@@ -29,11 +29,17 @@ struct FishWork {
   std::vector<float> factors;             // grazing factor of every group, group-major
   std::vector<float> carbonFlux;          // column totals by prey, fish group fastest
   std::vector<float> shares;              // diet of the selected group and rates on phytoplankton
+  // The benthic feeding of one group: its feeding coefficient by cell
+  // number, and the listed cells that are the bottom cells of their points.
+  std::vector<float> feed;
+  std::vector<int> bottomCells;
 
   void Resize(std::size_t n, std::size_t groups, std::size_t prey) {
-    for (auto* v : {&FIP, &FIN, &AP, &AN, &R, &Pr, &A, &E, &Mo, &X, &rP, &rN, &F, &Nf, &Fnew, &T, &S, &s, &a}) {
+    for (auto* v :
+         {&FIP, &FIN, &AP, &AN, &R, &Pr, &A, &E, &Mo, &X, &rP, &rN, &F, &Nf, &Fnew, &T, &S, &s, &a, &feed}) {
       v->assign(n, 0.0f);
     }
+    bottomCells.assign(n, 0);
     factors.assign(n * groups, 0.0f);
     carbonFlux.assign(groups * prey, 0.0f);
     shares.assign(prey + groups + 2, 0.0f);

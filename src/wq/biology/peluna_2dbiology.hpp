@@ -74,7 +74,9 @@ void CLAMGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<fl
 // ---- called by the fish step ------------------------------------------------------
 // Fish group at position k of afsh eats macroalgae, seagrass and
 // invertebrates under the listed cells; FEED is its feeding coefficient per
-// cell number (per day). Books amounts per sediment point per day.
+// cell number, read at each point's bottom cell [1/day x m3 of water per m2
+// of bed]. Books amounts per sediment point per day: density excess x
+// sediment area x FEED x preference.
 void BENTHOSCONSUMEDBYFISH(peluna::Model& m, const peluna::BioStepInputs& in, std::span<const int> cells,
                            Values FEED, int k);
 

@@ -1,12 +1,14 @@
 // The fish step: each configured group respires, is eaten by fish, eats
 // detritus and bacteria (which it takes out of those pools itself; the
 // phytoplankton and zooplankton steps take the fish grazing off their own
-// groups), follows the nitrogen and phosphorus of everything it eats, loses
-// part of its food to sloppy feeding and faeces (partly laid on the sediment
-// as pellets), dies, excretes, and ends the step at its fixed nitrogen and
-// phosphorus contents per unit carbon by excreting the surplus nutrient (or
-// the carbon a short nutrient cannot hold). Then the classes recruit into
-// one another and the last one spawns into the first.
+// groups, and the benthic step takes off the benthic groups what the fish
+// step books against them), follows the nitrogen and phosphorus of
+// everything it eats, loses part of its food to sloppy feeding and faeces
+// (partly laid on the sediment as pellets), dies, excretes, and ends the
+// step at its fixed nitrogen and phosphorus contents per unit carbon by
+// excreting the surplus nutrient (or the carbon a short nutrient cannot
+// hold). Then the classes recruit into one another and the last one spawns
+// into the first.
 //
 // Rates into WQ3F are per day; the fish columns end with the change of the
 // biomass and of the numbers over the step.
@@ -16,6 +18,7 @@
 
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "wq/biology/peluna_3dbiology_benthicwork.hpp"
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_fish.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
@@ -170,10 +173,9 @@ void DetritalGrazing(peluna::Model& m, Cells cells, const Pass& p) {
   StageLine(m, "detrital grazing OK");
 }
 
-// Steps 5 to 8: the nitrogen and phosphorus of the phytoplankton,
-// zooplankton, fish and macroalgae eaten, whose carbon their own steps take
-// away.
-void PreyNutrients(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+// Steps 5 to 7: the nitrogen and phosphorus of the phytoplankton,
+// zooplankton and fish eaten, whose carbon their own steps take away.
+void PreyNutrients(peluna::Model& m, Cells cells, const Pass& p) {
   auto& w = m.fish.work;
   const std::size_t n = cells.size();
   const auto& cols = m.cols;
@@ -230,24 +232,58 @@ void PreyNutrients(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     }
   }
   StageLine(m, "fish consumption OK");
+}
+
+// Step 8: the benthic groups under the bottom cells. The group gains the
+// nutrients of the macroalgae it eats at their store ratios (invertebrates
+// and seagrass bring none into the account); then the benthic groups are
+// charged with what it eats of them.
+//
+// Units of the exchange: the fish eat f x pref x (areal density above the
+// threshold) per day as a concentration of the bottom cell, mg C/L/day, so
+// the benthos loses that rate times the cell's volume (DZ times the area
+// through which the cell meets the bed). BENTHOSCONSUMEDBYFISH books the
+// density excess x sediment area x FEED x pref as an amount per point per
+// day and takes the macroalgal nutrients in proportion, so the coefficient
+// handed over is FEED = f x volume / sediment area [1/day x m3/m2].
+void BenthicGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
   if (m.cols.na2d <= 0) return;
-  // Macroalgae of the sediment point under a bottom cell, at their own
-  // store ratios; invertebrates and seagrass bring no nutrients into the
-  // account.
+  auto& w = m.fish.work;
+  const std::size_t n = cells.size();
+  const auto& cols = m.cols;
+  const auto& F = m.WQ3F.a3d;
+  const float dt = m.run.DTday;
+  const float aF = m.params.fish.aF[p.slot()];
   for (std::size_t q = 0; q < cols.colMacro.size(); ++q) {
-    const float pref = f.PfMAC(m.config.amac[q] - 1, p.g - 1);
+    const float pref = m.params.fish.PfMAC(m.config.amac[q] - 1, p.g - 1);
     for (std::size_t k = 0; k < n; ++k) {
-      const int c = cells[k];
-      const int s = in.bot2sed[static_cast<std::size_t>(c)];
-      if (s < 0 || in.sed2bot[static_cast<std::size_t>(s)] != c) continue;
-      const float area = in.sedArea[static_cast<std::size_t>(s)];
+      const int s = FeedingPointOf(in, cells[k]);
+      if (s < 0) continue;
       const float M = m.WQ3D.sed(s, cols.SedColumnOf(cols.colMacro[q]));
-      if (!(area > 0.0f) || !(M > 0.0f)) continue;
-      const float x = (M / area - kMinPreyFish) * F(static_cast<int>(k), p.col) * pref * dt;
-      add(k, m.WQ3D.sed(s, cols.SedColumnOf(cols.colIPMac[q])) / M * x,
-          m.WQ3D.sed(s, cols.SedColumnOf(cols.colINMac[q])) / M * x);
+      if (!(M > 0.0f)) continue;
+      const float x = (M / in.sedArea[static_cast<std::size_t>(s)] - kMinPreyFish) * F(static_cast<int>(k), p.col) *
+                      pref * dt;
+      const float LP = std::max(0.0f, m.WQ3D.sed(s, cols.SedColumnOf(cols.colIPMac[q])) / M * x);
+      const float LN = std::max(0.0f, m.WQ3D.sed(s, cols.SedColumnOf(cols.colINMac[q])) / M * x);
+      w.FIP[k] += aF * LP;
+      w.AP[k] += aF * LP;
+      w.FIN[k] += aF * LN;
+      w.AN[k] += aF * LN;
     }
   }
+  std::size_t nb = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const int c = cells[k];
+    const int s = FeedingPointOf(in, c);
+    if (s < 0) continue;
+    const auto cell = static_cast<std::size_t>(c);
+    const float volumePerArea =
+        in.DZ[cell] * peluna_2dbiology::detail::ContactArea(m, in, s) / in.sedArea[static_cast<std::size_t>(s)];
+    w.feed[cell] = F(static_cast<int>(k), p.col) * volumePerArea;
+    w.bottomCells[nb++] = c;
+  }
+  peluna_2dbiology::BENTHOSCONSUMEDBYFISH(m, in, std::span<const int>(w.bottomCells).first(nb), w.feed,
+                                          static_cast<int>(p.k));
   StageLine(m, "benthic grazing OK");
 }
 
@@ -395,9 +431,6 @@ void SETUP_FISH(peluna::Model& m) {
   const auto& c = m.config;
   CheckGroupList(c.afsh, peluna::kNumFishGroupNumbers, "Fish");
   CheckGroupList(c.ajel, 1, "Jellyfish");
-  if (m.sw.simFish && (!c.amac.empty() || !c.asea.empty() || !c.ainv.empty())) {
-    zlt::Stop("SETUP_FISH:  fish consumption of benthic groups is not yet supported");
-  }
   if (m.sw.simEggs) {
     const float Nspawn = m.constants.zoopFish.fish.Nspawn;
     if (!(Nspawn <= static_cast<float>(peluna::kMaxEggGroupNumbers))) {
@@ -493,7 +526,8 @@ void FISH(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
     GroupLine(m, p.g);
     RespirationAndPredation(m, in, cells, p);
     DetritalGrazing(m, cells, p);
-    PreyNutrients(m, in, cells, p);
+    PreyNutrients(m, cells, p);
+    BenthicGrazing(m, in, cells, p);
     ConsumptionAndLosses(m, in, cells, p);
     BiomassAndNutrients(m, cells, p);
     if (print && p.g == m.config.fs) GroupRow(m, in, cells, p);

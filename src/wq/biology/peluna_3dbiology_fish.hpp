@@ -25,9 +25,21 @@ using Cells = std::span<const int>;
 // Threshold of fish and benthic prey: only the part above it is available.
 inline constexpr float kMinPreyFish = 0.01f;
 
+// The sediment point whose benthic groups the fish of `cell` feed on: the
+// point under the cell when the cell is its bottom cell and the point has
+// sediment area; -1 otherwise. Each point is thus eaten through one cell.
+inline int FeedingPointOf(const peluna::BioStepInputs& in, int cell) {
+  const auto c = static_cast<std::size_t>(cell);
+  if (c >= in.bot2sed.size()) return -1;
+  const int s = in.bot2sed[c];
+  if (s < 0 || static_cast<std::size_t>(s) >= in.sed2bot.size() || in.sed2bot[static_cast<std::size_t>(s)] != cell) {
+    return -1;
+  }
+  return in.sedArea[static_cast<std::size_t>(s)] > 0.0f ? s : -1;
+}
+
 // Checks the fish, jellyfish and egg configuration and sizes the work arrays
-// of their steps, once per run; refuses fish with benthic prey groups (the
-// benthic consumption is not available yet).
+// of their steps, once per run.
 void SETUP_FISH(peluna::Model& m);
 
 // ---- fish groups -----------------------------------------------------------------

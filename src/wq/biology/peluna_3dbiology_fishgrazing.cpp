@@ -71,14 +71,9 @@ void ForEachPrey(const peluna::Model& m, const peluna::BioStepInputs& in, int g,
     if (e > 0.0f) visit(fish + j, f.PfFSH(m.config.afsh[j] - 1, gf), e);
   }
   if (cols.colInvert.empty() && cols.colMacro.empty() && cols.colSeagrass.empty()) return;
-  const auto c = static_cast<std::size_t>(cell);
-  if (c >= in.bot2sed.size()) return;
-  const int s = in.bot2sed[c];
-  if (s < 0 || static_cast<std::size_t>(s) >= in.sed2bot.size() || in.sed2bot[static_cast<std::size_t>(s)] != cell) {
-    return;
-  }
+  const int s = FeedingPointOf(in, cell);
+  if (s < 0) return;
   const float area = in.sedArea[static_cast<std::size_t>(s)];
-  if (!(area > 0.0f)) return;
   auto benthic = [&](std::size_t prey, int column, float pref) {
     const float e = m.WQ3D.sed(s, cols.SedColumnOf(column)) / area - kMinPreyFish;
     if (e > 0.0f) visit(prey, pref, e);

@@ -114,13 +114,12 @@ struct Fixture {
     in.isPrintStep = false;
     in.tsPos = 0;
     out.tsSedPos = 0;
-    SetParams();
+    SetParams(m.params);
     peluna_2dbiology::SETUP2DBIOLOGY(m);
   }
 
   // Rates of a plausible lake: everything grows, respires and eats a little.
-  void SetParams() {
-    auto& p = m.params;
+  static void SetParams(peluna_params::Parameters& p) {
     for (std::size_t s = 0; s < 12; ++s) {
       p.benthic.Vmax[s] = 0.8f;
       p.benthic.kb[s] = 0.05f;

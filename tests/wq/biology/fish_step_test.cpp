@@ -215,8 +215,6 @@ TEST(FishSetUp, RefusesWhatCannotRun) {
       {"SETUP_FISH:  Fish group number 4 is not one of 1 to 3", [](peluna::Model& m) { m.config.afsh = {1, 4}; }},
       {"SETUP_FISH:  Fish group number 2 is configured twice", [](peluna::Model& m) { m.config.afsh = {2, 2}; }},
       {"SETUP_FISH:  Jellyfish group number 2 is not one of 1 to 1", [](peluna::Model& m) { m.config.ajel = {2}; }},
-      {"SETUP_FISH:  fish consumption of benthic groups is not yet supported",
-       [](peluna::Model& m) { m.config.amac = {1}; }},
       {"SETUP_FISH:  Nspawn 12.0000000 gives more than 9 egg groups",
        [](peluna::Model& m) {
          m.sw.simEggs = true;
