@@ -110,6 +110,9 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
       derived.BACPEX[c] += (E[i] + R[i]) / kBacCP;
       derived.BACCEX[c] += E[i];
     }
+    // The community respiration is that of the algae, the zooplankton and the bacteria.
+    auto& community = m.phyto.acc;
+    if (community.respiration) community.CMR[static_cast<std::size_t>(cells[i])] += R[i];
   }
 
   if (ph.printStep) {

@@ -10,6 +10,7 @@
 #include "common/fixedtext.hpp"
 #include "common/simulateableclass.hpp"
 #include "common/stop.hpp"
+#include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/chemistry/peluna_nutrients.hpp"
@@ -26,9 +27,8 @@ using SumSource = void (*)(peluna::Model&, std::span<const float>, std::span<flo
 enum class Kind {
   kState,        // a total of the current state
   kAlkalinity,   // a total of the state and the temperature
-  kAccumulated,  // a sum over the steps since the last reading, cleared when read
+  kAccumulated,  // reads sums kept over the steps (most are cleared when read): once per output time
   kLight,        // the light of a band
-  kNotYet,       // its module does not provide it yet
 };
 
 struct Code {
@@ -39,7 +39,26 @@ struct Code {
   std::string_view band = {};
 };
 
-// In the order in which a symbol is compared.
+namespace pb = peluna_3dbiology;
+using Acc = pb::BioAccumulator;
+
+// The biology's sources in the dispatcher's two shapes.
+template <void (*F)(std::span<float>, const peluna::Model&)>
+void BioState(const peluna::Model& m, std::span<const float> /*DZ*/, std::span<float> values) {
+  F(values, m);
+}
+template <void (*F)(std::span<float>, const peluna::Model&)>
+void BioSums(peluna::Model& m, std::span<const float> /*DZ*/, std::span<float> values) {
+  F(values, m);
+}
+template <Acc A>
+void BioAccumulated(peluna::Model& m, std::span<const float> /*DZ*/, std::span<float> values) {
+  pb::RETURNACCUMULATED(values, m, A);
+}
+
+// In the order in which a symbol is compared. The ratios of sums (PPB, ZPB,
+// ZPR) and the matured larvae do not clear what they read, but they are
+// read once per output time with the sums.
 constexpr std::array<Code, 40> kCodes{{
     {"TN", Kind::kState, peluna_nutrients::RETURNTOTALNITROGEN},
     {"TKN", Kind::kState, peluna_nutrients::RETURNTOTALKNITROGEN},
@@ -47,36 +66,36 @@ constexpr std::array<Code, 40> kCodes{{
     {"TA", Kind::kAlkalinity},
     {"TOC", Kind::kState, peluna_carbon::RETURNTOTALORGANICCARBON},
     {"TPOC", Kind::kState, peluna_carbon::RETURNTOTALPARTORGCARBON},
-    {"TAC", Kind::kNotYet},
+    {"TAC", Kind::kState, BioState<pb::RETURNTOTALALGALCARBON>},
     {"BOD", Kind::kState, peluna_carbon::RETURNBIOCHEMICALOXYGENDEMAND},
     {"COD", Kind::kState, peluna_carbon::RETURNCHEMICALOXYGENDEMAND},
-    {"TCHLA", Kind::kNotYet},
-    {"CMR", Kind::kNotYet},
-    {"GPP", Kind::kNotYet},
-    {"NPP", Kind::kNotYet},
-    {"GZP", Kind::kNotYet},
-    {"NZP", Kind::kNotYet},
-    {"PPB", Kind::kNotYet},
-    {"ZPB", Kind::kNotYet},
-    {"ZPR", Kind::kNotYet},
+    {"TCHLA", Kind::kState, BioState<pb::RETURNTOTALCHLOROPHYLLA>},
+    {"CMR", Kind::kAccumulated, nullptr, BioAccumulated<Acc::CMR>},
+    {"GPP", Kind::kAccumulated, nullptr, BioAccumulated<Acc::GPP>},
+    {"NPP", Kind::kAccumulated, nullptr, BioAccumulated<Acc::NPP>},
+    {"GZP", Kind::kAccumulated, nullptr, BioAccumulated<Acc::GZP>},
+    {"NZP", Kind::kAccumulated, nullptr, BioAccumulated<Acc::NZP>},
+    {"PPB", Kind::kAccumulated, nullptr, BioSums<pb::RETURNPHYTOPRODBIORATIO>},
+    {"ZPB", Kind::kAccumulated, nullptr, BioSums<pb::RETURNZOOPPRODBIORATIO>},
+    {"ZPR", Kind::kAccumulated, nullptr, BioSums<pb::RETURNGZPPERGPP>},
     {"NITRF", Kind::kAccumulated, nullptr, peluna_nutrients::RETURNNITRIFICATION},
     {"DENIT", Kind::kAccumulated, nullptr, peluna_nutrients::RETURNDENITRIFICATION},
-    {"ZOONEX", Kind::kNotYet},
-    {"ZOOPEX", Kind::kNotYet},
-    {"ZOOCEX", Kind::kNotYet},
+    {"ZOONEX", Kind::kAccumulated, nullptr, BioAccumulated<Acc::ZOONEX>},
+    {"ZOOPEX", Kind::kAccumulated, nullptr, BioAccumulated<Acc::ZOOPEX>},
+    {"ZOOCEX", Kind::kAccumulated, nullptr, BioAccumulated<Acc::ZOOCEX>},
     {"BACPEX", Kind::kAccumulated, nullptr, peluna_carbon::RETURNBACPEXCRETION},
     {"BACNEX", Kind::kAccumulated, nullptr, peluna_carbon::RETURNBACNEXCRETION},
     {"BACCEX", Kind::kAccumulated, nullptr, peluna_carbon::RETURNBACCEXCRETION},
     {"BACPUP", Kind::kAccumulated, nullptr, peluna_carbon::RETURNBACPUPTAKE},
     {"BACNUP", Kind::kAccumulated, nullptr, peluna_carbon::RETURNBACNUPTAKE},
     {"BACCUP", Kind::kAccumulated, nullptr, peluna_carbon::RETURNBACCUPTAKE},
-    {"PHYPEX", Kind::kNotYet},
-    {"PHYNEX", Kind::kNotYet},
-    {"PHYCEX", Kind::kNotYet},
-    {"PHYPUP", Kind::kNotYet},
-    {"PHYNUP", Kind::kNotYet},
-    {"PHYCUP", Kind::kNotYet},
-    {"LARVMN", Kind::kNotYet},
+    {"PHYPEX", Kind::kAccumulated, nullptr, BioAccumulated<Acc::PHYPEX>},
+    {"PHYNEX", Kind::kAccumulated, nullptr, BioAccumulated<Acc::PHYNEX>},
+    {"PHYCEX", Kind::kAccumulated, nullptr, BioAccumulated<Acc::PHYCEX>},
+    {"PHYPUP", Kind::kAccumulated, nullptr, BioAccumulated<Acc::PHYPUP>},
+    {"PHYNUP", Kind::kAccumulated, nullptr, BioAccumulated<Acc::PHYNUP>},
+    {"PHYCUP", Kind::kAccumulated, nullptr, BioAccumulated<Acc::PHYCUP>},
+    {"LARVMN", Kind::kAccumulated, nullptr, BioSums<pb::RETURNMATUREDLARVAE>},
     {"NIR", Kind::kLight, nullptr, nullptr, "NIR"},
     {"PAR", Kind::kLight, nullptr, nullptr, "PAR"},
     {"UVA", Kind::kLight, nullptr, nullptr, "UVA"},
@@ -127,16 +146,13 @@ void SetupDerivedOutputs(peluna::Model& m) {
   d.source.clear();
   for (const auto& symbol : d.tot_lookup) {
     const std::string_view s = ftext::TrimRight(symbol);
-    const int source = SourceOf(s);
-    if (source != kGeochemical && kCodes[static_cast<std::size_t>(source)].kind == Kind::kNotYet) {
-      zlt::Stop("WQ_initial:  the derived output " + std::string(s) + " is not yet supported");
-    }
-    d.source.push_back(source);
+    d.source.push_back(SourceOf(s));
   }
+  const auto ngrids = static_cast<std::size_t>(std::max(m.grid.ngrids, 0));
+  peluna_3dbiology::setup3DbiolDerivedVars(m, d.tot_lookup, ngrids);
   peluna_nutrients::setupNutsDerivedVars(m, d.tot_lookup);
   peluna_carbon::setupCarbonDerivedVars(m, d.tot_lookup);
   if (m.sw.simGeochem) peluna_gcsolver::SETUPGCDERIVEDOUTPUT(m);
-  const auto ngrids = static_cast<std::size_t>(std::max(m.grid.ngrids, 0));
   d.values.assign(ngrids, 0.0f);
   d.cells.resize(ngrids);
   std::iota(d.cells.begin(), d.cells.end(), 0);
@@ -182,8 +198,6 @@ void CALCDERIVEDVALUES(peluna::Model& m) {
       case Kind::kLight:
         peluna_light::GetLight(values, m, d.cells, code.band);
         break;
-      case Kind::kNotYet:
-        continue;  // refused at set-up
     }
     CopyColumn(m, na3d + k, values);
     if (debugging) peluna::DebugLine(m.debug, "   deriving " + std::string(s));

@@ -17,17 +17,19 @@ namespace peluna_derived {
 void checkForDerivedOutput(peluna::Model& model, std::span<const std::string> symbols);
 
 // Ties each selected symbol to its source and sizes the work storage
-// (ngrids must be final), then lets the nutrient and carbon cycles create
-// the sums of their selected rate outputs, and with geochemistry the
-// geochemical outputs. An output whose module does not provide it yet stops
-// the run as not yet supported.
+// (ngrids must be final), then lets the biology and the nutrient and carbon
+// cycles create the sums of their selected rate outputs, and with
+// geochemistry the geochemical outputs. A biological output of organisms
+// the run does not hold reads 0.
 void SetupDerivedOutputs(peluna::Model& model);
 
 // Fills every selected derived-output column of WQ3D%tot, one value per
 // cell, in the order of the selection. Rate outputs are the sums since
-// their last reading and are cleared when read; a second evaluation at the
-// same model time (the lake's second call before its profiles) keeps the
-// sums read by the first. A symbol that nobody computes stops the run.
+// their last reading and are cleared when read (matured larvae: since the
+// start of the run); the production ratios divide such sums without
+// clearing them. A second evaluation at the same model time (the lake's
+// second call before its profiles) keeps the values of the first for all
+// of these. A symbol that nobody computes stops the run.
 void CALCDERIVEDVALUES(peluna::Model& model);
 
 }  // namespace peluna_derived

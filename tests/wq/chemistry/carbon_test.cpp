@@ -104,6 +104,8 @@ TEST(Bacteria, RespireAndExcreteConservingNutrients) {
   d.BACNEX.assign(1, 0.0f);
   d.BACPEX.assign(1, 0.0f);
   d.BACCEX.assign(1, 0.0f);
+  col.m.phyto.acc.respiration = true;
+  col.m.phyto.acc.CMR.assign(1, 0.5f);  // what the algae respired before
   col.state(0, k.colBAC) = 1.0f;
   col.step(0, k.colBAC) = 0.5f;  // uptake entered as a rate
   col.step(0, k.colDOC[0]) = 3.0f;
@@ -118,6 +120,7 @@ TEST(Bacteria, RespireAndExcreteConservingNutrients) {
   EXPECT_FLOAT_EQ(col.step(0, k.colDO), kFloor);
   EXPECT_NEAR(d.BACNEX[0], (R + E) / 7.714f, 1e-7);
   EXPECT_NEAR(d.BACCEX[0], E, 1e-7);
+  EXPECT_NEAR(col.m.phyto.acc.CMR[0], 0.5f + R, 1e-6);  // the community respiration
 
   // A population that shrinks excretes nothing.
   Column loss = DayStep(Options{.layers = 1, .bacteria = true});

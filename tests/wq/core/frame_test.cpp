@@ -372,6 +372,33 @@ TEST(Frame, PhytoplanktonAndNutrientsKeepTotalPhosphorusAndNitrogen) {
   EXPECT_NEAR(end[1] + middle[2] + end[2], N, 1.0e-5 * N);
 }
 
+// The algae's rate outputs over two output times add up to what a run that
+// outputs only at the second time reads: each output holds its own
+// interval, neither nothing nor the running total, although the lake
+// evaluates twice per output.
+TEST(Frame, AlgalRateOutputsCoverTheIntervalSinceTheLastOutput) {
+  RunConfig config;
+  config.phyto = true;
+  const std::vector<std::string> symbols{"NPP", "CMR", "PHYNEX", "PHYPEX"};
+  LakeRun twice(config, symbols), once(config, symbols);
+  ASSERT_FALSE(twice.out.stopped) << twice.out.stopMessage << twice.out.out;
+  ASSERT_FALSE(once.out.stopped) << once.out.stopMessage << once.out.out;
+  auto out = twice.Steps(1, 24);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  const auto first = DerivedMasses(twice);
+  out = twice.Steps(25, 48);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  const auto second = DerivedMasses(twice);
+  out = once.Steps(1, 48);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  const auto whole = DerivedMasses(once);
+  for (std::size_t k = 0; k < symbols.size(); ++k) {
+    EXPECT_GT(std::abs(first[k]), 0.0) << symbols[k];
+    EXPECT_GT(std::abs(second[k]), 0.0) << symbols[k];
+    EXPECT_NEAR(first[k] + second[k], whole[k], 1.0e-5 * std::abs(whole[k])) << symbols[k];
+  }
+}
+
 // The same lake with one clam group on the bed: the step runs the benthic
 // groups once the state is updated. In fresh water the clams cannot feed,
 // so their filtration takes nothing and the lake keeps its phosphorus; made
