@@ -873,3 +873,62 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
             std::string::npos);
   EXPECT_NE(log.find("    thisLake%OldAreas_V:\n   "), std::string::npos);
 }
+
+// The first two weeks of Lough Feeagh with a tracer, day by day: the tracer
+// in the lake changes only by what the day's inflow brings and what leaves
+// by the outlets and over the crest, to round-off of the single-precision
+// layers. The fortnight holds the winter floods that plunge to the bottom
+// (compressed on the way down), days of heating and cooling (the layers
+// expand and contract) and bands of the hypolimnion that an inflow enlarges
+// by less than their partners' mass tolerance.
+TEST_F(TovralRun, TracerInTheLakeChangesOnlyByItsFlows) {
+  constexpr int kTracerDays = 14;
+  const Inputs in = FeeaghWithWaterQuality(kTracerDays);
+  std::vector<double> inflowVolume;  // m3 a day, in date order
+  for (const auto& line : testsupport::Lines(in.inflow)) {
+    std::istringstream fields(line);
+    std::string date, stream;
+    double volume = 0.0;
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && fields >> date >> stream >> volume) {
+      inflowVolume.push_back(volume);
+    }
+  }
+  ASSERT_GE(inflowVolume.size(), static_cast<std::size_t>(kTracerDays));
+  Prepare(in);
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  p.thisLake.wqCalls = model.Calls();
+  struct Day {
+    double before, after, in, out;
+  };
+  std::vector<Day> days;
+  const auto outcome = testsupport::Capture([&] {
+    tovral::OpenFiles(p);
+    tovral::GETANDSTORESTATICDATA(p);
+    tovral::CREATETHELAKEDATASTRUCTURE(p);
+    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
+                                             trsetupdata::SimTimeStep(p.setup));
+    for (int d = 1; d <= kTracerDays; ++d) {
+      Day day{TracerInLake(p.thisLake), 0.0, inflowVolume[static_cast<std::size_t>(d) - 1] * kInflowTracer, 0.0};
+      tovral::DOONEDAYSSIMULATION(p, d);
+      day.after = TracerInLake(p.thisLake);
+      for (const auto& out : p.thisLake.Basins.front().OutflowAliquot) {
+        day.out += static_cast<double>(layerclass::Value(out, 1)) * layerclass::LAYERVOLUME(out);
+      }
+      days.push_back(day);
+    }
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  ASSERT_EQ(days.size(), static_cast<std::size_t>(kTracerDays));
+  double largestInflow = 0.0;
+  for (std::size_t d = 0; d < days.size(); ++d) {
+    const Day& day = days[d];
+    largestInflow = std::max(largestInflow, day.in);
+    EXPECT_NEAR(day.after - day.before, day.in - day.out, 1e-6 * day.before) << "day " << d + 1 << " [g]";
+  }
+  EXPECT_GT(largestInflow, 0.05 * days.front().before);  // a flood of some size came in
+}
