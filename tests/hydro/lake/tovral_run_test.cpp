@@ -772,6 +772,26 @@ double TracerInLake(const lakeclass::Lake& lake) {
   return mass;
 }
 
+// Tracer that left the lake on its last day by the outlets and over the
+// crest [g].
+double TracerOut(const lakeclass::Lake& lake) {
+  double out = 0.0;
+  for (const auto& aliquot : lake.Basins.front().OutflowAliquot) {
+    out += static_cast<double>(layerclass::Value(aliquot, 1)) * layerclass::LAYERVOLUME(aliquot);
+  }
+  return out;
+}
+
+// The run in this process up to its first day, the lake built over the
+// stand-in model.
+void StartWithWaterQuality(tovral::Program& p) {
+  tovral::OpenFiles(p);
+  tovral::GETANDSTORESTATICDATA(p);
+  tovral::CREATETHELAKEDATASTRUCTURE(p);
+  timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
+                                           trsetupdata::SimTimeStep(p.setup));
+}
+
 }  // namespace
 
 // Three days of Lough Feeagh with water quality, in this process: the lake
@@ -790,20 +810,14 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
   long dayAllocations = -1;
   double before = 0.0, after = 0.0, inflowed = 0.0, outflowed = 0.0;
   const auto outcome = testsupport::Capture([&] {
-    tovral::OpenFiles(p);
-    tovral::GETANDSTORESTATICDATA(p);
-    tovral::CREATETHELAKEDATASTRUCTURE(p);
-    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
-                                             trsetupdata::SimTimeStep(p.setup));
+    StartWithWaterQuality(p);
     tovral::DOONEDAYSSIMULATION(p, 1);
     clockReportAllocations = ClockReportAllocations(p.clock);
     before = TracerInLake(p.thisLake);
     dayAllocations = DayAllocations(p, 2);
     after = TracerInLake(p.thisLake);
     inflowed = 201312.0 * kInflowTracer;  // the second day's inflow [m3] (inflow.txt)
-    for (const auto& out : p.thisLake.Basins.front().OutflowAliquot) {
-      outflowed += static_cast<double>(layerclass::Value(out, 1)) * layerclass::LAYERVOLUME(out);
-    }
+    outflowed = TracerOut(p.thisLake);
     tovral::DOONEDAYSSIMULATION(p, 3);
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);
@@ -905,18 +919,12 @@ TEST_F(TovralRun, TracerInTheLakeChangesOnlyByItsFlows) {
   };
   std::vector<Day> days;
   const auto outcome = testsupport::Capture([&] {
-    tovral::OpenFiles(p);
-    tovral::GETANDSTORESTATICDATA(p);
-    tovral::CREATETHELAKEDATASTRUCTURE(p);
-    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
-                                             trsetupdata::SimTimeStep(p.setup));
+    StartWithWaterQuality(p);
     for (int d = 1; d <= kTracerDays; ++d) {
       Day day{TracerInLake(p.thisLake), 0.0, inflowVolume[static_cast<std::size_t>(d) - 1] * kInflowTracer, 0.0};
       tovral::DOONEDAYSSIMULATION(p, d);
       day.after = TracerInLake(p.thisLake);
-      for (const auto& out : p.thisLake.Basins.front().OutflowAliquot) {
-        day.out += static_cast<double>(layerclass::Value(out, 1)) * layerclass::LAYERVOLUME(out);
-      }
+      day.out = TracerOut(p.thisLake);
       days.push_back(day);
     }
     tovral::FINISHUP();
