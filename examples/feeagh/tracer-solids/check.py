@@ -128,6 +128,7 @@ def main():
 
     inflow = inflow_rows(os.path.join(run, "inflow.txt"), ["COL", "SSOL1", "SSOL2"])
     settledTotal = 0.0
+    worst = 0.0  # the largest daily imbalance of the tracer, relative to the lake's
     for p in range(days - 1):
         flows = {}
         for k, s in enumerate(("COL", "SSOL1", "SSOL2")):
@@ -135,6 +136,7 @@ def main():
             out = sum(float(o["VOL"][p]) * float(o[s][p]) for o in outflows if "VOL" in o and s in o)
             flows[s] = vin * conc[k] - out
         before, after = in_lake("COL", p), in_lake("COL", p + 1)
+        worst = max(worst, abs(after - before - flows["COL"]) / before)
         if abs(after - before - flows["COL"]) > tol * before:
             failures.append("day %d: the tracer in the lake changed by %.6g g, its flows by %.6g g" %
                             (p + 1, after - before, flows["COL"]))
@@ -144,8 +146,8 @@ def main():
         settledTotal += settled
     if failures:
         fail_all(failures)
-    print("check.py: %d days: the tracer kept to its flows within %g, %.4g t of suspended solids settled" %
-          (days, tol, settledTotal / 1e6))
+    print("check.py: %d days: the tracer kept to its flows within %g (at worst %.2g), %.4g t of suspended solids "
+          "settled" % (days, tol, worst, settledTotal / 1e6))
 
 
 if __name__ == "__main__":

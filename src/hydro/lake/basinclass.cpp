@@ -211,7 +211,11 @@ void DOBASINBBLPUMPANDINTERNALMIX(RunServices& run, Basin& thisBasin) {
   layerlistclass::DoLL_BBLPumpAndInternalMix(run.consts, LL(thisBasin));
 }
 
-void DOBASINUPDATELAYER(Basin& thisBasin) { layerlistclass::UpdateLayerAttributes(LL(thisBasin)); }
+// Called after the step's heating and mixing and after the day's flows,
+// which act on the mean layers: their water-quality amounts hold.
+void DOBASINUPDATELAYER(Basin& thisBasin) {
+  layerlistclass::UpdateLayerAttributes(LL(thisBasin), layerlistclass::WQSource::MeanLayer);
+}
 
 void DOBASINUPDATEBBLANDINTERNAL(Basin& thisBasin) { layerlistclass::UpdateBBLAndInternalAttributes(LL(thisBasin)); }
 

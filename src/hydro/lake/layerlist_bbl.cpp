@@ -55,12 +55,41 @@ float& At(std::vector<float>& v, int i) { return v[static_cast<std::size_t>(i)];
 // Bottom layer slot: 0 below layer 1.
 float HeightBelow(const LayerList& thisLL, int i) { return LAYERHEIGHT(L(thisLL, i - 1)); }
 
+// Scales the partners' water-quality columns (and the copies being built
+// from them) so that together they hold the amounts of the mean layer saved
+// in `saved`: what the mean layer's water gained or lost of each constituent
+// since its partners last matched it (an inflow, a withdrawal, the mixing of
+// the step) is shared by the partners in proportion to what they hold.
+void MatchPartnerAmounts(const LayerList& thisLL, const Layer& saved, Layer& bbl, Layer& bblCopy, Layer& internal,
+                         Layer& internalCopy) {
+  const double vL = LAYERVOLUME(saved);
+  const double vB = LAYERMASS(bbl) > 0.0f ? LAYERVOLUME(bbl) : 0.0;
+  const double vI = LAYERMASS(internal) > 0.0f ? LAYERVOLUME(internal) : 0.0;
+  for (int col : thisLL.volConc) {
+    if (col < 1 || col > saved.numWQ || col > bbl.numWQ || col > internal.numWQ) continue;
+    const auto c = static_cast<std::size_t>(col - 1);
+    const double target = static_cast<double>(saved.WQAttrib[c]) * vL;
+    const double held = static_cast<double>(bbl.WQAttrib[c]) * vB + static_cast<double>(internal.WQAttrib[c]) * vI;
+    if (held > 0.0) {
+      const auto f = static_cast<float>(target / held);
+      for (Layer* l : {&bbl, &bblCopy, &internal, &internalCopy}) l->WQAttrib[c] *= f;
+    } else if (vB + vI > 0.0) {
+      const auto value = static_cast<float>(target / (vB + vI));
+      for (Layer* l : {&bbl, &bblCopy, &internal, &internalCopy}) l->WQAttrib[c] = value;
+    }
+  }
+}
+
 // The mean layer takes the mass its partners hold beyond its own (or lack)
-// off them in proportion to their volumes, then becomes their mixture.
-void RebuildFromPartners(LayerList& thisLL, int i) {
+// off them in proportion to their volumes, then becomes their mixture. With
+// `source` MeanLayer its water-quality amounts are kept: the partners take
+// them over before the mixture is made.
+void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   Layer& mean = L(thisLL, i);
   Layer& bbl = BBL(thisLL, i);
   Layer& internal = Internal(thisLL, i);
+  const bool keepMeanWQ = source == WQSource::MeanLayer && thisLL.doWQ && mean.WQAttrib != nullptr;
+  if (keepMeanWQ) CopyLayerObj(mean, thisLL.ThisLayer);
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   const float excess = mB + mI - LAYERMASS(mean);
@@ -83,6 +112,7 @@ void RebuildFromPartners(LayerList& thisLL, int i) {
   };
   shed(bbl, thisLL.Aliquot, mB, excessB);
   shed(internal, mean, mI, excessI);
+  if (keepMeanWQ) MatchPartnerAmounts(thisLL, thisLL.ThisLayer, bbl, thisLL.Aliquot, internal, mean);
   TransferWater(thisLL.densityMemo, thisLL.Aliquot, mean, thisLL.volConc);
 }
 
@@ -203,7 +233,7 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
 
 }  // namespace
 
-void UpdateLayerAttributes(LayerList& thisLL) {
+void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   const int n = thisLL.NumWetLayers;
   if (n != thisLL.NumWetBBLs) {
     zlt::StopReport report;
@@ -221,7 +251,7 @@ void UpdateLayerAttributes(LayerList& thisLL) {
       INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
       CopyLayerObj(mean, Internal(thisLL, i));
     } else {
-      RebuildFromPartners(thisLL, i);
+      RebuildFromPartners(thisLL, i, source);
     }
   }
   // Cumulative volumes, heights, areas and thicknesses from the new volumes.
@@ -304,7 +334,11 @@ void UpdateWQLayerAttributes(LayerList& thisLL) {
     const float vI = LAYERVOLUME(internal);
     if (vI > 0.0f) {
       COPYLAYERWQOBJ(internal, mean);
-      if (vB > 0.0f) COMBINEWQATTRIBS(vB + vI, vB, bbl, vI, mean, thisLL.volConc);
+      // The amounts of the two partners spread over the mean layer's own
+      // volume: the mixture of water of two temperatures takes a little
+      // less room than its parts, and the layer must hold what they hold.
+      const float vL = LAYERVOLUME(mean);
+      if (vB > 0.0f) COMBINEWQATTRIBS(vL > 0.0f ? vL : vB + vI, vB, bbl, vI, mean, thisLL.volConc);
     } else {
       COPYLAYERWQOBJ(bbl, mean);
     }

@@ -59,8 +59,13 @@ void PlungingEntrainWater(LayerList& thisLL, int streamNum, Layer& aliquot, int 
   ASSERT(pressure >= 0.0f, "LayerPressure(theLayer) >= 0", "EntrainWater -- [1]");
   Set(aliquot, kPressure, pressure);
   const float density = trutilities::Density(LAYERSALINITY(aliquot), LAYERTEMPTURE(aliquot), pressure);
+  const float oldVolume = LAYERVOLUME(aliquot);
   Set(aliquot, kDensity, density);
   Set(aliquot, kVolume, LAYERMASS(aliquot) / density);
+  // Compressed on its way down, the flow keeps the amounts it carries.
+  if (thisLL.doWQ && oldVolume > 0.0f) {
+    MultiplyValue(aliquot, kVolConcWQ, oldVolume / LAYERVOLUME(aliquot), thisLL.volConc);
+  }
 
   const float wanted = LAYERVOLUME(aliquot) * (std::pow(newThickness / flow.thickness, kFiveThirds) - 1.0f);
   const float entrained = std::clamp(wanted, 0.0f, LAYERVOLUME(theLayer));

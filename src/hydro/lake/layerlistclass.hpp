@@ -362,7 +362,12 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
 // Rebuilds each mean layer of the hypolimnion from its partners (above it,
 // or where the mean layer has gained water, the band becomes all interior)
 // and gives the partners the mean layers' geometry, speed and pressure.
-void UpdateLayerAttributes(LayerList& thisLL);
+// `source` says which side holds the current water-quality amounts: the
+// partners (after the boundary-layer exchanges, and by default), or the mean
+// layers (after the step's heating and mixing and the day's flows, which
+// act on the mean layers), whose amounts the partners then take over.
+enum class WQSource { Partners, MeanLayer };
+void UpdateLayerAttributes(LayerList& thisLL, WQSource source = WQSource::Partners);
 // Once a day: the boundary layer's thickness from the day's bottom stress
 // against the stratification, its water volume in each band, and the
 // mixing of its water over its thickness; then the mean layers are rebuilt.

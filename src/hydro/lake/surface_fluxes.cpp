@@ -249,14 +249,18 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
 
 namespace {
 
-// A partner of mass m takes its own heat of the step; its density and
-// volume follow at its pressure.
-void HeatPartner(trutilities::DensityMemo& memo, Layer& partner, float energy) {
-  const float m = LAYERMASS(partner);
-  AddValue(partner, kTemp, energy / (m * kSpecificHeatH2O));
-  const float density = trutilities::Density(memo, LAYERSALINITY(partner), LAYERTEMPTURE(partner), LAYERPRESSURE(partner));
-  Set(partner, kDensity, density);
-  Set(partner, kVolume, m / density);
+// A layer of mass m [kg] takes the heat of the step [J]; its density and
+// volume follow at its pressure. Its water-quality constituents keep their
+// amounts: their concentrations follow the water's expansion or contraction.
+void HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
+  const float m = LAYERMASS(layer);
+  const float oldVolume = LAYERVOLUME(layer);
+  AddValue(layer, kTemp, energy / (m * kSpecificHeatH2O));
+  const float density =
+      trutilities::Density(thisLL.densityMemo, LAYERSALINITY(layer), LAYERTEMPTURE(layer), LAYERPRESSURE(layer));
+  Set(layer, kDensity, density);
+  Set(layer, kVolume, m / density);
+  if (thisLL.doWQ && oldVolume > 0.0f) MultiplyValue(layer, kVolConcWQ, oldVolume / LAYERVOLUME(layer), thisLL.volConc);
 }
 
 // The partners of band k after its mean layer was heated: each partner that
@@ -270,10 +274,10 @@ void HeatPartners(LayerList& thisLL, int k, bool surfaceBand) {
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   if (mB > 0.0f && mI > 0.0f) {
-    HeatPartner(thisLL.densityMemo, bbl, thisLL.BBLHeat_V[i]);
-    HeatPartner(thisLL.densityMemo, internal, thisLL.InternalHeat_V[i]);
+    HeatLayer(thisLL, bbl, thisLL.BBLHeat_V[i]);
+    HeatLayer(thisLL, internal, thisLL.InternalHeat_V[i]);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatPartner(thisLL.densityMemo, bbl, thisLL.BBLHeat_V[i]);
+    HeatLayer(thisLL, bbl, thisLL.BBLHeat_V[i]);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     INITIALISELAYEROBJ(bbl, 0.0f);
     CopyLayerObj(L(thisLL, k), internal);  // overwrites every value it has
@@ -375,11 +379,8 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
              << '\n';
       report.Stop("Heater:  layer has non-positive mass");
     }
-    AddValue(l, kTemp, heatOf(k) / (m * kSpecificHeatH2O));
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    const float density = trutilities::Density(thisLL.densityMemo, LAYERSALINITY(l), LAYERTEMPTURE(l), LAYERPRESSURE(l));
-    Set(l, kDensity, density);
-    Set(l, kVolume, m / density);
+    HeatLayer(thisLL, l, heatOf(k));
   }
   // The partners follow in a pass of their own, once every mean layer has its
   // new state (a band whose partners start again copies its mean layer).

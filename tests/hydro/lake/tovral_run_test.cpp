@@ -772,6 +772,26 @@ double TracerInLake(const lakeclass::Lake& lake) {
   return mass;
 }
 
+// Tracer that left the lake on its last day by the outlets and over the
+// crest [g].
+double TracerOut(const lakeclass::Lake& lake) {
+  double out = 0.0;
+  for (const auto& aliquot : lake.Basins.front().OutflowAliquot) {
+    out += static_cast<double>(layerclass::Value(aliquot, 1)) * layerclass::LAYERVOLUME(aliquot);
+  }
+  return out;
+}
+
+// The run in this process up to its first day, the lake built over the
+// stand-in model.
+void StartWithWaterQuality(tovral::Program& p) {
+  tovral::OpenFiles(p);
+  tovral::GETANDSTORESTATICDATA(p);
+  tovral::CREATETHELAKEDATASTRUCTURE(p);
+  timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
+                                           trsetupdata::SimTimeStep(p.setup));
+}
+
 }  // namespace
 
 // Three days of Lough Feeagh with water quality, in this process: the lake
@@ -790,20 +810,14 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
   long dayAllocations = -1;
   double before = 0.0, after = 0.0, inflowed = 0.0, outflowed = 0.0;
   const auto outcome = testsupport::Capture([&] {
-    tovral::OpenFiles(p);
-    tovral::GETANDSTORESTATICDATA(p);
-    tovral::CREATETHELAKEDATASTRUCTURE(p);
-    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
-                                             trsetupdata::SimTimeStep(p.setup));
+    StartWithWaterQuality(p);
     tovral::DOONEDAYSSIMULATION(p, 1);
     clockReportAllocations = ClockReportAllocations(p.clock);
     before = TracerInLake(p.thisLake);
     dayAllocations = DayAllocations(p, 2);
     after = TracerInLake(p.thisLake);
     inflowed = 201312.0 * kInflowTracer;  // the second day's inflow [m3] (inflow.txt)
-    for (const auto& out : p.thisLake.Basins.front().OutflowAliquot) {
-      outflowed += static_cast<double>(layerclass::Value(out, 1)) * layerclass::LAYERVOLUME(out);
-    }
+    outflowed = TracerOut(p.thisLake);
     tovral::DOONEDAYSSIMULATION(p, 3);
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);
@@ -872,4 +886,57 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
                      "    Ir_PELUNA =  -9.999000E+03\n"),
             std::string::npos);
   EXPECT_NE(log.find("    thisLake%OldAreas_V:\n   "), std::string::npos);
+}
+
+// The first two weeks of Lough Feeagh with a tracer, day by day: the tracer
+// in the lake changes only by what the day's inflow brings and what leaves
+// by the outlets and over the crest, to round-off of the single-precision
+// layers. The fortnight holds the winter floods that plunge to the bottom
+// (compressed on the way down), days of heating and cooling (the layers
+// expand and contract) and bands of the hypolimnion that an inflow enlarges
+// by less than their partners' mass tolerance.
+TEST_F(TovralRun, TracerInTheLakeChangesOnlyByItsFlows) {
+  constexpr int kTracerDays = 14;
+  const Inputs in = FeeaghWithWaterQuality(kTracerDays);
+  std::vector<double> inflowVolume;  // m3 a day, in date order
+  for (const auto& line : testsupport::Lines(in.inflow)) {
+    std::istringstream fields(line);
+    std::string date, stream;
+    double volume = 0.0;
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && fields >> date >> stream >> volume) {
+      inflowVolume.push_back(volume);
+    }
+  }
+  ASSERT_GE(inflowVolume.size(), static_cast<std::size_t>(kTracerDays));
+  Prepare(in);
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  p.thisLake.wqCalls = model.Calls();
+  struct Day {
+    double before, after, in, out;
+  };
+  std::vector<Day> days;
+  const auto outcome = testsupport::Capture([&] {
+    StartWithWaterQuality(p);
+    for (int d = 1; d <= kTracerDays; ++d) {
+      Day day{TracerInLake(p.thisLake), 0.0, inflowVolume[static_cast<std::size_t>(d) - 1] * kInflowTracer, 0.0};
+      tovral::DOONEDAYSSIMULATION(p, d);
+      day.after = TracerInLake(p.thisLake);
+      day.out = TracerOut(p.thisLake);
+      days.push_back(day);
+    }
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  ASSERT_EQ(days.size(), static_cast<std::size_t>(kTracerDays));
+  double largestInflow = 0.0;
+  for (std::size_t d = 0; d < days.size(); ++d) {
+    const Day& day = days[d];
+    largestInflow = std::max(largestInflow, day.in);
+    EXPECT_NEAR(day.after - day.before, day.in - day.out, 1e-6 * day.before) << "day " << d + 1 << " [g]";
+  }
+  EXPECT_GT(largestInflow, 0.05 * days.front().before);  // a flood of some size came in
 }
