@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the Lough Feeagh water-quality run.
 
-    check.py RUN_DIR
+    check.py RUN_DIR [P_TOLERANCE]
 
 RUN_DIR holds the finished run: TRsim.nc with its results, morphinterp.out,
 inflow.txt and the water-quality outputs in Files/. Checks that
@@ -12,9 +12,12 @@ inflow.txt and the water-quality outputs in Files/. Checks that
   variable, what leaves the lake and the sediment stores;
 - total phosphorus is conserved: what the lake and its sediment hold at the
   end equals what they held at the first profile, plus the inflow, minus
-  the outflow, plus what the model's minimum biomasses and concentration
-  floors added (Files/MassLedger.WC, reported separately), to within 1e-3
-  of the phosphorus that passed through (first content plus inflow);
+  the outflow, plus what the model's floors added (the minimum biomasses of
+  phytoplankton and zooplankton and the floors of the settling step, from
+  Files/MassLedger.WC, reported separately; the chemistry's floor of
+  1e-10 g m^-3 is not counted there and is far below the bound), to within
+  P_TOLERANCE (default 1e-3) of the phosphorus that passed through (first
+  content plus inflow);
 - the water below the thermocline runs an oxygen deficit in summer: on the
   stratified days of July and August its mean deficit under saturation is
   larger than that of the water above, on at least 90 % of those days,
@@ -88,10 +91,11 @@ def ledger(path):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     run = sys.argv[1]
+    tolerance = float(sys.argv[2]) if len(sys.argv) == 3 else P_REL_TOL
     tools = lake_tools()
     failures = []
 
@@ -142,7 +146,7 @@ def main():
     ratio = prof["DO"][rows, surface] / (factor * saturation(prof["TEMPTURE"][rows, surface]))
     inside = np.mean((ratio >= SATURATION_BAND[0]) & (ratio <= SATURATION_BAND[1]))
     if inside < SATURATION_DAYS:
-        failures.append("surface oxygen within %d-%d %% of saturation on %.1f %% of the days (at least %d %% wanted); "
+        failures.append("surface oxygen within %.0f-%.0f %% of saturation on %.1f %% of the days (at least %.0f %% wanted); "
                         "range %.1f-%.1f %%" % (100 * SATURATION_BAND[0], 100 * SATURATION_BAND[1], 100 * inside,
                                                 100 * SATURATION_DAYS, 100 * ratio.min(), 100 * ratio.max()))
 
@@ -196,23 +200,24 @@ def main():
     floor_p = ledger_p(floors[end]) - ledger_p(floors[first])
     residual = (water1 + sed1) - (water0 + sed0) - (p_in - p_out) - floor_p
     through = water0 + sed0 + p_in
-    if abs(residual) > P_REL_TOL * through:
+    if abs(residual) > tolerance * through:
         failures.append("total phosphorus: %.6g kg unaccounted for (%.2e of the %.6g kg that passed through; at most "
                         "%.0e): lake %.6g -> %.6g kg, sediment %.6g -> %.6g kg, inflow %.6g kg, outflow %.6g kg, "
-                        "floors %.6g kg" % (residual / 1e3, residual / through, through / 1e3, P_REL_TOL,
+                        "floors %.6g kg" % (residual / 1e3, residual / through, through / 1e3, tolerance,
                                             water0 / 1e3, water1 / 1e3, sed0 / 1e3, sed1 / 1e3, p_in / 1e3,
                                             p_out / 1e3, floor_p / 1e3))
 
     # 4. Summer oxygen deficit below the thermocline.
-    start = datetime.date(2005, 1, 1)
     with open(os.path.join(run, "config.txt")) as f:
         lines = f.read().splitlines()
     code = lines[2].split()[0]
     start = datetime.date(int(code[:4]), 1, 1) + datetime.timedelta(days=int(code[4:]) - 1)
     deeper, deficits = [], []
+    summer = 0
     for p in range(days):
         if (start + datetime.timedelta(days=p + 1)).month not in (7, 8):
             continue
+        summer += 1
         sl, vol, depth = layers(p)
         t = prof["TEMPTURE"][p, sl]
         if t[0] - t[-1] < STRATIFIED or len(t) < 3:
@@ -224,9 +229,9 @@ def main():
         below = np.dot(deficit[k:], vol[k:]) / vol[k:].sum()
         deeper.append(below > above)
         deficits.append(below)
-    if not deficits:
+    if summer and not deficits:
         failures.append("no stratified day in July or August")
-    else:
+    elif deficits:
         share, mean = np.mean(deeper), np.mean(deficits)
         if share < DEFICIT_DAYS or mean < DEFICIT_MIN:
             failures.append("summer deficit below the thermocline: larger than above on %.0f %% of %d stratified "
@@ -235,13 +240,14 @@ def main():
 
     if failures:
         tools.fail_all(failures)
-    print("check.py: %d days: surface oxygen within %d-%d %% of saturation on %.1f %% of them; no negative "
+    print("check.py: %d days: surface oxygen within %.0f-%.0f %% of saturation on %.1f %% of them; no negative "
           "concentration; phosphorus balanced to %.1e of %.4g kg (inflow %.4g kg, outflow %.4g kg, lake %.4g -> "
           "%.4g kg, sediment %.4g -> %.4g kg), floors added %.4g kg apart; summer deficit below the thermocline "
-          "%.2f mg/L on %d stratified days" %
+          "%s" %
           (days, 100 * SATURATION_BAND[0], 100 * SATURATION_BAND[1], 100 * inside, residual / through,
            through / 1e3, p_in / 1e3, p_out / 1e3, water0 / 1e3, water1 / 1e3, sed0 / 1e3, sed1 / 1e3,
-           floor_p / 1e3, np.mean(deficits), len(deficits)))
+           floor_p / 1e3, "%.2f mg/L on %d stratified days" % (np.mean(deficits), len(deficits)) if deficits
+           else "not checked (no July or August in the run)"))
 
 
 if __name__ == "__main__":
