@@ -5,7 +5,11 @@
 #       into the scratch folder;
 #   2y-wq  the coupled example examples/feeagh/tracer-solids: the 2y run with
 #       water quality (a tracer and two suspended-solid groups), whose cost
-#       per simulated year is compared with the hydrodynamic 2y run.
+#       per simulated year is compared with the hydrodynamic 2y run;
+#   2y-bio  the water-quality example examples/feeagh/water-quality: the 2y
+#       run with oxygen, nutrients, organic matter, bacteria, two
+#       phytoplankton groups, zooplankton and static sediment, whose cost per
+#       simulated year is held to a target of its own.
 #
 #   bench/run.sh [BIN_DIR] [RUNS] [WORK_DIR]
 #
@@ -35,6 +39,7 @@ target_ginstr=0.40   # G instructions of the two-year run
 target_ratio=2.6     # five-year run against the two-year run
 target_peak_mb=30
 target_wq_ratio=2.0  # the coupled 2y run against the hydrodynamic one
+target_bio_s_per_year=1.0  # wall time of the water-quality 2y run per simulated year
 
 fail() {
   echo "bench/run.sh: $*" >&2
@@ -76,9 +81,10 @@ prepare() {
   )
 }
 
-# prepare_wq: the coupled case, the water-quality part added by createTRsim.
+# prepare_wq CASE EXAMPLE: a coupled case, the water-quality part of
+# examples/feeagh/EXAMPLE added by createTRsim.
 prepare_wq() {
-  local dir="$work/2y-wq" wq="$ex/tracer-solids"
+  local dir="$work/$1" wq="$ex/$2"
   rm -rf "$dir"
   mkdir -p "$dir"
   for f in profile.txt params.txt morphometry.txt met_daily.txt withdrawal.txt; do cp "$ex/$f" "$dir/"; done
@@ -145,15 +151,17 @@ mkdir -p "$work/inputs-5y"
 "$python" "$ex/make_inputs.py" --start 2011-01-01 --end 2015-12-31 --out "$work/inputs-5y" >"$work/make_inputs.out" 2>&1 ||
   { cat "$work/make_inputs.out"; fail "make_inputs.py could not make the five-year inputs"; }
 prepare 5y "$work/inputs-5y"
-prepare_wq
+prepare_wq 2y-wq tracer-solids
+prepare_wq 2y-bio water-quality
 
 echo "TOVRAL on Lough Feeagh at $(awk 'NR == 10 {print $1}' "$work/2y/config.txt") s steps, $runs runs of each, in alternation"
 echo "programs: $bin"
-for c in 2y 5y 2y-wq; do rm -f "$work/$c/runs.txt"; done
+for c in 2y 5y 2y-wq 2y-bio; do rm -f "$work/$c/runs.txt"; done
 for ((i = 1; i <= runs; i++)); do
   run_once 2y "$i"
   run_once 5y "$i"
   run_once 2y-wq "$i"
+  run_once 2y-bio "$i"
 done
 
 # Start-up: TOVRAL in an empty folder opens its log, finds no simulation
@@ -169,10 +177,10 @@ done
 libs=$(ldd "$bin/TOVRAL" | grep -c '=>' || true)
 
 echo
-printf "%-12s %6s %10s %12s %10s %14s\n" "run" "days" "wall (s)" "s per year" "cpu (s)" "peak RSS (MB)"
-for c in 2y 5y 2y-wq; do
+printf "%-14s %6s %10s %12s %10s %14s\n" "run" "days" "wall (s)" "s per year" "cpu (s)" "peak RSS (MB)"
+for c in 2y 5y 2y-wq 2y-bio; do
   m=$(median "$work/$c/runs.txt")
-  printf "%-12s %6s %10.4f %12.4f %10.2f %14s\n" "Feeagh $c" "$(days_of $c)" "$m" \
+  printf "%-14s %6s %10.4f %12.4f %10.2f %14s\n" "Feeagh $c" "$(days_of $c)" "$m" \
     "$(awk -v w="$m" -v y="$(years_of $c)" 'BEGIN {print w / y}')" "$(median "$work/$c/runs.txt" 3)" \
     "$(peak_mb "$work/$c/runs.txt")"
 done
@@ -189,6 +197,10 @@ mwq=$(median "$work/2y-wq/runs.txt")
 awk -v a="$mwq" -v b="$m2" -v t="$target_wq_ratio" 'BEGIN {
   r = a / b; printf "wall time, 2y-wq / 2y:        %6.2f   (coupled against hydrodynamic per simulated year; target at most %.1f: %s)\n",
                     r, t, (r <= t) ? "met" : "MISSED" }'
+mbio=$(median "$work/2y-bio/runs.txt")
+awk -v a="$mbio" -v b="$m2" -v y="$(years_of 2y-bio)" -v t="$target_bio_s_per_year" 'BEGIN {
+  s = a / y; printf "wall time, 2y-bio:            %6.2f s per simulated year (target at most %.1f: %s; %.2f times the 2y run)\n",
+                    s, t, (s <= t) ? "met" : "MISSED", a / b }'
 awk -v p="$peak" -v t="$target_peak_mb" 'BEGIN {
   printf "peak resident memory:         %6.1f MB (target at most %d MB: %s)\n", p, t, (p <= t) ? "met" : "MISSED" }'
 awk -v s="$su" -v l="$libs" -v w="$m2" 'BEGIN {
@@ -198,6 +210,7 @@ if [ "${BENCH_VALGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
   i2=$(instructions 2y)
   i5=$(instructions 5y)
   iwq=$(instructions 2y-wq)
+  ibio=$(instructions 2y-bio)
   awk -v a="$i2" -v t="$target_ginstr" 'BEGIN {
     printf "instructions, 2y:             %6.3f G (target at most %.2f G: %s)\n", a / 1e9, t, (a / 1e9 <= t) ? "met" : "MISSED" }'
   awk -v a="$i5" -v b="$i2" -v t="$target_ratio" 'BEGIN {
@@ -206,7 +219,9 @@ if [ "${BENCH_VALGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
   awk -v a="$iwq" -v b="$i2" -v t="$target_wq_ratio" 'BEGIN {
     printf "instructions, 2y-wq:          %6.3f G (2y-wq / 2y %.2f, target at most %.1f: %s)\n", a / 1e9, a / b, t,
            (a / b <= t) ? "met" : "MISSED" }'
+  awk -v a="$ibio" -v b="$i2" -v y="$(years_of 2y-bio)" 'BEGIN {
+    printf "instructions, 2y-bio:         %6.3f G (%.3f G per simulated year; 2y-bio / 2y %.2f)\n", a / 1e9, a / 1e9 / y, a / b }'
 else
   echo "instructions:                 not counted (valgrind is not installed, or BENCH_VALGRIND=0)"
 fi
-echo "Run files in $work/2y, $work/5y and $work/2y-wq (tovral<N>.out, run<N>.time; tr.log and TRsim.nc of the last run)."
+echo "Run files in $work/2y, $work/5y, $work/2y-wq and $work/2y-bio (tovral<N>.out, run<N>.time; tr.log and TRsim.nc of the last run)."

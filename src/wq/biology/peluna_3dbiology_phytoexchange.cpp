@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 
 namespace peluna_3dbiology {
@@ -130,11 +131,16 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   StageLine(m, "predation by zooplankton, fish, clams and bivalves OK");
   for (std::size_t k = 0; k < n; ++k) loss[k] = B[k] != 0.0f ? (loss[k] / Y) * f / B[k] : 0.0f;
 
-  // Stage 19: the new biomass, never below the group's minimum.
+  // Stage 19: the new biomass, never below the group's minimum. What the
+  // minimum adds goes into the floor ledger of the group's column.
   const float minB = m.phyto.phytoMinBiomass[s];
+  const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
   for (std::size_t k = 0; k < n; ++k) {
     Bnew[k] = ((gain[k] - resp[k]) - loss[k]) * (dt * B[k]) + B[k];
-    if (Bnew[k] < minB) Bnew[k] = minB;
+    if (Bnew[k] < minB) {
+      peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB, cells[k], minB - Bnew[k]);
+      Bnew[k] = minB;
+    }
   }
   StageLine(m, "biomass change OK");
 }

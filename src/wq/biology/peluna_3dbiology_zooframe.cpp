@@ -20,6 +20,7 @@
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 
 namespace peluna_3dbiology {
 
@@ -371,9 +372,13 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
     }
   }
   // The minimum biomass stands for death by lack of oxygen too; the carbon
-  // it adds or removes comes from and goes to no other pool.
+  // it adds or removes comes from and goes to no other pool, so it goes into
+  // the floor ledger of the group's column.
   for (std::size_t k = 0; k < n; ++k) {
-    if (Zn[k] < minbio || m.WQ3D.a3d(cells[k], cols.colDO) <= z.DOmz[s]) Zn[k] = minbio;
+    if (Zn[k] < minbio || m.WQ3D.a3d(cells[k], cols.colDO) <= z.DOmz[s]) {
+      peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, p.col, cells[k], minbio - Zn[k]);
+      Zn[k] = minbio;
+    }
   }
   StageLine(m, "biomass change OK");
 

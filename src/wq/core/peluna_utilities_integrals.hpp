@@ -8,6 +8,7 @@
 
 #include <span>
 
+#include "wq/core/peluna_state.hpp"
 #include "wq/coupling/peluna_grid.hpp"
 
 namespace peluna_utilities {
@@ -38,5 +39,15 @@ void VINTEGRATEA(std::span<float> result, std::span<const float> values, const p
 // other drivers it is the column of `cell`, from its surface cell down to,
 // not including, its bottom cell (through KM1, BOT2SED and SED2BOT).
 float SUMOVERVERTCOL(std::span<const float> values, int cell, const peluna::Grid& grid, int driver);
+
+// The volume of a cell (m^3): thickness x layer area under the lake model's
+// driver, thickness x extents under the other drivers.
+double CellVolume(const peluna::GeometryRecord& DWQ, int driver, int cell);
+
+// Adds to the floor ledger of column `column` (1-based) what a floor added
+// to the concentration of `cell`: `added` times the cell's volume. Nothing
+// where the ledger or the cell's geometry is not set up.
+void CountFloor(peluna::WQ3DType& state, const peluna::GeometryRecord& DWQ, int driver, int column, int cell,
+                double added);
 
 }  // namespace peluna_utilities

@@ -117,6 +117,24 @@ std::string ClassName(std::string_view stem, int i) { return std::string(kFolder
 
 constexpr Series kInvertebrates[] = {Series::Bivalve, Series::Polychaetes, Series::Crustacean};
 
+// Files/MassLedger.WC with its two heading lines: what the fields hold and
+// the state column of each.
+void OpenLedger(const peluna::Model& model, Units& units, TimeSeriesFiles& ts) {
+  constexpr std::string_view kName = "Files/MassLedger.WC";
+  ts.ledger = units.Id(kName);
+  if (units.Open(ts.ledger, Mode::Replace) != 0) StopWith({CommonLine(kName)});
+  std::string line =
+      "% time (d); per state column below, the total of its sediment store (the column's unit times m^3), "
+      "then per column what the minimum biomasses and concentration floors added since the start (likewise)\n"
+      "% columns:";
+  for (int c = 1; c <= model.cols.na3d && static_cast<std::size_t>(c) <= model.ident.iden3D.size(); ++c) {
+    line += ' ';
+    line += Trimmed(model.ident.iden3D[static_cast<std::size_t>(c - 1)].name);
+  }
+  line += '\n';
+  units.Write(ts.ledger, line);
+}
+
 }  // namespace
 
 std::string_view SeriesName(Series s) { return kNames[static_cast<std::size_t>(s)]; }
@@ -294,6 +312,7 @@ void Open_ts_files(const peluna::Model& model, Units& units, TimeSeriesFiles& ts
     for (const Row& r : rows) {
       if (r.wanted) open.ReportedCommon(r.s);
     }
+    OpenLedger(model, units, ts);
   }
 
   // 19. Suspended solids.

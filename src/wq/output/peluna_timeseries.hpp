@@ -114,6 +114,9 @@ struct TimeSeriesFiles {
   // Dissolved inorganic components (colDICHM), then the particulate ones (colPICHM).
   std::vector<peluna_units::UnitId> gchWC, gchITS;
   std::vector<SalinityClassFiles> salinity;                 // class i at [i - 1]
+  // Files/MassLedger.WC (with nutrients): per column the sediment store and
+  // what the floors added, for budgets.
+  peluna_units::UnitId ledger{};
 
   // Progress lines written on standard output, for the heading before every tenth.
   int tsLineCount = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/fortranformat.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
 #include "wq/transport/peluna_settling.hpp"
 #include "wq/transport/peluna_settling_internal.hpp"
@@ -79,10 +80,14 @@ struct Step {
     if (sed) *sed = Sed(q) - s0;
   }
 
+  // Sets the values at or below the threshold to `value`; what that adds or
+  // takes away goes into the floor ledger of column q.
   void ClearBelow(int q, float threshold, float value) {
     for (std::size_t x = 0; x < ncells; ++x) {
       float& a = m.WQ3D.a3d(static_cast<int>(x), q);
-      if (a <= threshold) a = value;
+      if (a > threshold) continue;
+      peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, q, static_cast<int>(x), value - a);
+      a = value;
     }
   }
   void FloorNegative(int q) {
@@ -371,26 +376,19 @@ void Step::Pathogens() {
 
 void Step::OrganicMatter() {
   const auto& c = m.cols;
-  auto& w = st().work;
   Line(0, "Start detrital and inorganic particle settling");
-  auto& A = Sized(w.colA, ncells);
-  auto& Bc = Sized(w.colB, ncells);
-  std::fill(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
-  std::fill(Bc.begin(), Bc.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
-  auto& before = Sized(w.field2, ncells);
   const int npom = static_cast<int>(c.colPOC.size());
   for (int k = 0; k < npom; ++k) {
     auto v = Velocity();
     POMSETTLINGVEL(v, k, cells, m.params.cnp, grid, st());
     const int poc = c.colPOC[At(k)];
-    Tracked(poc, &st().pocSettTS[At(k)], &st().pocSettMean[At(k)], nullptr, [&] {
-      for (std::size_t x = 0; x < ncells; ++x) {
-        before[x] = m.WQ3D.a3d(static_cast<int>(x), poc);
-        A[x] += before[x];
-      }
-      Move(poc, v);
-      for (std::size_t x = 0; x < ncells; ++x) Bc[x] += m.WQ3D.a3d(static_cast<int>(x), poc) - before[x];
-    });
+    Tracked(poc, &st().pocSettTS[At(k)], &st().pocSettMean[At(k)], nullptr, [&] { Move(poc, v); });
+    // Bacteria ride on the labile particles: they settle with them into
+    // their own settled store, which their resuspension draws on, so that
+    // their carbon, nitrogen and phosphorus stay in the lake's budget.
+    if (At(k) == peluna::kLabile && m.sw.simBacteria && c.colBAC > 0) {
+      Tracked(c.colBAC, &st().bacSettTS, nullptr, nullptr, [&] { Move(c.colBAC, v); });
+    }
     if (At(k) < c.colPOP.size() && c.colPOP[At(k)] > 0) {
       const int q = c.colPOP[At(k)];
       Tracked(q, &st().popSettTS[At(k)], &st().popSettMean[At(k)], &st().popSedTS[At(k)], [&] { Move(q, v); });
@@ -408,16 +406,6 @@ void Step::OrganicMatter() {
         Tracked(q, &st().POXSett[At(j)], &st().POXSetti[At(j)], nullptr, [&] { Move(q, v); });
       }
     }
-  }
-  // Bacteria change in the proportion in which the particulate organic
-  // carbon of their cell changed.
-  if (m.sw.simBacteria && c.colBAC > 0) {
-    const float x0 = X(c.colBAC);
-    for (std::size_t x = 0; x < ncells; ++x) {
-      float& bac = m.WQ3D.a3d(static_cast<int>(x), c.colBAC);
-      if (A[x] > 0.0f) bac = bac / A[x] * Bc[x] + bac;
-    }
-    st().bacSettTS = X(c.colBAC) - x0;
   }
   Line(2, "POM settling OK");
 }

@@ -165,6 +165,30 @@ TEST(ZooStep, ClosedBoxWithPhytoplanktonConservesNitrogenAndPhosphorus) {
   }
 }
 
+// Zooplankton in water without oxygen drop to their minimum biomass: what
+// that takes away goes to no pool, and the floor ledger of their column
+// holds it (in the column's unit, carbon), so that carbon closes with it.
+TEST(ZooStep, TheMinimumBiomassIsCountedInTheFloorLedger) {
+  ZooFixture fx({1}, {4}, 2);
+  fx.m.WQ3D.floorAdded.assign(static_cast<std::size_t>(fx.m.cols.na3d), 0.0);
+  fx.m.params.zoop.DOmz[0] = 2.0f;
+  fx.m.params.zoop.PzPHY(3, 0) = 0.0f;  // no phytoplankton in the diet: the step leaves them alone
+  fx.Set(1, phytotest::kDO, 0.5f);  // the lower cell is anoxic for the zooplankton
+  const auto before = fx.Sum();
+  fx.ZooStep();
+  const auto after = fx.Sum();
+  EXPECT_NEAR(fx.At(1, fx.Zoo(0)), fx.m.hw.minbioZ, 1e-6);
+  const double volume = fx.DZ[1] * fx.area[1];  // the ledger is in mass, the totals per unit area of 1 m cells
+  const double ledgerC = fx.m.WQ3D.floorAdded[static_cast<std::size_t>(fx.Zoo(0) - 1)] / volume;
+  EXPECT_LT(ledgerC, -0.1);
+  EXPECT_NEAR(after.C - before.C, ledgerC, 1e-5 * before.C);
+  for (std::size_t c = 0; c < fx.m.WQ3D.floorAdded.size(); ++c) {
+    if (static_cast<int>(c) != fx.Zoo(0) - 1) {
+      EXPECT_EQ(fx.m.WQ3D.floorAdded[c], 0.0) << c + 1;
+    }
+  }
+}
+
 // On a print step the totals at the time-series cell take the respiration
 // over the step once, not times the biomass again.
 TEST(ZooStep, RespirationTotalsCountTheBiomassOnce) {

@@ -95,14 +95,15 @@ TEST(TimeSeriesFiles, WhichFilesExistForAConfiguration) {
       {"integrated series off", true, false,
        {"AllVariables.WC", "MassBalance.WC", "MassBalance.SED", "AllVariables.VAR", "VolAndArea.WC", "3Derror.dat",
         "Hydrodynamics.WC", "Hydrodynamics.VAR", "Oxygen.WC", "Nitrogen.SED", "Carbon_Org.SED", "Phytoplankton.WC",
-        "DINOF.WC"},
+        "DINOF.WC", "MassLedger.WC"},
        {"AllVariables.ITS", "Hydrodynamics.ITS", "Oxygen.ITS", "DINOF.ITS", "Bacteria.WC", "Silica.WC"}},
       {"integrated series on", true, true,
        {"AllVariables.ITS", "Hydrodynamics.ITS", "Oxygen.ITS", "Nitrogen.ITS", "Phosphorus.ITS", "Carbon_Org.ITS",
         "DINOF.ITS"},
        {"Bacteria.ITS"}},
       {"no nutrients", false, true, {"MassBalance.WC", "MassBalance.SED", "AllVariables.ITS"},
-       {"Oxygen.WC", "Oxygen.SED", "Nitrogen.WC", "Phosphorus.WC", "Carbon_Org.WC", "Phytoplankton.WC"}},
+       {"Oxygen.WC", "Oxygen.SED", "Nitrogen.WC", "Phosphorus.WC", "Carbon_Org.WC", "Phytoplankton.WC",
+        "MassLedger.WC"}},
   };
   for (const auto& c : cases) {
     auto config = TracerOnly();

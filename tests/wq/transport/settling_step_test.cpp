@@ -73,18 +73,18 @@ TEST(MigrationAndSettling, SolidsAndOrganicMatterAreConservedWithTheirStores) {
     for (int col : {kSS1, kSS2, kPOC, kPOP, kPON, kPIP, kBAC}) m.WQ3D.a3d(x, col) = 2.0f + static_cast<float>(x * col);
   }
   std::vector<double> before;
-  for (int col : {kSS1, kSS2, kPOC, kPOP, kPON}) before.push_back(s.Total(col));
+  for (int col : {kSS1, kSS2, kPOC, kPOP, kPON, kBAC}) before.push_back(s.Total(col));
   const float pip1 = m.WQ3D.a3d(1, kPIP), ss1 = m.WQ3D.a3d(1, kSS1) + m.WQ3D.a3d(1, kSS2);
   const float bac1 = m.WQ3D.a3d(1, kBAC), poc1 = m.WQ3D.a3d(1, kPOC);
   s.Run();
   std::size_t k = 0;
-  for (int col : {kSS1, kSS2, kPOC, kPOP, kPON}) {
+  for (int col : {kSS1, kSS2, kPOC, kPOP, kPON, kBAC}) {
     EXPECT_NEAR(s.Total(col), before[k], 1e-5 * before[k]) << col;
     ++k;
   }
   EXPECT_GT(m.WQ3D.sed(3, kSS1), 0.0f);
   // What rides on particles follows their share: PIP with the solids,
-  // bacteria with the particulate organic carbon of the cell.
+  // bacteria with the labile particulate organic carbon, into their store.
   const float ssAfter = m.WQ3D.a3d(1, kSS1) + m.WQ3D.a3d(1, kSS2);
   EXPECT_NEAR(m.WQ3D.a3d(1, kPIP), pip1 * ssAfter / ss1, 1e-4f);
   EXPECT_NEAR(m.WQ3D.a3d(1, kBAC), bac1 * m.WQ3D.a3d(1, kPOC) / poc1, 1e-4f);

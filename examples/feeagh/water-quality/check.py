@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Checks the Lough Feeagh water-quality run.
+
+    check.py RUN_DIR [P_TOLERANCE]
+
+RUN_DIR holds the finished run: TRsim.nc with its results, morphinterp.out,
+inflow.txt and the water-quality outputs in Files/. Checks that
+
+- surface oxygen lies within 85-115 % of saturation (Weiss 1970, fresh
+  water, corrected to the lake's altitude) on at least 90 % of the days;
+- no concentration is negative: the profiles of every water-quality
+  variable, what leaves the lake and the sediment stores;
+- total phosphorus is conserved: what the lake and its sediment hold at the
+  end equals what they held at the first profile, plus the inflow, minus
+  the outflow, plus what the model's floors added (the minimum biomasses of
+  phytoplankton and zooplankton and the floors of the settling step, from
+  Files/MassLedger.WC, reported separately; the chemistry's floor of
+  1e-10 g m^-3 is not counted there and is far below the bound), to within
+  P_TOLERANCE (default 1e-3) of the phosphorus that passed through (first
+  content plus inflow);
+- the water below the thermocline runs an oxygen deficit in summer: on the
+  stratified days of July and August its mean deficit under saturation is
+  larger than that of the water above, on at least 90 % of those days,
+  and above 1 mg L^-1 on average.
+
+The lake's mass of a variable is the profile's concentration [g m^-3] times
+each layer's volume from the lake's own interpolation table
+(../tracer-solids/check.py reads it). Phosphorus per unit of each state
+variable: 1 for phosphate and the organic phosphorus pools, the fixed
+content IPcon / 1000 of each phytoplankton group (mg P per mg chlorophyll
+a, biomass in ug L^-1), IPZcon of the zooplankton and the bacteria's fixed
+C:P mass ratio of the model (17.41). Exits 1 with the failures listed, 0
+when everything holds.
+"""
+import datetime
+import importlib.util
+import os
+import sys
+
+import netCDF4
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SATURATION_BAND = (0.85, 1.15)
+SATURATION_DAYS = 0.90
+P_REL_TOL = 1e-3
+DEFICIT_DAYS = 0.90
+DEFICIT_MIN = 1.0  # mg L^-1, mean deficit below the thermocline
+STRATIFIED = 3.0   # degC between surface and bottom
+BACTERIA_C_TO_P = 17.41
+ALTITUDE = 15.0    # m above sea level (morphometry.txt)
+PHOSPHORUS_POOLS = ("PO4", "DOPL", "POPL", "DOPR", "POPR")
+PHYTO_GROUPS = {"CHLOR": 4, "FDIAT": 7}
+
+
+def lake_tools():
+    """The tracer check's readers of the interpolation table and the inflow."""
+    spec = importlib.util.spec_from_file_location("tracer_check", os.path.join(HERE, "..", "tracer-solids", "check.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def saturation(t):
+    """Oxygen saturation [g m^-3] of fresh water at temperature t [degC], sea level."""
+    tk = np.asarray(t, dtype=float) + 273.15
+    x = tk / 100.0
+    return 1.42763 * np.exp(24963.389 / tk - 173.4292 + 143.3483 * np.log(x) - 21.8492 * x)
+
+
+def pressure_factor(altitude):
+    return ((288.0 - 0.0065 * altitude) / 288.0) ** 5.2586436
+
+
+def ledger(path):
+    """Names, times, sediment stores and floor additions of Files/MassLedger.WC."""
+    names, rows = None, []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("% columns:"):
+                names = line.split(":", 1)[1].split()
+            elif line.strip() and not line.startswith("%"):
+                rows.append([float(v) for v in line.split()])
+    if names is None or not rows:
+        raise ValueError(path + " holds no heading or no rows")
+    a = np.array(rows)
+    n = len(names)
+    if a.shape[1] != 1 + 2 * n:
+        raise ValueError("%s: rows of %d fields for %d columns" % (path, a.shape[1], n))
+    return names, a[:, 0], a[:, 1:1 + n], a[:, 1 + n:]
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    run = sys.argv[1]
+    tolerance = float(sys.argv[2]) if len(sys.argv) == 3 else P_REL_TOL
+    tools = lake_tools()
+    failures = []
+
+    with netCDF4.Dataset(os.path.join(run, "TRsim.nc")) as d:
+        count = d.variables["tovralLayerCount"][:]
+        days = len(count)
+        heights = np.asarray(d.variables["tovralLAYER_HTS_Var"][:], dtype=float)
+        names = [v[len("tovral"):-len("_Var")] for v in d.variables
+                 if v.startswith("tovral") and v.endswith("_Var") and v not in ("tovralLAYER_HTS_Var",)]
+        prof = {s: np.asarray(d.variables["tovral%s_Var" % s][:], dtype=float) for s in names
+                if d.variables["tovral%s_Var" % s].shape == heights.shape}
+        overflow = {s: np.asarray(d.variables["overflow_%s_Var" % s][:], dtype=float)
+                    for s in list(prof) + ["VOL"] if "overflow_%s_Var" % s in d.variables}
+        withdrawal = {s: np.asarray(d.variables["withdrawal_Outlet%s_Var" % s][:], dtype=float)
+                      for s in list(prof) + ["VOL"] if "withdrawal_Outlet%s_Var" % s in d.variables}
+        ipcon = np.asarray(d.variables["pelunaConstPhytoIPcon"][:], dtype=float)
+        ipzcon = np.asarray(d.variables["pelunaConstZoopIPZcon"][:], dtype=float)
+    if np.ma.is_masked(count) or days < 2:
+        tools.fail_all(["the run wrote fewer than two water-quality profiles"])
+    width = heights.shape[1]
+    quality = [s for s in prof if s not in ("TEMPTURE", "SALINITY", "DENSITY")]
+    for s in ("DO", "TEMPTURE") + PHOSPHORUS_POOLS:
+        if s not in prof:
+            tools.fail_all(["the profiles hold no %s (config.txt selects the outputs)" % s])
+
+    table = tools.interpolation_table(os.path.join(run, "morphinterp.out"))
+
+    def layers(p):
+        """Top heights, layer volumes [m3] and mid-depths [m] of profile p, surface first."""
+        n = int(count[p])
+        h = heights[p, width - n:]
+        below = np.append(h[1:], 0.0)
+        vol = np.array([tools.volume_below(t, table) - tools.volume_below(b, table) for t, b in zip(h, below)])
+        return slice(width - n, width), vol, h[0] - 0.5 * (h + below)
+
+    # Phosphorus per unit of each profiled variable.
+    p_per_unit = {s: 1.0 for s in PHOSPHORUS_POOLS}
+    for s, g in PHYTO_GROUPS.items():
+        p_per_unit[s] = ipcon[g - 1] / 1000.0
+    p_per_unit["ZOOP1"] = ipzcon[0]
+    p_per_unit["BAC"] = 1.0 / BACTERIA_C_TO_P
+    carriers = [s for s in p_per_unit if s in prof]
+
+    # 1. Surface oxygen against saturation.
+    factor = pressure_factor(ALTITUDE)
+    surface = width - count.astype(int)
+    rows = np.arange(days)
+    ratio = prof["DO"][rows, surface] / (factor * saturation(prof["TEMPTURE"][rows, surface]))
+    inside = np.mean((ratio >= SATURATION_BAND[0]) & (ratio <= SATURATION_BAND[1]))
+    if inside < SATURATION_DAYS:
+        failures.append("surface oxygen within %.0f-%.0f %% of saturation on %.1f %% of the days (at least %.0f %% wanted); "
+                        "range %.1f-%.1f %%" % (100 * SATURATION_BAND[0], 100 * SATURATION_BAND[1], 100 * inside,
+                                                100 * SATURATION_DAYS, 100 * ratio.min(), 100 * ratio.max()))
+
+    # 2. No negative concentration.
+    for s in quality:
+        for p in range(days):
+            sl, _, _ = layers(p)
+            low = prof[s][p, sl].min()
+            if low < 0.0:
+                failures.append("%s is negative (%.3g) in the profile of day %d" % (s, low, p + 1))
+                break
+        for name, out in (("overflow", overflow), ("withdrawal", withdrawal)):
+            if s in out and out[s].min() < 0.0:
+                failures.append("the %s carries negative %s (%.3g)" % (name, s, out[s].min()))
+    names, times, sediment, floors = ledger(os.path.join(run, "Files", "MassLedger.WC"))
+    if sediment.min() < 0.0:
+        failures.append("a sediment store is negative (%.3g)" % sediment.min())
+
+    # 3. The phosphorus budget of lake and sediment over the run.
+    def lake_p(p):
+        sl, vol, _ = layers(p)
+        return sum(p_per_unit[s] * np.dot(prof[s][p, sl], vol) for s in carriers)
+
+    def ledger_p(values):
+        return sum(p_per_unit[s] * values[..., names.index(s)] for s in carriers if s in names)
+
+    # The ledger row of profile p is written at the first step of the next day.
+    def ledger_row(p):
+        i = int(np.searchsorted(times, p + 2.0 - 1e-6))
+        if i >= len(times) or abs(times[i] - (p + 2.0)) > 1e-3:
+            tools.fail_all(["Files/MassLedger.WC holds no row at the time %.1f of profile %d" % (p + 2.0, p + 1)])
+        return i
+
+    last = days - 1
+    while last > 0 and last + 2.0 > times[-1] + 1e-3:
+        last -= 1
+    with open(os.path.join(run, "inflow.txt")) as f:
+        header = next(line for line in f if line.startswith("Date")).split()
+    entering = [s for s in carriers if s in header]
+    inflow = tools.inflow_rows(os.path.join(run, "inflow.txt"), entering)
+    p_in = p_out = 0.0
+    for p in range(last):
+        vin, conc = inflow[p]
+        p_in += vin * sum(p_per_unit[s] * c for s, c in zip(entering, conc))
+        for out in (overflow, withdrawal):
+            if "VOL" in out:
+                p_out += out["VOL"][p] * sum(p_per_unit[s] * out[s][p] for s in carriers if s in out)
+    first, end = ledger_row(0), ledger_row(last)
+    water0, water1 = lake_p(0), lake_p(last)
+    sed0, sed1 = ledger_p(sediment[first]), ledger_p(sediment[end])
+    floor_p = ledger_p(floors[end]) - ledger_p(floors[first])
+    residual = (water1 + sed1) - (water0 + sed0) - (p_in - p_out) - floor_p
+    through = water0 + sed0 + p_in
+    if abs(residual) > tolerance * through:
+        failures.append("total phosphorus: %.6g kg unaccounted for (%.2e of the %.6g kg that passed through; at most "
+                        "%.0e): lake %.6g -> %.6g kg, sediment %.6g -> %.6g kg, inflow %.6g kg, outflow %.6g kg, "
+                        "floors %.6g kg" % (residual / 1e3, residual / through, through / 1e3, tolerance,
+                                            water0 / 1e3, water1 / 1e3, sed0 / 1e3, sed1 / 1e3, p_in / 1e3,
+                                            p_out / 1e3, floor_p / 1e3))
+
+    # 4. Summer oxygen deficit below the thermocline.
+    with open(os.path.join(run, "config.txt")) as f:
+        lines = f.read().splitlines()
+    code = lines[2].split()[0]
+    start = datetime.date(int(code[:4]), 1, 1) + datetime.timedelta(days=int(code[4:]) - 1)
+    deeper, deficits = [], []
+    summer = 0
+    for p in range(days):
+        if (start + datetime.timedelta(days=p + 1)).month not in (7, 8):
+            continue
+        summer += 1
+        sl, vol, depth = layers(p)
+        t = prof["TEMPTURE"][p, sl]
+        if t[0] - t[-1] < STRATIFIED or len(t) < 3:
+            continue
+        gradient = -np.diff(t) / np.diff(depth)
+        k = int(np.argmax(gradient)) + 1  # first layer below the thermocline
+        deficit = factor * saturation(t) - prof["DO"][p, sl]
+        above = np.dot(deficit[:k], vol[:k]) / vol[:k].sum()
+        below = np.dot(deficit[k:], vol[k:]) / vol[k:].sum()
+        deeper.append(below > above)
+        deficits.append(below)
+    if summer and not deficits:
+        failures.append("no stratified day in July or August")
+    elif deficits:
+        share, mean = np.mean(deeper), np.mean(deficits)
+        if share < DEFICIT_DAYS or mean < DEFICIT_MIN:
+            failures.append("summer deficit below the thermocline: larger than above on %.0f %% of %d stratified "
+                            "days, %.2f mg/L on average (at least %d %% and %.1f mg/L wanted)" %
+                            (100 * share, len(deficits), mean, 100 * DEFICIT_DAYS, DEFICIT_MIN))
+
+    if failures:
+        tools.fail_all(failures)
+    print("check.py: %d days: surface oxygen within %.0f-%.0f %% of saturation on %.1f %% of them; no negative "
+          "concentration; phosphorus balanced to %.1e of %.4g kg (inflow %.4g kg, outflow %.4g kg, lake %.4g -> "
+          "%.4g kg, sediment %.4g -> %.4g kg), floors added %.4g kg apart; summer deficit below the thermocline "
+          "%s" %
+          (days, 100 * SATURATION_BAND[0], 100 * SATURATION_BAND[1], 100 * inside, residual / through,
+           through / 1e3, p_in / 1e3, p_out / 1e3, water0 / 1e3, water1 / 1e3, sed0 / 1e3, sed1 / 1e3,
+           floor_p / 1e3, "%.2f mg/L on %d stratified days" % (np.mean(deficits), len(deficits)) if deficits
+           else "not checked (no July or August in the run)"))
+
+
+if __name__ == "__main__":
+    main()

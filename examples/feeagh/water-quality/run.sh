@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the Lough Feeagh water-quality example: the two years of the
+# hydrodynamic example with oxygen, nitrogen, phosphorus, silica, organic
+# matter, bacteria, two phytoplankton groups, zooplankton and static
+# sediment (the chain of ../run-coupled.sh), then checks the run with
+# check.py.
+#
+#   examples/feeagh/water-quality/run.sh [BIN_DIR] [WORK_DIR] [DAYS] [P_TOLERANCE]
+#
+# BIN_DIR holds the programs (default build/release/bin), WORK_DIR receives the
+# inputs, the netCDF files, the logs and the water-quality outputs in Files/
+# (default build/feeagh-wq-bio-run); DAYS shortens the run (default: the two
+# years of config.txt); P_TOLERANCE is the check's bound on the phosphorus
+# budget, relative to the phosphorus that passed through (default 1e-3).
+# Exits non-zero when a program fails, when TOVRAL does not complete its run
+# or when the check fails.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../../.." && pwd)"
+work="${2:-$root/build/feeagh-wq-bio-run}"
+python=/usr/bin/python3   # Debian's, with numpy and netCDF4 (scripts/setup)
+bash "$here/../run-coupled.sh" "$here" "${1:-$root/build/release/bin}" "$work" "${3:-}"
+echo "== check"
+"$python" "$here/check.py" "$work" "${4:-1e-3}"
