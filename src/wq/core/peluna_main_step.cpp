@@ -95,6 +95,22 @@ void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<co
   }
 }
 
+// Whether anything reads this step's bottom stress: resuspension (a zero
+// rate lifts nothing whatever the stress), the pathogens, the benthic groups,
+// sloughed vegetation, fish eggs, the debug report, and the hydrodynamic
+// series, which print on their step the stress of the step before. Without a
+// reader the wave hindcast is left out.
+bool StressRead(const peluna::Model& m, int step) {
+  const auto& sw = m.sw;
+  if (m.debug.file || m.hw.resuf || sw.simPathogens || sw.simSloughed || sw.simEggs || m.cols.na2d > 0) return true;
+  const auto& r = m.resuspension;
+  const auto lifts = [](float rate) { return rate != 0.0f; };
+  if (std::any_of(r.alpSS.begin(), r.alpSS.end(), lifts) || std::any_of(r.alpPOM.begin(), r.alpPOM.end(), lifts)) {
+    return true;
+  }
+  return IsTimeSeriesStep(step + 1, m.run.tsInterval);
+}
+
 void TimeSeries(peluna::Model& m) {
   Frame& f = *m.frame;
   auto& se = f.series;
@@ -254,7 +270,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
     peluna_light::DOLIGHT(m, {m.tracers.dayOfYear, f.surfaceShortwave});
     RefreshLight(m);
   }
-  BottomStress(m, stress1, stress2);
+  if (StressRead(m, step)) BottomStress(m, stress1, stress2);
   peluna_misc::AVERAGES(m, f.v2d, f.parTop, f.cell);
   if (m.hw.exrf != 0) peluna_experimental::Experiment_pre(m);
 
