@@ -254,7 +254,9 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.debug);
   f.v2d = peluna_utilities::PROCESS_POINTS(f.v2dWork, g.vec, g, m.debug);
   TransportChanges(m);
-  peluna_physical::UPDATESURFACEMAP(m);
+  // The lake's packing has just mapped these layers.
+  if (!g.mapFresh) peluna_physical::UPDATESURFACEMAP(m);
+  g.mapFresh = false;
   RefreshStepViews(m);
   peluna_misc::WQ_DATA_UPDATE(m, step, m.forcing.nreg3d, g.ts.ts3D, f.printStep, f.cell,
                               f.units.IsOpen(f.ts[peluna_fileio::Series::Error3D])
