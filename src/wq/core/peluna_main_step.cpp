@@ -61,6 +61,16 @@ void TransportChanges(peluna::Model& m) {
   for (std::size_t k = 0; k < weighted.size(); ++k) weighted[k] = f.domainMeans[k] - weighted[k];
 }
 
+// The driver's bottom stresses, when it passes them, cover every cell.
+void RequireStresses(const peluna::Model& m, std::span<const float> stress1, std::span<const float> stress2) {
+  if (stress1.empty() || stress2.empty()) return;
+  const auto n = static_cast<std::size_t>(std::max(m.grid.ngrids, 0));
+  if (stress1.size() < n || stress2.size() < n) {
+    zlt::Stop("WQ_do:  the bottom stresses hold " + std::to_string(std::min(stress1.size(), stress2.size())) +
+              " values for " + std::to_string(n) + " cells");
+  }
+}
+
 void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<const float> stress2) {
   Frame& f = *m.frame;
   const auto& g = m.grid;
@@ -69,11 +79,6 @@ void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<co
   for (std::size_t i = 0; i < np; ++i) bottom[i] = g.SED2BOT[At(f.v2d[i])];
   const std::span<float> S(f.stress.data(), np);
   if (!stress1.empty() && !stress2.empty()) {
-    const auto n = static_cast<std::size_t>(std::max(g.ngrids, 0));
-    if (stress1.size() < n || stress2.size() < n) {
-      zlt::Stop("WQ_do:  the bottom stresses hold " + std::to_string(std::min(stress1.size(), stress2.size())) +
-                " values for " + std::to_string(n) + " cells");
-    }
     // The lake passes its first component from the bottom row up.
     const bool reversed = m.run.DriverID == peluna::kDriverTOVRAL;
     for (std::size_t i = 0; i < np; ++i) {
@@ -272,6 +277,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
     peluna_light::DOLIGHT(m, {m.tracers.dayOfYear, f.surfaceShortwave});
     RefreshLight(m);
   }
+  RequireStresses(m, stress1, stress2);
   if (StressRead(m, step)) BottomStress(m, stress1, stress2);
   peluna_misc::AVERAGES(m, f.v2d, f.parTop, f.cell);
   if (m.hw.exrf != 0) peluna_experimental::Experiment_pre(m);
