@@ -76,6 +76,16 @@ void TransportChanges(peluna::Model& m) {
   for (std::size_t k = 0; k < weighted.size(); ++k) weighted[k] = f.domainMeans[k] - weighted[k];
 }
 
+// The driver's bottom stresses, when it passes them, cover every cell.
+void RequireStresses(const peluna::Model& m, std::span<const float> stress1, std::span<const float> stress2) {
+  if (stress1.empty() || stress2.empty()) return;
+  const auto n = static_cast<std::size_t>(std::max(m.grid.ngrids, 0));
+  if (stress1.size() < n || stress2.size() < n) {
+    zlt::Stop("WQ_do:  the bottom stresses hold " + std::to_string(std::min(stress1.size(), stress2.size())) +
+              " values for " + std::to_string(n) + " cells");
+  }
+}
+
 void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<const float> stress2) {
   Frame& f = *m.frame;
   const auto& g = m.grid;
@@ -84,11 +94,6 @@ void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<co
   for (std::size_t i = 0; i < np; ++i) bottom[i] = g.SED2BOT[At(f.v2d[i])];
   const std::span<float> S(f.stress.data(), np);
   if (!stress1.empty() && !stress2.empty()) {
-    const auto n = static_cast<std::size_t>(std::max(g.ngrids, 0));
-    if (stress1.size() < n || stress2.size() < n) {
-      zlt::Stop("WQ_do:  the bottom stresses hold " + std::to_string(std::min(stress1.size(), stress2.size())) +
-                " values for " + std::to_string(n) + " cells");
-    }
     // The lake passes its first component from the bottom row up.
     const bool reversed = m.run.DriverID == peluna::kDriverTOVRAL;
     for (std::size_t i = 0; i < np; ++i) {
@@ -108,6 +113,22 @@ void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<co
     m.WQ3F.buf(f.v2d[i], slot) = S[i];
     f.stressPoint[At(f.v2d[i])] = S[i];
   }
+}
+
+// Whether anything reads this step's bottom stress: resuspension (a zero
+// rate lifts nothing whatever the stress), the pathogens, the benthic groups,
+// sloughed vegetation, fish eggs, the debug report, and the hydrodynamic
+// series, which print on their step the stress of the step before. Without a
+// reader the wave hindcast is left out.
+bool StressRead(const peluna::Model& m, int step) {
+  const auto& sw = m.sw;
+  if (m.debug.file || m.hw.resuf || sw.simPathogens || sw.simSloughed || sw.simEggs || m.cols.na2d > 0) return true;
+  const auto& r = m.resuspension;
+  const auto lifts = [](float rate) { return rate != 0.0f; };
+  if (std::any_of(r.alpSS.begin(), r.alpSS.end(), lifts) || std::any_of(r.alpPOM.begin(), r.alpPOM.end(), lifts)) {
+    return true;
+  }
+  return IsTimeSeriesStep(step + 1, m.run.tsInterval);
 }
 
 void TimeSeries(peluna::Model& m) {
@@ -259,7 +280,9 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   f.v2d = lake ? peluna_utilities::PROCESS_POINTS(f.v2dWork, g.vec, g, m.debug)
                : peluna_utilities::PROCESS_POINTS2D(f.v2dWork, f.allPoints, g, m.debug);
   TransportChanges(m);
-  peluna_physical::UPDATESURFACEMAP(m);
+  // The lake's packing has just mapped these layers.
+  if (!g.mapFresh) peluna_physical::UPDATESURFACEMAP(m);
+  g.mapFresh = false;
   RefreshStepViews(m);
   peluna_misc::WQ_DATA_UPDATE(m, step, m.forcing.nreg3d, g.ts.ts3D, f.printStep, f.cell,
                               f.units.IsOpen(f.ts[peluna_fileio::Series::Error3D])
@@ -275,7 +298,8 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
     peluna_light::DOLIGHT(m, {m.tracers.dayOfYear, f.surfaceShortwave});
     RefreshLight(m);
   }
-  BottomStress(m, stress1, stress2);
+  RequireStresses(m, stress1, stress2);
+  if (StressRead(m, step)) BottomStress(m, stress1, stress2);
   peluna_misc::AVERAGES(m, f.v2d, f.parTop, f.cell);
   if (m.hw.exrf != 0) peluna_experimental::Experiment_pre(m);
 

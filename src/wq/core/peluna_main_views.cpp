@@ -342,7 +342,9 @@ void RefreshLight(peluna::Model& m) {
     const auto i = At(c);
     f.parTop[i] = light.Intensity(c, peluna::kBandPAR);
     f.parKd[i] = light.Extinction(c, peluna::kBandPAR);
-    f.parBot[i] = f.parTop[i] * std::exp(-f.parKd[i] * DZ[i]);
+    // A dry cell passes its light on unchanged (exp(0) = 1).
+    const bool dry = DZ[i] == 0.0f && std::isfinite(f.parKd[i]);
+    f.parBot[i] = dry ? f.parTop[i] : f.parTop[i] * std::exp(-f.parKd[i] * DZ[i]);
     f.uva[i] = light.Intensity(c, peluna::kBandUVA);
     f.uvb[i] = light.Intensity(c, peluna::kBandUVB);
     f.uvaK[i] = light.Extinction(c, peluna::kBandUVA);

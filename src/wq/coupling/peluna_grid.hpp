@@ -118,6 +118,9 @@ struct Grid {
   PhysicsRecord HYS;
   TimeSeriesPoint ts;
   bool packed = false;  // the lake's physics have been packed at least once
+  // The last surface map would come out the same, and silent, if made again
+  // from the same layers; the packing marks its map fresh for the step.
+  bool mapRepeatable = false, mapFresh = false;
 
   // Work storage of the per-step bed walk: sized at its first call, then
   // reused (double precision, as the walk compares and divides).

@@ -89,6 +89,7 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   g.packed = true;
 
   UPDATESURFACEMAP(m);
+  g.mapFresh = g.mapRepeatable;
 
   auto& sed = d.SEDAREA;
   std::fill(sed.begin(), sed.end(), 0.0f);
@@ -127,7 +128,12 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   const int zn = g.zn, last = g.xn - 1;
 
   for (int x = 0; x < g.xn; ++x) {
-    for (int k = 0; k < zn; ++k) d.AREA[At(g.Fsm(x, 0, k))] = newAreas.At(x, k);
+    for (int k = 0; k < zn; ++k) {
+      float& area = d.AREA[At(g.Fsm(x, 0, k))];
+      // New areas are new layers for the surface map.
+      if (area != newAreas.At(x, k)) g.mapFresh = false;
+      area = newAreas.At(x, k);
+    }
   }
 
   auto& w = g.bedWork;

@@ -168,7 +168,8 @@ void MapDepths(peluna::Grid& g, int surfaceRow) {
 // Follows the time-series point to the row of the first list that holds its
 // depth; a depth below the water puts it on the bottom row at the deepest
 // top face, with a warning.
-void FollowSeriesPoint(peluna::Model& m, int surfaceRow) {
+// Returns false after the warning.
+bool FollowSeriesPoint(peluna::Model& m, int surfaceRow) {
   auto& g = m.grid;
   float& depth = m.configExtras.ts_d;
   g.ts.ks = -1;
@@ -176,7 +177,7 @@ void FollowSeriesPoint(peluna::Model& m, int surfaceRow) {
   if (k != kNoCell) {
     if (m.run.bblMixing) g.ts.is = Wet(g, g.Fsm(0, 0, k)) ? 1 : 2;
     g.ts.ks = k + 1;
-    return;
+    return true;
   }
   g.ts.ks = g.zn;
   depth = MaxDepth(g);
@@ -185,6 +186,7 @@ void FollowSeriesPoint(peluna::Model& m, int surfaceRow) {
                        << "depth=" << depth;
   line += '\n';
   zlt::Out() << line;
+  return false;
 }
 
 // Brings a configured position into 1 .. top, noting the change in `lines`.
@@ -213,6 +215,7 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   auto& g = m.grid;
   DebugListLine(m, "Start calculating the surface map");
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  bool followed = true;
   if (lake) {
     MapSurfaceAndBottom(g);
     if (m.run.bblMixing) MapVerticalNeighbours(g);
@@ -221,7 +224,7 @@ void UPDATESURFACEMAP(peluna::Model& m) {
     DebugListLine(m, "layer depths calculated OK");
     // The first map comes before the point is placed: the configured level or
     // depth is not yet a depth, so the point is left alone.
-    if (g.ts.placed) FollowSeriesPoint(m, surfaceRow);
+    if (g.ts.placed) followed = FollowSeriesPoint(m, surfaceRow);
   } else {
     UpdateSurfaceMapOtherDriver(m);
   }
@@ -247,6 +250,8 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   // list's when the first list's bottom row is dry.
   if (lake) g.ts.vsc = Wet(g, g.zn - 1) ? g.zn - 1 : g.zn * g.xn - 1;
   DebugListLine(m, "Surface mapped OK");
+  g.mapRepeatable = lake && followed && m.debug.file == nullptr;
+  g.mapFresh = false;
 }
 
 void Get_FSMts(peluna::Model& m) {

@@ -188,7 +188,13 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   if (lake) FindSurfaceCells(m);
   const int s1 = lake ? light.surfaceCell1 : kNoCell;
   const auto& DZ = g.DWQ.DZ;
-  auto leaving = [&](int u) { return L[At(u)] * std::exp(-light.Extinction(u, band) * DZ[At(u)]); };
+  // No light in, none out: a dark cell (at night every cell) needs no
+  // exponential when its attenuation is a finite factor of at most 1.
+  auto leaving = [&](int u) {
+    const float K = light.Extinction(u, band);
+    if (L[At(u)] == 0.0f && K >= 0.0f && std::isfinite(K) && DZ[At(u)] >= 0.0f) return L[At(u)];
+    return L[At(u)] * std::exp(-K * DZ[At(u)]);
+  };
   if (s1 != kNoCell) {
     for (int k = s1; k < g.zn - 1; ++k) {
       if (!m.run.bblMixing) {

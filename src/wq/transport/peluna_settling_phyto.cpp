@@ -204,6 +204,7 @@ void PHYTOSETTLINGVEL(std::span<float> w, int g, std::span<const float> B, const
     if (sw.printStep && n > 0) state.phytoLightLayerTS[gs] = grid.LZ[At(K[ts])];
 
     auto& N = Sized(state.work.mu20, n);  // the viscosities at 20 degC are no longer needed
+    state.work.viscositiesKnown = false;
     const float INmin = p.nutrient.INmin[gs];
     const float INmax = p.nutrient.INmax[gs];
     for (std::size_t i = 0; i < n; ++i) {

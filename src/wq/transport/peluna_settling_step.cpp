@@ -492,6 +492,8 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
     }
   }
   Step step{m, grid, in, settle, dbg, grid.DZ.size()};
+  st.work.keepViscosities = true;
+  st.work.viscositiesKnown = false;
   if (m.sw.simPhyto) step.Phytoplankton();
   step.Consumers();
   if (m.sw.simPathogens) step.Pathogens();
@@ -504,6 +506,8 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
     step.Move(m.cols.colCOL, v);
     step.Line(2, "tracer settling OK");
   }
+  st.work.keepViscosities = false;
+  st.work.viscositiesKnown = false;
   // The sediment model takes over what has settled.
   peluna_sediment::UPDATESEDIMENTDATAARRAY(m);
   if (dbg) {

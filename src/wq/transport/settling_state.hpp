@@ -50,6 +50,9 @@ struct SettlingState {
     std::vector<int> ks, kb;
     std::vector<float> sedWork;
     std::vector<float> velocity, values, mu, mu20, rho, light, field1, field2;
+    // Within one settling step the temperatures do not change: mu and mu20
+    // are computed once for the step's cells while `keepViscosities` is on.
+    bool keepViscosities = false, viscositiesKnown = false;
     std::vector<int> cellMap1, cellMap2, walkCell;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
     std::vector<int> settleCells;

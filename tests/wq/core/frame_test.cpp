@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -435,6 +436,37 @@ TEST(Frame, ClamsRunInTheStep) {
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   EXPECT_GT(run.SettledMass(clam), fresh);
   EXPECT_LT(DerivedMasses(run)[0], P * (1.0 - 1.0e-6));
+}
+
+// The wave hindcast of the bottom stress runs only on steps whose stress is
+// read. The hydrodynamic series print, on their step, the stress of the step
+// before: they are the same as with a reader that has it computed on every
+// step.
+TEST(Frame, SeriesPrintTheSameStressWhenOnlyTheStepBeforeComputesIt) {
+  LakeRun lazy(RunConfig{}, {}, 900.0f), every(RunConfig{}, {}, 900.0f);
+  ASSERT_FALSE(lazy.out.stopped) << lazy.out.stopMessage << lazy.out.out;
+  ASSERT_FALSE(every.out.stopped) << every.out.stopMessage << every.out.out;
+  every.m.hw.resuf = true;  // with zero rates a reader that lifts nothing
+  for (LakeRun* run : {&lazy, &every}) {
+    const auto out = run->Steps(1, 11);
+    ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  }
+  const auto& a = lazy.m.tracers;
+  const auto& b = every.m.tracers;
+  for (const auto& [x, y] : {std::pair{a.tsFetch, b.tsFetch}, {a.tsBottomStress, b.tsBottomStress},
+                             {a.tsWaveHeight, b.tsWaveHeight},
+                             {a.tsWavePeriod, b.tsWavePeriod}, {a.tsOrbitalVelocity, b.tsOrbitalVelocity}}) {
+    EXPECT_EQ(x, y);
+  }
+  auto text = [](LakeRun& run) {
+    auto& units = run.m.frame->units;
+    units.Flush(units.Id("Files/Hydrodynamics.WC"));
+    std::ifstream in(run.dir.path() / "Files/Hydrodynamics.WC");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string rows = text(lazy);
+  EXPECT_GE(std::count(rows.begin(), rows.end(), '\n'), 2);  // the rows of steps 4 and 8
+  EXPECT_EQ(rows, text(every));
 }
 
 // Bottom stresses shorter than the cells are refused with a message, not read
