@@ -199,6 +199,22 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     }
   }
 
+  // Old bed beyond the new water (the surface has fallen, or the rings'
+  // rounding left a sliver) keeps its matter in the lake: it settles on the
+  // uppermost new strip with bed, or on the deepest slot when there is none.
+  int top = zn - 1;
+  for (int k = std::max(zn - wetCells, 0); k < zn; ++k) {
+    if (slotArea(w.newRing, k) > 0.0) {
+      top = k;
+      break;
+    }
+  }
+  for (int k = 0; k < zn; ++k) {
+    double* from = held(k);
+    double* to = moved(top);
+    for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
+  }
+
   for (int n = 0; n < g.sgrids; ++n) d.SEDAREA[At(n)] = static_cast<float>(w.newRing[At(n)]);
 
   for (int k = 0; k < zn; ++k) {

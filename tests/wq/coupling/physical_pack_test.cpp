@@ -2,6 +2,7 @@
 // store and the cell accessors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -89,12 +90,12 @@ TEST(LakeBedWalk, WithoutTheBottomBoundaryLayer) {
     Floats expected;  // column 1 by row, the store starting at 5, 1, 2, 3, 4
   };
   const Case cases[] = {
-      {"unchanged: the dry row is cleared", basin, basin, 4, {0, 1, 2, 3, 4}},
+      {"unchanged: what a dry row held joins the uppermost ring", basin, basin, 4, {0, 6, 2, 3, 4}},
       {"the bottom ring doubles: it takes the next ring's first half", basin, {0, 100, 60, 30, 20}, 4,
-       {0, 1, 2, 1.5f, 5.5f}},
-      {"the surface drops: the bed left dry loses its matter", basin, {0, 0, 60, 30, 10}, 3, {0, 0, 2, 3, 4}},
+       {0, 6, 2, 1.5f, 5.5f}},
+      {"the surface drops: the bed left dry hands its matter on", basin, {0, 0, 60, 30, 10}, 3, {0, 0, 8, 3, 4}},
       {"the surface rises: everything is handed on", {0, 0, 60, 30, 10}, basin, 4, {0, 6, 2, 3, 4}},
-      {"no water", basin, Column(5, 0.0f), 0, {0, 0, 0, 0, 0}},
+      {"no water: the deepest slot keeps it all", basin, Column(5, 0.0f), 0, {0, 0, 0, 0, 15}},
   };
   for (const auto& c : cases) {
     Lake lake(1, 5);
@@ -181,6 +182,72 @@ TEST(LakeBedWalk, ConservesTheMatterItRedistributes) {
       const auto& sed = lake.m.grid.DWQ.SEDAREA;
       EXPECT_NEAR(std::accumulate(sed.begin(), sed.end(), 0.0), shape[static_cast<std::size_t>(newSurface)],
                   1e-3 * shape[0]);
+    }
+  }
+}
+
+// The lake's layers change from step to step: two layers merge, one splits,
+// the surface falls. Each layer's area is the basin's area at its top, the
+// layers stacked from the deepest slot up; with the bottom boundary layer the
+// area of a level is shared between its two cells (the boundary-layer cell of
+// the second level from the bottom dry). Whatever the bed held before, it
+// holds after.
+TEST(LakeBedWalk, LayerChangesKeepTheSettledMatter) {
+  constexpr int zn = 7;
+  auto basinArea = [](float height) { return 40.0f + 30.0f * height + 4.0f * height * height; };
+  const std::vector<float> tops = {1.0f, 2.5f, 3.0f, 4.5f, 6.0f};  // layer tops from the bottom up
+  struct Case {
+    const char* what;
+    std::vector<float> newTops;
+  };
+  const Case cases[] = {
+      {"two deep layers merge", {2.5f, 3.0f, 4.5f, 6.0f}},
+      {"the two uppermost layers merge", {1.0f, 2.5f, 3.0f, 6.0f}},
+      {"a layer splits", {1.0f, 2.5f, 3.0f, 3.7f, 4.5f, 6.0f}},
+      {"two layers split", {0.5f, 1.0f, 2.5f, 3.0f, 3.7f, 4.5f, 5.1f}},
+      {"the surface falls by a layer", {1.0f, 2.5f, 3.0f, 4.5f}},
+      {"the surface falls into the layer below", {1.0f, 2.5f, 3.0f, 4.0f}},
+  };
+  const float shares[zn] = {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 0.75f};  // internal share by slot
+  for (int lists : {1, 2}) {
+    auto areasFrom = [&](const std::vector<float>& layerTops) {
+      std::vector<Column> a(static_cast<std::size_t>(lists), Column(zn, 0.0f));
+      for (std::size_t i = 0; i < layerTops.size(); ++i) {
+        const auto k = static_cast<std::size_t>(zn - 1) - i;
+        const float total = basinArea(layerTops[i]);
+        a[0][k] = lists == 1 ? total : shares[k] * total;
+        if (lists == 2) a[1][k] = total - a[0][k];
+      }
+      return a;
+    };
+    auto wetCells = [&](const std::vector<Column>& a) {
+      int n = 0;
+      for (const auto& list : a) n += static_cast<int>(std::count_if(list.begin(), list.end(), [](float v) { return v > 0.0f; }));
+      return n;
+    };
+    for (const auto& c : cases) {
+      Lake lake(lists, zn);
+      lake.m.WQ3D.sed.Allocate(lists * zn, 3);
+      const auto oldAreas = areasFrom(tops), newAreas = areasFrom(c.newTops);
+      for (int x = 0; x < lists; ++x) {
+        for (int k = 0; k < zn; ++k) {
+          if (oldAreas[static_cast<std::size_t>(x)][static_cast<std::size_t>(k)] <= 0.0f) continue;
+          for (int j = 1; j <= 3; ++j) lake.m.WQ3D.sed(x * zn + k, j) = static_cast<float>(7 * k + 3 * j + x + 1);
+        }
+      }
+      const auto before = Totals(lake.m);
+      Walk(lake, oldAreas, newAreas, wetCells(newAreas));
+      const auto after = Totals(lake.m);
+      for (std::size_t j = 0; j < before.size(); ++j) {
+        EXPECT_NEAR(after[j], before[j], 1e-6 * before[j]) << lists << " lists: " << c.what << ", column " << j + 1;
+      }
+      // Nothing is left on a cell without water.
+      for (int x = 0; x < lists; ++x) {
+        for (int k = 0; k < zn; ++k) {
+          if (newAreas[static_cast<std::size_t>(x)][static_cast<std::size_t>(k)] > 0.0f) continue;
+          EXPECT_EQ(lake.m.WQ3D.sed(x * zn + k, 1), 0.0f) << lists << " lists: " << c.what << ", cell " << x * zn + k;
+        }
+      }
     }
   }
 }
