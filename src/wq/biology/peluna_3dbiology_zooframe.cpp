@@ -359,10 +359,12 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
   const float dt = m.run.DTday;
   const float minbio = m.hw.minbioZ;
   auto Z = First(w.Z, n), Zn = First(w.Znew, n);
-  for (std::size_t k = 0; k < n; ++k) {
-    Zn[k] = Z[k] + (w.grossGrowth[k] - w.faecalLoss[k] - w.excrLoss[k] - w.respLoss[k] - w.mortLoss[k] -
-                    w.predLoss[k]) * dt;
-  }
+  // The biomass the step's gains and losses leave, before any floor.
+  auto unfloored = [&](std::size_t k) {
+    return Z[k] + (w.grossGrowth[k] - w.faecalLoss[k] - w.excrLoss[k] - w.respLoss[k] - w.mortLoss[k] -
+                   w.predLoss[k]) * dt;
+  };
+  for (std::size_t k = 0; k < n; ++k) Zn[k] = unfloored(k);
   auto& acc = m.zoo.acc;
   if (acc.production) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -393,6 +395,13 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
       consumers::KeepFixedContents(F, r, {doc, don, dop, IN, IP, dt}, w.zoopN[k], w.zoopP[k], Zn[k], eN, eP);
       w.excessN[k] = eN;
       w.excessP[k] = eP;
+    } else {
+      // A group at or near its minimum biomass still hands back what its
+      // food brought beyond its fixed contents; the floor ledger holds the
+      // biomass the floor added or took, at those contents.
+      const float B = unfloored(k);
+      F(r, don) += (w.zoopN[k] - IN * B) / dt;
+      F(r, dop) += (w.zoopP[k] - IP * B) / dt;
     }
     w.excretedN[k] = (F(r, don) - DON0) * dt;
     w.excretedP[k] = (F(r, dop) - DOP0) * dt;

@@ -189,6 +189,35 @@ TEST(ZooStep, TheMinimumBiomassIsCountedInTheFloorLedger) {
   }
 }
 
+// Zooplankton at or near their minimum biomass, grazing phytoplankton: the
+// nitrogen and phosphorus their food brings beyond their fixed contents go
+// back to the water, so both close with the floor ledger (the biomass the
+// floor took, at those contents). Near the minimum without the floor, and
+// held at it in water without oxygen, until the group grows out of it.
+TEST(ZooStep, NearTheMinimumBiomassTheFoodsNutrientsStayInTheBox) {
+  struct Case {
+    const char* name;
+    float zoo;     // biomass of the lower cell, in units of the minimum
+    float oxygen;  // of the lower cell
+  };
+  for (const Case& c : {Case{"near the minimum", 1.5f, 8.0f}, Case{"held at the minimum", 1.0f, 0.5f}}) {
+    SCOPED_TRACE(c.name);
+    ZooFixture fx({1}, {4}, 2);
+    fx.m.WQ3D.floorAdded.assign(static_cast<std::size_t>(fx.m.cols.na3d), 0.0);
+    fx.m.params.zoop.DOmz[0] = 2.0f;
+    fx.Set(1, fx.Zoo(0), c.zoo * fx.m.hw.minbioZ);
+    fx.Set(1, phytotest::kDO, c.oxygen);
+    const auto before = fx.Sum();
+    for (int step = 0; step < 100; ++step) fx.BiologyStep();
+    const auto after = fx.Sum();
+    const auto zoo = static_cast<std::size_t>(fx.Zoo(0) - 1);
+    const double ledger = fx.m.WQ3D.floorAdded[zoo] / (fx.DZ[1] * fx.area[1]);
+    const auto& z = fx.m.params.zoop;
+    EXPECT_NEAR(after.P - before.P, ledger * z.IPZcon[0], 1e-6 * before.P);
+    EXPECT_NEAR(after.N - before.N, ledger * z.INZcon[0], 1e-6 * before.N);
+  }
+}
+
 // On a print step the totals at the time-series cell take the respiration
 // over the step once, not times the biomass again.
 TEST(ZooStep, RespirationTotalsCountTheBiomassOnce) {
