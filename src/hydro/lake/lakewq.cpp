@@ -40,6 +40,18 @@ WQCalls ModelWQCalls() {
 void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
   auto& v = thisLake.Vals;
   physdatastruct::GETATTRIBVALSFORWQCALCN(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V);
+  // The model takes a cell's volume as its thickness times its area, and
+  // the area is the one at the layer's top, which holds more than the layer
+  // over a sloping bed. Handed the layer's volume over that area as its
+  // thickness, the model's amounts are the layers' own: what it moves
+  // between cells, to and from the bed and across the surface is what the
+  // layers gain and lose, and per-area fluxes deliver over the whole area.
+  const auto thick = v.Thicks_V.values();
+  const auto area = v.Areas_V.values();
+  const auto volume = v.Vols_V.values();
+  for (std::size_t i = 0; i < thick.size(); ++i) {
+    if (thick[i] > 0.0f && area[i] > 0.0f && volume[i] > 0.0f) thick[i] = volume[i] / area[i];
+  }
   peluna_physical::Pack_TOVRAL(run.wq, Layers(v.Temps_V), Layers(v.Sals_V), Layers(v.Thicks_V), Layers(v.Areas_V),
                                v.Winds_V);
 }

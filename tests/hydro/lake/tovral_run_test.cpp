@@ -729,6 +729,9 @@ struct StandInModel {
     bool zero;
   };
   std::vector<Step> steps;
+  // Largest relative difference, over the steps, between a wet cell's volume
+  // as the model reckons it (thickness x area) and its layer's volume.
+  double worstCellVolume = 0.0;
 
   lakeclass::WQCalls Calls() {
     steps.reserve(200);  // the day's steps record without allocating
@@ -753,8 +756,22 @@ struct StandInModel {
             row[3] = 0.6f;
           }
         },
-        [this](peluna::Model&, int number, float, std::span<float>, std::span<const float> stress,
+        [this](peluna::Model& m, int number, float, std::span<float>, std::span<const float> stress,
                std::span<const float> zeroStress) {
+          const auto& ll = basinclass::LL(lake->Basins.front());
+          const int N = m.WQ3D.a3d.rows() / 2;  // the internal rows, then the boundary layer's
+          const auto& d = m.grid.DWQ;
+          for (int k = 1; k <= ll.NumWetLayers; ++k) {
+            const auto slot = static_cast<std::size_t>(k);
+            const std::pair<const layerclass::Layer*, int> partners[] = {{&ll.Internal[slot], N - k},
+                                                                         {&ll.BBL[slot], 2 * N - k}};
+            for (const auto& [layer, cell] : partners) {
+              const double v = layerclass::LAYERVOLUME(*layer);
+              if (!(v > 0.0)) continue;
+              const auto c = static_cast<std::size_t>(cell);
+              worstCellVolume = std::max(worstCellVolume, std::abs(double(d.DZ[c]) * d.AREA[c] - v) / v);
+            }
+          }
           const bool zero = std::all_of(zeroStress.begin(), zeroStress.end(), [](float s) { return s == 0.0f; });
           steps.push_back(Step{number, lake->Ir_PELUNA, lake->stepMetVals.SW, stress.size(), zeroStress.size(), zero});
         }};
@@ -868,6 +885,9 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
     EXPECT_TRUE(s.zero);
   }
   EXPECT_GT(dark, 24);  // January nights
+  // Each wet cell holds its layer's volume, so the model's amounts are the
+  // layers' own.
+  EXPECT_LT(model.worstCellVolume, 1e-5);
   EXPECT_EQ(lake.stepCountWQ, 72);
   const auto oldAreas = lake.OldAreas_V.values();
   const auto newAreas = lake.NewAreas_V.values();
