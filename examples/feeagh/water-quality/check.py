@@ -17,7 +17,9 @@ inflow.txt and the water-quality outputs in Files/. Checks that
   Files/MassLedger.WC, reported separately; the chemistry's floor of
   1e-10 g m^-3 is not counted there and is far below the bound), to within
   P_TOLERANCE (default 1e-3) of the phosphorus that passed through (first
-  content plus inflow);
+  content plus inflow); the ledger's daily rows are interpolated to the
+  moments of the profiles, and the budget starts at the first profile
+  they bracket;
 - the water below the thermocline runs an oxygen deficit in summer: on the
   stratified days of July and August its mean deficit under saturation is
   larger than that of the water above, on at least 90 % of those days,
@@ -70,6 +72,15 @@ def saturation(t):
 
 def pressure_factor(altitude):
     return ((288.0 - 0.0065 * altitude) / 288.0) ** 5.2586436
+
+
+def setting(path, label):
+    """The number that begins the line of a text input holding label."""
+    with open(path) as f:
+        for line in f:
+            if label in line:
+                return float(line.split()[0])
+    raise ValueError("%s holds no line with '%s'" % (path, label))
 
 
 def ledger(path):
@@ -173,31 +184,50 @@ def main():
     def ledger_p(values):
         return sum(p_per_unit[s] * values[..., names.index(s)] for s in carriers if s in names)
 
-    # The ledger row of profile p is written at the first step of the next day.
-    def ledger_row(p):
-        i = int(np.searchsorted(times, p + 2.0 - 1e-6))
-        if i >= len(times) or abs(times[i] - (p + 2.0)) > 1e-3:
-            tools.fail_all(["Files/MassLedger.WC holds no row at the time %.1f of profile %d" % (p + 2.0, p + 1)])
-        return i
+    # The lake writes its profiles at its output time of day, the ledger its
+    # rows at the start of the step of each print time (a whole day), before
+    # the step's processes: the row of time T is written at the start of step
+    # (T - 1) x 86400 / DT and holds the stores the step before left. Profile
+    # p follows the step that ends at the
+    # output time of day p + 1, so the stores of its moment lie between two
+    # rows, a day apart, and are interpolated: taking the next day's row
+    # instead would count half a day of settling that the water has not yet
+    # given up. The budget runs over the profiles that rows bracket.
+    step_s = setting(os.path.join(run, "config.txt"), "simulation time step")
+    output_s = setting(os.path.join(run, "params.txt"), "output time of day")
 
+    def ledger_at(p, values):
+        t = p + 1.0 + (output_s + step_s) / 86400.0
+        i = int(np.searchsorted(times, t - 1e-6))
+        if i >= len(times) or (abs(times[i] - t) > 1e-6 and i == 0):
+            tools.fail_all(["Files/MassLedger.WC holds no rows around the time %.4f of profile %d" % (t, p + 1)])
+        if abs(times[i] - t) <= 1e-6:
+            return values[i]
+        w = (t - times[i - 1]) / (times[i] - times[i - 1])
+        return (1.0 - w) * values[i - 1] + w * values[i]
+
+    first = 0
+    while first < days and first + 1.0 + (output_s + step_s) / 86400.0 < times[0] - 1e-6:
+        first += 1
     last = days - 1
-    while last > 0 and last + 2.0 > times[-1] + 1e-3:
+    while last > first and last + 1.0 + (output_s + step_s) / 86400.0 > times[-1] + 1e-6:
         last -= 1
+    if last <= first:
+        tools.fail_all(["Files/MassLedger.WC brackets fewer than two profiles"])
     with open(os.path.join(run, "inflow.txt")) as f:
         header = next(line for line in f if line.startswith("Date")).split()
     entering = [s for s in carriers if s in header]
     inflow = tools.inflow_rows(os.path.join(run, "inflow.txt"), entering)
     p_in = p_out = 0.0
-    for p in range(last):
+    for p in range(first, last):
         vin, conc = inflow[p]
         p_in += vin * sum(p_per_unit[s] * c for s, c in zip(entering, conc))
         for out in (overflow, withdrawal):
             if "VOL" in out:
                 p_out += out["VOL"][p] * sum(p_per_unit[s] * out[s][p] for s in carriers if s in out)
-    first, end = ledger_row(0), ledger_row(last)
-    water0, water1 = lake_p(0), lake_p(last)
-    sed0, sed1 = ledger_p(sediment[first]), ledger_p(sediment[end])
-    floor_p = ledger_p(floors[end]) - ledger_p(floors[first])
+    water0, water1 = lake_p(first), lake_p(last)
+    sed0, sed1 = ledger_p(ledger_at(first, sediment)), ledger_p(ledger_at(last, sediment))
+    floor_p = ledger_p(ledger_at(last, floors)) - ledger_p(ledger_at(first, floors))
     residual = (water1 + sed1) - (water0 + sed0) - (p_in - p_out) - floor_p
     through = water0 + sed0 + p_in
     if abs(residual) > tolerance * through:
