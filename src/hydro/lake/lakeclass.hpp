@@ -99,6 +99,11 @@ struct Lake {
 void NewLake(basinclass::RunServices& run, Lake& thisLake);
 // The vectors exchanged with the water-quality model, all set to 0.
 void EstablishVectorsForWQ(Lake& thisLake, bool doBBLMixing, int vectorLength);
+// Makes each water-quality cell hold its layer's volume (thickness x area
+// = volume): a wet cell's thickness becomes its volume over its area, and a
+// boundary-layer partner that holds water without a thickness of its own
+// takes the interior partner's.
+void CellsHoldTheirLayers(WQVals& v);
 // The lake's layer values into the water-quality cells: temperature,
 // salinity, thickness, area and the step's wind of every slot.
 void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake);

@@ -37,21 +37,39 @@ WQCalls ModelWQCalls() {
          std::span<const float> zeroStress) { peluna_main::WQ_do(m, step, sensorHeight, par, stress, zeroStress); }};
 }
 
-void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
-  auto& v = thisLake.Vals;
-  physdatastruct::GETATTRIBVALSFORWQCALCN(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V);
-  // The model takes a cell's volume as its thickness times its area, and
-  // the area is the one at the layer's top, which holds more than the layer
-  // over a sloping bed. Handed the layer's volume over that area as its
-  // thickness, the model's amounts are the layers' own: what it moves
-  // between cells, to and from the bed and across the surface is what the
-  // layers gain and lose, and per-area fluxes deliver over the whole area.
+// The model takes a cell's volume as its thickness times its area, and
+// the area is the one at the layer's top, which holds more than the layer
+// over a sloping bed. Handed the layer's volume over that area as its
+// thickness, the model's amounts are the layers' own: what it moves
+// between cells, to and from the bed and across the surface is what the
+// layers gain and lose, and per-area fluxes deliver over the whole area.
+void CellsHoldTheirLayers(WQVals& v) {
   const auto thick = v.Thicks_V.values();
   const auto area = v.Areas_V.values();
   const auto volume = v.Vols_V.values();
   for (std::size_t i = 0; i < thick.size(); ++i) {
     if (thick[i] > 0.0f && area[i] > 0.0f && volume[i] > 0.0f) thick[i] = volume[i] / area[i];
   }
+  // A boundary-layer partner whose layer has thinned to nothing can still
+  // hold water (and its constituents) until the day's update hands it to the
+  // interior: the model sees it at the interior partner's thickness, over the
+  // share of the band's area that its volume gives, so none of its amounts
+  // falls outside the model's cells.
+  if (v.Thicks_V.nx() == 2) {
+    for (int r = 1; r <= v.Thicks_V.nz(); ++r) {
+      const float dz = v.Thicks_V(1, r);
+      if (v.Vols_V(2, r) > 0.0f && !(v.Thicks_V(2, r) > 0.0f) && dz > 0.0f) {
+        v.Thicks_V(2, r) = dz;
+        v.Areas_V(2, r) = v.Vols_V(2, r) / dz;
+      }
+    }
+  }
+}
+
+void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
+  auto& v = thisLake.Vals;
+  physdatastruct::GETATTRIBVALSFORWQCALCN(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V);
+  CellsHoldTheirLayers(v);
   peluna_physical::Pack_TOVRAL(run.wq, Layers(v.Temps_V), Layers(v.Sals_V), Layers(v.Thicks_V), Layers(v.Areas_V),
                                v.Winds_V);
 }

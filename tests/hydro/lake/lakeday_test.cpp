@@ -204,3 +204,36 @@ TEST(TIMETOOUTPUTPROFILES, EveryStrideDaysAtTheOutputTimeOrEveryStep) {
   run.setup.config.OutputStride = trsetupdata::kVoid;
   EXPECT_TRUE(lakeclass::TIMETOOUTPUTPROFILES(services, run.lake, 1, 7200));
 }
+
+// The cells handed to the water-quality model hold their layers' volumes
+// (thickness x area = volume), so the model's amounts are the lake's: a
+// band of a sloping bed (its top area holds more than the layer), a
+// boundary-layer partner that has thinned to nothing but still holds water
+// (the model sees it at the interior's thickness, the partners' areas still
+// the band's), and a dry slot that stays dry.
+TEST(CellsHoldTheirLayers, EveryWetCellHoldsItsLayersVolume) {
+  lakeclass::WQVals v;
+  for (auto* a : {&v.Thicks_V, &v.Areas_V, &v.Vols_V}) *a = peluna_main::XZArray(2, 3);
+  auto set = [&](int x, int r, float dz, float area, float vol) {
+    v.Thicks_V(x, r) = dz;
+    v.Areas_V(x, r) = area;
+    v.Vols_V(x, r) = vol;
+  };
+  set(1, 1, 2.0f, 60.0f, 90.0f);  // a band on a sloping bed, its boundary layer ...
+  set(2, 1, 2.0f, 40.0f, 60.0f);  // ... with water and a thickness of its own
+  set(1, 2, 1.0f, 75.0f, 60.0f);  // the interior holds 60 m3 of 75 over a 100 m2 band ...
+  set(2, 2, 0.0f, 0.0f, 20.0f);   // ... its boundary layer, thinned to nothing, 20 m3
+  set(1, 3, 0.0f, 0.0f, 0.0f);    // a dry slot
+  lakeclass::CellsHoldTheirLayers(v);
+  for (int x = 1; x <= 2; ++x) {
+    for (int r = 1; r <= 2; ++r) {
+      SCOPED_TRACE("list " + std::to_string(x) + ", row " + std::to_string(r));
+      EXPECT_FLOAT_EQ(v.Thicks_V(x, r) * v.Areas_V(x, r), v.Vols_V(x, r));
+      EXPECT_GT(v.Thicks_V(x, r), 0.0f);
+    }
+  }
+  EXPECT_FLOAT_EQ(v.Areas_V(1, 1), 60.0f);  // areas are kept where there were
+  EXPECT_FLOAT_EQ(v.Areas_V(1, 2) + v.Areas_V(2, 2), 100.0f);
+  EXPECT_EQ(v.Thicks_V(1, 3), 0.0f);
+  EXPECT_EQ(v.Areas_V(1, 3), 0.0f);
+}
