@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,9 +38,10 @@ void PrepareRun(const testsupport::TempDir& dir, int days) {
     std::filesystem::copy_file(kExample + name, dir.path() / name);
   }
   // The bed starts with the least solids the model accepts (fractions of
-  // the sediment's dry mass summing to 1e-3): the store is single
-  // precision, and the example's bed, some 500 times the solids in the
-  // water, would round away each step's settling at the 1e-6 wanted here.
+  // the sediment's dry mass summing to 1e-3). The stores are single
+  // precision: the example's bed, some 4e5 times the solids in the water,
+  // rounds a day's settling to within its own size; the least bed, still
+  // some 400 times the water's, rounds it to a few parts in a thousand.
   std::string init = testsupport::ReadFile(kExample + "pelunaInit.txt");
   for (const auto& [from, to] : {std::pair{"SSOL1\nCO_I\n2.0\n0.6", "SSOL1\nCO_I\n2.0\n6e-4"},
                                  std::pair{"SSOL2\nCO_I\n1.0\n0.4", "SSOL2\nCO_I\n1.0\n4e-4"}}) {
@@ -176,6 +177,8 @@ TEST(SolidsBudget, WaterAndBedChangeOnlyByTheFlows) {
     const double stepsPerDay = 86400.0 / p.thisLake.timeStep;
     for (std::size_t d = 0; d < days[g].size(); ++d) {
       const Day& after = days[g][d];
+      // 1e-6 of the solids passing through the water, and the rounding of
+      // every step on the single-precision bed.
       const double bound = 1e-6 * (before.water + after.in) + stepsPerDay * after.rounding;
       EXPECT_NEAR(after.water + after.bed - before.water - before.bed, after.in - after.out, bound)
           << "day " << d + 1 << " [g]: water " << before.water << " -> " << after.water << ", bed " << before.bed
