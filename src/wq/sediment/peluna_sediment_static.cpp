@@ -208,7 +208,10 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
       for (int p = 0; p < points; ++p) s.Data(p, 1, v) = std::fmax(s.Data(p, 1, v) + m.WQ3F.sed(p, sc), 0.0f);
     }
   }
-  if (units != nullptr && ph.printStep) OUTPUTSEDIMENTTSFILES(m, *units, m.grid.sgrids - 1, ph.modelTime);
+  // The rows describe the sediment point of the time-series location, as the
+  // chemistry's sediment series do: the last point may be one that never
+  // holds bed (a lake's bottom-boundary-layer slot), warning every day.
+  if (units != nullptr && ph.printStep) OUTPUTSEDIMENTTSFILES(m, *units, m.grid.ts.ts2D, ph.modelTime);
   if (!m.sw.simCANDI) {
     // Handed back as the change of the state's settled store.
     for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,11 +266,28 @@ TEST(Frame, StepsWriteARowEveryIntervalAndKeepTheTracer) {
     sediment.emplace_back(name, run.Rows(name));
   }
   ASSERT_FALSE(sediment.empty());
+  // The bed at the time-series location holds twice the others'.
+  const int ssol = run.m.cols.colSSOL[0];
+  const int point = run.m.grid.ts.ts2D;
+  ASSERT_NE(point, run.m.grid.sgrids - 1);
+  run.m.WQ3D.sed(point, run.m.cols.SedColumnOf(ssol)) *= 2.0f;
+  run.m.sediment.Data(point, 1, ssol) *= 2.0f;
   const auto out = run.Steps(1, 10);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   EXPECT_EQ(run.Rows("Files/AllVariables.WC"), header + 10 / 4);
   EXPECT_EQ(run.Rows("Files/AllVariables.ITS"), integrated + 10 / 4);
   for (const auto& [name, rows] : sediment) EXPECT_EQ(run.Rows(name), rows + 10 / 4) << name;
+  // The rows describe the bed at the time-series location, not the lake's
+  // last sediment point.
+  {
+    std::ifstream series(run.dir.path() / "Files/Sediment/SSOL1.SED");
+    std::string line, last;
+    while (std::getline(series, line)) last = line.empty() ? last : line;
+    std::istringstream fields(last);
+    double time = 0.0, stored = 0.0;
+    ASSERT_TRUE(fields >> time >> stored) << last;
+    EXPECT_NEAR(stored, run.m.sediment.Data(point, 1, ssol), 1e-3 * stored);  // four figures
+  }
   EXPECT_NEAR(run.WaterMass(col), tracer, 1.0e-5 * tracer);
   EXPECT_EQ(run.m.debug.currentStep, 0);
   for (int c = 0; c < run.zn; ++c) {

@@ -1,0 +1,191 @@
+// The suspended solids of a real coupled run: the first two weeks of the
+// Lough Feeagh example with its tracer and two settling solid groups, the
+// lake and the water-quality model both running in this process. Each day,
+// the solids in the water plus what has settled on the bed change only by
+// what the inflow brings and what leaves by the outlets and over the crest:
+// settling moves matter from the water to the bed and nothing is lost on
+// the way, through the lake's layer merges, splits and the bed's rings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hydro/lake/layerclass.hpp"
+#include "hydro/lake/tovral.hpp"
+#include "support/testsupport.hpp"
+
+namespace {
+
+const std::string kFeeagh = std::string(ZLT_TEST_DATA_DIR) + "/../examples/feeagh/";
+const std::string kExample = kFeeagh + "tracer-solids/";
+constexpr int kDays = 14;
+
+// The example's run folder for `days` days: the lake's inputs, the
+// example's configuration and water-quality files, and the simulation
+// file made from them by the tool chain.
+void PrepareRun(const testsupport::TempDir& dir, int days) {
+  for (const char* name : {"profile.txt", "params.txt", "morphometry.txt", "met_daily.txt", "withdrawal.txt"}) {
+    std::filesystem::copy_file(kFeeagh + name, dir.path() / name);
+  }
+  for (const char* name :
+       {"inflow.txt", "pelunaConfig.txt", "pelunaConst.txt", "pelunaGeochem.txt", "pelunaSediment.txt"}) {
+    std::filesystem::copy_file(kExample + name, dir.path() / name);
+  }
+  // The bed starts with the least solids the model accepts (fractions of
+  // the sediment's dry mass summing to 1e-3). The stores are single
+  // precision: the example's bed, some 4e5 times the solids in the water,
+  // rounds a day's settling to within its own size; the least bed, still
+  // some 400 times the water's, rounds it to a few parts in a thousand.
+  std::string init = testsupport::ReadFile(kExample + "pelunaInit.txt");
+  for (const auto& [from, to] : {std::pair{"SSOL1\nCO_I\n2.0\n0.6", "SSOL1\nCO_I\n2.0\n6e-4"},
+                                 std::pair{"SSOL2\nCO_I\n1.0\n0.4", "SSOL2\nCO_I\n1.0\n4e-4"}}) {
+    const auto at = init.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    init.replace(at, std::string(from).size(), to);
+  }
+  dir.Write("pelunaInit.txt", init);
+  std::string config = testsupport::ReadFile(kExample + "config.txt");
+  const std::string length = "730        simulation length";
+  const auto at = config.find(length);
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, length.size(), std::to_string(days) + "  simulation length");
+  dir.Write("config.txt", config);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> chain{
+      {"createTRsim", {"profile.txt", "params.txt", "pelunaConfig.txt", "TRsim.nc"}},
+      {"createTRref", {"morphometry.txt", "met_daily.txt", "inflow.txt", "withdrawal.txt", "TRref.nc"}},
+      {"extractTRinfo", {"TRref.nc", "TRsim.nc", "config.txt"}}};
+  for (const auto& [program, args] : chain) {
+    const auto r = testsupport::RunProgram(program, args, dir.path());
+    ASSERT_EQ(r.exitStatus, 0) << program << "\n" << r.out << r.err;
+  }
+}
+
+// Per day in date order, the inflow's volume [m3] times the named column's
+// concentration [g m-3] of the example's inflow file.
+std::vector<double> InflowMass(const std::string& column) {
+  std::vector<double> mass;
+  std::vector<std::string> names;
+  for (const auto& line : testsupport::Lines(testsupport::ReadFile(kExample + "inflow.txt"))) {
+    std::istringstream fields(line);
+    std::vector<std::string> values;
+    for (std::string f; fields >> f;) values.push_back(f);
+    if (line.starts_with("Date")) names = values;
+    if (names.empty() || values.size() != names.size() || !std::isdigit(static_cast<unsigned char>(line[0]))) {
+      continue;
+    }
+    const auto at = [&](const std::string& name) {
+      const auto i = std::find(names.begin(), names.end(), name) - names.begin();
+      return i < static_cast<std::ptrdiff_t>(values.size()) ? std::stod(values[static_cast<std::size_t>(i)]) : 0.0;
+    };
+    mass.push_back(at("VOL") * at(column));
+  }
+  return mass;
+}
+
+// Amount of column `col` in the lake's layers [g]: concentration x volume.
+double InWater(const lakeclass::Lake& lake, int col) {
+  const auto& ll = basinclass::LL(lake.Basins.front());
+  double mass = 0.0;
+  for (int k = 1; k <= ll.NumWetLayers; ++k) {
+    const auto& l = ll.Layer[static_cast<std::size_t>(k)];
+    mass += static_cast<double>(layerclass::Value(l, col)) * layerclass::LAYERVOLUME(l);
+  }
+  return mass;
+}
+
+// Amount of column `col` that left the lake on its last day [g].
+double LeftLake(const lakeclass::Lake& lake, int col) {
+  double out = 0.0;
+  for (const auto& aliquot : lake.Basins.front().OutflowAliquot) {
+    out += static_cast<double>(layerclass::Value(aliquot, col)) * layerclass::LAYERVOLUME(aliquot);
+  }
+  return out;
+}
+
+// Amount of column `col` settled on the bed, summed over every sediment
+// point [g]: the state's store holds amounts.
+double OnBed(const peluna::Model& m, int col) {
+  double mass = 0.0;
+  for (int p = 0; p < m.WQ3D.sed.rows(); ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
+  return mass;
+}
+
+// The rounding of one step on the bed [g]: the stores are single precision,
+// and each step adds its settling to every point's store and moves the
+// stores with the bed's rings, each rounding by up to half a unit in the
+// last place of the store.
+double BedRounding(const peluna::Model& m, int col) {
+  double ulps = 0.0;
+  for (int p = 0; p < m.WQ3D.sed.rows(); ++p) {
+    const float v = m.WQ3D.sed(p, m.cols.SedColumnOf(col));
+    ulps += static_cast<double>(std::nextafter(v, 2.0f * v + 1.0f) - v);
+  }
+  return ulps;
+}
+
+}  // namespace
+
+TEST(SolidsBudget, WaterAndBedChangeOnlyByTheFlows) {
+  testsupport::TempDir dir;
+  PrepareRun(dir, kDays);
+  ASSERT_FALSE(HasFatalFailure());
+  tovral::Program p;
+  p.dir = dir.path();
+  struct Day {
+    double water, bed, in, out, rounding;
+  };
+  std::vector<std::vector<Day>> days;  // per group, the day's end
+  std::vector<std::vector<double>> inflow;
+  std::vector<Day> start;
+  const auto outcome = testsupport::Capture([&] {
+    tovral::OpenFiles(p);
+    tovral::GETANDSTORESTATICDATA(p);
+    tovral::CREATETHELAKEDATASTRUCTURE(p);
+    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
+                                             trsetupdata::SimTimeStep(p.setup));
+    const auto& groups = p.wq.cols.colSSOL;
+    days.resize(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      std::string name = p.wq.ident.iden3D[static_cast<std::size_t>(groups[g] - 1)].name;
+      name.erase(name.find_last_not_of(' ') + 1);
+      inflow.push_back(InflowMass(name));
+      start.push_back(Day{InWater(p.thisLake, groups[g]), OnBed(p.wq, groups[g]), 0.0, 0.0, 0.0});
+    }
+    for (int d = 1; d <= kDays; ++d) {
+      tovral::DOONEDAYSSIMULATION(p, d);
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        const int col = groups[g];
+        days[g].push_back(Day{InWater(p.thisLake, col), OnBed(p.wq, col), inflow[g][static_cast<std::size_t>(d - 1)],
+                              LeftLake(p.thisLake, col), BedRounding(p.wq, col)});
+      }
+    }
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails << outcome.out;
+  ASSERT_EQ(days.size(), 2u);
+  for (std::size_t g = 0; g < days.size(); ++g) {
+    SCOPED_TRACE("group " + std::to_string(g + 1));
+    ASSERT_EQ(days[g].size(), static_cast<std::size_t>(kDays));
+    Day before = start[g];
+    const double stepsPerDay = 86400.0 / p.thisLake.timeStep;
+    for (std::size_t d = 0; d < days[g].size(); ++d) {
+      const Day& after = days[g][d];
+      // 1e-6 of the solids passing through the water, and the rounding of
+      // every step on the single-precision bed.
+      const double bound = 1e-6 * (before.water + after.in) + stepsPerDay * after.rounding;
+      EXPECT_NEAR(after.water + after.bed - before.water - before.bed, after.in - after.out, bound)
+          << "day " << d + 1 << " [g]: water " << before.water << " -> " << after.water << ", bed " << before.bed
+          << " -> " << after.bed;
+      before = after;
+    }
+    // Matter settled: the check above weighs a real exchange.
+    EXPECT_GT(days[g].back().bed - start[g].bed, 0.05 * start[g].water);
+  }
+}
