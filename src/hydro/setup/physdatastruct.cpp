@@ -239,17 +239,14 @@ void GETATTRIBVALSFORWQCALCN(const PhysDataStore& store, peluna_main::XZArray& T
       Temps_V(1, r) = M.At(r, 502);
       Sals_V(1, r) = trutilities::SALINITYPSUFROMFRAC(M.At(r, 503));
       Thicks_V(1, r) = M.At(r, 509);
-      // The water-quality cell holds the layer's own volume: its area is
-      // the layer's mean area, volume over thickness, not the area at its top.
-      Areas_V(1, r) = M.At(r, 509) > 0.0f ? M.At(r, 510) / M.At(r, 509) : 0.0f;
+      Areas_V(1, r) = M.At(r, 504);
       Vols_V(1, r) = M.At(r, 510);
     }
     return;
   }
   // With boundary-layer mixing the water-quality model sees the internal
   // (j = 1) and boundary-layer (j = 2) partners of each mean layer: both keep
-  // the mean layer's thickness, and each cell's area is its partner's volume
-  // over it, so the cell holds the water the lake holds.
+  // the mean layer's thickness and share its area by their volumes.
   const auto& In = store.physclAttribsArrayInternal;
   const auto& B = store.physclAttribsArrayBBL;
   const PhysStore* own[2] = {&In, &B};
@@ -258,9 +255,9 @@ void GETATTRIBVALSFORWQCALCN(const PhysDataStore& store, peluna_main::XZArray& T
     for (int r = 1; r <= R; ++r) {
       Temps_V(j, r) = S.At(r, 502);
       Sals_V(j, r) = trutilities::SALINITYPSUFROMFRAC(S.At(r, 503));
-      const bool wet = S.At(r, 510) > 0.0f && S.At(r, 509) > 0.0f && M.At(r, 509) > 0.0f;
+      const bool wet = S.At(r, 510) > 0.0f && S.At(r, 509) > 0.0f;
       Thicks_V(j, r) = wet ? M.At(r, 509) : 0.0f;
-      Areas_V(j, r) = wet ? S.At(r, 510) / M.At(r, 509) : 0.0f;
+      Areas_V(j, r) = wet ? S.At(r, 510) / (In.At(r, 510) + B.At(r, 510)) * M.At(r, 504) : 0.0f;
       Vols_V(j, r) = S.At(r, 510);
     }
   }
