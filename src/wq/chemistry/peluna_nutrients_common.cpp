@@ -195,7 +195,8 @@ void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
                    float rate, float K, bool withNitrate, peluna::TsValue& v) {
   const int n = m.WQ3D.a3d.rows();
   auto O = WorkSpan(m.nutrients.work.cellsA, static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) {
+  // The release reads the oxidant of the listed cells only.
+  for (const int k : cells) {
     O[static_cast<std::size_t>(k)] =
         m.WQ3D.a3d(k, m.cols.colDO) + (withNitrate ? m.WQ3D.a3d(k, m.cols.colNO3) : 0.0f);
   }
