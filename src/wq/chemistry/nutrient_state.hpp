@@ -150,6 +150,14 @@ struct DerivedRates {
   std::vector<float> BACNUP, BACPUP, BACCUP;
 };
 
+// The bacterial temperature factor of the listed cells with the temperatures
+// (degC) and the response parameters it was computed from: the breakdowns of
+// one step share it, so it is recomputed only where a temperature changed.
+struct BacterialTemperatureCache {
+  std::vector<float> T, fT;     // per listed cell
+  std::array<float, 8> params{};  // the bacteria slot's response parameters
+};
+
 // Work arrays of one call, sized once (SizeChemistryWork).
 struct ChemistryWork {
   std::vector<float> a, b, c, d, e, f, g, h;  // one value per listed cell
@@ -157,6 +165,7 @@ struct ChemistryWork {
   std::vector<float> pCO2;                    // per cell of the grid: the geochemistry's pCO2, atm
   std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
   std::string row;                                        // the time-series row being written
+  BacterialTemperatureCache bacterialT;
 };
 
 struct NutrientState {

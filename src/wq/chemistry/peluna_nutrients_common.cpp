@@ -1,6 +1,8 @@
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <string>
 
 #include "common/fortranformat.hpp"
@@ -28,6 +30,8 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   w.pCO2.assign(n, 0.0f);
   for (auto* v : {&w.pointsA, &w.pointsB, &w.pointsC, &w.pointsD}) v->assign(sedPoints, 0.0f);
   w.row.reserve(kRowCapacity);
+  w.bacterialT.T.assign(n, std::numeric_limits<float>::quiet_NaN());
+  w.bacterialT.fT.assign(n, 0.0f);
 }
 
 void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
@@ -57,10 +61,30 @@ void Floor(peluna::Model& m, std::size_t n, int column) {
   }
 }
 
-void BacterialTemperature(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                           std::span<float> fT) {
-  for (std::size_t i = 0; i < cells.size(); ++i) fT[i] = ph.temperature[static_cast<std::size_t>(cells[i])];
-  peluna_utilities::FTN(fT, m.params.temperature, kBacteriaTempSlot, fT);
+  auto& cache = m.nutrients.work.bacterialT;
+  const auto& p = m.params.temperature;
+  const auto s = static_cast<std::size_t>(kBacteriaTempSlot);
+  const std::array<float, 8> params{p.vT[s], p.Tsta[s], p.Topt[s], p.Tmax[s], p.k[s], p.a[s], p.b[s], p.c};
+  if (params != cache.params) {
+    cache.params = params;
+    std::fill(cache.T.begin(), cache.T.end(), std::numeric_limits<float>::quiet_NaN());
+  }
+  if (cells.size() > cache.T.size()) {
+    for (std::size_t i = 0; i < cells.size(); ++i) fT[i] = ph.temperature[static_cast<std::size_t>(cells[i])];
+    peluna_utilities::FTN(fT, p, kBacteriaTempSlot, fT);
+    return;
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const float T = ph.temperature[static_cast<std::size_t>(cells[i])];
+    // A NaN never matches, so an unset entry is always computed.
+    if (!(T == cache.T[i])) {
+      cache.T[i] = T;
+      cache.fT[i] = peluna_utilities::FTN(p, kBacteriaTempSlot, T);
+    }
+    fT[i] = cache.fT[i];
+  }
 }
 
 void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim) {
@@ -171,7 +195,8 @@ void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
                    float rate, float K, bool withNitrate, peluna::TsValue& v) {
   const int n = m.WQ3D.a3d.rows();
   auto O = WorkSpan(m.nutrients.work.cellsA, static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) {
+  // The release reads the oxidant of the listed cells only.
+  for (const int k : cells) {
     O[static_cast<std::size_t>(k)] =
         m.WQ3D.a3d(k, m.cols.colDO) + (withNitrate ? m.WQ3D.a3d(k, m.cols.colNO3) : 0.0f);
   }

@@ -49,8 +49,9 @@ void FloorBorrowing(peluna::Model& m, std::size_t n, int column, int donor);
 // Raises a column of the step record to the floor.
 void Floor(peluna::Model& m, std::size_t n, int column);
 
-// Temperature factor of the bacteria at the listed cells.
-void BacterialTemperature(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+// Temperature factor of the bacteria at the listed cells (kept in the work
+// arrays for the other breakdowns of the step).
+void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                           std::span<float> fT);
 // The smaller of the oxygen factor and (with bacteria) the bacterial factor
 // of preference `pref`, from the state at the start of the step.

@@ -8,6 +8,7 @@
 // by the bed area, and the lake's bed walk moves amounts), so the step does
 // not convert it to amounts and back.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "common/console.hpp"
@@ -229,6 +230,19 @@ void Processes(peluna::Model& m, int step) {
   peluna_sediment::DOSEDIMENT(m, f.chem, vec, v2d, step, m.run.stepsToMidnight, &f.units);
 }
 
+// The first n values of a state row take the step record's value where the
+// column holds one and add its change elsewhere (kept at or above 0 when
+// `nonNegative`). Both forms are computed for every value, so that the loop
+// runs on whole vectors.
+template <bool nonNegative>
+void UpdateRow(float* __restrict state, const float* __restrict record, const std::uint8_t* __restrict holds, int n) {
+  for (int j = 0; j < n; ++j) {
+    float added = state[j] + record[j];
+    if constexpr (nonNegative) added = std::max(added, 0.0f);
+    state[j] = holds[j] != 0 ? record[j] : added;
+  }
+}
+
 }  // namespace
 
 void DomainMeans(peluna::Model& m) {
@@ -242,21 +256,15 @@ void DomainMeans(peluna::Model& m) {
 void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
   const Frame& f = *m.frame;
   auto& D = m.WQ3D;
-  const auto& F = m.WQ3F;
+  auto& F = m.WQ3F;  // read only
   // The last column, the extinction, is the light model's own.
   const int last = std::max(m.cols.na3d - 1, 0);
+  if (last == 0) return;
   for (std::size_t i = 0; i < vec.size(); ++i) {
-    const int r = static_cast<int>(i);
-    for (int j = 1; j <= last; ++j) {
-      float& v = D.a3d(vec[i], j);
-      v = f.a3dHoldsValue[At(j - 1)] != 0 ? F.a3d(r, j) : v + F.a3d(r, j);
-    }
+    UpdateRow<false>(&D.a3d(vec[i], 1), &F.a3d(static_cast<int>(i), 1), f.a3dHoldsValue.data(), last);
   }
   for (int p = 0; p < D.sed.rows(); ++p) {
-    for (int j = 1; j <= last; ++j) {
-      float& v = D.sed(p, j);
-      v = f.sedHoldsValue[At(j - 1)] != 0 ? F.sed(p, j) : std::max(v + F.sed(p, j), 0.0f);
-    }
+    UpdateRow<true>(&D.sed(p, 1), &F.sed(p, 1), f.sedHoldsValue.data(), last);
   }
 }
 

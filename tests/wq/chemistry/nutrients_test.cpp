@@ -174,6 +174,33 @@ TEST(OrganicNutrients, MineralisationFollowsTheBacterialLimitation) {
   EXPECT_NEAR(col.step(1, k.colDOP[0]), 1.0f - 0.025f, 1e-6);
 }
 
+// Every step's breakdown follows that step's temperatures and temperature
+// response: nothing of an earlier step's bacterial temperature factor stays.
+TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
+  Column col(Options{.layers = 2});
+  auto& k = col.m.cols;
+  col.m.run.DTday = 1.0f;
+  col.m.params.cnp.DOPmax = {0.1f, 0.0f};
+  float& vT = col.m.params.temperature.vT[peluna_params::kTempSlotBacteria];
+  struct Case {
+    float T0, T1, vT;
+  };
+  for (const Case& c : {Case{20.0f, 20.0f, 1.1f}, Case{25.0f, 20.0f, 1.1f}, Case{25.0f, 20.0f, 1.2f},
+                        Case{25.0f, 15.0f, 1.2f}}) {
+    col.T[0] = c.T0;
+    col.T[1] = c.T1;
+    vT = c.vT;
+    col.m.WQ3F.a3d.Clear();
+    col.Fill(k.colDOP[0], 1.0f);
+    col.Fill(k.colDO, 1.0f);  // oxygen factor 1
+    nut::CALCDOP(col.m, col.ph, col.cells);
+    for (int r = 0; r < 2; ++r) {
+      const double want = 0.1 * std::pow(static_cast<double>(c.vT), col.T[static_cast<std::size_t>(r)] - 20.0);
+      EXPECT_NEAR(col.step(r, k.colPO4), want, 1e-6 * want) << c.T0 << " " << c.T1 << " " << c.vT << " cell " << r;
+    }
+  }
+}
+
 // Settled POP lifted by the bottom stress reaches the bottom cell as a
 // concentration; the sediment loses the same mass (a debit that is kept).
 TEST(OrganicNutrients, ResuspensionConservesMass) {
