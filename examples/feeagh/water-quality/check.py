@@ -23,7 +23,12 @@ inflow.txt and the water-quality outputs in Files/. Checks that
 - the water below the thermocline runs an oxygen deficit in summer: on the
   stratified days of July and August its mean deficit under saturation is
   larger than that of the water above, on at least 90 % of those days,
-  and above 1 mg L^-1 on average.
+  and above 1 mg L^-1 on average;
+- the inorganic carbon is sound: DIC among the profiles (so that the check
+  of negative concentrations covers it), the pH of every profile within
+  4-10, and no cell whose chemical equilibration failed to converge (the
+  failures TOVRAL reports in tovral.out); the ranges of DIC and pH are
+  reported.
 
 The lake's mass of a variable is the profile's concentration [g m^-3] times
 each layer's volume from the lake's own interpolation table
@@ -53,6 +58,8 @@ BACTERIA_C_TO_P = 17.41
 ALTITUDE = 15.0    # m above sea level (morphometry.txt)
 PHOSPHORUS_POOLS = ("PO4", "DOPL", "POPL", "DOPR", "POPR")
 PHYTO_GROUPS = {"CHLOR": 4, "FDIAT": 7}
+PH_RANGE = (4.0, 10.0)
+EQUILIBRATION_FAILURE = "Convergence failure, in cell:"
 
 
 def lake_tools():
@@ -99,6 +106,47 @@ def ledger(path):
     if a.shape[1] != 1 + 2 * n:
         raise ValueError("%s: rows of %d fields for %d columns" % (path, a.shape[1], n))
     return names, a[:, 0], a[:, 1:1 + n], a[:, 1 + n:]
+
+
+def solver_failures(log):
+    """Number of cell equilibrations that failed to converge, from TOVRAL's output."""
+    with open(log, errors="replace") as f:
+        return sum(1 for line in f if EQUILIBRATION_FAILURE in line)
+
+
+def inorganic_carbon(run, prof, live, days):
+    """Failures and a summary of DIC and pH over the live layers of every profile and the solver's record.
+
+    live(p) is the slice of profile p's live layers. A negative DIC is one of
+    the negative concentrations that the check of every profile finds.
+    """
+    failures = []
+    for s in ("DIC", "pH"):
+        if s not in prof:
+            return ["the profiles hold no %s (config.txt selects the outputs)" % s], ""
+    lows, highs = {"DIC": [], "pH": []}, {"DIC": [], "pH": []}
+    for p in range(days):
+        sl = live(p)
+        for s in lows:
+            lows[s].append(prof[s][p, sl].min())
+            highs[s].append(prof[s][p, sl].max())
+    dic = (min(lows["DIC"]), max(highs["DIC"]))
+    ph = (min(lows["pH"]), max(highs["pH"]))
+    if not np.isfinite(dic + ph).all():
+        failures.append("DIC or pH is not a number in a profile")
+    if not (PH_RANGE[0] <= ph[0] and ph[1] <= PH_RANGE[1]):
+        failures.append("pH %.2f-%.2f leaves %.0f-%.0f (days %d and %d)" %
+                        (ph[0], ph[1], PH_RANGE[0], PH_RANGE[1], int(np.argmin(lows["pH"])) + 1,
+                         int(np.argmax(highs["pH"])) + 1))
+    log = os.path.join(run, "tovral.out")
+    if not os.path.exists(log):
+        return failures + ["no tovral.out in %s to count the failed equilibrations in" % run], ""
+    failed = solver_failures(log)
+    if failed:
+        failures.append("the chemical equilibration failed to converge %d times (tovral.out)" % failed)
+    summary = ("check.py: inorganic carbon: DIC %.3g-%.3g mg C/L, pH %.2f-%.2f, %d failed equilibrations" %
+               (dic[0], dic[1], ph[0], ph[1], failed))
+    return failures, summary
 
 
 def main():
@@ -268,6 +316,10 @@ def main():
                             "days, %.2f mg/L on average (at least %d %% and %.1f mg/L wanted)" %
                             (100 * share, len(deficits), mean, 100 * DEFICIT_DAYS, DEFICIT_MIN))
 
+    # 5. Inorganic carbon and the chemical equilibration.
+    carbon_failures, carbon_summary = inorganic_carbon(run, prof, lambda p: layers(p)[0], days)
+    failures += carbon_failures
+
     if failures:
         tools.fail_all(failures)
     print("check.py: %d days: surface oxygen within %.0f-%.0f %% of saturation on %.1f %% of them; no negative "
@@ -278,6 +330,7 @@ def main():
            through / 1e3, p_in / 1e3, p_out / 1e3, water0 / 1e3, water1 / 1e3, sed0 / 1e3, sed1 / 1e3,
            floor_p / 1e3, "%.2f mg/L on %d stratified days" % (np.mean(deficits), len(deficits)) if deficits
            else "not checked (no July or August in the run)"))
+    print(carbon_summary)
 
 
 if __name__ == "__main__":
