@@ -112,6 +112,7 @@ void SetupLight(peluna::Model& m) {
   light.LightIntensity.assign(values, 0.0f);
   light.LightExtinction.assign(values, 0.0f);
   light.bandWork.assign(At(light.ngrids), 0.0f);
+  light.litCells.reserve(At(light.ngrids));
   light.columnCell.assign(At(std::max(m.grid.bgrids, 0)), kNoCell);
   auto& base = m.params.general.baseExtinction;
   for (int b = 0; b < kNumLightBands; ++b) {
@@ -176,10 +177,21 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   const float fraction = m.params.general.shortwaveFraction[At(band)];
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   const bool perPoint = m.run.DriverID == peluna::kDriverNAVRO;
-  for (int p = 0; p < (lake ? g.ngrids : g.bgrids); ++p) {
-    const int s = g.ColMap(g.SurfaceRow(), p);
-    const float E = perPoint ? g.HYS.SHORTWAVE[At(p)] : step.surfaceIrradiance;
-    if (s != kNoCell) L[At(s)] = E * fraction * kLightPerWatt;
+  if (lake) {
+    if (!step.surfaceCellsFound) {
+      light.litCells.clear();
+      for (int p = 0; p < g.ngrids; ++p) {
+        const int s = g.ColMap(g.SurfaceRow(), p);
+        if (s != kNoCell) light.litCells.push_back(s);
+      }
+    }
+    for (const int s : light.litCells) L[At(s)] = step.surfaceIrradiance * fraction * kLightPerWatt;
+  } else {
+    for (int p = 0; p < g.bgrids; ++p) {
+      const int s = g.ColMap(g.SurfaceRow(), p);
+      const float E = perPoint ? g.HYS.SHORTWAVE[At(p)] : step.surfaceIrradiance;
+      if (s != kNoCell) L[At(s)] = E * fraction * kLightPerWatt;
+    }
   }
   peluna::DebugLine(m.debug, "  surface PAR OK");
   if (!lake) AttenuateOtherDriver(m, band, L);
