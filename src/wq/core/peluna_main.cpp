@@ -47,12 +47,7 @@ XZArray::XZArray(int nx, int nz, float fill)
 
 void XZArray::Fill(float value) { std::fill(values_.begin(), values_.end(), value); }
 
-std::size_t XZArray::Offset(int x, int z) const {
-#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
-  if (x < 1 || x > nx_ || z < 1 || z > nz_) IndexError("XZArray");
-#endif
-  return static_cast<std::size_t>(z - 1) * nx_ + (x - 1);
-}
+void XZArray::OutOfRange() { IndexError("XZArray"); }
 
 namespace {
 

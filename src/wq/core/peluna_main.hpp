@@ -40,7 +40,14 @@ class XZArray {
   std::span<const float> values() const { return values_; }
 
  private:
-  std::size_t Offset(int x, int z) const;
+  // Inline: the lake's packing reads every cell of these arrays each step.
+  std::size_t Offset(int x, int z) const {
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+    if (x < 1 || x > nx_ || z < 1 || z > nz_) OutOfRange();
+#endif
+    return static_cast<std::size_t>(z - 1) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(x - 1);
+  }
+  [[noreturn]] static void OutOfRange();
   int nx_ = 0;
   int nz_ = 0;
   std::vector<float> values_;

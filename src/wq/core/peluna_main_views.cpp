@@ -315,7 +315,7 @@ void RefreshStepViews(peluna::Model& m) {
       const int p = g.CELL2COL[At(c)];
       if (p >= 0 && p < g.bgrids) f.surfaceOfCell[At(c)] = f.surfCellOfCol[At(p)];
     }
-    RefreshLight(m);
+    if (!m.sw.simLight || f.printStep) RefreshLight(m);
     return;
   }
   // Under the lake each cell is a column of its own: the surface cell of a
@@ -330,7 +330,10 @@ void RefreshStepViews(peluna::Model& m) {
       if (c < g.ngrids) f.surfaceOfCell[At(c)] = s;
     }
   }
-  RefreshLight(m);
+  // With the light model on, the step refreshes the light views again once
+  // its light is worked out, before any process reads them; only the time
+  // series of a print step read them earlier, on the new layers.
+  if (!m.sw.simLight || f.printStep) RefreshLight(m);
 }
 
 void RefreshLight(peluna::Model& m) {

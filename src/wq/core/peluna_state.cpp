@@ -20,12 +20,6 @@ void StateTable::Allocate(int rows, int cols, int firstCol) {
 
 void StateTable::Clear() { std::fill(values_.begin(), values_.end(), 0.0f); }
 
-std::span<float> StateTable::Row(int row) {
-  CheckRow(row);
-  return std::span<float>(values_).subspan(static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_),
-                                           static_cast<std::size_t>(cols_));
-}
-
 StridedView StateTable::Column(int column) {
   CheckColumn(column);
   return StridedView(values_.data() + (column - firstCol_), static_cast<std::size_t>(cols_),

@@ -55,7 +55,11 @@ class StateTable {
   float& operator()(int row, int column) { return values_[Offset(row, column)]; }
   float operator()(int row, int column) const { return values_[Offset(row, column)]; }
   // The values of one row, in column order.
-  std::span<float> Row(int row);
+  std::span<float> Row(int row) {
+    if (row < 0 || row >= rows_) CheckRow(row);
+    return std::span<float>(values_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_),
+                            static_cast<std::size_t>(cols_));
+  }
   // All values, row after row (for a driver's column view).
   float* data() { return values_.data(); }
   StridedView Column(int column);

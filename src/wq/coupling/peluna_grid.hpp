@@ -127,6 +127,10 @@ struct Grid {
   struct BedWork {
     std::vector<double> newRing, oldRing;  // per cell, m2
     std::vector<double> held, moved;       // per slot and store column
+    // The lake areas that newRing was worked out from (with the bottom
+    // boundary layer or not): the next step's old areas, as a rule.
+    std::vector<float> ringAreas;
+    bool ringBbl = false;
   } bedWork;
 
   // Work storage of the surface map and the fetch walk of the drivers other

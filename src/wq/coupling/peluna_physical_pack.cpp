@@ -8,6 +8,7 @@
 // the two lists share each level, and the level's ring is their summed area
 // minus the summed area below.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "common/console.hpp"
@@ -137,10 +138,22 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
 
   auto& w = g.bedWork;
-  w.newRing.assign(At(g.ngrids), 0.0);
-  w.oldRing.assign(At(g.ngrids), 0.0);
+  const auto cells = At(g.ngrids);
+  // Step after step the old areas are the new areas of the call before, whose
+  // rings are at hand; the areas are compared bit for bit.
+  const auto& old = oldAreas.values;
+  const bool oldKnown = w.ringBbl == bbl && w.newRing.size() == cells && w.ringAreas.size() == old.size() &&
+                        std::memcmp(w.ringAreas.data(), old.data(), old.size() * sizeof(float)) == 0;
+  if (oldKnown) {
+    std::swap(w.oldRing, w.newRing);
+  } else {
+    w.oldRing.resize(cells);
+    BedRings(g, bbl, oldAreas, w.oldRing);
+  }
+  w.newRing.resize(cells);
   BedRings(g, bbl, newAreas, w.newRing);
-  BedRings(g, bbl, oldAreas, w.oldRing);
+  w.ringAreas.assign(newAreas.values.begin(), newAreas.values.end());
+  w.ringBbl = bbl;
   auto slotArea = [&](const std::vector<double>& ring, int k) {
     return ring[At(k)] + (bbl ? ring[At(zn + k)] : 0.0);
   };
@@ -149,7 +162,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   auto& store = m.WQ3D.sed;
   const int ncols = store.cols();
   const auto width = At(ncols);
-  w.held.assign(At(zn) * width, 0.0);
+  w.held.resize(At(zn) * width);  // every slot is filled below
   w.moved.assign(At(zn) * width, 0.0);
   auto held = [&](int k) { return w.held.data() + At(k) * width; };
   auto moved = [&](int k) { return w.moved.data() + At(k) * width; };
@@ -209,7 +222,8 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       break;
     }
   }
-  for (int k = 0; k < zn; ++k) {
+  // The walk has emptied every slot below the last old strip it reached.
+  for (int k = 0; k <= std::min(i, zn - 1); ++k) {
     double* from = held(k);
     double* to = moved(top);
     for (std::size_t j = 0; j < width; ++j) to[j] += from[j];

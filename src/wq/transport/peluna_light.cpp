@@ -50,7 +50,7 @@ bool Dark(const peluna::LightState& light, int cell) {
 
 // The first lit step after darkness: light at the surface now, none at the
 // surface cells in the previous step.
-void SetSunriseFlag(peluna::Model& m, float irradiance) {
+void SetSunriseFlag(peluna::Model& m, float irradiance, bool surfaceCellsFound) {
   auto& light = m.light;
   light.sunriseFlag = 0;
   if (m.run.DriverID != peluna::kDriverTOVRAL) {
@@ -61,7 +61,7 @@ void SetSunriseFlag(peluna::Model& m, float irradiance) {
     if (irradiance != 0.0f && dark) light.sunriseFlag = 1;
     return;
   }
-  FindSurfaceCells(m);
+  if (!surfaceCellsFound) FindSurfaceCells(m);
   if (light.surfaceCell1 == kNoCell) return;  // no water has ever been found
   if (!m.run.bblMixing) light.surfaceCell2 = kNoCell;
   if (irradiance != 0.0f && Dark(light, light.surfaceCell1) && Dark(light, light.surfaceCell2)) light.sunriseFlag = 1;
@@ -112,6 +112,7 @@ void SetupLight(peluna::Model& m) {
   light.LightIntensity.assign(values, 0.0f);
   light.LightExtinction.assign(values, 0.0f);
   light.bandWork.assign(At(light.ngrids), 0.0f);
+  light.litCells.reserve(At(light.ngrids));
   light.columnCell.assign(At(std::max(m.grid.bgrids, 0)), kNoCell);
   auto& base = m.params.general.baseExtinction;
   for (int b = 0; b < kNumLightBands; ++b) {
@@ -166,7 +167,7 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   std::fill(L.begin(), L.end(), 0.0f);
   if (band == kBandPAR) {
     light.dayLength = DayLength(step.dayOfYear, m.run.latitude);
-    SetSunriseFlag(m, step.surfaceIrradiance);
+    SetSunriseFlag(m, step.surfaceIrradiance, step.surfaceCellsFound);
     peluna::DebugLine(m.debug, "  photoperiod OK");
   }
 
@@ -176,16 +177,27 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   const float fraction = m.params.general.shortwaveFraction[At(band)];
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   const bool perPoint = m.run.DriverID == peluna::kDriverNAVRO;
-  for (int p = 0; p < (lake ? g.ngrids : g.bgrids); ++p) {
-    const int s = g.ColMap(g.SurfaceRow(), p);
-    const float E = perPoint ? g.HYS.SHORTWAVE[At(p)] : step.surfaceIrradiance;
-    if (s != kNoCell) L[At(s)] = E * fraction * kLightPerWatt;
+  if (lake) {
+    if (!step.surfaceCellsFound) {
+      light.litCells.clear();
+      for (int p = 0; p < g.ngrids; ++p) {
+        const int s = g.ColMap(g.SurfaceRow(), p);
+        if (s != kNoCell) light.litCells.push_back(s);
+      }
+    }
+    for (const int s : light.litCells) L[At(s)] = step.surfaceIrradiance * fraction * kLightPerWatt;
+  } else {
+    for (int p = 0; p < g.bgrids; ++p) {
+      const int s = g.ColMap(g.SurfaceRow(), p);
+      const float E = perPoint ? g.HYS.SHORTWAVE[At(p)] : step.surfaceIrradiance;
+      if (s != kNoCell) L[At(s)] = E * fraction * kLightPerWatt;
+    }
   }
   peluna::DebugLine(m.debug, "  surface PAR OK");
   if (!lake) AttenuateOtherDriver(m, band, L);
 
   // Down the columns, from the first list's surface row.
-  if (lake) FindSurfaceCells(m);
+  if (lake && !step.surfaceCellsFound && band != kBandPAR) FindSurfaceCells(m);
   const int s1 = lake ? light.surfaceCell1 : kNoCell;
   const auto& DZ = g.DWQ.DZ;
   // No light in, none out: a dark cell (at night every cell) needs no
@@ -227,8 +239,10 @@ void DOLIGHT(peluna::Model& m, const LightStep& step) {
   }
   // Each band in full before it replaces the stored one: the PAR band
   // compares with the previous step's light.
+  LightStep bandStep = step;
   for (int band = 0; band < kNumLightBands; ++band) {
-    ATTENUATELIGHT(m, band, step, light.bandWork);
+    ATTENUATELIGHT(m, band, bandStep, light.bandWork);
+    bandStep.surfaceCellsFound = m.run.DriverID == peluna::kDriverTOVRAL;
     for (int n = 0; n < light.ngrids; ++n) light.Intensity(n, band) = light.bandWork[At(n)];
   }
 }

@@ -23,6 +23,9 @@ namespace peluna_light {
 struct LightStep {
   float dayOfYear = 0.0f;          // day of the year with its fraction, of the model time
   float surfaceIrradiance = 0.0f;  // W/m2, short wave at the water surface
+  // The lake's surface cells have been found and listed in this step already
+  // (by an earlier band: the grid does not change between the bands).
+  bool surfaceCellsFound = false;
 };
 
 // Sizes the light field for the model's cells: no light, and each band's

@@ -28,6 +28,9 @@ struct LightState {
   // The surface cells of the lake's two lists, as last found (-1 before).
   int surfaceCell1 = -1;
   int surfaceCell2 = -1;
+  // Under the lake model, the cells the surface map marks as surface cells,
+  // listed by the first band of a light step for the bands after it.
+  std::vector<int> litCells;
   // Per two-dimensional point of the other drivers' grids: the cell the
   // light has reached in its column, during the light step.
   std::vector<int> columnCell;

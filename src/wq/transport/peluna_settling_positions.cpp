@@ -232,6 +232,18 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
 
 // ---- pair by pair (bottom boundary layer) ---------------------------------------
 
+bool HoldsWater(const CellGrid& g, std::size_t x) { return static_cast<double>(g.area[x]) * g.DZ[x] > 0.0; }
+
+// The cells that hold water and those that do not, in cell order; listed
+// once per settling step (the grid does not change within it).
+void ListVolumes(const CellGrid& g, std::size_t ncells, peluna::SettlingState::Work& w) {
+  if (w.keepViscosities && w.volumesKnown) return;
+  w.wetCells.clear();
+  w.dryCells.clear();
+  for (std::size_t x = 0; x < ncells; ++x) (HoldsWater(g, x) ? w.wetCells : w.dryCells).push_back(static_cast<int>(x));
+  w.volumesKnown = w.keepViscosities;
+}
+
 struct Pairs {
   const CellGrid& g;
   int zn;
@@ -439,20 +451,23 @@ void RemapPairs(std::span<float> result, std::span<const float> input, std::span
   // Back to concentrations. An amount that reached a cell holding no water
   // goes to the other cell of its pair, or to the lake bed under it when
   // neither holds water, so that no mass is lost.
-  auto volume = [&](std::size_t x) { return static_cast<double>(g.area[x]) * g.DZ[x]; };
-  for (std::size_t x = 0; x < ncells; ++x) {
-    if (volume(x) > 0.0 || result[x] == 0.0f) continue;
-    const bool mean = x < static_cast<std::size_t>(zn);
-    const std::size_t partner = mean ? x + static_cast<std::size_t>(zn) : x - static_cast<std::size_t>(zn);
-    if (partner < ncells && volume(partner) > 0.0) {
-      result[partner] += result[x];
-    } else {
-      bed(static_cast<int>(x)) += result[x];
+  ListVolumes(g, ncells, w);
+  for (int c : w.dryCells) {
+    const std::size_t x = At(c);
+    if (result[x] != 0.0f) {
+      const bool mean = x < static_cast<std::size_t>(zn);
+      const std::size_t partner = mean ? x + static_cast<std::size_t>(zn) : x - static_cast<std::size_t>(zn);
+      if (partner < ncells && HoldsWater(g, partner)) {
+        result[partner] += result[x];
+      } else {
+        bed(c) += result[x];
+      }
     }
     result[x] = 0.0f;
   }
-  for (std::size_t x = 0; x < ncells; ++x) {
-    result[x] = volume(x) > 0.0 ? static_cast<float>(result[x] / g.area[x] / g.DZ[x]) : 0.0f;
+  for (int c : w.wetCells) {
+    const std::size_t x = At(c);
+    result[x] = static_cast<float>(result[x] / g.area[x] / g.DZ[x]);
   }
 }
 

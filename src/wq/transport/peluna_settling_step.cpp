@@ -494,6 +494,7 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
   Step step{m, grid, in, settle, dbg, grid.DZ.size()};
   st.work.keepViscosities = true;
   st.work.viscositiesKnown = false;
+  st.work.volumesKnown = false;
   if (m.sw.simPhyto) step.Phytoplankton();
   step.Consumers();
   if (m.sw.simPathogens) step.Pathogens();
@@ -508,6 +509,7 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
   }
   st.work.keepViscosities = false;
   st.work.viscositiesKnown = false;
+  st.work.volumesKnown = false;
   // The sediment model takes over what has settled.
   peluna_sediment::UPDATESEDIMENTDATAARRAY(m);
   if (dbg) {

@@ -53,6 +53,11 @@ struct SettlingState {
     // Within one settling step the temperatures do not change: mu and mu20
     // are computed once for the step's cells while `keepViscosities` is on.
     bool keepViscosities = false, viscositiesKnown = false;
+    // The grid does not change within one settling step either: the cells
+    // that hold water and those that do not are listed once while
+    // `keepViscosities` is on.
+    bool volumesKnown = false;
+    std::vector<int> wetCells, dryCells;
     std::vector<int> cellMap1, cellMap2, walkCell;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
     std::vector<int> settleCells;

@@ -252,6 +252,46 @@ TEST(LakeBedWalk, LayerChangesKeepTheSettledMatter) {
   }
 }
 
+// Walks in a row on one lake give what each walk gives on a lake of its own,
+// whether the old areas handed in are the last walk's new areas (the usual
+// step) or not (a reinitialised lake).
+TEST(LakeBedWalk, AWalkInARowActsAsAWalkOnItsOwn) {
+  constexpr int zn = 5;
+  for (int lists : {1, 2}) {
+    auto areas = [&](Column first) {
+      std::vector<Column> a = {first};
+      if (lists == 2) {
+        Column second(zn);
+        for (std::size_t k = 0; k < zn; ++k) second[k] = 0.5f * first[k];
+        a.push_back(second);
+      }
+      return a;
+    };
+    const auto A = areas({0, 100, 60, 30, 10}), B = areas({0, 100, 70, 30, 12}), C = areas({0, 0, 65, 28, 10});
+    const int wet = lists * (zn - 1);
+    struct Step {
+      std::vector<Column> oldAreas, newAreas;
+      int wet;
+    };
+    const std::vector<Step> steps = {{A, B, wet}, {B, A, wet}, {C, B, wet}, {B, C, wet - lists}, {A, A, wet}};
+    Lake chained(lists, zn);
+    chained.m.WQ3D.sed.Allocate(lists * zn, 2);
+    for (int r = 0; r < lists * zn; ++r) {
+      chained.m.WQ3D.sed(r, 1) = static_cast<float>(3 * r + 1);
+      chained.m.WQ3D.sed(r, 2) = 0.1f * static_cast<float>(r * r);
+    }
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      Lake fresh(lists, zn);
+      fresh.m.WQ3D.sed = chained.m.WQ3D.sed;
+      Walk(chained, steps[s].oldAreas, steps[s].newAreas, steps[s].wet);
+      Walk(fresh, steps[s].oldAreas, steps[s].newAreas, steps[s].wet);
+      EXPECT_EQ(chained.m.grid.DWQ.SEDAREA, fresh.m.grid.DWQ.SEDAREA) << lists << " lists, step " << s;
+      EXPECT_EQ(Sed(chained.m, 1), Sed(fresh.m, 1)) << lists << " lists, step " << s;
+      EXPECT_EQ(Sed(chained.m, 2), Sed(fresh.m, 2)) << lists << " lists, step " << s;
+    }
+  }
+}
+
 TEST(LakeCellAccessors, OptionsAndLists) {
   Lake lake(1, 4);
   const auto& g = lake.m.grid;
