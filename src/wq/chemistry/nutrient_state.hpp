@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "wq/core/peluna_temperature_cache.hpp"
+
 namespace peluna {
 
 // An exchange as the time series report it.
@@ -166,6 +168,9 @@ struct ChemistryWork {
   std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
   std::string row;                                        // the time-series row being written
   BacterialTemperatureCache bacterialT;
+  // Temperature factors of nitrification, sediment oxygen demand and
+  // denitrification per cell, kept while a cell's temperature does not change.
+  peluna_utilities::TemperatureResponseCache nitrificationT, oxygenDemandT, denitrificationT;
 };
 
 struct NutrientState {

@@ -32,6 +32,7 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   w.row.reserve(kRowCapacity);
   w.bacterialT.T.assign(n, std::numeric_limits<float>::quiet_NaN());
   w.bacterialT.fT.assign(n, 0.0f);
+  for (auto* c : {&w.nitrificationT, &w.oxygenDemandT, &w.denitrificationT}) c->Size(n);
 }
 
 void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {

@@ -165,8 +165,11 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
     const int k = cells[i];
     const double NO3 = m.WQ3D.a3d(k, cols.colNO3);
     const double DO = m.WQ3D.a3d(k, cols.colDO);
-    d[i] = FiniteOrZero(-std::pow(static_cast<double>(cnp.vN2), ph.temperature[static_cast<std::size_t>(k)] - 20.0) *
-                        cnp.koN2 * NO3 * cnp.KN2 / (cnp.KN2 + DO));
+    const double vN2 = cnp.vN2;
+    const auto cell = static_cast<std::size_t>(k);
+    const double fT =
+        w.denitrificationT.Get(cell, ph.temperature[cell], vN2, [vN2](float T) { return std::pow(vN2, T - 20.0); });
+    d[i] = FiniteOrZero(-fT * cnp.koN2 * NO3 * cnp.KN2 / (cnp.KN2 + DO));
     const float doc = m.WQ3F.a3d(static_cast<int>(i), DOC1);
     if (kDenitCarbon * -d[i] * dt > doc) d[i] = -kDenitCarbonShare * doc / dt;
   }

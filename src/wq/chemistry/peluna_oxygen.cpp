@@ -143,8 +143,10 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     const auto k = cellOf(i);
     const double DO = DO0(i);
     const double NH4 = m.WQ3D.a3d(cells[i], cols.colNH4);
-    N[i] = FiniteOrZero(-cnp.koNH * std::pow(static_cast<double>(cnp.vON), ph.temperature[k] - 20.0) * NH4 * DO /
-                        (cnp.KOn + DO));
+    const double vON = cnp.vON;
+    const double fT =
+        w.nitrificationT.Get(k, ph.temperature[k], vON, [vON](float T) { return std::pow(vON, T - 20.0); });
+    N[i] = FiniteOrZero(-cnp.koNH * fT * NH4 * DO / (cnp.KOn + DO));
   }
   if (m.sw.simGeochem) {
     auto pH = WorkSpan(w.b, n);
@@ -181,8 +183,10 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
       double r = 1.0;
       if (tovral) r = std::max(0.0, static_cast<double>(FiniteOrZero(static_cast<double>(ph.sedArea[p]) / ph.planArea[k])));
       const double DO = DO0(i);
-      SOD[i] = FiniteOrZero(-dt * r * std::pow(static_cast<double>(sedp.Thetased), ph.temperature[k] - 20.0) *
-                            sedp.rSOs * DO / (sedp.KSOs + DO));
+      const double theta = sedp.Thetased;
+      const double fT =
+          w.oxygenDemandT.Get(k, ph.temperature[k], theta, [theta](float T) { return std::pow(theta, T - 20.0); });
+      SOD[i] = FiniteOrZero(-dt * r * fT * sedp.rSOs * DO / (sedp.KSOs + DO));
     }
     Debug(m, "  sediment oxygen demand (static) calculated OK");
   } else {

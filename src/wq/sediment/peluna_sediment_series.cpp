@@ -56,6 +56,7 @@ void ConfigureSediment(peluna::Model& m, peluna_units::Units& units) {
     s.candi.ratesUnit = units.Id(peluna_candi::kRatesFile).index;
   } else {
     ConfigureStaticSediment(s, m.grid.sgrids, m.cols.na3d);
+    s.releaseT.Size(At(std::max(m.grid.ngrids, 0)));
   }
   s.colCHGBAL = ChargeBalanceColumn(m);
   if (m.sw.simASS) {

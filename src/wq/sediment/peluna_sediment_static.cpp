@@ -112,7 +112,8 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
     if (!IsBottom(ph, cell)) continue;
     const int z = ph.BOT2SED[At(cell)];
     if (!(ph.sedArea[At(z)] > 0.0f)) continue;  // no sediment: no release
-    const float f = std::pow(theta, ph.temperature[At(cell)] - 20.0f);
+    const auto f = static_cast<float>(s.releaseT.Get(At(cell), ph.temperature[At(cell)], theta,
+                                                      [theta](float T) { return std::pow(theta, T - 20.0f); }));
     const float o = O[At(cell)];
     float flux = f * rate * Inhibition(K, o);
     if (nitrate) flux += f * smpnh4 * Promotion(K, o);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "wq/core/peluna_state.hpp"
+#include "wq/core/peluna_temperature_cache.hpp"
 
 namespace peluna {
 
@@ -85,6 +86,9 @@ struct SedimentState {
   std::string seriesRow;            // one row of a time series, reused
   std::vector<float> seriesValues;  // the values of one row in mass units (diagenesis mode)
   std::array<float, 6> ssFraction{};  // share of each suspended-solids group in the sediment's solids
+  // Thetased^(T - 20) of each bottom cell, shared by every static release of
+  // a step and kept to the next step where the temperature did not change.
+  peluna_utilities::TemperatureResponseCache releaseT;
 
   // Fecal pellets laid on the sediment at the time-series point in the last
   // print step (phosphorus, nitrogen), and their integrated counterparts,
