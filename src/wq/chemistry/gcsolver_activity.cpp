@@ -89,7 +89,11 @@ double DELGAMMAWATEQDH(int z, double I, double A, double B) {
 }
 
 void UPDATEGAMMAS(GeochemSystem& gc, double I) {
-  const DebyeHuckel dh = DebyeHuckelConstants(gc.cellTemperature);
+  if (!(gc.dhTemperature == gc.cellTemperature)) {
+    gc.dh = DebyeHuckelConstants(gc.cellTemperature);
+    gc.dhTemperature = gc.cellTemperature;
+  }
+  const DebyeHuckel dh = gc.dh;
   for (auto& s : gc.allSpecies) {
     switch (s.Gflag) {
       case kGflagNeutral:

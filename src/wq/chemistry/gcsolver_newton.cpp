@@ -47,15 +47,16 @@ constexpr double kMinStepIonicStrength = Widened(1.0e-7f);  // mol kg-1
 constexpr double kMinWaterMass_kg = Widened(1.0e-10f);
 constexpr double kMaxPhaseStep = Widened(100.0f);           // moles
 
-// Sums over the species that one entry of the Jacobian needs, for a row
+// The sums over the species that entries of the Jacobian need, for a row
 // weighting every species by omega (its coefficient in the row's equation).
-struct RowSums {
-  double omegaNuM = 0.0;         // sum omega nu(col) m
-  double omegaNuMNoWater = 0.0;  // the same without the species H2O
-  double omegaDg = 0.0;          // sum omega delgamma
-  double omegaM = 0.0;           // sum omega m
-  double omegaMNoWater = 0.0;    // the same without the species H2O
-  double allM = 0.0;             // sum m
+// An entry needs only one of them, so only that one is summed.
+enum class SpeciesSum {
+  OmegaNuM,         // sum omega nu(col) m
+  OmegaNuMNoWater,  // the same without the species H2O
+  OmegaDg,          // sum omega delgamma
+  OmegaM,           // sum omega m
+  OmegaMNoWater,    // the same without the species H2O
+  AllM,             // sum m
 };
 
 double Omega(const AqueousSpecies& s, const GeochemComponent& row) {
@@ -77,24 +78,34 @@ double Omega(const AqueousSpecies& s, const GeochemComponent& row) {
   }
 }
 
-RowSums SumsFor(const GeochemSystem& gc, const GeochemComponent& row, const GeochemComponent& col) {
-  RowSums r;
+double SumOver(const GeochemSystem& gc, const GeochemComponent& row, const GeochemComponent& col, SpeciesSum what) {
   const auto ci = static_cast<std::size_t>(col.CompIndex);
-  for (const auto& s : gc.allSpecies) {
-    const double omega = Omega(s, row);
-    const double m = s.Moles;
-    const double nuM = omega * s.Stoich[ci] * m;
-    const bool water = s.role == SpeciesRole::Water;
-    r.omegaNuM += nuM;
-    r.omegaDg += omega * s.delgamma;
-    r.omegaM += omega * m;
-    r.allM += m;
-    if (!water) {
-      r.omegaNuMNoWater += nuM;
-      r.omegaMNoWater += omega * m;
-    }
+  double sum = 0.0;
+  switch (what) {
+    case SpeciesSum::OmegaNuM:
+      for (const auto& s : gc.allSpecies) sum += Omega(s, row) * s.Stoich[ci] * s.Moles;
+      break;
+    case SpeciesSum::OmegaNuMNoWater:
+      for (const auto& s : gc.allSpecies) {
+        if (s.role != SpeciesRole::Water) sum += Omega(s, row) * s.Stoich[ci] * s.Moles;
+      }
+      break;
+    case SpeciesSum::OmegaDg:
+      for (const auto& s : gc.allSpecies) sum += Omega(s, row) * s.delgamma;
+      break;
+    case SpeciesSum::OmegaM:
+      for (const auto& s : gc.allSpecies) sum += Omega(s, row) * s.Moles;
+      break;
+    case SpeciesSum::OmegaMNoWater:
+      for (const auto& s : gc.allSpecies) {
+        if (s.role != SpeciesRole::Water) sum += Omega(s, row) * s.Moles;
+      }
+      break;
+    case SpeciesSum::AllM:
+      for (const auto& s : gc.allSpecies) sum += s.Moles;
+      break;
   }
-  return r;
+  return sum;
 }
 
 double JacobianEntry(const GeochemSystem& gc, const GeochemComponent& row, const GeochemComponent& col) {
@@ -114,28 +125,28 @@ double JacobianEntry(const GeochemSystem& gc, const GeochemComponent& row, const
     return 0.0;
   }
   const double W = gc.waterMass;
-  const RowSums s = SumsFor(gc, row, col);
+  auto sum = [&](SpeciesSum what) { return SumOver(gc, row, col, what); };
   switch (ct) {
     case kMassBalance:
     case kChargeBalance:
-      return s.omegaNuM;
+      return sum(SpeciesSum::OmegaNuM);
     case kIonicStrength:
-      return -s.omegaDg - (rt == kIonicStrength ? W : 0.0);
+      return -sum(SpeciesSum::OmegaDg) - (rt == kIonicStrength ? W : 0.0);
     case kWaterActivity:
       if (rt == kWaterActivity) return -Antilog10(MasterLogAct(gc, gc.waterActivityComp)) * W;
       if ((rt == kMassBalance || rt == kIonicStrength) && gc.fixedPH == 1) return 0.0;
-      if (rt == kWaterMass) return s.omegaNuMNoWater;
-      return s.omegaNuM;
+      if (rt == kWaterMass) return sum(SpeciesSum::OmegaNuMNoWater);
+      return sum(SpeciesSum::OmegaNuM);
     case kWaterMass:
-      if (rt == kIonicStrength) return IonicStrength(gc) - s.omegaM;
+      if (rt == kIonicStrength) return IonicStrength(gc) - sum(SpeciesSum::OmegaM);
       if (rt == kWaterActivity) {
-        return s.omegaMNoWater - (Antilog10(MasterLogAct(gc, gc.waterActivityComp)) - 1.0) * W;
+        return sum(SpeciesSum::OmegaMNoWater) - (Antilog10(MasterLogAct(gc, gc.waterActivityComp)) - 1.0) * W;
       }
-      if (rt == kWaterMass) return s.allM;
-      return s.omegaM;
+      if (rt == kWaterMass) return sum(SpeciesSum::AllM);
+      return sum(SpeciesSum::OmegaM);
     case kHydrogenMass:
       if (rt == kIonicStrength || rt == kChargeBalance) return 0.0;
-      return s.omegaNuM;
+      return sum(SpeciesSum::OmegaNuM);
     default:
       return 0.0;
   }

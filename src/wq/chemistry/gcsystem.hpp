@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +120,12 @@ struct Tableau {
   double& operator()(int row, int col) const { return q[static_cast<std::size_t>(col) * ld + row]; }
 };
 
+// Debye-Hueckel constants A and B of water at one temperature.
+struct DebyeHuckel {
+  double A = 0.0;
+  double B = 0.0;
+};
+
 struct GeochemSystem {
   // ---- built by the configuration ----
   std::vector<GeochemComponent> allComponents;
@@ -159,6 +166,10 @@ struct GeochemSystem {
   std::vector<double> residual;         // last residual of each equation row
   SimplexWork simplex;
   double simplexError = 0.0;
+  // The Debye-Hueckel constants of the temperature they were last computed
+  // for: a cell's iterations all use the cell's temperature.
+  double dhTemperature = std::numeric_limits<double>::quiet_NaN();  // degC
+  DebyeHuckel dh;
 };
 
 }  // namespace peluna_gcsolver

@@ -70,10 +70,6 @@ void OUTPUTCOMPONENTDATA(const std::vector<GeochemComponent>& comps);
 
 // ---- log K, activity coefficients, ionic strength ------------------------
 
-struct DebyeHuckel {
-  double A = 0.0;
-  double B = 0.0;
-};
 // The Debye-Hueckel constants of water at a temperature in degC.
 DebyeHuckel DebyeHuckelConstants(double temperature);
 

@@ -111,3 +111,25 @@ TEST(GeochemActivity, IonicStrength) {
   gc.allComponents[gc.oxygenMassComp].Total = 55.5;       // not a charged total
   EXPECT_NEAR(pg::INITIALIONICSTRENGTH(gc), 0.5 * (4 * 2.0e-3 + 4 * 1.0e-3 + 1.0e-7), 1e-15);
 }
+
+// The coefficients follow the cell temperature when it changes between calls,
+// and come out the same as in a system that never saw the other temperature.
+TEST(GeochemActivity, ActivityCoefficientsFollowTheCellTemperature) {
+  auto warm = Configured();
+  auto cold = Configured();
+  for (auto* gc : {&warm, &cold}) {
+    for (auto& s : gc->allSpecies) s.Moles = 1.0e-3;
+  }
+  cold.cellTemperature = 4.0;
+  pg::UPDATEGAMMAS(cold, 0.01);
+  warm.cellTemperature = 25.0;
+  pg::UPDATEGAMMAS(warm, 0.01);
+  const double warmCa = Species(warm, "Ca+2").loggamma;
+  warm.cellTemperature = 4.0;
+  pg::UPDATEGAMMAS(warm, 0.01);
+  EXPECT_NE(Species(warm, "Ca+2").loggamma, warmCa);
+  for (const char* n : {"Ca+2", "H+", "CO3-2"}) {
+    EXPECT_EQ(Species(warm, n).loggamma, Species(cold, n).loggamma) << n;
+    EXPECT_EQ(Species(warm, n).delgamma, Species(cold, n).delgamma) << n;
+  }
+}
