@@ -152,14 +152,6 @@ struct DerivedRates {
   std::vector<float> BACNUP, BACPUP, BACCUP;
 };
 
-// The bacterial temperature factor of the listed cells with the temperatures
-// (degC) and the response parameters it was computed from: the breakdowns of
-// one step share it, so it is recomputed only where a temperature changed.
-struct BacterialTemperatureCache {
-  std::vector<float> T, fT;     // per listed cell
-  std::array<float, 8> params{};  // the bacteria slot's response parameters
-};
-
 // Work arrays of one call, sized once (SizeChemistryWork).
 struct ChemistryWork {
   std::vector<float> a, b, c, d, e, f, g, h;  // one value per listed cell
@@ -167,7 +159,10 @@ struct ChemistryWork {
   std::vector<float> pCO2;                    // per cell of the grid: the geochemistry's pCO2, atm
   std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
   std::string row;                                        // the time-series row being written
-  BacterialTemperatureCache bacterialT;
+  // The bacterial temperature factor per listed cell, keyed on the bacteria
+  // slot's response parameters: the breakdowns of one step share it, and it
+  // is recomputed only where a temperature changed.
+  peluna_utilities::ResponseCache<std::array<float, 8>> bacterialT;
   // Temperature factors of nitrification, sediment oxygen demand and
   // denitrification per cell, kept while a cell's temperature does not change.
   peluna_utilities::TemperatureResponseCache nitrificationT, oxygenDemandT, denitrificationT;

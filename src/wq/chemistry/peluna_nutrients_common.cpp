@@ -30,8 +30,7 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   w.pCO2.assign(n, 0.0f);
   for (auto* v : {&w.pointsA, &w.pointsB, &w.pointsC, &w.pointsD}) v->assign(sedPoints, 0.0f);
   w.row.reserve(kRowCapacity);
-  w.bacterialT.T.assign(n, std::numeric_limits<float>::quiet_NaN());
-  w.bacterialT.fT.assign(n, 0.0f);
+  w.bacterialT.Size(n);
   for (auto* c : {&w.nitrificationT, &w.oxygenDemandT, &w.denitrificationT}) c->Size(n);
 }
 
@@ -68,23 +67,10 @@ void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::
   const auto& p = m.params.temperature;
   const auto s = static_cast<std::size_t>(kBacteriaTempSlot);
   const std::array<float, 8> params{p.vT[s], p.Tsta[s], p.Topt[s], p.Tmax[s], p.k[s], p.a[s], p.b[s], p.c};
-  if (params != cache.params) {
-    cache.params = params;
-    std::fill(cache.T.begin(), cache.T.end(), std::numeric_limits<float>::quiet_NaN());
-  }
-  if (cells.size() > cache.T.size()) {
-    for (std::size_t i = 0; i < cells.size(); ++i) fT[i] = ph.temperature[static_cast<std::size_t>(cells[i])];
-    peluna_utilities::FTN(fT, p, kBacteriaTempSlot, fT);
-    return;
-  }
+  const auto response = [&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const float T = ph.temperature[static_cast<std::size_t>(cells[i])];
-    // A NaN never matches, so an unset entry is always computed.
-    if (!(T == cache.T[i])) {
-      cache.T[i] = T;
-      cache.fT[i] = peluna_utilities::FTN(p, kBacteriaTempSlot, T);
-    }
-    fT[i] = cache.fT[i];
+    fT[i] = static_cast<float>(cache.Get(i, T, params, response));
   }
 }
 

@@ -11,16 +11,20 @@
 
 namespace peluna_utilities {
 
-struct TemperatureResponseCache {
-  std::vector<float> T;          // per cell of the grid, degC; NaN: not yet computed
-  std::vector<double> value;     // per cell of the grid
-  double parameter = std::numeric_limits<double>::quiet_NaN();  // what the values were computed with
+// Key is whatever the response's parameters are (one value, or an array of
+// them); a key that differs from the last call's voids every value.
+template <class Key>
+struct ResponseCache {
+  std::vector<float> T;          // per cell, degC; NaN: not yet computed
+  std::vector<double> value;     // per cell
+  Key parameter{};               // what the values were computed with
+  bool keyed = false;            // false until the first call
 
   // Sized once at set-up; every value computed anew at its first use.
   void Size(std::size_t cells) {
     T.assign(cells, std::numeric_limits<float>::quiet_NaN());
     value.assign(cells, 0.0);
-    parameter = std::numeric_limits<double>::quiet_NaN();
+    keyed = false;
   }
 
   // The response of cell `cell` at temperature `t` with parameter `p`:
@@ -28,10 +32,11 @@ struct TemperatureResponseCache {
   // changed. A cell beyond the set-up size grows the cache (never in a run
   // sized at set-up).
   template <class Response>
-  double Get(std::size_t cell, float t, double p, Response response) {
-    if (!(p == parameter)) {  // a changed parameter (or the first call) voids every value
+  double Get(std::size_t cell, float t, const Key& p, Response response) {
+    if (!keyed || !(p == parameter)) {  // a changed parameter (or the first call) voids every value
       std::fill(T.begin(), T.end(), std::numeric_limits<float>::quiet_NaN());
       parameter = p;
+      keyed = true;
     }
     if (cell >= T.size()) {
       T.resize(cell + 1, std::numeric_limits<float>::quiet_NaN());
@@ -45,5 +50,7 @@ struct TemperatureResponseCache {
     return value[cell];
   }
 };
+
+using TemperatureResponseCache = ResponseCache<double>;
 
 }  // namespace peluna_utilities
