@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <span>
 #include <string>
@@ -49,9 +50,14 @@ struct Frame {
   float sensorHeight = 10.0f;    // m, of the wind sensor
   float surfaceShortwave = 0.0f; // W/m2 at the water surface
   float airTemperature = 0.0f;   // degC
-  // Per column of WQ3F a3d and sed: 1 where the processes leave the new value
-  // rather than the change (the columns the chemistry closes).
-  std::vector<std::uint8_t> a3dHoldsValue, sedHoldsValue;
+  // The columns of WQ3F a3d and sed where the processes leave the new value
+  // rather than the change (the columns the chemistry closes), as 0-based
+  // offsets from column 1, below the extinction column.
+  std::vector<int> a3dValueColumns, sedValueColumns;
+  // Rows of WQ3F a3d that the last step may have written: the processes
+  // write row k for the k-th entry of the step's cell or point list, so the
+  // rows beyond the longer list are still 0. All rows until a step has run.
+  int recordRowsWritten = std::numeric_limits<int>::max();
 
   // ---- work, sized by the initialisation -------------------------------------------
   std::vector<int> allCells, allPoints;      // 0 .. ngrids - 1, 0 .. sgrids - 1

@@ -1,6 +1,7 @@
 // The steps of the initialisation that the lake's re-initialisation repeats,
 // and the set-ups of the processes.
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -106,10 +107,9 @@ void SetUpProcesses(peluna::Model& m) {
   // Which columns of the step record the processes leave as new values: those
   // the chemistry closes; every other column holds the step's change.
   const auto& c = m.cols;
-  f.a3dHoldsValue.assign(At(c.na3d), 0);
-  f.sedHoldsValue.assign(At(c.na3d + c.na2d), 0);
+  std::vector<std::uint8_t> a3dHolds(At(c.na3d), 0), sedHolds(At(c.na3d + c.na2d), 0);
   auto value = [&](int column) {
-    if (column >= 1 && column <= c.na3d) f.a3dHoldsValue[At(column - 1)] = 1;
+    if (column >= 1 && column <= c.na3d) a3dHolds[At(column - 1)] = 1;
   };
   if (m.sw.simNutrients) {
     for (int column : {c.colDO, c.colPO4, c.colNH4, c.colNO3, c.colPIP, c.colPIN, c.colSiO2, c.colBAC}) value(column);
@@ -120,11 +120,20 @@ void SetUpProcesses(peluna::Model& m) {
   if (m.sw.simGeochem) {
     for (int column : c.colPICHM) {
       value(column);
-      f.sedHoldsValue[At(c.SedColumnOf(column) - 1)] = 1;
+      sedHolds[At(c.SedColumnOf(column) - 1)] = 1;
     }
     const auto first = At(m.geochem.gc.initialDICHMCount);
     for (std::size_t j = first; j < c.colDICHM.size(); ++j) value(c.colDICHM[j]);
   }
+  // The extinction column (the last) is the light model's own.
+  const auto offsets = [last = At(c.na3d - 1)](const std::vector<std::uint8_t>& holds, std::vector<int>& list) {
+    list.clear();
+    for (std::size_t j = 0; j < std::min(last, holds.size()); ++j) {
+      if (holds[j] != 0) list.push_back(static_cast<int>(j));
+    }
+  };
+  offsets(a3dHolds, f.a3dValueColumns);
+  offsets(sedHolds, f.sedValueColumns);
 
   // Names of the groups for the settling's debug lines, by group number.
   auto& names = f.groupNames;

@@ -230,17 +230,18 @@ void Processes(peluna::Model& m, int step) {
   peluna_sediment::DOSEDIMENT(m, f.chem, vec, v2d, step, m.run.stepsToMidnight, &f.units);
 }
 
-// The first n values of a state row take the step record's value where the
-// column holds one and add its change elsewhere (kept at or above 0 when
-// `nonNegative`). Both forms are computed for every value, so that the loop
-// runs on whole vectors.
+// The first n values of a state row take the step record's value in the
+// `values` columns and add its change elsewhere (kept at or above 0 when
+// `nonNegative`). The change is added to every value first, so that the
+// loop runs on whole vectors, and the few value columns are then overwritten.
 template <bool nonNegative>
-void UpdateRow(float* __restrict state, const float* __restrict record, const std::uint8_t* __restrict holds, int n) {
+void UpdateRow(float* __restrict state, const float* __restrict record, std::span<const int> values, int n) {
   for (int j = 0; j < n; ++j) {
     float added = state[j] + record[j];
     if constexpr (nonNegative) added = std::max(added, 0.0f);
-    state[j] = holds[j] != 0 ? record[j] : added;
+    state[j] = added;
   }
+  for (int j : values) state[j] = record[j];
 }
 
 }  // namespace
@@ -261,10 +262,10 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
   const int last = std::max(m.cols.na3d - 1, 0);
   if (last == 0) return;
   for (std::size_t i = 0; i < vec.size(); ++i) {
-    UpdateRow<false>(&D.a3d(vec[i], 1), &F.a3d(static_cast<int>(i), 1), f.a3dHoldsValue.data(), last);
+    UpdateRow<false>(&D.a3d(vec[i], 1), &F.a3d(static_cast<int>(i), 1), f.a3dValueColumns, last);
   }
   for (int p = 0; p < D.sed.rows(); ++p) {
-    UpdateRow<true>(&D.sed(p, 1), &F.sed(p, 1), f.sedHoldsValue.data(), last);
+    UpdateRow<true>(&D.sed(p, 1), &F.sed(p, 1), f.sedValueColumns, last);
   }
 }
 
@@ -312,7 +313,8 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   if (m.hw.exrf != 0) peluna_experimental::Experiment_pre(m);
 
   f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.run.DriverID, m.debug, 1);
-  m.WQ3F.a3d.Clear();
+  m.WQ3F.a3d.ClearRows(f.recordRowsWritten);
+  f.recordRowsWritten = static_cast<int>(std::max(f.vec.size(), f.v2d.size()));
   m.WQ3F.sed.Clear();
   StepInputs(m);
   Processes(m, step);

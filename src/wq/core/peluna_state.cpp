@@ -20,6 +20,11 @@ void StateTable::Allocate(int rows, int cols, int firstCol) {
 
 void StateTable::Clear() { std::fill(values_.begin(), values_.end(), 0.0f); }
 
+void StateTable::ClearRows(int rows) {
+  const auto n = static_cast<std::size_t>(std::clamp(rows, 0, rows_)) * static_cast<std::size_t>(cols_);
+  std::fill_n(values_.begin(), n, 0.0f);
+}
+
 StridedView StateTable::Column(int column) {
   CheckColumn(column);
   return StridedView(values_.data() + (column - firstCol_), static_cast<std::size_t>(cols_),

@@ -47,6 +47,8 @@ class StateTable {
   // rows x cols values, all 0; columns numbered firstCol .. firstCol + cols - 1.
   void Allocate(int rows, int cols, int firstCol = 1);
   void Clear();
+  // Sets the first `rows` rows to 0 (all rows when there are fewer).
+  void ClearRows(int rows);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }

@@ -10,7 +10,7 @@ namespace peluna_utilities {
 
 namespace {
 
-constexpr int kDriverTOVRAL = 2;
+using peluna::kDriverTOVRAL;
 
 std::size_t At(int cell) { return static_cast<std::size_t>(cell); }
 
@@ -24,27 +24,6 @@ double Weight(const CellWeights& w, int cell) {
   const double dz = w.DWQ.DZ[At(cell)];
   return w.driver == kDriverTOVRAL ? dz * w.DWQ.AREA[At(cell)] : dz;
 }
-
-}  // namespace
-
-double CellVolume(const peluna::GeometryRecord& DWQ, int driver, int cell) {
-  const auto c = At(cell);
-  const double dz = DWQ.DZ[c];
-  return driver == kDriverTOVRAL ? dz * DWQ.AREA[c] : dz * DWQ.DX[c] * DWQ.DY[c];
-}
-
-void CountFloor(peluna::WQ3DType& state, const peluna::GeometryRecord& DWQ, int driver, int column, int cell,
-                double added) {
-  const auto c = At(cell);
-  const auto& extent = driver == kDriverTOVRAL ? DWQ.AREA : DWQ.DX;
-  if (column < 1 || At(column) > state.floorAdded.size() || cell < 0 || c >= DWQ.DZ.size() || c >= extent.size() ||
-      (driver != kDriverTOVRAL && c >= DWQ.DY.size())) {
-    return;
-  }
-  state.floorAdded[At(column - 1)] += added * CellVolume(DWQ, driver, cell);
-}
-
-namespace {
 
 // Weight of the listed cells, or of every cell without a list.
 double TotalWeight(const CellWeights& w, const std::span<const int>* cells) {

@@ -6,8 +6,10 @@
 // Cells and points count from 0.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
+#include "wq/core/peluna_run.hpp"
 #include "wq/core/peluna_state.hpp"
 #include "wq/coupling/peluna_grid.hpp"
 
@@ -42,12 +44,25 @@ float SUMOVERVERTCOL(std::span<const float> values, int cell, const peluna::Grid
 
 // The volume of a cell (m^3): thickness x layer area under the lake model's
 // driver, thickness x extents under the other drivers.
-double CellVolume(const peluna::GeometryRecord& DWQ, int driver, int cell);
+inline double CellVolume(const peluna::GeometryRecord& DWQ, int driver, int cell) {
+  const auto c = static_cast<std::size_t>(cell);
+  const double dz = DWQ.DZ[c];
+  return driver == peluna::kDriverTOVRAL ? dz * DWQ.AREA[c] : dz * DWQ.DX[c] * DWQ.DY[c];
+}
 
 // Adds to the floor ledger of column `column` (1-based) what a floor added
 // to the concentration of `cell`: `added` times the cell's volume. Nothing
-// where the ledger or the cell's geometry is not set up.
-void CountFloor(peluna::WQ3DType& state, const peluna::GeometryRecord& DWQ, int driver, int column, int cell,
-                double added);
+// where the ledger or the cell's geometry is not set up. The floors call it
+// per cell inside their loops, so it is inline and looks nothing up.
+inline void CountFloor(peluna::WQ3DType& state, const peluna::GeometryRecord& DWQ, int driver, int column, int cell,
+                       double added) {
+  const auto c = static_cast<std::size_t>(cell);
+  const bool lake = driver == peluna::kDriverTOVRAL;
+  if (column < 1 || static_cast<std::size_t>(column) > state.floorAdded.size() || cell < 0 || c >= DWQ.DZ.size() ||
+      c >= (lake ? DWQ.AREA : DWQ.DX).size() || (!lake && c >= DWQ.DY.size())) {
+    return;
+  }
+  state.floorAdded[static_cast<std::size_t>(column - 1)] += added * CellVolume(DWQ, driver, cell);
+}
 
 }  // namespace peluna_utilities
