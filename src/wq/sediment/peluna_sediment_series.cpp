@@ -1,6 +1,7 @@
 // The sediment's set-up and its time series: one file per sediment variable
 // under Files/Sediment/, a row of the layer values of one sediment point per
 // output time.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -59,6 +60,7 @@ void ConfigureSediment(peluna::Model& m, peluna_units::Units& units) {
     s.releaseT.Size(At(std::max(m.grid.ngrids, 0)));
   }
   s.colCHGBAL = ChargeBalanceColumn(m);
+  s.bottomCells.reserve(At(std::max(m.grid.ngrids, 0)));
   if (m.sw.simASS) {
     auto& a = s.ass;
     const auto n = At(m.grid.sgrids);

@@ -23,6 +23,124 @@ bool IsBottom(const peluna::CellPhysics& ph, int cell) {
   return z >= 0 && ph.SED2BOT[At(z)] == cell;
 }
 
+// fmax(x, 0) without the library call: x above 0, else 0 (NaN and -0
+// included), as the library gives it for every result of arithmetic.
+float NonNegative(float x) { return x > 0.0f ? x : 0.0f; }
+
+// The settled column that sediment variable sedVarFirst has in the state's
+// settled store when the variables take consecutive columns there, one layer
+// per zone, so that a zone's store and its row of the settled store line up
+// value for value; 0 otherwise. So it is in the static mode, whose variables
+// are the 3-D columns, which keep their numbers in the settled store.
+int AlignedSettledColumn(const peluna::Model& m) {
+  const auto& s = m.sediment;
+  if (s.nSedLayers != 1 || s.sedVarLast < s.sedVarFirst) return 0;
+  const int first = m.cols.SedColumnOf(s.ColumnOf(s.sedVarFirst));
+  for (int v = s.sedVarFirst + 1; v <= s.sedVarLast; ++v) {
+    if (m.cols.SedColumnOf(s.ColumnOf(v)) != first + (v - s.sedVarFirst)) return 0;
+  }
+  return first;
+}
+
+// The listed cells that are the bottom cell of their zone, with what their
+// exchange needs, into the sediment's list of bottom cells: computed once a
+// step for every exchanged column.
+void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  auto& list = m.sediment.bottomCells;
+  list.clear();
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  const float dt = m.run.DTday;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const int cell = cells[i];
+    if (!IsBottom(ph, cell)) continue;
+    const int z = ph.BOT2SED[At(cell)];
+    // Under the lake model the sediment covers a fraction of the layer's
+    // plan area; other drivers exchange through the sediment area itself.
+    const float area = lake ? ph.planArea[At(cell)] : ph.sedArea[At(z)];
+    float frac = 1.0f;
+    if (lake) frac = area > 0.0f ? NonNegative(ph.sedArea[At(z)] / area) : 0.0f;
+    list.push_back({i, z, ph.DZ[At(cell)], area, frac * dt});
+  }
+}
+
+// The exchange of sediment variable v with the bottom cells collected above
+// (values: the step record's column of v).
+void ExchangeWithBottomCells(peluna::Model& m, int v, peluna::StridedView values) {
+  auto& s = m.sediment;
+  const int col = s.ColumnOf(v);
+  const bool chargeBalance = s.colCHGBAL != 0 && col == s.colCHGBAL;
+  if (!chargeBalance && m.ident.iden3D[At(col - 1)].MolWeight == 0.0f) return;
+  const bool staticMode = !m.sw.simCANDI;
+  for (const auto& b : s.bottomCells) {
+    const float dz = b.dz;
+    const float area = b.area;
+    float d = dz > 0.0f ? b.fracDt * s.DissFlux(b.zone, col) / dz : 0.0f;
+    float& value = values[b.row];
+    if (d < 0.0f && value < -d) d = -value;
+    if (chargeBalance && d > 1.0f) d = 1.0f;
+    if (staticMode) {
+      float& store = s.Data(b.zone, 1, v);
+      float a = d * dz * area;
+      if (store < a) a = store;
+      d = (area > 0.0f && dz > 0.0f) ? a / (area * dz) : 0.0f;
+      value += d;
+      store -= d * area * dz;
+    } else {
+      value += d;
+    }
+  }
+}
+
+// Where the stores line up with the settled store (see AlignedSettledColumn),
+// zone p's stores, from sediment variable sedVarFirst, and its rows of the
+// state's and the step record's settled store, from settled column aligned.
+struct ZoneRows {
+  float* store;
+  float* change;
+  const float* settled;
+};
+ZoneRows RowsOf(peluna::Model& m, int p, int aligned) {
+  return {&m.sediment.Data(p, 1, m.sediment.sedVarFirst), &m.WQ3F.sed(p, aligned), &m.WQ3D.sed(p, aligned)};
+}
+std::size_t VariableCount(const peluna::SedimentState& s) { return At(s.sedVarLast - s.sedVarFirst + 1); }
+
+// Every store takes the step's settled change, kept at or above 0, and goes
+// back to the step record as the change of the settled store: zone by zone
+// along the lined-up rows.
+void AddAndHandBack(peluna::Model& m, int aligned) {
+  const std::size_t n = VariableCount(m.sediment);
+  for (int p = 0; p < m.sediment.nSedZones; ++p) {
+    const ZoneRows r = RowsOf(m, p, aligned);
+    float* __restrict store = r.store;
+    float* __restrict change = r.change;
+    const float* __restrict settled = r.settled;
+    for (std::size_t k = 0; k < n; ++k) {
+      store[k] = NonNegative(store[k] + change[k]);
+      change[k] = store[k] - settled[k];
+    }
+  }
+}
+
+// The hand-back alone; along the rows where they line up (aligned > 0).
+void HandBack(peluna::Model& m, int aligned) {
+  auto& s = m.sediment;
+  if (aligned > 0) {
+    const std::size_t n = VariableCount(s);
+    for (int p = 0; p < s.nSedZones; ++p) {
+      const ZoneRows r = RowsOf(m, p, aligned);
+      const float* __restrict store = r.store;
+      float* __restrict change = r.change;
+      const float* __restrict settled = r.settled;
+      for (std::size_t k = 0; k < n; ++k) change[k] = store[k] - settled[k];
+    }
+    return;
+  }
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
+    for (int p = 0; p < s.nSedZones; ++p) m.WQ3F.sed(p, sc) = s.Data(p, 1, v) - m.WQ3D.sed(p, sc);
+  }
+}
+
 // Oxygen inhibition K / (K + O). Water free of oxygen with no half-saturation
 // (K + O = 0) is anoxic: the full release.
 float Inhibition(float K, float O) {
@@ -123,38 +241,8 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
 
 void UPDATEBOTTOMWATERCONCS(peluna::Model& m, const peluna::CellPhysics& ph, int v, peluna::StridedView values,
                             std::span<const int> cells) {
-  auto& s = m.sediment;
-  const int col = s.ColumnOf(v);
-  const bool chargeBalance = s.colCHGBAL != 0 && col == s.colCHGBAL;
-  if (!chargeBalance && m.ident.iden3D[At(col - 1)].MolWeight == 0.0f) return;
-  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
-  const bool staticMode = !m.sw.simCANDI;
-  const float dt = m.run.DTday;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const int cell = cells[i];
-    if (!IsBottom(ph, cell)) continue;
-    const int z = ph.BOT2SED[At(cell)];
-    const float dz = ph.DZ[At(cell)];
-    // Under the lake model the sediment covers a fraction of the layer's
-    // plan area; other drivers exchange through the sediment area itself.
-    const float area = lake ? ph.planArea[At(cell)] : ph.sedArea[At(z)];
-    float frac = 1.0f;
-    if (lake) frac = area > 0.0f ? std::fmax(ph.sedArea[At(z)] / area, 0.0f) : 0.0f;
-    float d = dz > 0.0f ? frac * dt * s.DissFlux(z, col) / dz : 0.0f;
-    float& value = values[i];
-    if (d < 0.0f && value < -d) d = -value;
-    if (chargeBalance && d > 1.0f) d = 1.0f;
-    if (staticMode) {
-      float& store = s.Data(z, 1, v);
-      float a = d * dz * area;
-      if (store < a) a = store;
-      d = (area > 0.0f && dz > 0.0f) ? a / (area * dz) : 0.0f;
-      value += d;
-      store -= d * area * dz;
-    } else {
-      value += d;
-    }
-  }
+  CollectBottomCells(m, ph, cells);
+  ExchangeWithBottomCells(m, v, values);
 }
 
 void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
@@ -180,13 +268,14 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   std::fill(s.XSedFlux.begin(), s.XSedFlux.end(), 0.0f);
   std::fill(s.XSedFluxi.begin(), s.XSedFluxi.end(), 0.0f);
   const int ts = ph.tsPos;
+  CollectBottomCells(m, ph, cells);
   for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
     const int col = s.ColumnOf(v);
     if (m.ident.iden3D[At(col - 1)].kindFlag != peluna::kDissolved) continue;
     auto values = m.WQ3F.a3d.Column(col);
     const float before = values[At(ts)];
     const float meanBefore = m.config.itsf ? ColumnMean(m, ph, values, cells) : 0.0f;
-    UPDATEBOTTOMWATERCONCS(m, ph, v, values, cells);
+    ExchangeWithBottomCells(m, v, values);
     s.XFlux(col) = values[At(ts)] - before;
     if (m.config.itsf) s.XFluxi(col) = ColumnMean(m, ph, values, cells) - meanBefore;
   }
@@ -198,28 +287,29 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   // The diagenesis profiles are molar concentrations, not amounts: the
   // step's settled changes stay with the state's settled store, which the
   // profiles never overwrite.
-  if (!m.sw.simCANDI) {
-    // The step's settled changes: every column's, or with eggs only the egg
-    // columns'. A store gives up no more than it holds.
-    const int points = s.nSedZones;
+  // The step's settled changes: every column's, or with eggs only the egg
+  // columns'. A store gives up no more than it holds. Then the stores go
+  // back as the change of the state's settled store. Where the stores and
+  // the settled store line up, both run zone by zone along the rows, and
+  // without eggs in one pass: the series rows in between read only the
+  // stores, which the hand-back leaves as they are.
+  const int aligned = m.sw.simCANDI ? 0 : AlignedSettledColumn(m);
+  const bool onePass = aligned > 0 && !m.sw.simEggs;
+  if (onePass) {
+    AddAndHandBack(m, aligned);
+  } else if (!m.sw.simCANDI) {
     for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
       const int col = s.ColumnOf(v);
       if (m.sw.simEggs && !IsEggColumn(m, col)) continue;
       const int sc = m.cols.SedColumnOf(col);
-      for (int p = 0; p < points; ++p) s.Data(p, 1, v) = std::fmax(s.Data(p, 1, v) + m.WQ3F.sed(p, sc), 0.0f);
+      for (int p = 0; p < s.nSedZones; ++p) s.Data(p, 1, v) = NonNegative(s.Data(p, 1, v) + m.WQ3F.sed(p, sc));
     }
   }
   // The rows describe the sediment point of the time-series location, as the
   // chemistry's sediment series do: the last point may be one that never
   // holds bed (a lake's bottom-boundary-layer slot), warning every day.
   if (units != nullptr && ph.printStep) OUTPUTSEDIMENTTSFILES(m, *units, m.grid.ts.ts2D, ph.modelTime);
-  if (!m.sw.simCANDI) {
-    // Handed back as the change of the state's settled store.
-    for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
-      const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
-      for (int p = 0; p < s.nSedZones; ++p) m.WQ3F.sed(p, sc) = s.Data(p, 1, v) - m.WQ3D.sed(p, sc);
-    }
-  }
+  if (!m.sw.simCANDI && !onePass) HandBack(m, aligned);
 
   if (m.debug.file) {
     m.debug.sedimentTime = std::chrono::duration<float>(Clock::now() - start).count();
@@ -231,9 +321,17 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
 void UPDATESEDIMENTDATAARRAY(peluna::Model& m) {
   auto& s = m.sediment;
   if (m.sw.simCANDI) return;
-  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
-    const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
-    for (int p = 0; p < s.nSedZones; ++p) s.Data(p, 1, v) = m.WQ3D.sed(p, sc);
+  if (const int aligned = AlignedSettledColumn(m); aligned > 0) {
+    const std::size_t n = VariableCount(s);
+    for (int p = 0; p < s.nSedZones; ++p) {
+      const ZoneRows r = RowsOf(m, p, aligned);
+      std::copy_n(r.settled, n, r.store);
+    }
+  } else {
+    for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+      const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
+      for (int p = 0; p < s.nSedZones; ++p) s.Data(p, 1, v) = m.WQ3D.sed(p, sc);
+    }
   }
   peluna::DebugLine(m.debug, "    Sediment module data array updated OK");
 }

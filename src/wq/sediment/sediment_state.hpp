@@ -67,6 +67,16 @@ struct DiagenesisCoupling {
   int ratesUnit = -1;                   // Files/Sediment/Rates.SED in the output registry
 };
 
+// A bottom cell of the step as its exchange with the sediment sees it: the
+// same for every column of the step.
+struct BottomExchange {
+  std::size_t row = 0;  // the cell's row in the step record
+  int zone = 0;
+  float dz = 0.0f;      // m
+  float area = 0.0f;    // m^2: the plan area of the layer (lake model) or of the bed
+  float fracDt = 0.0f;  // share of that area over bed, times the step in days
+};
+
 struct SedimentState {
   int nSedZones = 0;
   int nSedLayers = 0;
@@ -77,7 +87,9 @@ struct SedimentState {
   int colCHGBAL = 0;  // 3-D column of the charge imbalance of the geochemistry; 0: none
 
   std::vector<int> SubstrateType;   // per zone, 1 until the first step
-  std::vector<float> DissFluxRates; // zone x column: release per m^2 of sediment per day, + into the water
+  // column x zone (a column's zones side by side, as every writer and reader
+  // goes by column): release per m^2 of sediment per day, + into the water
+  std::vector<float> DissFluxRates;
   std::vector<float> XSedFlux;      // per column: exchange of the last step at the time-series cell
   std::vector<float> XSedFluxi;     // per column: exchange of the last step, weighted water-column mean
   std::vector<float> SedimentData;  // zone x layer x variable
@@ -89,6 +101,7 @@ struct SedimentState {
   // Thetased^(T - 20) of each bottom cell, shared by every static release of
   // a step and kept to the next step where the temperature did not change.
   peluna_utilities::TemperatureResponseCache releaseT;
+  std::vector<BottomExchange> bottomCells;  // the bottom cells of the step (work, reserved at set-up)
 
   // Fecal pellets laid on the sediment at the time-series point in the last
   // print step (phosphorus, nitrogen), and their integrated counterparts,
@@ -108,7 +121,7 @@ struct SedimentState {
 
  private:
   std::size_t FluxIndex(int zone, int column) const {
-    return static_cast<std::size_t>(zone) * static_cast<std::size_t>(na3d) + static_cast<std::size_t>(column - 1);
+    return static_cast<std::size_t>(column - 1) * static_cast<std::size_t>(nSedZones) + static_cast<std::size_t>(zone);
   }
   // layer is 1-based (layer 1 on top), as the diagenesis nodes are numbered.
   std::size_t DataIndex(int zone, int layer, int v) const {

@@ -180,6 +180,33 @@ TEST(BottomExchange, ColumnsWithoutMolarMassOrCellsWithoutWaterAreLeftAlone) {
   EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 2), 100.0f);
 }
 
+TEST(BottomExchange, EachListedBottomCellExchangesWithItsOwnZoneForEveryColumn) {
+  // The cells listed in another order than their zones; zone 1 lies under a
+  // deeper layer and covers a quarter of it. Ammonium is released into both,
+  // oxygen taken up from cell 1 only.
+  StaticSediment s(2);
+  s.cells = {1, 0};
+  s.DZ[1] = 4.0f;
+  s.sedArea[1] = 25.0f;
+  for (int z = 0; z < 2; ++z) {
+    for (int c = 1; c <= 4; ++c) s.m.sediment.Data(z, 1, c) = 1000.0f;
+    s.m.sediment.DissFlux(z, 2) = 0.5f;
+  }
+  s.m.sediment.DissFlux(1, 1) = -0.2f;
+  for (int i = 0; i < 2; ++i) s.m.WQ3F.a3d(i, 1) = 1.0f;
+  peluna_sediment::DOSEDIMENT(s.m, s.ph, s.cells, s.cells, 2);
+  // Row 0 is cell 1, row 1 cell 0.
+  EXPECT_NEAR(s.m.WQ3F.a3d(0, 2), 0.25f * 0.5f / 4.0f, 1e-7f);
+  EXPECT_NEAR(s.m.WQ3F.a3d(1, 2), 0.5f / 2.0f, 1e-7f);
+  EXPECT_NEAR(s.m.WQ3F.a3d(0, 1), 1.0f - 0.25f * 0.2f / 4.0f, 1e-7f);
+  EXPECT_FLOAT_EQ(s.m.WQ3F.a3d(1, 1), 1.0f);
+  // Each store gave what its water gained (layer volume 100 m^2 x dz).
+  EXPECT_NEAR(s.m.sediment.Data(1, 1, 2), 1000.0f - 0.03125f * 400.0f, 1e-3f);
+  EXPECT_NEAR(s.m.sediment.Data(0, 1, 2), 1000.0f - 0.25f * 200.0f, 1e-3f);
+  EXPECT_NEAR(s.m.sediment.Data(1, 1, 1), 1000.0f + 0.0125f * 400.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 1), 1000.0f);
+}
+
 TEST(SedimentDataArray, TakesTheStoreOfEachVariablesOwnColumn) {
   StaticSediment s(2);
   // The settled store keeps its columns in another order than the 3-D state.
@@ -262,6 +289,28 @@ TEST(SedimentStep, WithEggsOnlyTheEggColumnsAccumulate) {
   s.Step();
   EXPECT_FLOAT_EQ(s.Settled(1), 50.0f);
   EXPECT_FLOAT_EQ(s.Settled(4), 230.0f);
+}
+
+TEST(SedimentStep, TheSettledStoreInAnotherColumnOrderGivesTheSameStep) {
+  const float change[4] = {30.0f, -500.0f, 7.0f, -80.0f};  // per variable
+  for (const bool eggs : {false, true}) {
+    StepFixture own, reversed;
+    reversed.m.cols.sedColumn = {4, 3, 2, 1};
+    for (auto* s : {&own, &reversed}) {
+      s->m.sw.simEggs = eggs;
+      s->m.cols.colEgg = {4};
+      for (int v = 1; v <= 4; ++v) {
+        const int sc = s->m.cols.SedColumnOf(v);
+        s->m.WQ3D.sed(0, sc) = 50.0f * static_cast<float>(v);
+        s->m.WQ3F.sed(0, sc) = change[v - 1];
+      }
+      s->Step();
+    }
+    for (int v = 1; v <= 4; ++v) {
+      EXPECT_EQ(reversed.m.sediment.Data(0, 1, v), own.m.sediment.Data(0, 1, v)) << eggs << " " << v;
+      EXPECT_EQ(reversed.m.WQ3F.sed(0, 5 - v), own.m.WQ3F.sed(0, v)) << eggs << " " << v;
+    }
+  }
 }
 
 TEST(SedimentStep, FirstStepSetsTheSubstrate) {
