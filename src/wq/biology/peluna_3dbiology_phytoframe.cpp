@@ -52,7 +52,9 @@ void WriteSummaryRow(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
 
 void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   const auto& sw = m.sw;
-  m.phyto.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)));
+  const auto rows = static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0));
+  m.phyto.work.Resize(rows);
+  m.phyto.temperatureFactors.Size(rows);
   if (sw.simZoo) SETUP_ZOOPLANKTON(m);
   SETUP_FISH(m);
 }

@@ -4,10 +4,12 @@
 // light (or the internal carbon store) and geochemical components, and the
 // gross growth rate [1/day] that the later stages read.
 #include <cmath>
+#include <limits>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_reports.hpp"
+#include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 #include "wq/core/peluna_utilities_math.hpp"
 
@@ -60,6 +62,19 @@ void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioS
   if (algt == kSaturating) {
     if (in.surfaceShortwave == 0.0f) return;
     const float IK = bc.IK[s];
+    // EIB of the last two arguments: the light at the lower face of a cell is
+    // mostly exactly that at the upper face of its neighbour in the list, and
+    // EIB depends on its argument alone (+0 and -0 both give 0).
+    float x1 = std::numeric_limits<float>::quiet_NaN(), e1 = 0.0f, x2 = x1, e2 = 0.0f;
+    const auto eib = [&](float x) {
+      if (x == x1) return e1;
+      if (x == x2) return e2;
+      x2 = x1;
+      e2 = e1;
+      x1 = x;
+      e1 = pu::EIB(x);
+      return e1;
+    };
     for (std::size_t i = 0; i < n; ++i) {
       const auto k = static_cast<std::size_t>(cells[i]);
       const float top = in.parTop[k];
@@ -67,8 +82,13 @@ void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioS
       const float xb = -in.parBot[k] / IK;
       const float depth = in.parKd[k] * in.DZ[k];
       // A cell without thickness or extinction sees the light of its top face.
-      float f = depth > 0.0f ? (pu::EIB(xb) - pu::EIB(xt)) / depth + 1.0f
-                             : static_cast<float>(1.0 - std::exp(static_cast<double>(xt)));
+      float f;
+      if (depth > 0.0f) {
+        const float et = eib(xt);
+        f = (eib(xb) - et) / depth + 1.0f;
+      } else {
+        f = static_cast<float>(1.0 - std::exp(static_cast<double>(xt)));
+      }
       if (f < kDarkLimit || top < kDarkLimit) f = 0.0f;
       out[i] = f;
     }
@@ -159,9 +179,11 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     }
   };
 
-  // Stage 1: temperature.
-  for (std::size_t k = 0; k < n; ++k) a[k] = in.temperature[static_cast<std::size_t>(cells[k])];
-  pu::FTN(fT, m.params.temperature, peluna_params::kTempSlotPhyto + grp.g - 1, a);
+  // Stage 1: temperature, kept per cell while its temperature stays.
+  const auto& tp = m.params.temperature;
+  const int tSlot = peluna_params::kTempSlotPhyto + grp.g - 1;
+  pu::CachedResponses(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells,
+                      in.temperature, [&](float T) { return pu::FTN(tp, tSlot, T); });
   StageLine(m, "temperature limitation OK");
 
   // Stage 2: the carbon to chlorophyll-a ratio, which every later stage reads.

@@ -3,11 +3,15 @@
 // salinity terms, the net carbon fixed, the inorganic carbon it takes from
 // the water (never more than the cell holds) and the oxygen it produces.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/core/peluna_reports.hpp"
+#include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
 
 namespace peluna_3dbiology {
@@ -28,13 +32,16 @@ float RisingToOptimum(float S, float Sop, float Bep) {
   return (Bep - 1.0f) * S * S / (Sop * Sop) - 2.0f * (Bep - 1.0f) * S / Sop + Bep;
 }
 
+// Respiration rate kr vR^(T-20) [1/day].
+double RespirationRate(double kr, double vR, float T) { return kr * std::pow(vR, T - 20.0); }
+
 }  // namespace
 
 void PHYTORESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T) {
   const auto s = static_cast<std::size_t>(g - 1);
   const double kr = m.params.phyto.kr[s];
   const double vR = m.params.phyto.vR[s];
-  for (std::size_t i = 0; i < T.size(); ++i) out[i] = static_cast<float>(kr * std::pow(vR, T[i] - 20.0));
+  for (std::size_t i = 0; i < T.size(); ++i) out[i] = static_cast<float>(RespirationRate(kr, vR, T[i]));
 }
 
 void PHYTOSALINITY(std::span<float> out, peluna::Model& m, int g, std::span<const float> S, int tsPos) {
@@ -176,8 +183,12 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
 
   // Stage 12: respiration, with photorespiration in proportion to growth;
   // none at or below the minimum biomass.
-  for (std::size_t k = 0; k < n; ++k) a[k] = in.temperature[static_cast<std::size_t>(cells[k])];
-  PHYTORESPIRATION(resp, m, grp.g, a);
+  // As PHYTORESPIRATION, kept per cell while its temperature stays.
+  const double kr = ph.kr[s], vR = ph.vR[s];
+  const std::array<std::uint32_t, 2> respKey{std::bit_cast<std::uint32_t>(ph.kr[s]),
+                                             std::bit_cast<std::uint32_t>(ph.vR[s])};
+  peluna_utilities::CachedResponses(resp, m.phyto.temperatureFactors.respiration[s], respKey, cells, in.temperature,
+                                    [kr, vR](float T) { return RespirationRate(kr, vR, T); });
   if (ph.krp[s] > 0.0f) {
     for (std::size_t k = 0; k < n; ++k) {
       if (growth[k] > 0.0f) resp[k] = growth[k] * ph.krp[s] + resp[k];

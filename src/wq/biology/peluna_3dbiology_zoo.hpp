@@ -29,6 +29,8 @@ void SETUP_ZOOPLANKTON(peluna::Model& m);
 // Respiration rate [1/day] of group g at the temperatures T [degC]:
 // krz vZ^(T-20).
 void ZOOPRESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T);
+// The same rate at one temperature, before its rounding to float.
+double ZooRespirationRate(const peluna::Model& m, int g, float T);
 
 // Salinity factor [-] of group g at the salinities S [psu]: 1 within the
 // tolerated range; a parabola through Bez at 0 and at twice the limit

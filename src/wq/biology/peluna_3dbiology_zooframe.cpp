@@ -11,7 +11,10 @@
 // Rates into WQ3F are per day (the chemistry applies them over the step);
 // the group's own column ends with the change of its biomass over the step.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 
 #include "common/fortranformat.hpp"
@@ -20,6 +23,7 @@
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
+#include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 
 namespace peluna_3dbiology {
@@ -57,7 +61,12 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   auto resp = First(w.respLoss, n), Z = First(w.Z, n);
-  ZOOPRESPIRATION(resp, m, p.g, First(w.T, n));
+  // As ZOOPRESPIRATION, kept per cell while its temperature stays.
+  const auto& z = m.params.zoop;
+  const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(z.krz[p.slot()]),
+                                         std::bit_cast<std::uint32_t>(z.vZ[p.slot()])};
+  peluna_utilities::CachedResponses(resp, m.zoo.temperatureFactors.respiration[p.slot()], key, cells, in.temperature,
+                                    [&](float T) { return ZooRespirationRate(m, p.g, T); });
   const float minbio = m.hw.minbioZ;
   for (std::size_t k = 0; k < n; ++k) resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
   auto& F = m.WQ3F.a3d;
@@ -329,8 +338,16 @@ void MortalityAndExcretion(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   auto Z = First(w.Z, n), T = First(w.T, n), fS = First(w.s, n), mort = First(w.mortLoss, n);
   ZOOPSALINITY(fS, m, p.g, First(w.S, n));
   const float minbio = m.hw.minbioZ;
+  // vZ^(T-20) in single precision, kept per cell while its temperature stays.
+  const float vZ = z.vZ[s];
+  auto& power = m.zoo.temperatureFactors.mortality[s];
+  power.Rekey(std::bit_cast<std::uint32_t>(vZ));
+  const auto response = [vZ](float t) { return std::pow(vZ, t - 20.0f); };
   for (std::size_t k = 0; k < n; ++k) {
-    mort[k] = Z[k] > 2.0f * minbio ? std::pow(z.vZ[s], T[k] - 20.0f) * z.kmz[s] * Z[k] * fS[k] : 0.0f;
+    mort[k] = Z[k] > 2.0f * minbio
+                  ? static_cast<float>(power.At(static_cast<std::size_t>(cells[k]), T[k], response)) * z.kmz[s] *
+                        Z[k] * fS[k]
+                  : 0.0f;
   }
   for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPOC[peluna::kLabile]) += mort[k];
   const auto ts = static_cast<std::size_t>(in.tsPos);
@@ -421,8 +438,9 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
 }  // namespace
 
 void SETUP_ZOOPLANKTON(peluna::Model& m) {
-  m.zoo.work.Resize(static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)), m.cols.colZoop.size(),
-                    m.cols.colPhyto.size());
+  const auto rows = static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0));
+  m.zoo.work.Resize(rows, m.cols.colZoop.size(), m.cols.colPhyto.size());
+  m.zoo.temperatureFactors.Size(rows);
 }
 
 void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {

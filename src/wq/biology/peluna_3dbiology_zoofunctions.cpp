@@ -11,13 +11,15 @@ namespace peluna_3dbiology {
 
 using consumers::SalinityCurve;
 
-void ZOOPRESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T) {
+double ZooRespirationRate(const peluna::Model& m, int g, float T) {
   const auto s = static_cast<std::size_t>(g - 1);
   const auto& z = m.params.zoop;
-  for (std::size_t k = 0; k < T.size(); ++k) {
-    const double power = std::pow(static_cast<double>(z.vZ[s]), static_cast<double>(T[k]) - 20.0);
-    out[k] = static_cast<float>(static_cast<double>(z.krz[s]) * power);
-  }
+  const double power = std::pow(static_cast<double>(z.vZ[s]), static_cast<double>(T) - 20.0);
+  return static_cast<double>(z.krz[s]) * power;
+}
+
+void ZOOPRESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T) {
+  for (std::size_t k = 0; k < T.size(); ++k) out[k] = static_cast<float>(ZooRespirationRate(m, g, T[k]));
 }
 
 void ZOOPSALINITY(std::span<float> out, const peluna::Model& m, int g, std::span<const float> S) {

@@ -17,45 +17,52 @@
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
+#include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 
 namespace peluna_3dbiology {
 
 namespace {
 
-// Sums over the prey of group zg at row k, in the fixed prey order
-// (phytoplankton, zooplankton, bacteria, organic pools), weight(preference)
-// x available amount; phytoplankton amounts are turned into carbon after
-// the weighting.
+// Sums over the prey of group zg at every listed cell, in the fixed prey
+// order (phytoplankton, zooplankton, bacteria, organic pools),
+// weight(preference) x available amount; phytoplankton amounts are turned
+// into carbon after the weighting. out[k] is the sum at cells[k].
 template <class Weight>
-float Food(const peluna::Model& m, int zg, int cell, Weight weight) {
+void Food(std::span<float> out, const peluna::Model& m, int zg, Cells cells, Weight weight) {
   const auto& a3d = m.WQ3D.a3d;
   const auto& cols = m.cols;
   const auto& z = m.params.zoop;
   const auto& minPrey = m.zoo.minPrey;
   const int zs = zg - 1;
-  float F = 0.0f;
+  const std::size_t n = cells.size();
+  std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+  // One prey over every cell: each sum takes its terms in the prey order.
+  auto add = [&](int column, float threshold, float w) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const float a = a3d(cells[k], column) - threshold;
+      if (a > 0.0f) out[k] += w * a;
+    }
+  };
   for (std::size_t p = 0; p < cols.colPhyto.size(); ++p) {
     const int pg = m.config.aphy[p];
-    const float a = a3d(cell, cols.colPhyto[p]) - minPrey[peluna::kPreyPhyto];
-    if (a > 0.0f) {
-      F += weight(z.PzPHY(pg - 1, zs)) * a * m.params.biocon.Ycc[static_cast<std::size_t>(pg - 1)] /
-           m.phyto.phytoUnitFactor;
+    const float w = weight(z.PzPHY(pg - 1, zs));
+    const float Ycc = m.params.biocon.Ycc[static_cast<std::size_t>(pg - 1)];
+    const float f = m.phyto.phytoUnitFactor;
+    const int column = cols.colPhyto[p];
+    const float threshold = minPrey[peluna::kPreyPhyto];
+    for (std::size_t k = 0; k < n; ++k) {
+      const float a = a3d(cells[k], column) - threshold;
+      if (a > 0.0f) out[k] += w * a * Ycc / f;
     }
   }
   for (std::size_t q = 0; q < cols.colZoop.size(); ++q) {
-    const float a = a3d(cell, cols.colZoop[q]) - minPrey[peluna::kPreyZoop];
-    if (a > 0.0f) F += weight(z.PzZOO(m.config.azoo[q] - 1, zs)) * a;
+    add(cols.colZoop[q], minPrey[peluna::kPreyZoop], weight(z.PzZOO(m.config.azoo[q] - 1, zs)));
   }
-  if (m.sw.simBacteria) {
-    const float a = a3d(cell, cols.colBAC) - minPrey[peluna::kPreyBac];
-    if (a > 0.0f) F += weight(z.PzBAC[static_cast<std::size_t>(zs)]) * a;
-  }
+  if (m.sw.simBacteria) add(cols.colBAC, minPrey[peluna::kPreyBac], weight(z.PzBAC[static_cast<std::size_t>(zs)]));
   for (std::size_t pool = 0; pool < cols.colPOC.size(); ++pool) {
-    const float a = a3d(cell, cols.colPOC[pool]) - minPrey[peluna::kPreyPOC];
-    if (a > 0.0f) F += weight(z.PzPOC(static_cast<int>(pool), zs)) * a;
+    add(cols.colPOC[pool], minPrey[peluna::kPreyPOC], weight(z.PzPOC(static_cast<int>(pool), zs)));
   }
-  return F;
 }
 
 // Counts a prey N times in the unweighted food, N the smallest integer not
@@ -169,12 +176,12 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
               std::to_string(m.zoo.work.T.size()));
   }
 
+  const auto food = std::span<float>(m.zoo.work.food).first(n);
   if (j) {
     const int zg = m.config.azoo[static_cast<std::size_t>(*j)];
     const int cZ = cols.colZoop[static_cast<std::size_t>(*j)];
-    for (std::size_t k = 0; k < n; ++k) {
-      F(static_cast<int>(k), cZ) *= Food(m, zg, cells[k], Weighted);
-    }
+    Food(food, m, zg, cells, Weighted);
+    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cZ) *= food[k];
     return;
   }
 
@@ -182,12 +189,12 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   for (int i = 0; i < nzoo; ++i) {
     const int zg = m.config.azoo[static_cast<std::size_t>(i)];
     const int cZ = cols.colZoop[static_cast<std::size_t>(i)];
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cZ) = Food(m, zg, cells[k], Unweighted);
+    Food(food, m, zg, cells, Unweighted);
+    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cZ) = food[k];
   }
   // Pass B: the food saturation on print steps, then the total grazing rate.
   auto& w = m.zoo.work;
-  auto T = std::span<float>(w.T).first(n), fT = std::span<float>(w.a).first(n), sat = std::span<float>(w.b).first(n);
-  for (std::size_t k = 0; k < n; ++k) T[k] = in.temperature[static_cast<std::size_t>(cells[k])];
+  auto fT = std::span<float>(w.a).first(n), sat = std::span<float>(w.b).first(n);
   const auto ts = static_cast<std::size_t>(in.tsPos);
   const auto& z = m.params.zoop;
   for (int i = 0; i < nzoo; ++i) {
@@ -204,7 +211,12 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
       for (std::size_t k = 0; k < n; ++k) sat[k] = Saturation(F(static_cast<int>(k), cZ), z.Kj[s]);
       m.zoo.series.foodSatMean[s] = zooseries::ListMean(m, sat, cells);
     }
-    peluna_utilities::FTN(fT, m.params.temperature, peluna_params::kTempSlotZoo + zg - 1, T);
+    // Kept per cell while its temperature stays.
+    const auto& tp = m.params.temperature;
+    const int tSlot = peluna_params::kTempSlotZoo + zg - 1;
+    peluna_utilities::CachedResponses(fT, m.zoo.temperatureFactors.grazing[s],
+                                      peluna_utilities::TemperatureKeyOf(tp, tSlot), cells, in.temperature,
+                                      [&](float t) { return peluna_utilities::FTN(tp, tSlot, t); });
     for (std::size_t k = 0; k < n; ++k) {
       const int r = static_cast<int>(k);
       const float Z = m.WQ3D.a3d(cells[k], cZ);
@@ -217,9 +229,10 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   for (int i = 0; i < nzoo; ++i) {
     const int zg = m.config.azoo[static_cast<std::size_t>(i)];
     const int cZ = cols.colZoop[static_cast<std::size_t>(i)];
+    Food(food, m, zg, cells, Weighted);
     for (std::size_t k = 0; k < n; ++k) {
       const int r = static_cast<int>(k);
-      const float F2 = Food(m, zg, cells[k], Weighted);
+      const float F2 = food[k];
       F(r, cZ) = F2 != 0.0f ? F(r, cZ) / F2 : 0.0f;
       if (k == ts) D = F2;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/fortranformat.hpp"
+#include "wq/core/peluna_temperature_cache.hpp"
 
 namespace peluna {
 
@@ -139,6 +140,20 @@ struct PhytoRows {
   std::string line;
 };
 
+// Temperature factors by group number, per cell of the grid, kept from step
+// to step while the cell's temperature and the group's parameters stay: of
+// growth (keyed on the group's response parameters) and of respiration
+// (keyed on kr and vR, as bit patterns).
+struct PhytoTemperatureFactors {
+  std::array<peluna_utilities::ResponseCache<peluna_utilities::TemperatureKey>, kNumPhytoGroupNumbers> growth;
+  std::array<peluna_utilities::ResponseCache<std::array<std::uint32_t, 2>>, kNumPhytoGroupNumbers> respiration;
+
+  void Size(std::size_t cells) {
+    for (auto& c : growth) c.Size(cells);
+    for (auto& c : respiration) c.Size(cells);
+  }
+};
+
 struct PhytoState {
   // Set by the configuration.
   float phytoUnitFactor = 1.0f;  // 1000 with biomass in chlorophyll-a units, 1 in carbon units
@@ -168,6 +183,7 @@ struct PhytoState {
   float biologyTimer = 0.0f;
   int lastSurfCell = -1;  // the surface cell where the clear-day light profile starts  // s, wall-clock duration of the last debug biology step
   PhytoWork work;
+  PhytoTemperatureFactors temperatureFactors;
   PhytoRows rows;
 };
 

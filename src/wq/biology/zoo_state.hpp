@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "common/fortranformat.hpp"
+#include "wq/core/peluna_temperature_cache.hpp"
 
 namespace peluna {
 
@@ -32,6 +34,7 @@ struct ZooWork {
   std::vector<float> excretedC, excretedN, excretedP;   // amounts over the step
   std::vector<float> Z, Znew;                           // biomass at the start of the step and new biomass
   std::vector<float> T, S, s, a, b, c;                  // gathered temperature and salinity, scratch
+  std::vector<float> food;                              // the grazing step's food sums, by listed cell
   std::vector<float> savedPressure;                     // grazing rate per weighted food, group-major
   std::vector<float> carbonFlux;                        // column totals by prey row, group fastest
   std::vector<float> shares;                            // diet of the selected group and rates on phytoplankton
@@ -39,7 +42,7 @@ struct ZooWork {
   void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups) {
     for (auto* v : {&zoopP, &zoopN, &foodP, &foodN, &respLoss, &predLoss, &detritalGrazing, &grossGrowth,
                     &messyLoss, &faecalLoss, &mortLoss, &excrLoss, &excessN, &excessP, &excretedC, &excretedN,
-                    &excretedP, &Z, &Znew, &T, &S, &s, &a, &b, &c}) {
+                    &excretedP, &Z, &Znew, &T, &S, &s, &a, &b, &c, &food}) {
       v->assign(n, 0.0f);
     }
     savedPressure.assign(n * groups, 0.0f);
@@ -82,6 +85,22 @@ struct ZooSeriesFiles {
   std::string line;
 };
 
+// Temperature factors by group number, per cell of the grid, kept from step
+// to step while the cell's temperature and the group's parameters stay: of
+// grazing (keyed on the group's response parameters), respiration (krz and
+// vZ) and mortality (vZ), parameters as bit patterns.
+struct ZooTemperatureFactors {
+  std::array<peluna_utilities::ResponseCache<peluna_utilities::TemperatureKey>, kNumZooGroupNumbers> grazing;
+  std::array<peluna_utilities::ResponseCache<std::array<std::uint32_t, 2>>, kNumZooGroupNumbers> respiration;
+  std::array<peluna_utilities::ResponseCache<std::uint32_t>, kNumZooGroupNumbers> mortality;
+
+  void Size(std::size_t cells) {
+    for (auto& c : grazing) c.Size(cells);
+    for (auto& c : respiration) c.Size(cells);
+    for (auto& c : mortality) c.Size(cells);
+  }
+};
+
 struct ZooState {
   std::array<float, 4> minPrey{1.0f, 0.01f, 0.01f, 0.01f};  // phytoplankton, zooplankton, POC, bacteria
   std::array<std::string, kNumZooGroupNumbers> groupNames;  // 50-character descriptive names
@@ -90,6 +109,7 @@ struct ZooState {
   ZooSeriesFiles files;
   ZooAccumulators acc;
   ZooWork work;
+  ZooTemperatureFactors temperatureFactors;
 };
 
 }  // namespace peluna

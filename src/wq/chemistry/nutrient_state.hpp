@@ -159,10 +159,10 @@ struct ChemistryWork {
   std::vector<float> pCO2;                    // per cell of the grid: the geochemistry's pCO2, atm
   std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
   std::string row;                                        // the time-series row being written
-  // The bacterial temperature factor per listed cell, keyed on the bacteria
-  // slot's response parameters: the breakdowns of one step share it, and it
-  // is recomputed only where a temperature changed.
-  peluna_utilities::ResponseCache<std::array<float, 8>> bacterialT;
+  // The bacterial temperature factor per cell, keyed on the bacteria slot's
+  // response parameters: the breakdowns of one step share it, and it is
+  // recomputed only where a temperature changed.
+  peluna_utilities::ResponseCache<peluna_utilities::TemperatureKey> bacterialT;
   // Temperature factors of nitrification, sediment oxygen demand and
   // denitrification per cell, kept while a cell's temperature does not change.
   peluna_utilities::TemperatureResponseCache nitrificationT, oxygenDemandT, denitrificationT;

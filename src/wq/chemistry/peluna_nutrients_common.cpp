@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -65,50 +67,72 @@ void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::
                           std::span<float> fT) {
   auto& cache = m.nutrients.work.bacterialT;
   const auto& p = m.params.temperature;
-  const auto s = static_cast<std::size_t>(kBacteriaTempSlot);
-  const std::array<float, 8> params{p.vT[s], p.Tsta[s], p.Topt[s], p.Tmax[s], p.k[s], p.a[s], p.b[s], p.c};
-  const auto response = [&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); };
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const float T = ph.temperature[static_cast<std::size_t>(cells[i])];
-    fT[i] = static_cast<float>(cache.Get(i, T, params, response));
-  }
+  peluna_utilities::CachedResponses(fT, cache, peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot), cells,
+                                    ph.temperature,
+                                    [&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); });
 }
+
+namespace {
+
+// The smaller of the oxygen factor (DO + fanB KDOB)/(DO + KDOB) and, with
+// bacteria, the bacterial factor pref B/(kOCB + B), for oxygen DO and
+// bacteria B at the start of the step.
+float LimitOf(double DO, double B, float pref, float fanB, float KDOB, float kOCB, bool bacteria) {
+  // No oxygen and no half saturation: no breakdown rather than a NaN.
+  const float fDO = peluna_utilities::detail::FiniteOrZero((DO + static_cast<double>(fanB) * KDOB) / (DO + KDOB));
+  float lim = fDO;
+  if (bacteria) {
+    const float fBAC = peluna_utilities::detail::FiniteOrZero(pref * B / (kOCB + B));
+    if (fBAC < lim) lim = fBAC;
+  }
+  return lim;
+}
+
+}  // namespace
 
 void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim) {
   const auto& bac = m.params.bac;
   const bool bacteria = m.sw.simBacteria;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const double DO = m.WQ3D.a3d(cells[i], m.cols.colDO);
-    // No oxygen and no half saturation: no breakdown rather than a NaN.
-    const float fDO = peluna_utilities::detail::FiniteOrZero((DO + static_cast<double>(bac.fanB) * bac.KDOB) /
-                                                             (DO + bac.KDOB));
-    float lim = fDO;
-    if (bacteria) {
-      const double B = m.WQ3D.a3d(cells[i], m.cols.colBAC);
-      const float fBAC = peluna_utilities::detail::FiniteOrZero(pref * B / (bac.kOCB + B));
-      if (fBAC < lim) lim = fBAC;
-    }
-    fLim[i] = lim;
+    const double B = bacteria ? m.WQ3D.a3d(cells[i], m.cols.colBAC) : 0.0;
+    fLim[i] = LimitOf(DO, B, pref, bac.fanB, bac.KDOB, bac.kOCB, bacteria);
   }
 }
 
 void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
                float rate, float pref, std::span<float> D) {
-  auto& w = m.nutrients.work;
   const std::size_t n = cells.size();
   const float dt = DtDays(m);
-  auto fT = WorkSpan(w.a, n);
-  auto fLim = WorkSpan(w.b, n);
-  BacterialTemperature(m, ph, cells, fT);
-  BacterialLimit(m, cells, pref, fLim);
+  // The factors of BacterialTemperature and BacterialLimit, cell by cell,
+  // with the constants and the columns taken once.
+  auto& cache = m.nutrients.work.bacterialT;
+  const auto& p = m.params.temperature;
+  cache.Rekey(peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot));
+  const auto response = [&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); };
+  const auto& bac = m.params.bac;
+  const float fanB = bac.fanB, KDOB = bac.KDOB, kOCB = bac.kOCB;
+  const bool bacteria = m.sw.simBacteria;
+  const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
+  const peluna::StridedView BAC = bacteria ? m.WQ3D.a3d.Column(m.cols.colBAC) : peluna::StridedView();
+  const peluna::StridedView start = m.WQ3D.a3d.Column(from);
+  const peluna::StridedView closedCol = m.WQ3F.a3d.Column(from), toCol = m.WQ3F.a3d.Column(to);
+  // The factors stay in work arrays a and b, where the labile carbon
+  // breakdown's caller reads them for the organic components.
+  auto& w = m.nutrients.work;
+  const auto fTs = Unfilled(w.a, n), fLims = Unfilled(w.b, n);
   for (std::size_t i = 0; i < n; ++i) {
-    const int r = static_cast<int>(i);
-    float& closed = m.WQ3F.a3d(r, from);
-    float d = rate * fT[i] * fLim[i] * m.WQ3D.a3d(cells[i], from) * dt;
+    const auto k = static_cast<std::size_t>(cells[i]);
+    const auto fT = static_cast<float>(cache.At(k, ph.temperature[k], response));
+    const float fLim = LimitOf(DO[k], bacteria ? static_cast<double>(BAC[k]) : 0.0, pref, fanB, KDOB, kOCB, bacteria);
+    fTs[i] = fT;
+    fLims[i] = fLim;
+    float& closed = closedCol[i];
+    float d = rate * fT * fLim * start[k] * dt;
     if (d > closed) d = closed;
     D[i] = d;
     closed -= d;
-    m.WQ3F.a3d(r, to) += d / dt;
+    toCol[i] += d / dt;
   }
 }
 
@@ -136,17 +160,31 @@ void ResuspensionFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span
   peluna_utilities::RESUSPENSION(flux.first(n), C, S, A, r, sc, k, m.run.DT, m.debug);
 }
 
-bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b) {
+namespace {
+
+// HoldsWater and FluxToConcentration with the driver test (`lake`) and the
+// step DT [s] taken once by the caller.
+bool HoldsWaterAt(bool lake, const peluna::CellPhysics& ph, int b) {
   const auto bb = static_cast<std::size_t>(b);
-  return ph.DZ[bb] > 0.0f && (m.run.DriverID != peluna::kDriverTOVRAL || ph.planArea[bb] > 0.0f);
+  return ph.DZ[bb] > 0.0f && (!lake || ph.planArea[bb] > 0.0f);
+}
+
+float ConcentrationAt(bool lake, float DT, const peluna::CellPhysics& ph, int p, int b, float F) {
+  const auto bb = static_cast<std::size_t>(b);
+  double c = static_cast<double>(F) * DT / ph.DZ[bb];
+  if (lake) c *= static_cast<double>(ph.sedArea[static_cast<std::size_t>(p)]) / ph.planArea[bb];
+  // A bottom cell without thickness or area holds no water to receive it.
+  return peluna_utilities::detail::FiniteOrZero(c);
+}
+
+}  // namespace
+
+bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b) {
+  return HoldsWaterAt(m.run.DriverID == peluna::kDriverTOVRAL, ph, b);
 }
 
 float FluxToConcentration(const peluna::Model& m, const peluna::CellPhysics& ph, int p, int b, float F) {
-  const auto bb = static_cast<std::size_t>(b);
-  double c = static_cast<double>(F) * m.run.DT / ph.DZ[bb];
-  if (m.run.DriverID == peluna::kDriverTOVRAL) c *= static_cast<double>(ph.sedArea[static_cast<std::size_t>(p)]) / ph.planArea[bb];
-  // A bottom cell without thickness or area holds no water to receive it.
-  return peluna_utilities::detail::FiniteOrZero(c);
+  return ConcentrationAt(m.run.DriverID == peluna::kDriverTOVRAL, m.run.DT, ph, p, b, F);
 }
 
 void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
@@ -158,18 +196,34 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
   GatherSettled(m, sedPoints, column, C);
   const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
   ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
-  auto RES3D = WorkSpan(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
-  const int sedCol = m.cols.SedColumnOf(column);
+  // Only the listed cells' entries are read back, so only they start at 0;
+  // a bottom cell that is not listed takes a value nobody reads.
+  auto RES3D = Unfilled(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
+  for (const int c : cells) RES3D[static_cast<std::size_t>(c)] = 0.0f;
+  const peluna::StridedView settled = m.WQ3F.sed.Column(m.cols.SedColumnOf(column));
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  const float DT = m.run.DT;
+  const bool finiteStep = DT > 0.0f && DT <= std::numeric_limits<float>::max();
   for (std::size_t j = 0; j < ns; ++j) {
     const int p = sedPoints[j];
     const int b = ph.SED2BOT[static_cast<std::size_t>(p)];
-    if (!HoldsWater(m, ph, b)) continue;  // nothing to lift into
-    m.WQ3F.sed(p, sedCol) -= SettledMassLifted(m, ph, p, F[j]);
-    RES3D[static_cast<std::size_t>(b)] = FluxToConcentration(m, ph, p, b, F[j]);
+    if (!HoldsWaterAt(lake, ph, b)) continue;  // nothing to lift into
+    const float area = ph.sedArea[static_cast<std::size_t>(p)];
+    // A flux of +0 over a finite step and area lifts +0 (the store stays as
+    // it is, bit for bit) and brings +0: what the full arithmetic gives.
+    if (std::bit_cast<std::uint32_t>(F[j]) == 0u && finiteStep && area >= 0.0f &&
+        area <= std::numeric_limits<float>::max()) {
+      RES3D[static_cast<std::size_t>(b)] = 0.0f;
+      continue;
+    }
+    // SettledMassLifted with the step taken once.
+    settled[static_cast<std::size_t>(p)] -= F[j] * DT * area;
+    RES3D[static_cast<std::size_t>(b)] = ConcentrationAt(lake, DT, ph, p, b, F[j]);
   }
+  const peluna::StridedView record = m.WQ3F.a3d.Column(column);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     added[i] = RES3D[static_cast<std::size_t>(cells[i])];
-    m.WQ3F.a3d(static_cast<int>(i), column) += added[i];
+    record[i] += added[i];
   }
 }
 
@@ -181,8 +235,9 @@ void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int c
 void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,
                    float rate, float K, bool withNitrate, peluna::TsValue& v) {
   const int n = m.WQ3D.a3d.rows();
-  auto O = WorkSpan(m.nutrients.work.cellsA, static_cast<std::size_t>(n));
-  // The release reads the oxidant of the listed cells only.
+  // The release reads the oxidant of the listed cells only, so only they
+  // are set.
+  auto O = Unfilled(m.nutrients.work.cellsA, static_cast<std::size_t>(n));
   for (const int k : cells) {
     O[static_cast<std::size_t>(k)] =
         m.WQ3D.a3d(k, m.cols.colDO) + (withNitrate ? m.WQ3D.a3d(k, m.cols.colNO3) : 0.0f);

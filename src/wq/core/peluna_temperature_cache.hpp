@@ -5,8 +5,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace peluna_utilities {
@@ -33,11 +37,25 @@ struct ResponseCache {
   // sized at set-up).
   template <class Response>
   double Get(std::size_t cell, float t, const Key& p, Response response) {
-    if (!keyed || !(p == parameter)) {  // a changed parameter (or the first call) voids every value
+    Rekey(p);
+    return At(cell, t, response);
+  }
+
+  // The parameter of the calls to At that follow: a changed parameter (or
+  // the first call) voids every value. A caller that looks up many cells
+  // with one parameter keys the cache once and then calls At per cell.
+  void Rekey(const Key& p) {
+    if (!keyed || !(p == parameter)) {
       std::fill(T.begin(), T.end(), std::numeric_limits<float>::quiet_NaN());
       parameter = p;
       keyed = true;
     }
+  }
+
+  // The response of cell `cell` at temperature `t` with the parameter of the
+  // last Rekey (or Get).
+  template <class Response>
+  double At(std::size_t cell, float t, Response response) {
     if (cell >= T.size()) {
       T.resize(cell + 1, std::numeric_limits<float>::quiet_NaN());
       value.resize(cell + 1, 0.0);
@@ -52,5 +70,31 @@ struct ResponseCache {
 };
 
 using TemperatureResponseCache = ResponseCache<double>;
+
+// The response of every listed cell (cells are numbers of the grid, T is by
+// cell number), out[k] for cells[k], through the cache with parameter p.
+template <class Key, class Response>
+void CachedResponses(std::span<float> out, ResponseCache<Key>& cache, const Key& p, std::span<const int> cells,
+                     std::span<const float> T, Response response) {
+  cache.Rekey(p);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const auto cell = static_cast<std::size_t>(cells[k]);
+    out[k] = static_cast<float>(cache.At(cell, T[cell], response));
+  }
+}
+
+// The parameters of temperature-response slot g (what FTN reads) as bit
+// patterns, with the slot: a key that tells every change apart, a NaN
+// parameter or the sign of a zero included.
+using TemperatureKey = std::array<std::uint32_t, 9>;
+template <class Params>
+TemperatureKey TemperatureKeyOf(const Params& p, int g) {
+  const auto s = static_cast<std::size_t>(g);
+  return {std::bit_cast<std::uint32_t>(p.vT[s]), std::bit_cast<std::uint32_t>(p.Tsta[s]),
+          std::bit_cast<std::uint32_t>(p.Topt[s]), std::bit_cast<std::uint32_t>(p.Tmax[s]),
+          std::bit_cast<std::uint32_t>(p.k[s]), std::bit_cast<std::uint32_t>(p.a[s]),
+          std::bit_cast<std::uint32_t>(p.b[s]), std::bit_cast<std::uint32_t>(p.c),
+          static_cast<std::uint32_t>(g)};
+}
 
 }  // namespace peluna_utilities

@@ -4,7 +4,11 @@
 // mortality.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 #include <sstream>
 
 #include "zoo_fixture.hpp"
@@ -266,6 +270,49 @@ TEST(ZooGrazing, DiagnosticRows) {
   pb::ZOOPGRAZING(fx.m, fx.in, fx.cells);
   EXPECT_EQ(grazing.str().size(), 101u);
   EXPECT_EQ(flux.str().size(), 2u * 171u);
+}
+
+// The temperature factors of phytoplankton growth and respiration and of
+// zooplankton grazing, respiration and mortality are kept per cell from step
+// to step: after each change of a cell's temperature, of the order of the
+// listed cells or of a parameter, the model that kept them steps bit for bit
+// as a fresh one that has only the changes.
+TEST(BiologyStep, KeptTemperatureFactorsFollowEveryChange) {
+  using Change = void (*)(ZooFixture&);
+  const std::pair<const char*, Change> changes[] = {
+      {"first step", [](ZooFixture&) {}},
+      {"a cell warms", [](ZooFixture& f) { f.T[1] = 23.5f; }},
+      {"cells listed bottom up", [](ZooFixture& f) { f.cells = {2, 1, 0}; }},
+      {"a cell beyond the pure exponential", [](ZooFixture& f) { f.T[0] = 31.0f; }},
+      {"growth theta", [](ZooFixture& f) { f.m.params.temperature.vT[3] = 1.08f; }},
+      {"phytoplankton respiration",
+       [](ZooFixture& f) {
+         f.phyto().kr[3] = 0.2f;
+         f.phyto().vR[3] = 1.1f;
+       }},
+      {"zooplankton theta", [](ZooFixture& f) { f.m.params.zoop.vZ[0] = 1.1f; }},
+      {"grazing response",
+       [](ZooFixture& f) { f.m.params.temperature.Tsta[peluna_params::kTempSlotZoo] = 22.0f; }},
+  };
+  ZooFixture kept({1}, {4}, 3);
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(changes[i].first);
+    changes[i].second(kept);
+    ZooFixture fresh({1}, {4}, 3);
+    for (std::size_t j = 0; j <= i; ++j) changes[j].second(fresh);
+    for (auto* f : {&kept, &fresh}) {
+      f->m.WQ3F.a3d.Clear();
+      f->m.WQ3F.sed.Clear();
+      f->m.WQ3F.buf.Clear();
+      pb::DO3DBIOLOGY(f->m, f->in, f->cells, {}, 1);
+    }
+    for (int k = 0; k < 3; ++k) {
+      for (int col = 1; col <= kept.m.cols.na3d; ++col) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(kept.Rate(k, col)), std::bit_cast<std::uint32_t>(fresh.Rate(k, col)))
+            << "row " << k << ", column " << col;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST(OrganicNutrients, MineralisationFollowsTheBacterialLimitation) {
 }
 
 // Every step's breakdown follows that step's temperatures and temperature
-// response: nothing of an earlier step's bacterial temperature factor stays.
+// response, whatever the order of the listed cells: nothing of an earlier
+// step's bacterial temperature factor stays.
 TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
   Column col(Options{.layers = 2});
   auto& k = col.m.cols;
@@ -184,19 +185,23 @@ TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
   float& vT = col.m.params.temperature.vT[peluna_params::kTempSlotBacteria];
   struct Case {
     float T0, T1, vT;
+    bool bottomLast;  // the cells listed from the surface down
   };
-  for (const Case& c : {Case{20.0f, 20.0f, 1.1f}, Case{25.0f, 20.0f, 1.1f}, Case{25.0f, 20.0f, 1.2f},
-                        Case{25.0f, 15.0f, 1.2f}}) {
+  for (const Case& c : {Case{20.0f, 20.0f, 1.1f, false}, Case{25.0f, 20.0f, 1.1f, false},
+                        Case{25.0f, 20.0f, 1.2f, false}, Case{25.0f, 15.0f, 1.2f, false},
+                        Case{25.0f, 15.0f, 1.2f, true}, Case{25.0f, 25.0f, 1.2f, true}}) {
     col.T[0] = c.T0;
     col.T[1] = c.T1;
     vT = c.vT;
+    col.cells = c.bottomLast ? std::vector<int>{1, 0} : std::vector<int>{0, 1};
     col.m.WQ3F.a3d.Clear();
     col.Fill(k.colDOP[0], 1.0f);
     col.Fill(k.colDO, 1.0f);  // oxygen factor 1
     nut::CALCDOP(col.m, col.ph, col.cells);
     for (int r = 0; r < 2; ++r) {
-      const double want = 0.1 * std::pow(static_cast<double>(c.vT), col.T[static_cast<std::size_t>(r)] - 20.0);
-      EXPECT_NEAR(col.step(r, k.colPO4), want, 1e-6 * want) << c.T0 << " " << c.T1 << " " << c.vT << " cell " << r;
+      const float T = col.T[static_cast<std::size_t>(col.cells[static_cast<std::size_t>(r)])];
+      const double want = 0.1 * std::pow(static_cast<double>(c.vT), T - 20.0);
+      EXPECT_NEAR(col.step(r, k.colPO4), want, 1e-6 * want) << c.T0 << " " << c.T1 << " " << c.vT << " row " << r;
     }
   }
 }
@@ -222,13 +227,15 @@ TEST(OrganicNutrients, ResuspensionConservesMass) {
   EXPECT_FLOAT_EQ(col.step(1, k.colPOP[0]), 0.0f);
   EXPECT_FLOAT_EQ(col.m.WQ3F.sed(1, k.colPOP[0]), 0.0f);
 
-  // A bottom cell without thickness receives nothing and the matter stays.
+  // A bottom cell without thickness receives nothing (none of what the
+  // call before lifted into it either) and the matter stays.
   col.DZ = {0.0f, 1.0f};
   col.Bind();
   col.m.WQ3F.a3d.Clear();
   col.m.WQ3F.sed.Clear();
   nut::CALCPOP(col.m, col.ph, col.cells, col.points);
   EXPECT_FLOAT_EQ(col.m.WQ3F.sed(0, k.colPOP[0]), 0.0f);
+  EXPECT_FLOAT_EQ(col.step(0, k.colPOP[0]), 0.0f);
 }
 
 // PIP rises with suspended solids 1 and 2 in proportion to its share of their
