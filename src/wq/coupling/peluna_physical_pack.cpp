@@ -176,13 +176,14 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   auto& store = m.WQ3D.sed;
   const int ncols = store.cols();
   const auto width = At(ncols);
-  auto fill = [&](int k, double* to) {
+  auto fill = [&](int k, double* __restrict held) {
     const auto own = store.Row(g.Fsm(0, 0, k));
-    for (std::size_t j = 0; j < width; ++j) to[j] = own[j];
-    if (bbl) {
-      const auto partner = store.Row(g.Fsm(last, 0, k));
-      for (std::size_t j = 0; j < width; ++j) to[j] += partner[j];
+    if (!bbl) {
+      for (std::size_t j = 0; j < width; ++j) held[j] = own[j];
+      return;
     }
+    const auto partner = store.Row(g.Fsm(last, 0, k));
+    for (std::size_t j = 0; j < width; ++j) held[j] = static_cast<double>(own[j]) + static_cast<double>(partner[j]);
   };
   w.held.resize(width);
   double* const from = w.held.data();
@@ -246,31 +247,21 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
   // The walk has emptied every slot below the last old strip it reached,
   // whose remainder is held apart; the slots beyond it hand on their stores.
-  // Most of them are dry slots with empty stores: adding +0 to a sum only
-  // turns a -0 into +0, wherever in the sum it comes, so the empty stores
-  // are counted by one addition of 0 at the end.
-  {
-    double* to = moved(top);
-    bool emptySkipped = false;
-    for (int k = 0; k < std::min(i, zn); ++k) {
-      const auto own = store.Row(g.Fsm(0, 0, k));
-      const auto partner = store.Row(g.Fsm(last, 0, k));
-      if (AllPositiveZero(own) && (!bbl || AllPositiveZero(partner))) {
-        emptySkipped = true;
-        continue;
-      }
-      for (std::size_t j = 0; j < width; ++j) {
-        double held = own[j];
-        if (bbl) held += partner[j];
-        to[j] += held;
-      }
+  // Most of them are dry slots with empty stores, passed over: a sum that
+  // starts at +0 is never -0, and adding +0 to it changes nothing.
+  double* to = moved(top);
+  for (int k = 0; k < std::min(i, zn); ++k) {
+    const auto own = store.Row(g.Fsm(0, 0, k));
+    const auto partner = store.Row(g.Fsm(last, 0, k));
+    if (AllPositiveZero(own) && (!bbl || AllPositiveZero(partner))) continue;
+    for (std::size_t j = 0; j < width; ++j) {
+      double held = own[j];
+      if (bbl) held += partner[j];
+      to[j] += held;
     }
-    if (i >= 0 && i < zn) {
-      for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
-    }
-    if (emptySkipped) {
-      for (std::size_t j = 0; j < width; ++j) to[j] += 0.0;
-    }
+  }
+  if (i >= 0) {
+    for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
   }
 
   for (int n = 0; n < g.sgrids; ++n) d.SEDAREA[At(n)] = static_cast<float>(w.newRing[At(n)]);
