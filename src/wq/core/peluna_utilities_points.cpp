@@ -64,11 +64,15 @@ bool Wet(const peluna::Grid& grid, int cell) {
 std::span<int> WetCells(std::span<int> A, std::span<const int> B, const peluna::Grid& grid,
                         const DebugReport& debug) {
   peluna::DebugLine(debug, "Start 3D points packing...");
+  // The wet cells in order at the front, in one pass (an entry is written
+  // only behind the one read), the rest marked empty.
+  std::size_t n = 0;
   for (std::size_t i = 0; i < A.size(); ++i) {
     const int x = i < B.size() ? B[i] : kNoCell;
-    A[i] = Wet(grid, x) ? x : kNoCell;
+    if (Wet(grid, x)) A[n++] = x;
   }
-  const std::span<int> list = P_POINTS(A);
+  std::fill(A.begin() + static_cast<std::ptrdiff_t>(n), A.end(), kNoCell);
+  const std::span<int> list = A.first(n);
   WarnRange(list, grid.ngrids, "ngrids", debug);
   return list;
 }

@@ -8,7 +8,11 @@
 // the two lists share each level, and the level's ring is their summed area
 // minus the summed area below.
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "common/console.hpp"
@@ -52,6 +56,13 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
   }
   ring[At(bottom)] = a(0, bottom);
   if (bbl) ring[At(zn + bottom)] = a(last, bottom);
+}
+
+// Whether every value is +0 (bit for bit).
+bool AllPositiveZero(std::span<const float> values) {
+  std::uint32_t bits = 0;
+  for (const float v : values) bits |= std::bit_cast<std::uint32_t>(v);
+  return bits == 0;
 }
 
 }  // namespace
@@ -158,34 +169,43 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     return ring[At(k)] + (bbl ? ring[At(zn + k)] : 0.0);
   };
 
-  // What each slot holds: its cell's store, or both cells' stores together.
+  // What a slot holds: its cell's store, or both cells' stores together.
+  // Only the slot the walk stands on is held apart (the walk takes from one
+  // old strip at a time, from the deepest upwards); the slots it never
+  // reaches hand on their stores whole, read from the store itself.
   auto& store = m.WQ3D.sed;
   const int ncols = store.cols();
   const auto width = At(ncols);
-  w.held.resize(At(zn) * width);  // every slot is filled below
-  w.moved.assign(At(zn) * width, 0.0);
-  auto held = [&](int k) { return w.held.data() + At(k) * width; };
-  auto moved = [&](int k) { return w.moved.data() + At(k) * width; };
-  for (int k = 0; k < zn; ++k) {
+  auto fill = [&](int k, double* __restrict held) {
     const auto own = store.Row(g.Fsm(0, 0, k));
-    double* to = held(k);
-    for (std::size_t j = 0; j < width; ++j) to[j] = own[j];
-    if (bbl) {
-      const auto partner = store.Row(g.Fsm(last, 0, k));
-      for (std::size_t j = 0; j < width; ++j) to[j] += partner[j];
+    if (!bbl) {
+      for (std::size_t j = 0; j < width; ++j) held[j] = own[j];
+      return;
     }
-  }
+    const auto partner = store.Row(g.Fsm(last, 0, k));
+    for (std::size_t j = 0; j < width; ++j) held[j] = static_cast<double>(own[j]) + static_cast<double>(partner[j]);
+  };
+  w.held.resize(width);
+  double* const from = w.held.data();
+
+  // The new strips lie from the new water's first slot down (and the
+  // deepest slot takes what is left when none has bed): the slots above
+  // are never handed anything and keep nothing.
+  const int firstWet = std::min(std::max(zn - wetCells, 0), std::max(zn - 1, 0));
+  w.moved.resize(At(zn) * width);
+  std::fill(w.moved.begin() + static_cast<std::ptrdiff_t>(At(firstWet) * width), w.moved.end(), 0.0);
+  auto moved = [&](int k) { return w.moved.data() + At(k) * width; };
 
   // The walk from the deepest slot upwards: i over the old strips of bed, p
   // over the new, each old strip handed on to the new strips that cover the
   // same stretch of cumulative bed area. It ends above the new water.
   int i = zn - 1, p = zn - 1;
+  if (i >= 0) fill(i, from);
   double oldArea = slotArea(w.oldRing, i);
   double newArea = slotArea(w.newRing, p);
   while (i >= 0) {
     if (p < 0 || p < zn - wetCells) break;
     const double diff = newArea - oldArea;
-    double* from = held(i);
     double* to = moved(p);
     if (diff >= 0.0) {
       // The old strip fits in what is left of the new one.
@@ -198,7 +218,10 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       } else {
         newArea = diff;
       }
-      if (--i >= 0) oldArea = slotArea(w.oldRing, i);
+      if (--i >= 0) {
+        oldArea = slotArea(w.oldRing, i);
+        fill(i, from);
+      }
     } else {
       // The new strip takes its share of the old one.
       const double f = oldArea <= 0.0 ? 1.0 : newArea / oldArea;
@@ -222,20 +245,33 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       break;
     }
   }
-  // The walk has emptied every slot below the last old strip it reached.
-  for (int k = 0; k <= std::min(i, zn - 1); ++k) {
-    double* from = held(k);
-    double* to = moved(top);
+  // The walk has emptied every slot below the last old strip it reached,
+  // whose remainder is held apart; the slots beyond it hand on their stores.
+  // Most of them are dry slots with empty stores, passed over: a sum that
+  // starts at +0 is never -0, and adding +0 to it changes nothing.
+  double* to = moved(top);
+  for (int k = 0; k < std::min(i, zn); ++k) {
+    const auto own = store.Row(g.Fsm(0, 0, k));
+    const auto partner = store.Row(g.Fsm(last, 0, k));
+    if (AllPositiveZero(own) && (!bbl || AllPositiveZero(partner))) continue;
+    for (std::size_t j = 0; j < width; ++j) {
+      double held = own[j];
+      if (bbl) held += partner[j];
+      to[j] += held;
+    }
+  }
+  if (i >= 0) {
     for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
   }
 
   for (int n = 0; n < g.sgrids; ++n) d.SEDAREA[At(n)] = static_cast<float>(w.newRing[At(n)]);
 
   for (int k = 0; k < zn; ++k) {
-    const double* total = moved(k);
+    // Above the new water nothing was handed on: every value is 0.
+    const double* total = k >= firstWet ? moved(k) : nullptr;
     auto own = store.Row(g.Fsm(0, 0, k));
     if (!bbl) {
-      for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total[j]);
+      for (std::size_t j = 0; j < width; ++j) own[j] = total != nullptr ? static_cast<float>(total[j]) : 0.0f;
       continue;
     }
     // Split by the two cells' rings. A level without any bed keeps what it
@@ -244,7 +280,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     const float a = d.SEDAREA[At(g.Fsm(0, 0, k))];
     const float b = d.SEDAREA[At(g.Fsm(last, 0, k))];
     for (std::size_t j = 0; j < width; ++j) {
-      const float r = static_cast<float>(total[j]);
+      const float r = total != nullptr ? static_cast<float>(total[j]) : 0.0f;
       if (a + b <= 0.0f) {
         own[j] = r;
         partner[j] = 0.0f;

@@ -25,8 +25,15 @@ TEST(StateTable, RowsContiguousColumnsStrided) {
   column[1] = 5.0f;
   EXPECT_EQ(a3d(1, 2), 5.0f);
 
-  a3d.Clear();
+  // The first rows only; a count beyond the table clears it all.
+  a3d.ClearRows(2);
+  EXPECT_EQ(a3d(1, 4), 0.0f);
+  EXPECT_EQ(a3d(2, 1), 21.0f);
+  a3d.ClearRows(7);
   EXPECT_EQ(a3d(2, 4), 0.0f);
+  a3d(0, 1) = 3.0f;
+  a3d.Clear();
+  EXPECT_EQ(a3d(0, 1), 0.0f);
   EXPECT_EQ(a3d.rows(), 3);
   EXPECT_EQ(a3d.cols(), 4);
 }
