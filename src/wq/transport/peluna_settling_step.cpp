@@ -6,6 +6,7 @@
 // process time series.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -80,13 +81,24 @@ struct Step {
     if (sed) *sed = Sed(q) - s0;
   }
 
+  // A row of the lake grid without volume: a floor set there adds a finite
+  // change times no volume, 0, to the ledger, which is left as it is.
+  bool NoVolume(std::size_t x) const {
+    const auto& d = m.grid.DWQ;
+    return m.run.DriverID == 2 && x < d.DZ.size() && x < d.AREA.size() &&
+           static_cast<double>(d.DZ[x]) * d.AREA[x] == 0.0;
+  }
+
   // Sets the values at or below the threshold to `value`; what that adds or
   // takes away goes into the floor ledger of column q.
   void ClearBelow(int q, float threshold, float value) {
     for (std::size_t x = 0; x < ncells; ++x) {
       float& a = m.WQ3D.a3d(static_cast<int>(x), q);
       if (a > threshold) continue;
-      peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, q, static_cast<int>(x), value - a);
+      const float added = value - a;
+      if (!NoVolume(x) || !std::isfinite(added)) {
+        peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, q, static_cast<int>(x), added);
+      }
       a = value;
     }
   }
