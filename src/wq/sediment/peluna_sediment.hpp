@@ -95,14 +95,18 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
 // Copies the settled matter of the state into layer 1 of every zone: sediment
 // variable v takes the state's settled store of its own column SedColMap(v).
 // Nothing in the diagenesis mode, where layer 1 is the interface node of a
-// molar profile that the settled store must not overwrite.
-void UPDATESEDIMENTDATAARRAY(peluna::Model& m);
+// molar profile that the settled store must not overwrite. Without `copy`
+// only the debug report's line: for a caller whose copy a later one in the
+// same step would overwrite unread.
+void UPDATESEDIMENTDATAARRAY(peluna::Model& m, bool copy = true);
 
 // Fecal pellets of the step (the step buffer's pellet slots, per unit bed
 // area) join the labile particulate P, N and C of the state's settled store
 // at the listed sediment points (under the lake model: every point); on print
 // steps the P and N deposit at the time-series point is kept for the
-// nutrient series. Then the zones' stores are refreshed from the state.
+// nutrient series. Then the zones' stores are refreshed from the state,
+// except with settling (hw.settf): the settling step, which follows in the
+// same step and reads no store, refreshes them once it has moved matter.
 void SEDINTEGRALS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> points);
 
 // ---- acid sulfate soils ---------------------------------------------------------

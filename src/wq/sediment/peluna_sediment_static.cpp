@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <tuple>
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
@@ -91,53 +92,74 @@ void ExchangeWithBottomCells(peluna::Model& m, int v, peluna::StridedView values
   }
 }
 
-// Where the stores line up with the settled store (see AlignedSettledColumn),
-// zone p's stores, from sediment variable sedVarFirst, and its rows of the
-// state's and the step record's settled store, from settled column aligned.
-struct ZoneRows {
-  float* store;
-  float* change;
-  const float* settled;
-};
-ZoneRows RowsOf(peluna::Model& m, int p, int aligned) {
-  return {&m.sediment.Data(p, 1, m.sediment.sedVarFirst), &m.WQ3F.sed(p, aligned), &m.WQ3D.sed(p, aligned)};
-}
 std::size_t VariableCount(const peluna::SedimentState& s) { return At(s.sedVarLast - s.sedVarFirst + 1); }
 
-// Every store takes the step's settled change, kept at or above 0, and goes
-// back to the step record as the change of the settled store: zone by zone
-// along the lined-up rows.
-void AddAndHandBack(peluna::Model& m, int aligned) {
-  const std::size_t n = VariableCount(m.sediment);
-  for (int p = 0; p < m.sediment.nSedZones; ++p) {
-    const ZoneRows r = RowsOf(m, p, aligned);
-    float* __restrict store = r.store;
-    float* __restrict change = r.change;
-    const float* __restrict settled = r.settled;
-    for (std::size_t k = 0; k < n; ++k) {
-      store[k] = NonNegative(store[k] + change[k]);
-      change[k] = store[k] - settled[k];
-    }
+// Where the stores line up with the settled store (see AlignedSettledColumn):
+// body(store, change, settled, n) for each zone's n stores, from sediment
+// variable sedVarFirst, and its rows of the state's and the step record's
+// settled store, from settled column aligned. Where the settled store holds
+// nothing beyond the variables, its rows follow each other as the zones'
+// stores do, and one call covers every zone.
+template <class Body>
+void ForLinedUpRows(peluna::Model& m, int aligned, Body body) {
+  auto& s = m.sediment;
+  auto& state = m.WQ3D.sed;
+  auto& record = m.WQ3F.sed;
+  const std::size_t n = VariableCount(s);
+  if (s.nSedZones <= 0) return;
+  auto first = [&](int p) { return std::tuple{&s.Data(p, 1, s.sedVarFirst), &record(p, aligned), &state(p, aligned)}; };
+  if (aligned == state.firstCol() && aligned == record.firstCol() && At(state.cols()) == n && At(record.cols()) == n) {
+    const auto [store, change, settled] = first(0);
+    body(store, change, settled, n * At(s.nSedZones));
+    return;
   }
+  for (int p = 0; p < s.nSedZones; ++p) {
+    const auto [store, change, settled] = first(p);
+    body(store, change, settled, n);
+  }
+}
+
+// Every store takes the step's settled change, kept at or above 0, and goes
+// back to the step record as the change of the settled store.
+void AddAndHandBack(peluna::Model& m, int aligned) {
+  ForLinedUpRows(m, aligned,
+                 [](float* __restrict store, float* __restrict change, const float* __restrict settled, std::size_t n) {
+                   for (std::size_t k = 0; k < n; ++k) {
+                     store[k] = NonNegative(store[k] + change[k]);
+                     change[k] = store[k] - settled[k];
+                   }
+                 });
 }
 
 // The hand-back alone; along the rows where they line up (aligned > 0).
 void HandBack(peluna::Model& m, int aligned) {
   auto& s = m.sediment;
   if (aligned > 0) {
-    const std::size_t n = VariableCount(s);
-    for (int p = 0; p < s.nSedZones; ++p) {
-      const ZoneRows r = RowsOf(m, p, aligned);
-      const float* __restrict store = r.store;
-      float* __restrict change = r.change;
-      const float* __restrict settled = r.settled;
-      for (std::size_t k = 0; k < n; ++k) change[k] = store[k] - settled[k];
-    }
+    ForLinedUpRows(
+        m, aligned,
+        [](const float* __restrict store, float* __restrict change, const float* __restrict settled, std::size_t n) {
+          for (std::size_t k = 0; k < n; ++k) change[k] = store[k] - settled[k];
+        });
     return;
   }
   for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
     const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
     for (int p = 0; p < s.nSedZones; ++p) m.WQ3F.sed(p, sc) = s.Data(p, 1, v) - m.WQ3D.sed(p, sc);
+  }
+}
+
+// Every zone's stores take the state's settled store; zone by zone where
+// they line up (one long copy would be no faster).
+void StoresFromSettled(peluna::Model& m) {
+  auto& s = m.sediment;
+  if (const int aligned = AlignedSettledColumn(m); aligned > 0) {
+    const std::size_t n = VariableCount(s);
+    for (int p = 0; p < s.nSedZones; ++p) std::copy_n(&m.WQ3D.sed(p, aligned), n, &s.Data(p, 1, s.sedVarFirst));
+    return;
+  }
+  for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
+    const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
+    for (int p = 0; p < s.nSedZones; ++p) s.Data(p, 1, v) = m.WQ3D.sed(p, sc);
   }
 }
 
@@ -318,21 +340,9 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   }
 }
 
-void UPDATESEDIMENTDATAARRAY(peluna::Model& m) {
-  auto& s = m.sediment;
+void UPDATESEDIMENTDATAARRAY(peluna::Model& m, bool copy) {
   if (m.sw.simCANDI) return;
-  if (const int aligned = AlignedSettledColumn(m); aligned > 0) {
-    const std::size_t n = VariableCount(s);
-    for (int p = 0; p < s.nSedZones; ++p) {
-      const ZoneRows r = RowsOf(m, p, aligned);
-      std::copy_n(r.settled, n, r.store);
-    }
-  } else {
-    for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
-      const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
-      for (int p = 0; p < s.nSedZones; ++p) s.Data(p, 1, v) = m.WQ3D.sed(p, sc);
-    }
-  }
+  if (copy) StoresFromSettled(m);
   peluna::DebugLine(m.debug, "    Sediment module data array updated OK");
 }
 

@@ -56,6 +56,16 @@ TEST(FecalPellets, JoinTheLabilePoolsByBedArea) {
   }
 }
 
+TEST(FecalPellets, WithSettlingTheStoresWaitForTheSettlingStep) {
+  Pellets s;
+  s.m.hw.settf = true;
+  s.Run();
+  EXPECT_FLOAT_EQ(s.m.WQ3D.sed(0, 1), 110.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 1), 0.0f);  // as configured, until the settling step refreshes it
+  peluna_sediment::UPDATESEDIMENTDATAARRAY(s.m);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 1), 110.0f);
+}
+
 TEST(FecalPellets, TimeSeriesValuesChangeOnlyOnPrintSteps) {
   Pellets s;
   s.m.config.itsf = true;

@@ -3,6 +3,7 @@
 // between the water and the sediment store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -217,6 +218,35 @@ TEST(SedimentDataArray, TakesTheStoreOfEachVariablesOwnColumn) {
   for (int p = 0; p < 2; ++p)
     for (int v = 1; v <= 4; ++v)
       EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, v), 10.0f * static_cast<float>(p) + static_cast<float>(5 - v));
+}
+
+TEST(SedimentDataArray, EachZoneKeepsToItsOwnRowBesideABenthicColumn) {
+  // Two zones; the settled store holds a benthic column (5) after the four
+  // sediment variables.
+  StaticSediment s(2);
+  s.m.cols.sedColumn = {1, 2, 3, 4, 5};
+  s.m.WQ3D.sed.Allocate(2, 5);
+  s.m.WQ3F.sed.Allocate(2, 5);
+  for (int p = 0; p < 2; ++p)
+    for (int c = 1; c <= 5; ++c) s.m.WQ3D.sed(p, c) = 10.0f * static_cast<float>(p) + static_cast<float>(c);
+  peluna_sediment::UPDATESEDIMENTDATAARRAY(s.m);
+  for (int p = 0; p < 2; ++p)
+    for (int v = 1; v <= 4; ++v) EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, v), 10.0f * static_cast<float>(p) + v);
+
+  // A step adds each zone's own changes and hands its stores back; the
+  // benthic column's change is not the sediment's.
+  for (int p = 0; p < 2; ++p)
+    for (int c = 1; c <= 5; ++c) s.m.WQ3F.sed(p, c) = -2.5f * static_cast<float>(p + 1);
+  peluna_sediment::DOSEDIMENT(s.m, s.ph, s.cells, s.cells, 2);
+  for (int p = 0; p < 2; ++p) {
+    for (int v = 1; v <= 4; ++v) {
+      const float settled = 10.0f * static_cast<float>(p) + v;
+      const float expected = std::max(settled - 2.5f * static_cast<float>(p + 1), 0.0f);
+      EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, v), expected) << p << " " << v;
+      EXPECT_FLOAT_EQ(s.m.WQ3F.sed(p, v), expected - settled) << p << " " << v;
+    }
+    EXPECT_FLOAT_EQ(s.m.WQ3F.sed(p, 5), -2.5f * static_cast<float>(p + 1));
+  }
 }
 
 // Two cells over one zone (cell 0 at the bottom), ammonium released at 0.5
