@@ -31,11 +31,12 @@ float* Element(Layer& layer, int n) {
 }
 
 template <typename Op>
-void ForEachVolConc(Layer& layer, VolConcCols volConc, Op op) {
+void ForEachVolConc(Layer& layer, const VolConcCols& volConc, Op op) {
   if (layer.WQAttrib == nullptr) return;
-  for (int col : volConc) {
-    if (col >= 1 && col <= layer.numWQ) op(layer.WQAttrib[col - 1]);
-  }
+  float* c = layer.WQAttrib;
+  ForEachVolConcBlock(volConc, layer.numWQ, [=](int first, int count) {
+    for (int k = first; k < first + count; ++k) op(c[k]);
+  });
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ void SetOther(Layer& layer, int attribNum, float value) {
   report.Stop("Set:  invalid attribute number detected");
 }
 
-void AddOtherValue(Layer& layer, int attribNum, float increment, VolConcCols volConc) {
+void AddOtherValue(Layer& layer, int attribNum, float increment, const VolConcCols& volConc) {
   if (attribNum == kVolConcWQ) {
     ForEachVolConc(layer, volConc, [increment](float& v) { v += increment; });
     return;
@@ -63,7 +64,7 @@ void AddOtherValue(Layer& layer, int attribNum, float increment, VolConcCols vol
                 << "   Invalid attribute number\n";
 }
 
-void MultiplyOtherValue(Layer& layer, int attribNum, float factor, VolConcCols volConc) {
+void MultiplyOtherValue(Layer& layer, int attribNum, float factor, const VolConcCols& volConc) {
   if (attribNum == kVolConcWQ) {
     ForEachVolConc(layer, volConc, [factor](float& v) { v *= factor; });
     return;

@@ -43,10 +43,9 @@ void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& m
 
 namespace {
 
-void Transfer(trutilities::DensityMemo* memo, Layer& source, Layer& target, VolConcCols volConc,
-              const std::optional<float>& transferVolume, bool withTotals) {
+// The checked volume of a transfer: the whole source when none is given.
+float TransferVolume(const Layer& source, const std::optional<float>& transferVolume) {
   const float origSourceVol = LAYERVOLUME(source);
-  const float origTargetVol = LAYERVOLUME(target);
   const float xferVol = transferVolume.value_or(origSourceVol);
   if (xferVol < 0.0f || xferVol > origSourceVol) {
     zlt::StopReport report;
@@ -55,12 +54,14 @@ void Transfer(trutilities::DensityMemo* memo, Layer& source, Layer& target, VolC
            << "     transfer volume < 0  OR  transfer volume > source volume\n";
     report.Stop("TransferWater:  xferVol < 0  OR  xferVol > origSourceVol");
   }
-  if (xferVol == 0.0f) return;
+  return xferVol;
+}
 
-  const float sourceMass = LAYERMASS(source);
-  // A source lighter than its density says gives up no more than it holds.
-  const float xferMass = std::min(LAYERDENSITY(source) * xferVol, sourceMass);
-
+// The target takes in xferVol [m3] of the source's water, of mass xferMass
+// [kg]; the source is not changed.
+void MixInto(trutilities::DensityMemo* memo, const Layer& source, Layer& target, const VolConcCols& volConc,
+             float xferVol, float xferMass, bool withTotals) {
+  const float origTargetVol = LAYERVOLUME(target);
   float mixedTemp = 0.0f;
   float mixedSal = 0.0f;
   MixByMass(LAYERTEMPTURE(source), LAYERSALINITY(source), xferMass, LAYERTEMPTURE(target),
@@ -80,34 +81,59 @@ void Transfer(trutilities::DensityMemo* memo, Layer& source, Layer& target, VolC
   if (target.WQAttrib != nullptr && source.WQAttrib != nullptr) {
     COMBINEWQATTRIBS(newTargetVol, xferVol, source, origTargetVol, target, volConc, withTotals);
   }
+}
 
+// A source lighter than its density says gives up no more than it holds.
+float TransferMass(const Layer& source, float xferVol) {
+  return std::min(LAYERDENSITY(source) * xferVol, LAYERMASS(source));
+}
+
+void Transfer(trutilities::DensityMemo* memo, Layer& source, Layer& target, const VolConcCols& volConc,
+              const std::optional<float>& transferVolume, bool withTotals) {
+  const float xferVol = TransferVolume(source, transferVolume);
+  if (xferVol == 0.0f) return;
+  const float origSourceVol = LAYERVOLUME(source);
+  const float sourceMass = LAYERMASS(source);
+  const float xferMass = TransferMass(source, xferVol);
+  MixInto(memo, source, target, volConc, xferVol, xferMass, withTotals);
   Set(source, kVolume, origSourceVol - xferVol);
   Set(source, kMass, sourceMass - xferMass);
 }
 
 }  // namespace
 
-void TransferWater(Layer& source, Layer& target, VolConcCols volConc, const std::optional<float>& transferVolume,
+void TransferWater(Layer& source, Layer& target, const VolConcCols& volConc, const std::optional<float>& transferVolume,
                    bool withTotals) {
   Transfer(nullptr, source, target, volConc, transferVolume, withTotals);
 }
 
-void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target, VolConcCols volConc,
+void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target, const VolConcCols& volConc,
                    const std::optional<float>& transferVolume, bool withTotals) {
   Transfer(&memo, source, target, volConc, transferVolume, withTotals);
 }
 
+void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer& target, const VolConcCols& volConc) {
+  const float xferVol = TransferVolume(source, std::nullopt);
+  if (xferVol == 0.0f) return;
+  MixInto(&memo, source, target, volConc, xferVol, TransferMass(source, xferVol), false);
+}
+
 void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2,
-                      VolConcCols volConc, bool withTotals) {
+                      const VolConcCols& volConc, bool withTotals) {
   if (layer1.WQAttrib == nullptr || layer2.WQAttrib == nullptr) return;
   const int numCols = std::min(layer1.numWQ, layer2.numWQ);
   // Each listed column depends only on its own two entry values, so the
-  // update can be made in place.
-  for (int col : volConc) {
-    if (col < 1 || col > numCols) continue;
-    const float c1 = layer1.WQAttrib[col - 1];
-    float& c2 = layer2.WQAttrib[col - 1];
-    c2 = combinedVol > 0.0f ? (vol1 * c1 + vol2 * c2) / combinedVol : c1;
+  // update can be made in place, a block of columns at a time.
+  const float* c1 = layer1.WQAttrib;
+  float* c2 = layer2.WQAttrib;
+  if (combinedVol > 0.0f) {
+    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
+      for (int k = first; k < first + count; ++k) c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol;
+    });
+  } else {
+    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
+      for (int k = first; k < first + count; ++k) c2[k] = c1[k];
+    });
   }
   if (withTotals && layer1.TotsAttrib != nullptr && layer2.TotsAttrib != nullptr) {
     const int numTots = std::min(layer1.numTots, layer2.numTots);
@@ -119,16 +145,17 @@ void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float 
   }
 }
 
-void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, VolConcCols volConc) {
+void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, const VolConcCols& volConc) {
   // A layer left without volume keeps its concentrations: there is no amount
   // to rescale and the ratio would not be finite.
-  auto rescale = [volConc](Layer& layer, float oldVol) {
+  auto rescale = [&volConc](Layer& layer, float oldVol) {
     const float vol = LAYERVOLUME(layer);
     if (layer.WQAttrib == nullptr || vol <= 0.0f) return;
     const float ratio = oldVol / vol;
-    for (int col : volConc) {
-      if (col >= 1 && col <= layer.numWQ) layer.WQAttrib[col - 1] *= ratio;
-    }
+    float* c = layer.WQAttrib;
+    ForEachVolConcBlock(volConc, layer.numWQ, [=](int first, int count) {
+      for (int k = first; k < first + count; ++k) c[k] *= ratio;
+    });
   };
   rescale(layer1, oldVol1);
   rescale(layer2, oldVol2);

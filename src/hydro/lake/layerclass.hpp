@@ -22,10 +22,14 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <span>
+#include <type_traits>
+#include <vector>
 
 namespace physdatastruct {
 struct PhysDataStore;
@@ -100,9 +104,68 @@ struct WQShape {
   int colEXTC = 0;                 // extinction column, 1-based; 0 when absent
 };
 
+// A run of consecutive water-quality columns first .. first + count - 1
+// (1-based).
+struct ColumnRun {
+  int first = 0;
+  int count = 0;
+};
+
 // The water-quality columns mixed by volume concentration (1-based), the
-// list the water-quality store keeps; empty without water quality.
-using VolConcCols = std::span<const int>;
+// list the water-quality store keeps; empty without water quality. The store
+// also keeps the list cut into runs of consecutive columns, so that the
+// per-step loops over it work on contiguous blocks of a layer's row; a list
+// given without its runs is worked column by column, with the same result.
+class VolConcCols {
+ public:
+  VolConcCols() = default;
+  VolConcCols(std::span<const int> cols, std::span<const ColumnRun> runs) : cols_(cols), runs_(runs) {}
+  // A bare list of column numbers (a vector, an array, a span).
+  template <std::ranges::contiguous_range R>
+    requires(!std::same_as<std::remove_cvref_t<R>, VolConcCols> &&
+             std::same_as<std::ranges::range_value_t<R>, int>)
+  VolConcCols(const R& cols) : cols_(std::ranges::data(cols), std::ranges::size(cols)) {}
+  auto begin() const { return cols_.begin(); }
+  auto end() const { return cols_.end(); }
+  std::size_t size() const { return cols_.size(); }
+  bool empty() const { return cols_.empty(); }
+  std::span<const ColumnRun> runs() const { return runs_; }
+
+ private:
+  std::span<const int> cols_;
+  std::span<const ColumnRun> runs_;
+};
+
+// The runs of consecutive columns of cols, in the list's order (set-up).
+inline std::vector<ColumnRun> ColumnRuns(std::span<const int> cols) {
+  std::vector<ColumnRun> runs;
+  for (int col : cols) {
+    if (!runs.empty() && col == runs.back().first + runs.back().count) {
+      ++runs.back().count;
+    } else {
+      runs.push_back(ColumnRun{col, 1});
+    }
+  }
+  return runs;
+}
+
+// Calls block(offset, count) for each block of consecutive columns of
+// volConc that a row of numWQ columns holds (offset 0-based), in the list's
+// order; columns outside 1..numWQ are passed over.
+template <typename Block>
+inline void ForEachVolConcBlock(const VolConcCols& volConc, int numWQ, Block&& block) {
+  if (volConc.runs().empty()) {
+    for (int col : volConc) {
+      if (col >= 1 && col <= numWQ) block(col - 1, 1);
+    }
+    return;
+  }
+  for (const ColumnRun& run : volConc.runs()) {
+    const int lo = std::max(run.first, 1);
+    const int hi = std::min(run.first + run.count - 1, numWQ);
+    if (lo <= hi) block(lo - 1, hi - lo + 1);
+  }
+}
 
 // ---- Predicates on attribute numbers --------------------------------------
 inline bool ISA_PHYSICALATTRIBUTE(int n) { return n >= kHeight && n <= kPressure; }
@@ -136,8 +199,8 @@ inline float LAYERABSPRESSURE(const Layer& l) { return l.PhysAttrib[12] + kAtmos
 // here inline (a constant number folds to a plain store); every other number
 // goes through the out-of-line forms.
 void SetOther(Layer& layer, int attribNum, float value);
-void AddOtherValue(Layer& layer, int attribNum, float increment, VolConcCols volConc);
-void MultiplyOtherValue(Layer& layer, int attribNum, float factor, VolConcCols volConc);
+void AddOtherValue(Layer& layer, int attribNum, float increment, const VolConcCols& volConc);
+void MultiplyOtherValue(Layer& layer, int attribNum, float factor, const VolConcCols& volConc);
 
 inline void Set(Layer& layer, int attribNum, float value) {
   if (ISA_PHYSICALATTRIBUTE(attribNum)) {
@@ -146,14 +209,14 @@ inline void Set(Layer& layer, int attribNum, float value) {
     SetOther(layer, attribNum, value);
   }
 }
-inline void AddValue(Layer& layer, int attribNum, float increment, VolConcCols volConc = {}) {
+inline void AddValue(Layer& layer, int attribNum, float increment, const VolConcCols& volConc = {}) {
   if (ISA_PHYSICALATTRIBUTE(attribNum)) {
     layer.PhysAttrib[attribNum - kHeight] += increment;
   } else {
     AddOtherValue(layer, attribNum, increment, volConc);
   }
 }
-inline void MultiplyValue(Layer& layer, int attribNum, float factor, VolConcCols volConc = {}) {
+inline void MultiplyValue(Layer& layer, int attribNum, float factor, const VolConcCols& volConc = {}) {
   if (ISA_PHYSICALATTRIBUTE(attribNum)) {
     layer.PhysAttrib[attribNum - kHeight] *= factor;
   } else {
@@ -199,15 +262,19 @@ inline void INITIALISELAYEROBJ(Layer& layer, float value = 0.0f) {
   if (layer.WQAttrib != nullptr) std::fill_n(layer.WQAttrib, layer.numWQ, value);
   if (layer.TotsAttrib != nullptr) std::fill_n(layer.TotsAttrib, layer.numTots, value);
 }
-// Copies the values (never the views) from source to target.
+// Copies the values (never the views) from source to target: the
+// water-quality values, the physical attributes alone, or every value.
 void COPYLAYERWQOBJ(const Layer& source, Layer& target);
 // Layers are copied many times per step (every split and merge moves the
 // layers above by a slot), so the copy is inline: rows of the stores never
 // overlap, and a layer copied onto itself is left as it is.
-inline void CopyLayerObj(const Layer& source, Layer& target) {
+inline void CopyPhysAttribs(const Layer& source, Layer& target) {
   if (source.PhysAttrib != target.PhysAttrib) {
     std::memcpy(target.PhysAttrib, source.PhysAttrib, sizeof(float) * kNumPhysAttribs);
   }
+}
+inline void CopyLayerObj(const Layer& source, Layer& target) {
+  CopyPhysAttribs(source, target);
   *target.AbsorpCoeff = *source.AbsorpCoeff;
   if (source.WQAttrib != nullptr || source.TotsAttrib != nullptr) COPYLAYERWQOBJ(source, target);
 }
@@ -232,18 +299,22 @@ void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& m
 // conserved; the target's geometry is left to the caller. (Optional
 // arguments of the per-step routines are taken by reference: an optional
 // passed by value is packed in a register through memory, which stalls.)
-void TransferWater(Layer& source, Layer& target, VolConcCols volConc,
+void TransferWater(Layer& source, Layer& target, const VolConcCols& volConc,
                    const std::optional<float>& transferVolume = std::nullopt, bool withTotals = false);
 // The same with the target's density through a layer list's density memo.
-void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target, VolConcCols volConc,
+void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target, const VolConcCols& volConc,
                    const std::optional<float>& transferVolume = std::nullopt, bool withTotals = false);
+// The target takes in all of the source's water as TransferWater does, but
+// the source is left as it was: for a source about to be dropped, which
+// need not be copied to be emptied.
+void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer& target, const VolConcCols& volConc);
 // layer2's volConc columns (and totals) become those of vol1 of layer1 mixed
 // with vol2 of layer2 occupying combinedVol; layer1 is not changed.
 void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2,
-                      Layer& layer2, VolConcCols volConc, bool withTotals = false);
+                      Layer& layer2, const VolConcCols& volConc, bool withTotals = false);
 // Rescales the volConc columns of two layers whose volumes changed from
 // oldVol1 and oldVol2, so that each constituent's amount is kept.
 void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2,
-                    VolConcCols volConc);
+                    const VolConcCols& volConc);
 
 }  // namespace layerclass

@@ -55,29 +55,50 @@ float& At(std::vector<float>& v, int i) { return v[static_cast<std::size_t>(i)];
 // Bottom layer slot: 0 below layer 1.
 float HeightBelow(const LayerList& thisLL, int i) { return LAYERHEIGHT(L(thisLL, i - 1)); }
 
-// Scales the partners' water-quality columns (and the copies being built
-// from them) so that together they hold the amounts of the mean layer saved
-// in `saved`: what the mean layer's water gained or lost of each constituent
-// since its partners last matched it (an inflow, a withdrawal, the mixing of
-// the step) is shared by the partners in proportion to what they hold.
-void MatchPartnerAmounts(const LayerList& thisLL, const Layer& saved, Layer& bbl, Layer& bblCopy, Layer& internal,
-                         Layer& internalCopy) {
-  const double vL = LAYERVOLUME(saved);
-  const double vB = LAYERMASS(bbl) > 0.0f ? LAYERVOLUME(bbl) : 0.0;
-  const double vI = LAYERMASS(internal) > 0.0f ? LAYERVOLUME(internal) : 0.0;
-  for (int col : thisLL.volConc) {
-    if (col < 1 || col > saved.numWQ || col > bbl.numWQ || col > internal.numWQ) continue;
-    const auto c = static_cast<std::size_t>(col - 1);
-    const double target = static_cast<double>(saved.WQAttrib[c]) * vL;
-    const double held = static_cast<double>(bbl.WQAttrib[c]) * vB + static_cast<double>(internal.WQAttrib[c]) * vI;
-    if (held > 0.0) {
-      const auto f = static_cast<float>(target / held);
-      for (Layer* l : {&bbl, &bblCopy, &internal, &internalCopy}) l->WQAttrib[c] *= f;
-    } else if (vB + vI > 0.0) {
-      const auto value = static_cast<float>(target / (vB + vI));
-      for (Layer* l : {&bbl, &bblCopy, &internal, &internalCopy}) l->WQAttrib[c] = value;
+// The mass [kg] and volume [m3] a partner of mass m keeps when it sheds e
+// kg; a partner without water sheds nothing.
+struct Kept {
+  float mass;
+  float volume;
+};
+Kept AfterShedding(const Layer& partner, float m, float e) {
+  if (m <= 0.0f) return {m, LAYERVOLUME(partner)};
+  const float mass = std::max(m - e, 0.0f);
+  return {mass, mass / LAYERDENSITY(partner)};
+}
+
+// Scales the partners' water-quality columns so that, once they hold the
+// water they keep (keptB, keptI), together they hold the amounts of the
+// mean layer: what the mean layer's water gained or lost of each
+// constituent since its partners last matched it (an inflow, a withdrawal,
+// the mixing of the step) is shared by the partners in proportion to what
+// they hold. Called before the mean layer is rebuilt from its partners,
+// which then carries the matched values on.
+void MatchPartnerAmounts(const LayerList& thisLL, const Layer& mean, Kept keptB, Kept keptI, Layer& bbl,
+                         Layer& internal) {
+  const double vL = LAYERVOLUME(mean);
+  const double vB = keptB.mass > 0.0f ? keptB.volume : 0.0;
+  const double vI = keptI.mass > 0.0f ? keptI.volume : 0.0;
+  const float* s = mean.WQAttrib;
+  float* b = bbl.WQAttrib;
+  float* in = internal.WQAttrib;
+  const int numWQ = std::min({mean.numWQ, bbl.numWQ, internal.numWQ});
+  const double vSum = vB + vI;
+  ForEachVolConcBlock(thisLL.volConc, numWQ, [=](int first, int count) {
+    for (int c = first; c < first + count; ++c) {
+      const double target = static_cast<double>(s[c]) * vL;
+      const double held = static_cast<double>(b[c]) * vB + static_cast<double>(in[c]) * vI;
+      if (held > 0.0) {
+        const auto f = static_cast<float>(target / held);
+        b[c] *= f;
+        in[c] *= f;
+      } else if (vSum > 0.0) {
+        const auto value = static_cast<float>(target / vSum);
+        b[c] = value;
+        in[c] = value;
+      }
     }
-  }
+  });
 }
 
 // The mean layer takes the mass its partners hold beyond its own (or lack)
@@ -89,31 +110,27 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   Layer& bbl = BBL(thisLL, i);
   Layer& internal = Internal(thisLL, i);
   const bool keepMeanWQ = source == WQSource::MeanLayer && thisLL.doWQ && mean.WQAttrib != nullptr;
-  if (keepMeanWQ) CopyLayerObj(mean, thisLL.ThisLayer);
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   const float excess = mB + mI - LAYERMASS(mean);
   const float vSum = LAYERVOLUME(bbl) + LAYERVOLUME(internal);
   const float excessI = vSum > 0.0f ? excess * LAYERVOLUME(internal) / vSum : 0.0f;
   const float excessB = excess - excessI;
-  // The mean layer starts as the interior water and the aliquot as the
-  // boundary-layer water; what each partner sheds is written to it and its
-  // copy alike (the copies are taken first, not from values just written).
+  const Kept keptB = AfterShedding(bbl, mB, excessB);
+  const Kept keptI = AfterShedding(internal, mI, excessI);
+  if (keepMeanWQ) MatchPartnerAmounts(thisLL, mean, keptB, keptI, bbl, internal);
+  // The mean layer starts as the interior water, then takes in the
+  // boundary-layer water; each partner keeps what it did not shed.
   CopyLayerObj(internal, mean);
-  CopyLayerObj(bbl, thisLL.Aliquot);
-  auto shed = [](Layer& partner, Layer& copy, float m, float e) {
+  auto shed = [](Layer& l, float m, Kept kept) {
     if (m <= 0.0f) return;
-    const float mass = std::max(m - e, 0.0f);
-    const float volume = mass / LAYERDENSITY(partner);
-    for (Layer* l : {&partner, &copy}) {
-      Set(*l, kMass, mass);
-      Set(*l, kVolume, volume);
-    }
+    Set(l, kMass, kept.mass);
+    Set(l, kVolume, kept.volume);
   };
-  shed(bbl, thisLL.Aliquot, mB, excessB);
-  shed(internal, mean, mI, excessI);
-  if (keepMeanWQ) MatchPartnerAmounts(thisLL, thisLL.ThisLayer, bbl, thisLL.Aliquot, internal, mean);
-  TransferWater(thisLL.densityMemo, thisLL.Aliquot, mean, thisLL.volConc);
+  shed(bbl, mB, keptB);
+  shed(internal, mI, keptI);
+  shed(mean, mI, keptI);
+  TakeInWholeLayer(thisLL.densityMemo, bbl, mean, thisLL.volConc);
 }
 
 bool ValidBBLParams(const LayerList& thisLL) {

@@ -85,7 +85,7 @@ void NewLayerLists(BuildContext& ctx, LayerList& thisLL, int basinNum, int numRo
   thisLL.doBBL = pseudoconsts::DOBBLMIXING(ctx.consts);
   if (thisLL.doWQ) {
     thisLL.wqShape = ScratchWQShape(*ctx.wqModel);
-    thisLL.volConc = ctx.wq->WQ_VolConcIndicesV;
+    thisLL.volConc = VolConcCols(ctx.wq->WQ_VolConcIndicesV, ctx.wq->WQ_VolConcRunsV);
   }
   const LayerStores stores{ctx.phys, thisLL.doWQ ? ctx.wq : nullptr, thisLL.doWQ ? ctx.wqModel : nullptr};
   physdatastruct::FlagNewLLforPhysData(ctx.phys);

@@ -258,8 +258,9 @@ float KE_WaterColumn(const LayerList& thisLL) {
 float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
   Layer& P = thisLL.ThisLayer;
   Layer& Lo = thisLL.LowerLayer;
-  CopyLayerObj(L(thisLL, k), P);
-  CopyLayerObj(L(thisLL, k - 1), Lo);
+  // Only the physical attributes of the two work layers are read.
+  CopyPhysAttribs(L(thisLL, k), P);
+  CopyPhysAttribs(L(thisLL, k - 1), Lo);
 
   // The upper layer taken down to the pressure of the lower one.
   Set(P, kPressure, LAYERPRESSURE(Lo));

@@ -278,6 +278,7 @@ void InstantiateWQDataStore(WQDataStore& store, peluna::Model& wq, const trsetup
   for (int col : advected) {
     if (col != store.pH_ColNum) store.WQ_VolConcIndicesV[concCntr++] = col;
   }
+  store.WQ_VolConcRunsV = layerclass::ColumnRuns(store.WQ_VolConcIndicesV);
   LogDetail("Indices (WQ col. nums) of mix via volume conc. WQ attribs:  WQ_VolConcIndicesV");
   TenPerLine(store.WQ_VolConcIndicesV);
   trutilities::ASSERT(concCntr == numVolConc, "concCntr == numOfWQVolConcAttribs",

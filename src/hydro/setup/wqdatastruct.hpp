@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "hydro/lake/layerclass.hpp"
 #include "hydro/setup/trtypes.hpp"
 #include "wq/core/peluna_main.hpp"
 
@@ -58,6 +59,7 @@ struct WQDataStore {
 
   peluna_main::XZArray depths_V;  // nominal depth of each row [m]
   std::vector<int> WQ_VolConcIndicesV;
+  std::vector<layerclass::ColumnRun> WQ_VolConcRunsV;  // the same list as runs of consecutive columns
   std::vector<float> pseudoSedLayerForWQ_V;
   std::vector<float> pseudoSedLayerForTots_V;
   float pseudoSedLayerForAbsrpCoeff = 0.0f;

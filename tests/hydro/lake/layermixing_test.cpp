@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -196,5 +198,72 @@ TEST(TransferWater, AnySequenceOfTransfersKeepsMassHeatSaltAndConstituents) {
   EXPECT_NEAR(after.salt, before.salt, 1e-5 * before.salt);
   for (std::size_t c = 0; c < kVolConc.size(); ++c) {
     EXPECT_NEAR(after.amount[c], before.amount[c], 1e-4 * before.amount[c]);
+  }
+}
+
+TEST(VolConcColumns, RunsOfConsecutiveColumnsInListOrder) {
+  auto runs = [](std::vector<int> cols) {
+    std::vector<std::pair<int, int>> out;
+    for (const ColumnRun& r : ColumnRuns(cols)) out.emplace_back(r.first, r.count);
+    return out;
+  };
+  using Runs = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(runs({}), Runs{});
+  EXPECT_EQ(runs({1, 2, 3, 4, 5}), (Runs{{1, 5}}));
+  EXPECT_EQ(runs({1, 2, 4, 5, 9}), (Runs{{1, 2}, {4, 2}, {9, 1}}));
+  EXPECT_EQ(runs({3, 3, 4, 2}), (Runs{{3, 1}, {3, 2}, {2, 1}}));  // repeats and descents start a new run
+}
+
+// Every operation on the columns mixed by volume gives, bit for bit, with
+// the list cut into runs what it gives working the list column by column,
+// whatever the list holds: gaps, repeats, and numbers the layers lack.
+TEST(VolConcColumns, RunsWorkEveryOperationAsTheListColumnByColumn) {
+  const WQShape wq{true, 20, 2, 20};
+  const std::vector<std::vector<int>> lists = {
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+      {2, 3, 4, 7, 8, 9, 10, 11, 15},
+      {5, 5, 6, 7, 3},
+      {-1, 0, 1, 2, 18, 19, 20, 21, 22, 40},
+      {},
+  };
+  auto filled = [&](float seed) {
+    Layer l = Scratch({{502, 6.0f + seed}, {503, 0.001f * seed}, {507, 1000.5f}, {510, 3.0f + seed},
+                       {511, 1000.5f * (3.0f + seed)}, {513, 2.0e4f}},
+                      wq);
+    for (int j = 1; j <= 20; ++j) l.WQAttrib[j - 1] = 0.37f * seed + 1.1f * static_cast<float>(j) / 7.0f;
+    for (int k = 0; k < 2; ++k) l.TotsAttrib[k] = seed + static_cast<float>(k);
+    return l;
+  };
+  auto bits = [](const Layer& l) {
+    std::vector<float> v(l.WQAttrib, l.WQAttrib + l.numWQ + l.numTots);
+    v.insert(v.end(), l.PhysAttrib, l.PhysAttrib + kNumPhysAttribs);
+    return v;
+  };
+  // The same operations, once with each form of the list.
+  auto work = [&](const VolConcCols& cols) {
+    Layer a = filled(1.0f);
+    Layer b = filled(2.0f);
+    Layer c = filled(3.0f);
+    AddValue(a, kVolConcWQ, 0.3f, cols);
+    MultiplyValue(b, kVolConcWQ, 1.0f / 3.0f, cols);
+    COMBINEWQATTRIBS(4.7f, 1.3f, a, 3.1f, b, cols, true);
+    COMBINEWQATTRIBS(0.0f, 1.3f, b, 3.1f, c, cols);
+    Set(a, kVolume, 2.9f);
+    SPLITWQATTRIBS(1.7f, 2.3f, a, b, cols);
+    TransferWater(a, c, cols, 1.1f, true);
+    return std::vector<std::vector<float>>{bits(a), bits(b), bits(c)};
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE(testing::PrintToString(list));
+    const auto runs = ColumnRuns(list);
+    const auto byColumn = work(VolConcCols(list));
+    const auto byRun = work(VolConcCols(list, runs));
+    for (std::size_t i = 0; i < byColumn.size(); ++i) {
+      ASSERT_EQ(byRun[i].size(), byColumn[i].size());
+      for (std::size_t k = 0; k < byRun[i].size(); ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(byRun[i][k]), std::bit_cast<std::uint32_t>(byColumn[i][k]))
+            << "layer " << i << " value " << k;
+      }
+    }
   }
 }
