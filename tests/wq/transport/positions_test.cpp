@@ -177,6 +177,80 @@ TEST(UpdatePositions, ASlabWithoutACellStopsWithTheMaps) {
   EXPECT_EQ(lines[4].rfind(" kb : ", 0), 0u);
 }
 
+// Within a settling step the columns that move with the same velocities
+// share one worked-out update. Each column must still come out as it would
+// alone: a change of velocities (and back) is noticed, a dry row's stale
+// value never leaks into the water, and a row with an area but no thickness
+// passes what reaches it on to its pair.
+TEST(UpdatePositions, ColumnsSharingVelocitiesMoveAsEachAlone) {
+  const std::vector<float> dz = {0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f};
+  Lake lake = settlingtest::MakeBBLLake(dz, {120.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f},
+                                        {15.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f});
+  const auto cells = lake.WetCells();
+  const auto grid = lake.Grid(kDT);
+  const std::size_t nrows = lake.DZ.size();
+  const std::vector<float> sink = {-6.0e-4f, -2.0e-4f, -9.0e-4f, -3.0e-5f, -7.0e-4f,
+                                   -6.0e-4f, -2.0e-4f, -9.0e-4f, -3.0e-5f, -7.0e-4f};
+  const std::vector<float> rise = {2.0e-4f, 5.0e-4f, 1.5e-4f, 9.0e-4f, 3.0e-4f,
+                                   2.0e-4f, 5.0e-4f, 1.5e-4f, 9.0e-4f, 3.0e-4f};
+  // Rows 0 and 6 are dry and hold stale values.
+  const std::vector<std::vector<float>> columns = {
+      {9.0f, 3.0f, 1.0f, 7.5f, 2.0f, 4.0f, 8.0f, 1.0f, 6.0f, 0.5f, 3.0f, 2.0f},
+      {-4.0f, 0.25f, 0.0f, 1.0f, 5.0f, 0.125f, 3.0f, 2.0f, 0.0f, 4.0f, 1.5f, 7.0f}};
+  struct Use {
+    std::size_t column;
+    const std::vector<float>* v;
+  };
+  // Alone, again (the shares kept), a third time (kept shares applied), then
+  // changes of velocities and back.
+  const std::vector<Use> uses = {{0, &sink}, {1, &sink}, {0, &sink}, {0, &rise}, {1, &sink}, {1, &rise}, {0, &rise}};
+
+  // Each use alone, with a state of its own.
+  std::vector<std::vector<float>> alone, alonePoints;
+  for (const Use& u : uses) {
+    peluna::SettlingState fresh;
+    std::vector<float> result(nrows), points(lake.sedArea.size(), 1.0f);
+    peluna::StridedView store(points.data(), 1, points.size());
+    peluna_settling::UpdatePositions(result, *u.v, columns[u.column], cells, &store, grid, fresh);
+    alone.push_back(result);
+    alonePoints.push_back(points);
+  }
+
+  // The same uses in one step, moving state columns in place.
+  peluna::SettlingState& st = lake.state;
+  st.work.inStep = true;
+  for (std::size_t k = 0; k < uses.size(); ++k) {
+    std::vector<float> column = columns[uses[k].column], points(lake.sedArea.size(), 1.0f);
+    peluna::StridedView view(column.data(), 1, column.size()), store(points.data(), 1, points.size());
+    peluna_settling::MoveStateColumn(view, *uses[k].v, cells, &store, grid, st);
+    for (std::size_t x = 0; x < nrows; ++x) EXPECT_EQ(column[x], alone[k][x]) << "use " << k << " row " << x;
+    EXPECT_EQ(points, alonePoints[k]) << "use " << k;
+    EXPECT_EQ(column[0], 0.0f);
+    EXPECT_EQ(column[6], 0.0f);
+  }
+  st.work.inStep = false;
+}
+
+// With the bottom boundary layer a displaced slab is found by walking along
+// the neighbour maps; a map that loops without reaching the surface leaves
+// it without a cell, and the update stops naming the maps.
+TEST(UpdatePositions, AWalkThatNeverEndsStopsWithTheMaps) {
+  const std::vector<float> dz = {1.0f, 1.0f, 1.0f, 1.0f};
+  Lake lake = settlingtest::MakeBBLLake(dz, {50.0f, 40.0f, 30.0f, 20.0f}, {10.0f, 10.0f, 10.0f, 10.0f});
+  lake.surfCell.assign(lake.surfCell.size(), peluna_settling::kNoCell);
+  lake.KP1[1] = 2;
+  lake.KP1[2] = 1;
+  std::vector<float> v(lake.WetCells().size(), 0.0f);
+  v[2] = 2.5f / kDT;  // cell 2 rises past cell 1, whose map leads back down
+  const Move m = MoveColumn(lake, v, std::vector<float>(lake.DZ.size(), 1.0f));
+  ASSERT_TRUE(m.outcome.stopped);
+  const auto lines = testsupport::Lines(m.outcome.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "   at least one 'ks' or 'kb' cell map points to 0");
+  EXPECT_EQ(lines[3].rfind(" ks: ", 0), 0u);
+  EXPECT_EQ(lines[4].rfind(" kb: ", 0), 0u);
+}
+
 TEST(UpdatePositions, OtherDriversGiveZeros) {
   Lake lake = settlingtest::MakeLake({1.0f}, {10.0f});
   std::vector<float> result(1, 5.0f);
