@@ -141,13 +141,6 @@ void UpdatePositions(std::span<float> result, std::span<const float> velocity, s
                      std::span<const int> cells, const peluna::StridedView* store, const CellGrid& grid,
                      peluna::SettlingState& state);
 
-// Moves a state column (one value per cell) in place, as UpdatePositions with
-// the column as input and result. With `input` given, that is moved instead
-// and the result replaces the column, or is added to it with `add`.
-void MoveStateColumn(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
-                     const peluna::StridedView* store, const CellGrid& grid, peluna::SettlingState& state,
-                     std::span<const float> input = {}, bool add = false);
-
 // ---- the migration and settling step -------------------------------------------
 
 // What the step reads besides the model and the grid.

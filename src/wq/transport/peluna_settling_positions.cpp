@@ -9,9 +9,7 @@
 // bottom-boundary-layer cell, and each pair's share is split between its two
 // cells by their areas. Mass is conserved apart from what reaches the store.
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -68,23 +66,6 @@ void CheckMaps(std::span<const int> cells, const peluna::SettlingState::Work& w,
   zlt::Out() << kAbortLine << "   There has been a " << (settling ? "settling" : "rising")
              << " error in UpdatePositions\n";
   zlt::Stop();
-}
-
-// Writes the settled amounts of the points of the listed cells back into the
-// store; without a store they are reported lost.
-void FinishStore(std::span<const float> bed, std::span<const int> cells, const peluna::StridedView* store,
-                 const CellGrid& grid) {
-  if (store) {
-    for (int x : cells) {
-      const std::size_t p = At(grid.BOT2SED[At(x)]);
-      (*store)[p] = bed[p];
-    }
-    return;
-  }
-  std::string text = " ****  WARNING(UpdatePositions)  ****\n   no sediment component set for settling, mass loss:\n"
-                     "  grams of mass loss = ";
-  for (int x : cells) ffmt::AppendListReal(text, bed[At(grid.BOT2SED[At(x)])]);
-  zlt::Out() << text << '\n';
 }
 
 // d = velocity x DT as a REAL, truncated toward zero to a whole 0.1 mm.
@@ -250,36 +231,17 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
 }
 
 // ---- pair by pair (bottom boundary layer) ---------------------------------------
-//
-// The shares of the moving cells depend on the grid and the velocities only,
-// so they are worked out once per field of velocities (the plan) and applied
-// to every column moved by it in the step, each amount evaluated as
-// a x C x Z x f in that order so that a column moves to the same bits as it
-// would alone.
-
-using Work = peluna::SettlingState::Work;
-using peluna::PairPlan;
 
 bool HoldsWater(const CellGrid& g, std::size_t x) { return static_cast<double>(g.area[x]) * g.DZ[x] > 0.0; }
 
-// The cells that hold water and those that do not (and of these the ones with
-// an area), in cell order; listed once per settling step (the grid does not
-// change within it).
-void ListVolumes(const CellGrid& g, std::size_t ncells, Work& w) {
-  if (w.inStep && w.volumesKnown) return;
+// The cells that hold water and those that do not, in cell order; listed
+// once per settling step (the grid does not change within it).
+void ListVolumes(const CellGrid& g, std::size_t ncells, peluna::SettlingState::Work& w) {
+  if (w.keepViscosities && w.volumesKnown) return;
   w.wetCells.clear();
   w.dryCells.clear();
-  w.dryWithArea.clear();
-  for (std::size_t x = 0; x < ncells; ++x) {
-    const int c = static_cast<int>(x);
-    if (HoldsWater(g, x)) {
-      w.wetCells.push_back(c);
-    } else {
-      w.dryCells.push_back(c);
-      if (g.area[x] != 0.0f) w.dryWithArea.push_back(c);
-    }
-  }
-  w.volumesKnown = w.inStep;
+  for (std::size_t x = 0; x < ncells; ++x) (HoldsWater(g, x) ? w.wetCells : w.dryCells).push_back(static_cast<int>(x));
+  w.volumesKnown = w.keepViscosities;
 }
 
 struct Pairs {
@@ -303,70 +265,18 @@ int WalkTo(int j, float depth, bool up, const CellGrid& g) {
   return kNoCell;
 }
 
-// Whether the walk from cell j along KP1 (up) or KM1 (down) reaches the end
-// of its column, whatever depth it looks for: then WalkTo from j finds a cell
-// (it stops at the latest where this walk ends, within as many passes as
-// there are cells). Results are kept per cell in `ends` (0 not known, 1 ends,
-// 2 does not or cannot be told, 3 on the walk in hand).
-bool WalkEnds(int j, bool up, const CellGrid& g, std::vector<signed char>& ends, std::vector<int>& path) {
-  const std::size_t ncells = g.DZ.size();
-  auto inRange = [&](int x, std::size_t size) { return x >= 0 && At(x) < size; };
-  path.clear();
-  signed char found = 2;
-  int x = j;
-  for (;;) {
-    if (!inRange(x, ncells) || !inRange(x, g.KM1.size()) || !inRange(x, g.KP1.size())) break;
-    const signed char known = ends[At(x)];
-    if (known != 0) {
-      if (known == 1) found = 1;
-      break;
-    }
-    bool end = false;
-    if (up) {
-      const bool mapped = inRange(x, g.CELL2COL.size()) && inRange(g.CELL2COL[At(x)], g.surfCell.size());
-      if (!mapped) break;
-      end = g.IsSurfaceCell(x) || g.KP1[At(x)] == x;
-    } else {
-      end = g.KM1[At(x)] == x;
-    }
-    if (end) {
-      found = 1;
-      ends[At(x)] = 1;
-      break;
-    }
-    ends[At(x)] = 3;
-    path.push_back(x);
-    x = up ? g.KP1[At(x)] : g.KM1[At(x)];
-  }
-  for (int c : path) ends[At(c)] = found;
-  return found == 1;
-}
-
-// Whether every walk from a listed cell ends; found once per settling step.
-bool WalksEnd(std::span<const int> cells, const CellGrid& g, Work& w) {
-  if (w.inStep && w.walksKnown) return w.walksEnd;
-  const std::size_t ncells = g.DZ.size();
-  w.endsDown.assign(ncells, 0);
-  w.endsUp.assign(ncells, 0);
-  bool all = true;
-  for (int j : cells) {
-    all = all && WalkEnds(j, false, g, w.endsDown, w.walkPath) && WalkEnds(j, true, g, w.endsUp, w.walkPath);
-  }
-  w.walksKnown = w.inStep;
-  w.walksEnd = all;
-  return all;
-}
-
-// The displaced top and bottom of every listed cell and the cells that hold
-// them. Where every walk ends, the cells are not needed: only a walk that
-// does not end can leave a slab without a cell.
-void Displace(PairPlan& p, std::span<const int> cells, const CellGrid& g, bool walk) {
+void RemapPairs(std::span<float> result, std::span<const float> input, std::span<const int> cells,
+                const CellGrid& g, peluna::SettlingState::Work& w) {
   const std::size_t n = cells.size();
-  auto& d = p.dist;
-  auto& t = p.top;
-  auto& b = p.bot;
-  auto& ks = p.ks;
-  auto& kb = p.kb;
+  const int zn = g.zn;
+  const std::size_t ncells = result.size();
+  auto& d = w.dist;
+  auto& t = w.top;
+  auto& b = w.bot;
+  auto& ks = w.ks;
+  auto& kb = w.kb;
+  for (std::size_t x = 0; x < ncells; ++x) result[x] = input[x] * g.area[x] * g.DZ[x];
+
   for (std::size_t i = 0; i < n; ++i) {
     const int j = cells[i];
     const float zt = g.LZ[At(j)];
@@ -381,16 +291,16 @@ void Displace(PairPlan& p, std::span<const int> cells, const CellGrid& g, bool w
       }
       t[i] = std::max(zt - d[i], 0.0f);
       b[i] = std::max(zb - d[i], 0.0f);
-      ks[i] = walk ? WalkTo(j, t[i], true, g) : j;
-      kb[i] = walk ? WalkTo(j, b[i], true, g) : j;
+      ks[i] = WalkTo(j, t[i], true, g);
+      kb[i] = WalkTo(j, b[i], true, g);
     } else if (d[i] < 0.0f) {
       t[i] = zt - d[i];
       b[i] = zb - d[i];
       if (g.KM1[At(j)] == j) {
         ks[i] = kb[i] = j;
       } else {
-        ks[i] = walk ? WalkTo(j, t[i], false, g) : j;
-        kb[i] = walk ? WalkTo(j, b[i], false, g) : j;
+        ks[i] = WalkTo(j, t[i], false, g);
+        kb[i] = WalkTo(j, b[i], false, g);
       }
     } else {
       t[i] = zt;
@@ -398,41 +308,23 @@ void Displace(PairPlan& p, std::span<const int> cells, const CellGrid& g, bool w
       ks[i] = kb[i] = j;
     }
   }
-  p.mapFailed = false;
-  for (std::size_t i = 0; i < n; ++i) p.mapFailed = p.mapFailed || ks[i] == kNoCell || kb[i] == kNoCell;
-}
-
-// Walks the shares of every moving cell in the order they are added, handing
-// each to the sink: sink.Source(row, Z) before a cell's shares, then
-// sink.Add(target, a, f) for each, then sink.End(). Marks the rows that take
-// a share and lists the rows without water that may then hold an amount.
-template <class Sink>
-void WalkShares(PairPlan& p, std::span<const int> cells, const CellGrid& g, const Work& w, Sink& sink) {
-  const std::size_t n = cells.size();
-  const std::size_t ncells = p.ncells;
-  const int zn = g.zn;
-  const auto& d = p.dist;
-  p.marked.assign(ncells, 0);
-  auto add = [&](std::size_t target, double a, double f) {
-    sink.Add(target, a, f);
-    if (target < ncells) p.marked[target] = 1;
-  };
-  auto row = [](int x) { return At(x); };
-  auto bed = [&](int x) { return ncells + At(g.BOT2SED[At(x)]); };
+  CheckMaps(cells, w, true);
 
   const Pairs P{g, zn};
+  auto& work = w.sedWork;
   auto A = [&](int x) { return static_cast<double>(g.area[At(x)]); };
   auto S = [&](int x) { return static_cast<double>(g.sedArea[At(g.BOT2SED[At(x)])]); };
+  auto bed = [&](int x) -> float& { return work[At(g.BOT2SED[At(x)])]; };
   for (std::size_t i = 0; i < n; ++i) {
     if (d[i] == 0.0f) continue;
     const int j = cells[i];
     const bool meanSource = j < zn;
     const int m0 = meanSource ? j : j - zn;
     const double Z = g.DZ[At(j)];
-    const double ti = p.top[i];
-    const double bi = p.bot[i];
+    const double C = input[At(j)];
+    const double ti = t[i];
+    const double bi = b[i];
     if (!(Z > 0.0)) continue;
-    sink.Source(j, Z);
     // Fraction of the slab thickness that lies in pair m.
     auto fraction = [&](int m, bool& lastPair) {
       if (d[i] > 0.0f) {
@@ -468,8 +360,8 @@ void WalkShares(PairPlan& p, std::span<const int> cells, const CellGrid& g, cons
           double aM = 0.0, aB = 0.0;
           shares(m, aM, aB);
           F += f;
-          add(row(m), aM, f);
-          add(row(m + zn), aB, f);
+          result[At(m)] += static_cast<float>(aM * C * Z * f);
+          result[At(m + zn)] += static_cast<float>(aB * C * Z * f);
           if (lastPair) {
             ended = true;
             break;
@@ -480,28 +372,27 @@ void WalkShares(PairPlan& p, std::span<const int> cells, const CellGrid& g, cons
         const double r = P.top(m) + P.p(m) < bi ? 1.0 - F : 1.0;
         double aM = 0.0, aB = 0.0;
         shares(m, aM, aB);
-        add(row(m), aM, r);
-        add(row(m + zn), aB, r);
+        result[At(m)] += static_cast<float>(aM * C * Z * r);
+        result[At(m + zn)] += static_cast<float>(aB * C * Z * r);
       }
     } else {
       double R = A(j);
       // The part of the plan area that does not fit into pair m lands on the
       // lake bed of the layer above; factor (1 - F) while the slab reaches in.
-      // (factor x s) x C x Z is the amount factor x s x C x Z.
       auto bedAbove = [&](int m, double factor) {
         const int bm = m + zn;
         if (!meanSource) {
           const double s1 = std::min(R, S(bm - 1));
-          add(bed(bm - 1), factor * s1, 1.0);
+          bed(bm - 1) += static_cast<float>(factor * s1 * C * Z);
           R -= s1;
           const double s2 = std::min(R, S(m - 1));
-          add(bed(m - 1), factor * s2, 1.0);
+          bed(m - 1) += static_cast<float>(factor * s2 * C * Z);
           R -= s2;
         } else {
           const double x1 = std::max(R - A(m) - A(bm) - S(m - 1), 0.0);
-          add(bed(bm - 1), factor * x1, 1.0);
+          bed(bm - 1) += static_cast<float>(factor * x1 * C * Z);
           const double x2 = std::max(R - x1 - A(m) - A(bm), 0.0);
-          add(bed(m - 1), factor * x2, 1.0);
+          bed(m - 1) += static_cast<float>(factor * x2 * C * Z);
           R -= x1 + x2;
         }
       };
@@ -525,8 +416,8 @@ void WalkShares(PairPlan& p, std::span<const int> cells, const CellGrid& g, cons
             aM = std::min(std::max(R - A(bm), 0.0), A(m));
             aB = std::min(R, A(bm));
           }
-          add(row(m), aM, f);
-          add(row(bm), aB, f);
+          result[At(m)] += static_cast<float>(aM * C * Z * f);
+          result[At(bm)] += static_cast<float>(aB * C * Z * f);
           if (lastPair) {
             ended = true;
             break;
@@ -546,194 +437,38 @@ void WalkShares(PairPlan& p, std::span<const int> cells, const CellGrid& g, cons
         const double G = F + gFrac;
         const int first = meanSource ? m : bm;
         const int second = meanSource ? bm : m;
-        // (1 - G) and gFrac times s x C x Z.
-        const double s1 = std::min(R, S(first));
-        add(bed(first), s1, 1.0 - G);
-        add(row(first), s1, gFrac);
-        const double s2 = std::min(std::max(R - S(first), 0.0), S(second));
-        add(bed(second), s2, 1.0 - G);
-        add(row(second), s2, gFrac);
+        const double w1 = std::min(R, S(first)) * C * Z;
+        bed(first) += static_cast<float>((1.0 - G) * w1);
+        result[At(first)] += static_cast<float>(gFrac * w1);
+        const double w2 = std::min(std::max(R - S(first), 0.0), S(second)) * C * Z;
+        bed(second) += static_cast<float>((1.0 - G) * w2);
+        result[At(second)] += static_cast<float>(gFrac * w2);
       }
     }
-    // The source gives away C x A x Z: (-A) x C x Z x 1 is its negative.
-    add(row(j), -A(j), 1.0);
-    sink.End();
+    result[At(j)] -= static_cast<float>(C * A(j) * Z);
   }
 
-  // Only a row that takes a share, or that starts from an amount, can hold
-  // one; the other dry rows start from 0 (a zero area times any finite
-  // concentration) and end at 0.
-  for (int c : w.dryWithArea) p.marked[At(c)] = 1;
-  p.dryRows.clear();
+  // Back to concentrations. An amount that reached a cell holding no water
+  // goes to the other cell of its pair, or to the lake bed under it when
+  // neither holds water, so that no mass is lost.
+  ListVolumes(g, ncells, w);
   for (int c : w.dryCells) {
-    if (p.marked[At(c)]) p.dryRows.push_back(c);
-  }
-}
-
-// Keeps the shares as the plan.
-struct Recorder {
-  PairPlan& p;
-  int row = 0;
-  double Z = 0.0;
-  void Source(int j, double z) {
-    row = j;
-    Z = z;
-  }
-  void Add(std::size_t target, double a, double f) { p.shares.push_back({target, a, f}); }
-  void End() { p.sources.push_back({row, Z, p.shares.size()}); }
-};
-
-// Adds each share to the amounts of one column at once.
-template <class Input>
-struct Mover {
-  Input input;
-  std::span<float> amounts;
-  double C = 0.0, Z = 0.0;
-  void Source(int j, double z) {
-    C = input[At(j)];
-    Z = z;
-  }
-  void Add(std::size_t target, double a, double f) { amounts[target] += static_cast<float>(a * C * Z * f); }
-  void End() {}
-};
-
-// The rows of a column as amounts: input x area x thickness where a row has
-// an area. A row without one starts from 0, as a zero area times any finite
-// concentration gives.
-template <class Input>
-void StartAmounts(Input input, std::span<float> amounts, const CellGrid& g, const Work& w) {
-  for (const auto* list : {&w.wetCells, &w.dryWithArea}) {
-    for (int c : *list) {
-      const std::size_t x = At(c);
-      amounts[x] = input[x] * g.area[x] * g.DZ[x];
-    }
-  }
-}
-
-// Back to concentrations. An amount that reached a cell holding no water
-// goes to the other cell of its pair, or to the lake bed under it when
-// neither holds water, so that no mass is lost.
-void EndAmounts(const PairPlan& p, std::span<float> amounts, const CellGrid& g, const Work& w) {
-  const std::size_t ncells = p.ncells;
-  const int zn = g.zn;
-  for (int c : p.dryRows) {
     const std::size_t x = At(c);
-    if (amounts[x] != 0.0f) {
+    if (result[x] != 0.0f) {
       const bool mean = x < static_cast<std::size_t>(zn);
       const std::size_t partner = mean ? x + static_cast<std::size_t>(zn) : x - static_cast<std::size_t>(zn);
       if (partner < ncells && HoldsWater(g, partner)) {
-        amounts[partner] += amounts[x];
+        result[partner] += result[x];
       } else {
-        amounts[ncells + At(g.BOT2SED[x])] += amounts[x];
+        bed(c) += result[x];
       }
     }
-    amounts[x] = 0.0f;
+    result[x] = 0.0f;
   }
   for (int c : w.wetCells) {
     const std::size_t x = At(c);
-    amounts[x] = static_cast<float>(amounts[x] / g.area[x] / g.DZ[x]);
+    result[x] = static_cast<float>(result[x] / g.area[x] / g.DZ[x]);
   }
-}
-
-bool SameBits(std::span<const float> a, std::span<const float> b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) {
-           return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
-         });
-}
-
-// The displacement of the listed cells for these velocities, into the plan's
-// arrays; the size report is kept for every move made with them.
-void Prepare(PairPlan& p, std::span<const float> velocity, std::span<const int> cells, std::size_t ncells,
-             const CellGrid& g, Work& w) {
-  const std::size_t n = cells.size();
-  p.known = false;
-  p.cells = cells.data();
-  p.ncellsListed = n;
-  p.ncells = ncells;
-  p.velocity.assign(velocity.begin(), velocity.begin() + static_cast<std::ptrdiff_t>(n));
-  for (auto* v : {&p.dist, &p.top, &p.bot}) Sized(*v, n);
-  for (auto* v : {&p.ks, &p.kb}) Sized(*v, n);
-  bool sizeIssue = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float raw = velocity[i] * g.DT;
-    sizeIssue = sizeIssue || std::abs(raw) > 1000.0f;
-    p.dist[i] = StepDistance(velocity[i], g.DT);
-  }
-  p.sizeLine.clear();
-  if (sizeIssue) {
-    p.sizeLine = " ### UpdatePositions:  Size issue:  dist * 1e4 = ";
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0 && i % 5 == 0) p.sizeLine += '\n';
-      p.sizeLine += "  ";
-      ffmt::AppendES(p.sizeLine, static_cast<double>(velocity[i] * g.DT) * 10000.0, 13, 6);
-    }
-  }
-  ListVolumes(g, ncells, w);
-  Displace(p, cells, g, !WalksEnd(cells, g, w));
-}
-
-// Moves one column (amounts as MovePairs holds them). Within a settling step
-// the shares are kept as a plan from the second column on that moves with the
-// same velocities as the one before (`again`), and applied to every further
-// one; a column moving alone has its shares added as they are found.
-template <class Input>
-void MoveAmounts(Input input, std::span<float> amounts, bool again, std::span<const int> cells, const CellGrid& g,
-                 Work& w) {
-  PairPlan& p = w.plan;
-  StartAmounts(input, amounts, g, w);
-  if (!again) {
-    Mover<Input> mover{input, amounts};
-    WalkShares(p, cells, g, w, mover);
-  } else {
-    if (!p.known) {
-      p.shares.clear();
-      p.sources.clear();
-      Recorder rec{p};
-      WalkShares(p, cells, g, w, rec);
-      p.known = true;
-    }
-    std::size_t k = 0;
-    for (const auto& s : p.sources) {
-      const double C = input[At(s.row)];
-      for (; k < s.end; ++k) {
-        const auto& sh = p.shares[k];
-        amounts[sh.target] += static_cast<float>(sh.a * C * s.Z * sh.f);
-      }
-    }
-  }
-  EndAmounts(p, amounts, g, w);
-}
-
-// The update with the bottom boundary layer of one column read from input
-// (one value per row): the rows of the result, as concentrations.
-template <class Input>
-std::span<const float> MovePairs(Input input, std::size_t ncells, std::span<const float> velocity,
-                                 std::span<const int> cells, const peluna::StridedView* store, const CellGrid& grid,
-                                 peluna::SettlingState& state) {
-  auto& w = state.work;
-  const std::size_t nsed = grid.sedArea.size();
-  auto& amounts = Sized(w.amounts, ncells + nsed);
-  std::fill(amounts.begin(), amounts.begin() + static_cast<std::ptrdiff_t>(ncells + nsed), 0.0f);
-  const std::span<float> bed = std::span<float>(amounts).subspan(ncells, nsed);
-  PairPlan& p = w.plan;
-  const std::size_t n = cells.size();
-  const bool again = w.inStep && p.cells == cells.data() && p.ncellsListed == n && p.ncells == ncells &&
-                     SameBits(velocity.first(n), p.velocity);
-  if (!again) Prepare(p, velocity, cells, ncells, grid, w);
-  if (!p.sizeLine.empty()) zlt::Out() << p.sizeLine << '\n';
-  if (store) {
-    for (int x : cells) {
-      const std::size_t s = At(grid.BOT2SED[At(x)]);
-      bed[s] = (*store)[s];
-    }
-  }
-  if (p.mapFailed) {
-    MapAbort(cells, std::span<const int>(p.ks).first(n), std::span<const int>(p.kb).first(n),
-             std::span<const float>(p.bot).first(n), true);
-  }
-  MoveAmounts(input, std::span<float>(amounts).first(ncells + nsed), again, cells, grid, w);
-  FinishStore(bed, cells, store, grid);
-  return std::span<const float>(amounts).first(ncells);
 }
 
 }  // namespace
@@ -755,11 +490,6 @@ void UpdatePositions(std::span<float> result, std::span<const float> velocity, s
     default:
       return;
   }
-  if (grid.bbl) {
-    const auto moved = MovePairs(input, result.size(), velocity, cells, store, grid, state);
-    std::copy(moved.begin(), moved.end(), result.begin());
-    return;
-  }
   const std::size_t n = cells.size();
   auto& w = state.work;
   Sized(w.dist, n);
@@ -769,39 +499,43 @@ void UpdatePositions(std::span<float> result, std::span<const float> velocity, s
   Sized(w.kb, n);
   auto& work = Sized(w.sedWork, grid.sedArea.size());
   std::fill(work.begin(), work.end(), 0.0f);
-  for (std::size_t i = 0; i < n; ++i) w.dist[i] = StepDistance(velocity[i], grid.DT);
+
+  bool sizeIssue = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float raw = velocity[i] * grid.DT;
+    sizeIssue = sizeIssue || std::abs(raw) > 1000.0f;
+    w.dist[i] = StepDistance(velocity[i], grid.DT);
+  }
+  if (grid.bbl && sizeIssue) {
+    std::string line = " ### UpdatePositions:  Size issue:  dist * 1e4 = ";
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && i % 5 == 0) line += '\n';
+      line += "  ";
+      ffmt::AppendES(line, static_cast<double>(velocity[i] * grid.DT) * 10000.0, 13, 6);
+    }
+    zlt::Out() << line << '\n';
+  }
   if (store) {
     for (int x : cells) {
       const std::size_t p = At(grid.BOT2SED[At(x)]);
       work[p] = (*store)[p];
     }
   }
-  RemapColumn(result, input, cells, grid, w);
-  FinishStore(work, cells, store, grid);
-}
-
-void MoveStateColumn(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
-                     const peluna::StridedView* store, const CellGrid& grid, peluna::SettlingState& state,
-                     std::span<const float> input, bool add) {
-  const std::size_t ncells = grid.DZ.size();
-  auto& w = state.work;
-  std::span<const float> moved;
-  if (grid.DriverID == kTOVRAL && grid.bbl) {
-    moved = input.empty() ? MovePairs(column, ncells, velocity, cells, store, grid, state)
-                          : MovePairs(input, ncells, velocity, cells, store, grid, state);
+  if (grid.bbl) {
+    RemapPairs(result, input, cells, grid, w);
   } else {
-    if (input.empty()) {
-      auto& values = Sized(w.colC0, ncells);
-      for (std::size_t x = 0; x < ncells; ++x) values[x] = column[x];
-      input = std::span<const float>(values).first(ncells);
-    }
-    auto& out = Sized(w.moved, ncells);
-    UpdatePositions(std::span<float>(out).first(ncells), velocity, input, cells, store, grid, state);
-    moved = std::span<const float>(out).first(ncells);
+    RemapColumn(result, input, cells, grid, w);
   }
-  for (std::size_t x = 0; x < ncells; ++x) {
-    float& a = column[x];
-    a = add ? a + moved[x] : moved[x];
+  if (store) {
+    for (int x : cells) {
+      const std::size_t p = At(grid.BOT2SED[At(x)]);
+      (*store)[p] = work[p];
+    }
+  } else {
+    std::string text = " ****  WARNING(UpdatePositions)  ****\n   no sediment component set for settling, mass loss:\n"
+                       "  grams of mass loss = ";
+    for (int x : cells) ffmt::AppendListReal(text, work[At(grid.BOT2SED[At(x)])]);
+    zlt::Out() << text << '\n';
   }
 }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <ostream>
 #include <string>
 
@@ -51,9 +50,21 @@ struct Step {
   // velocities v; the result replaces the column (or is added to it).
   void Move(int q, std::span<const float> v, bool withStore = true, std::span<const float> input = {},
             bool add = false) {
+    auto& w = st().work;
+    auto& values = Sized(w.colC0, ncells);
+    auto& moved = Sized(w.moved, ncells);
+    if (input.empty()) {
+      for (std::size_t x = 0; x < ncells; ++x) values[x] = m.WQ3D.a3d(static_cast<int>(x), q);
+      input = std::span<const float>(values).first(ncells);
+    }
     peluna::StridedView store;
     if (withStore) store = m.WQ3D.sed.Column(m.cols.SedColumnOf(q));
-    MoveStateColumn(m.WQ3D.a3d.Column(q), v, cells, withStore ? &store : nullptr, grid, st(), input, add);
+    UpdatePositions(std::span<float>(moved).first(ncells), v, input, cells, withStore ? &store : nullptr, grid,
+                    st());
+    for (std::size_t x = 0; x < ncells; ++x) {
+      float& a = m.WQ3D.a3d(static_cast<int>(x), q);
+      a = add ? a + moved[x] : moved[x];
+    }
   }
 
   // The change of column q across `move`, at the time-series cell, of the
@@ -493,18 +504,9 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
     }
   }
   Step step{m, grid, in, settle, dbg, grid.DZ.size()};
-  // What depends only on the grid, the temperatures and the list is found
-  // afresh for this step and kept through it.
-  auto forget = [&st](bool inStep) {
-    auto& w = st.work;
-    w.inStep = inStep;
-    w.viscositiesKnown = w.volumesKnown = w.walksKnown = w.plan.known = false;
-    // No move of this step has been made yet.
-    w.plan.cells = nullptr;
-    w.plan.ncellsListed = std::numeric_limits<std::size_t>::max();
-    w.plan.velocity.clear();
-  };
-  forget(true);
+  st.work.keepViscosities = true;
+  st.work.viscositiesKnown = false;
+  st.work.volumesKnown = false;
   if (m.sw.simPhyto) step.Phytoplankton();
   step.Consumers();
   if (m.sw.simPathogens) step.Pathogens();
@@ -517,7 +519,9 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
     step.Move(m.cols.colCOL, v);
     step.Line(2, "tracer settling OK");
   }
-  forget(false);
+  st.work.keepViscosities = false;
+  st.work.viscositiesKnown = false;
+  st.work.volumesKnown = false;
   // The sediment model takes over what has settled.
   peluna_sediment::UPDATESEDIMENTDATAARRAY(m);
   if (dbg) {

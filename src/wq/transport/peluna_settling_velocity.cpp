@@ -94,7 +94,7 @@ void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm for
 void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state) {
   const std::size_t n = cells.size();
   auto& work = state.work;
-  if (work.inStep && work.viscositiesKnown && work.mu.size() >= n && work.mu20.size() >= n) return;
+  if (work.keepViscosities && work.viscositiesKnown && work.mu.size() >= n && work.mu20.size() >= n) return;
   auto& T = Sized(work.values, n);
   auto& mu = Sized(work.mu, n);
   auto& mu20 = Sized(work.mu20, n);
@@ -104,7 +104,7 @@ void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::Settl
     inRange = inRange && T[i] >= 0.0f && T[i] <= 100.0f;
   }
   // A temperature out of range is warned about on every call, as before.
-  work.viscositiesKnown = work.inStep && inRange;
+  work.viscositiesKnown = work.keepViscosities && inRange;
   peluna_utilities::CALCVISCOSITY(std::span<float>(mu).first(n), std::span<float>(T).first(n), grid.debug);
   std::fill(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(n), 20.0f);
   peluna_utilities::CALCVISCOSITY(std::span<float>(mu20).first(n), std::span<float>(T).first(n), grid.debug);

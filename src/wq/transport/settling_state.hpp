@@ -6,47 +6,9 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <string>
 #include <vector>
 
 namespace peluna {
-
-// The position update with the bottom boundary layer worked out for one field
-// of velocities over the step's cells: what each moving cell gives to which
-// cell or settled store, as factors of its concentration C. A share adds
-// a x C x Z x f (Z the thickness of its source, evaluated in that order, as a
-// double rounded to a float) to its target. Every column that moves with the
-// same velocities in one settling step uses the plan; only C differs.
-struct PairPlan {
-  struct Share {
-    std::size_t target;  // a row, or the row count plus a sediment point
-    double a, f;
-  };
-  struct Source {
-    int row;
-    double Z;         // m
-    std::size_t end;  // its shares end before this one
-  };
-  // Built for `velocity` (per list entry) within the current settling step.
-  bool known = false;
-  std::vector<float> velocity;
-  const int* cells = nullptr;
-  std::size_t ncells = 0, ncellsListed = 0;
-  std::vector<Share> shares;
-  std::vector<Source> sources;
-  // Rows without water that may hold an amount after the shares, in row order.
-  std::vector<int> dryRows;
-  std::vector<char> marked;  // per row, while the plan is built
-  // The size report printed with every use, or empty; whether a displaced
-  // slab found no cell (the update then stops, naming the maps).
-  std::string sizeLine;
-  bool mapFailed = false;
-  // Per list entry: the distance of the step (m) and the displaced top and
-  // bottom (depths, m) and their cells.
-  std::vector<float> dist, top, bot;
-  std::vector<int> ks, kb;
-};
 
 struct SettlingState {
   // Position (0-based) of the time-series cell in the list in use; 0 when the
@@ -87,22 +49,15 @@ struct SettlingState {
     std::vector<float> dist, top, bot;
     std::vector<int> ks, kb;
     std::vector<float> sedWork;
-    // Of the update with the bottom boundary layer: the rows and then the
-    // settled amounts per sediment point of the column in hand, and the plan.
-    std::vector<float> amounts;
-    PairPlan plan;
     std::vector<float> velocity, values, mu, mu20, rho, light, field1, field2;
     // Within one settling step the temperatures do not change: mu and mu20
-    // are computed once for the step's cells while `inStep` is on.
-    bool inStep = false, viscositiesKnown = false;
-    // The grid and the list of cells do not change within one settling step
-    // either: the cells that hold water and those that do not (and of these
-    // the ones with an area), and whether every walk from a listed cell along
-    // its column ends, are found once while `inStep` is on.
-    bool volumesKnown = false, walksKnown = false, walksEnd = false;
-    std::vector<int> wetCells, dryCells, dryWithArea;
-    std::vector<signed char> endsDown, endsUp;
-    std::vector<int> walkPath;
+    // are computed once for the step's cells while `keepViscosities` is on.
+    bool keepViscosities = false, viscositiesKnown = false;
+    // The grid does not change within one settling step either: the cells
+    // that hold water and those that do not are listed once while
+    // `keepViscosities` is on.
+    bool volumesKnown = false;
+    std::vector<int> wetCells, dryCells;
     std::vector<int> cellMap1, cellMap2, walkCell;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
     std::vector<int> settleCells;
