@@ -266,37 +266,29 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
 
   for (int n = 0; n < g.sgrids; ++n) d.SEDAREA[At(n)] = static_cast<float>(w.newRing[At(n)]);
 
-  // Split by the two cells' rings. A level without any bed keeps what it
-  // was handed on its first list's cell, so no matter is lost.
-  auto split = [](float r, float a, float b, float& own, float& partner) {
-    if (a + b <= 0.0f) {
-      own = r;
-      partner = 0.0f;
-      return;
-    }
-    own = a <= 0.0f ? 0.0f : r * a / (a + b);
-    partner = b <= 0.0f ? 0.0f : r * b / (a + b);
-  };
   for (int k = 0; k < zn; ++k) {
+    // Above the new water nothing was handed on: every value is 0.
+    const double* total = k >= firstWet ? moved(k) : nullptr;
     auto own = store.Row(g.Fsm(0, 0, k));
+    if (!bbl) {
+      for (std::size_t j = 0; j < width; ++j) own[j] = total != nullptr ? static_cast<float>(total[j]) : 0.0f;
+      continue;
+    }
+    // Split by the two cells' rings. A level without any bed keeps what it
+    // was handed on its first list's cell, so no matter is lost.
     auto partner = store.Row(g.Fsm(last, 0, k));
     const float a = d.SEDAREA[At(g.Fsm(0, 0, k))];
     const float b = d.SEDAREA[At(g.Fsm(last, 0, k))];
-    if (k < firstWet) {
-      // Above the new water nothing was handed on: every value of the level
-      // is the split of 0.
-      float ownValue = 0.0f, partnerValue = 0.0f;
-      if (bbl) split(0.0f, a, b, ownValue, partnerValue);
-      std::fill(own.begin(), own.end(), ownValue);
-      if (bbl) std::fill(partner.begin(), partner.end(), partnerValue);
-      continue;
+    for (std::size_t j = 0; j < width; ++j) {
+      const float r = total != nullptr ? static_cast<float>(total[j]) : 0.0f;
+      if (a + b <= 0.0f) {
+        own[j] = r;
+        partner[j] = 0.0f;
+        continue;
+      }
+      own[j] = a <= 0.0f ? 0.0f : r * a / (a + b);
+      partner[j] = b <= 0.0f ? 0.0f : r * b / (a + b);
     }
-    const double* total = moved(k);
-    if (!bbl) {
-      for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total[j]);
-      continue;
-    }
-    for (std::size_t j = 0; j < width; ++j) split(static_cast<float>(total[j]), a, b, own[j], partner[j]);
   }
 }
 
