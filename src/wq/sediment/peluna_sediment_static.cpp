@@ -148,13 +148,20 @@ void HandBack(peluna::Model& m, int aligned) {
   }
 }
 
-// Every zone's stores take the state's settled store; zone by zone where
-// they line up (one long copy would be no faster).
+// Every zone's stores take the state's settled store; along the rows where
+// they line up, in one copy where the rows follow each other (a copy per
+// zone of a few values costs more in calls than in copying).
 void StoresFromSettled(peluna::Model& m) {
   auto& s = m.sediment;
   if (const int aligned = AlignedSettledColumn(m); aligned > 0) {
+    auto& settled = m.WQ3D.sed;
     const std::size_t n = VariableCount(s);
-    for (int p = 0; p < s.nSedZones; ++p) std::copy_n(&m.WQ3D.sed(p, aligned), n, &s.Data(p, 1, s.sedVarFirst));
+    if (s.nSedZones <= 0) return;
+    if (aligned == settled.firstCol() && At(settled.cols()) == n) {
+      std::copy_n(&settled(0, aligned), n * At(s.nSedZones), &s.Data(0, 1, s.sedVarFirst));
+      return;
+    }
+    for (int p = 0; p < s.nSedZones; ++p) std::copy_n(&settled(p, aligned), n, &s.Data(p, 1, s.sedVarFirst));
     return;
   }
   for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {

@@ -46,24 +46,34 @@ struct Step {
     if (dbg) *dbg << std::string(At(blanks), ' ') << text << '\n';
   }
 
-  // Moves column q (values scaled by `factor` per cell when given) with the
-  // velocities v; the result replaces the column (or is added to it).
-  void Move(int q, std::span<const float> v, bool withStore = true, std::span<const float> input = {},
-            bool add = false) {
+  // Column q moved with the velocities v, from input (the column as it is
+  // when not given), one value per cell; the column itself is left as it is.
+  std::span<const float> Moved(int q, std::span<const float> v, bool withStore, std::span<const float> input) {
     auto& w = st().work;
-    auto& values = Sized(w.colC0, ncells);
     auto& moved = Sized(w.moved, ncells);
     if (input.empty()) {
-      for (std::size_t x = 0; x < ncells; ++x) values[x] = m.WQ3D.a3d(static_cast<int>(x), q);
+      auto& values = Sized(w.colC0, ncells);
+      const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+      for (std::size_t x = 0; x < ncells; ++x) values[x] = column[x];
       input = std::span<const float>(values).first(ncells);
     }
     peluna::StridedView store;
     if (withStore) store = m.WQ3D.sed.Column(m.cols.SedColumnOf(q));
     UpdatePositions(std::span<float>(moved).first(ncells), v, input, cells, withStore ? &store : nullptr, grid,
                     st());
-    for (std::size_t x = 0; x < ncells; ++x) {
-      float& a = m.WQ3D.a3d(static_cast<int>(x), q);
-      a = add ? a + moved[x] : moved[x];
+    return std::span<const float>(moved).first(ncells);
+  }
+
+  // Moves column q (values scaled by `factor` per cell when given) with the
+  // velocities v; the result replaces the column (or is added to it).
+  void Move(int q, std::span<const float> v, bool withStore = true, std::span<const float> input = {},
+            bool add = false) {
+    const auto moved = Moved(q, v, withStore, input);
+    const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+    if (add) {
+      for (std::size_t x = 0; x < ncells; ++x) column[x] += moved[x];
+    } else {
+      for (std::size_t x = 0; x < ncells; ++x) column[x] = moved[x];
     }
   }
 
@@ -435,12 +445,18 @@ void Step::Solids() {
     SSOLSETTLINGVEL(v, s, cells, m.params.ss, grid, st());
     const int q = c.colSSOL[At(s)];
     Tracked(q, &st().ssolSettTS[At(s)], &st().ssolSettMean[At(s)], nullptr, [&] {
+      // The copy taken for the totals is the input of the move, and the
+      // change is taken as the moved values go back into the column.
+      const peluna::StridedView column = m.WQ3D.a3d.Column(q);
       for (std::size_t x = 0; x < ncells; ++x) {
-        before[x] = m.WQ3D.a3d(static_cast<int>(x), q);
+        before[x] = column[x];
         A[x] += before[x];
       }
-      Move(q, v);
-      for (std::size_t x = 0; x < ncells; ++x) Bc[x] += m.WQ3D.a3d(static_cast<int>(x), q) - before[x];
+      const auto moved = Moved(q, v, true, std::span<const float>(before).first(ncells));
+      for (std::size_t x = 0; x < ncells; ++x) {
+        column[x] = moved[x];
+        Bc[x] += moved[x] - before[x];
+      }
     });
   }
   // Particulate inorganic nutrients follow the total solids of their cell.

@@ -67,6 +67,14 @@ void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm for
   const float M = tovral && form != LimitForm::Larvae ? LargestTop(cells, grid) : 0.0f;
   const float B = tovral && form == LimitForm::Larvae ? LargestBottomTop(cells, grid) : 0.0f;
   const bool ghost = grid.DriverID == kNAVRO;
+  if (tovral && form != LimitForm::Larvae) {
+    // The common case of the lake grid, without the branches of the others.
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      const std::size_t j = At(cells[i]);
+      LimitOne(w[i], grid.LZ[j], M + grid.DZ[j] - grid.LZ[j], grid.DT);
+    }
+    return;
+  }
   for (std::size_t i = 0; i < w.size(); ++i) {
     const std::size_t j = At(cells[i]);
     const float up = grid.LZ[j];
@@ -101,13 +109,15 @@ void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::Settl
   bool inRange = true;
   for (std::size_t i = 0; i < n; ++i) {
     T[i] = grid.temp[At(cells[i])];
-    inRange = inRange && T[i] >= 0.0f && T[i] <= 100.0f;
+    inRange &= T[i] >= 0.0f && T[i] <= 100.0f;
   }
   // A temperature out of range is warned about on every call, as before.
   work.viscositiesKnown = work.keepViscosities && inRange;
   peluna_utilities::CALCVISCOSITY(std::span<float>(mu).first(n), std::span<float>(T).first(n), grid.debug);
-  std::fill(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(n), 20.0f);
-  peluna_utilities::CALCVISCOSITY(std::span<float>(mu20).first(n), std::span<float>(T).first(n), grid.debug);
+  // The viscosity at 20 degC, the same for every cell, computed once.
+  float at20 = 20.0f, mu20Value = 0.0f;
+  peluna_utilities::CALCVISCOSITY(std::span<float>(&mu20Value, 1), std::span<float>(&at20, 1), grid.debug);
+  std::fill(mu20.begin(), mu20.begin() + static_cast<std::ptrdiff_t>(n), mu20Value);
 }
 
 }  // namespace peluna_settling_detail
@@ -116,9 +126,14 @@ namespace peluna_settling {
 
 using namespace peluna_settling_detail;
 
-void SETTLINGVELUSINGSTOKES(std::span<float> w, std::span<const int> cells, std::span<const float> rhoWater,
-                            std::span<const float> rhoParticle, std::span<const float> mu, float diameter,
-                            const CellGrid& grid) {
+namespace {
+
+// The Stokes walk of every entry; atBottom(j) tells whether a walk that
+// reached cell j stops there (the grid's bottom rule, decided once per call).
+template <class AtBottom>
+void StokesWalk(std::span<float> w, std::span<const int> cells, std::span<const float> rhoWater,
+                std::span<const float> rhoParticle, std::span<const float> mu, float diameter, const CellGrid& grid,
+                AtBottom atBottom) {
   const std::size_t n = w.size();
   const float DT = grid.DT;
   // The walk is done entry by entry: each entry's passes depend on its own
@@ -129,12 +144,14 @@ void SETTLINGVELUSINGSTOKES(std::span<float> w, std::span<const int> cells, std:
     float tr = DT;
     float s = 0.0f;
     int passes = 0;
+    const float rhoP = rhoParticle[i];
+    const float drag = mu[i] * 18.0f;
     while (tr > 0.0f) {
       if (++passes > passLimit) {
         zlt::Stop("SETTLINGVELUSINGSTOKES:  the walk of a particle through its column did not end after " +
                   std::to_string(passLimit) + " cells");
       }
-      const float ws = -(rhoParticle[i] - rhoWater[At(j)]) * kGravity * diameter * diameter / (mu[i] * 18.0f);
+      const float ws = -(rhoP - rhoWater[At(j)]) * kGravity * diameter * diameter / drag;
       float tc = 0.0f;
       if (ws != 0.0f) {
         tc = grid.DZ[At(j)] / ws;
@@ -151,23 +168,33 @@ void SETTLINGVELUSINGSTOKES(std::span<float> w, std::span<const int> cells, std:
         s += ws * tc;
       }
       tr -= tc;
-      switch (grid.DriverID) {
-        case kTOVRAL:
-          if (grid.botCell[At(grid.Column(j))] == j) tr = 0.0f;
-          break;
-        case kNAVRO:
-          if (grid.ghostCell[At(grid.Column(j))] == j) tr = 0.0f;
-          break;
-        default:
-          // PONTA and SOVARK make one pass; so do drivers without a bottom
-          // stop, whose walk could otherwise sink through an empty bottom
-          // cell for ever.
-          tr = 0.0f;
-          break;
-      }
+      if (atBottom(j)) tr = 0.0f;
       if (ws > 0.0f && grid.KP1[At(j)] == j) tr = 0.0f;
     }
     w[i] = s / DT;
+  }
+}
+
+}  // namespace
+
+void SETTLINGVELUSINGSTOKES(std::span<float> w, std::span<const int> cells, std::span<const float> rhoWater,
+                            std::span<const float> rhoParticle, std::span<const float> mu, float diameter,
+                            const CellGrid& grid) {
+  switch (grid.DriverID) {
+    case kTOVRAL:
+      StokesWalk(w, cells, rhoWater, rhoParticle, mu, diameter, grid,
+                 [&grid](int j) { return grid.botCell[At(grid.Column(j))] == j; });
+      break;
+    case kNAVRO:
+      StokesWalk(w, cells, rhoWater, rhoParticle, mu, diameter, grid,
+                 [&grid](int j) { return grid.ghostCell[At(grid.Column(j))] == j; });
+      break;
+    default:
+      // PONTA and SOVARK make one pass; so do drivers without a bottom
+      // stop, whose walk could otherwise sink through an empty bottom
+      // cell for ever.
+      StokesWalk(w, cells, rhoWater, rhoParticle, mu, diameter, grid, [](int) { return true; });
+      break;
   }
 }
 

@@ -38,6 +38,34 @@ TEST(StokesWalk, TravelsAtMostItsStartingCellInOneStep) {
   peluna_settling::SETTLINGVELUSINGSTOKES(none, {}, lake.density, {}, {}, d, grid);
 }
 
+TEST(StokesWalk, EndsWhereTheGridsBottomRuleSays) {
+  // One column of four 0.5 m cells; a particle at 1 mm/s crosses a cell in
+  // 500 s and could cross all of them in the hour. Under the lake model it
+  // stops in the column's bottom cell (here the third), under NAVRO in the
+  // ghost cell below the bed (the fourth), elsewhere after one cell.
+  Lake lake = settlingtest::MakeLake({0.5f, 0.5f, 0.5f, 0.5f}, {100.0f, 100.0f, 100.0f, 100.0f});
+  lake.CELL2COL.assign(4, 0);
+  lake.botCell = {2, 2, 2, 2};
+  const std::vector<int> ghost = {3};
+  const std::vector<int> cells = {0};
+  const float d = 1.0e-4f;
+  const float dRho = 1.0e-3f * kMu20 * 18.0f / (9.81f * d * d);
+  const std::vector<float> rho(1, 998.2f + dRho), mu(1, kMu20);
+  const float ws = Stokes(rho[0], 998.2f, kMu20, d);
+  const struct {
+    int driver;
+    float cells;
+  } cases[] = {{2, 2.0f}, {1, 3.0f}, {3, 1.0f}, {4, 1.0f}};
+  for (const auto& c : cases) {
+    auto grid = lake.Grid(kDT);
+    grid.DriverID = c.driver;
+    grid.ghostCell = ghost;
+    std::vector<float> w(1);
+    peluna_settling::SETTLINGVELUSINGSTOKES(w, cells, lake.density, rho, mu, d, grid);
+    EXPECT_NEAR(w[0], ws * c.cells * (0.5f / std::abs(ws)) / kDT, 1e-9f) << c.driver;
+  }
+}
+
 TEST(StokesWalk, ParticleAsDenseAsTheWaterStays) {
   Lake lake = settlingtest::MakeLake({1.0f, 1.0f}, {10.0f, 10.0f});
   const std::vector<int> cells = {0, 1};
