@@ -9,7 +9,6 @@
 // minus the summed area below.
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
