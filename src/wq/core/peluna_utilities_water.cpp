@@ -30,7 +30,7 @@ void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& d
   detail::RequireLength("CALCVISCOSITY", T, mu.size());
   T = T.first(mu.size());
   bool outOfRange = false;
-  for (float t : T) outOfRange = outOfRange || t < 0.0f || t > 100.0f;
+  for (float t : T) outOfRange |= (t < 0.0f) | (t > 100.0f);
   if (outOfRange) {
     constexpr const char* kLines = " FUNCTION mu_T: a temperature is out of range,\n      assuming the limit (0 or 100),\n";
     zlt::Out() << kLines;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace peluna {
@@ -34,6 +35,16 @@ struct LightState {
   // Per two-dimensional point of the other drivers' grids: the cell the
   // light has reached in its column, during the light step.
   std::vector<int> columnCell;
+  // Per cell and band (as the arrays above), the attenuation factor
+  // exp(-K dz) across the cell under the lake model, with the bit patterns
+  // of the K and dz it was computed from.
+  struct AttenuationMemo {
+    std::uint32_t K;
+    std::uint32_t dz;
+    float factor;
+  };
+  static constexpr std::uint32_t kUnsetKey = 0x7fc0dead;  // a quiet NaN
+  std::vector<AttenuationMemo> attenuation;
 
   float& Intensity(int cell, int band) { return LightIntensity[Index(cell, band)]; }
   float Intensity(int cell, int band) const { return LightIntensity[Index(cell, band)]; }
