@@ -28,14 +28,24 @@ float ParticleWeight(const peluna::Model& m, const CellData& cell, std::size_t i
 }
 
 // The equation of state at cell i, computed again only when the cell's
-// temperature, salinity or depth changed: most cells below the surface keep
-// them for many steps. The memo holds the density of its key, so it returns
-// what the equation of state returns.
+// temperature, salinity or depth changed, and its surface part only when
+// the temperature or salinity changed: when the water level moves, the
+// depths of all cells change but most cells below the surface keep their
+// temperature and salinity. The memo holds the values of its key, so it
+// returns what the equation of state returns.
 float WaterDensity(peluna::TracerState::DensityMemo& memo, float T, float S, float z) {
   const auto t = std::bit_cast<std::uint32_t>(T);
   const auto s = std::bit_cast<std::uint32_t>(S);
   const auto d = std::bit_cast<std::uint32_t>(z);
-  if (memo.T != t || memo.S != s || memo.z != d) memo = {t, s, d, peluna_utilities::DENS(T, S, z)};
+  if (memo.T != t || memo.S != s) {
+    memo.T = t;
+    memo.S = s;
+    memo.surface = peluna_utilities::SurfaceDensity(T, S);
+  } else if (memo.z == d) {
+    return memo.rho;
+  }
+  memo.z = d;
+  memo.rho = peluna_utilities::DensityAtDepth(T, S, z, memo.surface);
   return memo.rho;
 }
 
@@ -56,10 +66,15 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
     // that key.
     constexpr auto unset = peluna::TracerState::kUnsetKey;
     const float u = std::bit_cast<float>(unset);
-    memo.resize(n, {unset, unset, unset, peluna_utilities::DENS(u, u, u)});
+    memo.resize(n, {unset, unset, unset, peluna_utilities::DENS(u, u, u), peluna_utilities::SurfaceDensity(u, u)});
   }
   const bool solids = m.sw.simSSOL;
   for (std::size_t i = 0; i < n; ++i) {
+    // A cell without water has neither water nor particles to weigh.
+    if (!(cell.DZ[i] > 0.0f)) {
+      cell.density[i] = 0.0f;
+      continue;
+    }
     const float rho = cell.WPM[i] != 0 && cell.DZ[i] > 1.0e-8f
                           ? WaterDensity(memo[i], cell.temp[i], cell.salt[i], cell.LZ[i])
                           : 0.0f;

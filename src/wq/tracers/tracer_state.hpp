@@ -27,10 +27,12 @@ struct TracerState {
 
   // Per cell, the density of the water alone as last computed, with the
   // bit patterns of the temperature, salinity and depth it was computed
-  // from; sized on first use.
+  // from, and the density at the surface of that temperature and salinity;
+  // sized on first use.
   struct DensityMemo {
     std::uint32_t T, S, z;
     float rho;
+    double surface;
   };
   static constexpr std::uint32_t kUnsetKey = 0x7fc0dead;  // a quiet NaN
   std::vector<DensityMemo> densityMemo;

@@ -140,9 +140,23 @@ void AttenuateOtherDriver(peluna::Model& m, int band, std::span<float> L) {
   }
 }
 
+// Every band of every cell at the base extinction, which the light state
+// then remembers.
+void SetBaseExtinction(peluna::LightState& light, const std::array<float, kNumLightBands>& base) {
+  for (int n = 0; n < light.ngrids; ++n) {
+    for (int b = 0; b < kNumLightBands; ++b) light.Extinction(n, b) = base[At(b)];
+  }
+  light.baseSet = base;
+}
+
+// Per band: every cell's attenuation exp(-K dz) is a finite factor of at
+// most 1 (K finite and not negative, dz not negative), so a band without
+// light at the surface leaves every cell dark.
+using DarkStaysDark = std::array<bool, kNumLightBands>;
+
 // The extinction of every cell and band; with storeColumn, also the PAR
 // extinction into the state's extinction column when the model keeps one.
-void UpdateExtinction(peluna::Model& m, bool storeColumn) {
+DarkStaysDark UpdateExtinction(peluna::Model& m, bool storeColumn) {
   auto& light = m.light;
   auto& a3d = m.WQ3D.a3d;
   const auto& p = m.params;
@@ -150,30 +164,44 @@ void UpdateExtinction(peluna::Model& m, bool storeColumn) {
   peluna::DebugLine(m.debug, "Start extinction coefficient calculation");
   std::array<float, kNumLightBands> base{};
   for (int b = 0; b < kNumLightBands; ++b) base[At(b)] = p.general.baseExtinction[At(b)];
+  // Only PAR ever departs from the base: the other bands keep the base
+  // they were last given until the base changes.
+  if (std::bit_cast<std::array<std::uint32_t, kNumLightBands>>(base) !=
+      std::bit_cast<std::array<std::uint32_t, kNumLightBands>>(light.baseSet)) {
+    SetBaseExtinction(light, base);
+  }
   const int colEXTC = storeColumn ? c.colEXTC : 0;
   const bool columnInLoop = colEXTC > 0 && a3d.rows() == light.ngrids;
   // PAR is dimmed by what the water holds, in cells that hold water.
   const auto& DZ = m.grid.DWQ.DZ;
   const std::size_t nphy = std::min(c.colPhyto.size(), m.config.aphy.size());
+  bool thicknessesProper = true, parProper = true;
   for (int n = 0; n < light.ngrids; ++n) {
-    for (int b = 0; b < kNumLightBands; ++b) light.Extinction(n, b) = base[At(b)];
+    float K = base[At(kBandPAR)];
     if (DZ[At(n)] != 0.0f) {
-      float K = base[At(kBandPAR)];
+      thicknessesProper &= DZ[At(n)] > 0.0f;
       for (std::size_t i = 0; i < nphy; ++i) {
         if (c.colPhyto[i] > 0) K += p.phyto.Kep[At(m.config.aphy[i] - 1)] * a3d(n, c.colPhyto[i]);
       }
       for (std::size_t i = 0; i < At(c.nPOM) && i < c.colPOC.size(); ++i) K += p.cnp.KePOC[i] * a3d(n, c.colPOC[i]);
       for (std::size_t i = 0; i < At(c.nDOM) && i < c.colDOC.size(); ++i) K += p.cnp.KeDOC[i] * a3d(n, c.colDOC[i]);
       for (std::size_t i = 0; i < c.colSSOL.size(); ++i) K += p.ss.KeSS[i] * a3d(n, c.colSSOL[i]);
-      light.Extinction(n, kBandPAR) = K;
+      parProper &= K >= 0.0f && std::isfinite(K);
     }
-    if (columnInLoop) a3d(n, colEXTC) = light.Extinction(n, kBandPAR);
+    light.Extinction(n, kBandPAR) = K;
+    if (columnInLoop) a3d(n, colEXTC) = K;
   }
   if (colEXTC > 0 && !columnInLoop) {
     for (int n = 0; n < a3d.rows(); ++n) a3d(n, colEXTC) = light.Extinction(n, kBandPAR);
   }
   peluna::DebugLine(m.debug, "Extinction coefficient OK");
   peluna::DebugLine(m.debug, "");
+  DarkStaysDark dark{};
+  for (int b = 0; b < kNumLightBands; ++b) {
+    const float K = base[At(b)];
+    dark[At(b)] = thicknessesProper && K >= 0.0f && std::isfinite(K) && (b != kBandPAR || parProper);
+  }
+  return dark;
 }
 
 }  // namespace
@@ -194,14 +222,16 @@ void SetupLight(peluna::Model& m) {
   light.litCells.reserve(At(light.ngrids));
   light.columnCell.assign(At(std::max(m.grid.bgrids, 0)), kNoCell);
   auto& base = m.params.general.baseExtinction;
+  std::array<float, kNumLightBands> start{};
   for (int b = 0; b < kNumLightBands; ++b) {
     if (base[At(b)] < 0.0f) base[At(b)] = 0.0f;
-    for (int n = 0; n < light.ngrids; ++n) light.Extinction(n, b) = base[At(b)];
+    start[At(b)] = base[At(b)];
   }
+  SetBaseExtinction(light, start);
   zlt::Out() << "    Light configured OK\n";
 }
 
-void UPDATEEXTINCTION(peluna::Model& m) { UpdateExtinction(m, false); }
+void UPDATEEXTINCTION(peluna::Model& m) { (void)UpdateExtinction(m, false); }
 
 float DayLength(float day, float latitude) {
   const float d = static_cast<float>(zlt::SaturatingInt(day));
@@ -214,7 +244,11 @@ float DayLength(float day, float latitude) {
   return 24.0f * std::acos(cosHalfDay) / kPi;
 }
 
-void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span<float> L) {
+namespace {
+
+// ATTENUATELIGHT; with darkStaysDark, a band without light at the surface
+// is left dark without going down the columns.
+void Attenuate(peluna::Model& m, int band, const LightStep& step, std::span<float> L, bool darkStaysDark) {
   auto& light = m.light;
   const auto& g = m.grid;
   peluna::DebugLine(m.debug, "Start light attenuation...");
@@ -234,8 +268,9 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   // and NAVRO gives each point a short wave of its own.
   const float fraction = m.params.general.shortwaveFraction[At(band)];
   const bool perPoint = m.run.DriverID == peluna::kDriverNAVRO;
+  const float surfaceLight = step.surfaceIrradiance * fraction * kLightPerWatt;
   if (lake) {
-    for (const int s : light.litCells) L[At(s)] = step.surfaceIrradiance * fraction * kLightPerWatt;
+    for (const int s : light.litCells) L[At(s)] = surfaceLight;
   } else {
     for (int p = 0; p < g.bgrids; ++p) {
       const int s = g.ColMap(g.SurfaceRow(), p);
@@ -246,8 +281,11 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   peluna::DebugLine(m.debug, "  surface PAR OK");
   if (!lake) AttenuateOtherDriver(m, band, L);
 
-  // Down the columns, from the first list's surface row.
-  const int s1 = lake ? light.surfaceCell1 : kNoCell;
+  // Down the columns, from the first list's surface row. Without light at
+  // the surface (+0, as every cell holds now) and with every attenuation a
+  // finite factor of at most 1, every cell stays dark.
+  const bool dark = darkStaysDark && std::bit_cast<std::uint32_t>(surfaceLight) == 0;
+  const int s1 = lake && !dark ? light.surfaceCell1 : kNoCell;
   const auto& DZ = g.DWQ.DZ;
   // No light in, none out: a dark cell (at night every cell) needs no
   // exponential when its attenuation is a finite factor of at most 1.
@@ -279,14 +317,20 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   }
 }
 
+}  // namespace
+
+void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span<float> L) {
+  Attenuate(m, band, step, L, false);
+}
+
 void DOLIGHT(peluna::Model& m, const LightStep& step) {
   auto& light = m.light;
-  UpdateExtinction(m, true);
+  const DarkStaysDark dark = UpdateExtinction(m, true);
   // Each band in full before it replaces the stored one: the PAR band
   // compares with the previous step's light.
   LightStep bandStep = step;
   for (int band = 0; band < kNumLightBands; ++band) {
-    ATTENUATELIGHT(m, band, bandStep, light.bandWork);
+    Attenuate(m, band, bandStep, light.bandWork, dark[At(band)]);
     bandStep.surfaceCellsFound = m.run.DriverID == peluna::kDriverTOVRAL;
     for (int n = 0; n < light.ngrids; ++n) light.Intensity(n, band) = light.bandWork[At(n)];
   }

@@ -4,6 +4,7 @@
 // for the phytoplankton. Sized once at set-up.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,9 @@ struct LightState {
   // the lake model the light reaching the top of the cell, 0 above the water.
   std::vector<float> LightIntensity;
   std::vector<float> LightExtinction;  // /m
+  // The base extinction per band that every cell was last given; only PAR
+  // departs from it.
+  std::array<float, kNumLightBands> baseSet{};
   std::vector<float> bandWork;         // one band's light over the cells, during the light step
   float dayLength = 0.0f;              // h, of the current day
   int sunriseFlag = 0;                 // 1 in the first lit step after darkness
