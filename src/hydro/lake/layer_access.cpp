@@ -30,15 +30,6 @@ float* Element(Layer& layer, int n) {
   return nullptr;
 }
 
-template <typename Op>
-void ForEachVolConc(Layer& layer, const VolConcCols& volConc, Op op) {
-  if (layer.WQAttrib == nullptr) return;
-  float* c = layer.WQAttrib;
-  ForEachVolConcBlock(volConc, layer.numWQ, [=](int first, int count) {
-    for (int k = first; k < first + count; ++k) op(c[k]);
-  });
-}
-
 }  // namespace
 
 void SetOther(Layer& layer, int attribNum, float value) {
@@ -53,7 +44,7 @@ void SetOther(Layer& layer, int attribNum, float value) {
 
 void AddOtherValue(Layer& layer, int attribNum, float increment, const VolConcCols& volConc) {
   if (attribNum == kVolConcWQ) {
-    ForEachVolConc(layer, volConc, [increment](float& v) { v += increment; });
+    ForEachVolConcValue(layer, volConc, [increment](float& v) { v += increment; });
     return;
   }
   if (float* e = Element(layer, attribNum)) {
@@ -66,7 +57,7 @@ void AddOtherValue(Layer& layer, int attribNum, float increment, const VolConcCo
 
 void MultiplyOtherValue(Layer& layer, int attribNum, float factor, const VolConcCols& volConc) {
   if (attribNum == kVolConcWQ) {
-    ForEachVolConc(layer, volConc, [factor](float& v) { v *= factor; });
+    ForEachVolConcValue(layer, volConc, [factor](float& v) { v *= factor; });
     return;
   }
   if (float* e = Element(layer, attribNum)) {

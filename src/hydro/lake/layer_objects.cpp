@@ -61,16 +61,6 @@ void CreateLayerObj(Layer& layerObj, const WQShape& wq) {
   }
 }
 
-void COPYLAYERWQOBJ(const Layer& source, Layer& target) {
-  // The target's extent decides, but never more than the source holds.
-  if (source.WQAttrib != nullptr && target.WQAttrib != nullptr) {
-    std::copy_n(source.WQAttrib, std::min(source.numWQ, target.numWQ), target.WQAttrib);
-  }
-  if (source.TotsAttrib != nullptr && target.TotsAttrib != nullptr) {
-    std::copy_n(source.TotsAttrib, std::min(source.numTots, target.numTots), target.TotsAttrib);
-  }
-}
-
 void OUTPUTLAYER(const Layer& layer, std::optional<int> layerNum) {
   auto& log = zlt::RunLog();
   if (layerNum) log << " ---Layer " << ffmt::I0(*layerNum) << ":\n";

@@ -216,9 +216,22 @@ inline void AddValue(Layer& layer, int attribNum, float increment, const VolConc
     AddOtherValue(layer, attribNum, increment, volConc);
   }
 }
+// op(value) on each volConc column the layer carries.
+template <typename Op>
+inline void ForEachVolConcValue(Layer& layer, const VolConcCols& volConc, Op op) {
+  if (layer.WQAttrib == nullptr) return;
+  float* c = layer.WQAttrib;
+  ForEachVolConcBlock(volConc, layer.numWQ, [=](int first, int count) {
+    for (int k = first; k < first + count; ++k) op(c[k]);
+  });
+}
+// The volConc columns follow their water as it expands or contracts
+// (heating, rain, evaporation): inline, as it runs for every layer and step.
 inline void MultiplyValue(Layer& layer, int attribNum, float factor, const VolConcCols& volConc = {}) {
   if (ISA_PHYSICALATTRIBUTE(attribNum)) {
     layer.PhysAttrib[attribNum - kHeight] *= factor;
+  } else if (attribNum == kVolConcWQ) {
+    ForEachVolConcValue(layer, volConc, [factor](float& v) { v *= factor; });
   } else {
     MultiplyOtherValue(layer, attribNum, factor, volConc);
   }
@@ -264,7 +277,23 @@ inline void INITIALISELAYEROBJ(Layer& layer, float value = 0.0f) {
 }
 // Copies the values (never the views) from source to target: the
 // water-quality values, the physical attributes alone, or every value.
-void COPYLAYERWQOBJ(const Layer& source, Layer& target);
+// The water-quality copy runs for nearly every layer of every step and its
+// rows are short: inline, element by element (the target's extent decides,
+// but never more than the source holds; rows of the stores never overlap).
+inline void CopyValues(const float* source, float* target, int count) {
+  if (source == target) return;
+  int k = 0;
+  for (; count - k >= 4; k += 4) std::memcpy(target + k, source + k, 4 * sizeof(float));
+  for (; k < count; ++k) target[k] = source[k];
+}
+inline void COPYLAYERWQOBJ(const Layer& source, Layer& target) {
+  if (source.WQAttrib != nullptr && target.WQAttrib != nullptr) {
+    CopyValues(source.WQAttrib, target.WQAttrib, std::min(source.numWQ, target.numWQ));
+  }
+  if (source.TotsAttrib != nullptr && target.TotsAttrib != nullptr) {
+    CopyValues(source.TotsAttrib, target.TotsAttrib, std::min(source.numTots, target.numTots));
+  }
+}
 // Layers are copied many times per step (every split and merge moves the
 // layers above by a slot), so the copy is inline: rows of the stores never
 // overlap, and a layer copied onto itself is left as it is.

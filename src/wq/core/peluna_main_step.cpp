@@ -285,9 +285,17 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
 
   f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.debug);
   // Under the lake every cell is a point of its own; other drivers list
-  // their points with a wet bottom cell.
-  f.v2d = lake ? peluna_utilities::PROCESS_POINTS(f.v2dWork, g.vec, g, m.debug)
-               : peluna_utilities::PROCESS_POINTS2D(f.v2dWork, f.allPoints, g, m.debug);
+  // their points with a wet bottom cell. The lake's point list is the cell
+  // list packed again from the same input: a copy, when the two work arrays
+  // are alike and no debug report records the packing.
+  const bool silent = m.debug.file == nullptr;
+  if (lake && silent && f.v2dWork.size() == f.vecWork.size()) {
+    std::copy(f.vecWork.begin(), f.vecWork.end(), f.v2dWork.begin());
+    f.v2d = std::span<int>(f.v2dWork).first(f.vec.size());
+  } else {
+    f.v2d = lake ? peluna_utilities::PROCESS_POINTS(f.v2dWork, g.vec, g, m.debug)
+                 : peluna_utilities::PROCESS_POINTS2D(f.v2dWork, f.allPoints, g, m.debug);
+  }
   TransportChanges(m);
   // The lake's packing has just mapped these layers.
   if (!g.mapFresh) peluna_physical::UPDATESURFACEMAP(m);
@@ -312,7 +320,14 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   peluna_misc::AVERAGES(m, f.v2d, f.parTop, f.cell);
   if (m.hw.exrf != 0) peluna_experimental::Experiment_pre(m);
 
-  f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.run.DriverID, m.debug, 1);
+  // Nothing since the first packing changed the thicknesses or the cell
+  // list (the experiment may), so the packed list stands; only the
+  // time-series point may have moved.
+  if (silent && m.hw.exrf == 0) {
+    peluna_utilities::SeriesPositions(f.vec, g, m.run.DriverID);
+  } else {
+    f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.run.DriverID, m.debug, 1);
+  }
   m.WQ3F.a3d.ClearRows(f.recordRowsWritten);
   f.recordRowsWritten = static_cast<int>(std::max(f.vec.size(), f.v2d.size()));
   m.WQ3F.sed.Clear();

@@ -302,11 +302,15 @@ void RefreshStepViews(peluna::Model& m) {
   Frame& f = *m.frame;
   const peluna::Grid& g = m.grid;
   // Surface and bottom cells of every column, as the surface map left them.
+  const int* const map = g.colMap.data();
+  const std::size_t rows = At(g.mapRows());
+  const std::size_t surface = At(g.SurfaceRow()), bottom = At(g.BottomRow()), ghost = At(g.GhostRow());
   for (int p = 0; p < g.bgrids; ++p) {
-    f.surfCellOfCol[At(p)] = g.ColMap(g.SurfaceRow(), p);
-    f.botCellOfCol[At(p)] = g.ColMap(g.BottomRow(), p);
+    const int* column = map + At(p) * rows;
+    f.surfCellOfCol[At(p)] = column[surface];
+    f.botCellOfCol[At(p)] = column[bottom];
     // NAVRO: the ghost cell below the bottom, which holds the settled store.
-    if (g.hasGhostRow) f.ghostOfCol[At(p)] = g.ColMap(g.GhostRow(), p);
+    if (g.hasGhostRow) f.ghostOfCol[At(p)] = column[ghost];
   }
   WetMask(f, g);
   std::fill(f.surfaceOfCell.begin(), f.surfaceOfCell.end(), peluna::kNoCell);

@@ -102,6 +102,13 @@ std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, peluna::
                               const DebugReport& debug, int packet) {
   const std::span<int> list = WetCells(A, B, grid, debug);
   if (Writes(debug)) peluna::DebugLine(debug, "  START PACKET " + ffmt::I(packet, 8));
+  SeriesPositions(list, grid, driver);
+  ReportPositions(list, grid, debug);
+  peluna::DebugLine(debug, "3D points packed OK\n");
+  return list;
+}
+
+void SeriesPositions(std::span<const int> list, peluna::Grid& grid, int driver) {
   peluna::TimeSeriesPoint& ts = grid.ts;
   const bool column = ts.ts2D != kNoCell;
   const int surface = column ? grid.ColMap(grid.SurfaceRow(), ts.ts2D) : kNoCell;
@@ -117,9 +124,6 @@ std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, peluna::
     ts.vsb = ts.vs;
     ts.vs2 = ts.vs;
   }
-  ReportPositions(list, grid, debug);
-  peluna::DebugLine(debug, "3D points packed OK\n");
-  return list;
 }
 
 std::span<int> PROCESS_POINTS2D(std::span<int> A, std::span<const int> B, peluna::Grid& grid,

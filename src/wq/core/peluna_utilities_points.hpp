@@ -50,6 +50,10 @@ std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, const pe
                               const DebugReport& debug);
 std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, peluna::Grid& grid, int driver,
                               const DebugReport& debug, int packet);
+// The positions of PROCESS_POINTS with a packet number in a list that is
+// already packed (the same list that packing would give again); nothing is
+// packed, no debug line is written.
+void SeriesPositions(std::span<const int> list, peluna::Grid& grid, int driver);
 // A = the points of the list B whose bottom cell is wet, packed; the view of
 // them. vs2 and vsc follow the time-series point when it is in the list.
 std::span<int> PROCESS_POINTS2D(std::span<int> A, std::span<const int> B, peluna::Grid& grid,

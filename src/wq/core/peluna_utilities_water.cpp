@@ -2,35 +2,45 @@
 // precision and the result is stored in single precision.
 #include "wq/core/peluna_utilities_water.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 
 #include "common/console.hpp"
 
 namespace peluna_utilities {
 
-float DENS(float T, float S, float z) {
+double SurfaceDensity(float T, float S) {
   const double t = T;
   const double s = S;
   const double t2 = t * t;
   const double t3 = t2 * t;
   const double t4 = t3 * t;
   const double t5 = t4 * t;
-  const double p = static_cast<double>(z) * 10.045f * 0.01f;  // bar
   const double rw = 999.842594f + 6.793952e-2f * t - 9.095290e-3f * t2 + 1.001685e-4f * t3 - 1.120083e-6f * t4 +
                     6.536332e-9f * t5;
-  const double r0 = rw + s * (0.824493f - 4.0899e-3f * t + 7.6438e-5f * t2 - 8.2467e-7f * t3 + 5.3875e-9f * t4) +
-                    std::pow(s, 1.5f) * (-5.72466e-3f + 1.0227e-4f * t - 1.6546e-6f * t2) + 4.8314e-4f * s * s;
+  return rw + s * (0.824493f - 4.0899e-3f * t + 7.6438e-5f * t2 - 8.2467e-7f * t3 + 5.3875e-9f * t4) +
+         std::pow(s, 1.5f) * (-5.72466e-3f + 1.0227e-4f * t - 1.6546e-6f * t2) + 4.8314e-4f * s * s;
+}
+
+float DensityAtDepth(float T, float S, float z, double surface) {
+  const double t = T;
+  const double s = S;
+  const double t2 = t * t;
+  const double p = static_cast<double>(z) * 10.045f * 0.01f;  // bar
   const double c = 1449.1f + 0.0821f * p + 4.55f * t - 0.045f * t2 + 1.34f * (s - 35.0f);  // m s-1
   const double c2 = c * c;
-  return static_cast<float>(r0 + 1.0e5f * p / c2 * (1.0 - 2.0 * p / c2));
+  return static_cast<float>(surface + 1.0e5f * p / c2 * (1.0 - 2.0 * p / c2));
 }
+
+float DENS(float T, float S, float z) { return DensityAtDepth(T, S, z, SurfaceDensity(T, S)); }
 
 void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& debug) {
   detail::RequireLength("CALCVISCOSITY", T, mu.size());
   T = T.first(mu.size());
   bool outOfRange = false;
-  for (float t : T) outOfRange = outOfRange || t < 0.0f || t > 100.0f;
+  for (float t : T) outOfRange |= (t < 0.0f) | (t > 100.0f);
   if (outOfRange) {
     constexpr const char* kLines = " FUNCTION mu_T: a temperature is out of range,\n      assuming the limit (0 or 100),\n";
     zlt::Out() << kLines;
@@ -40,7 +50,16 @@ void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& d
       if (t > 100.0f) t = 100.0f;
     }
   }
+  // Neighbouring cells often share a temperature (a caller may pass one
+  // temperature for all): the viscosity of the previous one is reused then.
+  std::uint32_t previous = 0;
   for (std::size_t i = 0; i < T.size(); ++i) {
+    const auto bits = std::bit_cast<std::uint32_t>(T[i]);
+    if (i > 0 && bits == previous) {
+      mu[i] = mu[i - 1];
+      continue;
+    }
+    previous = bits;
     const double t = T[i];
     double m;  // mPa s
     if (t <= 20.0) {

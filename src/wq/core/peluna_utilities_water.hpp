@@ -12,6 +12,11 @@ namespace peluna_utilities {
 // Density [kg m-3] of water at temperature T [degC], salinity S [psu] and
 // depth z [m below the surface].
 float DENS(float T, float S, float z);
+// DENS in two parts, for callers that keep the first while only the depth
+// changes: the density at the surface, and from it the density at depth z.
+// DensityAtDepth(T, S, z, SurfaceDensity(T, S)) == DENS(T, S, z).
+double SurfaceDensity(float T, float S);
+float DensityAtDepth(float T, float S, float z, double surface);
 
 // Dynamic viscosity mu [Pa s] of every temperature in T [degC]. Temperatures
 // below 0 or above 100 degC are reported on standard output (and in the

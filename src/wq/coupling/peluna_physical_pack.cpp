@@ -36,6 +36,13 @@ void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLa
   }
 }
 
+// Whether every value is +0 (bit for bit).
+bool AllPositiveZero(std::span<const float> values) {
+  std::uint32_t bits = 0;
+  for (const float v : values) bits |= std::bit_cast<std::uint32_t>(v);
+  return bits == 0;
+}
+
 // Bed ring of every cell from the layer areas A (m2): entry k for the first
 // list's cell of slot k, zn + k for the boundary-layer cell. Without the
 // bottom boundary layer a ring is not clamped (a slot smaller than the one
@@ -45,7 +52,13 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
   std::fill(ring.begin(), ring.end(), 0.0);
   const int zn = g.zn, last = g.xn - 1, bottom = zn - 1;
   auto a = [&](int x, int k) { return static_cast<double>(A.At(x, k)); };
-  for (int k = 0; k < bottom; ++k) {
+  // A row whose areas are all +0 has no ring (an area of 0 is not > 0),
+  // whatever lies below it: the rows above the first with any area keep 0.
+  const std::size_t lists = static_cast<std::size_t>(A.lists), upper = At(bottom) * lists;
+  std::size_t v = 0;
+  while (v < upper && std::bit_cast<std::uint32_t>(A.values[v]) == 0) ++v;
+  const int first = static_cast<int>(v / lists);
+  for (int k = first; k < bottom; ++k) {
     if (!bbl) {
       ring[At(k)] = a(0, k) > 0.0 ? a(0, k) - a(0, k + 1) : 0.0;
       continue;
@@ -56,13 +69,6 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
   }
   ring[At(bottom)] = a(0, bottom);
   if (bbl) ring[At(zn + bottom)] = a(last, bottom);
-}
-
-// Whether every value is +0 (bit for bit).
-bool AllPositiveZero(std::span<const float> values) {
-  std::uint32_t bits = 0;
-  for (const float v : values) bits |= std::bit_cast<std::uint32_t>(v);
-  return bits == 0;
 }
 
 }  // namespace
@@ -267,9 +273,26 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   for (int n = 0; n < g.sgrids; ++n) d.SEDAREA[At(n)] = static_cast<float>(w.newRing[At(n)]);
 
   for (int k = 0; k < zn; ++k) {
-    // Above the new water nothing was handed on: every value is 0.
+    // Above the new water nothing was handed on: every value is 0, and so is
+    // each column's split of it, the same in every column.
     const double* total = k >= firstWet ? moved(k) : nullptr;
     auto own = store.Row(g.Fsm(0, 0, k));
+    if (total == nullptr) {
+      constexpr float r = 0.0f;
+      if (!bbl) {
+        std::fill(own.begin(), own.end(), r);
+        continue;
+      }
+      auto partner = store.Row(g.Fsm(last, 0, k));
+      const float a = d.SEDAREA[At(g.Fsm(0, 0, k))];
+      const float b = d.SEDAREA[At(g.Fsm(last, 0, k))];
+      const bool none = a + b <= 0.0f;
+      const float ownShare = none ? r : (a <= 0.0f ? 0.0f : r * a / (a + b));
+      const float partnerShare = none ? 0.0f : (b <= 0.0f ? 0.0f : r * b / (a + b));
+      std::fill(own.begin(), own.end(), ownShare);
+      std::fill(partner.begin(), partner.end(), partnerShare);
+      continue;
+    }
     if (!bbl) {
       for (std::size_t j = 0; j < width; ++j) own[j] = total != nullptr ? static_cast<float>(total[j]) : 0.0f;
       continue;

@@ -44,8 +44,10 @@ int WetFirst(const peluna::Grid& g, int p, int r) { return Wet(g, p) ? p : r; }
 // The row of the surface cell of the first list; the cells of that list are
 // numbered like its rows. 0 when no surface is recorded.
 int SurfaceRowOfFirstList(const peluna::Grid& g) {
+  const int* surface = g.colMap.data() + g.SurfaceRow();
+  const auto rows = At(g.mapRows());
   int s = kNoCell;
-  for (int p = 0; p < g.zn; ++p) s = std::max(s, g.ColMap(g.SurfaceRow(), p));
+  for (int p = 0; p < g.zn; ++p) s = std::max(s, surface[At(p) * rows]);
   return std::max(s, 0);
 }
 
@@ -77,9 +79,11 @@ int RowHoldingDepth(const peluna::Grid& g, int i, int from, float depth) {
 // surface row of every list. A column without water has no surface.
 void MapSurfaceAndBottom(peluna::Grid& g) {
   const Rows r{g};
+  int* const map = g.colMap.data();
+  const auto rows = At(g.mapRows()), bottomRow = At(g.BottomRow()), surfaceRow = At(g.SurfaceRow());
   for (int p = 0; p < g.bgrids; ++p) {
-    g.ColMap(g.BottomRow(), p) = kNoCell;
-    g.ColMap(g.SurfaceRow(), p) = kNoCell;
+    map[At(p) * rows + bottomRow] = kNoCell;
+    map[At(p) * rows + surfaceRow] = kNoCell;
   }
   for (int i = 0; i < g.xn; ++i) {
     for (int k = g.zn - 1; k >= 0; --k) {
@@ -203,6 +207,21 @@ void ClampIndex(int& index, int top, std::string_view what, std::string& lines) 
   lines += '\n';
 }
 
+// UPDATECELLHEIGHTS after the lake's depths (MapDepths): every top face
+// down to the surface row is at +0, the first cell's among them, so the
+// deepest face is +0 at least, and a +0 further on, like any value that is
+// not larger (a NaN included), leaves it as it is: the deepest face is
+// sought below the surface row only.
+void LakeCellHeights(peluna::Grid& g, int surfaceRow) {
+  const auto& LZ = g.DWQ.LZ;
+  auto& heights = g.DWQ.HEIGHT;
+  float deepest = LZ.empty() ? -std::numeric_limits<float>::max() : LZ[0];
+  for (int i = 0; i < g.xn; ++i) {
+    for (int k = surfaceRow + 1; k < g.zn; ++k) deepest = std::max(deepest, LZ[At(g.Fsm(i, 0, k))]);
+  }
+  for (std::size_t i = 0; i < LZ.size() && i < heights.size(); ++i) heights[i] = deepest - LZ[i];
+}
+
 }  // namespace
 
 void UPDATECELLHEIGHTS(std::span<float> heights, std::span<const float> depths) {
@@ -216,10 +235,12 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   DebugListLine(m, "Start calculating the surface map");
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   bool followed = true;
+  int surfaceRowOfMap = 0;
   if (lake) {
     MapSurfaceAndBottom(g);
     if (m.run.bblMixing) MapVerticalNeighbours(g);
     const int surfaceRow = SurfaceRowOfFirstList(g);
+    surfaceRowOfMap = surfaceRow;
     MapDepths(g, surfaceRow);
     DebugListLine(m, "layer depths calculated OK");
     // The first map comes before the point is placed: the configured level or
@@ -229,7 +250,11 @@ void UPDATESURFACEMAP(peluna::Model& m) {
     UpdateSurfaceMapOtherDriver(m);
   }
 
-  UPDATECELLHEIGHTS(g.DWQ.HEIGHT, g.DWQ.LZ);
+  if (lake) {
+    LakeCellHeights(g, surfaceRowOfMap);
+  } else {
+    UPDATECELLHEIGHTS(g.DWQ.HEIGHT, g.DWQ.LZ);
+  }
   if (g.ts.placed) {
     const int ks = g.ts.ks - 1;  // the level's row
     if (m.debug.file != nullptr && m.debug.currentStep > 0) {

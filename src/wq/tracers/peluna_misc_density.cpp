@@ -4,6 +4,8 @@
 // The particle addition is the excess weight of the particle mass over the
 // water it displaces, with the water fixed at 1000 kg m^-3: a concentration
 // C [mg/L] of particles of density rho_p adds (1 - 1000/rho_p) C 0.001 kg m^-3.
+#include <bit>
+#include <cstdint>
 #include <ostream>
 
 #include "wq/core/peluna_utilities_water.hpp"
@@ -11,33 +13,73 @@
 
 namespace peluna_misc {
 
+namespace {
+
+// Excess weight of the suspended particles of cell i; 0 without water.
+float ParticleWeight(const peluna::Model& m, const CellData& cell, std::size_t i) {
+  float addition = 0.0f;
+  if (!(cell.DZ[i] > 0.0f)) return addition;
+  const auto& des = m.params.ss.des;
+  const auto& cols = m.cols.colSSOL;
+  for (std::size_t g = 0; g < cols.size(); ++g) {
+    addition += (1.0f - 1000.0f / des[g]) * m.WQ3D.a3d(static_cast<int>(i), cols[g]) * 0.001f;
+  }
+  return addition;
+}
+
+// The equation of state at cell i, computed again only when the cell's
+// temperature, salinity or depth changed, and its surface part only when
+// the temperature or salinity changed: when the water level moves, the
+// depths of all cells change but most cells below the surface keep their
+// temperature and salinity. The memo holds the values of its key, so it
+// returns what the equation of state returns.
+float WaterDensity(peluna::TracerState::DensityMemo& memo, float T, float S, float z) {
+  const auto t = std::bit_cast<std::uint32_t>(T);
+  const auto s = std::bit_cast<std::uint32_t>(S);
+  const auto d = std::bit_cast<std::uint32_t>(z);
+  if (memo.T != t || memo.S != s) {
+    memo.T = t;
+    memo.S = s;
+    memo.surface = peluna_utilities::SurfaceDensity(T, S);
+  } else if (memo.z == d) {
+    return memo.rho;
+  }
+  memo.z = d;
+  memo.rho = peluna_utilities::DensityAtDepth(T, S, z, memo.surface);
+  return memo.rho;
+}
+
+}  // namespace
+
 void RETURNPNDENSADDITIONS(std::span<float> addition, const peluna::Model& m, const CellData& cell) {
   std::fill(addition.begin(), addition.end(), 0.0f);
-  const int nsol = static_cast<int>(m.cols.colSSOL.size());
   if (!m.sw.simSSOL) return;
-  for (int g = 0; g < nsol; ++g) {
-    const float rhoP = m.params.ss.des[static_cast<std::size_t>(g)];
-    const int col = m.cols.colSSOL[static_cast<std::size_t>(g)];
-    for (std::size_t i = 0; i < addition.size(); ++i) {
-      if (cell.DZ[i] > 0.0f) {
-        addition[i] += (1.0f - 1000.0f / rhoP) * m.WQ3D.a3d(static_cast<int>(i), col) * 0.001f;
-      }
-    }
-  }
+  for (std::size_t i = 0; i < addition.size(); ++i) addition[i] = ParticleWeight(m, cell, i);
 }
 
 void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::TracerState& state) {
   if (m.debug.file) *m.debug.file << "Start density calculation\n";
   const std::size_t n = cell.density.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    cell.density[i] = cell.WPM[i] != 0 && cell.DZ[i] > 1.0e-8f
-                          ? peluna_utilities::DENS(cell.temp[i], cell.salt[i], cell.LZ[i])
-                          : 0.0f;
+  auto& memo = state.densityMemo;
+  if (memo.size() < n) {
+    // Entries start with a key that no water gives, and the density of
+    // that key.
+    constexpr auto unset = peluna::TracerState::kUnsetKey;
+    const float u = std::bit_cast<float>(unset);
+    memo.resize(n, {unset, unset, unset, peluna_utilities::DENS(u, u, u), peluna_utilities::SurfaceDensity(u, u)});
   }
-  auto& addition = state.work.density;
-  if (addition.size() < n) addition.resize(n);
-  RETURNPNDENSADDITIONS(std::span<float>(addition).first(n), m, cell);
-  for (std::size_t i = 0; i < n; ++i) cell.density[i] += addition[i];
+  const bool solids = m.sw.simSSOL;
+  for (std::size_t i = 0; i < n; ++i) {
+    // A cell without water has neither water nor particles to weigh.
+    if (!(cell.DZ[i] > 0.0f)) {
+      cell.density[i] = 0.0f;
+      continue;
+    }
+    const float rho = cell.WPM[i] != 0 && cell.DZ[i] > 1.0e-8f
+                          ? WaterDensity(memo[i], cell.temp[i], cell.salt[i], cell.LZ[i])
+                          : 0.0f;
+    cell.density[i] = rho + (solids ? ParticleWeight(m, cell, i) : 0.0f);
+  }
   if (m.debug.file) *m.debug.file << "Density calculated OK\n\n";
 }
 
@@ -51,8 +93,11 @@ void AVERAGES(peluna::Model& m, std::span<const int> points, std::span<const flo
   }
   if (m.debug.file) *m.debug.file << "  PAR, extinction OK\n";
   const int first = peluna::Columns::FirstStepBufSlot(m.config.nfsh);
-  for (int slot = first; slot < first + 3; ++slot) {
-    for (int row = 0; row < m.WQ3F.buf.rows(); ++row) m.WQ3F.buf(row, slot) = 0.0f;
+  auto& buf = m.WQ3F.buf;
+  for (int row = 0; row < buf.rows(); ++row) {
+    buf(row, first) = 0.0f;
+    buf(row, first + 1) = 0.0f;
+    buf(row, first + 2) = 0.0f;
   }
   if (m.debug.file) *m.debug.file << "Daily averages OK\n\n";
 }

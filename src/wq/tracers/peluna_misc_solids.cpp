@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/fortranformat.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
@@ -23,6 +24,13 @@ namespace {
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 using peluna_utilities::WorkSpan;
+
+// The first n values of work array v, as they are: for arrays the step
+// writes in full before it reads them.
+std::span<float> Unfilled(std::vector<float>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return std::span<float>(v).first(n);
+}
 
 void WriteRow(std::ostream* out, double modelTime, const std::array<float, 10>& values) {
   if (!out) return;
@@ -47,11 +55,11 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
   const int stressSlot = peluna::Columns::FirstStepBufSlot(m.config.nfsh) + 3;
   auto& w = m.tracers.work;
   auto R = WorkSpan(w.R, cell.DZ.size());
-  auto C = WorkSpan(w.C, np);
-  auto tau = WorkSpan(w.tau, np);
-  auto area = WorkSpan(w.area, np);
-  auto F = WorkSpan(w.flux, np);
-  auto incCells = WorkSpan(w.scratch, n);
+  auto C = Unfilled(w.C, np);
+  auto tau = Unfilled(w.tau, np);
+  auto area = Unfilled(w.area, np);
+  auto F = Unfilled(w.flux, np);
+  auto incCells = Unfilled(w.scratch, n);
   std::array<float, 2> inc{}, incMean{};
 
   for (int s = 0; s < nsol; ++s) {
@@ -93,16 +101,17 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
       }
       R[b] = gain;
     }
-    for (std::size_t k = 0; k < n; ++k) incCells[k] = R[At(cells[k])];
+    for (std::size_t k = 0; k < n; ++k) {
+      const int ck = cells[k];
+      const float gain = R[At(ck)];
+      incCells[k] = gain;
+      float next = m.WQ3D.a3d(ck, col) + m.WQ3F.a3d(static_cast<int>(k), col) + gain;
+      if (next < 1.0e-10f) next = 1.0e-10f;
+      N[k * At(nsol) + At(s)] = next;
+    }
     if (s < 2) {
       inc[At(s)] = n > 0 && vsb >= 0 && At(vsb) < n ? incCells[At(vsb)] : 0.0f;
       if (m.config.itsf) incMean[At(s)] = peluna_settling::VolumeMean(incCells, cells, m.run.DriverID, cell.DZ, cell.area);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-      const int ck = cells[k];
-      float next = m.WQ3D.a3d(ck, col) + m.WQ3F.a3d(static_cast<int>(k), col) + R[At(ck)];
-      if (next < 1.0e-10f) next = 1.0e-10f;
-      N[k * At(nsol) + At(s)] = next;
     }
     if (dbg) *dbg << "    Suspended solids group update OK\n";
   }

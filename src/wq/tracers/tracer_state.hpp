@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace peluna {
@@ -24,11 +25,22 @@ struct TracerState {
   // Current velocity components at the time-series cell (NAVRO only).
   std::array<float, 3> tsVelocity{-999.9f, -999.9f, -999.9f};
 
+  // Per cell, the density of the water alone as last computed, with the
+  // bit patterns of the temperature, salinity and depth it was computed
+  // from, and the density at the surface of that temperature and salinity;
+  // sized on first use.
+  struct DensityMemo {
+    std::uint32_t T, S, z;
+    float rho;
+    double surface;
+  };
+  static constexpr std::uint32_t kUnsetKey = 0x7fc0dead;  // a quiet NaN
+  std::vector<DensityMemo> densityMemo;
+
   struct Work {
     std::vector<float> S, d, H, T, L, scratch, U2, fw, rho, W, F;
     std::vector<int> active;
     std::vector<float> C, tau, area, flux, R, before;
-    std::vector<float> density;
     std::vector<int> forcedPositions;  // 1 .. na3d + 4: every identifier the 3-D forcing may set
   } work;
 };

@@ -4,7 +4,10 @@
 #include "wq/transport/peluna_light.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "common/console.hpp"
@@ -44,13 +47,49 @@ void FindSurfaceCells(peluna::Model& m) {
   if (m.run.bblMixing) light.surfaceCell2 = SurfaceCell(g, g.zn, g.ngrids, light.surfaceCell2);
 }
 
+// Under the lake model: the cells the surface map marks, in the order of
+// the map, and the surface cells of the two lists, in one pass over the map.
+// The last marked cell before the second list's first cell is the first
+// list's surface cell, the last one after it the second list's, as
+// FindSurfaceCells finds them.
+void ListLitCells(peluna::Model& m) {
+  auto& light = m.light;
+  const auto& g = m.grid;
+  light.litCells.clear();
+  std::size_t firstList = 0;
+  for (int p = 0; p < g.ngrids; ++p) {
+    if (p == g.zn) firstList = light.litCells.size();
+    const int s = g.ColMap(g.SurfaceRow(), p);
+    if (s != kNoCell) light.litCells.push_back(s);
+  }
+  if (g.zn < 0 || g.zn > g.ngrids) {
+    FindSurfaceCells(m);
+    return;
+  }
+  if (g.zn == g.ngrids) firstList = light.litCells.size();
+  if (firstList > 0) light.surfaceCell1 = light.litCells[firstList - 1];
+  if (m.run.bblMixing && light.litCells.size() > firstList) light.surfaceCell2 = light.litCells.back();
+}
+
+// exp(-K dz) of a cell and band, computed again only when K or dz changed:
+// most cells keep their thickness from step to step and the bands other
+// than PAR their extinction. The memo holds the factor of its key, so it
+// returns what the exponential returns.
+float Attenuation(peluna::LightState& light, int cell, int band, float K, float dz) {
+  auto& memo = light.attenuation[static_cast<std::size_t>(cell) * kNumLightBands + static_cast<std::size_t>(band)];
+  const auto k = std::bit_cast<std::uint32_t>(K);
+  const auto d = std::bit_cast<std::uint32_t>(dz);
+  if (memo.K != k || memo.dz != d) memo = {k, d, std::exp(-K * dz)};
+  return memo.factor;
+}
+
 bool Dark(const peluna::LightState& light, int cell) {
   return cell == kNoCell || light.Intensity(cell, kBandPAR) == 0.0f;
 }
 
 // The first lit step after darkness: light at the surface now, none at the
 // surface cells in the previous step.
-void SetSunriseFlag(peluna::Model& m, float irradiance, bool surfaceCellsFound) {
+void SetSunriseFlag(peluna::Model& m, float irradiance) {
   auto& light = m.light;
   light.sunriseFlag = 0;
   if (m.run.DriverID != peluna::kDriverTOVRAL) {
@@ -61,7 +100,6 @@ void SetSunriseFlag(peluna::Model& m, float irradiance, bool surfaceCellsFound) 
     if (irradiance != 0.0f && dark) light.sunriseFlag = 1;
     return;
   }
-  if (!surfaceCellsFound) FindSurfaceCells(m);
   if (light.surfaceCell1 == kNoCell) return;  // no water has ever been found
   if (!m.run.bblMixing) light.surfaceCell2 = kNoCell;
   if (irradiance != 0.0f && Dark(light, light.surfaceCell1) && Dark(light, light.surfaceCell2)) light.sunriseFlag = 1;
@@ -102,6 +140,70 @@ void AttenuateOtherDriver(peluna::Model& m, int band, std::span<float> L) {
   }
 }
 
+// Every band of every cell at the base extinction, which the light state
+// then remembers.
+void SetBaseExtinction(peluna::LightState& light, const std::array<float, kNumLightBands>& base) {
+  for (int n = 0; n < light.ngrids; ++n) {
+    for (int b = 0; b < kNumLightBands; ++b) light.Extinction(n, b) = base[At(b)];
+  }
+  light.baseSet = base;
+}
+
+// Per band: every cell's attenuation exp(-K dz) is a finite factor of at
+// most 1 (K finite and not negative, dz not negative), so a band without
+// light at the surface leaves every cell dark.
+using DarkStaysDark = std::array<bool, kNumLightBands>;
+
+// The extinction of every cell and band; with storeColumn, also the PAR
+// extinction into the state's extinction column when the model keeps one.
+DarkStaysDark UpdateExtinction(peluna::Model& m, bool storeColumn) {
+  auto& light = m.light;
+  auto& a3d = m.WQ3D.a3d;
+  const auto& p = m.params;
+  const auto& c = m.cols;
+  peluna::DebugLine(m.debug, "Start extinction coefficient calculation");
+  std::array<float, kNumLightBands> base{};
+  for (int b = 0; b < kNumLightBands; ++b) base[At(b)] = p.general.baseExtinction[At(b)];
+  // Only PAR ever departs from the base: the other bands keep the base
+  // they were last given until the base changes.
+  if (std::bit_cast<std::array<std::uint32_t, kNumLightBands>>(base) !=
+      std::bit_cast<std::array<std::uint32_t, kNumLightBands>>(light.baseSet)) {
+    SetBaseExtinction(light, base);
+  }
+  const int colEXTC = storeColumn ? c.colEXTC : 0;
+  const bool columnInLoop = colEXTC > 0 && a3d.rows() == light.ngrids;
+  // PAR is dimmed by what the water holds, in cells that hold water.
+  const auto& DZ = m.grid.DWQ.DZ;
+  const std::size_t nphy = std::min(c.colPhyto.size(), m.config.aphy.size());
+  bool thicknessesProper = true, parProper = true;
+  for (int n = 0; n < light.ngrids; ++n) {
+    float K = base[At(kBandPAR)];
+    if (DZ[At(n)] != 0.0f) {
+      thicknessesProper &= DZ[At(n)] > 0.0f;
+      for (std::size_t i = 0; i < nphy; ++i) {
+        if (c.colPhyto[i] > 0) K += p.phyto.Kep[At(m.config.aphy[i] - 1)] * a3d(n, c.colPhyto[i]);
+      }
+      for (std::size_t i = 0; i < At(c.nPOM) && i < c.colPOC.size(); ++i) K += p.cnp.KePOC[i] * a3d(n, c.colPOC[i]);
+      for (std::size_t i = 0; i < At(c.nDOM) && i < c.colDOC.size(); ++i) K += p.cnp.KeDOC[i] * a3d(n, c.colDOC[i]);
+      for (std::size_t i = 0; i < c.colSSOL.size(); ++i) K += p.ss.KeSS[i] * a3d(n, c.colSSOL[i]);
+      parProper &= K >= 0.0f && std::isfinite(K);
+    }
+    light.Extinction(n, kBandPAR) = K;
+    if (columnInLoop) a3d(n, colEXTC) = K;
+  }
+  if (colEXTC > 0 && !columnInLoop) {
+    for (int n = 0; n < a3d.rows(); ++n) a3d(n, colEXTC) = light.Extinction(n, kBandPAR);
+  }
+  peluna::DebugLine(m.debug, "Extinction coefficient OK");
+  peluna::DebugLine(m.debug, "");
+  DarkStaysDark dark{};
+  for (int b = 0; b < kNumLightBands; ++b) {
+    const float K = base[At(b)];
+    dark[At(b)] = thicknessesProper && K >= 0.0f && std::isfinite(K) && (b != kBandPAR || parProper);
+  }
+  return dark;
+}
+
 }  // namespace
 
 void SetupLight(peluna::Model& m) {
@@ -112,42 +214,24 @@ void SetupLight(peluna::Model& m) {
   light.LightIntensity.assign(values, 0.0f);
   light.LightExtinction.assign(values, 0.0f);
   light.bandWork.assign(At(light.ngrids), 0.0f);
+  // Every memo entry starts with a key that no water gives, and the factor
+  // of that key.
+  const float unset = std::bit_cast<float>(peluna::LightState::kUnsetKey);
+  light.attenuation.assign(values, {peluna::LightState::kUnsetKey, peluna::LightState::kUnsetKey,
+                                    std::exp(-unset * unset)});
   light.litCells.reserve(At(light.ngrids));
   light.columnCell.assign(At(std::max(m.grid.bgrids, 0)), kNoCell);
   auto& base = m.params.general.baseExtinction;
+  std::array<float, kNumLightBands> start{};
   for (int b = 0; b < kNumLightBands; ++b) {
     if (base[At(b)] < 0.0f) base[At(b)] = 0.0f;
-    for (int n = 0; n < light.ngrids; ++n) light.Extinction(n, b) = base[At(b)];
+    start[At(b)] = base[At(b)];
   }
+  SetBaseExtinction(light, start);
   zlt::Out() << "    Light configured OK\n";
 }
 
-void UPDATEEXTINCTION(peluna::Model& m) {
-  auto& light = m.light;
-  const auto& a3d = m.WQ3D.a3d;
-  const auto& p = m.params;
-  const auto& c = m.cols;
-  peluna::DebugLine(m.debug, "Start extinction coefficient calculation");
-  const auto& base = p.general.baseExtinction;
-  for (int n = 0; n < light.ngrids; ++n) {
-    for (int b = 0; b < kNumLightBands; ++b) light.Extinction(n, b) = base[At(b)];
-  }
-  // PAR is dimmed by what the water holds, in cells that hold water.
-  const auto& DZ = m.grid.DWQ.DZ;
-  const std::size_t nphy = std::min(c.colPhyto.size(), m.config.aphy.size());
-  for (int n = 0; n < light.ngrids; ++n) {
-    if (DZ[At(n)] == 0.0f) continue;
-    float& K = light.Extinction(n, kBandPAR);
-    for (std::size_t i = 0; i < nphy; ++i) {
-      if (c.colPhyto[i] > 0) K += p.phyto.Kep[At(m.config.aphy[i] - 1)] * a3d(n, c.colPhyto[i]);
-    }
-    for (std::size_t i = 0; i < At(c.nPOM) && i < c.colPOC.size(); ++i) K += p.cnp.KePOC[i] * a3d(n, c.colPOC[i]);
-    for (std::size_t i = 0; i < At(c.nDOM) && i < c.colDOC.size(); ++i) K += p.cnp.KeDOC[i] * a3d(n, c.colDOC[i]);
-    for (std::size_t i = 0; i < c.colSSOL.size(); ++i) K += p.ss.KeSS[i] * a3d(n, c.colSSOL[i]);
-  }
-  peluna::DebugLine(m.debug, "Extinction coefficient OK");
-  peluna::DebugLine(m.debug, "");
-}
+void UPDATEEXTINCTION(peluna::Model& m) { (void)UpdateExtinction(m, false); }
 
 float DayLength(float day, float latitude) {
   const float d = static_cast<float>(zlt::SaturatingInt(day));
@@ -160,14 +244,22 @@ float DayLength(float day, float latitude) {
   return 24.0f * std::acos(cosHalfDay) / kPi;
 }
 
-void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span<float> L) {
+namespace {
+
+// ATTENUATELIGHT; with darkStaysDark, a band without light at the surface
+// is left dark without going down the columns.
+void Attenuate(peluna::Model& m, int band, const LightStep& step, std::span<float> L, bool darkStaysDark) {
   auto& light = m.light;
   const auto& g = m.grid;
   peluna::DebugLine(m.debug, "Start light attenuation...");
   std::fill(L.begin(), L.end(), 0.0f);
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  // The first band of a light step finds the lake's lit and surface cells
+  // for the bands after it.
+  if (lake && !step.surfaceCellsFound) ListLitCells(m);
   if (band == kBandPAR) {
     light.dayLength = DayLength(step.dayOfYear, m.run.latitude);
-    SetSunriseFlag(m, step.surfaceIrradiance, step.surfaceCellsFound);
+    SetSunriseFlag(m, step.surfaceIrradiance);
     peluna::DebugLine(m.debug, "  photoperiod OK");
   }
 
@@ -175,17 +267,10 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   // the lake model the surface row is indexed by cell, elsewhere by point,
   // and NAVRO gives each point a short wave of its own.
   const float fraction = m.params.general.shortwaveFraction[At(band)];
-  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   const bool perPoint = m.run.DriverID == peluna::kDriverNAVRO;
+  const float surfaceLight = step.surfaceIrradiance * fraction * kLightPerWatt;
   if (lake) {
-    if (!step.surfaceCellsFound) {
-      light.litCells.clear();
-      for (int p = 0; p < g.ngrids; ++p) {
-        const int s = g.ColMap(g.SurfaceRow(), p);
-        if (s != kNoCell) light.litCells.push_back(s);
-      }
-    }
-    for (const int s : light.litCells) L[At(s)] = step.surfaceIrradiance * fraction * kLightPerWatt;
+    for (const int s : light.litCells) L[At(s)] = surfaceLight;
   } else {
     for (int p = 0; p < g.bgrids; ++p) {
       const int s = g.ColMap(g.SurfaceRow(), p);
@@ -196,16 +281,18 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   peluna::DebugLine(m.debug, "  surface PAR OK");
   if (!lake) AttenuateOtherDriver(m, band, L);
 
-  // Down the columns, from the first list's surface row.
-  if (lake && !step.surfaceCellsFound && band != kBandPAR) FindSurfaceCells(m);
-  const int s1 = lake ? light.surfaceCell1 : kNoCell;
+  // Down the columns, from the first list's surface row. Without light at
+  // the surface (+0, as every cell holds now) and with every attenuation a
+  // finite factor of at most 1, every cell stays dark.
+  const bool dark = darkStaysDark && std::bit_cast<std::uint32_t>(surfaceLight) == 0;
+  const int s1 = lake && !dark ? light.surfaceCell1 : kNoCell;
   const auto& DZ = g.DWQ.DZ;
   // No light in, none out: a dark cell (at night every cell) needs no
   // exponential when its attenuation is a finite factor of at most 1.
   auto leaving = [&](int u) {
     const float K = light.Extinction(u, band);
     if (L[At(u)] == 0.0f && K >= 0.0f && std::isfinite(K) && DZ[At(u)] >= 0.0f) return L[At(u)];
-    return L[At(u)] * std::exp(-K * DZ[At(u)]);
+    return L[At(u)] * Attenuation(light, u, band, K, DZ[At(u)]);
   };
   if (s1 != kNoCell) {
     for (int k = s1; k < g.zn - 1; ++k) {
@@ -230,18 +317,20 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   }
 }
 
+}  // namespace
+
+void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span<float> L) {
+  Attenuate(m, band, step, L, false);
+}
+
 void DOLIGHT(peluna::Model& m, const LightStep& step) {
   auto& light = m.light;
-  UPDATEEXTINCTION(m);
-  const int colEXTC = m.cols.colEXTC;
-  if (colEXTC > 0) {
-    for (int n = 0; n < m.WQ3D.a3d.rows(); ++n) m.WQ3D.a3d(n, colEXTC) = light.Extinction(n, kBandPAR);
-  }
+  const DarkStaysDark dark = UpdateExtinction(m, true);
   // Each band in full before it replaces the stored one: the PAR band
   // compares with the previous step's light.
   LightStep bandStep = step;
   for (int band = 0; band < kNumLightBands; ++band) {
-    ATTENUATELIGHT(m, band, bandStep, light.bandWork);
+    Attenuate(m, band, bandStep, light.bandWork, dark[At(band)]);
     bandStep.surfaceCellsFound = m.run.DriverID == peluna::kDriverTOVRAL;
     for (int n = 0; n < light.ngrids; ++n) light.Intensity(n, band) = light.bandWork[At(n)];
   }

@@ -4,7 +4,9 @@
 // for the phytoplankton. Sized once at set-up.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace peluna {
@@ -22,6 +24,9 @@ struct LightState {
   // the lake model the light reaching the top of the cell, 0 above the water.
   std::vector<float> LightIntensity;
   std::vector<float> LightExtinction;  // /m
+  // The base extinction per band that every cell was last given; only PAR
+  // departs from it.
+  std::array<float, kNumLightBands> baseSet{};
   std::vector<float> bandWork;         // one band's light over the cells, during the light step
   float dayLength = 0.0f;              // h, of the current day
   int sunriseFlag = 0;                 // 1 in the first lit step after darkness
@@ -34,6 +39,16 @@ struct LightState {
   // Per two-dimensional point of the other drivers' grids: the cell the
   // light has reached in its column, during the light step.
   std::vector<int> columnCell;
+  // Per cell and band (as the arrays above), the attenuation factor
+  // exp(-K dz) across the cell under the lake model, with the bit patterns
+  // of the K and dz it was computed from.
+  struct AttenuationMemo {
+    std::uint32_t K;
+    std::uint32_t dz;
+    float factor;
+  };
+  static constexpr std::uint32_t kUnsetKey = 0x7fc0dead;  // a quiet NaN
+  std::vector<AttenuationMemo> attenuation;
 
   float& Intensity(int cell, int band) { return LightIntensity[Index(cell, band)]; }
   float Intensity(int cell, int band) const { return LightIntensity[Index(cell, band)]; }

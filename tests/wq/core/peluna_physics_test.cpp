@@ -50,6 +50,17 @@ TEST(WaterViscosity, PiecesJumpAndClamping) {
   EXPECT_NEAR(mu[0], 1.7789e-3, 1e-9);
   EXPECT_NEAR(mu[1], 2.926e-4, 1e-9);
 
+  // Runs of one temperature, and a temperature that comes back, give each
+  // temperature's own viscosity.
+  T = {15.0f, 15.0f, 30.0f, 30.0f, 15.0f, -2.0f, 0.0f};
+  mu.assign(T.size(), 0.0f);
+  (void)Capture([&] { pu::CALCVISCOSITY(mu, T, pu::DebugReport{}); });
+  for (std::size_t i = 0; i < T.size(); ++i) {
+    std::vector<float> one = {T[i]}, alone(1);
+    pu::CALCVISCOSITY(alone, one, pu::DebugReport{});
+    EXPECT_EQ(mu[i], alone[0]) << i;
+  }
+
   // Without a debug report the lines go to standard output only.
   T = {-1.0f};
   o = Capture([&] { pu::CALCVISCOSITY(std::span<float>(mu).first(1), T, pu::DebugReport{}); });

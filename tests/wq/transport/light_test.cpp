@@ -2,7 +2,9 @@
 // day length, first light, and the two queries.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,61 @@ TEST(LightField, BottomBoundaryLayerTakesTheLightOfTheCellNamedAbove) {
     EXPECT_FLOAT_EQ(lake.Light(n, kBandPAR), lake.Light(u, kBandPAR) * passed) << n;
   }
   EXPECT_EQ(lake.Light(10, kBandPAR), 0.0f);  // a dry cell is skipped
+}
+
+// A step after the lake changed gives what a first step on the changed lake
+// gives: nothing of the earlier step's thicknesses, extinctions or base
+// extinction lingers.
+TEST(LightField, AStepFollowsChangesOfThicknessContentsAndBase) {
+  auto change = [](LitLake& lake) {
+    auto& m = lake.m;
+    m.grid.DWQ.DZ[3] = 2.5f;   // thicker
+    m.grid.DWQ.DZ[4] = 0.0f;   // emptied
+    m.WQ3D.a3d(2, 2) = 6.0f;  // more solids
+    m.params.general.baseExtinction[kBandNIR] = 0.7f;
+  };
+  for (int lists : {1, 2}) {
+    SCOPED_TRACE(lists);
+    const std::vector<Column> thick(static_cast<std::size_t>(lists), Column{0, 0, 1, 2, 1.5f, 3});
+    LitLake stepped(lists, thick), fresh(lists, thick);
+    stepped.Step(100.0f);
+    change(stepped);
+    change(fresh);
+    stepped.Step(100.0f);
+    fresh.Step(100.0f);
+    EXPECT_EQ(stepped.m.light.LightExtinction, fresh.m.light.LightExtinction);
+    EXPECT_EQ(stepped.m.light.LightIntensity, fresh.m.light.LightIntensity);
+    if (lists == 1) EXPECT_EQ(stepped.Light(4, kBandNIR), stepped.Light(3, kBandNIR) * std::exp(-0.7f * 2.5f));
+    for (int n = 0; n < stepped.m.grid.ngrids; ++n) {
+      EXPECT_EQ(stepped.m.WQ3D.a3d(n, 3), stepped.m.light.Extinction(n, kBandPAR)) << n;
+    }
+  }
+}
+
+// The light step leaves each band as the band's own attenuation gives it,
+// at night too and where a negative content makes a cell's attenuation
+// overflow (no light times an infinite factor is not light).
+TEST(LightField, TheStepGivesEachBandsAttenuation) {
+  for (const float solids : {2.0f, -1.0e4f}) {
+    for (const float irradiance : {0.0f, 100.0f}) {
+      LitLake lake(2, {{0, 0, 1, 2, 1.5f, 3}, {0, 0, 1, 2, 1.5f, 3}});
+      lake.m.WQ3D.a3d(3, 2) = solids;
+      lake.m.WQ3D.a3d(9, 2) = solids;
+      lake.Step(irradiance);
+      Floats band(static_cast<std::size_t>(lake.m.grid.ngrids));
+      pl::LightStep step{172.0f, irradiance};
+      for (int b = 0; b < 4; ++b) {
+        pl::ATTENUATELIGHT(lake.m, b, step, band);
+        step.surfaceCellsFound = true;
+        for (int n = 0; n < lake.m.grid.ngrids; ++n) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(lake.Light(n, b)),
+                    std::bit_cast<std::uint32_t>(band[static_cast<std::size_t>(n)]))
+              << solids << ' ' << irradiance << ' ' << b << ' ' << n;
+        }
+      }
+      if (solids < 0.0f && irradiance == 0.0f) EXPECT_TRUE(std::isnan(lake.Light(4, kBandPAR)));
+    }
+  }
 }
 
 TEST(LightField, NightAndFirstLight) {
