@@ -61,6 +61,8 @@ void CreateLayerObj(Layer& layerObj, const WQShape& wq) {
   }
 }
 
+void COPYLAYERWQOBJ(const Layer& source, Layer& target) { CopyWQValues(source, target); }
+
 void OUTPUTLAYER(const Layer& layer, std::optional<int> layerNum) {
   auto& log = zlt::RunLog();
   if (layerNum) log << " ---Layer " << ffmt::I0(*layerNum) << ":\n";

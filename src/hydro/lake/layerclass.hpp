@@ -281,12 +281,17 @@ inline void INITIALISELAYEROBJ(Layer& layer, float value = 0.0f) {
 // rows are short: inline, element by element (the target's extent decides,
 // but never more than the source holds; rows of the stores never overlap).
 inline void CopyValues(const float* source, float* target, int count) {
-  if (source == target) return;
+  if (source == target || count <= 0) return;
+  // A long row (a model with many constituents) is one block copy.
+  if (count > 8) {
+    std::memcpy(target, source, sizeof(float) * static_cast<std::size_t>(count));
+    return;
+  }
   int k = 0;
   for (; count - k >= 4; k += 4) std::memcpy(target + k, source + k, 4 * sizeof(float));
   for (; k < count; ++k) target[k] = source[k];
 }
-inline void COPYLAYERWQOBJ(const Layer& source, Layer& target) {
+inline void CopyWQValues(const Layer& source, Layer& target) {
   if (source.WQAttrib != nullptr && target.WQAttrib != nullptr) {
     CopyValues(source.WQAttrib, target.WQAttrib, std::min(source.numWQ, target.numWQ));
   }
@@ -294,6 +299,9 @@ inline void COPYLAYERWQOBJ(const Layer& source, Layer& target) {
     CopyValues(source.TotsAttrib, target.TotsAttrib, std::min(source.numTots, target.numTots));
   }
 }
+// The same out of line, for the whole-layer copy, whose callers (layer
+// moves, splits) also run without water quality and are kept small.
+void COPYLAYERWQOBJ(const Layer& source, Layer& target);
 // Layers are copied many times per step (every split and merge moves the
 // layers above by a slot), so the copy is inline: rows of the stores never
 // overlap, and a layer copied onto itself is left as it is.

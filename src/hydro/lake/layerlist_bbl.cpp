@@ -350,14 +350,14 @@ void UpdateWQLayerAttributes(LayerList& thisLL) {
     const float vB = LAYERVOLUME(bbl);
     const float vI = LAYERVOLUME(internal);
     if (vI > 0.0f) {
-      COPYLAYERWQOBJ(internal, mean);
+      CopyWQValues(internal, mean);
       // The amounts of the two partners spread over the mean layer's own
       // volume: the mixture of water of two temperatures takes a little
       // less room than its parts, and the layer must hold what they hold.
       const float vL = LAYERVOLUME(mean);
       if (vB > 0.0f) COMBINEWQATTRIBS(vL > 0.0f ? vL : vB + vI, vB, bbl, vI, mean, thisLL.volConc);
     } else {
-      COPYLAYERWQOBJ(bbl, mean);
+      CopyWQValues(bbl, mean);
     }
   }
 }

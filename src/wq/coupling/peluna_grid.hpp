@@ -94,6 +94,9 @@ struct Grid {
   // lake model, j under the other drivers. kNoCell where none.
   std::vector<int> FSMb;
   int fsmbRows = 0;  // extent of m
+  // The lake's mapping: yn is 1, the xn x zn cells are numbered once each
+  // over the plane, FSM and FSMb have the same extents (i fastest, then k).
+  bool planeNumbered = false;
   // Per cell: the cell at i + 1, i - 1, j + 1, j - 1, below (k + 1) and above (k - 1).
   std::vector<int> IP1, IM1, JP1, JM1, KM1, KP1;
   // Wet mask per cell: the cell's number counted from 1 when wet, 0 when dry

@@ -345,6 +345,7 @@ void NAVRO_MAP(peluna::Model& m, const peluna::DepthField& depthField) {
   g.CELL2COL = g.BOT2SED;
   g.SED2BOT.assign(s.sed2bot.begin(), s.sed2bot.begin() + g.sgrids);
   g.fsmbRows = g.yn;
+  g.planeNumbered = false;
   g.FSMb.assign(At(g.xn) * At(g.yn), kNoCell);
   for (int j = 0; j < g.yn; ++j) {
     for (int i = 0; i < g.xn; ++i) {
@@ -479,6 +480,7 @@ void PONTA_map(peluna::Model& m, const peluna::DepthField& depthField) {
   WetColumnMaps(g);
   DebugListLine(m, "\t BOT2SED & SED2BOT mapped OK");
   g.fsmbRows = g.yn;
+  g.planeNumbered = false;
   g.FSMb.assign(At(g.xn) * At(g.yn), kNoCell);
   for (int j = 0; j < g.yn; ++j) {
     for (int i = 0; i < g.xn; ++i) g.Fsmb(i, j) = g.Fsm(i, j, 0);
@@ -522,6 +524,7 @@ void SOVARK_MAP(peluna::Model& m, const peluna::DepthField& depthField) {
   NeedNumbers(r, "cell map", s.fsm, Positions(g), g.ngrids, true);
   g.FSM.assign(s.fsm.begin(), s.fsm.begin() + static_cast<std::ptrdiff_t>(Positions(g)));
   g.fsmbRows = g.yn;
+  g.planeNumbered = false;
   g.FSMb.assign(At(g.xn) * At(g.yn), kNoCell);
   int wetColumns = 0;
   for (int j = 0; j < g.yn; ++j) {

@@ -102,6 +102,7 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   for (int i = 0; i < xn; ++i) {
     for (int k = 0; k < zn; ++k) g.Fsmb(i, k) = g.Fsm(i, 0, k);
   }
+  g.planeNumbered = yn == 1;
   DebugListLine(m, "  FSM and FSMb mapped OK");
 
   // 9-10. Wet points: every cell.

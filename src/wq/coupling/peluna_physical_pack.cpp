@@ -71,16 +71,11 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
   if (bbl) ring[At(zn + bottom)] = a(last, bottom);
 }
 
-}  // namespace
-
-void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayerValues& sals,
-                 const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds) {
-  auto& g = m.grid;
+// The packing cell by cell, through the grid's position maps.
+void PackByPosition(peluna::Grid& g, const LakeLayerValues& temps, const LakeLayerValues& sals,
+                    const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds) {
   auto& d = g.DWQ;
   auto& h = g.HYS;
-  for (const auto* v : {&temps, &sals, &thicks, &areas}) RequireCovers("Pack_TOVRAL", g, *v);
-  if (winds.size() < static_cast<std::size_t>(g.xn)) zlt::Stop("Pack_TOVRAL:  one wind speed per layer list is needed");
-
   for (auto* field : {&d.DZ, &h.TEMP, &h.SAL, &d.AREA}) std::fill(field->begin(), field->end(), 0.0f);
   for (int x = 0; x < g.xn; ++x) {
     for (int k = 0; k < g.zn; ++k) {
@@ -103,6 +98,43 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
       h.UWIND[At(p)] = wind;
       h.VWIND[At(p)] = 0.0f;
     }
+  }
+}
+
+}  // namespace
+
+void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayerValues& sals,
+                 const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds) {
+  auto& g = m.grid;
+  auto& d = g.DWQ;
+  auto& h = g.HYS;
+  for (const auto* v : {&temps, &sals, &thicks, &areas}) RequireCovers("Pack_TOVRAL", g, *v);
+  if (winds.size() < static_cast<std::size_t>(g.xn)) zlt::Stop("Pack_TOVRAL:  one wind speed per layer list is needed");
+
+  if (g.planeNumbered && temps.lists == g.xn && sals.lists == g.xn && thicks.lists == g.xn &&
+      areas.lists == g.xn) {
+    // Value (x, k) of every lake array, the cell at (x, 0, k) and the point
+    // at (x, k) share one position in their arrays; the grid mapping
+    // numbered every cell of the plane once, so every field is written whole.
+    // The lake sets its wind only from the first step on: the first packing
+    // carries calm air.
+    const auto lists = At(g.xn);
+    std::size_t v = 0;
+    for (int k = 0; k < g.zn; ++k) {
+      for (std::size_t x = 0; x < lists; ++x, ++v) {
+        const auto c = At(g.FSM[v]);
+        h.TEMP[c] = temps.values[v];
+        h.SAL[c] = sals.values[v];
+        d.DZ[c] = thicks.values[v];
+        d.AREA[c] = areas.values[v];
+        const int p = g.FSMb[v];
+        if (p == kNoCell) continue;
+        h.UWIND[At(p)] = g.packed ? winds[x] : 0.0f;
+        h.VWIND[At(p)] = 0.0f;
+      }
+    }
+  } else {
+    PackByPosition(g, temps, sals, thicks, areas, winds);
   }
   g.packed = true;
 

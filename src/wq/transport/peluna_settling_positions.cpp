@@ -68,6 +68,14 @@ void CheckMaps(std::span<const int> cells, const peluna::SettlingState::Work& w,
   zlt::Stop();
 }
 
+// Without a store what reached the lake bed under the listed cells is lost.
+void LossReport(std::span<const int> cells, const CellGrid& g, const std::vector<float>& work) {
+  std::string text = " ****  WARNING(UpdatePositions)  ****\n   no sediment component set for settling, mass loss:\n"
+                     "  grams of mass loss = ";
+  for (int x : cells) ffmt::AppendListReal(text, work[At(g.BOT2SED[At(x)])]);
+  zlt::Out() << text << '\n';
+}
+
 // d = velocity x DT as a REAL, truncated toward zero to a whole 0.1 mm.
 struct Remap {
   const CellGrid& g;
@@ -234,14 +242,25 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
 
 bool HoldsWater(const CellGrid& g, std::size_t x) { return static_cast<double>(g.area[x]) * g.DZ[x] > 0.0; }
 
-// The cells that hold water and those that do not, in cell order; listed
-// once per settling step (the grid does not change within it).
-void ListVolumes(const CellGrid& g, std::size_t ncells, peluna::SettlingState::Work& w) {
-  if (w.keepViscosities && w.volumesKnown) return;
-  w.wetCells.clear();
-  w.dryCells.clear();
-  for (std::size_t x = 0; x < ncells; ++x) (HoldsWater(g, x) ? w.wetCells : w.dryCells).push_back(static_cast<int>(x));
-  w.volumesKnown = w.keepViscosities;
+using Work = peluna::SettlingState::Work;
+using Run = Work::Run;
+
+// The runs of consecutive cells that hold water and of those that do not, in
+// cell order.
+void ListVolumes(const CellGrid& g, std::size_t ncells, Work& w) {
+  auto& wet = w.cellMarks;
+  wet.resize(ncells);
+  for (std::size_t x = 0; x < ncells; ++x) wet[x] = HoldsWater(g, x) ? 1 : 0;
+  w.wetRuns.clear();
+  w.dryRuns.clear();
+  std::size_t x = 0;
+  while (x < ncells) {
+    const unsigned char kind = wet[x];
+    std::size_t end = x + 1;
+    while (end < ncells && wet[end] == kind) ++end;
+    (kind != 0 ? w.wetRuns : w.dryRuns).push_back(Run{x, end});
+    x = end;
+  }
 }
 
 struct Pairs {
@@ -265,19 +284,72 @@ int WalkTo(int j, float depth, bool up, const CellGrid& g) {
   return kNoCell;
 }
 
-void RemapPairs(std::span<float> result, std::span<const float> input, std::span<const int> cells,
-                const CellGrid& g, peluna::SettlingState::Work& w) {
+// Whether the walk from every listed cell along KP1 (Up) or KM1 reaches the
+// end of its column. Then every walk finds a cell, whatever depth it looks
+// for: a walk that ends passes no cell twice and so stays within its limit
+// of passes. Maps that run in a circle or off the grid are left to the walks
+// themselves. Cells whose walks are known to end are marked in `ends`; a walk
+// that meets one ends too.
+template <bool Up>
+bool WalksEnd(std::span<const int> cells, const CellGrid& g, std::vector<unsigned char>& ends) {
+  const std::size_t ncells = g.DZ.size();
+  ends.assign(ncells, 0);
+  const std::span<const int> next = Up ? g.KP1 : g.KM1;
+  auto inGrid = [&](int x) { return x >= 0 && At(x) < ncells; };
+  auto last = [&](int x) { return next[At(x)] == x || (Up && g.IsSurfaceCell(x)); };
+  // From the end of the column inward, so that most walks meet a marked cell
+  // after one pass.
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const int x = cells[Up ? k : cells.size() - 1 - k];
+    if (!inGrid(x)) return false;
+    int y = next[At(x)];
+    if (y == x || (inGrid(y) && ends[At(y)] != 0) || (Up && g.IsSurfaceCell(x))) {
+      ends[At(x)] = 1;
+      continue;
+    }
+    y = x;
+    std::size_t passes = 0;
+    while (ends[At(y)] == 0 && !last(y)) {
+      y = next[At(y)];
+      if (!inGrid(y) || ++passes >= ncells) return false;
+    }
+    for (int z = x; z != y; z = next[At(z)]) ends[At(z)] = 1;
+    ends[At(y)] = 1;
+  }
+  return true;
+}
+
+// What the remap needs of the grid and the cell list besides the values:
+// found once per settling step while `keepViscosities` is on (the grid and
+// the list do not change within a step), else once per call; the walks in a
+// direction are checked when a slab first moves that way.
+void Prepare(const CellGrid& g, std::span<const int> cells, std::size_t ncells, bool up, bool down, Work& w) {
+  const bool known = w.keepViscosities && w.volumesKnown && w.listedCells.data() == cells.data() &&
+                     w.listedCells.size() == cells.size();
+  if (!known) {
+    ListVolumes(g, ncells, w);
+    auto& listed = w.listedPoints;
+    listed.assign(g.sedArea.size(), 0);
+    for (int x : cells) listed[At(g.BOT2SED[At(x)])] = 1;
+    w.walksUp = w.walksDown = -1;
+    w.listedCells = cells;
+    w.volumesKnown = w.keepViscosities;
+  }
+  if (up && w.walksUp < 0) w.walksUp = WalksEnd<true>(cells, g, w.cellMarks) ? 1 : 0;
+  if (down && w.walksDown < 0) w.walksDown = WalksEnd<false>(cells, g, w.cellMarks) ? 1 : 0;
+}
+
+// The cells of the displaced tops and bottoms, for the map check alone: the
+// remap itself reads only the displaced depths.
+void FindPairCells(std::span<const float> velocity, std::span<const int> cells, const CellGrid& g, Work& w) {
   const std::size_t n = cells.size();
-  const int zn = g.zn;
-  const std::size_t ncells = result.size();
   auto& d = w.dist;
   auto& t = w.top;
   auto& b = w.bot;
   auto& ks = w.ks;
   auto& kb = w.kb;
-  for (std::size_t x = 0; x < ncells; ++x) result[x] = input[x] * g.area[x] * g.DZ[x];
-
   for (std::size_t i = 0; i < n; ++i) {
+    d[i] = StepDistance(velocity[i], g.DT);
     const int j = cells[i];
     const float zt = g.LZ[At(j)];
     const float zb = zt + g.DZ[At(j)];
@@ -286,7 +358,6 @@ void RemapPairs(std::span<float> result, std::span<const float> input, std::span
       if (g.IsSurfaceCell(j)) {
         ks[i] = kb[i] = j;
         t[i] = b[i] = 0.0f;
-        d[i] = 0.0f;
         continue;
       }
       t[i] = std::max(zt - d[i], 0.0f);
@@ -309,166 +380,257 @@ void RemapPairs(std::span<float> result, std::span<const float> input, std::span
     }
   }
   CheckMaps(cells, w, true);
+}
 
+// One layer pair m as the remap reads it: the top of the pair, its thickness
+// (the larger of its two cells), its bottom, and the areas of its mean and
+// boundary-layer cells.
+struct PairRow {
+  float top, p, bot;
+  double aMean, aBBL;
+};
+
+PairRow Row(const CellGrid& g, int m, int zn) {
   const Pairs P{g, zn};
-  auto& work = w.sedWork;
-  auto A = [&](int x) { return static_cast<double>(g.area[At(x)]); };
-  auto S = [&](int x) { return static_cast<double>(g.sedArea[At(g.BOT2SED[At(x)])]); };
-  auto bed = [&](int x) -> float& { return work[At(g.BOT2SED[At(x)])]; };
-  for (std::size_t i = 0; i < n; ++i) {
-    if (d[i] == 0.0f) continue;
-    const int j = cells[i];
-    const bool meanSource = j < zn;
-    const int m0 = meanSource ? j : j - zn;
-    const double Z = g.DZ[At(j)];
-    const double C = input[At(j)];
-    const double ti = t[i];
-    const double bi = b[i];
-    if (!(Z > 0.0)) continue;
-    // Fraction of the slab thickness that lies in pair m.
-    auto fraction = [&](int m, bool& lastPair) {
-      if (d[i] > 0.0f) {
-        lastPair = ti > P.top(m);
-        if (bi > P.bot(m)) return lastPair ? (P.bot(m) - ti) / Z : P.p(m) / Z;
-        return lastPair ? 1.0 : (bi - P.top(m)) / Z;
+  return PairRow{P.top(m), P.p(m), P.bot(m), static_cast<double>(g.area[At(m)]),
+                 static_cast<double>(g.area[At(m + zn)])};
+}
+
+// Fraction of the slab thickness Z between ti and bi that lies in pair r;
+// lastPair tells whether the slab ends in it.
+double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z, bool& lastPair) {
+  if (!sinking) {
+    lastPair = ti > r.top;
+    if (bi > r.bot) return lastPair ? (r.bot - ti) / Z : r.p / Z;
+    return lastPair ? 1.0 : (bi - r.top) / Z;
+  }
+  lastPair = bi < r.bot;
+  if (ti < r.top) return lastPair ? (bi - r.top) / Z : r.p / Z;
+  return lastPair ? 1.0 : (r.bot - ti) / Z;
+}
+
+// The settled amounts of the step go straight into the store (or, without
+// one, into the loss report's work) at the points of the listed cells; an
+// amount laid at any other point is not kept, as the store is updated at the
+// points of the listed cells only.
+struct Bed {
+  const CellGrid& g;
+  const std::vector<unsigned char>& listed;
+  peluna::StridedView target;
+  double S(int x) const { return static_cast<double>(g.sedArea[At(g.BOT2SED[At(x)])]); }
+  void Add(int x, float amount) const {
+    const std::size_t p = At(g.BOT2SED[At(x)]);
+    if (listed[p] != 0) target[p] += amount;
+  }
+};
+
+// Moves the slab of listed cell j, displaced by di (not 0), pair by pair.
+void MoveSlab(std::span<float> result, std::span<const float> input, int j, float di, const CellGrid& g,
+              const Bed& bed) {
+  const int zn = g.zn;
+  const float zt = g.LZ[At(j)];
+  const float zb = zt + g.DZ[At(j)];
+  const bool sinking = di < 0.0f;
+  // A slab displaced upward from the surface cell stays where it is.
+  if (!sinking && g.IsSurfaceCell(j)) return;
+  const double ti = sinking ? zt - di : std::max(zt - di, 0.0f);
+  const double bi = sinking ? zb - di : std::max(zb - di, 0.0f);
+  const bool meanSource = j < zn;
+  const int m0 = meanSource ? j : j - zn;
+  const double Z = g.DZ[At(j)];
+  const double C = input[At(j)];
+  // A cell that holds no water holds no mass to move.
+  if (!(Z > 0.0)) return;
+  const double Aj = g.area[At(j)];
+  double F = 0.0;
+  if (!sinking) {
+    const double Aring = meanSource ? 0.0 : static_cast<double>(g.area[At(j - zn)]);
+    auto shares = [&](const PairRow& r, double& aM, double& aB) {
+      if (meanSource) {
+        aM = std::min(r.aMean, Aj);
+        aB = std::max(Aj - r.aMean, 0.0);
+      } else {
+        // What enters the mean cell is the part of the ring that lies over
+        // that cell, and never more than the source's own area.
+        aM = std::min(std::max(r.aMean - Aring, 0.0), Aj);
+        aB = std::max(Aring + Aj - r.aMean, 0.0);
       }
-      lastPair = bi < P.bot(m);
-      if (ti < P.top(m)) return lastPair ? (bi - P.top(m)) / Z : P.p(m) / Z;
-      return lastPair ? 1.0 : (P.bot(m) - ti) / Z;
     };
-    double F = 0.0;
-    if (d[i] > 0.0f) {
-      auto shares = [&](int m, double& aM, double& aB) {
-        if (meanSource) {
-          aM = std::min(A(m), A(j));
-          aB = std::max(A(j) - A(m), 0.0);
-        } else {
-          // What enters the mean cell is the part of the ring that lies over
-          // that cell, and never more than the source's own area.
-          aM = std::min(std::max(A(m) - A(j - zn), 0.0), A(j));
-          aB = std::max(A(j - zn) + A(j) - A(m), 0.0);
-        }
-      };
-      int m = m0;
-      bool ended = false;
-      // The walk ends at the surface layer; a column whose surface cell still
-      // names a dry cell above it ends there too.
-      for (; g.KP1[At(m)] != m && !g.IsSurfaceCell(m); --m) {
-        if (bi > P.top(m)) {
-          bool lastPair = false;
-          const double f = fraction(m, lastPair);
-          double aM = 0.0, aB = 0.0;
-          shares(m, aM, aB);
-          F += f;
-          result[At(m)] += static_cast<float>(aM * C * Z * f);
-          result[At(m + zn)] += static_cast<float>(aB * C * Z * f);
-          if (lastPair) {
-            ended = true;
-            break;
-          }
-        }
-      }
-      if (!ended) {
-        const double r = P.top(m) + P.p(m) < bi ? 1.0 - F : 1.0;
+    int m = m0;
+    bool ended = false;
+    // The walk ends at the surface layer; a column whose surface cell still
+    // names a dry cell above it ends there too.
+    for (; g.KP1[At(m)] != m && !g.IsSurfaceCell(m); --m) {
+      const PairRow r = Row(g, m, zn);
+      if (bi > r.top) {
+        bool lastPair = false;
+        const double f = Fraction(r, false, ti, bi, Z, lastPair);
         double aM = 0.0, aB = 0.0;
-        shares(m, aM, aB);
-        result[At(m)] += static_cast<float>(aM * C * Z * r);
-        result[At(m + zn)] += static_cast<float>(aB * C * Z * r);
-      }
-    } else {
-      double R = A(j);
-      // The part of the plan area that does not fit into pair m lands on the
-      // lake bed of the layer above; factor (1 - F) while the slab reaches in.
-      auto bedAbove = [&](int m, double factor) {
-        const int bm = m + zn;
-        if (!meanSource) {
-          const double s1 = std::min(R, S(bm - 1));
-          bed(bm - 1) += static_cast<float>(factor * s1 * C * Z);
-          R -= s1;
-          const double s2 = std::min(R, S(m - 1));
-          bed(m - 1) += static_cast<float>(factor * s2 * C * Z);
-          R -= s2;
-        } else {
-          const double x1 = std::max(R - A(m) - A(bm) - S(m - 1), 0.0);
-          bed(bm - 1) += static_cast<float>(factor * x1 * C * Z);
-          const double x2 = std::max(R - x1 - A(m) - A(bm), 0.0);
-          bed(m - 1) += static_cast<float>(factor * x2 * C * Z);
-          R -= x1 + x2;
+        shares(r, aM, aB);
+        F += f;
+        result[At(m)] += static_cast<float>(aM * C * Z * f);
+        result[At(m + zn)] += static_cast<float>(aB * C * Z * f);
+        if (lastPair) {
+          ended = true;
+          break;
         }
-      };
-      int m = m0;
-      bool ended = false;
-      for (; g.KM1[At(m)] != m; ++m) {
-        const int bm = m + zn;
-        const bool ownPair = j == m || j == bm;
-        if (ti < P.bot(m)) {
-          if (!ownPair) bedAbove(m, 1.0 - F);
-          bool lastPair = false;
-          const double f = fraction(m, lastPair);
-          F += f;
-          double aM = 0.0, aB = 0.0;
-          if (meanSource) {
-            aM = std::min(R, A(m));
-            // Floored at 0: a plan area smaller than the mean cell's leaves
-            // nothing for the boundary-layer cell, never a debit.
-            aB = std::max(std::min(R - A(m), A(bm)), 0.0);
-          } else {
-            aM = std::min(std::max(R - A(bm), 0.0), A(m));
-            aB = std::min(R, A(bm));
-          }
-          result[At(m)] += static_cast<float>(aM * C * Z * f);
-          result[At(bm)] += static_cast<float>(aB * C * Z * f);
-          if (lastPair) {
-            ended = true;
-            break;
-          }
-        } else if (!meanSource && !ownPair) {
-          bedAbove(m, 1.0);
-        }
-      }
-      if (!ended) {
-        const int bm = m + zn;
-        if (j != m && j != bm) bedAbove(m, 1.0 - F);
-        double gFrac = 0.0;
-        if (ti < P.bot(m)) {
-          bool lastPair = false;
-          gFrac = fraction(m, lastPair);
-        }
-        const double G = F + gFrac;
-        const int first = meanSource ? m : bm;
-        const int second = meanSource ? bm : m;
-        const double w1 = std::min(R, S(first)) * C * Z;
-        bed(first) += static_cast<float>((1.0 - G) * w1);
-        result[At(first)] += static_cast<float>(gFrac * w1);
-        const double w2 = std::min(std::max(R - S(first), 0.0), S(second)) * C * Z;
-        bed(second) += static_cast<float>((1.0 - G) * w2);
-        result[At(second)] += static_cast<float>(gFrac * w2);
       }
     }
-    result[At(j)] -= static_cast<float>(C * A(j) * Z);
+    if (!ended) {
+      const PairRow r = Row(g, m, zn);
+      const double rest = r.bot < bi ? 1.0 - F : 1.0;
+      double aM = 0.0, aB = 0.0;
+      shares(r, aM, aB);
+      result[At(m)] += static_cast<float>(aM * C * Z * rest);
+      result[At(m + zn)] += static_cast<float>(aB * C * Z * rest);
+    }
+  } else {
+    double R = Aj;
+    // The part of the plan area that does not fit into pair m lands on the
+    // lake bed of the layer above; factor (1 - F) while the slab reaches in.
+    auto bedAbove = [&](int m, const PairRow& r, double factor) {
+      const int bm = m + zn;
+      if (!meanSource) {
+        const double s1 = std::min(R, bed.S(bm - 1));
+        bed.Add(bm - 1, static_cast<float>(factor * s1 * C * Z));
+        R -= s1;
+        const double s2 = std::min(R, bed.S(m - 1));
+        bed.Add(m - 1, static_cast<float>(factor * s2 * C * Z));
+        R -= s2;
+      } else {
+        const double x1 = std::max(R - r.aMean - r.aBBL - bed.S(m - 1), 0.0);
+        bed.Add(bm - 1, static_cast<float>(factor * x1 * C * Z));
+        const double x2 = std::max(R - x1 - r.aMean - r.aBBL, 0.0);
+        bed.Add(m - 1, static_cast<float>(factor * x2 * C * Z));
+        R -= x1 + x2;
+      }
+    };
+    int m = m0;
+    bool ended = false;
+    for (; g.KM1[At(m)] != m; ++m) {
+      const int bm = m + zn;
+      const bool ownPair = j == m || j == bm;
+      const PairRow r = Row(g, m, zn);
+      if (ti < r.bot) {
+        if (!ownPair) bedAbove(m, r, 1.0 - F);
+        bool lastPair = false;
+        const double f = Fraction(r, true, ti, bi, Z, lastPair);
+        F += f;
+        double aM = 0.0, aB = 0.0;
+        if (meanSource) {
+          aM = std::min(R, r.aMean);
+          // Floored at 0: a plan area smaller than the mean cell's leaves
+          // nothing for the boundary-layer cell, never a debit.
+          aB = std::max(std::min(R - r.aMean, r.aBBL), 0.0);
+        } else {
+          aM = std::min(std::max(R - r.aBBL, 0.0), r.aMean);
+          aB = std::min(R, r.aBBL);
+        }
+        result[At(m)] += static_cast<float>(aM * C * Z * f);
+        result[At(bm)] += static_cast<float>(aB * C * Z * f);
+        if (lastPair) {
+          ended = true;
+          break;
+        }
+      } else if (!meanSource && !ownPair) {
+        bedAbove(m, r, 1.0);
+      }
+    }
+    if (!ended) {
+      const int bm = m + zn;
+      const PairRow r = Row(g, m, zn);
+      if (j != m && j != bm) bedAbove(m, r, 1.0 - F);
+      double gFrac = 0.0;
+      if (ti < r.bot) {
+        bool lastPair = false;
+        gFrac = Fraction(r, true, ti, bi, Z, lastPair);
+      }
+      const double G = F + gFrac;
+      const int first = meanSource ? m : bm;
+      const int second = meanSource ? bm : m;
+      const double w1 = std::min(R, bed.S(first)) * C * Z;
+      bed.Add(first, static_cast<float>((1.0 - G) * w1));
+      result[At(first)] += static_cast<float>(gFrac * w1);
+      const double w2 = std::min(std::max(R - bed.S(first), 0.0), bed.S(second)) * C * Z;
+      bed.Add(second, static_cast<float>((1.0 - G) * w2));
+      result[At(second)] += static_cast<float>(gFrac * w2);
+    }
+  }
+  result[At(j)] -= static_cast<float>(C * Aj * Z);
+}
+
+// The remap works on amounts (concentration x volume) over the whole grid and
+// turns them back into concentrations at the end.
+void RemapPairs(std::span<float> result, std::span<const float> velocity, std::span<const float> input,
+                std::span<const int> cells, const peluna::StridedView* store, const CellGrid& g, Work& w) {
+  const std::size_t n = cells.size();
+  const std::size_t ncells = result.size();
+  // Which way slabs move (a distance of at least 0.1 mm), and whether any
+  // moves implausibly far, without the distances themselves.
+  unsigned sizeIssue = 0, up = 0, down = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float raw = velocity[i] * g.DT;
+    const float tenths = raw * 10000.0f;
+    sizeIssue |= std::abs(raw) > 1000.0f ? 1u : 0u;
+    up |= tenths >= 1.0f ? 1u : 0u;
+    down |= tenths <= -1.0f ? 1u : 0u;
+  }
+  if (sizeIssue != 0) {
+    std::string line = " ### UpdatePositions:  Size issue:  dist * 1e4 = ";
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && i % 5 == 0) line += '\n';
+      line += "  ";
+      ffmt::AppendES(line, static_cast<double>(velocity[i] * g.DT) * 10000.0, 13, 6);
+    }
+    zlt::Out() << line << '\n';
+  }
+  Prepare(g, cells, ncells, up != 0, down != 0, w);
+  // Only a walk that does not end can leave a slab without its cells.
+  if ((up != 0 && w.walksUp == 0) || (down != 0 && w.walksDown == 0)) {
+    for (auto* v : {&w.dist, &w.top, &w.bot}) Sized(*v, n);
+    Sized(w.ks, n);
+    Sized(w.kb, n);
+    FindPairCells(velocity, cells, g, w);
+  }
+  if (!store) {
+    auto& loss = Sized(w.sedWork, g.sedArea.size());
+    std::fill(loss.begin(), loss.end(), 0.0f);
+  }
+  const Bed bed{g, w.listedPoints, store ? *store : peluna::StridedView(w.sedWork.data(), 1, w.sedWork.size())};
+
+  for (std::size_t x = 0; x < ncells; ++x) result[x] = input[x] * g.area[x] * g.DZ[x];
+  if (up != 0 || down != 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const float di = StepDistance(velocity[i], g.DT);
+      if (di != 0.0f) MoveSlab(result, input, cells[i], di, g, bed);
+    }
   }
 
   // Back to concentrations. An amount that reached a cell holding no water
   // goes to the other cell of its pair, or to the lake bed under it when
   // neither holds water, so that no mass is lost.
-  ListVolumes(g, ncells, w);
-  for (int c : w.dryCells) {
-    const std::size_t x = At(c);
-    if (result[x] != 0.0f) {
-      const bool mean = x < static_cast<std::size_t>(zn);
-      const std::size_t partner = mean ? x + static_cast<std::size_t>(zn) : x - static_cast<std::size_t>(zn);
-      if (partner < ncells && HoldsWater(g, partner)) {
-        result[partner] += result[x];
-      } else {
-        bed(c) += result[x];
+  const auto zn = static_cast<std::size_t>(g.zn);
+  for (const Run& run : w.dryRuns) {
+    unsigned moved = 0;
+    for (std::size_t x = run.begin; x < run.end; ++x) moved |= result[x] != 0.0f ? 1u : 0u;
+    if (moved != 0) {
+      for (std::size_t x = run.begin; x < run.end; ++x) {
+        if (result[x] == 0.0f) continue;
+        const std::size_t partner = x < zn ? x + zn : x - zn;
+        if (partner < ncells && HoldsWater(g, partner)) {
+          result[partner] += result[x];
+        } else {
+          bed.Add(static_cast<int>(x), result[x]);
+        }
       }
     }
-    result[x] = 0.0f;
+    std::fill(result.begin() + static_cast<std::ptrdiff_t>(run.begin),
+              result.begin() + static_cast<std::ptrdiff_t>(run.end), 0.0f);
   }
-  for (int c : w.wetCells) {
-    const std::size_t x = At(c);
-    result[x] = static_cast<float>(result[x] / g.area[x] / g.DZ[x]);
+  for (const Run& run : w.wetRuns) {
+    for (std::size_t x = run.begin; x < run.end; ++x) result[x] = static_cast<float>(result[x] / g.area[x] / g.DZ[x]);
   }
+  if (!store) LossReport(cells, g, w.sedWork);
 }
 
 }  // namespace
@@ -476,6 +638,11 @@ void RemapPairs(std::span<float> result, std::span<const float> input, std::span
 void UpdatePositions(std::span<float> result, std::span<const float> velocity, std::span<const float> input,
                      std::span<const int> cells, const peluna::StridedView* store, const CellGrid& grid,
                      peluna::SettlingState& state) {
+  if (grid.DriverID == kTOVRAL && grid.bbl) {
+    // The remap writes every cell of the result.
+    RemapPairs(result, velocity, input, cells, store, grid, state.work);
+    return;
+  }
   std::fill(result.begin(), result.end(), 0.0f);
   switch (grid.DriverID) {
     case kTOVRAL:
@@ -499,43 +666,21 @@ void UpdatePositions(std::span<float> result, std::span<const float> velocity, s
   Sized(w.kb, n);
   auto& work = Sized(w.sedWork, grid.sedArea.size());
   std::fill(work.begin(), work.end(), 0.0f);
-
-  bool sizeIssue = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float raw = velocity[i] * grid.DT;
-    sizeIssue = sizeIssue || std::abs(raw) > 1000.0f;
-    w.dist[i] = StepDistance(velocity[i], grid.DT);
-  }
-  if (grid.bbl && sizeIssue) {
-    std::string line = " ### UpdatePositions:  Size issue:  dist * 1e4 = ";
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0 && i % 5 == 0) line += '\n';
-      line += "  ";
-      ffmt::AppendES(line, static_cast<double>(velocity[i] * grid.DT) * 10000.0, 13, 6);
-    }
-    zlt::Out() << line << '\n';
-  }
+  for (std::size_t i = 0; i < n; ++i) w.dist[i] = StepDistance(velocity[i], grid.DT);
   if (store) {
     for (int x : cells) {
       const std::size_t p = At(grid.BOT2SED[At(x)]);
       work[p] = (*store)[p];
     }
   }
-  if (grid.bbl) {
-    RemapPairs(result, input, cells, grid, w);
-  } else {
-    RemapColumn(result, input, cells, grid, w);
-  }
+  RemapColumn(result, input, cells, grid, w);
   if (store) {
     for (int x : cells) {
       const std::size_t p = At(grid.BOT2SED[At(x)]);
       (*store)[p] = work[p];
     }
   } else {
-    std::string text = " ****  WARNING(UpdatePositions)  ****\n   no sediment component set for settling, mass loss:\n"
-                       "  grams of mass loss = ";
-    for (int x : cells) ffmt::AppendListReal(text, work[At(grid.BOT2SED[At(x)])]);
-    zlt::Out() << text << '\n';
+    LossReport(cells, grid, work);
   }
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace peluna {
@@ -53,11 +55,20 @@ struct SettlingState {
     // Within one settling step the temperatures do not change: mu and mu20
     // are computed once for the step's cells while `keepViscosities` is on.
     bool keepViscosities = false, viscositiesKnown = false;
-    // The grid does not change within one settling step either: the cells
-    // that hold water and those that do not are listed once while
-    // `keepViscosities` is on.
+    // The grid and the cell list do not change within one settling step
+    // either: the runs of cells that hold water and of those that do not,
+    // and whether the walks of the bottom-boundary-layer remap from the
+    // listed cells end, are found once while `keepViscosities` is on.
     bool volumesKnown = false;
-    std::vector<int> wetCells, dryCells;
+    struct Run {
+      std::size_t begin, end;
+    };
+    std::vector<Run> wetRuns, dryRuns;
+    std::span<const int> listedCells;
+    std::vector<unsigned char> listedPoints;  // per sediment point: the point of a listed cell
+    // Whether every walk up (down) from a listed cell ends: -1 not yet known.
+    signed char walksUp = -1, walksDown = -1;
+    std::vector<unsigned char> cellMarks;  // a mark per cell, for the search at hand
     std::vector<int> cellMap1, cellMap2, walkCell;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
     std::vector<int> settleCells;

@@ -237,6 +237,9 @@ TEST(PhysDataStore, ValuesForTheWaterQualityStep) {
   EXPECT_FLOAT_EQ(A(1, 26), 100.0f);
   EXPECT_FLOAT_EQ(V(1, 26), 200.0f);
   EXPECT_FLOAT_EQ(V(1, R), 0.0f);  // the sediment row is copied too
+  // Matrices of another extent stop rather than run past a row.
+  peluna_main::XZArray shortT(1, R - 1);
+  EXPECT_FALSE(run->Step([&] { pds::GETATTRIBVALSFORWQCALCN(store, shortT, S, Z, A, V); }));
 }
 
 TEST(PhysDataStore, BoundaryLayerPartnersShareTheMeanLayer) {

@@ -64,6 +64,34 @@ TEST(LakePacking, WindIsCalmAtTheFirstPackingThenTheLakes) {
   EXPECT_EQ(h.VWIND, Floats(6, 0.0f));
 }
 
+// The copy over the mapped plane and the copy through the position maps
+// fill every field alike; the heights follow the depths the map found.
+TEST(LakePacking, PlaneCopyMatchesTheCopyByPosition) {
+  const std::vector<Column> thick{{0, 0, 1, 2, 0.5f}, {0, 0.5f, 0, 1, 2}};
+  const std::vector<Column> area{{0, 0, 40, 30, 20}, {0, 12, 0, 9, 8}};
+  Lake plane(2, 5), byPosition(2, 5);
+  ASSERT_TRUE(plane.m.grid.planeNumbered);
+  byPosition.m.grid.planeNumbered = false;
+  for (Lake* lake : {&plane, &byPosition}) {
+    lake->Pack(thick, area);
+    lake->winds = {2.5f, 4.0f};
+    lake->Pack(thick, area);
+  }
+  const auto& a = plane.m.grid;
+  const auto& b = byPosition.m.grid;
+  EXPECT_EQ(a.HYS.TEMP, b.HYS.TEMP);
+  EXPECT_EQ(a.HYS.SAL, b.HYS.SAL);
+  EXPECT_EQ(a.DWQ.DZ, b.DWQ.DZ);
+  EXPECT_EQ(a.DWQ.AREA, b.DWQ.AREA);
+  EXPECT_EQ(a.HYS.UWIND, (Floats{2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 4, 4, 4, 4, 4}));
+  EXPECT_EQ(a.HYS.UWIND, b.HYS.UWIND);
+  EXPECT_EQ(a.DWQ.SEDAREA, b.DWQ.SEDAREA);
+  Floats heights(a.DWQ.LZ.size());
+  pp::UPDATECELLHEIGHTS(heights, a.DWQ.LZ);
+  EXPECT_EQ(a.DWQ.HEIGHT, heights);
+  EXPECT_GT(*std::max_element(a.DWQ.LZ.begin(), a.DWQ.LZ.end()), 0.0f);
+}
+
 TEST(LakePacking, BottomBoundaryLayerRingsBelowTheSurfaceLevel) {
   Lake lake(2, 4);
   const auto& sed = lake.m.grid.DWQ.SEDAREA;

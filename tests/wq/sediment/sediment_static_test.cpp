@@ -210,14 +210,16 @@ TEST(BottomExchange, EachListedBottomCellExchangesWithItsOwnZoneForEveryColumn) 
 
 TEST(SedimentDataArray, TakesTheStoreOfEachVariablesOwnColumn) {
   // The settled store keeps its columns in the order of the 3-D state (its
-  // rows then follow each other as the zones' stores do), or in another.
+  // rows then follow each other as the zones' stores do, copied in pieces
+  // over more than one piece here), or in another.
+  constexpr int kZones = 70;
   for (const bool reversed : {false, true}) {
-    StaticSediment s(3);
+    StaticSediment s(kZones);
     if (reversed) s.m.cols.sedColumn = {4, 3, 2, 1};
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < kZones; ++p)
       for (int c = 1; c <= 4; ++c) s.m.WQ3D.sed(p, c) = 10.0f * static_cast<float>(p) + static_cast<float>(c);
     peluna_sediment::UPDATESEDIMENTDATAARRAY(s.m);
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < kZones; ++p)
       for (int v = 1; v <= 4; ++v)
         EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, v), 10.0f * static_cast<float>(p) + static_cast<float>(reversed ? 5 - v : v))
             << reversed << " " << p << " " << v;

@@ -177,6 +177,53 @@ TEST(UpdatePositions, ASlabWithoutACellStopsWithTheMaps) {
   EXPECT_EQ(lines[4].rfind(" kb : ", 0), 0u);
 }
 
+// With the bottom boundary layer a map that runs in a circle stops the update
+// only when a slab's walk runs into it; a walk that finds its cells first
+// moves the slab as in the intact column.
+TEST(UpdatePositions, ACircleInThePairMapsStopsOnlyTheWalkThatMeetsIt) {
+  Lake intact = settlingtest::MakeBBLLake({1.0f, 1.0f, 1.0f, 1.0f}, {50.0f, 40.0f, 30.0f, 20.0f},
+                                          {10.0f, 10.0f, 10.0f, 10.0f});
+  Lake circle = intact;
+  circle.KM1[6] = 5;  // the boundary-layer cells of rows 1 and 2 name each other as the cell below
+  const std::vector<float> conc = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f};
+  // Cell 4 sinks 0.2 m: its bottom lies in cell 5, found before the circle.
+  const std::vector<float> past = {0.0f, 0.0f, 0.0f, 0.0f, -0.2f / kDT, 0.0f, 0.0f, 0.0f};
+  const Move a = MoveColumn(intact, past, conc);
+  const Move b = MoveColumn(circle, past, conc);
+  ASSERT_FALSE(b.outcome.stopped) << b.outcome.out;
+  EXPECT_EQ(a.result, b.result);
+  EXPECT_EQ(a.store, b.store);
+
+  // Cell 5 sinks too: its bottom lies in cell 6, which the circle never reaches.
+  std::vector<float> into = past;
+  into[5] = -0.2f / kDT;
+  const Move c = MoveColumn(circle, into, conc);
+  ASSERT_TRUE(c.outcome.stopped);
+  const auto lines = testsupport::Lines(c.outcome.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "   at least one 'ks' or 'kb' cell map points to 0");
+  EXPECT_EQ(lines[3].rfind(" ks: ", 0), 0u);
+}
+
+// The store is updated at the points of the listed cells only: a point under
+// a boundary-layer cell without water keeps what it held, whatever the slabs
+// above it lay there.
+TEST(UpdatePositions, StoreOutsideTheListedCellsKeepsItsValue) {
+  Lake lake = settlingtest::MakeBBLLake({1.0f, 1.0f, 1.0f}, {50.0f, 30.0f, 20.0f}, {10.0f, 10.0f, 10.0f});
+  lake.DZ[3] = 0.0f;  // the boundary-layer cell of the top row holds no water
+  const std::vector<float> conc = {2.0f, 2.0f, 2.0f, 0.0f, 2.0f, 2.0f};
+  const std::vector<float> v(5, -0.4f / kDT);
+  Move m;
+  m.result.assign(conc.size(), 0.0f);
+  m.store = {0.0f, 0.0f, 0.0f, 123.0f, 0.0f, 0.0f};
+  peluna::StridedView view(m.store.data(), 1, m.store.size());
+  const auto cells = lake.WetCells();
+  ASSERT_EQ(cells.size(), 5u);
+  peluna_settling::UpdatePositions(m.result, v, conc, cells, &view, lake.Grid(kDT), lake.state);
+  EXPECT_EQ(m.store[3], 123.0f);
+  EXPECT_GT(m.store[5], 0.0f);
+}
+
 TEST(UpdatePositions, OtherDriversGiveZeros) {
   Lake lake = settlingtest::MakeLake({1.0f}, {10.0f});
   std::vector<float> result(1, 5.0f);
