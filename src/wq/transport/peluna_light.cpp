@@ -140,67 +140,84 @@ void AttenuateOtherDriver(peluna::Model& m, int band, std::span<float> L) {
   }
 }
 
-// Every band of every cell at the base extinction, which the light state
-// then remembers.
-void SetBaseExtinction(peluna::LightState& light, const std::array<float, kNumLightBands>& base) {
-  for (int n = 0; n < light.ngrids; ++n) {
-    for (int b = 0; b < kNumLightBands; ++b) light.Extinction(n, b) = base[At(b)];
-  }
-  light.baseSet = base;
-}
-
 // Per band: every cell's attenuation exp(-K dz) is a finite factor of at
 // most 1 (K finite and not negative, dz not negative), so a band without
 // light at the surface leaves every cell dark.
 using DarkStaysDark = std::array<bool, kNumLightBands>;
+
+// What dims PAR, in the order it is added: per constituent its offset in
+// a row of the state and its specific extinction.
+void ListExtinctionTerms(peluna::Model& m) {
+  auto& terms = m.light.extinctionTerms;
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& p = m.params;
+  const auto& c = m.cols;
+  terms.clear();
+  auto add = [&](int column, float coefficient) {
+    if (a3d.rows() > 0) (void)a3d(0, column);  // checks the column in the test build
+    terms.push_back({static_cast<std::size_t>(column - a3d.firstCol()), coefficient});
+  };
+  const std::size_t nphy = std::min(c.colPhyto.size(), m.config.aphy.size());
+  for (std::size_t i = 0; i < nphy; ++i) {
+    if (c.colPhyto[i] > 0) add(c.colPhyto[i], p.phyto.Kep[At(m.config.aphy[i] - 1)]);
+  }
+  for (std::size_t i = 0; i < At(c.nPOM) && i < c.colPOC.size(); ++i) add(c.colPOC[i], p.cnp.KePOC[i]);
+  for (std::size_t i = 0; i < At(c.nDOM) && i < c.colDOC.size(); ++i) add(c.colDOC[i], p.cnp.KeDOC[i]);
+  for (std::size_t i = 0; i < c.colSSOL.size(); ++i) add(c.colSSOL[i], p.ss.KeSS[i]);
+}
+
+// The extinction of every cell and band; with kColumn, also the PAR
+// extinction into that column of the state (one row per cell).
+template <bool kColumn>
+DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
+  auto& light = m.light;
+  auto& a3d = m.WQ3D.a3d;
+  std::array<float, kNumLightBands> base{};
+  for (int b = 0; b < kNumLightBands; ++b) base[At(b)] = m.params.general.baseExtinction[At(b)];
+  // PAR is dimmed by what the water holds, in cells that hold water.
+  const float* DZ = m.grid.DWQ.DZ.data();
+  float* extinction = light.LightExtinction.data();
+  ListExtinctionTerms(m);
+  const auto& terms = light.extinctionTerms;
+  bool thicknessesProper = true, parProper = true;
+  for (int n = 0; n < light.ngrids; ++n) {
+    float* e = extinction + At(n) * kNumLightBands;
+    for (int b = 0; b < kNumLightBands; ++b) e[b] = base[At(b)];
+    const float dz = DZ[n];
+    if (dz != 0.0f) {
+      float K = base[At(kBandPAR)];
+      if (!terms.empty()) {
+        const auto row = a3d.Row(n);
+        for (const auto& t : terms) K += t.coefficient * row[t.offset];
+      }
+      e[kBandPAR] = K;
+      thicknessesProper &= dz > 0.0f;
+      parProper &= K >= 0.0f && std::isfinite(K);
+    }
+    if constexpr (kColumn) a3d(n, column) = e[kBandPAR];
+  }
+  DarkStaysDark dark{};
+  for (int b = 0; b < kNumLightBands; ++b) {
+    const float K = base[At(b)];
+    dark[At(b)] = thicknessesProper && K >= 0.0f && std::isfinite(K) && (b != kBandPAR || parProper);
+  }
+  return dark;
+}
 
 // The extinction of every cell and band; with storeColumn, also the PAR
 // extinction into the state's extinction column when the model keeps one.
 DarkStaysDark UpdateExtinction(peluna::Model& m, bool storeColumn) {
   auto& light = m.light;
   auto& a3d = m.WQ3D.a3d;
-  const auto& p = m.params;
-  const auto& c = m.cols;
   peluna::DebugLine(m.debug, "Start extinction coefficient calculation");
-  std::array<float, kNumLightBands> base{};
-  for (int b = 0; b < kNumLightBands; ++b) base[At(b)] = p.general.baseExtinction[At(b)];
-  // Only PAR ever departs from the base: the other bands keep the base
-  // they were last given until the base changes.
-  if (std::bit_cast<std::array<std::uint32_t, kNumLightBands>>(base) !=
-      std::bit_cast<std::array<std::uint32_t, kNumLightBands>>(light.baseSet)) {
-    SetBaseExtinction(light, base);
-  }
-  const int colEXTC = storeColumn ? c.colEXTC : 0;
+  const int colEXTC = storeColumn ? m.cols.colEXTC : 0;
   const bool columnInLoop = colEXTC > 0 && a3d.rows() == light.ngrids;
-  // PAR is dimmed by what the water holds, in cells that hold water.
-  const auto& DZ = m.grid.DWQ.DZ;
-  const std::size_t nphy = std::min(c.colPhyto.size(), m.config.aphy.size());
-  bool thicknessesProper = true, parProper = true;
-  for (int n = 0; n < light.ngrids; ++n) {
-    float K = base[At(kBandPAR)];
-    if (DZ[At(n)] != 0.0f) {
-      thicknessesProper &= DZ[At(n)] > 0.0f;
-      for (std::size_t i = 0; i < nphy; ++i) {
-        if (c.colPhyto[i] > 0) K += p.phyto.Kep[At(m.config.aphy[i] - 1)] * a3d(n, c.colPhyto[i]);
-      }
-      for (std::size_t i = 0; i < At(c.nPOM) && i < c.colPOC.size(); ++i) K += p.cnp.KePOC[i] * a3d(n, c.colPOC[i]);
-      for (std::size_t i = 0; i < At(c.nDOM) && i < c.colDOC.size(); ++i) K += p.cnp.KeDOC[i] * a3d(n, c.colDOC[i]);
-      for (std::size_t i = 0; i < c.colSSOL.size(); ++i) K += p.ss.KeSS[i] * a3d(n, c.colSSOL[i]);
-      parProper &= K >= 0.0f && std::isfinite(K);
-    }
-    light.Extinction(n, kBandPAR) = K;
-    if (columnInLoop) a3d(n, colEXTC) = K;
-  }
+  const DarkStaysDark dark = columnInLoop ? ExtinctionOfCells<true>(m, colEXTC) : ExtinctionOfCells<false>(m, 0);
   if (colEXTC > 0 && !columnInLoop) {
     for (int n = 0; n < a3d.rows(); ++n) a3d(n, colEXTC) = light.Extinction(n, kBandPAR);
   }
   peluna::DebugLine(m.debug, "Extinction coefficient OK");
   peluna::DebugLine(m.debug, "");
-  DarkStaysDark dark{};
-  for (int b = 0; b < kNumLightBands; ++b) {
-    const float K = base[At(b)];
-    dark[At(b)] = thicknessesProper && K >= 0.0f && std::isfinite(K) && (b != kBandPAR || parProper);
-  }
   return dark;
 }
 
@@ -220,14 +237,14 @@ void SetupLight(peluna::Model& m) {
   light.attenuation.assign(values, {peluna::LightState::kUnsetKey, peluna::LightState::kUnsetKey,
                                     std::exp(-unset * unset)});
   light.litCells.reserve(At(light.ngrids));
+  const auto& c = m.cols;
+  light.extinctionTerms.reserve(c.colPhyto.size() + c.colPOC.size() + c.colDOC.size() + c.colSSOL.size());
   light.columnCell.assign(At(std::max(m.grid.bgrids, 0)), kNoCell);
   auto& base = m.params.general.baseExtinction;
-  std::array<float, kNumLightBands> start{};
   for (int b = 0; b < kNumLightBands; ++b) {
     if (base[At(b)] < 0.0f) base[At(b)] = 0.0f;
-    start[At(b)] = base[At(b)];
+    for (int n = 0; n < light.ngrids; ++n) light.Extinction(n, b) = base[At(b)];
   }
-  SetBaseExtinction(light, start);
   zlt::Out() << "    Light configured OK\n";
 }
 

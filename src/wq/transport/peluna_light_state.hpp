@@ -4,7 +4,6 @@
 // for the phytoplankton. Sized once at set-up.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,9 +23,6 @@ struct LightState {
   // the lake model the light reaching the top of the cell, 0 above the water.
   std::vector<float> LightIntensity;
   std::vector<float> LightExtinction;  // /m
-  // The base extinction per band that every cell was last given; only PAR
-  // departs from it.
-  std::array<float, kNumLightBands> baseSet{};
   std::vector<float> bandWork;         // one band's light over the cells, during the light step
   float dayLength = 0.0f;              // h, of the current day
   int sunriseFlag = 0;                 // 1 in the first lit step after darkness
@@ -49,6 +45,14 @@ struct LightState {
   };
   static constexpr std::uint32_t kUnsetKey = 0x7fc0dead;  // a quiet NaN
   std::vector<AttenuationMemo> attenuation;
+  // What dims PAR in a cell with water, listed at each extinction update
+  // in the order it is added: a constituent's offset in a row of the state
+  // and its specific extinction.
+  struct ExtinctionTerm {
+    std::size_t offset;
+    float coefficient;
+  };
+  std::vector<ExtinctionTerm> extinctionTerms;
 
   float& Intensity(int cell, int band) { return LightIntensity[Index(cell, band)]; }
   float Intensity(int cell, int band) const { return LightIntensity[Index(cell, band)]; }

@@ -147,7 +147,9 @@ TEST(LightField, AStepFollowsChangesOfThicknessContentsAndBase) {
     fresh.Step(100.0f);
     EXPECT_EQ(stepped.m.light.LightExtinction, fresh.m.light.LightExtinction);
     EXPECT_EQ(stepped.m.light.LightIntensity, fresh.m.light.LightIntensity);
-    if (lists == 1) EXPECT_EQ(stepped.Light(4, kBandNIR), stepped.Light(3, kBandNIR) * std::exp(-0.7f * 2.5f));
+    if (lists == 1) {
+      EXPECT_EQ(stepped.Light(4, kBandNIR), stepped.Light(3, kBandNIR) * std::exp(-0.7f * 2.5f));
+    }
     for (int n = 0; n < stepped.m.grid.ngrids; ++n) {
       EXPECT_EQ(stepped.m.WQ3D.a3d(n, 3), stepped.m.light.Extinction(n, kBandPAR)) << n;
     }
@@ -175,7 +177,9 @@ TEST(LightField, TheStepGivesEachBandsAttenuation) {
               << solids << ' ' << irradiance << ' ' << b << ' ' << n;
         }
       }
-      if (solids < 0.0f && irradiance == 0.0f) EXPECT_TRUE(std::isnan(lake.Light(4, kBandPAR)));
+      if (solids < 0.0f && irradiance == 0.0f) {
+        EXPECT_TRUE(std::isnan(lake.Light(4, kBandPAR)));
+      }
     }
   }
 }
