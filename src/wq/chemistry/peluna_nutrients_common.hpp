@@ -35,14 +35,8 @@ inline constexpr int kBufMacroOrgC = 13; // per day
 
 inline float DtDays(const peluna::Model& m) { return m.run.DTday; }
 
+using peluna_utilities::Unfilled;
 using peluna_utilities::WorkSpan;
-
-// The first n values of work array v as they stand (the array grows when it
-// holds fewer, never shrinks): for a caller that sets every value it reads.
-inline std::span<float> Unfilled(std::vector<float>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
-  return std::span<float>(v).first(n);
-}
 
 // Sizes the work arrays for the model's grid (call once at initialisation).
 void SizeWork(peluna::Model& m, std::size_t sedPoints);

@@ -2,9 +2,7 @@
 // precision and the result is stored in single precision.
 #include "wq/core/peluna_utilities_water.hpp"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <ostream>
 
 #include "common/console.hpp"
@@ -50,16 +48,7 @@ void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& d
       if (t > 100.0f) t = 100.0f;
     }
   }
-  // Neighbouring cells often share a temperature (a caller may pass one
-  // temperature for all): the viscosity of the previous one is reused then.
-  std::uint32_t previous = 0;
   for (std::size_t i = 0; i < T.size(); ++i) {
-    const auto bits = std::bit_cast<std::uint32_t>(T[i]);
-    if (i > 0 && bits == previous) {
-      mu[i] = mu[i - 1];
-      continue;
-    }
-    previous = bits;
     const double t = T[i];
     double m;  // mPa s
     if (t <= 20.0) {

@@ -22,4 +22,12 @@ std::span<T> WorkSpan(std::vector<T>& v, std::size_t n, std::type_identity_t<T> 
   return std::span<T>(v).first(n);
 }
 
+// The first n values of work array v as they stand (grown like WorkSpan):
+// for a caller that sets every value it reads.
+template <class T>
+std::span<T> Unfilled(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return std::span<T>(v).first(n);
+}
+
 }  // namespace peluna_utilities

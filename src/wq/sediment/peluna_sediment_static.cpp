@@ -158,18 +158,7 @@ void StoresFromSettled(peluna::Model& m) {
     const std::size_t n = VariableCount(s);
     if (s.nSedZones <= 0) return;
     if (aligned == settled.firstCol() && At(settled.cols()) == n) {
-      // In pieces of at most 256 values: the library copies a long block
-      // with a string instruction that costs an instruction per byte.
-      constexpr std::size_t kPiece = 256;
-      const float* from = &settled(0, aligned);
-      float* to = &s.Data(0, 1, s.sedVarFirst);
-      for (std::size_t left = n * At(s.nSedZones); left > 0;) {
-        const std::size_t k = std::min(left, kPiece);
-        std::copy_n(from, k, to);
-        from += k;
-        to += k;
-        left -= k;
-      }
+      std::copy_n(&settled(0, aligned), n * At(s.nSedZones), &s.Data(0, 1, s.sedVarFirst));
       return;
     }
     for (int p = 0; p < s.nSedZones; ++p) std::copy_n(&settled(p, aligned), n, &s.Data(p, 1, s.sedVarFirst));

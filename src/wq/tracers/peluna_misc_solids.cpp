@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "common/fortranformat.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
@@ -23,14 +22,8 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
+using peluna_utilities::Unfilled;
 using peluna_utilities::WorkSpan;
-
-// The first n values of work array v, as they are: for arrays the step
-// writes in full before it reads them.
-std::span<float> Unfilled(std::vector<float>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
-  return std::span<float>(v).first(n);
-}
 
 void WriteRow(std::ostream* out, double modelTime, const std::array<float, 10>& values) {
   if (!out) return;

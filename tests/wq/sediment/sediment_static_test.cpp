@@ -210,8 +210,8 @@ TEST(BottomExchange, EachListedBottomCellExchangesWithItsOwnZoneForEveryColumn) 
 
 TEST(SedimentDataArray, TakesTheStoreOfEachVariablesOwnColumn) {
   // The settled store keeps its columns in the order of the 3-D state (its
-  // rows then follow each other as the zones' stores do, copied in pieces
-  // over more than one piece here), or in another.
+  // rows then follow each other as the zones' stores do and are copied in
+  // one go), or in another.
   constexpr int kZones = 70;
   for (const bool reversed : {false, true}) {
     StaticSediment s(kZones);
