@@ -47,7 +47,14 @@ inline void LimitOne(float& w, float up, float down, float DT) {
 float LargestTop(std::span<const int> cells, const CellGrid& grid);
 float LargestBottomTop(std::span<const int> cells, const CellGrid& grid);
 
+// The largest top as above, kept for the rest of the settling step while
+// `keepViscosities` is on (the grid and the list do not change within it).
+float LargestTop(std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state);
+
 void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm form, const CellGrid& grid);
+// As above; the largest top comes from the step's state.
+void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm form, const CellGrid& grid,
+                   peluna::SettlingState& state);
 
 // work.mu = viscosity at each listed cell's temperature, work.mu20 = at 20 degC.
 void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state);

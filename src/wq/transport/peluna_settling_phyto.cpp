@@ -118,7 +118,7 @@ void PHYTOSETTLINGVEL(std::span<float> w, int g, std::span<const float> B, const
   Viscosities(cells, grid, state);
   const auto& muT = state.work.mu;
   const auto& mu20 = state.work.mu20;
-  const float Z = LargestTop(cells, grid);
+  const float Z = LargestTop(cells, grid, state);
   const float Zb = LargestBottomTop(cells, grid);
   const std::size_t ts = At(state.tsIndex);
   const int model = ph.phvel[gs];

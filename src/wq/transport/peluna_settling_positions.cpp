@@ -246,19 +246,16 @@ using Work = peluna::SettlingState::Work;
 using Run = Work::Run;
 
 // The runs of consecutive cells that hold water and of those that do not, in
-// cell order.
+// cell order, found in one pass.
 void ListVolumes(const CellGrid& g, std::size_t ncells, Work& w) {
-  auto& wet = w.cellMarks;
-  wet.resize(ncells);
-  for (std::size_t x = 0; x < ncells; ++x) wet[x] = HoldsWater(g, x) ? 1 : 0;
   w.wetRuns.clear();
   w.dryRuns.clear();
   std::size_t x = 0;
   while (x < ncells) {
-    const unsigned char kind = wet[x];
+    const bool wet = HoldsWater(g, x);
     std::size_t end = x + 1;
-    while (end < ncells && wet[end] == kind) ++end;
-    (kind != 0 ? w.wetRuns : w.dryRuns).push_back(Run{x, end});
+    while (end < ncells && HoldsWater(g, end) == wet) ++end;
+    (wet ? w.wetRuns : w.dryRuns).push_back(Run{x, end});
     x = end;
   }
 }
@@ -509,7 +506,8 @@ void MoveSlab(std::span<float> result, std::span<const float> input, int j, floa
     bool ended = false;
     for (; g.KM1[At(m)] != m; ++m) {
       const int bm = m + zn;
-      const bool ownPair = j == m || j == bm;
+      // The walk starts at the source's own pair and goes down row by row.
+      const bool ownPair = m == m0;
       const PairRow r = Row(g, m, zn);
       if (ti < r.bot) {
         if (!ownPair) bedAbove(m, r, 1.0 - F);
@@ -539,7 +537,7 @@ void MoveSlab(std::span<float> result, std::span<const float> input, int j, floa
     if (!ended) {
       const int bm = m + zn;
       const PairRow r = Row(g, m, zn);
-      if (j != m && j != bm) bedAbove(m, r, 1.0 - F);
+      if (m != m0) bedAbove(m, r, 1.0 - F);
       double gFrac = 0.0;
       if (ti < r.bot) {
         bool lastPair = false;

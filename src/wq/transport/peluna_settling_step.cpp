@@ -523,6 +523,7 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
   st.work.keepViscosities = true;
   st.work.viscositiesKnown = false;
   st.work.volumesKnown = false;
+  st.work.largestTopKnown = false;
   if (m.sw.simPhyto) step.Phytoplankton();
   step.Consumers();
   if (m.sw.simPathogens) step.Pathogens();
@@ -538,6 +539,7 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
   st.work.keepViscosities = false;
   st.work.viscositiesKnown = false;
   st.work.volumesKnown = false;
+  st.work.largestTopKnown = false;
   // The sediment model takes over what has settled.
   peluna_sediment::UPDATESEDIMENTDATAARRAY(m);
   if (dbg) {

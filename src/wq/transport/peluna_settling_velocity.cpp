@@ -62,9 +62,18 @@ float LargestBottomTop(std::span<const int> cells, const CellGrid& grid) {
   return B;
 }
 
-void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm form, const CellGrid& grid) {
+float LargestTop(std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state) {
+  auto& work = state.work;
+  if (work.keepViscosities && work.largestTopKnown) return work.largestTop;
+  work.largestTop = LargestTop(cells, grid);
+  work.largestTopKnown = work.keepViscosities;
+  return work.largestTop;
+}
+
+namespace {
+
+void LimitWith(std::span<float> w, std::span<const int> cells, LimitForm form, const CellGrid& grid, float M) {
   const bool tovral = grid.DriverID == kTOVRAL;
-  const float M = tovral && form != LimitForm::Larvae ? LargestTop(cells, grid) : 0.0f;
   const float B = tovral && form == LimitForm::Larvae ? LargestBottomTop(cells, grid) : 0.0f;
   const bool ghost = grid.DriverID == kNAVRO;
   if (tovral && form != LimitForm::Larvae) {
@@ -97,6 +106,19 @@ void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm for
     }
     LimitOne(w[i], up, down, grid.DT);
   }
+}
+
+}  // namespace
+
+void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm form, const CellGrid& grid) {
+  const bool top = grid.DriverID == kTOVRAL && form != LimitForm::Larvae;
+  LimitWith(w, cells, form, grid, top ? LargestTop(cells, grid) : 0.0f);
+}
+
+void LimitDistance(std::span<float> w, std::span<const int> cells, LimitForm form, const CellGrid& grid,
+                   peluna::SettlingState& state) {
+  const bool top = grid.DriverID == kTOVRAL && form != LimitForm::Larvae;
+  LimitWith(w, cells, form, grid, top ? LargestTop(cells, grid, state) : 0.0f);
 }
 
 void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state) {
@@ -168,8 +190,9 @@ void StokesWalk(std::span<float> w, std::span<const int> cells, std::span<const 
         s += ws * tc;
       }
       tr -= tc;
-      if (atBottom(j)) tr = 0.0f;
-      if (ws > 0.0f && grid.KP1[At(j)] == j) tr = 0.0f;
+      // A walk whose time is used up ends whatever cell it reached; the
+      // bottom and surface stops matter only to one with time left.
+      if (tr > 0.0f && (atBottom(j) || (ws > 0.0f && grid.KP1[At(j)] == j))) tr = 0.0f;
     }
     w[i] = s / DT;
   }
@@ -201,13 +224,20 @@ void SETTLINGVELUSINGSTOKES(std::span<float> w, std::span<const int> cells, std:
 void SETTLINGVELUSINGMUONLY(std::span<float> w, std::span<const int> cells, float w20, float pw20,
                             const CellGrid& grid, peluna::SettlingState& state) {
   const std::size_t n = cells.size();
+  // The viscosities also warn of temperatures out of range, velocity or not.
   Viscosities(cells, grid, state);
-  const auto& mu = state.work.mu;
-  const auto& mu20 = state.work.mu20;
-  for (std::size_t i = 0; i < n; ++i) {
-    w[i] = w20 * mu20[i] * grid.density[At(cells[i])] / (mu[i] * pw20);
+  if (w20 == 0.0f) {
+    // What does not settle at 20 degC settles at no temperature; the limit
+    // leaves a velocity of 0 as it is.
+    std::fill(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+  } else {
+    const auto& mu = state.work.mu;
+    const auto& mu20 = state.work.mu20;
+    for (std::size_t i = 0; i < n; ++i) {
+      w[i] = w20 * mu20[i] * grid.density[At(cells[i])] / (mu[i] * pw20);
+    }
+    LimitDistance(w.first(n), cells, LimitForm::MuOnly, grid, state);
   }
-  LimitDistance(w.first(n), cells, LimitForm::MuOnly, grid);
   if (grid.debug.file) *grid.debug.file << "      Distance limitation OK\n";
 }
 
@@ -221,7 +251,7 @@ void ParticleVelocity(std::span<float> w, std::span<const int> cells, float rhoP
   std::fill(rho.begin(), rho.begin() + static_cast<std::ptrdiff_t>(n), rhoParticle);
   SETTLINGVELUSINGSTOKES(w.first(n), cells, grid.density, std::span<const float>(rho).first(n),
                          std::span<const float>(state.work.mu).first(n), diameter, grid);
-  LimitDistance(w.first(n), cells, LimitForm::Particle, grid);
+  LimitDistance(w.first(n), cells, LimitForm::Particle, grid, state);
 }
 
 }  // namespace
@@ -256,7 +286,7 @@ void JELLYSETTLINGVEL(std::span<float> w, int g, std::span<const int> cells, con
     w[i] = p.jf.vuk[At(g)] * (1.0f - std::exp(-I / IK)) +
            p.jf.vdk[At(g)] * mu20[i] * grid.density[j] / (mu[i] * p.phyto.pw20);
   }
-  LimitDistance(w.first(n), cells, LimitForm::MuOnly, grid);
+  LimitDistance(w.first(n), cells, LimitForm::MuOnly, grid, state);
   if (n > 0) state.jellyVelTS[At(g)] = w[At(state.tsIndex)];
 }
 

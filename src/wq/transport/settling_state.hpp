@@ -55,6 +55,10 @@ struct SettlingState {
     // Within one settling step the temperatures do not change: mu and mu20
     // are computed once for the step's cells while `keepViscosities` is on.
     bool keepViscosities = false, viscositiesKnown = false;
+    // So is the largest depth of a listed cell top, which bounds every
+    // downward distance: found once while `keepViscosities` is on.
+    bool largestTopKnown = false;
+    float largestTop = 0.0f;
     // The grid and the cell list do not change within one settling step
     // either: the runs of cells that hold water and of those that do not,
     // and whether the walks of the bottom-boundary-layer remap from the

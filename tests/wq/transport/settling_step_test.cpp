@@ -4,6 +4,7 @@
 // the solids, and the floors of the biology are kept.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "settling_lake.hpp"
@@ -90,6 +91,68 @@ TEST(MigrationAndSettling, SolidsAndOrganicMatterAreConservedWithTheirStores) {
   EXPECT_NEAR(m.WQ3D.a3d(1, kBAC), bac1 * m.WQ3D.a3d(1, kPOC) / poc1, 1e-4f);
   EXPECT_EQ(m.settling.tsIndex, 1);
   EXPECT_NEAR(m.settling.ssolSettTS[0], m.WQ3D.a3d(2, kSS1) - (2.0f + 2.0f * static_cast<float>(kSS1)), 1e-5f);
+}
+
+// What a step finds once of the grid and the cell list (the largest depth of
+// a listed top, the pair rows of the remap) holds for that step alone: after
+// the surface falls or rises each step moves the solids as a step of a fresh
+// model does, to the last bit.
+TEST(MigrationAndSettling, WhatAStepKeepsOfTheGridIsFoundAnewWhenTheSurfaceMoves) {
+  constexpr int kRows = 4;
+  constexpr int kCells = 2 * kRows;
+  const std::vector<float> meanAreas = {400.0f, 350.0f, 300.0f, 100.0f}, bblAreas = {60.0f, 50.0f, 40.0f, 30.0f};
+  // Thicknesses per step: the surface in row 1, falling within it, risen
+  // into row 0.
+  const std::vector<std::vector<float>> steps = {
+      {0.0f, 1.0f, 1.5f, 2.0f}, {0.0f, 0.4f, 1.5f, 2.0f}, {0.3f, 1.0f, 1.5f, 2.0f}};
+  auto makeModel = [&] {
+    auto m = std::make_unique<peluna::Model>();
+    m->run.DriverID = 2;
+    m->run.DT = kDT;
+    m->run.DTday = kDT / 86400.0f;
+    m->cols.na3d = kNA3D;
+    m->cols.sedColumn.resize(kNA3D);
+    for (int c = 1; c <= kNA3D; ++c) m->cols.sedColumn[static_cast<std::size_t>(c - 1)] = c;
+    m->WQ3D.a3d.Allocate(kCells, kNA3D);
+    m->WQ3D.sed.Allocate(kCells, kNA3D);
+    m->config.sedf_name = "NULL";
+    m->params.phyto.pw20 = 998.2f;
+    m->sw.simSSOL = true;
+    m->cols.colSSOL = {kSS1, kSS2};
+    // Coarse, dense particles: the distance limitation cuts the deeper ones.
+    m->params.ss.des = {2600.0f, 1900.0f};
+    m->params.ss.diaSS = {6.0e-5f, 1.5e-5f};
+    return m;
+  };
+  auto kept = makeModel();
+  for (int x = 0; x < kCells; ++x) {
+    kept->WQ3D.a3d(x, kSS1) = 3.0f + static_cast<float>(x);
+    kept->WQ3D.a3d(x, kSS2) = 9.0f - static_cast<float>(x);
+  }
+  for (const auto& dz : steps) {
+    Lake lake = settlingtest::MakeBBLLake(dz, meanAreas, bblAreas);
+    const std::vector<int> cells = lake.WetCells();
+    auto fresh = makeModel();
+    for (int x = 0; x < kCells; ++x) {
+      for (int col : {kSS1, kSS2}) {
+        fresh->WQ3D.a3d(x, col) = kept->WQ3D.a3d(x, col);
+        fresh->WQ3D.sed(x, col) = kept->WQ3D.sed(x, col);
+      }
+    }
+    peluna_settling::SettlingInputs in;
+    in.tsCell = cells.front();
+    in.tsColumn = cells.front();
+    peluna_settling::MIGRATIONANDSETTLING(*kept, cells, lake.Grid(kDT), in);
+    peluna_settling::MIGRATIONANDSETTLING(*fresh, cells, lake.Grid(kDT), in);
+    for (int x = 0; x < kCells; ++x) {
+      for (int col : {kSS1, kSS2}) {
+        EXPECT_EQ(kept->WQ3D.a3d(x, col), fresh->WQ3D.a3d(x, col)) << "cell " << x << " col " << col;
+        EXPECT_EQ(kept->WQ3D.sed(x, col), fresh->WQ3D.sed(x, col)) << "cell " << x << " col " << col;
+      }
+    }
+    EXPECT_EQ(kept->settling.ssolVelTS, fresh->settling.ssolVelTS);
+  }
+  EXPECT_GT(kept->WQ3D.sed(kRows + 3, kSS1), 0.0f);
 }
 
 TEST(MigrationAndSettling, PathogensSettlePartlyWithTheSolids) {
