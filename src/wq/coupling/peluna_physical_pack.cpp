@@ -193,23 +193,40 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   const bool bbl = m.run.bblMixing;
   const int zn = g.zn, last = g.xn - 1;
 
-  // New areas are new layers for the surface map. Row by row, the cells of
-  // row k lie at (k, x) of the position map; the first row with any area
-  // (bit for bit) above the deepest is where the new rings start.
+  // New areas are new layers for the surface map. The cells of row k lie at
+  // (k, x) of the position map; the first row with any area (bit for bit)
+  // above the deepest is where the new rings start.
   const std::size_t lists = At(newAreas.lists), stride = At(g.yn) * At(g.xn);
   bool changed = false;
   int firstArea = zn - 1;
-  for (int k = 0; k < zn; ++k) {
-    const float* const value = newAreas.values.data() + At(k) * lists;
-    const int* const cell = g.FSM.data() + At(k) * stride;
-    std::uint32_t bits = 0;
-    for (int x = 0; x < g.xn; ++x) {
-      float& area = d.AREA[At(cell[x])];
-      changed |= area != value[x];
-      area = value[x];
-      bits |= std::bit_cast<std::uint32_t>(value[x]);
+  float* const cellArea = d.AREA.data();
+  if (lists == stride) {
+    // Value v of the lake's array and entry v of the position map are one
+    // position of the plane.
+    const std::size_t values = At(zn) * lists;
+    const float* const value = newAreas.values.data();
+    const int* const cell = g.FSM.data();
+    std::size_t first = values;
+    for (std::size_t v = 0; v < values; ++v) {
+      float& area = cellArea[At(cell[v])];
+      changed |= area != value[v];
+      area = value[v];
+      if (first == values && std::bit_cast<std::uint32_t>(value[v]) != 0) first = v;
     }
-    if (bits != 0 && k < firstArea) firstArea = k;
+    firstArea = static_cast<int>(std::min(first / lists, At(zn - 1)));
+  } else {
+    for (int k = 0; k < zn; ++k) {
+      const float* const value = newAreas.values.data() + At(k) * lists;
+      const int* const cell = g.FSM.data() + At(k) * stride;
+      std::uint32_t bits = 0;
+      for (int x = 0; x < g.xn; ++x) {
+        float& area = cellArea[At(cell[x])];
+        changed |= area != value[x];
+        area = value[x];
+        bits |= std::bit_cast<std::uint32_t>(value[x]);
+      }
+      if (bits != 0 && k < firstArea) firstArea = k;
+    }
   }
   if (changed) g.mapFresh = false;
   // The rings' own search reads every list of the lake's arrays.
@@ -243,16 +260,22 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   auto& store = m.WQ3D.sed;
   const int ncols = store.cols();
   const auto width = At(ncols);
+  // Every cell's row is in the store (checked once), or each is checked.
+  const bool rowsCovered = store.rows() >= g.ngrids;
+  float* const rows = store.data();
+  auto storeRow = [&](int c) {
+    return rowsCovered ? std::span<float>(rows + At(c) * width, width) : store.Row(c);
+  };
   const int* const fsm = g.FSM.data();
   auto firstCell = [&](int k) { return fsm[At(k) * stride]; };
   auto lastCell = [&](int k) { return fsm[At(k) * stride + At(last)]; };
   auto fill = [&](int k, double* __restrict held) {
-    const auto own = store.Row(firstCell(k));
+    const auto own = storeRow(firstCell(k));
     if (!bbl) {
       for (std::size_t j = 0; j < width; ++j) held[j] = own[j];
       return;
     }
-    const auto partner = store.Row(lastCell(k));
+    const auto partner = storeRow(lastCell(k));
     for (std::size_t j = 0; j < width; ++j) held[j] = static_cast<double>(own[j]) + static_cast<double>(partner[j]);
   };
   w.held.resize(width);
@@ -345,12 +368,12 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // holds +0 throughout (`bare`) keeps it when its split is +0 as well.
   auto emptyRow = [&](int k, bool bare) {
     constexpr float r = 0.0f;
-    auto own = store.Row(firstCell(k));
+    auto own = storeRow(firstCell(k));
     if (!bbl) {
       if (!bare) std::fill(own.begin(), own.end(), r);
       return;
     }
-    auto partner = store.Row(lastCell(k));
+    auto partner = storeRow(lastCell(k));
     const float a = d.SEDAREA[At(firstCell(k))];
     const float b = d.SEDAREA[At(lastCell(k))];
     const bool none = a + b <= 0.0f;
@@ -369,8 +392,8 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   double* to = moved(top);
   const int beyond = std::max(std::min(i, zn), 0), emptied = std::min(beyond, firstWet);
   for (int k = 0; k < beyond; ++k) {
-    const auto own = store.Row(firstCell(k));
-    const auto partner = store.Row(lastCell(k));
+    const auto own = storeRow(firstCell(k));
+    const auto partner = storeRow(lastCell(k));
     const bool bare = AllPositiveZero(own) && (!bbl || AllPositiveZero(partner));
     if (!bare) {
       for (std::size_t j = 0; j < width; ++j) {
@@ -392,14 +415,14 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       handedWhole(k, from);
       total = from;
     }
-    auto own = store.Row(firstCell(k));
+    auto own = storeRow(firstCell(k));
     if (!bbl) {
       for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total[j]);
       continue;
     }
     // Split by the two cells' rings. A level without any bed keeps what it
     // was handed on its first list's cell, so no matter is lost.
-    auto partner = store.Row(lastCell(k));
+    auto partner = storeRow(lastCell(k));
     const float a = d.SEDAREA[At(firstCell(k))];
     const float b = d.SEDAREA[At(lastCell(k))];
     if (a + b <= 0.0f) {
