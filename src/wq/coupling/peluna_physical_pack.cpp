@@ -175,11 +175,15 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     for (int p = 0; p < g.zn; ++p) s = std::max(s, g.ColMap(g.SurfaceRow(), p));
   }
   const int last = g.xn - 1, bottom = g.zn - 1;
+  const int* const fsm = g.FSM.data();
+  const std::size_t stride = At(g.yn) * At(g.xn);
+  const float* const area = d.AREA.data();
   for (int k = s + 1; k < bottom; ++k) {
-    const int a = g.Fsm(0, 0, k), b = g.Fsm(last, 0, k);
-    const float below = d.AREA[At(g.Fsm(0, 0, k + 1))] + d.AREA[At(g.Fsm(last, 0, k + 1))];
-    sed[At(a)] = std::max(d.AREA[At(a)] - below, 0.0f);
-    sed[At(b)] = std::max(std::min(d.AREA[At(a)] + d.AREA[At(b)] - below, d.AREA[At(b)]), 0.0f);
+    const int* const row = fsm + At(k) * stride;
+    const int a = row[0], b = row[last];
+    const float below = area[At(row[stride])] + area[At(row[stride + At(last)])];
+    sed[At(a)] = std::max(area[At(a)] - below, 0.0f);
+    sed[At(b)] = std::max(std::min(area[At(a)] + area[At(b)] - below, area[At(b)]), 0.0f);
   }
   sed[At(g.Fsm(0, 0, bottom))] = d.AREA[At(g.Fsm(0, 0, bottom))];
   sed[At(g.Fsm(last, 0, bottom))] = d.AREA[At(g.Fsm(last, 0, bottom))];
@@ -361,19 +365,21 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // the walk would have handed it comes first.
   const bool topHanded = top >= settled;
   if (topHanded) handedWhole(top, moved(top));
-  for (int n = 0; n < g.sgrids; ++n) d.SEDAREA[At(n)] = static_cast<float>(w.newRing[At(n)]);
+  {
+    float* const bed = d.SEDAREA.data();
+    const double* const ring = w.newRing.data();
+    for (std::size_t n = 0; n < At(g.sgrids); ++n) bed[n] = static_cast<float>(ring[n]);
+  }
 
   // Above the new water nothing is handed on: every value is 0, and so is
   // each column's split of it, the same in every column. A row whose store
   // holds +0 throughout (`bare`) keeps it when its split is +0 as well.
-  auto emptyRow = [&](int k, bool bare) {
+  auto emptyRow = [&](int k, std::span<float> own, std::span<float> partner, bool bare) {
     constexpr float r = 0.0f;
-    auto own = storeRow(firstCell(k));
     if (!bbl) {
       if (!bare) std::fill(own.begin(), own.end(), r);
       return;
     }
-    auto partner = storeRow(lastCell(k));
     const float a = d.SEDAREA[At(firstCell(k))];
     const float b = d.SEDAREA[At(lastCell(k))];
     const bool none = a + b <= 0.0f;
@@ -402,13 +408,13 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
         to[j] += held;
       }
     }
-    if (k < firstWet) emptyRow(k, bare);
+    if (k < firstWet) emptyRow(k, own, partner, bare);
   }
   if (i >= 0) {
     for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
   }
 
-  for (int k = emptied; k < firstWet; ++k) emptyRow(k, false);
+  for (int k = emptied; k < firstWet; ++k) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)), false);
   for (int k = firstWet; k < zn; ++k) {
     const double* total = moved(k);
     if (k >= settled && !(topHanded && k == top)) {
