@@ -197,11 +197,12 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   const bool bbl = m.run.bblMixing;
   const int zn = g.zn, last = g.xn - 1;
 
-  // New areas are new layers for the surface map. The cells of row k lie at
-  // (k, x) of the position map; the first row with any area (bit for bit)
-  // above the deepest is where the new rings start.
+  // New areas are new layers for the surface map: any area not the same bit
+  // for bit (a map made again from the same layers is the same map). The
+  // cells of row k lie at (k, x) of the position map; the first row with any
+  // area (bit for bit) above the deepest is where the new rings start.
   const std::size_t lists = At(newAreas.lists), stride = At(g.yn) * At(g.xn);
-  bool changed = false;
+  std::uint32_t changed = 0;
   int firstArea = zn - 1;
   float* const cellArea = d.AREA.data();
   if (lists == stride) {
@@ -213,7 +214,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     std::size_t first = values;
     for (std::size_t v = 0; v < values; ++v) {
       float& area = cellArea[At(cell[v])];
-      changed |= area != value[v];
+      changed |= std::bit_cast<std::uint32_t>(area) ^ std::bit_cast<std::uint32_t>(value[v]);
       area = value[v];
       if (first == values && std::bit_cast<std::uint32_t>(value[v]) != 0) first = v;
     }
@@ -225,14 +226,14 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       std::uint32_t bits = 0;
       for (int x = 0; x < g.xn; ++x) {
         float& area = cellArea[At(cell[x])];
-        changed |= area != value[x];
+        changed |= std::bit_cast<std::uint32_t>(area) ^ std::bit_cast<std::uint32_t>(value[x]);
         area = value[x];
         bits |= std::bit_cast<std::uint32_t>(value[x]);
       }
       if (bits != 0 && k < firstArea) firstArea = k;
     }
   }
-  if (changed) g.mapFresh = false;
+  if (changed != 0) g.mapFresh = false;
   // The rings' own search reads every list of the lake's arrays.
   const int newFirst = lists == At(g.xn) ? firstArea : -1;
 

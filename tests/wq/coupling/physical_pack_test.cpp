@@ -183,7 +183,7 @@ TEST(LakeBedWalk, RowsAboveTheWaterEndEmpty) {
     sed(1, 2) = 3.0f;
     if (lists == 2) sed(zn + 1, 1) = -0.0f;
     const auto before = Totals(lake.m);
-    Walk(lake, areas, areas, lists * 3);
+    Walk(lake, areas, areas, 3);  // the new water's first slot is row 2
     const auto after = Totals(lake.m);
     for (std::size_t j = 0; j < before.size(); ++j) EXPECT_DOUBLE_EQ(after[j], before[j]) << lists << " lists";
     for (int x = 0; x < lists; ++x) {
