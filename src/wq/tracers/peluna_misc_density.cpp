@@ -32,15 +32,18 @@ float ParticleWeight(const peluna::Model& m, const CellData& cell, std::size_t i
 // the temperature or salinity changed: when the water level moves, the
 // depths of all cells change but most cells below the surface keep their
 // temperature and salinity. The memo holds the values of its key, so it
-// returns what the equation of state returns.
-float WaterDensity(peluna::TracerState::DensityMemo& memo, float T, float S, float z) {
+// returns what the equation of state returns. The salinity's power in the
+// surface part is kept for the salinity last met, which most cells share.
+float WaterDensity(peluna::TracerState::DensityMemo& memo, peluna::TracerState::SalinityPowerMemo& power, float T,
+                   float S, float z) {
   const auto t = std::bit_cast<std::uint32_t>(T);
   const auto s = std::bit_cast<std::uint32_t>(S);
   const auto d = std::bit_cast<std::uint32_t>(z);
   if (memo.T != t || memo.S != s) {
     memo.T = t;
     memo.S = s;
-    memo.surface = peluna_utilities::SurfaceDensity(T, S);
+    if (!power.set || power.S != s) power = {true, s, peluna_utilities::SalinityPower(S)};
+    memo.surface = peluna_utilities::SurfaceDensity(T, S, power.power);
   } else if (memo.z == d) {
     return memo.rho;
   }
@@ -76,7 +79,7 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
       continue;
     }
     const float rho = cell.WPM[i] != 0 && cell.DZ[i] > 1.0e-8f
-                          ? WaterDensity(memo[i], cell.temp[i], cell.salt[i], cell.LZ[i])
+                          ? WaterDensity(memo[i], state.salinityPower, cell.temp[i], cell.salt[i], cell.LZ[i])
                           : 0.0f;
     cell.density[i] = rho + (solids ? ParticleWeight(m, cell, i) : 0.0f);
   }
