@@ -48,6 +48,7 @@ struct TracerState {
     std::vector<float> S, d, H, T, L, scratch, U2, fw, rho, W, F;
     std::vector<int> active;
     std::vector<float> C, tau, area, flux, R, before;
+    std::vector<float> excess;  // per group of suspended solids
     std::vector<int> forcedPositions;  // 1 .. na3d + 4: every identifier the 3-D forcing may set
   } work;
 };

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,23 +162,29 @@ TEST(LightField, AStepFollowsChangesOfThicknessContentsAndBase) {
 }
 
 // The light of a step depends on the lake of that step alone: after the
-// surface falls, rises past its first level, the night, and a dry row that
-// fills while a row below empties, every cell and band holds what a first
-// step on that lake gives, light and no light alike.
+// surface falls, the night, a rise under a debug report (which lights band
+// by band), a fall below it, a rise, and a dry row that fills while a row
+// below empties, every cell and band holds what a first step on that lake
+// gives, light and no light alike.
 TEST(LightField, AStepOnAMovedSurfaceGivesWhatAFirstStepGives) {
   struct Stage {
     Column thick;
     float irradiance;
+    bool report = false;
   };
-  const std::vector<Stage> stages = {{{0, 0, 1, 2, 1.5f, 3}, 100.0f}, {{0, 0, 0, 2, 1.5f, 3}, 100.0f},
-                                     {{0, 0, 0, 2, 1.5f, 3}, 0.0f},   {{0, 1, 1, 2, 1.5f, 3}, 100.0f},
-                                     {{0.5f, 1, 1, 0, 1.5f, 3}, 80.0f}, {{0, 0, 0, 0, 1.5f, 3}, 60.0f}};
+  const std::vector<Stage> stages = {
+      {{0, 0, 1, 2, 1.5f, 3}, 100.0f},       {{0, 0, 0, 2, 1.5f, 3}, 100.0f}, {{0, 0, 0, 2, 1.5f, 3}, 0.0f},
+      {{0, 1, 1, 2, 1.5f, 3}, 90.0f, true},  {{0, 0, 0, 0, 1.5f, 3}, 60.0f},  {{0, 1, 1, 2, 1.5f, 3}, 100.0f},
+      {{0.5f, 1, 1, 0, 1.5f, 3}, 80.0f}};
+  std::ostringstream report;
   for (int lists : {1, 2}) {
     LitLake stepped(lists);
     for (std::size_t i = 0; i < stages.size(); ++i) {
       SCOPED_TRACE(std::to_string(lists) + " lists, stage " + std::to_string(i));
       const std::vector<Column> thick(static_cast<std::size_t>(lists), stages[i].thick);
       stepped.Repack(thick);
+      stepped.m.debug.file = stages[i].report ? &report : nullptr;
+      stepped.m.debug.currentStep = 1;
       stepped.Step(stages[i].irradiance);
       LitLake fresh(lists, thick);
       fresh.Step(stages[i].irradiance);
