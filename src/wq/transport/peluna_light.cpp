@@ -58,12 +58,13 @@ void ListLitCells(peluna::Model& m) {
   auto& light = m.light;
   const auto& g = m.grid;
   light.litCells.clear();
-  const int* map = g.colMap.data() + g.SurfaceRow();
+  const int* map = g.colMap.data();
   const auto rows = static_cast<std::size_t>(g.mapRows());
+  const auto surface = static_cast<std::size_t>(g.SurfaceRow());
   auto list = [&](int first, int end) {
     int last = kNoCell;
     for (int p = first; p < end; ++p) {
-      const int s = map[At(p) * rows];
+      const int s = map[At(p) * rows + surface];
       if (s == last || s == kNoCell) continue;
       light.litCells.push_back(s);
       last = s;
