@@ -31,6 +31,7 @@ namespace peluna_main {
 // for the record's rows once the columns are known.
 struct RecordPlan {
   int cols = -1, last = -1;
+  bool anyTake = false;
   std::vector<std::uint32_t> add, take, keep;
 };
 

@@ -246,11 +246,12 @@ void UpdateRow(float* __restrict state, const float* __restrict record, std::spa
 
 // A run of table values that the step record updates: each value takes
 // the record's change (kept at or above 0 when `nonNegative`), the record's
-// value, or stays, as the plan's masks say. The three outcomes are worked out
-// for every value and the plan picks one, bit for bit, so that the loop runs
-// on whole vectors across rows.
-template <bool nonNegative>
-void UpdateRun(float* __restrict state, const float* __restrict record, const RecordPlan& plan, std::size_t n) {
+// value, or stays, as the plan's masks say. The outcomes are worked out for
+// every value and the plan picks one, bit for bit, so that the loop runs on
+// whole vectors across rows. Without value columns (`take` all zero) a value
+// either takes the change or stays.
+template <bool nonNegative, bool kTake>
+void UpdateRunOf(float* __restrict state, const float* __restrict record, const RecordPlan& plan, std::size_t n) {
   const std::uint32_t* __restrict add = plan.add.data();
   const std::uint32_t* __restrict take = plan.take.data();
   const std::uint32_t* __restrict keep = plan.keep.data();
@@ -258,9 +259,23 @@ void UpdateRun(float* __restrict state, const float* __restrict record, const Re
     const float s = state[k], r = record[k];
     float added = s + r;
     if constexpr (nonNegative) added = std::max(added, 0.0f);
-    const std::uint32_t bits = (std::bit_cast<std::uint32_t>(added) & add[k]) |
-                               (std::bit_cast<std::uint32_t>(r) & take[k]) | (std::bit_cast<std::uint32_t>(s) & keep[k]);
+    const std::uint32_t a = std::bit_cast<std::uint32_t>(added), o = std::bit_cast<std::uint32_t>(s);
+    std::uint32_t bits;
+    if constexpr (kTake) {
+      bits = (a & add[k]) | (std::bit_cast<std::uint32_t>(r) & take[k]) | (o & keep[k]);
+    } else {
+      bits = (a & add[k]) | (o & ~add[k]);
+    }
     state[k] = std::bit_cast<float>(bits);
+  }
+}
+
+template <bool nonNegative>
+void UpdateRun(float* state, const float* record, const RecordPlan& plan, std::size_t n) {
+  if (plan.anyTake) {
+    UpdateRunOf<nonNegative, true>(state, record, plan, n);
+  } else {
+    UpdateRunOf<nonNegative, false>(state, record, plan, n);
   }
 }
 
@@ -286,6 +301,7 @@ void PlanRecord(RecordPlan& plan, int rows, int cols, int last, std::span<const 
       plan.keep[row + At(j)] = 0u;
     }
   }
+  plan.anyTake = std::find(plan.take.begin(), plan.take.end(), ~0u) != plan.take.end();
 }
 
 }  // namespace

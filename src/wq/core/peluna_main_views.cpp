@@ -315,19 +315,29 @@ void RefreshStepViews(peluna::Model& m) {
   const int* const map = g.colMap.data();
   const std::size_t rows = At(g.mapRows());
   const std::size_t surface = At(g.SurfaceRow()), bottom = At(g.BottomRow()), ghost = At(g.GhostRow());
-  const int* column = map;
-  for (int p = 0; p < g.bgrids; ++p, column += rows) {
-    f.surfCellOfCol[At(p)] = column[surface];
-    f.botCellOfCol[At(p)] = column[bottom];
+  const std::size_t points = At(g.bgrids);
+  int* __restrict surfaceCell = f.surfCellOfCol.data();
+  int* __restrict bottomCell = f.botCellOfCol.data();
+  if (lake) {
+    int* __restrict ofList = f.surfaceOfList.data();
+    const std::size_t lists = f.surfaceOfList.size();
+    const int* column = map;
+    for (std::size_t p = 0; p < points; ++p, column += rows) {
+      const int s = column[surface];
+      surfaceCell[p] = s;
+      bottomCell[p] = column[bottom];
+      if (s >= 0 && At(s / zn) < lists) ofList[At(s / zn)] = s;
+    }
+  } else {
+    const int* column = map;
+    for (std::size_t p = 0; p < points; ++p, column += rows) {
+      surfaceCell[p] = column[surface];
+      bottomCell[p] = column[bottom];
+    }
   }
   // NAVRO: the ghost cell below the bottom, which holds the settled store.
   if (g.hasGhostRow) {
-    for (int p = 0; p < g.bgrids; ++p) f.ghostOfCol[At(p)] = map[At(p) * rows + ghost];
-  }
-  if (lake) {
-    for (const int s : std::span<const int>(f.surfCellOfCol).first(At(g.bgrids))) {
-      if (s >= 0 && At(s / zn) < f.surfaceOfList.size()) f.surfaceOfList[At(s / zn)] = s;
-    }
+    for (std::size_t p = 0; p < points; ++p) f.ghostOfCol[p] = map[p * rows + ghost];
   }
   // The wet mask is the grid mapping's, set once with the views
   // (BuildViews); no step changes it.

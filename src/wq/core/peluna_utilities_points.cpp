@@ -69,9 +69,10 @@ std::span<int> WetCells(std::span<int> A, std::span<const int> B, const peluna::
   // Entries beyond B are empty, never wet.
   std::size_t n = 0;
   const std::size_t listed = std::min(A.size(), B.size());
+  const float* const DZ = grid.DWQ.DZ.data();
   for (std::size_t i = 0; i < listed; ++i) {
     const int x = B[i];
-    if (Wet(grid, x)) A[n++] = x;
+    if (x != kNoCell && DZ[static_cast<std::size_t>(x)] > 0.0f) A[n++] = x;
   }
   std::fill(A.begin() + static_cast<std::ptrdiff_t>(n), A.end(), kNoCell);
   const std::span<int> list = A.first(n);
