@@ -216,11 +216,29 @@ void Processes(peluna::Model& m, int step) {
     const std::span<float> N(f.solids.data(), vec.size() * At(nsol));
     peluna_misc::SUSPENDEDSOLIDS(N, m, vec, v2d, f.cell, f.sedRefMass, m.grid.ts.ts3D, m.grid.ts.vsb, f.printStep,
                                  cols.tsTransport, cols.tsTransportWeighted, f.solidsFiles);
-    // The new concentrations go into the record as the step's change.
-    for (std::size_t i = 0; i < vec.size(); ++i) {
-      for (int k = 0; k < nsol; ++k) {
-        const int col = cols.colSSOL[At(k)];
-        m.WQ3F.a3d(static_cast<int>(i), col) = N[i * At(nsol) + At(k)] - m.WQ3D.a3d(vec[i], col);
+    // The new concentrations go into the record as the step's change, group
+    // by group along the rows of the record and of the listed cells.
+    auto& record = m.WQ3F.a3d;
+    const auto& state = m.WQ3D.a3d;
+    if (!vec.empty() && record.cols() == state.cols() && record.firstCol() == state.firstCol()) {
+      const std::size_t width = At(record.cols()), groups = At(nsol);
+      float* const F = record.data();
+      const float* const D = m.WQ3D.a3d.data();
+      for (std::size_t k = 0; k < groups; ++k) {
+        const int col = cols.colSSOL[k];
+        // Checks the column, and the last rows, in the test build.
+        (void)record(static_cast<int>(vec.size()) - 1, col);
+        const std::size_t offset = At(col - record.firstCol());
+        for (std::size_t i = 0; i < vec.size(); ++i) {
+          F[i * width + offset] = N[i * groups + k] - D[At(vec[i]) * width + offset];
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < vec.size(); ++i) {
+        for (int k = 0; k < nsol; ++k) {
+          const int col = cols.colSSOL[At(k)];
+          m.WQ3F.a3d(static_cast<int>(i), col) = N[i * At(nsol) + At(k)] - m.WQ3D.a3d(vec[i], col);
+        }
       }
     }
   }

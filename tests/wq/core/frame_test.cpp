@@ -350,7 +350,7 @@ TEST(Frame, StepViewsFollowTheSurfaceAsItFallsAndRises) {
   LakeRun run(config);
   ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
   auto& m = run.m;
-  ASSERT_TRUE(m.sw.simLight);
+  ASSERT_TRUE(m.sw.simLight && m.sw.simPhyto);
   const auto& f = *m.frame;
   const std::vector<std::pair<int, float>> steps{{0, 250.0f}, {2, 250.0f}, {3, 0.0f}, {3, 300.0f},
                                                  {1, 0.0f},   {0, 0.0f},   {0, 120.0f}, {2, 120.0f}};
