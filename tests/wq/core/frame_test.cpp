@@ -370,14 +370,15 @@ TEST(Frame, StepViewsFollowTheSurfaceAsItFallsAndRises) {
       const auto i = static_cast<std::size_t>(c);
       EXPECT_EQ(f.surfaceOfCell[i], surface) << "step " << step << ", cell " << c;
       EXPECT_EQ(f.wetOrNone[i], c);
-      const float top = m.light.Intensity(c, peluna::kBandPAR), K = m.light.Extinction(c, peluna::kBandPAR);
+      // The views hold the light step's light and extinction; the step
+      // updates the extinction once more at its end, for the driver.
+      const float top = m.light.Intensity(c, peluna::kBandPAR), K = f.parKd[i];
       const float dz = m.grid.DWQ.DZ[i];
       EXPECT_EQ(dz == 0.0f, c < dry);
       const float bottom = dz == 0.0f ? top : top * std::exp(-K * dz);
       EXPECT_EQ(std::bit_cast<std::uint32_t>(f.parTop[i]), std::bit_cast<std::uint32_t>(top));
       EXPECT_EQ(std::bit_cast<std::uint32_t>(f.parBot[i]), std::bit_cast<std::uint32_t>(bottom))
           << "step " << step << ", cell " << c;
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(f.parKd[i]), std::bit_cast<std::uint32_t>(K));
       EXPECT_EQ(std::bit_cast<std::uint32_t>(f.uva[i]),
                 std::bit_cast<std::uint32_t>(m.light.Intensity(c, peluna::kBandUVA)));
     }
