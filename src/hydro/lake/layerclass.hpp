@@ -154,13 +154,22 @@ inline std::vector<ColumnRun> ColumnRuns(std::span<const int> cols) {
 // order; columns outside 1..numWQ are passed over.
 template <typename Block>
 inline void ForEachVolConcBlock(const VolConcCols& volConc, int numWQ, Block&& block) {
-  if (volConc.runs().empty()) {
+  const std::span<const ColumnRun> runs = volConc.runs();
+  // The usual list is one run (the advected constituents side by side): one
+  // block, without the walk over the runs.
+  if (runs.size() == 1) {
+    const int lo = std::max(runs.front().first, 1);
+    const int hi = std::min(runs.front().first + runs.front().count - 1, numWQ);
+    if (lo <= hi) block(lo - 1, hi - lo + 1);
+    return;
+  }
+  if (runs.empty()) {
     for (int col : volConc) {
       if (col >= 1 && col <= numWQ) block(col - 1, 1);
     }
     return;
   }
-  for (const ColumnRun& run : volConc.runs()) {
+  for (const ColumnRun& run : runs) {
     const int lo = std::max(run.first, 1);
     const int hi = std::min(run.first + run.count - 1, numWQ);
     if (lo <= hi) block(lo - 1, hi - lo + 1);
@@ -295,16 +304,17 @@ inline void CopyWQValues(const Layer& source, Layer& target) {
   if (source.WQAttrib != nullptr && target.WQAttrib != nullptr) {
     CopyValues(source.WQAttrib, target.WQAttrib, std::min(source.numWQ, target.numWQ));
   }
-  if (source.TotsAttrib != nullptr && target.TotsAttrib != nullptr) {
+  // Most models derive no totals: the counts are looked at first.
+  if (source.numTots > 0 && target.numTots > 0 && source.TotsAttrib != nullptr && target.TotsAttrib != nullptr) {
     CopyValues(source.TotsAttrib, target.TotsAttrib, std::min(source.numTots, target.numTots));
   }
 }
-// The same out of line, for the whole-layer copy, whose callers (layer
-// moves, splits) also run without water quality and are kept small.
+// The same out of line.
 void COPYLAYERWQOBJ(const Layer& source, Layer& target);
 // Layers are copied many times per step (every split and merge moves the
-// layers above by a slot), so the copy is inline: rows of the stores never
-// overlap, and a layer copied onto itself is left as it is.
+// layers above by a slot), so the copy is inline, water-quality values
+// included: rows of the stores never overlap, and a layer copied onto
+// itself is left as it is.
 inline void CopyPhysAttribs(const Layer& source, Layer& target) {
   if (source.PhysAttrib != target.PhysAttrib) {
     std::memcpy(target.PhysAttrib, source.PhysAttrib, sizeof(float) * kNumPhysAttribs);
@@ -313,7 +323,7 @@ inline void CopyPhysAttribs(const Layer& source, Layer& target) {
 inline void CopyLayerObj(const Layer& source, Layer& target) {
   CopyPhysAttribs(source, target);
   *target.AbsorpCoeff = *source.AbsorpCoeff;
-  if (source.WQAttrib != nullptr || source.TotsAttrib != nullptr) COPYLAYERWQOBJ(source, target);
+  CopyWQValues(source, target);
 }
 
 // Fills a scratch layer with the forcing reader's next inflow record and
@@ -346,9 +356,29 @@ void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target,
 // need not be copied to be emptied.
 void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer& target, const VolConcCols& volConc);
 // layer2's volConc columns (and totals) become those of vol1 of layer1 mixed
-// with vol2 of layer2 occupying combinedVol; layer1 is not changed.
-void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2,
-                      Layer& layer2, const VolConcCols& volConc, bool withTotals = false);
+// with vol2 of layer2 occupying combinedVol; layer1 is not changed. A
+// mixture without volume takes layer1's values. Inline: it runs for every
+// merge, transfer and partner rebuild, on rows of a few columns.
+void CombineWQTotals(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2);
+inline void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2,
+                             Layer& layer2, const VolConcCols& volConc, bool withTotals = false) {
+  if (layer1.WQAttrib == nullptr || layer2.WQAttrib == nullptr) return;
+  const int numCols = std::min(layer1.numWQ, layer2.numWQ);
+  // Each listed column depends only on its own two entry values, so the
+  // update can be made in place, a block of columns at a time.
+  const float* c1 = layer1.WQAttrib;
+  float* c2 = layer2.WQAttrib;
+  if (combinedVol > 0.0f) {
+    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
+      for (int k = first; k < first + count; ++k) c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol;
+    });
+  } else {
+    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
+      for (int k = first; k < first + count; ++k) c2[k] = c1[k];
+    });
+  }
+  if (withTotals) CombineWQTotals(combinedVol, vol1, layer1, vol2, layer2);
+}
 // Rescales the volConc columns of two layers whose volumes changed from
 // oldVol1 and oldVol2, so that each constituent's amount is kept.
 void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2,
