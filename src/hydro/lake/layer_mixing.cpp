@@ -142,9 +142,7 @@ void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, 
     if (layer.WQAttrib == nullptr || vol <= 0.0f) return;
     const float ratio = oldVol / vol;
     float* c = layer.WQAttrib;
-    ForEachVolConcBlock(volConc, layer.numWQ, [=](int first, int count) {
-      for (int k = first; k < first + count; ++k) c[k] *= ratio;
-    });
+    ForEachVolConcColumn(volConc, layer.numWQ, [=](int k) { c[k] *= ratio; });
   };
   rescale(layer1, oldVol1);
   rescale(layer2, oldVol2);

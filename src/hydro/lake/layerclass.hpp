@@ -176,6 +176,25 @@ inline void ForEachVolConcBlock(const VolConcCols& volConc, int numWQ, Block&& b
   }
 }
 
+// Calls column(k) for each column k (0-based) of volConc that a row of numWQ
+// columns holds, as ForEachVolConcBlock orders them. A block of a few
+// columns (the usual rows) is worked one column after the other without a
+// loop: a loop that short costs more in its set-up than in its work
+// (ForEachVolConcBlock hands on no empty block).
+template <typename Column>
+inline void ForEachVolConcColumn(const VolConcCols& volConc, int numWQ, Column&& column) {
+  ForEachVolConcBlock(volConc, numWQ, [&column](int first, int count) {
+    if (count > 4) {
+      for (int k = first; k < first + count; ++k) column(k);
+      return;
+    }
+    column(first);
+    if (count > 1) column(first + 1);
+    if (count > 2) column(first + 2);
+    if (count > 3) column(first + 3);
+  });
+}
+
 // ---- Predicates on attribute numbers --------------------------------------
 inline bool ISA_PHYSICALATTRIBUTE(int n) { return n >= kHeight && n <= kPressure; }
 inline bool ISA_WQATTRIBUTE(int n, int numWQ) { return n > 0 && n <= numWQ; }
@@ -230,9 +249,7 @@ template <typename Op>
 inline void ForEachVolConcValue(Layer& layer, const VolConcCols& volConc, Op op) {
   if (layer.WQAttrib == nullptr) return;
   float* c = layer.WQAttrib;
-  ForEachVolConcBlock(volConc, layer.numWQ, [=](int first, int count) {
-    for (int k = first; k < first + count; ++k) op(c[k]);
-  });
+  ForEachVolConcColumn(volConc, layer.numWQ, [=](int k) { op(c[k]); });
 }
 // The volConc columns follow their water as it expands or contracts
 // (heating, rain, evaporation): inline, as it runs for every layer and step.
@@ -291,6 +308,11 @@ inline void INITIALISELAYEROBJ(Layer& layer, float value = 0.0f) {
 // but never more than the source holds; rows of the stores never overlap).
 inline void CopyValues(const float* source, float* target, int count) {
   if (source == target || count <= 0) return;
+  // The usual row of four is one move.
+  if (count == 4) {
+    std::memcpy(target, source, 4 * sizeof(float));
+    return;
+  }
   // A long row (a model with many constituents) is one block copy.
   if (count > 8) {
     std::memcpy(target, source, sizeof(float) * static_cast<std::size_t>(count));
@@ -369,13 +391,9 @@ inline void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1,
   const float* c1 = layer1.WQAttrib;
   float* c2 = layer2.WQAttrib;
   if (combinedVol > 0.0f) {
-    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
-      for (int k = first; k < first + count; ++k) c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol;
-    });
+    ForEachVolConcColumn(volConc, numCols, [=](int k) { c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol; });
   } else {
-    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
-      for (int k = first; k < first + count; ++k) c2[k] = c1[k];
-    });
+    ForEachVolConcColumn(volConc, numCols, [=](int k) { c2[k] = c1[k]; });
   }
   if (withTotals) CombineWQTotals(combinedVol, vol1, layer1, vol2, layer2);
 }
