@@ -119,7 +119,13 @@ struct ColumnRun {
 class VolConcCols {
  public:
   VolConcCols() = default;
-  VolConcCols(std::span<const int> cols, std::span<const ColumnRun> runs) : cols_(cols), runs_(runs) {}
+  VolConcCols(std::span<const int> cols, std::span<const ColumnRun> runs) : cols_(cols), runs_(runs) {
+    if (runs.size() == 1) {
+      oneRun_ = true;
+      runLo_ = std::max(runs.front().first, 1);
+      runHi_ = runs.front().first + runs.front().count - 1;
+    }
+  }
   // A bare list of column numbers (a vector, an array, a span).
   template <std::ranges::contiguous_range R>
     requires(!std::same_as<std::remove_cvref_t<R>, VolConcCols> &&
@@ -130,10 +136,18 @@ class VolConcCols {
   std::size_t size() const { return cols_.size(); }
   bool empty() const { return cols_.empty(); }
   std::span<const ColumnRun> runs() const { return runs_; }
+  // The usual list is one run (the advected constituents side by side):
+  // its bounds (the first column at least 1) are kept at hand.
+  bool oneRun() const { return oneRun_; }
+  int runLo() const { return runLo_; }
+  int runHi() const { return runHi_; }
 
  private:
   std::span<const int> cols_;
   std::span<const ColumnRun> runs_;
+  bool oneRun_ = false;
+  int runLo_ = 0;
+  int runHi_ = -1;
 };
 
 // The runs of consecutive columns of cols, in the list's order (set-up).
@@ -154,15 +168,14 @@ inline std::vector<ColumnRun> ColumnRuns(std::span<const int> cols) {
 // order; columns outside 1..numWQ are passed over.
 template <typename Block>
 inline void ForEachVolConcBlock(const VolConcCols& volConc, int numWQ, Block&& block) {
-  const std::span<const ColumnRun> runs = volConc.runs();
-  // The usual list is one run (the advected constituents side by side): one
-  // block, without the walk over the runs.
-  if (runs.size() == 1) {
-    const int lo = std::max(runs.front().first, 1);
-    const int hi = std::min(runs.front().first + runs.front().count - 1, numWQ);
+  // One run is one block, without the walk over the runs.
+  if (volConc.oneRun()) {
+    const int lo = volConc.runLo();
+    const int hi = std::min(volConc.runHi(), numWQ);
     if (lo <= hi) block(lo - 1, hi - lo + 1);
     return;
   }
+  const std::span<const ColumnRun> runs = volConc.runs();
   if (runs.empty()) {
     for (int col : volConc) {
       if (col >= 1 && col <= numWQ) block(col - 1, 1);
