@@ -190,21 +190,29 @@ inline void ForEachVolConcBlock(const VolConcCols& volConc, int numWQ, Block&& b
 }
 
 // Calls column(k) for each column k (0-based) of volConc that a row of numWQ
-// columns holds, as ForEachVolConcBlock orders them. A block of a few
+// columns holds, as ForEachVolConcBlock orders them. A block of up to three
 // columns (the usual rows) is worked one column after the other without a
 // loop: a loop that short costs more in its set-up than in its work
 // (ForEachVolConcBlock hands on no empty block).
 template <typename Column>
 inline void ForEachVolConcColumn(const VolConcCols& volConc, int numWQ, Column&& column) {
   ForEachVolConcBlock(volConc, numWQ, [&column](int first, int count) {
-    if (count > 4) {
-      for (int k = first; k < first + count; ++k) column(k);
-      return;
+    switch (count) {
+      case 1:
+        column(first);
+        return;
+      case 2:
+        column(first);
+        column(first + 1);
+        return;
+      case 3:
+        column(first);
+        column(first + 1);
+        column(first + 2);
+        return;
+      default:
+        for (int k = first; k < first + count; ++k) column(k);
     }
-    column(first);
-    if (count > 1) column(first + 1);
-    if (count > 2) column(first + 2);
-    if (count > 3) column(first + 3);
   });
 }
 
