@@ -37,39 +37,59 @@ WQCalls ModelWQCalls() {
          std::span<const float> zeroStress) { peluna_main::WQ_do(m, step, sensorHeight, par, stress, zeroStress); }};
 }
 
+namespace {
+
+// The cells of one row (offset i, nx cells) hold their layers; see below.
+inline void HoldCell(float* thick, const float* area, const float* volume, std::size_t c) {
+  if (thick[c] > 0.0f && area[c] > 0.0f && volume[c] > 0.0f) thick[c] = volume[c] / area[c];
+}
+inline void HoldRow(float* thick, float* area, const float* volume, std::size_t i, int nx) {
+  if (nx != 2) {
+    for (std::size_t c = i; c < i + static_cast<std::size_t>(nx); ++c) HoldCell(thick, area, volume, c);
+    return;
+  }
+  // The two partners of a band, cell by cell (the usual grid).
+  HoldCell(thick, area, volume, i);
+  HoldCell(thick, area, volume, i + 1);
+  const float dz = thick[i];
+  if (volume[i + 1] > 0.0f && !(thick[i + 1] > 0.0f) && dz > 0.0f) {
+    thick[i + 1] = dz;
+    area[i + 1] = volume[i + 1] / dz;
+  }
+}
+
+}  // namespace
+
 // The model takes a cell's volume as its thickness times its area, and
 // the area is the one at the layer's top, which holds more than the layer
 // over a sloping bed. Handed the layer's volume over that area as its
 // thickness, the model's amounts are the layers' own: what it moves
 // between cells, to and from the bed and across the surface is what the
 // layers gain and lose, and per-area fluxes deliver over the whole area.
+// A boundary-layer partner (slot 2) whose layer has thinned to nothing can
+// still hold water (and its constituents) until the day's update hands it
+// to the interior: the model sees it at the interior partner's thickness,
+// over the share of the band's area that its volume gives, so none of its
+// amounts falls outside the model's cells. Each row depends on its own
+// cells only.
 void CellsHoldTheirLayers(WQVals& v) {
-  const auto thick = v.Thicks_V.values();
-  const auto area = v.Areas_V.values();
-  const auto volume = v.Vols_V.values();
-  for (std::size_t i = 0; i < thick.size(); ++i) {
-    if (thick[i] > 0.0f && area[i] > 0.0f && volume[i] > 0.0f) thick[i] = volume[i] / area[i];
-  }
-  // A boundary-layer partner whose layer has thinned to nothing can still
-  // hold water (and its constituents) until the day's update hands it to the
-  // interior: the model sees it at the interior partner's thickness, over the
-  // share of the band's area that its volume gives, so none of its amounts
-  // falls outside the model's cells.
-  if (v.Thicks_V.nx() == 2) {
-    for (int r = 1; r <= v.Thicks_V.nz(); ++r) {
-      const float dz = v.Thicks_V(1, r);
-      if (v.Vols_V(2, r) > 0.0f && !(v.Thicks_V(2, r) > 0.0f) && dz > 0.0f) {
-        v.Thicks_V(2, r) = dz;
-        v.Areas_V(2, r) = v.Vols_V(2, r) / dz;
-      }
-    }
-  }
+  const int nx = v.Thicks_V.nx();
+  float* thick = v.Thicks_V.values().data();
+  float* area = v.Areas_V.values().data();
+  const float* volume = v.Vols_V.values().data();
+  const auto rows = static_cast<std::size_t>(v.Thicks_V.nz());
+  for (std::size_t r = 0; r < rows; ++r) HoldRow(thick, area, volume, r * static_cast<std::size_t>(nx), nx);
 }
 
+// The gathering and the holding are one pass over the rows.
 void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
   auto& v = thisLake.Vals;
-  physdatastruct::GETATTRIBVALSFORWQCALCN(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V);
-  CellsHoldTheirLayers(v);
+  const int nx = v.Thicks_V.nx();
+  float* thick = v.Thicks_V.values().data();
+  float* area = v.Areas_V.values().data();
+  const float* volume = v.Vols_V.values().data();
+  physdatastruct::GatherForWQ(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V,
+                              [=](std::size_t i) { HoldRow(thick, area, volume, i, nx); });
   peluna_physical::Pack_TOVRAL(run.wq, Layers(v.Temps_V), Layers(v.Sals_V), Layers(v.Thicks_V), Layers(v.Areas_V),
                                v.Winds_V);
 }

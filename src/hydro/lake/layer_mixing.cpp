@@ -19,16 +19,28 @@ namespace layerclass {
 
 namespace {
 
+// The stops are kept out of line, so that the checks of the per-step
+// transfers inline into them.
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnMixedMass(float combinedMass) {
+  zlt::StopReport report;
+  report << " CalcMixedTempAndSalinity:  combinedMass = " << ffmt::ES(combinedMass, 14, 6) << '\n'
+         << "    combinedMass must be positive.\n";
+  report.Stop("CalcMixedTempAndSalinity: combinedMass is non-positive");
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnTransferVolume(float origSourceVol, float xferVol) {
+  zlt::StopReport report;
+  report << " ***! FATAL ERROR:  TransferWater:  source volume = " << ffmt::ES(origSourceVol, 14, 6)
+         << "   xferVol = " << ffmt::ES(xferVol, 14, 6) << '\n'
+         << "     transfer volume < 0  OR  transfer volume > source volume\n";
+  report.Stop("TransferWater:  xferVol < 0  OR  xferVol > origSourceVol");
+}
+
 // Mass-weighted temperature and salinity of two parcels (kg, deg C, fraction).
-void MixByMass(float t1, float s1, float m1, float t2, float s2, float m2, float& mixedTemp,
-               float& mixedSal) {
+inline void MixByMass(float t1, float s1, float m1, float t2, float s2, float m2, float& mixedTemp,
+                      float& mixedSal) {
   const float combinedMass = m1 + m2;
-  if (combinedMass <= 0.0f) {
-    zlt::StopReport report;
-    report << " CalcMixedTempAndSalinity:  combinedMass = " << ffmt::ES(combinedMass, 14, 6) << '\n'
-           << "    combinedMass must be positive.\n";
-    report.Stop("CalcMixedTempAndSalinity: combinedMass is non-positive");
-  }
+  if (combinedMass <= 0.0f) StopOnMixedMass(combinedMass);
   mixedTemp = (t1 * m1 + t2 * m2) / combinedMass;
   mixedSal = (s1 * m1 + s2 * m2) / combinedMass;
 }
@@ -44,16 +56,10 @@ void CalcMixedTempAndSalinity(const Layer& layer1, const Layer& layer2, float& m
 namespace {
 
 // The checked volume of a transfer: the whole source when none is given.
-float TransferVolume(const Layer& source, const std::optional<float>& transferVolume) {
+inline float TransferVolume(const Layer& source, const std::optional<float>& transferVolume) {
   const float origSourceVol = LAYERVOLUME(source);
   const float xferVol = transferVolume.value_or(origSourceVol);
-  if (xferVol < 0.0f || xferVol > origSourceVol) {
-    zlt::StopReport report;
-    report << " ***! FATAL ERROR:  TransferWater:  source volume = " << ffmt::ES(origSourceVol, 14, 6)
-           << "   xferVol = " << ffmt::ES(xferVol, 14, 6) << '\n'
-           << "     transfer volume < 0  OR  transfer volume > source volume\n";
-    report.Stop("TransferWater:  xferVol < 0  OR  xferVol > origSourceVol");
-  }
+  if (xferVol < 0.0f || xferVol > origSourceVol) StopOnTransferVolume(origSourceVol, xferVol);
   return xferVol;
 }
 
@@ -118,30 +124,13 @@ void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer
   MixInto(&memo, source, target, volConc, xferVol, TransferMass(source, xferVol), false);
 }
 
-void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2,
-                      const VolConcCols& volConc, bool withTotals) {
-  if (layer1.WQAttrib == nullptr || layer2.WQAttrib == nullptr) return;
-  const int numCols = std::min(layer1.numWQ, layer2.numWQ);
-  // Each listed column depends only on its own two entry values, so the
-  // update can be made in place, a block of columns at a time.
-  const float* c1 = layer1.WQAttrib;
-  float* c2 = layer2.WQAttrib;
-  if (combinedVol > 0.0f) {
-    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
-      for (int k = first; k < first + count; ++k) c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol;
-    });
-  } else {
-    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
-      for (int k = first; k < first + count; ++k) c2[k] = c1[k];
-    });
-  }
-  if (withTotals && layer1.TotsAttrib != nullptr && layer2.TotsAttrib != nullptr) {
-    const int numTots = std::min(layer1.numTots, layer2.numTots);
-    for (int k = 0; k < numTots; ++k) {
-      const float t1 = layer1.TotsAttrib[k];
-      float& t2 = layer2.TotsAttrib[k];
-      t2 = combinedVol > 0.0f ? (vol1 * t1 + vol2 * t2) / combinedVol : t1;
-    }
+void CombineWQTotals(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2) {
+  if (layer1.TotsAttrib == nullptr || layer2.TotsAttrib == nullptr) return;
+  const int numTots = std::min(layer1.numTots, layer2.numTots);
+  for (int k = 0; k < numTots; ++k) {
+    const float t1 = layer1.TotsAttrib[k];
+    float& t2 = layer2.TotsAttrib[k];
+    t2 = combinedVol > 0.0f ? (vol1 * t1 + vol2 * t2) / combinedVol : t1;
   }
 }
 
@@ -153,9 +142,7 @@ void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, 
     if (layer.WQAttrib == nullptr || vol <= 0.0f) return;
     const float ratio = oldVol / vol;
     float* c = layer.WQAttrib;
-    ForEachVolConcBlock(volConc, layer.numWQ, [=](int first, int count) {
-      for (int k = first; k < first + count; ++k) c[k] *= ratio;
-    });
+    ForEachVolConcColumn(volConc, layer.numWQ, [=](int k) { c[k] *= ratio; });
   };
   rescale(layer1, oldVol1);
   rescale(layer2, oldVol2);

@@ -119,7 +119,13 @@ struct ColumnRun {
 class VolConcCols {
  public:
   VolConcCols() = default;
-  VolConcCols(std::span<const int> cols, std::span<const ColumnRun> runs) : cols_(cols), runs_(runs) {}
+  VolConcCols(std::span<const int> cols, std::span<const ColumnRun> runs) : cols_(cols), runs_(runs) {
+    if (runs.size() == 1) {
+      oneRun_ = true;
+      runLo_ = std::max(runs.front().first, 1);
+      runHi_ = runs.front().first + runs.front().count - 1;
+    }
+  }
   // A bare list of column numbers (a vector, an array, a span).
   template <std::ranges::contiguous_range R>
     requires(!std::same_as<std::remove_cvref_t<R>, VolConcCols> &&
@@ -130,10 +136,18 @@ class VolConcCols {
   std::size_t size() const { return cols_.size(); }
   bool empty() const { return cols_.empty(); }
   std::span<const ColumnRun> runs() const { return runs_; }
+  // The usual list is one run (the advected constituents side by side):
+  // its bounds (the first column at least 1) are kept at hand.
+  bool oneRun() const { return oneRun_; }
+  int runLo() const { return runLo_; }
+  int runHi() const { return runHi_; }
 
  private:
   std::span<const int> cols_;
   std::span<const ColumnRun> runs_;
+  bool oneRun_ = false;
+  int runLo_ = 0;
+  int runHi_ = -1;
 };
 
 // The runs of consecutive columns of cols, in the list's order (set-up).
@@ -154,17 +168,52 @@ inline std::vector<ColumnRun> ColumnRuns(std::span<const int> cols) {
 // order; columns outside 1..numWQ are passed over.
 template <typename Block>
 inline void ForEachVolConcBlock(const VolConcCols& volConc, int numWQ, Block&& block) {
-  if (volConc.runs().empty()) {
+  // One run is one block, without the walk over the runs.
+  if (volConc.oneRun()) {
+    const int lo = volConc.runLo();
+    const int hi = std::min(volConc.runHi(), numWQ);
+    if (lo <= hi) block(lo - 1, hi - lo + 1);
+    return;
+  }
+  const std::span<const ColumnRun> runs = volConc.runs();
+  if (runs.empty()) {
     for (int col : volConc) {
       if (col >= 1 && col <= numWQ) block(col - 1, 1);
     }
     return;
   }
-  for (const ColumnRun& run : volConc.runs()) {
+  for (const ColumnRun& run : runs) {
     const int lo = std::max(run.first, 1);
     const int hi = std::min(run.first + run.count - 1, numWQ);
     if (lo <= hi) block(lo - 1, hi - lo + 1);
   }
+}
+
+// Calls column(k) for each column k (0-based) of volConc that a row of numWQ
+// columns holds, as ForEachVolConcBlock orders them. A block of up to three
+// columns (the usual rows) is worked one column after the other without a
+// loop: a loop that short costs more in its set-up than in its work
+// (ForEachVolConcBlock hands on no empty block).
+template <typename Column>
+inline void ForEachVolConcColumn(const VolConcCols& volConc, int numWQ, Column&& column) {
+  ForEachVolConcBlock(volConc, numWQ, [&column](int first, int count) {
+    switch (count) {
+      case 1:
+        column(first);
+        return;
+      case 2:
+        column(first);
+        column(first + 1);
+        return;
+      case 3:
+        column(first);
+        column(first + 1);
+        column(first + 2);
+        return;
+      default:
+        for (int k = first; k < first + count; ++k) column(k);
+    }
+  });
 }
 
 // ---- Predicates on attribute numbers --------------------------------------
@@ -221,9 +270,7 @@ template <typename Op>
 inline void ForEachVolConcValue(Layer& layer, const VolConcCols& volConc, Op op) {
   if (layer.WQAttrib == nullptr) return;
   float* c = layer.WQAttrib;
-  ForEachVolConcBlock(volConc, layer.numWQ, [=](int first, int count) {
-    for (int k = first; k < first + count; ++k) op(c[k]);
-  });
+  ForEachVolConcColumn(volConc, layer.numWQ, [=](int k) { op(c[k]); });
 }
 // The volConc columns follow their water as it expands or contracts
 // (heating, rain, evaporation): inline, as it runs for every layer and step.
@@ -282,6 +329,11 @@ inline void INITIALISELAYEROBJ(Layer& layer, float value = 0.0f) {
 // but never more than the source holds; rows of the stores never overlap).
 inline void CopyValues(const float* source, float* target, int count) {
   if (source == target || count <= 0) return;
+  // The usual row of four is one move.
+  if (count == 4) {
+    std::memcpy(target, source, 4 * sizeof(float));
+    return;
+  }
   // A long row (a model with many constituents) is one block copy.
   if (count > 8) {
     std::memcpy(target, source, sizeof(float) * static_cast<std::size_t>(count));
@@ -295,16 +347,17 @@ inline void CopyWQValues(const Layer& source, Layer& target) {
   if (source.WQAttrib != nullptr && target.WQAttrib != nullptr) {
     CopyValues(source.WQAttrib, target.WQAttrib, std::min(source.numWQ, target.numWQ));
   }
-  if (source.TotsAttrib != nullptr && target.TotsAttrib != nullptr) {
+  // Most models derive no totals: the counts are looked at first.
+  if (source.numTots > 0 && target.numTots > 0 && source.TotsAttrib != nullptr && target.TotsAttrib != nullptr) {
     CopyValues(source.TotsAttrib, target.TotsAttrib, std::min(source.numTots, target.numTots));
   }
 }
-// The same out of line, for the whole-layer copy, whose callers (layer
-// moves, splits) also run without water quality and are kept small.
+// The same out of line.
 void COPYLAYERWQOBJ(const Layer& source, Layer& target);
 // Layers are copied many times per step (every split and merge moves the
-// layers above by a slot), so the copy is inline: rows of the stores never
-// overlap, and a layer copied onto itself is left as it is.
+// layers above by a slot), so the copy is inline, water-quality values
+// included: rows of the stores never overlap, and a layer copied onto
+// itself is left as it is.
 inline void CopyPhysAttribs(const Layer& source, Layer& target) {
   if (source.PhysAttrib != target.PhysAttrib) {
     std::memcpy(target.PhysAttrib, source.PhysAttrib, sizeof(float) * kNumPhysAttribs);
@@ -313,7 +366,7 @@ inline void CopyPhysAttribs(const Layer& source, Layer& target) {
 inline void CopyLayerObj(const Layer& source, Layer& target) {
   CopyPhysAttribs(source, target);
   *target.AbsorpCoeff = *source.AbsorpCoeff;
-  if (source.WQAttrib != nullptr || source.TotsAttrib != nullptr) COPYLAYERWQOBJ(source, target);
+  CopyWQValues(source, target);
 }
 
 // Fills a scratch layer with the forcing reader's next inflow record and
@@ -346,9 +399,25 @@ void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target,
 // need not be copied to be emptied.
 void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer& target, const VolConcCols& volConc);
 // layer2's volConc columns (and totals) become those of vol1 of layer1 mixed
-// with vol2 of layer2 occupying combinedVol; layer1 is not changed.
-void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2,
-                      Layer& layer2, const VolConcCols& volConc, bool withTotals = false);
+// with vol2 of layer2 occupying combinedVol; layer1 is not changed. A
+// mixture without volume takes layer1's values. Inline: it runs for every
+// merge, transfer and partner rebuild, on rows of a few columns.
+void CombineWQTotals(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2);
+inline void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2,
+                             Layer& layer2, const VolConcCols& volConc, bool withTotals = false) {
+  if (layer1.WQAttrib == nullptr || layer2.WQAttrib == nullptr) return;
+  const int numCols = std::min(layer1.numWQ, layer2.numWQ);
+  // Each listed column depends only on its own two entry values, so the
+  // update can be made in place, a block of columns at a time.
+  const float* c1 = layer1.WQAttrib;
+  float* c2 = layer2.WQAttrib;
+  if (combinedVol > 0.0f) {
+    ForEachVolConcColumn(volConc, numCols, [=](int k) { c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol; });
+  } else {
+    ForEachVolConcColumn(volConc, numCols, [=](int k) { c2[k] = c1[k]; });
+  }
+  if (withTotals) CombineWQTotals(combinedVol, vol1, layer1, vol2, layer2);
+}
 // Rescales the volConc columns of two layers whose volumes changed from
 // oldVol1 and oldVol2, so that each constituent's amount is kept.
 void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2,

@@ -84,19 +84,17 @@ void MatchPartnerAmounts(const LayerList& thisLL, const Layer& mean, Kept keptB,
   float* in = internal.WQAttrib;
   const int numWQ = std::min({mean.numWQ, bbl.numWQ, internal.numWQ});
   const double vSum = vB + vI;
-  ForEachVolConcBlock(thisLL.volConc, numWQ, [=](int first, int count) {
-    for (int c = first; c < first + count; ++c) {
-      const double target = static_cast<double>(s[c]) * vL;
-      const double held = static_cast<double>(b[c]) * vB + static_cast<double>(in[c]) * vI;
-      if (held > 0.0) {
-        const auto f = static_cast<float>(target / held);
-        b[c] *= f;
-        in[c] *= f;
-      } else if (vSum > 0.0) {
-        const auto value = static_cast<float>(target / vSum);
-        b[c] = value;
-        in[c] = value;
-      }
+  ForEachVolConcColumn(thisLL.volConc, numWQ, [=](int c) {
+    const double target = static_cast<double>(s[c]) * vL;
+    const double held = static_cast<double>(b[c]) * vB + static_cast<double>(in[c]) * vI;
+    if (held > 0.0) {
+      const auto f = static_cast<float>(target / held);
+      b[c] *= f;
+      in[c] *= f;
+    } else if (vSum > 0.0) {
+      const auto value = static_cast<float>(target / vSum);
+      b[c] = value;
+      in[c] = value;
     }
   });
 }

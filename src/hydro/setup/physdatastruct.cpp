@@ -229,60 +229,26 @@ trtypes::ColumnView PhysclColumnPtr(PhysDataStore& store, int attribute) {
   return store.physclAttribsArray.Column(attribute);
 }
 
-void GETATTRIBVALSFORWQCALCN(const PhysDataStore& store, peluna_main::XZArray& Temps_V, peluna_main::XZArray& Sals_V,
-                             peluna_main::XZArray& Thicks_V, peluna_main::XZArray& Areas_V,
-                             peluna_main::XZArray& Vols_V) {
-  // Runs every step over every row: the rows of the stores and of the
-  // matrices are walked by pointer, both slots of a row together.
-  constexpr int kTemp = 502 - kFirstPhysAttrib, kSal = 503 - kFirstPhysAttrib, kArea = 504 - kFirstPhysAttrib;
-  constexpr int kThick = 509 - kFirstPhysAttrib, kVol = 510 - kFirstPhysAttrib;
+void CheckMatricesForWQ(const PhysDataStore& store, const peluna_main::XZArray& Temps_V,
+                        const peluna_main::XZArray& Sals_V, const peluna_main::XZArray& Thicks_V,
+                        const peluna_main::XZArray& Areas_V, const peluna_main::XZArray& Vols_V) {
   const int R = Thicks_V.nz();
   const int nx = Thicks_V.nx();
-  if (R <= 0) return;
   if (store.physclAttribsArray.rows() < R || Temps_V.nz() != R || Sals_V.nz() != R || Areas_V.nz() != R ||
       Vols_V.nz() != R || Temps_V.nx() != nx || Sals_V.nx() != nx || Areas_V.nx() != nx || Vols_V.nx() != nx ||
       nx < (store.doBBLMixing ? 2 : 1)) {
     zlt::Stop("GETATTRIBVALSFORWQCALCN:  the matrices do not match the physical data store");
   }
-  float* temp = Temps_V.values().data();
-  float* sal = Sals_V.values().data();
-  float* thick = Thicks_V.values().data();
-  float* area = Areas_V.values().data();
-  float* vol = Vols_V.values().data();
-  const float* M = store.physclAttribsArray.Row(1);
-  if (!store.doBBLMixing) {
-    for (int r = 0; r < R; ++r, M += NumOfPhysAttribs) {
-      const auto i = static_cast<std::size_t>(r) * static_cast<std::size_t>(nx);
-      temp[i] = M[kTemp];
-      sal[i] = trutilities::SALINITYPSUFROMFRAC(M[kSal]);
-      thick[i] = M[kThick];
-      area[i] = M[kArea];
-      vol[i] = M[kVol];
-    }
-    return;
-  }
-  // With boundary-layer mixing the water-quality model sees the internal
-  // (slot 1) and boundary-layer (slot 2) partners of each mean layer: both
-  // keep the mean layer's thickness and share its area by their volumes.
-  if (store.physclAttribsArrayInternal.rows() < R || store.physclAttribsArrayBBL.rows() < R) {
+  if (store.doBBLMixing &&
+      (store.physclAttribsArrayInternal.rows() < R || store.physclAttribsArrayBBL.rows() < R)) {
     zlt::Stop("GETATTRIBVALSFORWQCALCN:  the matrices do not match the physical data store");
   }
-  const float* In = store.physclAttribsArrayInternal.Row(1);
-  const float* B = store.physclAttribsArrayBBL.Row(1);
-  for (int r = 0; r < R; ++r, M += NumOfPhysAttribs, In += NumOfPhysAttribs, B += NumOfPhysAttribs) {
-    const auto i = static_cast<std::size_t>(r) * static_cast<std::size_t>(nx);
-    const float bandVol = In[kVol] + B[kVol];
-    const float* own[2] = {In, B};
-    for (std::size_t j = 0; j < 2; ++j) {
-      const float* S = own[j];
-      temp[i + j] = S[kTemp];
-      sal[i + j] = trutilities::SALINITYPSUFROMFRAC(S[kSal]);
-      const bool wet = S[kVol] > 0.0f && S[kThick] > 0.0f;
-      thick[i + j] = wet ? M[kThick] : 0.0f;
-      area[i + j] = wet ? S[kVol] / bandVol * M[kArea] : 0.0f;
-      vol[i + j] = S[kVol];
-    }
-  }
+}
+
+void GETATTRIBVALSFORWQCALCN(const PhysDataStore& store, peluna_main::XZArray& Temps_V, peluna_main::XZArray& Sals_V,
+                             peluna_main::XZArray& Thicks_V, peluna_main::XZArray& Areas_V,
+                             peluna_main::XZArray& Vols_V) {
+  GatherForWQ(store, Temps_V, Sals_V, Thicks_V, Areas_V, Vols_V, [](std::size_t) {});
 }
 
 void OutputPhysDataStore(const PhysDataStore& store) {

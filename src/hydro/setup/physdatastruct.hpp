@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hydro/setup/trtypes.hpp"
+#include "hydro/setup/trutilities.hpp"
 #include "wq/core/peluna_main.hpp"
 
 namespace trsetupdata {
@@ -93,6 +94,67 @@ trtypes::ColumnView PhysclColumnPtr(PhysDataStore& store, int attribute);
 void GETATTRIBVALSFORWQCALCN(const PhysDataStore& store, peluna_main::XZArray& Temps_V,
                              peluna_main::XZArray& Sals_V, peluna_main::XZArray& Thicks_V,
                              peluna_main::XZArray& Areas_V, peluna_main::XZArray& Vols_V);
+
+// Stops unless the matrices fit the store (the check of the gathering).
+void CheckMatricesForWQ(const PhysDataStore& store, const peluna_main::XZArray& Temps_V,
+                        const peluna_main::XZArray& Sals_V, const peluna_main::XZArray& Thicks_V,
+                        const peluna_main::XZArray& Areas_V, const peluna_main::XZArray& Vols_V);
+
+// The gathering of GETATTRIBVALSFORWQCALCN, calling rowDone(i) as soon as a
+// row of the matrices is complete (i the offset of its first cell, the row
+// holding cells i .. i + nx - 1 of each matrix): work on the gathered values
+// of a row is done while the row is at hand, in the same pass. It runs
+// every step over every row, so the rows of the stores and of the matrices
+// are walked by pointer, both slots of a row together.
+template <typename RowDone>
+void GatherForWQ(const PhysDataStore& store, peluna_main::XZArray& Temps_V, peluna_main::XZArray& Sals_V,
+                 peluna_main::XZArray& Thicks_V, peluna_main::XZArray& Areas_V, peluna_main::XZArray& Vols_V,
+                 RowDone&& rowDone) {
+  constexpr int kTemp = 502 - kFirstPhysAttrib, kSal = 503 - kFirstPhysAttrib, kArea = 504 - kFirstPhysAttrib;
+  constexpr int kThick = 509 - kFirstPhysAttrib, kVol = 510 - kFirstPhysAttrib;
+  const int R = Thicks_V.nz();
+  if (R <= 0) return;
+  CheckMatricesForWQ(store, Temps_V, Sals_V, Thicks_V, Areas_V, Vols_V);
+  const auto nx = static_cast<std::size_t>(Thicks_V.nx());
+  float* temp = Temps_V.values().data();
+  float* sal = Sals_V.values().data();
+  float* thick = Thicks_V.values().data();
+  float* area = Areas_V.values().data();
+  float* vol = Vols_V.values().data();
+  const float* M = store.physclAttribsArray.Row(1);
+  if (!store.doBBLMixing) {
+    for (int r = 0; r < R; ++r, M += NumOfPhysAttribs) {
+      const auto i = static_cast<std::size_t>(r) * nx;
+      temp[i] = M[kTemp];
+      sal[i] = trutilities::SALINITYPSUFROMFRAC(M[kSal]);
+      thick[i] = M[kThick];
+      area[i] = M[kArea];
+      vol[i] = M[kVol];
+      rowDone(i);
+    }
+    return;
+  }
+  // With boundary-layer mixing the water-quality model sees the internal
+  // (slot 1) and boundary-layer (slot 2) partners of each mean layer: both
+  // keep the mean layer's thickness and share its area by their volumes.
+  const float* In = store.physclAttribsArrayInternal.Row(1);
+  const float* B = store.physclAttribsArrayBBL.Row(1);
+  for (int r = 0; r < R; ++r, M += NumOfPhysAttribs, In += NumOfPhysAttribs, B += NumOfPhysAttribs) {
+    const auto i = static_cast<std::size_t>(r) * nx;
+    const float bandVol = In[kVol] + B[kVol];
+    const float* own[2] = {In, B};
+    for (std::size_t j = 0; j < 2; ++j) {
+      const float* S = own[j];
+      temp[i + j] = S[kTemp];
+      sal[i + j] = trutilities::SALINITYPSUFROMFRAC(S[kSal]);
+      const bool wet = S[kVol] > 0.0f && S[kThick] > 0.0f;
+      thick[i + j] = wet ? M[kThick] : 0.0f;
+      area[i + j] = wet ? S[kVol] / bandVol * M[kArea] : 0.0f;
+      vol[i + j] = S[kVol];
+    }
+    rowDone(i);
+  }
+}
 
 // Dumps the mean store and its absorption vector to the run log.
 void OutputPhysDataStore(const PhysDataStore& store);

@@ -25,6 +25,16 @@
 
 namespace peluna_main {
 
+// How the step record updates a stretch of state rows, value by value: per
+// value a mask of all ones in exactly one of add (the record holds the
+// change), take (it holds the new value) and keep (the value stays). Built
+// for the record's rows once the columns are known.
+struct RecordPlan {
+  int cols = -1, last = -1;
+  bool anyTake = false;
+  std::vector<std::uint32_t> add, take, keep;
+};
+
 struct Frame {
   explicit Frame(const std::filesystem::path& dir) : units(dir) {}
 
@@ -54,6 +64,7 @@ struct Frame {
   // rather than the change (the columns the chemistry closes), as 0-based
   // offsets from column 1, below the extinction column.
   std::vector<int> a3dValueColumns, sedValueColumns;
+  RecordPlan a3dPlan, sedPlan;  // from the value columns, built at the first update
   // Rows of WQ3F a3d that the last step may have written: the processes
   // write row k for the k-th entry of the step's cell or point list, so the
   // rows beyond the longer list are still 0. All rows until a step has run.
@@ -66,10 +77,16 @@ struct Frame {
   std::vector<int> bottomCells;              // per entry of v2d
   std::vector<float> stress, stress1, stress2;  // per entry of v2d
   std::vector<int> surfaceOfCell;            // per cell: the surface cell of its column
+  std::vector<int> surfaceOfList;            // under the lake, per layer list: its surface cell
   std::vector<int> wetOrNone;                // per cell: itself when wet, kNoCell when dry
   std::vector<int> botCellOfCol, surfCellOfCol, ghostOfCol;  // per two-dimensional point
-  std::vector<float> parTop, parBot, parKd;  // per cell, PAR band of the light model
-  std::vector<float> uva, uvb, uvaK, uvbK;   // per cell, UVA and UVB light and extinction
+  // Per cell, the light model's PAR band and its UVA and UVB light and
+  // extinction. The step keeps a view current only while a process reads
+  // it: the PAR at the lower face for the phytoplankton's growth, the UVA
+  // light for the nutrients' photolysis and the pathogens, the rest of the
+  // UV bands for the pathogens.
+  std::vector<float> parTop, parBot, parKd;
+  std::vector<float> uva, uvb, uvaK, uvbK;
   std::vector<float> tsPrev;                 // per column: the time-series cell at the start of the step
   std::vector<std::ostream*> gchWC, gchITS, pathWC, pathITS;
   std::vector<float> stressPoint;            // per sediment point, N/m2 of the step
@@ -93,7 +110,8 @@ void BindSeriesStreams(peluna::Model& m);
 // Brings the per-step values of the views up to date (surface and bottom
 // cells, the light of the light model, the step's clock and print flag).
 void RefreshStepViews(peluna::Model& m);
-// The light of the light model copied into the per-cell band arrays.
+// The light of the light model copied into the per-cell band arrays that
+// the configured processes read.
 void RefreshLight(peluna::Model& m);
 
 // ---- steps of the initialisation, repeated by the lake's re-initialisation ----

@@ -8,6 +8,7 @@
 // by the bed area, and the lake's bed walk moves amounts), so the step does
 // not convert it to amounts and back.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -215,11 +216,29 @@ void Processes(peluna::Model& m, int step) {
     const std::span<float> N(f.solids.data(), vec.size() * At(nsol));
     peluna_misc::SUSPENDEDSOLIDS(N, m, vec, v2d, f.cell, f.sedRefMass, m.grid.ts.ts3D, m.grid.ts.vsb, f.printStep,
                                  cols.tsTransport, cols.tsTransportWeighted, f.solidsFiles);
-    // The new concentrations go into the record as the step's change.
-    for (std::size_t i = 0; i < vec.size(); ++i) {
-      for (int k = 0; k < nsol; ++k) {
-        const int col = cols.colSSOL[At(k)];
-        m.WQ3F.a3d(static_cast<int>(i), col) = N[i * At(nsol) + At(k)] - m.WQ3D.a3d(vec[i], col);
+    // The new concentrations go into the record as the step's change, group
+    // by group along the rows of the record and of the listed cells.
+    auto& record = m.WQ3F.a3d;
+    const auto& state = m.WQ3D.a3d;
+    if (!vec.empty() && record.cols() == state.cols() && record.firstCol() == state.firstCol()) {
+      const std::size_t width = At(record.cols()), groups = At(nsol);
+      float* const F = record.data();
+      const float* const D = m.WQ3D.a3d.data();
+      for (std::size_t k = 0; k < groups; ++k) {
+        const int col = cols.colSSOL[k];
+        // Checks the column, and the last rows, in the test build.
+        (void)record(static_cast<int>(vec.size()) - 1, col);
+        const std::size_t offset = At(col - record.firstCol());
+        for (std::size_t i = 0; i < vec.size(); ++i) {
+          F[i * width + offset] = N[i * groups + k] - D[At(vec[i]) * width + offset];
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < vec.size(); ++i) {
+        for (int k = 0; k < nsol; ++k) {
+          const int col = cols.colSSOL[At(k)];
+          m.WQ3F.a3d(static_cast<int>(i), col) = N[i * At(nsol) + At(k)] - m.WQ3D.a3d(vec[i], col);
+        }
       }
     }
   }
@@ -232,8 +251,7 @@ void Processes(peluna::Model& m, int step) {
 
 // The first n values of a state row take the step record's value in the
 // `values` columns and add its change elsewhere (kept at or above 0 when
-// `nonNegative`). The change is added to every value first, so that the
-// loop runs on whole vectors, and the few value columns are then overwritten.
+// `nonNegative`).
 template <bool nonNegative>
 void UpdateRow(float* __restrict state, const float* __restrict record, std::span<const int> values, int n) {
   for (int j = 0; j < n; ++j) {
@@ -242,6 +260,66 @@ void UpdateRow(float* __restrict state, const float* __restrict record, std::spa
     state[j] = added;
   }
   for (int j : values) state[j] = record[j];
+}
+
+// A run of table values that the step record updates: each value takes
+// the record's change (kept at or above 0 when `nonNegative`), the record's
+// value, or stays, as the plan's masks say. The outcomes are worked out for
+// every value and the plan picks one, bit for bit, so that the loop runs on
+// whole vectors across rows. Without value columns (`take` all zero) a value
+// either takes the change or stays.
+template <bool nonNegative, bool kTake>
+void UpdateRunOf(float* __restrict state, const float* __restrict record, const RecordPlan& plan, std::size_t n) {
+  const std::uint32_t* __restrict add = plan.add.data();
+  const std::uint32_t* __restrict take = plan.take.data();
+  const std::uint32_t* __restrict keep = plan.keep.data();
+  for (std::size_t k = 0; k < n; ++k) {
+    const float s = state[k], r = record[k];
+    float added = s + r;
+    if constexpr (nonNegative) added = std::max(added, 0.0f);
+    const std::uint32_t a = std::bit_cast<std::uint32_t>(added), o = std::bit_cast<std::uint32_t>(s);
+    std::uint32_t bits;
+    if constexpr (kTake) {
+      bits = (a & add[k]) | (std::bit_cast<std::uint32_t>(r) & take[k]) | (o & keep[k]);
+    } else {
+      bits = (a & add[k]) | (o & ~add[k]);
+    }
+    state[k] = std::bit_cast<float>(bits);
+  }
+}
+
+template <bool nonNegative>
+void UpdateRun(float* state, const float* record, const RecordPlan& plan, std::size_t n) {
+  if (plan.anyTake) {
+    UpdateRunOf<nonNegative, true>(state, record, plan, n);
+  } else {
+    UpdateRunOf<nonNegative, false>(state, record, plan, n);
+  }
+}
+
+// The masks of `rows` rows of `cols` values whose first `last` values take
+// the change, apart from the value columns, which take the record's value.
+void PlanRecord(RecordPlan& plan, int rows, int cols, int last, std::span<const int> values) {
+  const std::size_t width = At(cols), n = At(rows) * width;
+  if (plan.cols == cols && plan.last == last && plan.add.size() == n) return;
+  plan.cols = cols;
+  plan.last = last;
+  plan.add.assign(n, 0u);
+  plan.take.assign(n, 0u);
+  plan.keep.assign(n, ~0u);
+  for (std::size_t row = 0; row < n; row += width) {
+    for (std::size_t j = 0; j < std::min(At(last), width); ++j) {
+      plan.add[row + j] = ~0u;
+      plan.keep[row + j] = 0u;
+    }
+    for (const int j : values) {
+      if (At(j) >= width) continue;
+      plan.add[row + At(j)] = 0u;
+      plan.take[row + At(j)] = ~0u;
+      plan.keep[row + At(j)] = 0u;
+    }
+  }
+  plan.anyTake = std::find(plan.take.begin(), plan.take.end(), ~0u) != plan.take.end();
 }
 
 }  // namespace
@@ -255,14 +333,36 @@ void DomainMeans(peluna::Model& m) {
 }
 
 void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
-  const Frame& f = *m.frame;
+  Frame& f = *m.frame;
   auto& D = m.WQ3D;
   auto& F = m.WQ3F;  // read only
   // The last column, the extinction, is the light model's own.
   const int last = std::max(m.cols.na3d - 1, 0);
   if (last == 0) return;
-  for (std::size_t i = 0; i < vec.size(); ++i) {
-    UpdateRow<false>(&D.a3d(vec[i], 1), &F.a3d(static_cast<int>(i), 1), f.a3dValueColumns, last);
+  // The cells of the list come in runs of consecutive cells (a layer list's
+  // wet rows), whose state rows follow each other as the record's rows do:
+  // each run is updated as one stretch of values.
+  const int cols = D.a3d.cols();
+  if (cols == F.a3d.cols() && D.a3d.firstCol() == 1 && F.a3d.firstCol() == 1 && F.a3d.rows() > 0) {
+    PlanRecord(f.a3dPlan, F.a3d.rows(), cols, last, f.a3dValueColumns);
+    const std::size_t width = At(cols);
+    for (std::size_t i = 0; i < vec.size();) {
+      std::size_t j = i + 1;
+      while (j < vec.size() && vec[j] == vec[j - 1] + 1) ++j;
+      UpdateRun<false>(&D.a3d(vec[i], 1), &F.a3d(static_cast<int>(i), 1), f.a3dPlan, (j - i) * width);
+      i = j;
+    }
+  } else {
+    for (std::size_t i = 0; i < vec.size(); ++i) {
+      UpdateRow<false>(&D.a3d(vec[i], 1), &F.a3d(static_cast<int>(i), 1), f.a3dValueColumns, last);
+    }
+  }
+  // The settled store and its record line up row for row: one stretch.
+  if (D.sed.rows() > 0 && D.sed.rows() <= F.sed.rows() && D.sed.cols() == F.sed.cols() && D.sed.firstCol() == 1 &&
+      F.sed.firstCol() == 1) {
+    PlanRecord(f.sedPlan, D.sed.rows(), D.sed.cols(), last, f.sedValueColumns);
+    UpdateRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, At(D.sed.rows()) * At(D.sed.cols()));
+    return;
   }
   for (int p = 0; p < D.sed.rows(); ++p) {
     UpdateRow<true>(&D.sed(p, 1), &F.sed(p, 1), f.sedValueColumns, last);

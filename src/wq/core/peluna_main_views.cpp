@@ -1,8 +1,10 @@
 // The views of the grid that the processes read, built in one place from the
 // grid records and the frame's work arrays.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "wq/core/peluna_main_frame.hpp"
 
@@ -53,6 +55,7 @@ void BuildViews(peluna::Model& m) {
   for (auto* v : {&f.stress, &f.stress1, &f.stress2}) v->assign(f.v2dWork.size(), 0.0f);
   f.stressPoint.assign(ns, 0.0f);
   f.surfaceOfCell.assign(n, peluna::kNoCell);
+  f.surfaceOfList.assign(At((g.ngrids + std::max(g.zn, 1) - 1) / std::max(g.zn, 1)), peluna::kNoCell);
   // The reports of the initialisation read it before the first step.
   f.wetOrNone.assign(n, peluna::kNoCell);
   WetMask(f, g);
@@ -301,37 +304,56 @@ void BindSeriesStreams(peluna::Model& m) {
 void RefreshStepViews(peluna::Model& m) {
   Frame& f = *m.frame;
   const peluna::Grid& g = m.grid;
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  // Under the lake each cell is a column of its own, and the cells of a
+  // layer list are numbered together, zn of them: the surface cell of a
+  // cell is the one its list records (the last point naming a surface cell
+  // in that list, as the points are read in order).
+  const int zn = std::max(g.zn, 1);
+  std::fill(f.surfaceOfList.begin(), f.surfaceOfList.end(), peluna::kNoCell);
   // Surface and bottom cells of every column, as the surface map left them.
   const int* const map = g.colMap.data();
   const std::size_t rows = At(g.mapRows());
   const std::size_t surface = At(g.SurfaceRow()), bottom = At(g.BottomRow()), ghost = At(g.GhostRow());
-  for (int p = 0; p < g.bgrids; ++p) {
-    const int* column = map + At(p) * rows;
-    f.surfCellOfCol[At(p)] = column[surface];
-    f.botCellOfCol[At(p)] = column[bottom];
-    // NAVRO: the ghost cell below the bottom, which holds the settled store.
-    if (g.hasGhostRow) f.ghostOfCol[At(p)] = column[ghost];
+  const std::size_t points = At(g.bgrids);
+  int* __restrict surfaceCell = f.surfCellOfCol.data();
+  int* __restrict bottomCell = f.botCellOfCol.data();
+  if (lake) {
+    int* __restrict ofList = f.surfaceOfList.data();
+    const std::size_t lists = f.surfaceOfList.size();
+    const int* column = map;
+    for (std::size_t p = 0; p < points; ++p, column += rows) {
+      const int s = column[surface];
+      surfaceCell[p] = s;
+      bottomCell[p] = column[bottom];
+      if (s >= 0 && At(s / zn) < lists) ofList[At(s / zn)] = s;
+    }
+  } else {
+    const int* column = map;
+    for (std::size_t p = 0; p < points; ++p, column += rows) {
+      surfaceCell[p] = column[surface];
+      bottomCell[p] = column[bottom];
+    }
   }
-  WetMask(f, g);
-  std::fill(f.surfaceOfCell.begin(), f.surfaceOfCell.end(), peluna::kNoCell);
-  if (m.run.DriverID != peluna::kDriverTOVRAL) {
+  // NAVRO: the ghost cell below the bottom, which holds the settled store.
+  if (g.hasGhostRow) {
+    for (std::size_t p = 0; p < points; ++p) f.ghostOfCol[p] = map[p * rows + ghost];
+  }
+  // The wet mask is the grid mapping's, set once with the views
+  // (BuildViews); no step changes it.
+  if (!lake) {
+    std::fill(f.surfaceOfCell.begin(), f.surfaceOfCell.end(), peluna::kNoCell);
     for (int c = 0; c < g.ngrids; ++c) {
       const int p = g.CELL2COL[At(c)];
       if (p >= 0 && p < g.bgrids) f.surfaceOfCell[At(c)] = f.surfCellOfCol[At(p)];
     }
-    if (!m.sw.simLight || f.printStep) RefreshLight(m);
-    return;
-  }
-  // Under the lake each cell is a column of its own: the surface cell of a
-  // cell is the one its layer list records.
-  const int zn = std::max(g.zn, 1);
-  for (int p = 0; p < g.bgrids; ++p) {
-    const int s = f.surfCellOfCol[At(p)];
-    if (s < 0) continue;
-    const int list = s / zn;
-    for (int k = 0; k < zn; ++k) {
-      const int c = list * zn + k;
-      if (c < g.ngrids) f.surfaceOfCell[At(c)] = s;
+  } else {
+    const std::size_t cells = f.surfaceOfCell.size();
+    for (std::size_t list = 0; list < f.surfaceOfList.size(); ++list) {
+      const std::size_t first = list * At(zn);
+      if (first >= cells) break;
+      std::fill_n(f.surfaceOfCell.begin() + static_cast<std::ptrdiff_t>(first), std::min(At(zn), cells - first),
+                  f.surfaceOfList[list]);
     }
   }
   // With the light model on, the step refreshes the light views again once
@@ -342,20 +364,62 @@ void RefreshStepViews(peluna::Model& m) {
 
 void RefreshLight(peluna::Model& m) {
   Frame& f = *m.frame;
-  const auto& light = m.light;
-  const auto& DZ = m.grid.DWQ.DZ;
+  auto& light = m.light;
   if (light.LightIntensity.empty()) return;
-  for (int c = 0; c < m.grid.ngrids; ++c) {
-    const auto i = At(c);
-    f.parTop[i] = light.Intensity(c, peluna::kBandPAR);
-    f.parKd[i] = light.Extinction(c, peluna::kBandPAR);
-    // A dry cell passes its light on unchanged (exp(0) = 1).
-    const bool dry = DZ[i] == 0.0f && std::isfinite(f.parKd[i]);
-    f.parBot[i] = dry ? f.parTop[i] : f.parTop[i] * std::exp(-f.parKd[i] * DZ[i]);
-    f.uva[i] = light.Intensity(c, peluna::kBandUVA);
-    f.uvb[i] = light.Intensity(c, peluna::kBandUVB);
-    f.uvaK[i] = light.Extinction(c, peluna::kBandUVA);
-    f.uvbK[i] = light.Extinction(c, peluna::kBandUVB);
+  const auto& sw = m.sw;
+  const std::size_t n = At(m.grid.ngrids);
+  // The bands of a cell lie side by side in the light model's arrays.
+  const float* __restrict intensity = light.LightIntensity.data();
+  const float* __restrict extinction = light.LightExtinction.data();
+  constexpr std::size_t bands = peluna::kNumLightBands;
+  float* __restrict top = f.parTop.data();
+  float* __restrict kd = f.parKd.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    top[i] = intensity[i * bands + peluna::kBandPAR];
+    kd[i] = extinction[i * bands + peluna::kBandPAR];
+  }
+  if (sw.simPhyto) {
+    // The PAR at the lower face, top x exp(-K dz). Where -K dz is 0 (a dry
+    // cell with a finite extinction, or clear water) the factor is exactly
+    // 1, and where no light reaches the top (by night everywhere) a factor
+    // in [0, 1] (-K dz at most 0) leaves the zero as it is: the light at the
+    // top passes on, bit for bit. Otherwise the light step's memo holds
+    // exp(-K dz) for the bit patterns of its key, so a cell whose PAR
+    // extinction and thickness it last saw takes the factor from it; a
+    // missing factor goes into the memo for the next step.
+    const float* __restrict DZ = m.grid.DWQ.DZ.data();
+    float* __restrict bottom = f.parBot.data();
+    auto* memo = light.attenuation.size() == light.LightExtinction.size() ? light.attenuation.data() : nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float K = kd[i], dz = DZ[i], T = top[i];
+      const float x = -K * dz;
+      if (x == 0.0f || (T == 0.0f && x <= 0.0f)) {
+        bottom[i] = T;
+        continue;
+      }
+      if (memo == nullptr) {
+        bottom[i] = T * std::exp(x);
+        continue;
+      }
+      auto& e = memo[i * bands + peluna::kBandPAR];
+      const auto keyK = std::bit_cast<std::uint32_t>(K), keyDz = std::bit_cast<std::uint32_t>(dz);
+      if (e.K != keyK || e.dz != keyDz) e = {keyK, keyDz, std::exp(x)};
+      bottom[i] = T * e.factor;
+    }
+  }
+  if (sw.simNutrients || sw.simPathogens) {
+    float* __restrict uva = f.uva.data();
+    for (std::size_t i = 0; i < n; ++i) uva[i] = intensity[i * bands + peluna::kBandUVA];
+  }
+  if (sw.simPathogens) {
+    float* __restrict uvb = f.uvb.data();
+    float* __restrict uvaK = f.uvaK.data();
+    float* __restrict uvbK = f.uvbK.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      uvb[i] = intensity[i * bands + peluna::kBandUVB];
+      uvaK[i] = extinction[i * bands + peluna::kBandUVA];
+      uvbK[i] = extinction[i * bands + peluna::kBandUVB];
+    }
   }
 }
 

@@ -66,10 +66,13 @@ std::span<int> WetCells(std::span<int> A, std::span<const int> B, const peluna::
   peluna::DebugLine(debug, "Start 3D points packing...");
   // The wet cells in order at the front, in one pass (an entry is written
   // only behind the one read), the rest marked empty.
+  // Entries beyond B are empty, never wet.
   std::size_t n = 0;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    const int x = i < B.size() ? B[i] : kNoCell;
-    if (Wet(grid, x)) A[n++] = x;
+  const std::size_t listed = std::min(A.size(), B.size());
+  const float* const DZ = grid.DWQ.DZ.data();
+  for (std::size_t i = 0; i < listed; ++i) {
+    const int x = B[i];
+    if (x != kNoCell && DZ[static_cast<std::size_t>(x)] > 0.0f) A[n++] = x;
   }
   std::fill(A.begin() + static_cast<std::ptrdiff_t>(n), A.end(), kNoCell);
   const std::span<int> list = A.first(n);

@@ -9,7 +9,11 @@
 
 namespace peluna_utilities {
 
-double SurfaceDensity(float T, float S) {
+double SalinityPower(float S) { return std::pow(static_cast<double>(S), 1.5f); }
+
+double SurfaceDensity(float T, float S) { return SurfaceDensity(T, S, SalinityPower(S)); }
+
+double SurfaceDensity(float T, float S, double salinityPower) {
   const double t = T;
   const double s = S;
   const double t2 = t * t;
@@ -19,7 +23,7 @@ double SurfaceDensity(float T, float S) {
   const double rw = 999.842594f + 6.793952e-2f * t - 9.095290e-3f * t2 + 1.001685e-4f * t3 - 1.120083e-6f * t4 +
                     6.536332e-9f * t5;
   return rw + s * (0.824493f - 4.0899e-3f * t + 7.6438e-5f * t2 - 8.2467e-7f * t3 + 5.3875e-9f * t4) +
-         std::pow(s, 1.5f) * (-5.72466e-3f + 1.0227e-4f * t - 1.6546e-6f * t2) + 4.8314e-4f * s * s;
+         salinityPower * (-5.72466e-3f + 1.0227e-4f * t - 1.6546e-6f * t2) + 4.8314e-4f * s * s;
 }
 
 float DensityAtDepth(float T, float S, float z, double surface) {

@@ -16,6 +16,10 @@ float DENS(float T, float S, float z);
 // changes: the density at the surface, and from it the density at depth z.
 // DensityAtDepth(T, S, z, SurfaceDensity(T, S)) == DENS(T, S, z).
 double SurfaceDensity(float T, float S);
+// SurfaceDensity with S^1.5 given as SalinityPower(S) gives it, for callers
+// whose salinity repeats from call to call.
+double SalinityPower(float S);
+double SurfaceDensity(float T, float S, double salinityPower);
 float DensityAtDepth(float T, float S, float z, double surface);
 
 // Dynamic viscosity mu [Pa s] of every temperature in T [degC]. Temperatures

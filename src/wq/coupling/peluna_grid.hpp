@@ -124,6 +124,9 @@ struct Grid {
   // The last surface map would come out the same, and silent, if made again
   // from the same layers; the packing marks its map fresh for the step.
   bool mapRepeatable = false, mapFresh = false;
+  // The lake's last surface map: the row of the first list's surface cell
+  // (its cells numbered like its rows), kNoCell when the map has none.
+  int firstListSurface = kNoCell;
 
   // Work storage of the per-step bed walk: sized at its first call, then
   // reused (double precision, as the walk compares and divides).

@@ -48,16 +48,19 @@ bool AllPositiveZero(std::span<const float> values) {
 // bottom boundary layer a ring is not clamped (a slot smaller than the one
 // below has a negative ring); with it both rings are at least 0, so the
 // level's split between its two cells is always by non-negative shares.
-void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::vector<double>& ring) {
+// first, when not negative, is that row as the caller found it.
+void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::vector<double>& ring, int first = -1) {
   std::fill(ring.begin(), ring.end(), 0.0);
   const int zn = g.zn, last = g.xn - 1, bottom = zn - 1;
   auto a = [&](int x, int k) { return static_cast<double>(A.At(x, k)); };
   // A row whose areas are all +0 has no ring (an area of 0 is not > 0),
   // whatever lies below it: the rows above the first with any area keep 0.
-  const std::size_t lists = static_cast<std::size_t>(A.lists), upper = At(bottom) * lists;
-  std::size_t v = 0;
-  while (v < upper && std::bit_cast<std::uint32_t>(A.values[v]) == 0) ++v;
-  const int first = static_cast<int>(v / lists);
+  if (first < 0) {
+    const std::size_t lists = static_cast<std::size_t>(A.lists), upper = At(bottom) * lists;
+    std::size_t v = 0;
+    while (v < upper && std::bit_cast<std::uint32_t>(A.values[v]) == 0) ++v;
+    first = static_cast<int>(v / lists);
+  }
   for (int k = first; k < bottom; ++k) {
     if (!bbl) {
       ring[At(k)] = a(0, k) > 0.0 ? a(0, k) - a(0, k + 1) : 0.0;
@@ -118,19 +121,29 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     // numbered every cell of the plane once, so every field is written whole.
     // The lake sets its wind only from the first step on: the first packing
     // carries calm air.
-    const auto lists = At(g.xn);
-    std::size_t v = 0;
-    for (int k = 0; k < g.zn; ++k) {
-      for (std::size_t x = 0; x < lists; ++x, ++v) {
-        const auto c = At(g.FSM[v]);
-        h.TEMP[c] = temps.values[v];
-        h.SAL[c] = sals.values[v];
-        d.DZ[c] = thicks.values[v];
-        d.AREA[c] = areas.values[v];
-        const int p = g.FSMb[v];
+    const auto lists = At(g.xn), values = At(g.zn) * lists;
+    const int* const cell = g.FSM.data();
+    float* const temp = h.TEMP.data();
+    float* const sal = h.SAL.data();
+    float* const dz = d.DZ.data();
+    float* const area = d.AREA.data();
+    for (std::size_t v = 0; v < values; ++v) {
+      const auto c = At(cell[v]);
+      temp[c] = temps.values[v];
+      sal[c] = sals.values[v];
+      dz[c] = thicks.values[v];
+      area[c] = areas.values[v];
+    }
+    const int* const point = g.FSMb.data();
+    float* const uwind = h.UWIND.data();
+    float* const vwind = h.VWIND.data();
+    for (std::size_t x = 0; x < lists; ++x) {
+      const float wind = g.packed ? winds[x] : 0.0f;
+      for (std::size_t v = x; v < values; v += lists) {
+        const int p = point[v];
         if (p == kNoCell) continue;
-        h.UWIND[At(p)] = g.packed ? winds[x] : 0.0f;
-        h.VWIND[At(p)] = 0.0f;
+        uwind[At(p)] = wind;
+        vwind[At(p)] = 0.0f;
       }
     }
   } else {
@@ -156,14 +169,21 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   }
   // With the bottom boundary layer: the rings below the surface level; the
   // surface level and the rows above it keep 0.
-  int s = kNoCell;
-  for (int p = 0; p < g.zn; ++p) s = std::max(s, g.ColMap(g.SurfaceRow(), p));
+  int s = g.firstListSurface;
+  if (m.run.DriverID != peluna::kDriverTOVRAL) {
+    s = kNoCell;
+    for (int p = 0; p < g.zn; ++p) s = std::max(s, g.ColMap(g.SurfaceRow(), p));
+  }
   const int last = g.xn - 1, bottom = g.zn - 1;
+  const int* const fsm = g.FSM.data();
+  const std::size_t stride = At(g.yn) * At(g.xn);
+  const float* const area = d.AREA.data();
   for (int k = s + 1; k < bottom; ++k) {
-    const int a = g.Fsm(0, 0, k), b = g.Fsm(last, 0, k);
-    const float below = d.AREA[At(g.Fsm(0, 0, k + 1))] + d.AREA[At(g.Fsm(last, 0, k + 1))];
-    sed[At(a)] = std::max(d.AREA[At(a)] - below, 0.0f);
-    sed[At(b)] = std::max(std::min(d.AREA[At(a)] + d.AREA[At(b)] - below, d.AREA[At(b)]), 0.0f);
+    const int* const row = fsm + At(k) * stride;
+    const int a = row[0], b = row[last];
+    const float below = area[At(row[stride])] + area[At(row[stride + At(last)])];
+    sed[At(a)] = std::max(area[At(a)] - below, 0.0f);
+    sed[At(b)] = std::max(std::min(area[At(a)] + area[At(b)] - below, area[At(b)]), 0.0f);
   }
   sed[At(g.Fsm(0, 0, bottom))] = d.AREA[At(g.Fsm(0, 0, bottom))];
   sed[At(g.Fsm(last, 0, bottom))] = d.AREA[At(g.Fsm(last, 0, bottom))];
@@ -177,14 +197,45 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   const bool bbl = m.run.bblMixing;
   const int zn = g.zn, last = g.xn - 1;
 
-  for (int x = 0; x < g.xn; ++x) {
+  // New areas are new layers for the surface map: any area not the same bit
+  // for bit (a map made again from the same layers is the same map). The
+  // cells of row k lie at (k, x) of the position map; the first row with any
+  // area (bit for bit) above the deepest is where the new rings start.
+  const std::size_t lists = At(newAreas.lists), stride = At(g.yn) * At(g.xn);
+  std::uint32_t changed = 0;
+  int firstArea = zn - 1;
+  float* const cellArea = d.AREA.data();
+  if (lists == stride) {
+    // Value v of the lake's array and entry v of the position map are one
+    // position of the plane.
+    const std::size_t values = At(zn) * lists;
+    const float* const value = newAreas.values.data();
+    const int* const cell = g.FSM.data();
+    std::size_t first = values;
+    for (std::size_t v = 0; v < values; ++v) {
+      float& area = cellArea[At(cell[v])];
+      changed |= std::bit_cast<std::uint32_t>(area) ^ std::bit_cast<std::uint32_t>(value[v]);
+      area = value[v];
+      if (first == values && std::bit_cast<std::uint32_t>(value[v]) != 0) first = v;
+    }
+    firstArea = static_cast<int>(std::min(first / lists, At(zn - 1)));
+  } else {
     for (int k = 0; k < zn; ++k) {
-      float& area = d.AREA[At(g.Fsm(x, 0, k))];
-      // New areas are new layers for the surface map.
-      if (area != newAreas.At(x, k)) g.mapFresh = false;
-      area = newAreas.At(x, k);
+      const float* const value = newAreas.values.data() + At(k) * lists;
+      const int* const cell = g.FSM.data() + At(k) * stride;
+      std::uint32_t bits = 0;
+      for (int x = 0; x < g.xn; ++x) {
+        float& area = cellArea[At(cell[x])];
+        changed |= std::bit_cast<std::uint32_t>(area) ^ std::bit_cast<std::uint32_t>(value[x]);
+        area = value[x];
+        bits |= std::bit_cast<std::uint32_t>(value[x]);
+      }
+      if (bits != 0 && k < firstArea) firstArea = k;
     }
   }
+  if (changed != 0) g.mapFresh = false;
+  // The rings' own search reads every list of the lake's arrays.
+  const int newFirst = lists == At(g.xn) ? firstArea : -1;
 
   auto& w = g.bedWork;
   const auto cells = At(g.ngrids);
@@ -200,7 +251,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     BedRings(g, bbl, oldAreas, w.oldRing);
   }
   w.newRing.resize(cells);
-  BedRings(g, bbl, newAreas, w.newRing);
+  BedRings(g, bbl, newAreas, w.newRing, newFirst);
   w.ringAreas.assign(newAreas.values.begin(), newAreas.values.end());
   w.ringBbl = bbl;
   auto slotArea = [&](const std::vector<double>& ring, int k) {
@@ -214,13 +265,22 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   auto& store = m.WQ3D.sed;
   const int ncols = store.cols();
   const auto width = At(ncols);
+  // Every cell's row is in the store (checked once), or each is checked.
+  const bool rowsCovered = store.rows() >= g.ngrids;
+  float* const rows = store.data();
+  auto storeRow = [&](int c) {
+    return rowsCovered ? std::span<float>(rows + At(c) * width, width) : store.Row(c);
+  };
+  const int* const fsm = g.FSM.data();
+  auto firstCell = [&](int k) { return fsm[At(k) * stride]; };
+  auto lastCell = [&](int k) { return fsm[At(k) * stride + At(last)]; };
   auto fill = [&](int k, double* __restrict held) {
-    const auto own = store.Row(g.Fsm(0, 0, k));
+    const auto own = storeRow(firstCell(k));
     if (!bbl) {
       for (std::size_t j = 0; j < width; ++j) held[j] = own[j];
       return;
     }
-    const auto partner = store.Row(g.Fsm(last, 0, k));
+    const auto partner = storeRow(lastCell(k));
     for (std::size_t j = 0; j < width; ++j) held[j] = static_cast<double>(own[j]) + static_cast<double>(partner[j]);
   };
   w.held.resize(width);
@@ -230,17 +290,36 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // deepest slot takes what is left when none has bed): the slots above
   // are never handed anything and keep nothing.
   const int firstWet = std::min(std::max(zn - wetCells, 0), std::max(zn - 1, 0));
-  w.moved.resize(At(zn) * width);
-  std::fill(w.moved.begin() + static_cast<std::ptrdiff_t>(At(firstWet) * width), w.moved.end(), 0.0);
-  auto moved = [&](int k) { return w.moved.data() + At(k) * width; };
 
   // The walk from the deepest slot upwards: i over the old strips of bed, p
   // over the new, each old strip handed on to the new strips that cover the
   // same stretch of cumulative bed area. It ends above the new water.
-  int i = zn - 1, p = zn - 1;
-  if (i >= 0) fill(i, from);
-  double oldArea = slotArea(w.oldRing, i);
-  double newArea = slotArea(w.newRing, p);
+  // From the deepest slot up, as long as each new strip is the old one
+  // (their areas' difference is 0), the walk hands every slot's store whole
+  // to the slot itself and stands at the next slot as it stood at this one:
+  // those slots (from `settled` down) are read from the store when split.
+  int settled = zn;
+  while (settled > 0 && settled - 1 >= zn - wetCells &&
+         slotArea(w.newRing, settled - 1) - slotArea(w.oldRing, settled - 1) == 0.0) {
+    --settled;
+  }
+  w.moved.resize(At(zn) * width);
+  std::fill(w.moved.begin() + static_cast<std::ptrdiff_t>(At(firstWet) * width),
+            w.moved.begin() + static_cast<std::ptrdiff_t>(At(settled) * width), 0.0);
+  auto moved = [&](int k) { return w.moved.data() + At(k) * width; };
+  // A settled slot's store as the walk hands it on: added to an empty sum.
+  auto handedWhole = [&](int k, double* total) {
+    fill(k, total);
+    for (std::size_t j = 0; j < width; ++j) total[j] = 0.0 + total[j];
+  };
+
+  int i = settled - 1, p = settled - 1;
+  double oldArea = 0.0, newArea = 0.0;
+  if (i >= 0) {
+    fill(i, from);
+    oldArea = slotArea(w.oldRing, i);
+    newArea = slotArea(w.newRing, p);
+  }
   while (i >= 0) {
     if (p < 0 || p < zn - wetCells) break;
     const double diff = newArea - oldArea;
@@ -283,66 +362,88 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       break;
     }
   }
+  // The uppermost strip may take more below: when it is a settled slot, what
+  // the walk would have handed it comes first.
+  const bool topHanded = top >= settled;
+  if (topHanded) handedWhole(top, moved(top));
+  {
+    float* const bed = d.SEDAREA.data();
+    const double* const ring = w.newRing.data();
+    for (std::size_t n = 0; n < At(g.sgrids); ++n) bed[n] = static_cast<float>(ring[n]);
+  }
+
+  // Above the new water nothing is handed on: every value is 0, and so is
+  // each column's split of it, the same in every column. A row whose store
+  // holds +0 throughout (`bare`) keeps it when its split is +0 as well.
+  auto emptyRow = [&](int k, std::span<float> own, std::span<float> partner, bool bare) {
+    constexpr float r = 0.0f;
+    if (!bbl) {
+      if (!bare) std::fill(own.begin(), own.end(), r);
+      return;
+    }
+    const float a = d.SEDAREA[At(firstCell(k))];
+    const float b = d.SEDAREA[At(lastCell(k))];
+    const bool none = a + b <= 0.0f;
+    const float ownShare = none ? r : (a <= 0.0f ? 0.0f : r * a / (a + b));
+    const float partnerShare = none ? 0.0f : (b <= 0.0f ? 0.0f : r * b / (a + b));
+    if (bare && (std::bit_cast<std::uint32_t>(ownShare) | std::bit_cast<std::uint32_t>(partnerShare)) == 0) return;
+    std::fill(own.begin(), own.end(), ownShare);
+    std::fill(partner.begin(), partner.end(), partnerShare);
+  };
+
   // The walk has emptied every slot below the last old strip it reached,
   // whose remainder is held apart; the slots beyond it hand on their stores.
   // Most of them are dry slots with empty stores, passed over: a sum that
-  // starts at +0 is never -0, and adding +0 to it changes nothing.
+  // starts at +0 is never -0, and adding +0 to it changes nothing. Those
+  // above the new water are emptied as they are passed.
   double* to = moved(top);
-  for (int k = 0; k < std::min(i, zn); ++k) {
-    const auto own = store.Row(g.Fsm(0, 0, k));
-    const auto partner = store.Row(g.Fsm(last, 0, k));
-    if (AllPositiveZero(own) && (!bbl || AllPositiveZero(partner))) continue;
-    for (std::size_t j = 0; j < width; ++j) {
-      double held = own[j];
-      if (bbl) held += partner[j];
-      to[j] += held;
+  const int beyond = std::max(std::min(i, zn), 0), emptied = std::min(beyond, firstWet);
+  for (int k = 0; k < beyond; ++k) {
+    const auto own = storeRow(firstCell(k));
+    const auto partner = storeRow(lastCell(k));
+    const bool bare = AllPositiveZero(own) && (!bbl || AllPositiveZero(partner));
+    if (!bare) {
+      for (std::size_t j = 0; j < width; ++j) {
+        double held = own[j];
+        if (bbl) held += partner[j];
+        to[j] += held;
+      }
     }
+    if (k < firstWet) emptyRow(k, own, partner, bare);
   }
   if (i >= 0) {
     for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
   }
 
-  for (int n = 0; n < g.sgrids; ++n) d.SEDAREA[At(n)] = static_cast<float>(w.newRing[At(n)]);
-
-  for (int k = 0; k < zn; ++k) {
-    // Above the new water nothing was handed on: every value is 0, and so is
-    // each column's split of it, the same in every column.
-    const double* total = k >= firstWet ? moved(k) : nullptr;
-    auto own = store.Row(g.Fsm(0, 0, k));
-    if (total == nullptr) {
-      constexpr float r = 0.0f;
-      if (!bbl) {
-        std::fill(own.begin(), own.end(), r);
-        continue;
-      }
-      auto partner = store.Row(g.Fsm(last, 0, k));
-      const float a = d.SEDAREA[At(g.Fsm(0, 0, k))];
-      const float b = d.SEDAREA[At(g.Fsm(last, 0, k))];
-      const bool none = a + b <= 0.0f;
-      const float ownShare = none ? r : (a <= 0.0f ? 0.0f : r * a / (a + b));
-      const float partnerShare = none ? 0.0f : (b <= 0.0f ? 0.0f : r * b / (a + b));
-      std::fill(own.begin(), own.end(), ownShare);
-      std::fill(partner.begin(), partner.end(), partnerShare);
-      continue;
+  for (int k = emptied; k < firstWet; ++k) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)), false);
+  for (int k = firstWet; k < zn; ++k) {
+    const double* total = moved(k);
+    if (k >= settled && !(topHanded && k == top)) {
+      handedWhole(k, from);
+      total = from;
     }
+    auto own = storeRow(firstCell(k));
     if (!bbl) {
-      for (std::size_t j = 0; j < width; ++j) own[j] = total != nullptr ? static_cast<float>(total[j]) : 0.0f;
+      for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total[j]);
       continue;
     }
     // Split by the two cells' rings. A level without any bed keeps what it
     // was handed on its first list's cell, so no matter is lost.
-    auto partner = store.Row(g.Fsm(last, 0, k));
-    const float a = d.SEDAREA[At(g.Fsm(0, 0, k))];
-    const float b = d.SEDAREA[At(g.Fsm(last, 0, k))];
-    for (std::size_t j = 0; j < width; ++j) {
-      const float r = total != nullptr ? static_cast<float>(total[j]) : 0.0f;
-      if (a + b <= 0.0f) {
-        own[j] = r;
+    auto partner = storeRow(lastCell(k));
+    const float a = d.SEDAREA[At(firstCell(k))];
+    const float b = d.SEDAREA[At(lastCell(k))];
+    if (a + b <= 0.0f) {
+      for (std::size_t j = 0; j < width; ++j) {
+        own[j] = static_cast<float>(total[j]);
         partner[j] = 0.0f;
-        continue;
       }
-      own[j] = a <= 0.0f ? 0.0f : r * a / (a + b);
-      partner[j] = b <= 0.0f ? 0.0f : r * b / (a + b);
+      continue;
+    }
+    const float sum = a + b;
+    for (std::size_t j = 0; j < width; ++j) {
+      const float r = static_cast<float>(total[j]);
+      own[j] = a <= 0.0f ? 0.0f : r * a / sum;
+      partner[j] = b <= 0.0f ? 0.0f : r * b / sum;
     }
   }
 }

@@ -29,27 +29,22 @@ using peluna::kNoCell;
 using detail::At;
 using detail::DebugListLine;
 
-// The cells of row k in the first list, the last list and list i.
+// The cells of row k in the first list, the last list and list i, read
+// straight from the position map (the plane j = 0).
 struct Rows {
-  const peluna::Grid& g;
-  int First(int k) const { return g.Fsm(0, 0, k); }
-  int Last(int k) const { return g.Fsm(g.xn - 1, 0, k); }
+  const int* fsm;
+  std::size_t stride, last;
+  explicit Rows(const peluna::Grid& g)
+      : fsm(g.FSM.data()), stride(At(g.yn) * At(g.xn)), last(At(g.xn - 1)) {}
+  int First(int k) const { return fsm[At(k) * stride]; }
+  int Last(int k) const { return fsm[At(k) * stride + last]; }
+  int Cell(int i, int k) const { return fsm[At(k) * stride + At(i)]; }
 };
 
 bool Wet(const peluna::Grid& g, int c) { return g.DWQ.DZ[At(c)] > 0.0f; }
 
 // p when it holds water, else r.
 int WetFirst(const peluna::Grid& g, int p, int r) { return Wet(g, p) ? p : r; }
-
-// The row of the surface cell of the first list; the cells of that list are
-// numbered like its rows. 0 when no surface is recorded.
-int SurfaceRowOfFirstList(const peluna::Grid& g) {
-  const int* surface = g.colMap.data() + g.SurfaceRow();
-  const auto rows = At(g.mapRows());
-  int s = kNoCell;
-  for (int p = 0; p < g.zn; ++p) s = std::max(s, surface[At(p) * rows]);
-  return std::max(s, 0);
-}
 
 float MaxDepth(const peluna::Grid& g) {
   float deepest = -std::numeric_limits<float>::max();
@@ -74,11 +69,23 @@ int RowHoldingDepth(const peluna::Grid& g, int i, int from, float depth) {
   return kNoCell;
 }
 
-// Bottom and surface rows of the column map; rows are scanned upwards until
-// a row dry in both the first and the last list, the row below it being the
-// surface row of every list. A column without water has no surface.
-void MapSurfaceAndBottom(peluna::Grid& g) {
-  const Rows r{g};
+// The lowest row dry in both the first and the last list, kNoCell when every
+// row holds water: the rows below it are the water of every list.
+int LowestDryRow(const peluna::Grid& g) {
+  const Rows r(g);
+  for (int k = g.zn - 1; k >= 0; --k) {
+    if (!Wet(g, r.First(k)) && !Wet(g, r.Last(k))) return k;
+  }
+  return kNoCell;
+}
+
+// Bottom and surface rows of the column map: the rows below the lowest dry
+// row are bottom cells of their lists, the row just below it the surface row
+// of every list; a column without such a row has no surface. Returns the
+// first list's surface row as the map records it (the largest surface cell
+// among the first zn points), kNoCell when there is none.
+int MapSurfaceAndBottom(peluna::Grid& g, int dry) {
+  const Rows r(g);
   int* const map = g.colMap.data();
   const auto rows = At(g.mapRows()), bottomRow = At(g.BottomRow()), surfaceRow = At(g.SurfaceRow());
   for (int p = 0; p < g.bgrids; ++p) {
@@ -86,36 +93,38 @@ void MapSurfaceAndBottom(peluna::Grid& g) {
     map[At(p) * rows + surfaceRow] = kNoCell;
   }
   for (int i = 0; i < g.xn; ++i) {
-    for (int k = g.zn - 1; k >= 0; --k) {
-      if (!Wet(g, r.First(k)) && !Wet(g, r.Last(k))) {
-        if (k < g.zn - 1) {
-          const int surface = g.Fsm(i, 0, k + 1);
-          g.ColMap(g.SurfaceRow(), surface) = surface;
-          g.ts.ts2D = g.ColMap(g.SurfaceRow(), r.First(k + 1));
-        }
-        break;
-      }
-      const int c = g.Fsm(i, 0, k);
-      g.ColMap(g.BottomRow(), c) = c;
+    for (int k = g.zn - 1; k > dry; --k) {
+      const int c = r.Cell(i, k);
+      map[At(c) * rows + bottomRow] = c;
     }
   }
+  int firstListSurface = kNoCell;
+  if (dry != kNoCell && dry < g.zn - 1) {
+    for (int i = 0; i < g.xn; ++i) {
+      const int surface = r.Cell(i, dry + 1);
+      map[At(surface) * rows + surfaceRow] = surface;
+      if (surface < g.zn) firstListSurface = std::max(firstListSurface, surface);
+    }
+    g.ts.ts2D = g.ColMap(g.SurfaceRow(), r.First(dry + 1));
+  }
+  return firstListSurface;
 }
 
 // With the bottom boundary layer, the cell below and above each wet cell of
-// the two lists, chosen by how the layer areas nest; rows above the water
-// keep kNoCell.
-void MapVerticalNeighbours(peluna::Grid& g) {
-  const Rows r{g};
+// the two lists, chosen by how the layer areas nest; the lowest dry row and
+// the rows above it keep kNoCell.
+void MapVerticalNeighbours(peluna::Grid& g, int dry) {
+  const Rows r(g);
   const auto& A = g.DWQ.AREA;
   auto area = [&](int c) { return A[At(c)]; };
   std::fill(g.KM1.begin(), g.KM1.end(), kNoCell);
   std::fill(g.KP1.begin(), g.KP1.end(), kNoCell);
   const int bottom = g.zn - 1;
-  auto rowDry = [&](int k) { return !Wet(g, r.First(k)) && !Wet(g, r.Last(k)); };
-  auto noWaterAbove = [&](int k) { return k == 0 || rowDry(k - 1); };
+  // The row below the lowest dry row (row 0 when none is dry) has no water above.
+  const int top = dry + 1;
 
   // The internal list.
-  for (int k = bottom; k >= 0 && !rowDry(k); --k) {
+  for (int k = bottom; k > dry; --k) {
     const int q = r.First(k);
     const float half = 0.5f * area(q);
     if (k == bottom) {
@@ -125,7 +134,7 @@ void MapVerticalNeighbours(peluna::Grid& g) {
     } else {
       g.KM1[At(q)] = WetFirst(g, r.First(k + 1), r.Last(k + 1));
     }
-    if (noWaterAbove(k)) {
+    if (k == top) {
       g.KP1[At(q)] = Wet(g, q) ? q : r.Last(k);
     } else if (half > area(r.First(k - 1))) {
       g.KP1[At(q)] = WetFirst(g, r.Last(k - 1), r.First(k - 1));
@@ -134,7 +143,7 @@ void MapVerticalNeighbours(peluna::Grid& g) {
     }
   }
   // The boundary-layer list.
-  for (int k = bottom; k >= 0 && !rowDry(k); --k) {
+  for (int k = bottom; k > dry; --k) {
     const int q = r.Last(k);
     const float half = 0.5f * area(q);
     if (k == bottom) {
@@ -144,7 +153,7 @@ void MapVerticalNeighbours(peluna::Grid& g) {
     } else {
       g.KM1[At(q)] = WetFirst(g, r.Last(k + 1), r.First(k + 1));
     }
-    if (noWaterAbove(k)) {
+    if (k == top) {
       g.KP1[At(q)] = Wet(g, q) ? q : r.First(k);
     } else if (half <= area(r.First(k - 1)) - area(r.First(k))) {
       g.KP1[At(q)] = WetFirst(g, r.First(k - 1), r.Last(k - 1));
@@ -160,9 +169,10 @@ void MapDepths(peluna::Grid& g, int surfaceRow) {
   auto& LZ = g.DWQ.LZ;
   const auto& DZ = g.DWQ.DZ;
   std::fill(LZ.begin(), LZ.end(), 0.0f);
+  const Rows r(g);
   for (int k = surfaceRow + 1; k < g.zn; ++k) {
     for (int i = 0; i < g.xn; ++i) {
-      const int q = g.Fsm(i, 0, k);
+      const int q = r.Cell(i, k);
       const int above = g.KP1[At(q)];
       if (above != kNoCell) LZ[At(q)] = LZ[At(above)] + DZ[At(above)];
     }
@@ -215,11 +225,15 @@ void ClampIndex(int& index, int top, std::string_view what, std::string& lines) 
 void LakeCellHeights(peluna::Grid& g, int surfaceRow) {
   const auto& LZ = g.DWQ.LZ;
   auto& heights = g.DWQ.HEIGHT;
+  const Rows r(g);
   float deepest = LZ.empty() ? -std::numeric_limits<float>::max() : LZ[0];
   for (int i = 0; i < g.xn; ++i) {
-    for (int k = surfaceRow + 1; k < g.zn; ++k) deepest = std::max(deepest, LZ[At(g.Fsm(i, 0, k))]);
+    for (int k = surfaceRow + 1; k < g.zn; ++k) deepest = std::max(deepest, LZ[At(r.Cell(i, k))]);
   }
-  for (std::size_t i = 0; i < LZ.size() && i < heights.size(); ++i) heights[i] = deepest - LZ[i];
+  const std::size_t n = std::min(LZ.size(), heights.size());
+  const float* const depth = LZ.data();
+  float* const height = heights.data();
+  for (std::size_t i = 0; i < n; ++i) height[i] = deepest - depth[i];
 }
 
 }  // namespace
@@ -237,9 +251,10 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   bool followed = true;
   int surfaceRowOfMap = 0;
   if (lake) {
-    MapSurfaceAndBottom(g);
-    if (m.run.bblMixing) MapVerticalNeighbours(g);
-    const int surfaceRow = SurfaceRowOfFirstList(g);
+    const int dry = LowestDryRow(g);
+    g.firstListSurface = MapSurfaceAndBottom(g, dry);
+    if (m.run.bblMixing) MapVerticalNeighbours(g, dry);
+    const int surfaceRow = std::max(g.firstListSurface, 0);
     surfaceRowOfMap = surfaceRow;
     MapDepths(g, surfaceRow);
     DebugListLine(m, "layer depths calculated OK");

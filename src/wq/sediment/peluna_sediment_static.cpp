@@ -65,22 +65,22 @@ void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::sp
 }
 
 // The exchange of sediment variable v with the bottom cells collected above
-// (values: the step record's column of v).
-void ExchangeWithBottomCells(peluna::Model& m, int v, peluna::StridedView values) {
-  auto& s = m.sediment;
-  const int col = s.ColumnOf(v);
-  const bool chargeBalance = s.colCHGBAL != 0 && col == s.colCHGBAL;
-  if (!chargeBalance && m.ident.iden3D[At(col - 1)].MolWeight == 0.0f) return;
-  const bool staticMode = !m.sw.simCANDI;
+// (values: the step record's column of v). The column's release rates and
+// the variable's stores are read through their first entries, zone by zone.
+template <bool kStatic, bool kChargeBalance>
+void Exchange(peluna::SedimentState& s, int v, int col, peluna::StridedView values) {
+  const float* const flux = s.DissFluxRates.data() + At(col - 1) * At(s.nSedZones);
+  float* const stores = s.SedimentData.data() + At(v - s.sedVarFirst);
+  const std::size_t zoneStride = At(s.nSedLayers) * At(s.nSedVars);
   for (const auto& b : s.bottomCells) {
     const float dz = b.dz;
     const float area = b.area;
-    float d = dz > 0.0f ? b.fracDt * s.DissFlux(b.zone, col) / dz : 0.0f;
+    float d = dz > 0.0f ? b.fracDt * flux[At(b.zone)] / dz : 0.0f;
     float& value = values[b.row];
     if (d < 0.0f && value < -d) d = -value;
-    if (chargeBalance && d > 1.0f) d = 1.0f;
-    if (staticMode) {
-      float& store = s.Data(b.zone, 1, v);
+    if (kChargeBalance && d > 1.0f) d = 1.0f;
+    if constexpr (kStatic) {
+      float& store = stores[At(b.zone) * zoneStride];
       float a = d * dz * area;
       if (store < a) a = store;
       d = (area > 0.0f && dz > 0.0f) ? a / (area * dz) : 0.0f;
@@ -89,6 +89,20 @@ void ExchangeWithBottomCells(peluna::Model& m, int v, peluna::StridedView values
     } else {
       value += d;
     }
+  }
+}
+
+void ExchangeWithBottomCells(peluna::Model& m, int v, peluna::StridedView values) {
+  auto& s = m.sediment;
+  const int col = s.ColumnOf(v);
+  const bool chargeBalance = s.colCHGBAL != 0 && col == s.colCHGBAL;
+  if (!chargeBalance && m.ident.iden3D[At(col - 1)].MolWeight == 0.0f) return;
+  if (s.bottomCells.empty()) return;
+  const bool staticMode = !m.sw.simCANDI;
+  if (staticMode) {
+    chargeBalance ? Exchange<true, true>(s, v, col, values) : Exchange<true, false>(s, v, col, values);
+  } else {
+    chargeBalance ? Exchange<false, true>(s, v, col, values) : Exchange<false, false>(s, v, col, values);
   }
 }
 

@@ -9,11 +9,23 @@
 #include <ostream>
 
 #include "wq/core/peluna_utilities_water.hpp"
+#include "wq/core/peluna_utilities_work.hpp"
 #include "wq/tracers/peluna_misc.hpp"
 
 namespace peluna_misc {
 
 namespace {
+
+// Excess weight of the suspended particles of cell i, a cell with water;
+// excess: per group the excess weight per mg/L, 1 - 1000/rho_p.
+float ParticleWeightInWater(const peluna::Model& m, std::span<const float> excess, std::size_t i) {
+  float addition = 0.0f;
+  const auto& cols = m.cols.colSSOL;
+  for (std::size_t g = 0; g < cols.size(); ++g) {
+    addition += excess[g] * m.WQ3D.a3d(static_cast<int>(i), cols[g]) * 0.001f;
+  }
+  return addition;
+}
 
 // Excess weight of the suspended particles of cell i; 0 without water.
 float ParticleWeight(const peluna::Model& m, const CellData& cell, std::size_t i) {
@@ -32,15 +44,18 @@ float ParticleWeight(const peluna::Model& m, const CellData& cell, std::size_t i
 // the temperature or salinity changed: when the water level moves, the
 // depths of all cells change but most cells below the surface keep their
 // temperature and salinity. The memo holds the values of its key, so it
-// returns what the equation of state returns.
-float WaterDensity(peluna::TracerState::DensityMemo& memo, float T, float S, float z) {
+// returns what the equation of state returns. The salinity's power in the
+// surface part is kept for the salinity last met, which most cells share.
+float WaterDensity(peluna::TracerState::DensityMemo& memo, peluna::TracerState::SalinityPowerMemo& power, float T,
+                   float S, float z) {
   const auto t = std::bit_cast<std::uint32_t>(T);
   const auto s = std::bit_cast<std::uint32_t>(S);
   const auto d = std::bit_cast<std::uint32_t>(z);
   if (memo.T != t || memo.S != s) {
     memo.T = t;
     memo.S = s;
-    memo.surface = peluna_utilities::SurfaceDensity(T, S);
+    if (!power.set || power.S != s) power = {true, s, peluna_utilities::SalinityPower(S)};
+    memo.surface = peluna_utilities::SurfaceDensity(T, S, power.power);
   } else if (memo.z == d) {
     return memo.rho;
   }
@@ -69,6 +84,10 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
     memo.resize(n, {unset, unset, unset, peluna_utilities::DENS(u, u, u), peluna_utilities::SurfaceDensity(u, u)});
   }
   const bool solids = m.sw.simSSOL;
+  // Each group's excess weight per mg/L, the same in every cell.
+  const std::size_t groups = solids ? m.cols.colSSOL.size() : 0;
+  const auto excess = peluna_utilities::Unfilled(state.work.excess, groups);
+  for (std::size_t g = 0; g < groups; ++g) excess[g] = 1.0f - 1000.0f / m.params.ss.des[g];
   for (std::size_t i = 0; i < n; ++i) {
     // A cell without water has neither water nor particles to weigh.
     if (!(cell.DZ[i] > 0.0f)) {
@@ -76,9 +95,9 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
       continue;
     }
     const float rho = cell.WPM[i] != 0 && cell.DZ[i] > 1.0e-8f
-                          ? WaterDensity(memo[i], cell.temp[i], cell.salt[i], cell.LZ[i])
+                          ? WaterDensity(memo[i], state.salinityPower, cell.temp[i], cell.salt[i], cell.LZ[i])
                           : 0.0f;
-    cell.density[i] = rho + (solids ? ParticleWeight(m, cell, i) : 0.0f);
+    cell.density[i] = rho + (solids ? ParticleWeightInWater(m, excess, i) : 0.0f);
   }
   if (m.debug.file) *m.debug.file << "Density calculated OK\n\n";
 }

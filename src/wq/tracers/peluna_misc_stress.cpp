@@ -12,7 +12,9 @@
 // is single precision; points where the wind, the wave or the near-bed motion
 // vanish get no wave part.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -34,6 +36,28 @@ constexpr int kSectors = 8;
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 using peluna_utilities::WorkSpan;
+
+// A power of a base that repeats from point to point, computed again only
+// when the base changed: the fetch term g F / W^2 is the same at every point
+// of the lake, which has one fetch and one wind.
+template <class Power>
+class RepeatedPower {
+ public:
+  float operator()(float base) {
+    const auto key = std::bit_cast<std::uint32_t>(base);
+    if (!set_ || key != key_) {
+      set_ = true;
+      key_ = key;
+      value_ = Power{}(base);
+    }
+    return value_;
+  }
+
+ private:
+  bool set_ = false;
+  std::uint32_t key_ = 0;
+  float value_ = 0.0f;
+};
 
 void MeanVar(std::span<const float> x, float& mean, float& var) {
   const float n = static_cast<float>(x.size());
@@ -157,13 +181,14 @@ void BOTTOMSHEARSTRESS(std::span<float> S, float D50, std::span<const int> c, co
   if (anyActive) {
     DebugExtremes(dbg, "Wind speed OK : ", Wsp, A, true);
     // Height.
+    RepeatedPower<decltype([](float x) { return std::pow(x, 0.42f); })> fetchPower42;
     for (std::size_t i = 0; i < n; ++i) {
       if (!A[i]) continue;
       const float W2 = Wsp[i] * Wsp[i];
       const float Dstar = 0.53f * std::pow(kG * d[i] / W2, 0.75f);
       const float td = std::tanh(Dstar);
       if (tovral || td > 1.0e-4f) {
-        H[i] = W2 / kG * 0.283f * td * std::tanh(0.0125f * std::pow(kG * F[i] / W2, 0.42f) / td);
+        H[i] = W2 / kG * 0.283f * td * std::tanh(0.0125f * fetchPower42(kG * F[i] / W2) / td);
       } else {
         H[i] = Dstar;
       }
@@ -176,6 +201,7 @@ void BOTTOMSHEARSTRESS(std::span<float> S, float D50, std::span<const int> c, co
     state.tsWaveHeight = H[rep];
     if (itsf) MeanVar(H, state.meanWaveHeight, state.varWaveHeight);
     // Period.
+    RepeatedPower<decltype([](float x) { return std::pow(x, 0.25f); })> fetchPower25;
     for (std::size_t i = 0; i < n; ++i) {
       if (!A[i]) {
         T[i] = 0.0f;
@@ -183,7 +209,7 @@ void BOTTOMSHEARSTRESS(std::span<float> S, float D50, std::span<const int> c, co
       }
       const float W2 = Wsp[i] * Wsp[i];
       const float tt = std::tanh(0.833f * std::pow(kG * d[i] / W2, 0.375f));
-      T[i] = 1.2f * kTwoPi * Wsp[i] / kG * tt * std::tanh(0.077f * std::pow(kG * F[i] / W2, 0.25f) / tt);
+      T[i] = 1.2f * kTwoPi * Wsp[i] / kG * tt * std::tanh(0.077f * fetchPower25(kG * F[i] / W2) / tt);
       if (!(T[i] != 0.0f) || !std::isfinite(T[i])) {
         T[i] = 0.0f;
         A[i] = 0;

@@ -36,11 +36,19 @@ struct TracerState {
   };
   static constexpr std::uint32_t kUnsetKey = 0x7fc0dead;  // a quiet NaN
   std::vector<DensityMemo> densityMemo;
+  // The salinity's power 1.5 in the surface density, of the salinity last
+  // met: most cells of a lake share their salinity.
+  struct SalinityPowerMemo {
+    bool set = false;
+    std::uint32_t S = 0;
+    double power = 0.0;
+  } salinityPower;
 
   struct Work {
     std::vector<float> S, d, H, T, L, scratch, U2, fw, rho, W, F;
     std::vector<int> active;
     std::vector<float> C, tau, area, flux, R, before;
+    std::vector<float> excess;  // per group of suspended solids
     std::vector<int> forcedPositions;  // 1 .. na3d + 4: every identifier the 3-D forcing may set
   } work;
 };

@@ -51,22 +51,35 @@ void FindSurfaceCells(peluna::Model& m) {
 // the map, and the surface cells of the two lists, in one pass over the map.
 // The last marked cell before the second list's first cell is the first
 // list's surface cell, the last one after it the second list's, as
-// FindSurfaceCells finds them.
+// FindSurfaceCells finds them. The cells of a list mark the list's surface
+// cell: a mark that repeats the one before it is listed once, as each
+// listed cell receives the same light.
 void ListLitCells(peluna::Model& m) {
   auto& light = m.light;
   const auto& g = m.grid;
   light.litCells.clear();
-  std::size_t firstList = 0;
-  for (int p = 0; p < g.ngrids; ++p) {
-    if (p == g.zn) firstList = light.litCells.size();
-    const int s = g.ColMap(g.SurfaceRow(), p);
-    if (s != kNoCell) light.litCells.push_back(s);
-  }
+  const int* map = g.colMap.data();
+  const auto rows = static_cast<std::size_t>(g.mapRows());
+  const auto surface = static_cast<std::size_t>(g.SurfaceRow());
+  auto list = [&](int first, int end) {
+    int last = kNoCell;
+    for (int p = first; p < end; ++p) {
+      const int s = map[At(p) * rows + surface];
+      if (s == last || s == kNoCell) continue;
+      light.litCells.push_back(s);
+      last = s;
+    }
+  };
+  // The second list's first mark is listed even when it repeats the first
+  // list's last.
+  const int split = std::clamp(g.zn, 0, std::max(g.ngrids, 0));
+  list(0, split);
+  const std::size_t firstList = light.litCells.size();
+  list(split, g.ngrids);
   if (g.zn < 0 || g.zn > g.ngrids) {
     FindSurfaceCells(m);
     return;
   }
-  if (g.zn == g.ngrids) firstList = light.litCells.size();
   if (firstList > 0) light.surfaceCell1 = light.litCells[firstList - 1];
   if (m.run.bblMixing && light.litCells.size() > firstList) light.surfaceCell2 = light.litCells.back();
 }
@@ -245,6 +258,10 @@ void SetupLight(peluna::Model& m) {
     if (base[At(b)] < 0.0f) base[At(b)] = 0.0f;
     for (int n = 0; n < light.ngrids; ++n) light.Extinction(n, b) = base[At(b)];
   }
+  // No light anywhere yet.
+  light.lightCells.clear();
+  light.lightCells.reserve(2 * At(light.ngrids));
+  light.litEverywhere = false;
   zlt::Out() << "    Light configured OK\n";
 }
 
@@ -340,17 +357,112 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
   Attenuate(m, band, step, L, false);
 }
 
+namespace {
+
+// The cells that the lake's attenuation down the columns from surface cell
+// s1 may light, whatever the thicknesses, each passed to f.
+template <class F>
+void ForColumnCells(const peluna::Model& m, int s1, F f) {
+  const auto& g = m.grid;
+  if (s1 == kNoCell) return;
+  for (int k = s1; k < g.zn - 1; ++k) {
+    if (!m.run.bblMixing) {
+      f(g.KM1[At(k)]);
+      continue;
+    }
+    f(k + 1);
+    f(k + 1 + g.zn);
+  }
+}
+
+// The light step under the lake, the four bands in one pass down the
+// columns: each band's light is what Attenuate gives it, as the bands
+// neither read nor write one another's light, extinction or attenuation.
+// Only the surface cells and the columns below them take light, so the
+// light field is cleared only where the previous step may have lit it.
+void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& darkStaysDark) {
+  auto& light = m.light;
+  const auto& g = m.grid;
+  if (!step.surfaceCellsFound) ListLitCells(m);
+  light.dayLength = DayLength(step.dayOfYear, m.run.latitude);
+  // Compares with the previous step's light, before it is cleared.
+  SetSunriseFlag(m, step.surfaceIrradiance);
+
+  float* I = light.LightIntensity.data();
+  auto cellLight = [I](int n) { return I + At(n) * kNumLightBands; };
+  if (light.litEverywhere) {
+    std::fill(light.LightIntensity.begin(), light.LightIntensity.end(), 0.0f);
+  } else {
+    for (const int c : light.lightCells) std::fill_n(cellLight(c), kNumLightBands, 0.0f);
+  }
+
+  std::array<float, kNumLightBands> surfaceLight{};
+  std::array<bool, kNumLightBands> lit{};
+  bool anyLit = false;
+  for (int b = 0; b < kNumLightBands; ++b) {
+    const float E = step.surfaceIrradiance * m.params.general.shortwaveFraction[At(b)] * kLightPerWatt;
+    surfaceLight[At(b)] = E;
+    // A band without light at the surface whose attenuations are all finite
+    // factors of at most 1 stays dark below it.
+    lit[At(b)] = !(darkStaysDark[At(b)] && std::bit_cast<std::uint32_t>(E) == 0);
+    anyLit = anyLit || lit[At(b)];
+  }
+  for (const int s : light.litCells) std::copy(surfaceLight.begin(), surfaceLight.end(), cellLight(s));
+
+  const int s1 = anyLit ? light.surfaceCell1 : kNoCell;
+  const float* DZ = g.DWQ.DZ.data();
+  // What leaves cell u in every lit band into cell n: no light in, none
+  // out, as in Attenuate.
+  auto pass = [&](int u, int n) {
+    const float* from = cellLight(u);
+    float* to = cellLight(n);
+    for (int b = 0; b < kNumLightBands; ++b) {
+      if (!lit[At(b)]) continue;
+      const float K = light.Extinction(u, b);
+      const float L = from[b];
+      to[b] = L == 0.0f && K >= 0.0f && std::isfinite(K) && DZ[u] >= 0.0f ? L
+                                                                          : L * Attenuation(light, u, b, K, DZ[u]);
+    }
+  };
+  if (s1 != kNoCell) {
+    for (int k = s1; k < g.zn - 1; ++k) {
+      if (!m.run.bblMixing) {
+        // A cell without water passes its light on unchanged.
+        pass(k, g.KM1[At(k)]);
+        continue;
+      }
+      // Each wet cell takes the light leaving the cell that the neighbour
+      // map names above it, in either list; a dry cell keeps what it has.
+      for (const int n : {k + 1, k + 1 + g.zn}) {
+        const int u = g.KP1[At(n)];
+        if (DZ[n] > 0.0f && u != kNoCell) pass(u, n);
+      }
+    }
+  }
+  light.lightCells.assign(light.litCells.begin(), light.litCells.end());
+  ForColumnCells(m, light.surfaceCell1, [&](int c) { light.lightCells.push_back(c); });
+  light.litEverywhere = false;
+}
+
+}  // namespace
+
 void DOLIGHT(peluna::Model& m, const LightStep& step) {
   auto& light = m.light;
   const DarkStaysDark dark = UpdateExtinction(m, true);
-  // Each band in full before it replaces the stored one: the PAR band
-  // compares with the previous step's light.
+  if (m.run.DriverID == peluna::kDriverTOVRAL && m.debug.file == nullptr) {
+    LightTheLake(m, step, dark);
+    return;
+  }
+  // Band by band, with the report of each: each band in full before it
+  // replaces the stored one, as the PAR band compares with the previous
+  // step's light.
   LightStep bandStep = step;
   for (int band = 0; band < kNumLightBands; ++band) {
     Attenuate(m, band, bandStep, light.bandWork, dark[At(band)]);
     bandStep.surfaceCellsFound = m.run.DriverID == peluna::kDriverTOVRAL;
     for (int n = 0; n < light.ngrids; ++n) light.Intensity(n, band) = light.bandWork[At(n)];
   }
+  light.litEverywhere = true;
 }
 
 }  // namespace peluna_light

@@ -32,6 +32,13 @@ struct LightState {
   // Under the lake model, the cells the surface map marks as surface cells,
   // listed by the first band of a light step for the bands after it.
   std::vector<int> litCells;
+  // Under the lake model, the cells the last light step may have lit (a
+  // cell may repeat): every other cell holds no light in any band, so the
+  // next step clears only these. After a light step that lit every cell
+  // (the other drivers, or one with a debug report), `litEverywhere` stands
+  // instead.
+  std::vector<int> lightCells;
+  bool litEverywhere = false;
   // Per two-dimensional point of the other drivers' grids: the cell the
   // light has reached in its column, during the light step.
   std::vector<int> columnCell;

@@ -225,6 +225,11 @@ TEST(VolConcColumns, RunsWorkEveryOperationAsTheListColumnByColumn) {
       {5, 5, 6, 7, 3},
       {-1, 0, 1, 2, 18, 19, 20, 21, 22, 40},
       {},
+      // One run: the usual list, and single runs that start before the
+      // first column or end past the last.
+      {1, 2, 3},
+      {-1, 0, 1, 2},
+      {18, 19, 20, 21, 22},
   };
   auto filled = [&](float seed) {
     Layer l = Scratch({{502, 6.0f + seed}, {503, 0.001f * seed}, {507, 1000.5f}, {510, 3.0f + seed},

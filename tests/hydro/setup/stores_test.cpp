@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,54 @@ TEST(PhysDataStore, BoundaryLayerPartnersShareTheMeanLayer) {
   EXPECT_FLOAT_EQ(V(2, 24), 5.0f);
   // The partners' areas add up to the mean layer's.
   EXPECT_FLOAT_EQ(A(1, 26) + A(2, 26), M.At(26, 504));
+}
+
+// Work done on a row as it is gathered (the packing makes each cell hold its
+// layer there) sees the row complete, once, in order, and is not undone by
+// the gathering of the rows after it: the matrices end as a whole gathering
+// followed by the same work row by row.
+TEST(PhysDataStore, RowWorkDuringTheGatheringEqualsWorkAfterIt) {
+  for (const float bblCoeff : {0.0f, 1.4e-5f}) {
+    SCOPED_TRACE(bblCoeff);
+    auto run = LoadWith(simfixture::Spec{}, bblCoeff);
+    pds::PhysDataStore store;
+    pds::InstantiatePhysDataStore(store, run->setup, run->consts, 1, R);
+    const int nx = store.doBBLMixing ? 2 : 1;
+    // Wet, dry and stale rows of every store, each value its own.
+    for (auto* s : {&store.physclAttribsArray, &store.physclAttribsArrayInternal, &store.physclAttribsArrayBBL}) {
+      if (!s->exists()) continue;
+      for (int r = 1; r <= R; ++r) {
+        for (int a = 501; a <= 513; ++a) s->At(r, a) = r % 4 == 0 ? 0.0f : 0.01f * static_cast<float>(r * a % 97 + 1);
+      }
+    }
+    if (store.doBBLMixing) store.physclAttribsArrayBBL.At(7, 509) = 0.0f;  // a partner without thickness
+    auto rowWork = [nx](peluna_main::XZArray& Z, peluna_main::XZArray& A, const peluna_main::XZArray& V,
+                        std::size_t i) {
+      float* z = Z.values().data() + i;
+      const float* v = V.values().data() + i;
+      for (int c = 0; c < nx; ++c) z[c] = z[c] * 3.0f + v[c] - A.values()[i];
+    };
+    peluna_main::XZArray T(nx, R), S(nx, R), Z(nx, R), A(nx, R), V(nx, R);
+    peluna_main::XZArray T2(nx, R), S2(nx, R), Z2(nx, R), A2(nx, R), V2(nx, R);
+    pds::GETATTRIBVALSFORWQCALCN(store, T2, S2, Z2, A2, V2);
+    std::vector<std::size_t> seen;
+    pds::GatherForWQ(store, T, S, Z, A, V, [&](std::size_t i) {
+      // The row is complete when its work starts.
+      for (std::size_t c = i; c < i + static_cast<std::size_t>(nx); ++c) {
+        ASSERT_EQ(T.values()[c], T2.values()[c]);
+        ASSERT_EQ(Z.values()[c], Z2.values()[c]);
+        ASSERT_EQ(A.values()[c], A2.values()[c]);
+      }
+      rowWork(Z, A, V, i);
+      seen.push_back(i);
+    });
+    for (int r = 0; r < R; ++r) rowWork(Z2, A2, V2, static_cast<std::size_t>(r * nx));
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(R));
+    for (int r = 0; r < R; ++r) EXPECT_EQ(seen[static_cast<std::size_t>(r)], static_cast<std::size_t>(r * nx));
+    for (auto [a, b] : {std::pair{&T, &T2}, {&S, &S2}, {&Z, &Z2}, {&A, &A2}, {&V, &V2}}) {
+      EXPECT_TRUE(std::ranges::equal(a->values(), b->values()));
+    }
+  }
 }
 
 TEST(WQDataStore, NoColumnsWithWaterQualityOff) {

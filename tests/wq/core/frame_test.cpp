@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -133,6 +135,7 @@ struct LakeRun {
   nc::File file;
   int zn = 6;
   float airTemp = 12.0f, vapPres = 9.0f, shortwave = 250.0f, salinity = 0.1f;
+  int dryRows = 0;  // rows from the top without water at the next packing
   std::vector<float> thick, area, temp, sal, winds{3.0f}, depths;
   testsupport::Outcome out;
 
@@ -171,7 +174,7 @@ struct LakeRun {
   void Pack() {
     thick.assign(static_cast<std::size_t>(zn + 1), 0.0f);
     area = temp = sal = thick;
-    for (int k = 0; k < zn; ++k) {
+    for (int k = dryRows; k < zn; ++k) {
       const auto i = static_cast<std::size_t>(k);
       thick[i] = 1.0f;
       area[i] = Area(k);
@@ -334,6 +337,54 @@ TEST(Frame, SettlingMovesSolidsIntoTheStoreWithoutLoss) {
     // The store is single precision: its rounding bounds the agreement.
     EXPECT_NEAR(gained, lost, 1.0e-5 * water[g] + 1.0e-6 * settled[g]) << "group " << g + 1;
   }
+}
+
+// The views of the step follow the surface as it falls and rises, by day
+// and by night: every cell's surface cell is the list's new surface cell,
+// the wet mask stays the grid's, and the PAR at a cell's lower face, which
+// the phytoplankton read, is the light model's light at its top attenuated
+// over its thickness, bit for bit, a dry cell passing its light on.
+TEST(Frame, StepViewsFollowTheSurfaceAsItFallsAndRises) {
+  RunConfig config;
+  config.phyto = true;
+  LakeRun run(config);
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  auto& m = run.m;
+  ASSERT_TRUE(m.sw.simLight && m.sw.simPhyto);
+  const auto& f = *m.frame;
+  const std::vector<std::pair<int, float>> steps{{0, 250.0f}, {2, 250.0f}, {3, 0.0f}, {3, 300.0f},
+                                                 {1, 0.0f},   {0, 0.0f},   {0, 120.0f}, {2, 120.0f}};
+  int step = 0, lit = 0;
+  for (const auto& [dry, light] : steps) {
+    run.dryRows = dry;
+    run.shortwave = light;
+    ++step;
+    const auto out = run.Steps(step, step);
+    ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+    // The surface cell the surface map records for the list (none while
+    // every row holds water).
+    int surface = peluna::kNoCell;
+    for (int p = 0; p < m.grid.bgrids; ++p) surface = std::max(surface, m.grid.ColMap(m.grid.SurfaceRow(), p));
+    EXPECT_EQ(surface, dry > 0 ? dry : peluna::kNoCell);
+    for (int c = 0; c < m.grid.ngrids; ++c) {
+      const auto i = static_cast<std::size_t>(c);
+      EXPECT_EQ(f.surfaceOfCell[i], surface) << "step " << step << ", cell " << c;
+      EXPECT_EQ(f.wetOrNone[i], c);
+      // The views hold the light step's light and extinction; the step
+      // updates the extinction once more at its end, for the driver.
+      const float top = m.light.Intensity(c, peluna::kBandPAR), K = f.parKd[i];
+      const float dz = m.grid.DWQ.DZ[i];
+      EXPECT_EQ(dz == 0.0f, c < dry);
+      const float bottom = dz == 0.0f ? top : top * std::exp(-K * dz);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(f.parTop[i]), std::bit_cast<std::uint32_t>(top));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(f.parBot[i]), std::bit_cast<std::uint32_t>(bottom))
+          << "step " << step << ", cell " << c;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(f.uva[i]),
+                std::bit_cast<std::uint32_t>(m.light.Intensity(c, peluna::kBandUVA)));
+    }
+    lit += static_cast<int>(std::count_if(f.parBot.begin(), f.parBot.end(), [](float v) { return v > 0.0f; }));
+  }
+  EXPECT_GT(lit, 0);
 }
 
 namespace {

@@ -152,6 +152,70 @@ TEST(LakeSurfaceMap, BottomBoundaryLayerNeighboursFollowTheNestingOfAreas) {
   EXPECT_EQ(g.DWQ.LZ[7], 2.0f);
 }
 
+// The map is made from the lowest row dry in both lists: water in a row
+// above it stays out of the map, and a map made over an earlier one (the
+// surface rising to the top row, falling again, a row above the water
+// filling) is the map a freshly mapped lake makes of the same layers.
+TEST(LakeSurfaceMap, MadeFromTheLowestDryRowWhateverCameBefore) {
+  struct State {
+    std::vector<lakegrid::Column> thick, area;
+  };
+  const State states[] = {
+      // Row 0 holds water above the dry row 1.
+      {{{0.5f, 0, 1, 1, 2}, {0.5f, 0, 0, 1, 1}}, {{70, 0, 50, 30, 20}, {10, 0, 0, 12, 8}}},
+      // Every row holds water: no surface anywhere.
+      {{{0.5f, 1, 1, 1, 2}, {0, 0.5f, 1, 1, 1}}, {{70, 60, 50, 30, 20}, {0, 9, 8, 12, 8}}},
+      // The water falls to the two deepest rows.
+      {{{0, 0, 0, 1, 2}, {0, 0, 0, 1, 1}}, {{0, 0, 0, 30, 20}, {0, 0, 0, 12, 8}}},
+      // And rises by two rows, the upper new row wet in the internal list only.
+      {{{0, 0.5f, 1, 1, 2}, {0, 0, 1, 1, 1}}, {{0, 60, 50, 30, 20}, {0, 0, 8, 12, 8}}},
+  };
+  Lake chained(2, 5, -0.7f);
+  for (std::size_t s = 0; s < std::size(states); ++s) {
+    Lake fresh(2, 5, -0.7f);
+    fresh.Pack(states[s].thick, states[s].area);
+    chained.Pack(states[s].thick, states[s].area);
+    const auto& a = chained.m.grid;
+    const auto& b = fresh.m.grid;
+    for (int row : {a.BottomRow(), a.SurfaceRow()}) EXPECT_EQ(Row(a, row), Row(b, row)) << "state " << s;
+    EXPECT_EQ(a.KM1, b.KM1) << "state " << s;
+    EXPECT_EQ(a.KP1, b.KP1) << "state " << s;
+    EXPECT_EQ(a.DWQ.LZ, b.DWQ.LZ) << "state " << s;
+    EXPECT_EQ(a.DWQ.HEIGHT, b.DWQ.HEIGHT) << "state " << s;
+    EXPECT_EQ(a.DWQ.SEDAREA, b.DWQ.SEDAREA) << "state " << s;
+    EXPECT_EQ(a.ts.ts2D, b.ts.ts2D) << "state " << s;
+    EXPECT_EQ(a.ts.ts3D, b.ts.ts3D) << "state " << s;
+  }
+
+  // The first state by hand: the map starts below row 1.
+  Lake lake(2, 5);
+  const auto& g = lake.m.grid;
+  lake.Pack(states[0].thick, states[0].area);
+  EXPECT_EQ(Row(g, g.BottomRow()), (Ints{kNoCell, kNoCell, 2, 3, 4, kNoCell, kNoCell, 7, 8, 9}));
+  EXPECT_EQ(Row(g, g.SurfaceRow()), (Ints{kNoCell, kNoCell, 2, kNoCell, kNoCell, kNoCell, kNoCell, 7, kNoCell, kNoCell}));
+  for (int c : {0, 1, 5, 6}) {
+    EXPECT_EQ(g.KM1[static_cast<std::size_t>(c)], kNoCell) << c;
+    EXPECT_EQ(g.KP1[static_cast<std::size_t>(c)], kNoCell) << c;
+    EXPECT_EQ(g.DWQ.LZ[static_cast<std::size_t>(c)], 0.0f) << c;
+  }
+  EXPECT_EQ(g.KP1[2], 2);  // the surface cell is its own cell above
+  EXPECT_EQ(g.KP1[7], 2);  // its dry partner looks to the internal cell
+  EXPECT_EQ(g.DWQ.LZ[3], 1.0f);
+  // Only the rings below the surface level count (the first list's cells
+  // are numbered like its rows).
+  EXPECT_EQ(g.firstListSurface, 2);
+  EXPECT_EQ(g.DWQ.SEDAREA[0], 0.0f);
+  EXPECT_EQ(g.DWQ.SEDAREA[2], 0.0f);
+  EXPECT_EQ(g.DWQ.SEDAREA[3], 2.0f);  // 30 - (20 + 8)
+
+  // With every row wet there is no surface, and row 0 has no water above.
+  lake.Pack(states[1].thick, states[1].area);
+  EXPECT_EQ(g.firstListSurface, kNoCell);
+  EXPECT_EQ(Row(g, g.SurfaceRow()), Ints(10, kNoCell));
+  EXPECT_EQ(g.KP1[0], 0);
+  EXPECT_EQ(g.KP1[5], 0);  // a dry cell at the top looks to its partner
+}
+
 TEST(LakeTimeSeriesPoint, LevelsAndDepths) {
   struct Case {
     float configured;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -158,6 +160,40 @@ TEST(LakeBedWalk, BottomBoundaryLayerResplitsEachLevelByRing) {
   Walk(lake, areas, narrowed, 6);
   EXPECT_EQ(lake.m.grid.DWQ.SEDAREA[6], 0.0f);
   EXPECT_EQ(lake.m.WQ3D.sed(6, 1), 0.0f);
+}
+
+// Rows above the new water end with +0 in every column whatever they held:
+// matter is handed on to the uppermost ring, an empty row stays as it was,
+// and a row holding -0 is written +0 like any other.
+TEST(LakeBedWalk, RowsAboveTheWaterEndEmpty) {
+  constexpr int zn = 5;
+  for (int lists : {1, 2}) {
+    std::vector<Column> areas = {{0, 0, 50, 30, 20}};
+    if (lists == 2) areas.push_back({0, 0, 10, 12, 8});
+    Lake lake(lists, zn);
+    auto& sed = lake.m.WQ3D.sed;
+    sed.Allocate(lists * zn, 2);
+    for (int x = 0; x < lists; ++x) {
+      for (int k = 2; k < zn; ++k) {
+        for (int j = 1; j <= 2; ++j) sed(x * zn + k, j) = 1.0f + static_cast<float>(k + j);
+      }
+    }
+    sed(0, 1) = -0.0f;
+    sed(0, 2) = -0.0f;
+    sed(1, 2) = 3.0f;
+    if (lists == 2) sed(zn + 1, 1) = -0.0f;
+    const auto before = Totals(lake.m);
+    Walk(lake, areas, areas, 3);  // the new water's first slot is row 2
+    const auto after = Totals(lake.m);
+    for (std::size_t j = 0; j < before.size(); ++j) EXPECT_DOUBLE_EQ(after[j], before[j]) << lists << " lists";
+    for (int x = 0; x < lists; ++x) {
+      for (int k = 0; k < 2; ++k) {
+        for (int j = 1; j <= 2; ++j) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(sed(x * zn + k, j)), 0u) << lists << " lists, cell " << x * zn + k;
+        }
+      }
+    }
+  }
 }
 
 // The walk hands on everything the old bed held whenever the new water

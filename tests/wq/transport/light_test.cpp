@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct LitLake : lakegrid::Lake {
     m.params.phyto.Kep[1] = 0.02f;
     m.params.ss.KeSS[0] = 0.1f;
     m.run.latitude = 45.0f;
+    Repack(thick);
+    setup = testsupport::Capture([&] { pl::SetupLight(m); });
+  }
+  // The lake's layers packed again, with the contents the lake starts with.
+  void Repack(const std::vector<Column>& thick) {
     std::vector<Column> area(thick.size(), Column{0, 0, 100, 80, 60, 40});
     Pack(thick, area);
     m.WQ3D.a3d.Allocate(m.grid.ngrids, 3);
@@ -47,7 +53,6 @@ struct LitLake : lakegrid::Lake {
       m.WQ3D.a3d(n, 1) = 10.0f + static_cast<float>(n);  // ug Chla/L
       m.WQ3D.a3d(n, 2) = 2.0f;                           // mg/L
     }
-    setup = testsupport::Capture([&] { pl::SetupLight(m); });
   }
   void Step(float irradiance, float day = 172.0f) { pl::DOLIGHT(m, {day, irradiance}); }
   float Light(int cell, int band) const { return m.light.Intensity(cell, band); }
@@ -152,6 +157,39 @@ TEST(LightField, AStepFollowsChangesOfThicknessContentsAndBase) {
     }
     for (int n = 0; n < stepped.m.grid.ngrids; ++n) {
       EXPECT_EQ(stepped.m.WQ3D.a3d(n, 3), stepped.m.light.Extinction(n, kBandPAR)) << n;
+    }
+  }
+}
+
+// The light of a step depends on the lake of that step alone: after the
+// surface falls, the night, a rise under a debug report (which lights band
+// by band), a fall below it, a rise, and a dry row that fills while a row
+// below empties, every cell and band holds what a first step on that lake
+// gives, light and no light alike.
+TEST(LightField, AStepOnAMovedSurfaceGivesWhatAFirstStepGives) {
+  struct Stage {
+    Column thick;
+    float irradiance;
+    bool report = false;
+  };
+  const std::vector<Stage> stages = {
+      {{0, 0, 1, 2, 1.5f, 3}, 100.0f},       {{0, 0, 0, 2, 1.5f, 3}, 100.0f}, {{0, 0, 0, 2, 1.5f, 3}, 0.0f},
+      {{0, 1, 1, 2, 1.5f, 3}, 90.0f, true},  {{0, 0, 0, 0, 1.5f, 3}, 60.0f},  {{0, 1, 1, 2, 1.5f, 3}, 100.0f},
+      {{0.5f, 1, 1, 0, 1.5f, 3}, 80.0f}};
+  std::ostringstream report;
+  for (int lists : {1, 2}) {
+    LitLake stepped(lists);
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+      SCOPED_TRACE(std::to_string(lists) + " lists, stage " + std::to_string(i));
+      const std::vector<Column> thick(static_cast<std::size_t>(lists), stages[i].thick);
+      stepped.Repack(thick);
+      stepped.m.debug.file = stages[i].report ? &report : nullptr;
+      stepped.m.debug.currentStep = 1;
+      stepped.Step(stages[i].irradiance);
+      LitLake fresh(lists, thick);
+      fresh.Step(stages[i].irradiance);
+      EXPECT_EQ(stepped.m.light.LightIntensity, fresh.m.light.LightIntensity);
+      EXPECT_EQ(stepped.m.light.LightExtinction, fresh.m.light.LightExtinction);
     }
   }
 }
