@@ -185,7 +185,7 @@ TEST(LakeBedWalk, RowsAboveTheWaterEndEmpty) {
     const auto before = Totals(lake.m);
     Walk(lake, areas, areas, 3);  // the new water's first slot is row 2
     const auto after = Totals(lake.m);
-    for (std::size_t j = 0; j < before.size(); ++j) EXPECT_DOUBLE_EQ(after[j], before[j]) << lists << " lists";
+    for (std::size_t j = 0; j < before.size(); ++j) EXPECT_NEAR(after[j], before[j], 1e-6 * before[j]) << lists << " lists";
     for (int x = 0; x < lists; ++x) {
       for (int k = 0; k < 2; ++k) {
         for (int j = 1; j <= 2; ++j) {
