@@ -88,7 +88,9 @@ void Pack_TOVRAL(peluna::Model& model, const LakeLayerValues& temps, const LakeL
 // every cell from the new and from the previous areas, hands the contents of
 // the old rings to the new rings that cover the same stretch of bed, from the
 // deepest slot upwards, and stores the new rings in DWQ.SEDAREA. Matter on
-// bed that the new water no longer covers is dropped; new bed starts empty.
+// bed that the new water no longer covers stays in the lake, on the uppermost
+// new ring with bed (the deepest slot when none has any); new bed starts
+// empty.
 // wetCells is the number of cells whose new thickness is not 0.
 void AREA_TOVRAL(peluna::Model& model, const LakeLayerValues& newAreas, const LakeLayerValues& oldAreas,
                  int wetCells);
