@@ -16,27 +16,26 @@ namespace peluna_misc {
 
 namespace {
 
+// A group's excess weight per mg/L of particles of density rho_p (kg/m3).
+float ExcessPerMgL(float rhoP) { return 1.0f - 1000.0f / rhoP; }
+
 // Excess weight of the suspended particles of cell i, a cell with water;
-// excess: per group the excess weight per mg/L, 1 - 1000/rho_p.
-float ParticleWeightInWater(const peluna::Model& m, std::span<const float> excess, std::size_t i) {
+// excess(g): group g's excess weight per mg/L.
+template <class Excess>
+float ParticleWeightInWater(const peluna::Model& m, Excess excess, std::size_t i) {
   float addition = 0.0f;
   const auto& cols = m.cols.colSSOL;
   for (std::size_t g = 0; g < cols.size(); ++g) {
-    addition += excess[g] * m.WQ3D.a3d(static_cast<int>(i), cols[g]) * 0.001f;
+    addition += excess(g) * m.WQ3D.a3d(static_cast<int>(i), cols[g]) * 0.001f;
   }
   return addition;
 }
 
 // Excess weight of the suspended particles of cell i; 0 without water.
 float ParticleWeight(const peluna::Model& m, const CellData& cell, std::size_t i) {
-  float addition = 0.0f;
-  if (!(cell.DZ[i] > 0.0f)) return addition;
+  if (!(cell.DZ[i] > 0.0f)) return 0.0f;
   const auto& des = m.params.ss.des;
-  const auto& cols = m.cols.colSSOL;
-  for (std::size_t g = 0; g < cols.size(); ++g) {
-    addition += (1.0f - 1000.0f / des[g]) * m.WQ3D.a3d(static_cast<int>(i), cols[g]) * 0.001f;
-  }
-  return addition;
+  return ParticleWeightInWater(m, [&](std::size_t g) { return ExcessPerMgL(des[g]); }, i);
 }
 
 // The equation of state at cell i, computed again only when the cell's
@@ -87,7 +86,7 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
   // Each group's excess weight per mg/L, the same in every cell.
   const std::size_t groups = solids ? m.cols.colSSOL.size() : 0;
   const auto excess = peluna_utilities::Unfilled(state.work.excess, groups);
-  for (std::size_t g = 0; g < groups; ++g) excess[g] = 1.0f - 1000.0f / m.params.ss.des[g];
+  for (std::size_t g = 0; g < groups; ++g) excess[g] = ExcessPerMgL(m.params.ss.des[g]);
   for (std::size_t i = 0; i < n; ++i) {
     // A cell without water has neither water nor particles to weigh.
     if (!(cell.DZ[i] > 0.0f)) {
@@ -97,7 +96,7 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
     const float rho = cell.WPM[i] != 0 && cell.DZ[i] > 1.0e-8f
                           ? WaterDensity(memo[i], state.salinityPower, cell.temp[i], cell.salt[i], cell.LZ[i])
                           : 0.0f;
-    cell.density[i] = rho + (solids ? ParticleWeightInWater(m, excess, i) : 0.0f);
+    cell.density[i] = rho + (solids ? ParticleWeightInWater(m, [&](std::size_t g) { return excess[g]; }, i) : 0.0f);
   }
   if (m.debug.file) *m.debug.file << "Density calculated OK\n\n";
 }
