@@ -73,4 +73,12 @@ void UPDATEPOSITIONS_PONTA(std::span<const float> velocity, std::span<const floa
                            std::span<const int> cells, std::span<float> result, const peluna::StridedView* store,
                            const CellGrid& grid, peluna::SettlingState& state);
 
+// UpdatePositions on the pair grid of the bottom boundary layer for a column
+// whose velocities move no slab, done in place on the column (one value per
+// cell of the grid) with the bits UpdatePositions would give, when nothing
+// reaches a cell without water. Returns false, the column untouched, when
+// that does not hold or the grid is another.
+bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
+                          const CellGrid& grid, peluna::SettlingState& state);
+
 }  // namespace peluna_settling

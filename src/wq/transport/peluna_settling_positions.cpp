@@ -633,6 +633,38 @@ void RemapPairs(std::span<float> result, std::span<const float> velocity, std::s
 
 }  // namespace
 
+bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
+                          const CellGrid& g, peluna::SettlingState& state) {
+  if (g.DriverID != kTOVRAL || !g.bbl) return false;
+  const std::size_t n = cells.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // The test of the remap for a distance of at least 0.1 mm either way.
+    const float tenths = velocity[i] * g.DT * 10000.0f;
+    if (tenths >= 1.0f || tenths <= -1.0f) return false;
+  }
+  // The cells of the grid; rows of the column past them are left alone.
+  const std::size_t ncells = g.DZ.size();
+  if (column.size() < ncells) return false;
+  Work& w = state.work;
+  Prepare(g, cells, ncells, false, false, w);
+  // Amounts in cells without water would go to their partners or the bed.
+  for (const Run& run : w.dryRuns) {
+    for (std::size_t x = run.begin; x < run.end; ++x) {
+      if (column[x] * g.area[x] * g.DZ[x] != 0.0f) return false;
+    }
+  }
+  for (const Run& run : w.wetRuns) {
+    for (std::size_t x = run.begin; x < run.end; ++x) {
+      const float amount = column[x] * g.area[x] * g.DZ[x];
+      column[x] = static_cast<float>(amount / g.area[x] / g.DZ[x]);
+    }
+  }
+  for (const Run& run : w.dryRuns) {
+    for (std::size_t x = run.begin; x < run.end; ++x) column[x] = 0.0f;
+  }
+  return true;
+}
+
 void UpdatePositions(std::span<float> result, std::span<const float> velocity, std::span<const float> input,
                      std::span<const int> cells, const peluna::StridedView* store, const CellGrid& grid,
                      peluna::SettlingState& state) {

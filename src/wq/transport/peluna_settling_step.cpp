@@ -68,8 +68,10 @@ struct Step {
   // velocities v; the result replaces the column (or is added to it).
   void Move(int q, std::span<const float> v, bool withStore = true, std::span<const float> input = {},
             bool add = false) {
-    const auto moved = Moved(q, v, withStore, input);
     const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+    // A column that does not move is remapped in place, without copies.
+    if (withStore && input.empty() && !add && UpdatePositionsStill(column, v, cells, grid, st())) return;
+    const auto moved = Moved(q, v, withStore, input);
     if (add) {
       for (std::size_t x = 0; x < ncells; ++x) column[x] += moved[x];
     } else {

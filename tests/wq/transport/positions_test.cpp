@@ -3,10 +3,15 @@
 // the surface and bottom cells, and the abort and loss reports.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "settling_lake.hpp"
 #include "support/testsupport.hpp"
+#include "wq/transport/peluna_settling_internal.hpp"
 
 namespace {
 
@@ -222,6 +227,68 @@ TEST(UpdatePositions, StoreOutsideTheListedCellsKeepsItsValue) {
   peluna_settling::UpdatePositions(m.result, v, conc, cells, &view, lake.Grid(kDT), lake.state);
   EXPECT_EQ(m.store[3], 123.0f);
   EXPECT_GT(m.store[5], 0.0f);
+}
+
+// A column that no slab moves is remapped in place; it must give every bit
+// of the full remap, and leave the column to it whenever something would
+// reach a cell without water, a slab moves, or the grid has no pairs.
+TEST(UpdatePositions, StillColumnInPlaceGivesTheBitsOfTheRemap) {
+  Lake lake = settlingtest::MakeBBLLake({0.0f, 0.7f, 1.3f, 0.9f, 2.1f}, {0.0f, 47.0f, 41.0f, 33.0f, 12.0f},
+                                        {0.0f, 9.0f, 0.0f, 7.0f, 5.0f});
+  const std::size_t n = lake.WetCells().size();
+  auto bits = [](const std::vector<float>& v) {
+    std::vector<std::uint32_t> b;
+    for (float x : v) b.push_back(std::bit_cast<std::uint32_t>(x));
+    return b;
+  };
+  // The column as the state table holds it, every other value, beside
+  // another column that must not change.
+  auto inPlace = [&](const std::vector<float>& conc, const std::vector<float>& v, const Lake& l,
+                     std::vector<float>& out) {
+    std::vector<float> table(2 * conc.size(), -7.0f);
+    for (std::size_t x = 0; x < conc.size(); ++x) table[2 * x] = conc[x];
+    Lake copy = l;
+    const auto cells = copy.WetCells();
+    const bool done =
+        peluna_settling::UpdatePositionsStill(peluna::StridedView(table.data(), 2, conc.size()), v, cells,
+                                              copy.Grid(kDT), copy.state);
+    out.clear();
+    for (std::size_t x = 0; x < conc.size(); ++x) {
+      out.push_back(table[2 * x]);
+      EXPECT_EQ(table[2 * x + 1], -7.0f);
+    }
+    return done;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Concentrations whose amounts round on the way there and back; the dry
+  // row keeps values that the remap clears.
+  std::vector<float> conc = {5.0f, 0.1f, 1.0f / 3.0f, 7.77f, 2.0e-7f, 3.0f, 1.3f, 6.1f, 0.3f, 9.9f};
+  const std::vector<float> still(n, 0.0f);
+  std::vector<float> slow(n, 0.0f);
+  slow[2] = -0.00009f / kDT;  // under 0.1 mm in the step
+  std::vector<float> sinking(n, 0.0f);
+  sinking[1] = -0.2f / kDT;
+  for (const auto& v : {still, slow}) {
+    std::vector<float> got;
+    ASSERT_TRUE(inPlace(conc, v, lake, got));
+    const Move full = MoveColumn(lake, v, conc);
+    EXPECT_EQ(bits(got), bits(full.result));
+    EXPECT_EQ(full.store, std::vector<float>(full.store.size(), 0.0f));
+  }
+  // Declined, the column untouched: a slab moves; a cell without water (the
+  // ring of row 2, which has no area) holds a value whose amount is not 0;
+  // the grid is a single list.
+  std::vector<float> got;
+  EXPECT_FALSE(inPlace(conc, sinking, lake, got));
+  EXPECT_EQ(bits(got), bits(conc));
+  std::vector<float> odd = conc;
+  odd[7] = nan;
+  EXPECT_FALSE(inPlace(odd, still, lake, got));
+  EXPECT_EQ(bits(got), bits(odd));
+  Lake single = settlingtest::MakeLake({0.0f, 0.7f, 1.3f, 0.9f, 2.1f}, {0.0f, 47.0f, 41.0f, 33.0f, 12.0f});
+  conc.resize(5);
+  EXPECT_FALSE(inPlace(conc, std::vector<float>(4, 0.0f), single, got));
+  EXPECT_EQ(bits(got), bits(conc));
 }
 
 TEST(UpdatePositions, OtherDriversGiveZeros) {
