@@ -168,6 +168,15 @@ void StokesWalk(std::span<float> w, std::span<const int> cells, std::span<const 
     int passes = 0;
     const float rhoP = rhoParticle[i];
     const float drag = mu[i] * 18.0f;
+    if (DT > 0.0f) {
+      // Nearly every particle takes longer than the step to cross its own
+      // cell: the walk ends in its first pass, which gives this.
+      const float ws = -(rhoP - rhoWater[At(j)]) * kGravity * diameter * diameter / drag;
+      if ((ws < 0.0f || ws > 0.0f) && !(std::abs(grid.DZ[At(j)] / ws) < DT)) {
+        w[i] = (s + ws * DT) / DT;
+        continue;
+      }
+    }
     while (tr > 0.0f) {
       if (++passes > passLimit) {
         zlt::Stop("SETTLINGVELUSINGSTOKES:  the walk of a particle through its column did not end after " +

@@ -75,6 +75,34 @@ TEST(StokesWalk, ParticleAsDenseAsTheWaterStays) {
   EXPECT_EQ(w, (std::vector<float>{0.0f, 0.0f}));
 }
 
+// Within its own cell for the whole step a particle keeps its Stokes speed,
+// rising or sinking, up to the step that ends just as it leaves the cell;
+// one whose speed is not a number (water of unknown density) stays put.
+TEST(StokesWalk, OnePassWalksKeepTheirSpeedAndANaNSpeedStays) {
+  Lake lake = settlingtest::MakeLake({0.0f, 0.5f, 2.0f}, {0.0f, 100.0f, 80.0f});
+  lake.density[2] = std::nanf("");
+  const auto grid = lake.Grid(kDT);
+  const float d = 1.0e-4f;
+  const float crossing = 0.5f / kDT;  // m/s that leaves cell 1 exactly at the end of the step
+  const struct {
+    int cell;
+    float target;  // m/s
+    bool stays;
+  } cases[] = {{1, -1.0e-5f, false}, {1, 1.0e-5f, false}, {1, -crossing, false}, {2, -1.0e-5f, true}};
+  for (const auto& c : cases) {
+    const float dRho = -c.target * kMu20 * 18.0f / (9.81f * d * d);
+    const std::vector<float> rho(1, 998.2f + dRho), mu(1, kMu20);
+    std::vector<float> w(1, 1.0f);
+    peluna_settling::SETTLINGVELUSINGSTOKES(w, std::vector<int>{c.cell}, lake.density, rho, mu, d, grid);
+    if (c.stays) {
+      EXPECT_EQ(w[0], 0.0f);
+    } else {
+      const float ws = Stokes(rho[0], 998.2f, kMu20, d);
+      EXPECT_NEAR(w[0], ws, 1e-4f * std::abs(ws)) << c.target;
+    }
+  }
+}
+
 TEST(SettlingVelocity, VelocityForTwentyDegreesIsCorrectedAndLimited) {
   Lake lake = settlingtest::MakeLake({1.0f, 1.0f, 1.0f}, {10.0f, 10.0f, 10.0f});
   const auto cells = lake.WetCells();
