@@ -319,7 +319,9 @@ bool WalksEnd(std::span<const int> cells, const CellGrid& g, std::vector<unsigne
 // What the remap needs of the grid and the cell list besides the values:
 // found once per settling step while `keepViscosities` is on (the grid and
 // the list do not change within a step), else once per call; the walks in a
-// direction are checked when a slab first moves that way.
+// direction are checked when a slab first moves that way. The walks down
+// read nothing but the list and the cells below (KM1), which mostly stay as
+// they were from one step to the next: their answer is kept while both do.
 void Prepare(const CellGrid& g, std::span<const int> cells, std::size_t ncells, bool up, bool down, Work& w) {
   const bool known = w.keepViscosities && w.volumesKnown && w.listedCells.data() == cells.data() &&
                      w.listedCells.size() == cells.size();
@@ -328,12 +330,20 @@ void Prepare(const CellGrid& g, std::span<const int> cells, std::size_t ncells, 
     auto& listed = w.listedPoints;
     listed.assign(g.sedArea.size(), 0);
     for (int x : cells) listed[At(g.BOT2SED[At(x)])] = 1;
-    w.walksUp = w.walksDown = -1;
+    w.walksUp = -1;
+    if (w.walksDown >= 0 && !(std::ranges::equal(w.walkedCells, cells) && std::ranges::equal(w.walkedKM1, g.KM1) &&
+                              g.KM1.size() == g.DZ.size())) {
+      w.walksDown = -1;
+    }
     w.listedCells = cells;
     w.volumesKnown = w.keepViscosities;
   }
   if (up && w.walksUp < 0) w.walksUp = WalksEnd<true>(cells, g, w.cellMarks) ? 1 : 0;
-  if (down && w.walksDown < 0) w.walksDown = WalksEnd<false>(cells, g, w.cellMarks) ? 1 : 0;
+  if (down && w.walksDown < 0) {
+    w.walksDown = WalksEnd<false>(cells, g, w.cellMarks) ? 1 : 0;
+    w.walkedCells.assign(cells.begin(), cells.end());
+    w.walkedKM1.assign(g.KM1.begin(), g.KM1.end());
+  }
 }
 
 // The cells of the displaced tops and bottoms, for the map check alone: the

@@ -72,6 +72,8 @@ struct SettlingState {
     std::vector<unsigned char> listedPoints;  // per sediment point: the point of a listed cell
     // Whether every walk up (down) from a listed cell ends: -1 not yet known.
     signed char walksUp = -1, walksDown = -1;
+    // The list and the cells below (KM1) for which walksDown was found.
+    std::vector<int> walkedCells, walkedKM1;
     std::vector<unsigned char> cellMarks;  // a mark per cell, for the search at hand
     std::vector<int> cellMap1, cellMap2, walkCell;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;

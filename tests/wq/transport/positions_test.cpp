@@ -210,6 +210,35 @@ TEST(UpdatePositions, ACircleInThePairMapsStopsOnlyTheWalkThatMeetsIt) {
   EXPECT_EQ(lines[3].rfind(" ks: ", 0), 0u);
 }
 
+// Whether every walk down ends is kept from one update to the next while
+// the list and the maps stay as they were; a circle that appears in the
+// maps, or a list that comes to reach one, is found again.
+TEST(UpdatePositions, AKeptAnswerOnTheWalksFollowsTheMapsAndTheList) {
+  const std::vector<float> conc = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f};
+  auto update = [&](Lake& lake, const std::vector<int>& cells, const std::vector<float>& v) {
+    std::vector<float> result(conc.size()), store(conc.size(), 0.0f);
+    peluna::StridedView view(store.data(), 1, store.size());
+    return testsupport::Capture([&] {
+      peluna_settling::UpdatePositions(result, v, conc, cells, &view, lake.Grid(kDT), lake.state);
+    });
+  };
+  const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7};
+  std::vector<float> sinking(all.size(), 0.0f);
+  sinking[5] = -0.2f / kDT;  // its bottom lies in cell 6
+  Lake lake = settlingtest::MakeBBLLake({1.0f, 1.0f, 1.0f, 1.0f}, {50.0f, 40.0f, 30.0f, 20.0f},
+                                        {10.0f, 10.0f, 10.0f, 10.0f});
+  ASSERT_FALSE(update(lake, all, sinking).stopped);
+  lake.KM1[6] = 5;  // the boundary-layer cells of rows 1 and 2 name each other as the cell below
+  EXPECT_TRUE(update(lake, all, sinking).stopped);
+
+  // The same circle, first out of reach of the listed cells, then reached.
+  Lake circle = settlingtest::MakeBBLLake({1.0f, 1.0f, 1.0f, 1.0f}, {50.0f, 40.0f, 30.0f, 20.0f},
+                                          {10.0f, 10.0f, 10.0f, 10.0f});
+  circle.KM1[6] = 5;
+  ASSERT_FALSE(update(circle, {0, 1, 2, 3, 7}, std::vector<float>(5, -0.2f / kDT)).stopped);
+  EXPECT_TRUE(update(circle, all, sinking).stopped);
+}
+
 // The store is updated at the points of the listed cells only: a point under
 // a boundary-layer cell without water keeps what it held, whatever the slabs
 // above it lay there.
