@@ -331,10 +331,10 @@ void Prepare(const CellGrid& g, std::span<const int> cells, std::size_t ncells, 
     listed.assign(g.sedArea.size(), 0);
     for (int x : cells) listed[At(g.BOT2SED[At(x)])] = 1;
     w.walksUp = -1;
-    if (w.walksDown >= 0 && !(std::ranges::equal(w.walkedCells, cells) && std::ranges::equal(w.walkedKM1, g.KM1) &&
-                              g.KM1.size() == g.DZ.size())) {
-      w.walksDown = -1;
-    }
+    // A map of the size of the grid was kept, and still is the map.
+    const bool kept = !w.walkedKM1.empty() && g.KM1.size() == g.DZ.size() &&
+                      std::ranges::equal(w.walkedKM1, g.KM1) && std::ranges::equal(w.walkedCells, cells);
+    if (!kept) w.walksDown = -1;
     w.listedCells = cells;
     w.volumesKnown = w.keepViscosities;
   }
@@ -342,7 +342,8 @@ void Prepare(const CellGrid& g, std::span<const int> cells, std::size_t ncells, 
   if (down && w.walksDown < 0) {
     w.walksDown = WalksEnd<false>(cells, g, w.cellMarks) ? 1 : 0;
     w.walkedCells.assign(cells.begin(), cells.end());
-    w.walkedKM1.assign(g.KM1.begin(), g.KM1.end());
+    w.walkedKM1.clear();
+    if (g.KM1.size() == g.DZ.size()) w.walkedKM1.assign(g.KM1.begin(), g.KM1.end());
   }
 }
 
