@@ -137,6 +137,10 @@ struct Grid {
     // boundary layer or not): the next step's old areas, as a rule.
     std::vector<float> ringAreas;
     bool ringBbl = false;
+    // The lake areas of the last packing over the plane, as the lake handed
+    // them, while the cells still hold them (until the next bed walk).
+    std::vector<float> packedAreas;
+    bool areasPacked = false;
   } bedWork;
 
   // Work storage of the surface map and the fetch walk of the drivers other

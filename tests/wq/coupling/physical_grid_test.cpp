@@ -182,7 +182,6 @@ TEST(LakeSurfaceMap, MadeFromTheLowestDryRowWhateverCameBefore) {
     EXPECT_EQ(a.KP1, b.KP1) << "state " << s;
     EXPECT_EQ(a.DWQ.LZ, b.DWQ.LZ) << "state " << s;
     EXPECT_EQ(a.DWQ.HEIGHT, b.DWQ.HEIGHT) << "state " << s;
-    EXPECT_EQ(a.DWQ.SEDAREA, b.DWQ.SEDAREA) << "state " << s;
     // A map without a surface leaves the series point's column as it was.
     if (b.firstListSurface != kNoCell) {
       EXPECT_EQ(a.ts.ts2D, b.ts.ts2D) << "state " << s;

@@ -106,9 +106,10 @@ TEST(LakePacking, BottomBoundaryLayerRingsBelowTheSurfaceLevel) {
   EXPECT_EQ(sed[3], 20.0f);  // the deepest level: whole areas
   EXPECT_EQ(sed[7], 10.0f);
   // A level smaller than the one below: no share below 0.
-  lake.Pack({{0, 1, 1, 1}, {0, 1, 1, 1}}, {{0, 50, 25, 20}, {0, 30, 3, 15}});
-  EXPECT_EQ(sed[2], 0.0f);
-  EXPECT_EQ(sed[6], 0.0f);
+  Lake narrowed(2, 4);
+  narrowed.Pack({{0, 1, 1, 1}, {0, 1, 1, 1}}, {{0, 50, 25, 20}, {0, 30, 3, 15}});
+  EXPECT_EQ(narrowed.m.grid.DWQ.SEDAREA[2], 0.0f);
+  EXPECT_EQ(narrowed.m.grid.DWQ.SEDAREA[6], 0.0f);
 }
 
 TEST(LakeBedWalk, WithoutTheBottomBoundaryLayer) {
