@@ -127,6 +127,11 @@ struct Grid {
   // The lake's last surface map: the row of the first list's surface cell
   // (its cells numbered like its rows), kNoCell when the map has none.
   int firstListSurface = kNoCell;
+  // The lowest dry row that the bottom and surface rows of the lake's column
+  // map were last made for (kNoCell: none dry); kMapRowsUnknown until a map
+  // after the first packing has made them.
+  static constexpr int kMapRowsUnknown = kNoCell - 1;
+  int mapDryRow = kMapRowsUnknown;
 
   // Work storage of the per-step bed walk: sized at its first call, then
   // reused (double precision, as the walk compares and divides).

@@ -154,6 +154,9 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   }
   const bool firstPacking = !g.packed;
   g.packed = true;
+  // The grid mapping writes the column map's rows as well, after its own
+  // surface map: the first packing's map makes them whole again.
+  if (firstPacking) g.mapDryRow = peluna::Grid::kMapRowsUnknown;
 
   UPDATESURFACEMAP(m);
   g.mapFresh = g.mapRepeatable;
