@@ -127,6 +127,11 @@ struct Grid {
   // The lake's last surface map: the row of the first list's surface cell
   // (its cells numbered like its rows), kNoCell when the map has none.
   int firstListSurface = kNoCell;
+  // The lowest dry row that the bottom and surface rows of the lake's column
+  // map were last made for (kNoCell: none dry); kMapRowsUnknown until a map
+  // after the first packing has made them.
+  static constexpr int kMapRowsUnknown = kNoCell - 1;
+  int mapDryRow = kMapRowsUnknown;
 
   // Work storage of the per-step bed walk: sized at its first call, then
   // reused (double precision, as the walk compares and divides).
@@ -137,6 +142,10 @@ struct Grid {
     // boundary layer or not): the next step's old areas, as a rule.
     std::vector<float> ringAreas;
     bool ringBbl = false;
+    // The lake areas of the last packing over the plane, as the lake handed
+    // them, while the cells still hold them (until the next bed walk).
+    std::vector<float> packedAreas;
+    bool areasPacked = false;
   } bedWork;
 
   // Work storage of the surface map and the fetch walk of the drivers other

@@ -78,8 +78,10 @@ void Get_FSMts(peluna::Model& model);
 
 // Copies the lake's temperature (degC), salinity (psu), thickness (m) and
 // area (m2) of every slot into the cells, the wind of each list (m/s) onto
-// its points, renews the surface map and derives each cell's bed area. Each
-// value array holds at least xn lists and zn slots; winds one value per list.
+// its points and renews the surface map. The first packing also derives each
+// cell's bed area; from then on AREA_TOVRAL, which follows every packing,
+// keeps them. Each value array holds at least xn lists and zn slots; winds
+// one value per list.
 void Pack_TOVRAL(peluna::Model& model, const LakeLayerValues& temps, const LakeLayerValues& sals,
                  const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds);
 

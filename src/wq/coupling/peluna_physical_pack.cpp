@@ -146,14 +146,26 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
         vwind[At(p)] = 0.0f;
       }
     }
+    g.bedWork.packedAreas.assign(areas.values.begin(), areas.values.begin() + static_cast<std::ptrdiff_t>(values));
+    g.bedWork.areasPacked = true;
   } else {
     PackByPosition(g, temps, sals, thicks, areas, winds);
+    g.bedWork.areasPacked = false;
   }
+  const bool firstPacking = !g.packed;
   g.packed = true;
+  // The grid mapping writes the column map's rows as well, after its own
+  // surface map: the first packing's map makes them whole again.
+  if (firstPacking) g.mapDryRow = peluna::Grid::kMapRowsUnknown;
 
   UPDATESURFACEMAP(m);
   g.mapFresh = g.mapRepeatable;
 
+  // Every later packing is followed in the same step by the bed walk
+  // (AREA_TOVRAL), which works the bed areas out again from the same areas
+  // before anything reads them: only the first packing, which the sediment
+  // is set up on, derives them here.
+  if (!firstPacking) return;
   auto& sed = d.SEDAREA;
   std::fill(sed.begin(), sed.end(), 0.0f);
   if (!m.run.bblMixing) {
@@ -205,10 +217,18 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   std::uint32_t changed = 0;
   int firstArea = zn - 1;
   float* const cellArea = d.AREA.data();
-  if (lists == stride) {
+  auto& w = g.bedWork;
+  const std::size_t values = At(zn) * lists;
+  if (lists == stride && w.areasPacked && w.packedAreas.size() == values &&
+      std::memcmp(w.packedAreas.data(), newAreas.values.data(), values * sizeof(float)) == 0) {
+    // The lake hands on the areas it has just packed (the step's usual
+    // case): the cells hold them already, bit for bit.
+    std::size_t first = 0;
+    while (first < values && std::bit_cast<std::uint32_t>(newAreas.values[first]) == 0) ++first;
+    firstArea = static_cast<int>(std::min(first / lists, At(zn - 1)));
+  } else if (lists == stride) {
     // Value v of the lake's array and entry v of the position map are one
     // position of the plane.
-    const std::size_t values = At(zn) * lists;
     const float* const value = newAreas.values.data();
     const int* const cell = g.FSM.data();
     std::size_t first = values;
@@ -234,10 +254,10 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     }
   }
   if (changed != 0) g.mapFresh = false;
+  w.areasPacked = false;
   // The rings' own search reads every list of the lake's arrays.
   const int newFirst = lists == At(g.xn) ? firstArea : -1;
 
-  auto& w = g.bedWork;
   const auto cells = At(g.ngrids);
   // Step after step the old areas are the new areas of the call before, whose
   // rings are at hand; the areas are compared bit for bit.
@@ -322,6 +342,33 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
   while (i >= 0) {
     if (p < 0 || p < zn - wetCells) break;
+    if (oldArea == 0.0 && newArea > 0.0) {
+      // Old strips without bed, while the new strip has room: each hands
+      // its whole store on and the walk stays on the new strip (taking 0
+      // from its area leaves it as it is). Mostly the dry slots above the
+      // water, up to the first: their stores are added straight to the new
+      // strip's sum, which starts at +0, so an empty store adds nothing.
+      double* const to = moved(p);
+      for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
+      while (--i >= 0) {
+        oldArea = slotArea(w.oldRing, i);
+        if (oldArea != 0.0) {
+          fill(i, from);
+          break;
+        }
+        const auto own = storeRow(firstCell(i));
+        if (!bbl) {
+          if (!AllPositiveZero(own)) {
+            for (std::size_t j = 0; j < width; ++j) to[j] += static_cast<double>(own[j]);
+          }
+          continue;
+        }
+        const auto partner = storeRow(lastCell(i));
+        if (AllPositiveZero(own) && AllPositiveZero(partner)) continue;
+        for (std::size_t j = 0; j < width; ++j) to[j] += static_cast<double>(own[j]) + static_cast<double>(partner[j]);
+      }
+      continue;
+    }
     const double diff = newArea - oldArea;
     double* to = moved(p);
     if (diff >= 0.0) {

@@ -84,25 +84,36 @@ int LowestDryRow(const peluna::Grid& g) {
 // of every list; a column without such a row has no surface. Returns the
 // first list's surface row as the map records it (the largest surface cell
 // among the first zn points), kNoCell when there is none.
+// Those rows depend on the lowest dry row alone: a map for the row the
+// last map was made for finds them made already.
 int MapSurfaceAndBottom(peluna::Grid& g, int dry) {
   const Rows r(g);
   int* const map = g.colMap.data();
   const auto rows = At(g.mapRows()), bottomRow = At(g.BottomRow()), surfaceRow = At(g.SurfaceRow());
-  for (int p = 0; p < g.bgrids; ++p) {
-    map[At(p) * rows + bottomRow] = kNoCell;
-    map[At(p) * rows + surfaceRow] = kNoCell;
-  }
-  for (int i = 0; i < g.xn; ++i) {
-    for (int k = g.zn - 1; k > dry; --k) {
-      const int c = r.Cell(i, k);
-      map[At(c) * rows + bottomRow] = c;
+  const bool surfaced = dry != kNoCell && dry < g.zn - 1;
+  if (g.mapDryRow != dry) {
+    for (int p = 0; p < g.bgrids; ++p) {
+      map[At(p) * rows + bottomRow] = kNoCell;
+      map[At(p) * rows + surfaceRow] = kNoCell;
     }
+    for (int i = 0; i < g.xn; ++i) {
+      for (int k = g.zn - 1; k > dry; --k) {
+        const int c = r.Cell(i, k);
+        map[At(c) * rows + bottomRow] = c;
+      }
+    }
+    if (surfaced) {
+      for (int i = 0; i < g.xn; ++i) {
+        const int surface = r.Cell(i, dry + 1);
+        map[At(surface) * rows + surfaceRow] = surface;
+      }
+    }
+    g.mapDryRow = dry;
   }
   int firstListSurface = kNoCell;
-  if (dry != kNoCell && dry < g.zn - 1) {
+  if (surfaced) {
     for (int i = 0; i < g.xn; ++i) {
       const int surface = r.Cell(i, dry + 1);
-      map[At(surface) * rows + surfaceRow] = surface;
       if (surface < g.zn) firstListSurface = std::max(firstListSurface, surface);
     }
     g.ts.ts2D = g.ColMap(g.SurfaceRow(), r.First(dry + 1));
@@ -251,6 +262,8 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   bool followed = true;
   int surfaceRowOfMap = 0;
   if (lake) {
+    // Before the first packing the grid mapping writes the column map too.
+    if (!g.packed) g.mapDryRow = peluna::Grid::kMapRowsUnknown;
     const int dry = LowestDryRow(g);
     g.firstListSurface = MapSurfaceAndBottom(g, dry);
     if (m.run.bblMixing) MapVerticalNeighbours(g, dry);

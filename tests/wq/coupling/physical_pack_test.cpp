@@ -106,9 +106,10 @@ TEST(LakePacking, BottomBoundaryLayerRingsBelowTheSurfaceLevel) {
   EXPECT_EQ(sed[3], 20.0f);  // the deepest level: whole areas
   EXPECT_EQ(sed[7], 10.0f);
   // A level smaller than the one below: no share below 0.
-  lake.Pack({{0, 1, 1, 1}, {0, 1, 1, 1}}, {{0, 50, 25, 20}, {0, 30, 3, 15}});
-  EXPECT_EQ(sed[2], 0.0f);
-  EXPECT_EQ(sed[6], 0.0f);
+  Lake narrowed(2, 4);
+  narrowed.Pack({{0, 1, 1, 1}, {0, 1, 1, 1}}, {{0, 50, 25, 20}, {0, 30, 3, 15}});
+  EXPECT_EQ(narrowed.m.grid.DWQ.SEDAREA[2], 0.0f);
+  EXPECT_EQ(narrowed.m.grid.DWQ.SEDAREA[6], 0.0f);
 }
 
 TEST(LakeBedWalk, WithoutTheBottomBoundaryLayer) {
@@ -126,6 +127,11 @@ TEST(LakeBedWalk, WithoutTheBottomBoundaryLayer) {
       {"the surface drops: the bed left dry hands its matter on", basin, {0, 0, 60, 30, 10}, 3, {0, 0, 8, 3, 4}},
       {"the surface rises: everything is handed on", {0, 0, 60, 30, 10}, basin, 4, {0, 6, 2, 3, 4}},
       {"no water: the deepest slot keeps it all", basin, Column(5, 0.0f), 0, {0, 0, 0, 0, 15}},
+      // Rings 40, 0, 50, 10 become 10, 60, 20, 10: the slot without bed
+      // hands its whole store to the new strip the walk stands on, and the
+      // walk goes on with the strip above it.
+      {"a slot as large as the one below hands its store on whole", {0, 100, 60, 60, 10}, {0, 100, 90, 30, 10}, 4,
+       {0, 5.25f, 4.55f, 1.2f, 4}},
   };
   for (const auto& c : cases) {
     Lake lake(1, 5);
@@ -160,6 +166,36 @@ TEST(LakeBedWalk, BottomBoundaryLayerResplitsEachLevelByRing) {
   Walk(lake, areas, narrowed, 6);
   EXPECT_EQ(lake.m.grid.DWQ.SEDAREA[6], 0.0f);
   EXPECT_EQ(lake.m.WQ3D.sed(6, 1), 0.0f);
+}
+
+// The walk takes the new areas into the cells whether they are the areas
+// the packing has just put there or not, and only new areas make the
+// packing's surface map stale.
+TEST(LakeBedWalk, TakesTheNewAreasWhateverWasPacked) {
+  Lake lake(2, 4);
+  lake.m.WQ3D.sed.Allocate(8, 1);
+  const auto& g = lake.m.grid;
+  const std::vector<Column> thick = {{0, 1, 1, 1}, {0, 1, 1, 1}};
+  const std::vector<Column> A = {{0, 50, 40, 20}, {0, 30, 20, 10}}, B = {{0, 60, 40, 25}, {0, 20, 20, 10}};
+  auto cellAreas = [&](const std::vector<Column>& a) {
+    Floats cells;
+    for (const auto& list : a) cells.insert(cells.end(), list.begin(), list.end());
+    return cells;
+  };
+  lake.Pack(thick, A);
+  ASSERT_TRUE(g.mapFresh);
+  Walk(lake, A, A, 6);
+  EXPECT_EQ(g.DWQ.AREA, cellAreas(A));
+  EXPECT_TRUE(g.mapFresh);
+  Walk(lake, A, B, 6);
+  EXPECT_EQ(g.DWQ.AREA, cellAreas(B));
+  EXPECT_FALSE(g.mapFresh);
+  // The packed areas again, though not packed again since.
+  Walk(lake, B, A, 6);
+  EXPECT_EQ(g.DWQ.AREA, cellAreas(A));
+  lake.Pack(thick, A);
+  Walk(lake, A, B, 6);
+  EXPECT_EQ(g.DWQ.AREA, cellAreas(B));
 }
 
 // Rows above the new water end with +0 in every column whatever they held:
