@@ -366,7 +366,12 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
 // partners (after the boundary-layer exchanges, and by default), or the mean
 // layers (after the step's heating and mixing and the day's flows, which
 // act on the mean layers), whose amounts the partners then take over.
-enum class WQSource { Partners, MeanLayer };
+// MeanLayerToPartners is MeanLayer for a step whose water-quality step
+// follows: the partners take over the amounts as with MeanLayer, but the
+// mean layers' water-quality values are not rebuilt, as nothing reads them
+// before UpdateWQLayerAttributes rebuilds them from the partners the model
+// has worked on.
+enum class WQSource { Partners, MeanLayer, MeanLayerToPartners };
 void UpdateLayerAttributes(LayerList& thisLL, WQSource source = WQSource::Partners);
 // Once a day: the boundary layer's thickness from the day's bottom stress
 // against the stratification, its water volume in each band, and the
