@@ -733,6 +733,35 @@ struct StandInModel {
   // Largest relative difference, over the steps, between a wet cell's volume
   // as the model reckons it (thickness x area) and its layer's volume.
   double worstCellVolume = 0.0;
+  // With `phys` set, every step also gathers the values of every row afresh
+  // and counts the steps whose packed values differ from them in any bit,
+  // and the steps on which the surface slot rose or fell.
+  const physdatastruct::PhysDataStore* phys = nullptr;
+  int packingMismatches = 0;
+  int surfaceRises = 0, surfaceFalls = 0, highestSurface = 0;
+  int lastSurface = -1;
+
+  void ComparePackingWithFullGathering() {
+    lakeclass::WQVals full = lake->Vals;
+    physdatastruct::GETATTRIBVALSFORWQCALCN(*phys, full.Temps_V, full.Sals_V, full.Thicks_V, full.Areas_V,
+                                            full.Vols_V);
+    lakeclass::CellsHoldTheirLayers(full);
+    const auto same = [](const peluna_main::XZArray& a, const peluna_main::XZArray& b) {
+      const auto x = a.values();
+      const auto y = b.values();
+      return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size_bytes()) == 0;
+    };
+    const auto& v = lake->Vals;
+    if (!same(full.Temps_V, v.Temps_V) || !same(full.Sals_V, v.Sals_V) || !same(full.Thicks_V, v.Thicks_V) ||
+        !same(full.Areas_V, v.Areas_V) || !same(full.Vols_V, v.Vols_V)) {
+      ++packingMismatches;
+    }
+    const int surface = basinclass::LL(lake->Basins.front()).NumWetLayers;
+    if (lastSurface >= 0 && surface > lastSurface) ++surfaceRises;
+    if (lastSurface >= 0 && surface < lastSurface) ++surfaceFalls;
+    highestSurface = std::max(highestSurface, surface);
+    lastSurface = surface;
+  }
 
   lakeclass::WQCalls Calls() {
     steps.reserve(200);  // the day's steps record without allocating
@@ -759,6 +788,7 @@ struct StandInModel {
         },
         [this](peluna::Model& m, int number, float, std::span<float>, std::span<const float> stress,
                std::span<const float> zeroStress) {
+          if (phys != nullptr) ComparePackingWithFullGathering();
           const auto& ll = basinclass::LL(lake->Basins.front());
           const int N = m.WQ3D.a3d.rows() / 2;  // the internal rows, then the boundary layer's
           const auto& d = m.grid.DWQ;
@@ -960,6 +990,35 @@ TEST_F(TovralRun, TracerInTheLakeChangesOnlyByItsFlows) {
     EXPECT_NEAR(day.after - day.before, day.in - day.out, 1e-6 * day.before) << "day " << d + 1 << " [g]";
   }
   EXPECT_GT(largestInflow, 0.05 * days.front().before);  // a flood of some size came in
+}
+
+// The packing gathers again only the rows of the slots that have held a
+// layer since the last packing. Over the first fortnight of Lough Feeagh the
+// floods raise the surface (new layers in rows that were dry) and the
+// outflows, merges and cooling lower it: on every step the packed values are
+// those of a gathering of every row, to the bit.
+TEST_F(TovralRun, PackingEqualsAFullGatheringAsTheSurfaceRisesAndFalls) {
+  constexpr int kDays = 14;
+  Prepare(FeeaghWithWaterQuality(kDays));
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  model.phys = &p.phys;
+  p.thisLake.wqCalls = model.Calls();
+  const auto outcome = testsupport::Capture([&] {
+    StartWithWaterQuality(p);
+    for (int d = 1; d <= kDays; ++d) tovral::DOONEDAYSSIMULATION(p, d);
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  ASSERT_EQ(model.steps.size(), static_cast<std::size_t>(kDays * 24));
+  EXPECT_EQ(model.packingMismatches, 0);
+  EXPECT_GT(model.surfaceRises, 0);
+  EXPECT_GT(model.surfaceFalls, 0);
+  // Rows above the highest surface stayed dry, and were never gathered again.
+  EXPECT_LT(model.highestSurface + 1, p.thisLake.Vals.Thicks_V.nz());
 }
 
 namespace {
