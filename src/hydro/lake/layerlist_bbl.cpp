@@ -109,7 +109,7 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   Layer& mean = L(thisLL, i);
   Layer& bbl = BBL(thisLL, i);
   Layer& internal = Internal(thisLL, i);
-  const bool keepMeanWQ = source == WQSource::MeanLayer && thisLL.doWQ && mean.WQAttrib != nullptr;
+  const bool keepMeanWQ = thisLL.doWQ && source == WQSource::MeanLayer && mean.WQAttrib != nullptr;
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   const float excess = mB + mI - LAYERMASS(mean);

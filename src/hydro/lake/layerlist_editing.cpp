@@ -84,7 +84,7 @@ void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
     ++thisLL.NumWetLayers;
     // The partner lists open their slot after the mean list (their counts
     // never pass its count), so the mean list's count marks theirs too.
-    thisLL.TopSlotSinceGather = std::max(thisLL.TopSlotSinceGather, thisLL.NumWetLayers);
+    if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
     return;
   }
   zlt::StopReport report;
