@@ -213,8 +213,9 @@ void DOBASINBBLPUMPANDINTERNALMIX(RunServices& run, Basin& thisBasin) {
 
 // Called after the step's heating and mixing and after the day's flows,
 // which act on the mean layers: their water-quality amounts hold.
-void DOBASINUPDATELAYER(Basin& thisBasin) {
-  layerlistclass::UpdateLayerAttributes(LL(thisBasin), layerlistclass::WQSource::MeanLayer);
+void DOBASINUPDATELAYER(Basin& thisBasin, bool wqStepFollows) {
+  layerlistclass::UpdateLayerAttributes(LL(thisBasin), wqStepFollows ? layerlistclass::WQSource::MeanLayerToPartners
+                                                                     : layerlistclass::WQSource::MeanLayer);
 }
 
 void DOBASINUPDATEBBLANDINTERNAL(Basin& thisBasin) { layerlistclass::UpdateBBLAndInternalAttributes(LL(thisBasin)); }

@@ -114,8 +114,11 @@ float CURRENTBASINWINDSPSNSRHT(const Basin& thisBasin);
 void GETBASINBOTTOMSTRESSMAGNITUDES(const Basin& thisBasin, std::span<float> stressV);
 // The daily internal mixing across the layer interfaces.
 void DOBASINBBLPUMPANDINTERNALMIX(RunServices& run, Basin& thisBasin);
-// Partner-layer updates of bottom-boundary-layer mixing.
-void DOBASINUPDATELAYER(Basin& thisBasin);
+// Partner-layer updates of bottom-boundary-layer mixing. With
+// wqStepFollows (a step of a water-quality run, whose water-quality step
+// and DOBASINUPDATELAYERWQ come next) the mean layers' water-quality values
+// are left for DOBASINUPDATELAYERWQ to rebuild.
+void DOBASINUPDATELAYER(Basin& thisBasin, bool wqStepFollows = false);
 void DOBASINUPDATEBBLANDINTERNAL(Basin& thisBasin);
 void DOBASINUPDATELAYERWQ(Basin& thisBasin);
 

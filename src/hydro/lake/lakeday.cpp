@@ -89,7 +89,7 @@ void ADayOnTheLake(basinclass::RunServices& run, Lake& thisLake) {
       basinclass::DOBASINHEATANDMIX(run, basin, thisLake.albedo, thisLake.stepMetVals);
     }
     if (bblMixing) {
-      for (auto& basin : thisLake.Basins) basinclass::DOBASINUPDATELAYER(basin);
+      for (auto& basin : thisLake.Basins) basinclass::DOBASINUPDATELAYER(basin, thisLake.doWQ);
     }
     if (thisLake.doWQ) {
       DOWQOPERATIONS(run, thisLake);

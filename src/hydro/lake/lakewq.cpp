@@ -81,14 +81,27 @@ void CellsHoldTheirLayers(WQVals& v) {
   for (std::size_t r = 0; r < rows; ++r) HoldRow(thick, area, volume, r * static_cast<std::size_t>(nx), nx);
 }
 
-// The gathering and the holding are one pass over the rows.
+// The gathering and the holding are one pass over the rows. The rows of
+// slots that no layer has held since the last packing (the dry slots above
+// the surface, most of the grid) are what they were then, and so are their
+// gathered and held values: only the rows from the highest slot written
+// down are gathered again.
 void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
   auto& v = thisLake.Vals;
   const int nx = v.Thicks_V.nx();
   float* thick = v.Thicks_V.values().data();
   float* area = v.Areas_V.values().data();
   const float* volume = v.Vols_V.values().data();
-  physdatastruct::GatherForWQ(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V,
+  // Slot k of the one layer list is row R - k of the stores, matrix row
+  // R - 1 - k.
+  const int R = v.Thicks_V.nz();
+  int firstRow = 0;
+  if (thisLake.Basins.size() == 1) {
+    auto& thisLL = basinclass::LL(thisLake.Basins.front());
+    const int top = layerlistclass::TakeTopSlotWritten(thisLL);
+    if (run.phys.numLayersPerLL == R && thisLL.MaxNumWetLayers == R - 1 && top < R - 1) firstRow = R - 1 - top;
+  }
+  physdatastruct::GatherForWQ(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V, firstRow,
                               [=](std::size_t i) { HoldRow(thick, area, volume, i, nx); });
   peluna_physical::Pack_TOVRAL(run.wq, Layers(v.Temps_V), Layers(v.Sals_V), Layers(v.Thicks_V), Layers(v.Areas_V),
                                v.Winds_V);

@@ -73,9 +73,11 @@ Kept AfterShedding(const Layer& partner, float m, float e) {
 // constituent since its partners last matched it (an inflow, a withdrawal,
 // the mixing of the step) is shared by the partners in proportion to what
 // they hold. Called before the mean layer is rebuilt from its partners,
-// which then carries the matched values on.
-void MatchPartnerAmounts(const LayerList& thisLL, const Layer& mean, Kept keptB, Kept keptI, Layer& bbl,
-                         Layer& internal) {
+// which then carries the matched values on. (Inlined into both rebuilds:
+// as a call of its own it would cost the rebuild of the hydrodynamic runs,
+// which never call it, the kept masses and volumes held for the call.)
+[[gnu::always_inline]] inline void MatchPartnerAmounts(const LayerList& thisLL, const Layer& mean, Kept keptB,
+                                                       Kept keptI, Layer& bbl, Layer& internal) {
   const double vL = LAYERVOLUME(mean);
   const double vB = keptB.mass > 0.0f ? keptB.volume : 0.0;
   const double vI = keptI.mass > 0.0f ? keptI.volume : 0.0;
@@ -107,7 +109,7 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   Layer& mean = L(thisLL, i);
   Layer& bbl = BBL(thisLL, i);
   Layer& internal = Internal(thisLL, i);
-  const bool keepMeanWQ = source == WQSource::MeanLayer && thisLL.doWQ && mean.WQAttrib != nullptr;
+  const bool keepMeanWQ = thisLL.doWQ && source == WQSource::MeanLayer && mean.WQAttrib != nullptr;
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   const float excess = mB + mI - LAYERMASS(mean);
@@ -129,6 +131,60 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   shed(internal, mI, keptI);
   shed(mean, mI, keptI);
   TakeInWholeLayer(thisLL.densityMemo, bbl, mean, thisLL.volConc);
+}
+
+// Without columns: the rebuild ahead of the water-quality step mixes the
+// water alone.
+const VolConcCols kNoColumns{};
+
+// RebuildFromPartners with `source` MeanLayer ahead of the water-quality
+// step: the partners take over the mean layer's water-quality amounts, but
+// the mixture is made of the water alone, and the mean layer's
+// water-quality values are left as they are, to be rebuilt after the step.
+// (A function of its own, so that the rebuild of the hydrodynamic runs is
+// left as it is.)
+void RebuildWaterFromPartners(LayerList& thisLL, int i) {
+  Layer& mean = L(thisLL, i);
+  Layer& bbl = BBL(thisLL, i);
+  Layer& internal = Internal(thisLL, i);
+  const float mB = LAYERMASS(bbl);
+  const float mI = LAYERMASS(internal);
+  const float excess = mB + mI - LAYERMASS(mean);
+  const float vSum = LAYERVOLUME(bbl) + LAYERVOLUME(internal);
+  const float excessI = vSum > 0.0f ? excess * LAYERVOLUME(internal) / vSum : 0.0f;
+  const float excessB = excess - excessI;
+  const Kept keptB = AfterShedding(bbl, mB, excessB);
+  const Kept keptI = AfterShedding(internal, mI, excessI);
+  if (thisLL.doWQ && mean.WQAttrib != nullptr) MatchPartnerAmounts(thisLL, mean, keptB, keptI, bbl, internal);
+  CopyPhysAttribs(internal, mean);
+  *mean.AbsorpCoeff = *internal.AbsorpCoeff;
+  auto shed = [](Layer& l, float m, Kept kept) {
+    if (m <= 0.0f) return;
+    Set(l, kMass, kept.mass);
+    Set(l, kVolume, kept.volume);
+  };
+  shed(bbl, mB, keptB);
+  shed(internal, mI, keptI);
+  shed(mean, mI, keptI);
+  TakeInWholeLayer(thisLL.densityMemo, bbl, mean, kNoColumns);
+}
+
+// The bands of layers 1..n ahead of the water-quality step: a band above
+// the hypolimnion, or whose mean layer has gained water, becomes all
+// interior water (as in UpdateLayerAttributes); the others are rebuilt from
+// their partners, of water alone. Kept out of line, apart from the rebuild
+// of the hydrodynamic runs.
+[[gnu::noinline]] void RebuildBandsAheadOfWQStep(LayerList& thisLL, int n) {
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    Layer& mean = L(thisLL, i);
+    const float partnerMass = LAYERMASS(BBL(thisLL, i)) + LAYERMASS(Internal(thisLL, i));
+    if (LAYERHEIGHT(mean) > thisLL.HypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
+      INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
+      CopyLayerObj(mean, Internal(thisLL, i));
+    } else {
+      RebuildWaterFromPartners(thisLL, i);
+    }
+  }
 }
 
 bool ValidBBLParams(const LayerList& thisLL) {
@@ -257,16 +313,20 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   }
   detail::CheckPartnerCounts(thisLL, "UpdateLayerAttributes");
 
-  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-    Layer& mean = L(thisLL, i);
-    const float partnerMass = LAYERMASS(BBL(thisLL, i)) + LAYERMASS(Internal(thisLL, i));
-    if (LAYERHEIGHT(mean) > thisLL.HypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
-      // The interior partner becomes the whole band (the copy overwrites
-      // every value it has).
-      INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
-      CopyLayerObj(mean, Internal(thisLL, i));
-    } else {
-      RebuildFromPartners(thisLL, i, source);
+  if (source == WQSource::MeanLayerToPartners) {
+    RebuildBandsAheadOfWQStep(thisLL, n);
+  } else {
+    for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+      Layer& mean = L(thisLL, i);
+      const float partnerMass = LAYERMASS(BBL(thisLL, i)) + LAYERMASS(Internal(thisLL, i));
+      if (LAYERHEIGHT(mean) > thisLL.HypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
+        // The interior partner becomes the whole band (the copy overwrites
+        // every value it has).
+        INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
+        CopyLayerObj(mean, Internal(thisLL, i));
+      } else {
+        RebuildFromPartners(thisLL, i, source);
+      }
     }
   }
   // Cumulative volumes, heights, areas and thicknesses from the new volumes.

@@ -82,6 +82,9 @@ void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
   if (thisLL.NumWetLayers < thisLL.MaxNumWetLayers) {
     MOVEMEANLAYERS(thisLL, layerNum, true);
     ++thisLL.NumWetLayers;
+    // The partner lists open their slot after the mean list (their counts
+    // never pass its count), so the mean list's count marks theirs too.
+    if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
     return;
   }
   zlt::StopReport report;

@@ -17,6 +17,8 @@
 // sediment slot, unused where a vector starts at layer 1).
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -182,6 +184,14 @@ struct LayerList {
   bool doBBL = false;           // bottom-boundary-layer mixing
   layerclass::WQShape wqShape;  // shape of the scratch layers' water quality
   layerclass::VolConcCols volConc;  // water-quality columns mixed by volume
+
+  // The highest slot that has held a layer of any of the three lists since
+  // the water-quality packing last gathered the slots (TakeTopSlotWritten);
+  // every slot until the first gathering. Layers are only ever written in
+  // slots up to their list's count, which grows only as a layer is created
+  // (the partners' counts after the mean list's, never beyond it): slots
+  // above this one keep what was gathered from them.
+  int TopSlotSinceGather = std::numeric_limits<int>::max();
 };
 
 // What the construction of a layer list reads and binds to.
@@ -230,6 +240,14 @@ float CurrentLayerListMass(const LayerList& thisLL);      // kg
 float CurrentLayerListH2OMass(const LayerList& thisLL);   // kg
 float CurrentLayerListSaltMass(const LayerList& thisLL);  // kg
 float CurrentLayerListSurfHeight(const LayerList& thisLL);  // m
+
+// The highest slot written since the last call (see TopSlotSinceGather);
+// from now on the highest slot of the current layers.
+inline int TakeTopSlotWritten(LayerList& thisLL) {
+  const int top = thisLL.TopSlotSinceGather;
+  thisLL.TopSlotSinceGather = std::max({thisLL.NumWetLayers, thisLL.NumWetBBLs, thisLL.NumWetInternals});
+  return top;
+}
 
 // ---- Editing the layer list ----------------------------------------------------
 int LayerNumber(const LayerList& thisLL, float height);
@@ -366,7 +384,12 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
 // partners (after the boundary-layer exchanges, and by default), or the mean
 // layers (after the step's heating and mixing and the day's flows, which
 // act on the mean layers), whose amounts the partners then take over.
-enum class WQSource { Partners, MeanLayer };
+// MeanLayerToPartners is MeanLayer for a step whose water-quality step
+// follows: the partners take over the amounts as with MeanLayer, but the
+// mean layers' water-quality values are not rebuilt, as nothing reads them
+// before UpdateWQLayerAttributes rebuilds them from the partners the model
+// has worked on.
+enum class WQSource { Partners, MeanLayer, MeanLayerToPartners };
 void UpdateLayerAttributes(LayerList& thisLL, WQSource source = WQSource::Partners);
 // Once a day: the boundary layer's thickness from the day's bottom stress
 // against the stratification, its water volume in each band, and the

@@ -252,6 +252,9 @@ namespace {
 // A layer of mass m [kg] takes the heat of the step [J]; its density and
 // volume follow at its pressure. Its water-quality constituents keep their
 // amounts: their concentrations follow the water's expansion or contraction.
+// Most layers below the light keep their volume to the last bit from one
+// step to the next: their factor is exactly 1 and their concentrations are
+// left as they are.
 void HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
   const float m = LAYERMASS(layer);
   const float oldVolume = LAYERVOLUME(layer);
@@ -259,8 +262,12 @@ void HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
   const float density =
       trutilities::Density(thisLL.densityMemo, LAYERSALINITY(layer), LAYERTEMPTURE(layer), LAYERPRESSURE(layer));
   Set(layer, kDensity, density);
-  Set(layer, kVolume, m / density);
-  if (thisLL.doWQ && oldVolume > 0.0f) MultiplyValue(layer, kVolConcWQ, oldVolume / LAYERVOLUME(layer), thisLL.volConc);
+  const float newVolume = m / density;
+  Set(layer, kVolume, newVolume);
+  if (thisLL.doWQ && oldVolume > 0.0f) {
+    const float factor = oldVolume / newVolume;
+    if (factor != 1.0f) MultiplyValue(layer, kVolConcWQ, factor, thisLL.volConc);
+  }
 }
 
 // The partners of band k after its mean layer was heated: each partner that

@@ -11,7 +11,9 @@
 // never reallocated, so the views stay valid for the whole run.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "hydro/setup/trtypes.hpp"
@@ -104,26 +106,30 @@ void CheckMatricesForWQ(const PhysDataStore& store, const peluna_main::XZArray& 
 // row of the matrices is complete (i the offset of its first cell, the row
 // holding cells i .. i + nx - 1 of each matrix): work on the gathered values
 // of a row is done while the row is at hand, in the same pass. It runs
-// every step over every row, so the rows of the stores and of the matrices
-// are walked by pointer, both slots of a row together.
+// every step, so the rows of the stores and of the matrices are walked by
+// pointer, both slots of a row together. Rows 1 .. firstRow of the stores
+// (matrix rows 0 .. firstRow - 1) are passed over: the caller knows that
+// they have not changed since they were last gathered, so that the
+// matrices already hold them (and whatever rowDone made of them).
 template <typename RowDone>
 void GatherForWQ(const PhysDataStore& store, peluna_main::XZArray& Temps_V, peluna_main::XZArray& Sals_V,
                  peluna_main::XZArray& Thicks_V, peluna_main::XZArray& Areas_V, peluna_main::XZArray& Vols_V,
-                 RowDone&& rowDone) {
+                 int firstRow, RowDone&& rowDone) {
   constexpr int kTemp = 502 - kFirstPhysAttrib, kSal = 503 - kFirstPhysAttrib, kArea = 504 - kFirstPhysAttrib;
   constexpr int kThick = 509 - kFirstPhysAttrib, kVol = 510 - kFirstPhysAttrib;
   const int R = Thicks_V.nz();
   if (R <= 0) return;
   CheckMatricesForWQ(store, Temps_V, Sals_V, Thicks_V, Areas_V, Vols_V);
+  const int r0 = std::clamp(firstRow, 0, R);
   const auto nx = static_cast<std::size_t>(Thicks_V.nx());
   float* temp = Temps_V.values().data();
   float* sal = Sals_V.values().data();
   float* thick = Thicks_V.values().data();
   float* area = Areas_V.values().data();
   float* vol = Vols_V.values().data();
-  const float* M = store.physclAttribsArray.Row(1);
+  const float* M = store.physclAttribsArray.Row(1) + static_cast<std::ptrdiff_t>(r0) * NumOfPhysAttribs;
   if (!store.doBBLMixing) {
-    for (int r = 0; r < R; ++r, M += NumOfPhysAttribs) {
+    for (int r = r0; r < R; ++r, M += NumOfPhysAttribs) {
       const auto i = static_cast<std::size_t>(r) * nx;
       temp[i] = M[kTemp];
       sal[i] = trutilities::SALINITYPSUFROMFRAC(M[kSal]);
@@ -137,9 +143,9 @@ void GatherForWQ(const PhysDataStore& store, peluna_main::XZArray& Temps_V, pelu
   // With boundary-layer mixing the water-quality model sees the internal
   // (slot 1) and boundary-layer (slot 2) partners of each mean layer: both
   // keep the mean layer's thickness and share its area by their volumes.
-  const float* In = store.physclAttribsArrayInternal.Row(1);
-  const float* B = store.physclAttribsArrayBBL.Row(1);
-  for (int r = 0; r < R; ++r, M += NumOfPhysAttribs, In += NumOfPhysAttribs, B += NumOfPhysAttribs) {
+  const float* In = store.physclAttribsArrayInternal.Row(1) + static_cast<std::ptrdiff_t>(r0) * NumOfPhysAttribs;
+  const float* B = store.physclAttribsArrayBBL.Row(1) + static_cast<std::ptrdiff_t>(r0) * NumOfPhysAttribs;
+  for (int r = r0; r < R; ++r, M += NumOfPhysAttribs, In += NumOfPhysAttribs, B += NumOfPhysAttribs) {
     const auto i = static_cast<std::size_t>(r) * nx;
     const float bandVol = In[kVol] + B[kVol];
     const float* own[2] = {In, B};
@@ -154,6 +160,14 @@ void GatherForWQ(const PhysDataStore& store, peluna_main::XZArray& Temps_V, pelu
     }
     rowDone(i);
   }
+}
+
+// Every row gathered.
+template <typename RowDone>
+void GatherForWQ(const PhysDataStore& store, peluna_main::XZArray& Temps_V, peluna_main::XZArray& Sals_V,
+                 peluna_main::XZArray& Thicks_V, peluna_main::XZArray& Areas_V, peluna_main::XZArray& Vols_V,
+                 RowDone&& rowDone) {
+  GatherForWQ(store, Temps_V, Sals_V, Thicks_V, Areas_V, Vols_V, 0, std::forward<RowDone>(rowDone));
 }
 
 // Dumps the mean store and its absorption vector to the run log.

@@ -163,10 +163,12 @@ inline void Step(Lake& lake, float albedo, const trtypes::MetVals& met) {
 // A list of scratch slots 0..maxWet over the morphometry of `stage` (zero
 // height at elevation 100 m, crest 12 m), whose wet layers have their tops at
 // `tops` and the given temperatures and salinity; geometry, pressures,
-// densities and masses are derived as the constructor derives them.
+// densities and masses are derived as the constructor derives them. With a
+// coupled `wq` shape the slots carry water-quality columns of their own
+// (all 0), which the list does not yet mix.
 inline LayerList HandList(const std::vector<morphclass::StagePoint>& stage, const std::vector<float>& tops,
                           const std::vector<float>& temps, float salinityPsu = 0.2f, float minThick = 0.5f,
-                          float maxThick = 3.0f, int maxWet = 30, float mu = 0.3f) {
+                          float maxThick = 3.0f, int maxWet = 30, float mu = 0.3f, const WQShape& wq = {}) {
   std::ostringstream quiet;
   zlt::RunLogScope scope(quiet);
   LayerList ll;
@@ -182,7 +184,7 @@ inline LayerList HandList(const std::vector<morphclass::StagePoint>& stage, cons
   ll.WindSpeedSensorHt = 10.0f;
   ll.Layer.resize(static_cast<std::size_t>(maxWet) + 1);
   for (auto& l : ll.Layer) {
-    CreateLayerObj(l, {});
+    CreateLayerObj(l, wq);
     *l.AbsorpCoeff = mu;
   }
   *ll.Layer[0].AbsorpCoeff = 0.0f;

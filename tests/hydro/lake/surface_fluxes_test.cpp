@@ -220,6 +220,64 @@ TEST(Heater, RainAndEvaporationChangeTheSurfaceWaterNotItsSalt) {
   EXPECT_EQ(ll.StepEvap, 0.0f);
 }
 
+// Heating expands or contracts each layer's water, whose constituents mixed
+// by volume keep their amounts: a layer whose volume changed rescales them,
+// one whose volume kept every bit keeps them to the bit, and a column not
+// mixed by volume is never touched. A night step heats only the surface
+// layer; a sunny one heats every layer.
+TEST(Heater, ConstituentsKeepTheirAmountsAsTheWaterExpands) {
+  Env env;
+  RunLogCapture log;
+  static const std::vector<int> kMixed = {1, 3};
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 12.0f, 16.0f}, 0.2f, 0.5f, 3.0f, 30, 0.3f,
+                          WQShape{true, 3, 0, 0});
+  ll.doWQ = true;
+  ll.volConc = VolConcCols(kMixed);
+  const int n = ll.NumWetLayers;
+  for (int i = 1; i <= n; ++i) {
+    float* c = At(ll, i).WQAttrib;
+    c[0] = 2.0f + static_cast<float>(i);
+    c[1] = 5.0f;
+    c[2] = 0.7f * static_cast<float>(i);
+  }
+  struct Case {
+    const char* name;
+    float SW, LW;
+    bool everyLayerChanges;
+  };
+  for (const Case& step : {Case{"night", 0.0f, -60.0f * 3600.0f, false}, Case{"sun", 1.0e6f, 0.0f, true}}) {
+    SCOPED_TRACE(step.name);
+    std::vector<float> vol(static_cast<std::size_t>(n) + 1), c1(vol.size()), c3(vol.size());
+    for (int i = 1; i <= n; ++i) {
+      vol[static_cast<std::size_t>(i)] = LAYERVOLUME(At(ll, i));
+      c1[static_cast<std::size_t>(i)] = At(ll, i).WQAttrib[0];
+      c3[static_cast<std::size_t>(i)] = At(ll, i).WQAttrib[2];
+    }
+    float CD = 0.0f;
+    Heater(env.ctx(), ll, 0.08f, step.SW, step.LW, 10.0f, 8.0f, 0.0f, 0.0f, CD);
+    int kept = 0;
+    for (int i = 1; i <= n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      const Layer& l = At(ll, i);
+      EXPECT_EQ(l.WQAttrib[1], 5.0f) << "layer " << i;
+      if (LAYERVOLUME(l) == vol[k]) {
+        ++kept;
+        EXPECT_EQ(l.WQAttrib[0], c1[k]) << "layer " << i;
+        EXPECT_EQ(l.WQAttrib[2], c3[k]) << "layer " << i;
+      } else {
+        const double v0 = vol[k], v = LAYERVOLUME(l);
+        EXPECT_NEAR(l.WQAttrib[0] * v, c1[k] * v0, 1e-6 * c1[k] * v0) << "layer " << i;
+        EXPECT_NEAR(l.WQAttrib[2] * v, c3[k] * v0, 1e-6 * c3[k] * v0) << "layer " << i;
+      }
+    }
+    if (step.everyLayerChanges) {
+      EXPECT_EQ(kept, 0);
+    } else {
+      EXPECT_EQ(kept, n - 1);  // all but the surface layer
+    }
+  }
+}
+
 TEST(Heater, StabilityIterationOfANonNeutralAtmosphere) {
   RunLogCapture log;
   Env neutral(true), env(false);

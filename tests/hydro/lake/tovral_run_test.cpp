@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -732,6 +733,35 @@ struct StandInModel {
   // Largest relative difference, over the steps, between a wet cell's volume
   // as the model reckons it (thickness x area) and its layer's volume.
   double worstCellVolume = 0.0;
+  // With `phys` set, every step also gathers the values of every row afresh
+  // and counts the steps whose packed values differ from them in any bit,
+  // and the steps on which the surface slot rose or fell.
+  const physdatastruct::PhysDataStore* phys = nullptr;
+  int packingMismatches = 0;
+  int surfaceRises = 0, surfaceFalls = 0, highestSurface = 0;
+  int lastSurface = -1;
+
+  void ComparePackingWithFullGathering() {
+    lakeclass::WQVals full = lake->Vals;
+    physdatastruct::GETATTRIBVALSFORWQCALCN(*phys, full.Temps_V, full.Sals_V, full.Thicks_V, full.Areas_V,
+                                            full.Vols_V);
+    lakeclass::CellsHoldTheirLayers(full);
+    const auto same = [](const peluna_main::XZArray& a, const peluna_main::XZArray& b) {
+      const auto x = a.values();
+      const auto y = b.values();
+      return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size_bytes()) == 0;
+    };
+    const auto& v = lake->Vals;
+    if (!same(full.Temps_V, v.Temps_V) || !same(full.Sals_V, v.Sals_V) || !same(full.Thicks_V, v.Thicks_V) ||
+        !same(full.Areas_V, v.Areas_V) || !same(full.Vols_V, v.Vols_V)) {
+      ++packingMismatches;
+    }
+    const int surface = basinclass::LL(lake->Basins.front()).NumWetLayers;
+    if (lastSurface >= 0 && surface > lastSurface) ++surfaceRises;
+    if (lastSurface >= 0 && surface < lastSurface) ++surfaceFalls;
+    highestSurface = std::max(highestSurface, surface);
+    lastSurface = surface;
+  }
 
   lakeclass::WQCalls Calls() {
     steps.reserve(200);  // the day's steps record without allocating
@@ -758,6 +788,7 @@ struct StandInModel {
         },
         [this](peluna::Model& m, int number, float, std::span<float>, std::span<const float> stress,
                std::span<const float> zeroStress) {
+          if (phys != nullptr) ComparePackingWithFullGathering();
           const auto& ll = basinclass::LL(lake->Basins.front());
           const int N = m.WQ3D.a3d.rows() / 2;  // the internal rows, then the boundary layer's
           const auto& d = m.grid.DWQ;
@@ -959,4 +990,144 @@ TEST_F(TovralRun, TracerInTheLakeChangesOnlyByItsFlows) {
     EXPECT_NEAR(day.after - day.before, day.in - day.out, 1e-6 * day.before) << "day " << d + 1 << " [g]";
   }
   EXPECT_GT(largestInflow, 0.05 * days.front().before);  // a flood of some size came in
+}
+
+// The packing gathers again only the rows of the slots that have held a
+// layer since the last packing. Over the first fortnight of Lough Feeagh the
+// floods raise the surface (new layers in rows that were dry) and the
+// outflows, merges and cooling lower it: on every step the packed values are
+// those of a gathering of every row, to the bit.
+TEST_F(TovralRun, PackingEqualsAFullGatheringAsTheSurfaceRisesAndFalls) {
+  constexpr int kDays = 14;
+  Prepare(FeeaghWithWaterQuality(kDays));
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  model.phys = &p.phys;
+  p.thisLake.wqCalls = model.Calls();
+  const auto outcome = testsupport::Capture([&] {
+    StartWithWaterQuality(p);
+    for (int d = 1; d <= kDays; ++d) tovral::DOONEDAYSSIMULATION(p, d);
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  ASSERT_EQ(model.steps.size(), static_cast<std::size_t>(kDays * 24));
+  EXPECT_EQ(model.packingMismatches, 0);
+  EXPECT_GT(model.surfaceRises, 0);
+  EXPECT_GT(model.surfaceFalls, 0);
+  // Rows above the highest surface stayed dry, and were never gathered again.
+  EXPECT_LT(model.highestSurface + 1, p.thisLake.Vals.Thicks_V.nz());
+}
+
+namespace {
+
+// Every value the layers of the lake view: the three physical stores, the
+// model's state and totals (the partners' water quality) and the mean
+// layers' own water-quality rows.
+std::vector<float> LayerValues(tovral::Program& p) {
+  std::vector<float> all;
+  const auto add = [&all](const float* v, std::size_t n) { all.insert(all.end(), v, v + n); };
+  for (auto* store : {&p.phys.physclAttribsArray, &p.phys.physclAttribsArrayInternal, &p.phys.physclAttribsArrayBBL}) {
+    add(store->Row(1), static_cast<std::size_t>(store->rows()) * physdatastruct::NumOfPhysAttribs);
+  }
+  for (auto* table : {&p.wq.WQ3D.a3d, &p.wq.WQ3D.tot}) {
+    add(table->data(), static_cast<std::size_t>(table->rows()) * static_cast<std::size_t>(table->cols()));
+  }
+  add(p.wqStore.WQAttribsArray.data(), p.wqStore.WQAttribsArray.size());
+  add(p.wqStore.WQTotalsArray.data(), p.wqStore.WQTotalsArray.size());
+  return all;
+}
+
+void RestoreLayerValues(tovral::Program& p, const std::vector<float>& all) {
+  const float* from = all.data();
+  const auto put = [&from](float* v, std::size_t n) {
+    std::copy(from, from + n, v);
+    from += n;
+  };
+  for (auto* store : {&p.phys.physclAttribsArray, &p.phys.physclAttribsArrayInternal, &p.phys.physclAttribsArrayBBL}) {
+    put(store->Row(1), static_cast<std::size_t>(store->rows()) * physdatastruct::NumOfPhysAttribs);
+  }
+  for (auto* table : {&p.wq.WQ3D.a3d, &p.wq.WQ3D.tot}) {
+    put(table->data(), static_cast<std::size_t>(table->rows()) * static_cast<std::size_t>(table->cols()));
+  }
+  put(p.wqStore.WQAttribsArray.data(), p.wqStore.WQAttribsArray.size());
+  put(p.wqStore.WQTotalsArray.data(), p.wqStore.WQTotalsArray.size());
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+}  // namespace
+
+// Ahead of the water-quality step the rebuild of the mean layers from their
+// partners leaves the mean layers' water-quality values alone: nothing reads
+// them before they are rebuilt from the partners the model has worked on.
+// From a state in which the mean layers' constituents have changed (as the
+// heating, mixing and flows change them), that rebuild leaves the partners
+// and every physical value as the full rebuild does, and after the mean
+// layers are brought up to date from the partners every value of every
+// layer is the same, to the bit.
+TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
+  constexpr int kMaxDays = 120;  // the boundary layer holds water from the spring on
+  Prepare(FeeaghWithWaterQuality(kMaxDays));
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  p.thisLake.wqCalls = model.Calls();
+  std::vector<float> start, fullPartners, fullAfter, aheadPartners, aheadAfter;
+  int rebuiltBands = 0;
+  const auto outcome = testsupport::Capture([&] {
+    StartWithWaterQuality(p);
+    auto& ll = basinclass::LL(p.thisLake.Basins.front());
+    // Days until the stratified lake's boundary layer holds water in bands
+    // of the hypolimnion, which are rebuilt from both partners.
+    const auto bandsWithBoundaryWater = [&ll] {
+      int bands = 0;
+      for (int k = 1; k <= ll.NumWetLayers; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        if (layerclass::LAYERMASS(ll.BBL[slot]) > 0.0f && layerclass::LAYERHEIGHT(ll.Layer[slot]) <= ll.HypolimnHeight) {
+          ++bands;
+        }
+      }
+      return bands;
+    };
+    for (int d = 1; d <= kMaxDays && rebuiltBands == 0; ++d) {
+      tovral::DOONEDAYSSIMULATION(p, d);
+      rebuiltBands = bandsWithBoundaryWater();
+    }
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      float* c = ll.Layer[static_cast<std::size_t>(k)].WQAttrib;
+      c[0] *= 1.0f + 0.01f * static_cast<float>(k);
+      c[1] *= 1.0f - 0.005f * static_cast<float>(k);
+    }
+    start = LayerValues(p);
+    // Everything but the mean layers' water quality, compared after the
+    // rebuild.
+    const auto withoutMeanWQ = [&p](std::vector<float> v) {
+      const std::size_t n = p.wqStore.WQAttribsArray.size() + p.wqStore.WQTotalsArray.size();
+      v.resize(v.size() - n);
+      return v;
+    };
+    layerlistclass::UpdateLayerAttributes(ll, layerlistclass::WQSource::MeanLayer);
+    fullPartners = withoutMeanWQ(LayerValues(p));
+    layerlistclass::UpdateWQLayerAttributes(ll);
+    fullAfter = LayerValues(p);
+
+    RestoreLayerValues(p, start);
+    layerlistclass::UpdateLayerAttributes(ll, layerlistclass::WQSource::MeanLayerToPartners);
+    aheadPartners = withoutMeanWQ(LayerValues(p));
+    layerlistclass::UpdateWQLayerAttributes(ll);
+    aheadAfter = LayerValues(p);
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  EXPECT_GT(rebuiltBands, 0);  // bands of the hypolimnion are rebuilt from partners holding water
+  EXPECT_FALSE(SameBits(start, fullAfter));
+  EXPECT_TRUE(SameBits(fullPartners, aheadPartners));
+  EXPECT_TRUE(SameBits(fullAfter, aheadAfter));
 }
