@@ -8,7 +8,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "common/console.hpp"
@@ -238,8 +237,7 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
         }
         e[kBandPAR] = K;
         thicknessesProper &= dz > 0.0f;
-        // Finite and not negative: a NaN fails both comparisons.
-        parProper &= (K >= 0.0f) & (K <= std::numeric_limits<float>::max());
+        parProper &= K >= 0.0f && std::isfinite(K);
       }
       if constexpr (kColumn) a3d(n, column) = e[kBandPAR];
     }
