@@ -38,22 +38,16 @@ float DensityAtDepth(float T, float S, float z, double surface) {
 
 float DENS(float T, float S, float z) { return DensityAtDepth(T, S, z, SurfaceDensity(T, S)); }
 
-void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& debug) {
-  detail::RequireLength("CALCVISCOSITY", T, mu.size());
-  T = T.first(mu.size());
+namespace {
+
+// mu(T) of every temperature (mPa s, stored in Pa s); whether one lies out
+// of 0 .. 100 degC.
+bool Viscosities(std::span<float> mu, std::span<const float> T) {
   bool outOfRange = false;
-  for (float t : T) outOfRange |= (t < 0.0f) | (t > 100.0f);
-  if (outOfRange) {
-    constexpr const char* kLines = " FUNCTION mu_T: a temperature is out of range,\n      assuming the limit (0 or 100),\n";
-    zlt::Out() << kLines;
-    if (debug.file) *debug.file << kLines;
-    for (float& t : T) {
-      if (t < 0.0f) t = 0.0f;
-      if (t > 100.0f) t = 100.0f;
-    }
-  }
   for (std::size_t i = 0; i < T.size(); ++i) {
-    const double t = T[i];
+    const float T32 = T[i];
+    outOfRange |= (T32 < 0.0f) | (T32 > 100.0f);
+    const double t = T32;
     double m;  // mPa s
     if (t <= 20.0) {
       m = 1.7789f - 0.0556f * t + 0.0008f * t * t;
@@ -64,6 +58,25 @@ void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& d
     }
     mu[i] = static_cast<float>(m / 1000.0);
   }
+  return outOfRange;
+}
+
+}  // namespace
+
+void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& debug) {
+  detail::RequireLength("CALCVISCOSITY", T, mu.size());
+  T = T.first(mu.size());
+  // One pass as a rule: temperatures out of range are clamped and every
+  // value is worked out again from the clamped ones.
+  if (!Viscosities(mu, T)) return;
+  constexpr const char* kLines = " FUNCTION mu_T: a temperature is out of range,\n      assuming the limit (0 or 100),\n";
+  zlt::Out() << kLines;
+  if (debug.file) *debug.file << kLines;
+  for (float& t : T) {
+    if (t < 0.0f) t = 0.0f;
+    if (t > 100.0f) t = 100.0f;
+  }
+  (void)Viscosities(mu, T);
 }
 
 }  // namespace peluna_utilities

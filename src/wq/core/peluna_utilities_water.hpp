@@ -25,7 +25,7 @@ float DensityAtDepth(float T, float S, float z, double surface);
 // Dynamic viscosity mu [Pa s] of every temperature in T [degC]. Temperatures
 // below 0 or above 100 degC are reported on standard output (and in the
 // debug report when it is open) and clamped to that limit in T itself, so
-// callers pass a copy of their temperatures.
+// callers pass a copy of their temperatures. mu and T do not overlap.
 void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& debug);
 
 }  // namespace peluna_utilities

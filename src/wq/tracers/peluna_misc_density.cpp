@@ -4,6 +4,7 @@
 // The particle addition is the excess weight of the particle mass over the
 // water it displaces, with the water fixed at 1000 kg m^-3: a concentration
 // C [mg/L] of particles of density rho_p adds (1 - 1000/rho_p) C 0.001 kg m^-3.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <ostream>
@@ -63,6 +64,18 @@ float WaterDensity(peluna::TracerState::DensityMemo& memo, peluna::TracerState::
   return memo.rho;
 }
 
+// Whether any of the cells first .. last - 1 may hold water: one has a
+// thickness other than +0 or -0.
+bool MayHoldWater(std::span<const float> DZ, std::size_t first, std::size_t last) {
+  std::uint32_t bits = 0;
+  if (last - first == peluna::TracerState::kDensityBlock) {
+    for (std::size_t j = 0; j < peluna::TracerState::kDensityBlock; ++j) bits |= std::bit_cast<std::uint32_t>(DZ[first + j]);
+  } else {
+    for (std::size_t i = first; i < last; ++i) bits |= std::bit_cast<std::uint32_t>(DZ[i]);
+  }
+  return (bits & 0x7fffffffu) != 0;
+}
+
 }  // namespace
 
 void RETURNPNDENSADDITIONS(std::span<float> addition, const peluna::Model& m, const CellData& cell) {
@@ -87,16 +100,30 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
   const std::size_t groups = solids ? m.cols.colSSOL.size() : 0;
   const auto excess = peluna_utilities::Unfilled(state.work.excess, groups);
   for (std::size_t g = 0; g < groups; ++g) excess[g] = ExcessPerMgL(m.params.ss.des[g]);
-  for (std::size_t i = 0; i < n; ++i) {
-    // A cell without water has neither water nor particles to weigh.
-    if (!(cell.DZ[i] > 0.0f)) {
-      cell.density[i] = 0.0f;
-      continue;
+  // A block of cells without water whose densities are all 0, as this
+  // routine left them, keeps them: nothing else writes the densities.
+  constexpr std::size_t kBlock = peluna::TracerState::kDensityBlock;
+  auto& atZero = state.densityBlockAtZero;
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  if (atZero.size() != blocks) atZero.assign(blocks, 0);
+  for (std::size_t first = 0; first < n; first += kBlock) {
+    const std::size_t last = std::min(first + kBlock, n);
+    const bool water = MayHoldWater(cell.DZ, first, last);
+    std::uint8_t& blockAtZero = atZero[first / kBlock];
+    if (!water && blockAtZero != 0) continue;
+    for (std::size_t i = first; i < last; ++i) {
+      // A cell without water has neither water nor particles to weigh.
+      if (!(cell.DZ[i] > 0.0f)) {
+        cell.density[i] = 0.0f;
+        continue;
+      }
+      const float rho = cell.WPM[i] != 0 && cell.DZ[i] > 1.0e-8f
+                            ? WaterDensity(memo[i], state.salinityPower, cell.temp[i], cell.salt[i], cell.LZ[i])
+                            : 0.0f;
+      cell.density[i] =
+          rho + (solids ? ParticleWeightInWater(m, [&](std::size_t g) { return excess[g]; }, i) : 0.0f);
     }
-    const float rho = cell.WPM[i] != 0 && cell.DZ[i] > 1.0e-8f
-                          ? WaterDensity(memo[i], state.salinityPower, cell.temp[i], cell.salt[i], cell.LZ[i])
-                          : 0.0f;
-    cell.density[i] = rho + (solids ? ParticleWeightInWater(m, [&](std::size_t g) { return excess[g]; }, i) : 0.0f);
+    blockAtZero = water ? 0 : 1;
   }
   if (m.debug.file) *m.debug.file << "Density calculated OK\n\n";
 }

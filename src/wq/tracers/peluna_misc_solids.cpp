@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "common/fortranformat.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
@@ -47,52 +48,71 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
   const float DT = m.run.DT;
   const int stressSlot = peluna::Columns::FirstStepBufSlot(m.config.nfsh) + 3;
   auto& w = m.tracers.work;
-  auto R = WorkSpan(w.R, cell.DZ.size());
+  // Every group fills R before it reads it.
+  auto R = Unfilled(w.R, cell.DZ.size());
   auto C = Unfilled(w.C, np);
   auto tau = Unfilled(w.tau, np);
   auto area = Unfilled(w.area, np);
   auto F = Unfilled(w.flux, np);
+  auto bottom = Unfilled(w.bottom, np);
   auto incCells = Unfilled(w.scratch, n);
   std::array<float, 2> inc{}, incMean{};
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+
+  // Per point its bottom cell, stress and bed area, the same for every
+  // group: nothing below writes the stress slot. Bottom cells that rise
+  // strictly along the list belong to one point each.
+  bool ownBottoms = true;
+  for (std::size_t i = 0; i < np; ++i) {
+    const int p = points[i];
+    const int b = cell.SED2BOT[At(p)];
+    bottom[i] = b;
+    tau[i] = m.WQ3F.buf(p, stressSlot);
+    area[i] = cell.sedArea[At(p)];
+    ownBottoms &= i == 0 || b > bottom[i - 1];
+  }
+  // What resuspension adds to the bottom cell b of point i, per m3 of its
+  // water under the lake (per m elsewhere), from amountPerArea (g/m2) of the
+  // point; whether the cell holds water to take it.
+  auto gainOf = [&](std::size_t b, std::size_t i, double amountPerArea) {
+    const double volume = lake ? static_cast<double>(cell.DZ[b]) * cell.area[b] : static_cast<double>(cell.DZ[b]);
+    const double amount = lake ? amountPerArea * area[i] : amountPerArea;
+    return std::pair{volume > 0.0, volume > 0.0 ? static_cast<float>(amount / volume) : 0.0f};
+  };
 
   for (int s = 0; s < nsol; ++s) {
     if (dbg) *dbg << "  Start suspended solids group" << ffmt::I(s + 1, 2) << '\n';
     const int col = m.cols.colSSOL[At(s)];
     const int sedCol = m.cols.SedColumnOf(col);
     std::fill(R.begin(), R.end(), 0.0f);
-    for (std::size_t i = 0; i < np; ++i) {
-      C[i] = m.WQ3D.sed(points[i], sedCol);
-      tau[i] = m.WQ3F.buf(points[i], stressSlot);
-      area[i] = cell.sedArea[At(points[i])];
-    }
+    for (std::size_t i = 0; i < np; ++i) C[i] = m.WQ3D.sed(points[i], sedCol);
     const float M0 = sedRefMass.empty() ? 0.0f : sedRefMass[At(col - 1)];
     peluna_utilities::RESUSPENSION(F, C, tau, area, M0 * m.resuspension.alpSS[At(s)],
                                    m.params.ss.tcs[At(s)], M0 * m.resuspension.KTSS[At(s)], DT, m.debug);
-    for (std::size_t i = 0; i < np; ++i) {
-      const int b = cell.SED2BOT[At(points[i])];
-      R[At(b)] = F[i];
-    }
     // The store gives up exactly what the water gains: F DT A of the point.
-    for (std::size_t i = 0; i < np; ++i) {
-      const int b = cell.SED2BOT[At(points[i])];
-      m.WQ3F.sed(points[i], sedCol) = -R[At(b)] * DT * area[i];
-    }
-    for (std::size_t i = 0; i < np; ++i) {
-      const std::size_t b = At(cell.SED2BOT[At(points[i])]);
-      float gain = 0.0f;
-      const double volume = m.run.DriverID == peluna::kDriverTOVRAL
-                                ? static_cast<double>(cell.DZ[b]) * cell.area[b]
-                                : static_cast<double>(cell.DZ[b]);
-      const double amount = m.run.DriverID == peluna::kDriverTOVRAL ? static_cast<double>(DT) * R[b] * area[i]
-                                                                       : static_cast<double>(DT) * R[b];
-      // A bottom cell without water cannot take the particles: they stay
-      // in the store.
-      if (volume > 0.0) {
-        gain = static_cast<float>(amount / volume);
-      } else {
-        m.WQ3F.sed(points[i], sedCol) = 0.0f;
+    // A bottom cell without water cannot take the particles: they stay in
+    // the store.
+    if (ownBottoms) {
+      // Each bottom cell takes its own point's flux: one pass.
+      for (std::size_t i = 0; i < np; ++i) {
+        const auto b = At(bottom[i]);
+        float& store = m.WQ3F.sed(points[i], sedCol);
+        store = -F[i] * DT * area[i];
+        const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * F[i]);
+        if (!wet) store = 0.0f;
+        R[b] = gain;
       }
-      R[b] = gain;
+    } else {
+      // Points that share a bottom cell: each takes the flux of the last of
+      // them, and the gain of a point before it.
+      for (std::size_t i = 0; i < np; ++i) R[At(bottom[i])] = F[i];
+      for (std::size_t i = 0; i < np; ++i) m.WQ3F.sed(points[i], sedCol) = -R[At(bottom[i])] * DT * area[i];
+      for (std::size_t i = 0; i < np; ++i) {
+        const auto b = At(bottom[i]);
+        const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * R[b]);
+        if (!wet) m.WQ3F.sed(points[i], sedCol) = 0.0f;
+        R[b] = gain;
+      }
     }
     for (std::size_t k = 0; k < n; ++k) {
       const int ck = cells[k];

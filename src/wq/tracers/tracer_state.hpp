@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,11 +44,16 @@ struct TracerState {
     std::uint32_t S = 0;
     double power = 0.0;
   } salinityPower;
+  // Per block of kDensityBlock cells (the last one may be shorter), non-zero
+  // when every density of the block is 0, as the density step left it.
+  static constexpr std::size_t kDensityBlock = 8;
+  std::vector<std::uint8_t> densityBlockAtZero;
 
   struct Work {
     std::vector<float> S, d, H, T, L, scratch, U2, fw, rho, W, F;
     std::vector<int> active;
     std::vector<float> C, tau, area, flux, R, before;
+    std::vector<int> bottom;  // per sediment point, its bottom cell
     std::vector<float> excess;  // per group of suspended solids
     std::vector<int> forcedPositions;  // 1 .. na3d + 4: every identifier the 3-D forcing may set
   } work;

@@ -179,35 +179,69 @@ void ListExtinctionTerms(peluna::Model& m) {
   for (std::size_t i = 0; i < c.colSSOL.size(); ++i) add(c.colSSOL[i], p.ss.KeSS[i]);
 }
 
+// Whether any of the cells first .. last - 1 has a thickness other than
+// +0 or -0 (a NaN counts as one): the cells that the constituents dim.
+bool AnyThickness(const float* DZ, int first, int last) {
+  std::uint32_t bits = 0;
+  if (last - first == peluna::LightState::kBlock) {
+    for (int j = 0; j < peluna::LightState::kBlock; ++j) bits |= std::bit_cast<std::uint32_t>(DZ[first + j]);
+  } else {
+    for (int n = first; n < last; ++n) bits |= std::bit_cast<std::uint32_t>(DZ[n]);
+  }
+  return (bits & 0x7fffffffu) != 0;
+}
+
 // The extinction of every cell and band; with kColumn, also the PAR
-// extinction into that column of the state (one row per cell).
+// extinction into that column of the state (one row per cell). A block of
+// cells without thickness that already holds the base extinction, as it
+// did after the last update, keeps it: only the column is written again,
+// as the state's rows are not the light model's alone.
 template <bool kColumn>
 DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
   auto& light = m.light;
   auto& a3d = m.WQ3D.a3d;
   std::array<float, kNumLightBands> base{};
   for (int b = 0; b < kNumLightBands; ++b) base[At(b)] = m.params.general.baseExtinction[At(b)];
+  // The blocks that hold the base extinction hold the one they were given.
+  auto& atBase = light.blockAtBase;
+  if (std::bit_cast<std::array<std::uint32_t, kNumLightBands>>(base) != light.blockBase) {
+    std::fill(atBase.begin(), atBase.end(), std::uint8_t{0});
+    light.blockBase = std::bit_cast<std::array<std::uint32_t, kNumLightBands>>(base);
+  }
   // PAR is dimmed by what the water holds, in cells that hold water.
   const float* DZ = m.grid.DWQ.DZ.data();
   float* extinction = light.LightExtinction.data();
   ListExtinctionTerms(m);
   const auto& terms = light.extinctionTerms;
   bool thicknessesProper = true, parProper = true;
-  for (int n = 0; n < light.ngrids; ++n) {
-    float* e = extinction + At(n) * kNumLightBands;
-    for (int b = 0; b < kNumLightBands; ++b) e[b] = base[At(b)];
-    const float dz = DZ[n];
-    if (dz != 0.0f) {
-      float K = base[At(kBandPAR)];
-      if (!terms.empty()) {
-        const auto row = a3d.Row(n);
-        for (const auto& t : terms) K += t.coefficient * row[t.offset];
+  constexpr int kBlock = peluna::LightState::kBlock;
+  for (int first = 0; first < light.ngrids; first += kBlock) {
+    const int last = std::min(first + kBlock, light.ngrids);
+    const bool water = AnyThickness(DZ, first, last);
+    std::uint8_t& blockAtBase = atBase[At(first / kBlock)];
+    if (!water && blockAtBase != 0) {
+      if constexpr (kColumn) {
+        for (int n = first; n < last; ++n) a3d(n, column) = base[At(kBandPAR)];
       }
-      e[kBandPAR] = K;
-      thicknessesProper &= dz > 0.0f;
-      parProper &= K >= 0.0f && std::isfinite(K);
+      continue;
     }
-    if constexpr (kColumn) a3d(n, column) = e[kBandPAR];
+    for (int n = first; n < last; ++n) {
+      float* e = extinction + At(n) * kNumLightBands;
+      for (int b = 0; b < kNumLightBands; ++b) e[b] = base[At(b)];
+      const float dz = DZ[n];
+      if (dz != 0.0f) {
+        float K = base[At(kBandPAR)];
+        if (!terms.empty()) {
+          const auto row = a3d.Row(n);
+          for (const auto& t : terms) K += t.coefficient * row[t.offset];
+        }
+        e[kBandPAR] = K;
+        thicknessesProper &= dz > 0.0f;
+        parProper &= K >= 0.0f && std::isfinite(K);
+      }
+      if constexpr (kColumn) a3d(n, column) = e[kBandPAR];
+    }
+    blockAtBase = water ? 0 : 1;
   }
   DarkStaysDark dark{};
   for (int b = 0; b < kNumLightBands; ++b) {
@@ -244,6 +278,9 @@ void SetupLight(peluna::Model& m) {
   light.LightIntensity.assign(values, 0.0f);
   light.LightExtinction.assign(values, 0.0f);
   light.bandWork.assign(At(light.ngrids), 0.0f);
+  // The first update sets every block.
+  constexpr int kBlock = peluna::LightState::kBlock;
+  light.blockAtBase.assign(At((light.ngrids + kBlock - 1) / kBlock), 0);
   // Every memo entry starts with a key that no water gives, and the factor
   // of that key.
   const float unset = std::bit_cast<float>(peluna::LightState::kUnsetKey);

@@ -4,6 +4,7 @@
 // for the phytoplankton. Sized once at set-up.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -60,6 +61,12 @@ struct LightState {
     float coefficient;
   };
   std::vector<ExtinctionTerm> extinctionTerms;
+  // Per block of kBlock cells (the last one may be shorter), non-zero when
+  // every cell of the block holds the base extinction `blockBase` (bit
+  // patterns, per band) in every band, as the extinction update left it.
+  static constexpr int kBlock = 8;
+  std::vector<std::uint8_t> blockAtBase;
+  std::array<std::uint32_t, kNumLightBands> blockBase{};
 
   float& Intensity(int cell, int band) { return LightIntensity[Index(cell, band)]; }
   float Intensity(int cell, int band) const { return LightIntensity[Index(cell, band)]; }

@@ -3,8 +3,10 @@
 // suspended solids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "common/fixedtext.hpp"
@@ -158,6 +160,31 @@ TEST(WaterDensity, FollowsEachChangeOfTheCell) {
   }
 }
 
+// Twenty cells, in blocks of eight and a short one: cells that dry out,
+// stay dry from step to step, take water again or hold a negative
+// thickness, and a first step over densities left from elsewhere; every
+// cell as the equation of state gives it.
+TEST(WaterDensity, CellsDryingOutAndWettingAgain) {
+  Lake lake = tracertest::MakeLake(std::vector<float>(20, 1.0f), std::vector<float>(20, 10.0f), 1, 3600.0f);
+  peluna::Model& m = lake.m();
+  for (std::size_t i = 0; i < 20; ++i) lake.temp[i] = 4.0f + static_cast<float>(i);
+  std::fill(lake.density.begin(), lake.density.end(), 7.0f);
+  auto level = [](std::size_t dry, std::vector<std::pair<std::size_t, float>> changed = {}) {
+    std::vector<float> dz(20, 1.0f);
+    std::fill_n(dz.begin(), dry, 0.0f);
+    for (const auto& [i, v] : changed) dz[i] = v;
+    return dz;
+  };
+  for (const auto& dz : {level(0), level(12), level(12), level(12, {{3, 0.5f}, {19, 0.0f}, {17, -1.0f}}),
+                         level(12, {{10, -0.0f}}), level(0)}) {
+    std::copy(dz.begin(), dz.end(), lake.DZ.begin());
+    peluna_misc::CALCWATERDENSITY(m, lake.Cells(), m.tracers);
+    for (std::size_t i = 0; i < 20; ++i) {
+      EXPECT_EQ(lake.density[i], dz[i] > 0.0f ? peluna_utilities::DENS(lake.temp[i], 0.0f, lake.LZ[i]) : 0.0f) << i;
+    }
+  }
+}
+
 TEST(Averages, SumTheBottomLightAndClearTheStepAccumulators) {
   Lake lake = tracertest::MakeLake({1.0f, 1.0f}, {10.0f, 5.0f}, 1, 3600.0f);
   peluna::Model& m = lake.m();
@@ -256,6 +283,43 @@ TEST(SuspendedSolids, ResuspensionMovesSettledMassIntoTheBottomCell) {
   EXPECT_GT(lifted, 0.0f);
   EXPECT_NEAR((N[2] - 4.5f) * 40.0f * 1.0f, lifted, 1e-4f * lifted);
   EXPECT_FLOAT_EQ(N[1], 1.0e-10f);  // an empty group stays at its floor
+}
+
+// Points listed with their bottom cells out of order lift what the same
+// points in order lift; a bottom cell without water takes nothing, its
+// store keeps its particles, and the water gains what the stores give up.
+TEST(SuspendedSolids, ListOrderOfThePointsAndADryBottomCell) {
+  struct Result {
+    std::vector<float> N, store;
+  };
+  auto run = [](const std::vector<int>& points) {
+    Lake lake = tracertest::MakeLake({2.0f, 1.0f, 0.0f}, {100.0f, 60.0f, 40.0f}, 2, 600.0f);
+    peluna::Model& m = lake.m();
+    m.sw.simSSOL = true;
+    m.cols.colSSOL = {1};
+    m.params.ss.tcs = {0.1f};
+    m.resuspension.alpSS = {0.001f};
+    m.resuspension.KTSS = {0.5f};
+    for (int c = 0; c < 3; ++c) {
+      m.WQ3D.a3d(c, 1) = 5.0f;
+      m.WQ3D.sed(c, 1) = 300.0f;
+      m.WQ3F.buf(c, 4) = 0.2f + 0.1f * static_cast<float>(c);
+    }
+    const std::vector<int> cells = {0, 1};
+    Result r{std::vector<float>(2), {}};
+    peluna_misc::SUSPENDEDSOLIDS(r.N, m, cells, points, lake.Cells(), std::vector<float>{1.0f, 0.0f}, 0, 0, false,
+                                 {}, {}, {});
+    for (int p = 0; p < 3; ++p) r.store.push_back(m.WQ3F.sed(p, 1));
+    return r;
+  };
+  const Result ordered = run({0, 1, 2}), reversed = run({2, 0, 1});
+  EXPECT_EQ(reversed.N, ordered.N);
+  EXPECT_EQ(reversed.store, ordered.store);
+  EXPECT_EQ(ordered.store[2], 0.0f);
+  EXPECT_LT(ordered.store[0], 0.0f);
+  EXPECT_LT(ordered.store[1], 0.0f);
+  const double gained = (ordered.N[0] - 5.0) * 2.0 * 100.0 + (ordered.N[1] - 5.0) * 1.0 * 60.0;
+  EXPECT_NEAR(gained, -(static_cast<double>(ordered.store[0]) + ordered.store[1]), 1e-4 * gained);
 }
 
 TEST(HydroSeries, RowsAtThePointAndDomainStatistics) {

@@ -24,11 +24,15 @@ namespace {
 using Floats = std::vector<float>;
 
 // A lake with one phytoplankton group (number 2, column 1) and one group of
-// suspended solids (column 2); EXTC is column 3. Rows 2 to 5 of 6 hold water.
+// suspended solids (column 2); EXTC is column 3. Rows 2 to 5 of 6 hold water;
+// a lake of other rows gives each row's area.
 struct LitLake : lakegrid::Lake {
+  Column areaOfRows;
   testsupport::Outcome setup;
 
-  explicit LitLake(int lists = 1, const std::vector<Column>& thick = {{0, 0, 1, 2, 1.5f, 3}}) : Lake(lists, 6) {
+  explicit LitLake(int lists = 1, const std::vector<Column>& thick = {{0, 0, 1, 2, 1.5f, 3}},
+                   const Column& areas = {0, 0, 100, 80, 60, 40})
+      : Lake(lists, static_cast<int>(areas.size())), areaOfRows(areas) {
     auto& c = m.cols;
     c.na3d = 3;
     c.colPhyto = {1};
@@ -46,7 +50,7 @@ struct LitLake : lakegrid::Lake {
   }
   // The lake's layers packed again, with the contents the lake starts with.
   void Repack(const std::vector<Column>& thick) {
-    std::vector<Column> area(thick.size(), Column{0, 0, 100, 80, 60, 40});
+    std::vector<Column> area(thick.size(), areaOfRows);
     Pack(thick, area);
     m.WQ3D.a3d.Allocate(m.grid.ngrids, 3);
     for (int n = 0; n < m.grid.ngrids; ++n) {
@@ -83,6 +87,35 @@ TEST(LightField, ExtinctionOfTheWaterAndWhatItHolds) {
     EXPECT_FLOAT_EQ(light.Extinction(n, kBandPAR), par) << n;
     EXPECT_EQ(light.Extinction(n, kBandNIR), 0.5f);  // only PAR is dimmed by the constituents
     EXPECT_EQ(light.Extinction(n, kBandUVB), 2.0f);
+  }
+}
+
+// As the surface falls and rises again, and as the base extinction
+// changes, each update leaves every cell's extinction, the state's EXTC
+// column and the light as a lake packed afresh at that level gets them: a
+// cell the water leaves takes the base extinction again, one it reaches
+// again (after updates that left it dry) its water's.
+TEST(LightField, ExtinctionFollowsTheSurfaceDownAndUp) {
+  // Ten rows in two lists: the first list's cells 0 to 9, the second's 10
+  // to 19; at the low level the first eight cells of the grid are dry.
+  const Column areas = {100, 95, 90, 85, 80, 75, 70, 65, 60, 55};
+  const Column high = {0, 0, 1, 1, 1, 1, 2, 2, 1.5f, 3}, low = {0, 0, 0, 0, 0, 0, 0, 0, 1.5f, 3},
+               full = {1, 1, 1, 1, 1, 1, 2, 2, 1.5f, 3};
+  const std::vector<std::vector<Column>> levels = {{high, high}, {low, low}, {low, low}, {low, low}, {full, high}};
+  LitLake lake(2, levels[0], areas);
+  for (std::size_t level = 0; level < levels.size(); ++level) {
+    SCOPED_TRACE(level);
+    const float parBase = level < 2 ? 0.2f : 0.3f;
+    lake.Repack(levels[level]);
+    lake.m.params.general.baseExtinction[kBandPAR] = parBase;
+    pl::UPDATEEXTINCTION(lake.m);  // the end of the step before
+    lake.Step(100.0f);
+    LitLake fresh(2, levels[level], areas);
+    fresh.m.params.general.baseExtinction[kBandPAR] = parBase;
+    fresh.Step(100.0f);
+    EXPECT_EQ(lake.m.light.LightExtinction, fresh.m.light.LightExtinction);
+    EXPECT_EQ(lake.m.light.LightIntensity, fresh.m.light.LightIntensity);
+    for (int n = 0; n < lake.m.grid.ngrids; ++n) EXPECT_EQ(lake.m.WQ3D.a3d(n, 3), fresh.m.WQ3D.a3d(n, 3)) << n;
   }
 }
 
