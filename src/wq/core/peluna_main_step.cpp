@@ -446,7 +446,11 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   // list (the experiment may), so the packed list stands; only the
   // time-series point may have moved.
   if (silent && m.hw.exrf == 0) {
-    peluna_utilities::SeriesPositions(f.vec, g, m.run.DriverID);
+    if (f.cellsInOrder) {
+      peluna_utilities::SeriesPositionsInOrder(f.vec, g, m.run.DriverID);
+    } else {
+      peluna_utilities::SeriesPositions(f.vec, g, m.run.DriverID);
+    }
   } else {
     f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.run.DriverID, m.debug, 1);
   }

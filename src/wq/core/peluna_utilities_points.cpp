@@ -154,6 +154,25 @@ void SeriesPositions(std::span<const int> list, peluna::Grid& grid, int driver) 
   }
 }
 
+void SeriesPositionsInOrder(std::span<const int> list, peluna::Grid& grid, int driver) {
+  peluna::TimeSeriesPoint& ts = grid.ts;
+  const bool column = ts.ts2D != kNoCell;
+  const int surface = column ? grid.ColMap(grid.SurfaceRow(), ts.ts2D) : kNoCell;
+  const int bottom = column ? grid.ColMap(grid.BottomRow(), ts.ts2D) : kNoCell;
+  // A cell's position, or 0 when the list does not hold it.
+  auto position = [&](int cell) {
+    const auto it = std::lower_bound(list.begin(), list.end(), cell);
+    return it != list.end() && *it == cell ? static_cast<int>(it - list.begin()) : 0;
+  };
+  ts.vs = position(ts.ts3D);
+  ts.vss = position(surface);
+  ts.vsb = position(bottom);
+  if (driver == kDriverTOVRAL) {
+    ts.vsb = ts.vs;
+    ts.vs2 = ts.vs;
+  }
+}
+
 std::span<int> PROCESS_POINTS2D(std::span<int> A, std::span<const int> B, peluna::Grid& grid,
                                 const DebugReport& debug) {
   peluna::DebugLine(debug, "Start 2D points packing...");

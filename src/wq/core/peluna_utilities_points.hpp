@@ -68,6 +68,9 @@ std::span<int> WetCellsInOrder(std::span<int> A, const peluna::Grid& grid, WetRo
 // already packed (the same list that packing would give again); nothing is
 // packed, no debug line is written.
 void SeriesPositions(std::span<const int> list, peluna::Grid& grid, int driver);
+// The same for a list whose cells rise strictly (as WetCellsInOrder packs
+// them): each cell is looked up by bisection.
+void SeriesPositionsInOrder(std::span<const int> list, peluna::Grid& grid, int driver);
 // A = the points of the list B whose bottom cell is wet, packed; the view of
 // them. vs2 and vsc follow the time-series point when it is in the list.
 std::span<int> PROCESS_POINTS2D(std::span<int> A, std::span<const int> B, peluna::Grid& grid,
