@@ -15,6 +15,7 @@
 #include "wq/biology/bio_step.hpp"
 #include "wq/chemistry/nutrient_state.hpp"
 #include "wq/core/peluna_model.hpp"
+#include "wq/core/peluna_utilities_points.hpp"
 #include "wq/output/peluna_fileio_init.hpp"
 #include "wq/output/peluna_fileio_reports.hpp"
 #include "wq/output/peluna_gridview.hpp"
@@ -69,11 +70,21 @@ struct Frame {
   // write row k for the k-th entry of the step's cell or point list, so the
   // rows beyond the longer list are still 0. All rows until a step has run.
   int recordRowsWritten = std::numeric_limits<int>::max();
+  // Points of WQ3F buf whose bottom-stress slot the last step wrote, the
+  // first stressRowsWritten of stressRows; until a step has cleared the
+  // record (stressRowsKnown), any point may hold a value.
+  std::vector<int> stressRows;
+  std::size_t stressRowsWritten = 0;
+  bool stressRowsKnown = false;
 
   // ---- work, sized by the initialisation -------------------------------------------
   std::vector<int> allCells, allPoints;      // 0 .. ngrids - 1, 0 .. sgrids - 1
   std::vector<int> vecWork, v2dWork;         // the processing lists
   std::span<int> vec, v2d;
+  // The grid lists its cells 0, 1, ... in order, a layer list after another
+  // (the lake model's grid): the step finds its wet cells by layer list.
+  bool cellsInOrder = false;
+  peluna_utilities::WetRowsHint wetRows;
   std::vector<int> bottomCells;              // per entry of v2d
   std::vector<float> stress, stress1, stress2;  // per entry of v2d
   std::vector<int> surfaceOfCell;            // per cell: the surface cell of its column

@@ -114,7 +114,28 @@ void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<co
   for (std::size_t i = 0; i < np; ++i) {
     m.WQ3F.buf(f.v2d[i], slot) = S[i];
     f.stressPoint[At(f.v2d[i])] = S[i];
+    f.stressRows[i] = f.v2d[i];
   }
+  f.stressRowsWritten = np;
+}
+
+// WQ3F buf back to 0 wherever the step could read what the last step left.
+// Without fish the record holds the three deposit slots and the bottom-stress
+// slot. The daily averages set the deposit slots of every point to 0 before
+// any process writes or reads them, and only the bottom stress writes its
+// slot, at the points it lists: those points are all that is cleared. With
+// fish, or before the points are known, the whole record is.
+void ClearStepBuffer(peluna::Model& m) {
+  Frame& f = *m.frame;
+  auto& buf = m.WQ3F.buf;
+  const int slot = peluna::kNumStepBufSlots;
+  if (f.stressRowsKnown && m.config.nfsh == 0 && buf.cols() == slot && buf.firstCol() == 1) {
+    for (std::size_t i = 0; i < f.stressRowsWritten; ++i) buf(f.stressRows[i], slot) = 0.0f;
+  } else {
+    buf.Clear();
+  }
+  f.stressRowsWritten = 0;
+  f.stressRowsKnown = true;
 }
 
 // Whether anything reads this step's bottom stress: resuspension (a zero
@@ -383,12 +404,13 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   m.debug.currentStep = step;
   if (m.config.debug) peluna_fileio::WRITESTARTOFDEBUG(m, f.gridView, f.physics, step);
 
-  f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.debug);
+  const bool silent = m.debug.file == nullptr;
+  f.vec = f.cellsInOrder && silent ? peluna_utilities::WetCellsInOrder(f.vecWork, g, f.wetRows)
+                                   : peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.debug);
   // Under the lake every cell is a point of its own; other drivers list
   // their points with a wet bottom cell. The lake's point list is the cell
   // list packed again from the same input: a copy, when the two work arrays
   // are alike and no debug report records the packing.
-  const bool silent = m.debug.file == nullptr;
   if (lake && silent && f.v2dWork.size() == f.vecWork.size()) {
     std::copy(f.vecWork.begin(), f.vecWork.end(), f.v2dWork.begin());
     f.v2d = std::span<int>(f.v2dWork).first(f.vec.size());
@@ -405,7 +427,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
                               f.units.IsOpen(f.ts[peluna_fileio::Series::Error3D])
                                   ? &f.units.Stream(f.ts[peluna_fileio::Series::Error3D])
                                   : nullptr);
-  m.WQ3F.buf.Clear();
+  ClearStepBuffer(m);
   f.surfaceShortwave = SurfaceShortwave(m);
   f.airTemperature = g.HYS.AIRTEMP != nullptr ? *g.HYS.AIRTEMP : 0.0f;
   if (f.printStep) TimeSeries(m);
@@ -424,7 +446,11 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   // list (the experiment may), so the packed list stands; only the
   // time-series point may have moved.
   if (silent && m.hw.exrf == 0) {
-    peluna_utilities::SeriesPositions(f.vec, g, m.run.DriverID);
+    if (f.cellsInOrder) {
+      peluna_utilities::SeriesPositionsInOrder(f.vec, g, m.run.DriverID);
+    } else {
+      peluna_utilities::SeriesPositions(f.vec, g, m.run.DriverID);
+    }
   } else {
     f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.run.DriverID, m.debug, 1);
   }

@@ -50,10 +50,18 @@ void BuildViews(peluna::Model& m) {
   f.allPoints.resize(ns);
   for (std::size_t p = 0; p < ns; ++p) f.allPoints[p] = static_cast<int>(p);
   f.vecWork.assign(std::max(n, g.vec.size()), peluna::kNoCell);
+  f.cellsInOrder = m.run.DriverID == peluna::kDriverTOVRAL && g.zn > 0 && g.xn > 0 &&
+                   g.vec.size() == At(g.xn) * At(g.zn) && g.vec.size() == n;
+  for (std::size_t c = 0; c < g.vec.size() && f.cellsInOrder; ++c) f.cellsInOrder = g.vec[c] == static_cast<int>(c);
+  f.wetRows.rows = g.zn;
+  f.wetRows.firstWet.assign(f.cellsInOrder ? At(g.xn) : 0, 0);
   f.v2dWork.assign(std::max(ns, nb), peluna::kNoCell);
   f.bottomCells.assign(f.v2dWork.size(), 0);
   for (auto* v : {&f.stress, &f.stress1, &f.stress2}) v->assign(f.v2dWork.size(), 0.0f);
   f.stressPoint.assign(ns, 0.0f);
+  f.stressRows.assign(f.v2dWork.size(), 0);
+  f.stressRowsWritten = 0;
+  f.stressRowsKnown = false;
   f.surfaceOfCell.assign(n, peluna::kNoCell);
   f.surfaceOfList.assign(At((g.ngrids + std::max(g.zn, 1) - 1) / std::max(g.zn, 1)), peluna::kNoCell);
   // The reports of the initialisation read it before the first step.

@@ -111,6 +111,31 @@ std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, peluna::
   return list;
 }
 
+std::span<int> WetCellsInOrder(std::span<int> A, const peluna::Grid& grid, WetRowsHint& hint) {
+  const std::size_t rows = static_cast<std::size_t>(std::max(hint.rows, 0));
+  const float* const DZ = grid.DWQ.DZ.data();
+  std::size_t n = 0;
+  for (std::size_t x = 0; x < hint.firstWet.size(); ++x) {
+    const float* const dz = DZ + x * rows;
+    const int cell0 = static_cast<int>(x * rows);
+    std::size_t from = std::min(static_cast<std::size_t>(std::max(hint.firstWet[x], 0)), rows);
+    // Rows above the last surface are dry as a rule: a sweep without
+    // branches shows it, a filled row sends the list back to its top.
+    unsigned filled = 0;
+    for (std::size_t k = 0; k < from; ++k) filled |= dz[k] > 0.0f ? 1u : 0u;
+    if (filled != 0) from = 0;
+    std::size_t first = rows;
+    for (std::size_t k = from; k < rows; ++k) {
+      if (!(dz[k] > 0.0f)) continue;
+      if (first == rows) first = k;
+      A[n++] = cell0 + static_cast<int>(k);
+    }
+    hint.firstWet[x] = static_cast<int>(first);
+  }
+  std::fill(A.begin() + static_cast<std::ptrdiff_t>(n), A.end(), kNoCell);
+  return A.first(n);
+}
+
 void SeriesPositions(std::span<const int> list, peluna::Grid& grid, int driver) {
   peluna::TimeSeriesPoint& ts = grid.ts;
   const bool column = ts.ts2D != kNoCell;
@@ -123,6 +148,25 @@ void SeriesPositions(std::span<const int> list, peluna::Grid& grid, int driver) 
     if (cell == surface) ts.vss = static_cast<int>(j);
     if (cell == bottom) ts.vsb = static_cast<int>(j);
   }
+  if (driver == kDriverTOVRAL) {
+    ts.vsb = ts.vs;
+    ts.vs2 = ts.vs;
+  }
+}
+
+void SeriesPositionsInOrder(std::span<const int> list, peluna::Grid& grid, int driver) {
+  peluna::TimeSeriesPoint& ts = grid.ts;
+  const bool column = ts.ts2D != kNoCell;
+  const int surface = column ? grid.ColMap(grid.SurfaceRow(), ts.ts2D) : kNoCell;
+  const int bottom = column ? grid.ColMap(grid.BottomRow(), ts.ts2D) : kNoCell;
+  // A cell's position, or 0 when the list does not hold it.
+  auto position = [&](int cell) {
+    const auto it = std::lower_bound(list.begin(), list.end(), cell);
+    return it != list.end() && *it == cell ? static_cast<int>(it - list.begin()) : 0;
+  };
+  ts.vs = position(ts.ts3D);
+  ts.vss = position(surface);
+  ts.vsb = position(bottom);
   if (driver == kDriverTOVRAL) {
     ts.vsb = ts.vs;
     ts.vs2 = ts.vs;

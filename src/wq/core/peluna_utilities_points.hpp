@@ -14,6 +14,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "wq/core/peluna_utilities_support.hpp"
 #include "wq/coupling/peluna_grid.hpp"
@@ -50,10 +51,26 @@ std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, const pe
                               const DebugReport& debug);
 std::span<int> PROCESS_POINTS(std::span<int> A, std::span<const int> B, peluna::Grid& grid, int driver,
                               const DebugReport& debug, int packet);
+// Where the last packing of a list in cell order found water: per layer
+// list of `rows` cells, its first wet row (rows when it had none).
+struct WetRowsHint {
+  int rows = 0;
+  std::vector<int> firstWet;  // per layer list
+};
+// PROCESS_POINTS without the packet, and without debug lines, for the list
+// 0, 1, ... of firstWet.size() layer lists of hint.rows cells each, A at
+// least that long. The rows above a list's first wet row of the last packing
+// are only checked to be still dry, in one sweep; should one of them hold
+// water, the list is read from its first row as PROCESS_POINTS reads it.
+// The hint is brought up to date.
+std::span<int> WetCellsInOrder(std::span<int> A, const peluna::Grid& grid, WetRowsHint& hint);
 // The positions of PROCESS_POINTS with a packet number in a list that is
 // already packed (the same list that packing would give again); nothing is
 // packed, no debug line is written.
 void SeriesPositions(std::span<const int> list, peluna::Grid& grid, int driver);
+// The same for a list whose cells rise strictly (as WetCellsInOrder packs
+// them): each cell is looked up by bisection.
+void SeriesPositionsInOrder(std::span<const int> list, peluna::Grid& grid, int driver);
 // A = the points of the list B whose bottom cell is wet, packed; the view of
 // them. vs2 and vsc follow the time-series point when it is in the list.
 std::span<int> PROCESS_POINTS2D(std::span<int> A, std::span<const int> B, peluna::Grid& grid,

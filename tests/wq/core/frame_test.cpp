@@ -538,6 +538,48 @@ TEST(Frame, SeriesPrintTheSameStressWhenOnlyTheStepBeforeComputesIt) {
   EXPECT_EQ(rows, text(every));
 }
 
+// As the surface falls and rises, the step's cells are the wet cells, found
+// by layer list, and the step buffer after each step is the one a step that
+// clears the whole buffer first leaves: the bottom stress written on the
+// steps before an output step, at that step's points, is gone from the
+// buffer on the next step, whichever points it then lists.
+TEST(Frame, StepCellsAndStepBufferFollowTheSurface) {
+  LakeRun lazy(RunConfig{}, {}, 900.0f), whole(RunConfig{}, {}, 900.0f);
+  ASSERT_FALSE(lazy.out.stopped) << lazy.out.stopMessage << lazy.out.out;
+  ASSERT_FALSE(whole.out.stopped) << whole.out.stopMessage << whole.out.out;
+  ASSERT_TRUE(lazy.m.frame->cellsInOrder);
+  lazy.winds = whole.winds = {20.0f};  // a gale stirs the bed of the shallow rows
+  auto bits = [](peluna::StateTable& t) {
+    std::vector<std::uint32_t> b;
+    for (int r = 0; r < t.rows(); ++r) {
+      for (const float v : t.Row(r)) b.push_back(std::bit_cast<std::uint32_t>(v));
+    }
+    return b;
+  };
+  const int slot = peluna::kNumStepBufSlots;
+  int stressed = 0;
+  const std::vector<int> dry{0, 2, 1, 3, 3, 0, 4, 1, 2, 0, 3, 1};
+  for (std::size_t i = 0; i < dry.size(); ++i) {
+    const int step = static_cast<int>(i) + 1;
+    for (LakeRun* run : {&lazy, &whole}) {
+      run->dryRows = dry[i];
+      run->m.frame->stressRowsKnown = run == &whole ? false : run->m.frame->stressRowsKnown;
+      const auto out = run->Steps(step, step);
+      ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+    }
+    std::vector<int> wet;
+    for (int c = 0; c < lazy.m.grid.ngrids; ++c) {
+      if (lazy.m.grid.DWQ.DZ[static_cast<std::size_t>(c)] > 0.0f) wet.push_back(c);
+    }
+    EXPECT_EQ(std::vector<int>(lazy.m.frame->vec.begin(), lazy.m.frame->vec.end()), wet) << "step " << step;
+    EXPECT_EQ(bits(lazy.m.WQ3F.buf), bits(whole.m.WQ3F.buf)) << "step " << step;
+    EXPECT_EQ(bits(lazy.m.WQ3D.a3d), bits(whole.m.WQ3D.a3d)) << "step " << step;
+    EXPECT_EQ(bits(lazy.m.WQ3D.sed), bits(whole.m.WQ3D.sed)) << "step " << step;
+    for (int p = 0; p < lazy.m.WQ3F.buf.rows(); ++p) stressed += lazy.m.WQ3F.buf(p, slot) != 0.0f ? 1 : 0;
+  }
+  EXPECT_GT(stressed, 0);  // some steps wrote the stress
+}
+
 // Bottom stresses shorter than the cells are refused with a message, not read
 // past their end.
 TEST(Frame, ShortBottomStressesAreRefused) {

@@ -2,7 +2,9 @@
 // positions, and the column integrals and weighted means.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -93,6 +95,65 @@ TEST(ProcessingLists, WetCellsInListOrderAndTheTimeSeriesPositions) {
   g.ts.ts2D = 3;
   v2d = pu::PROCESS_POINTS2D(work2d, points, g, quiet);
   EXPECT_EQ(g.ts.vs2, 2);
+}
+
+// Two layer lists of five rows, cells in order: packed by layer list from the
+// last surface down, the list is the full packing's, step after step, as the
+// surface falls and rises, a row above the last surface fills, a row inside
+// the water is dry (a thickness of 0, -0, below 0 or NaN), and a list runs
+// dry and fills again.
+TEST(ProcessingLists, WetCellsByLayerListFollowTheSurface) {
+  const float N = std::nanf("");
+  const std::vector<std::vector<float>> steps = {
+      {0, 0, 1, 1, 1, /**/ 0, 0, 0, 1, 1},   // surfaces at rows 2 and 3
+      {0, 0, 0, 1, 1, /**/ 0, 0, 0, 0, 1},   // falling
+      {0, 1, 1, 1, 1, /**/ 0, 0, 1, 1, 1},   // rising past the last surfaces
+      {1, 0, 0, 1, 1, /**/ 0, 0, 0, 0, 0},   // the top row alone fills; a list dry
+      {0, 0, 1, -0.0f, 1, /**/ 0, 0, 1, N, 1},  // gaps inside the water
+      {0, 0, 0, 1, -1, /**/ 2, 1, 1, 1, 1},  // the dry list fills to the top
+      {0, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 0},
+      {0, 0, 0, 1, 1, /**/ 0, 0, 0, 1, 1},
+  };
+  peluna::Grid g;
+  g.xn = 2;
+  g.zn = 5;
+  g.ngrids = 10;
+  std::vector<int> order(10);
+  for (int c = 0; c < 10; ++c) order[static_cast<std::size_t>(c)] = c;
+  pu::WetRowsHint hint{5, {0, 0}};
+  std::vector<int> work(12, 7), full(12, 7);
+  const pu::DebugReport quiet;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    g.DWQ.DZ = steps[i];
+    const std::span<int> fast = pu::WetCellsInOrder(work, g, hint);
+    const std::span<int> expected = pu::PROCESS_POINTS(full, order, std::as_const(g), quiet);
+    EXPECT_EQ(std::vector<int>(fast.begin(), fast.end()), std::vector<int>(expected.begin(), expected.end()))
+        << "step " << i;
+    EXPECT_EQ(work, full) << "step " << i;  // behind the list, empty entries to the end
+  }
+}
+
+// In a list of rising cells the positions found by bisection are those of
+// the scan: cells at either end, a cell missing from the list, a column
+// without surface, and the lake model's driver copying vs.
+TEST(ProcessingLists, PositionsInARisingListAreThoseOfTheScan) {
+  const std::vector<int> list = {0, 2, 3, 5};
+  struct Case {
+    int ts, surface, bottom, driver;
+  };
+  const Case cases[] = {{2, 0, 5, 1}, {5, 3, 0, 1}, {1, 4, 2, 1}, {3, X, X, 2}, {0, 5, 5, 2}};
+  for (const auto& c : cases) {
+    peluna::Grid scan = StepGrid(std::max(c.ts, 0), c.surface, c.bottom), bisect = scan;
+    if (c.surface == X) scan.ts.ts2D = bisect.ts.ts2D = X;
+    SetPositions(scan.ts, 9);
+    SetPositions(bisect.ts, 9);
+    pu::SeriesPositions(list, scan, c.driver);
+    pu::SeriesPositionsInOrder(list, bisect, c.driver);
+    const auto& a = scan.ts;
+    const auto& b = bisect.ts;
+    EXPECT_EQ(std::vector<int>({a.vs, a.vss, a.vsb, a.vs2}), std::vector<int>({b.vs, b.vss, b.vsb, b.vs2}))
+        << "cell " << c.ts;
+  }
 }
 
 TEST(ProcessingLists, DebugReportNamesThePositionsFromOne) {
