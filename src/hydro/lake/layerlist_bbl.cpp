@@ -105,32 +105,48 @@ Kept AfterShedding(const Layer& partner, float m, float e) {
 // off them in proportion to their volumes, then becomes their mixture. With
 // `source` MeanLayer its water-quality amounts are kept: the partners take
 // them over before the mixture is made.
-void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
-  Layer& mean = L(thisLL, i);
-  Layer& bbl = BBL(thisLL, i);
-  Layer& internal = Internal(thisLL, i);
-  const bool keepMeanWQ = thisLL.doWQ && source == WQSource::MeanLayer && mean.WQAttrib != nullptr;
+// What each partner of band i keeps once the mean layer's excess mass (or
+// lack) is taken off them in proportion to their volumes.
+struct Shedding {
+  float mB, mI;
+  Kept keptB, keptI;
+};
+[[gnu::always_inline]] inline Shedding PartnersShedding(const Layer& mean, const Layer& bbl, const Layer& internal) {
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   const float excess = mB + mI - LAYERMASS(mean);
   const float vSum = LAYERVOLUME(bbl) + LAYERVOLUME(internal);
   const float excessI = vSum > 0.0f ? excess * LAYERVOLUME(internal) / vSum : 0.0f;
   const float excessB = excess - excessI;
-  const Kept keptB = AfterShedding(bbl, mB, excessB);
-  const Kept keptI = AfterShedding(internal, mI, excessI);
-  if (keepMeanWQ) MatchPartnerAmounts(thisLL, mean, keptB, keptI, bbl, internal);
-  // The mean layer starts as the interior water, then takes in the
-  // boundary-layer water; each partner keeps what it did not shed.
-  CopyLayerObj(internal, mean);
+  return {mB, mI, AfterShedding(bbl, mB, excessB), AfterShedding(internal, mI, excessI)};
+}
+
+// Each partner keeps what it did not shed, and the mean layer, a copy of the
+// interior water, holds the interior water's share; then it takes in the
+// boundary-layer water.
+[[gnu::always_inline]] inline void ShedAndTakeIn(LayerList& thisLL, Layer& mean, Layer& bbl, Layer& internal,
+                                                 const Shedding& s, const VolConcCols& cols) {
   auto shed = [](Layer& l, float m, Kept kept) {
     if (m <= 0.0f) return;
     Set(l, kMass, kept.mass);
     Set(l, kVolume, kept.volume);
   };
-  shed(bbl, mB, keptB);
-  shed(internal, mI, keptI);
-  shed(mean, mI, keptI);
-  TakeInWholeLayer(thisLL.densityMemo, bbl, mean, thisLL.volConc);
+  shed(bbl, s.mB, s.keptB);
+  shed(internal, s.mI, s.keptI);
+  shed(mean, s.mI, s.keptI);
+  TakeInWholeLayer(thisLL.densityMemo, bbl, mean, cols);
+}
+
+void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
+  Layer& mean = L(thisLL, i);
+  Layer& bbl = BBL(thisLL, i);
+  Layer& internal = Internal(thisLL, i);
+  const bool keepMeanWQ = thisLL.doWQ && source == WQSource::MeanLayer && mean.WQAttrib != nullptr;
+  const Shedding s = PartnersShedding(mean, bbl, internal);
+  if (keepMeanWQ) MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
+  // The mean layer starts as the interior water.
+  CopyLayerObj(internal, mean);
+  ShedAndTakeIn(thisLL, mean, bbl, internal, s, thisLL.volConc);
 }
 
 // Without columns: the rebuild ahead of the water-quality step mixes the
@@ -147,26 +163,11 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
   Layer& mean = L(thisLL, i);
   Layer& bbl = BBL(thisLL, i);
   Layer& internal = Internal(thisLL, i);
-  const float mB = LAYERMASS(bbl);
-  const float mI = LAYERMASS(internal);
-  const float excess = mB + mI - LAYERMASS(mean);
-  const float vSum = LAYERVOLUME(bbl) + LAYERVOLUME(internal);
-  const float excessI = vSum > 0.0f ? excess * LAYERVOLUME(internal) / vSum : 0.0f;
-  const float excessB = excess - excessI;
-  const Kept keptB = AfterShedding(bbl, mB, excessB);
-  const Kept keptI = AfterShedding(internal, mI, excessI);
-  if (thisLL.doWQ && mean.WQAttrib != nullptr) MatchPartnerAmounts(thisLL, mean, keptB, keptI, bbl, internal);
+  const Shedding s = PartnersShedding(mean, bbl, internal);
+  if (thisLL.doWQ && mean.WQAttrib != nullptr) MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
   CopyPhysAttribs(internal, mean);
   *mean.AbsorpCoeff = *internal.AbsorpCoeff;
-  auto shed = [](Layer& l, float m, Kept kept) {
-    if (m <= 0.0f) return;
-    Set(l, kMass, kept.mass);
-    Set(l, kVolume, kept.volume);
-  };
-  shed(bbl, mB, keptB);
-  shed(internal, mI, keptI);
-  shed(mean, mI, keptI);
-  TakeInWholeLayer(thisLL.densityMemo, bbl, mean, kNoColumns);
+  ShedAndTakeIn(thisLL, mean, bbl, internal, s, kNoColumns);
 }
 
 // The bands of layers 1..n ahead of the water-quality step: a band above
