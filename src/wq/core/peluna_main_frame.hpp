@@ -91,6 +91,9 @@ struct Frame {
   std::vector<int> surfaceOfList;            // under the lake, per layer list: its surface cell
   std::vector<int> wetOrNone;                // per cell: itself when wet, kNoCell when dry
   std::vector<int> botCellOfCol, surfCellOfCol, ghostOfCol;  // per two-dimensional point
+  // The grid's mapEdition that the lake's surface and bottom cells above
+  // were made from; 0 until made.
+  unsigned long long surfaceViewsEdition = 0;
   // Per cell, the light model's PAR band and its UVA and UVB light and
   // extinction. The step keeps a view current only while a process reads
   // it: the PAR at the lower face for the phytoplankton's growth, the UVA

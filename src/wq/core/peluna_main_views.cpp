@@ -70,6 +70,7 @@ void BuildViews(peluna::Model& m) {
   f.botCellOfCol.assign(nb, peluna::kNoCell);
   f.surfCellOfCol.assign(nb, peluna::kNoCell);
   f.ghostOfCol.assign(nb, peluna::kNoCell);
+  f.surfaceViewsEdition = 0;
   for (auto* v : {&f.parTop, &f.parBot, &f.parKd, &f.uva, &f.uvb, &f.uvaK, &f.uvbK, &f.extinction}) {
     v->assign(n, 0.0f);
   }
@@ -313,6 +314,12 @@ void RefreshStepViews(peluna::Model& m) {
   Frame& f = *m.frame;
   const peluna::Grid& g = m.grid;
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  // Under the lake the cells below depend on the column map's bottom and
+  // surface rows alone, which most steps leave as they were.
+  if (lake && f.surfaceViewsEdition == g.mapEdition) {
+    if (!m.sw.simLight || f.printStep) RefreshLight(m);
+    return;
+  }
   // Under the lake each cell is a column of its own, and the cells of a
   // layer list are numbered together, zn of them: the surface cell of a
   // cell is the one its list records (the last point naming a surface cell
@@ -356,6 +363,7 @@ void RefreshStepViews(peluna::Model& m) {
       if (p >= 0 && p < g.bgrids) f.surfaceOfCell[At(c)] = f.surfCellOfCol[At(p)];
     }
   } else {
+    f.surfaceViewsEdition = g.mapEdition;
     const std::size_t cells = f.surfaceOfCell.size();
     for (std::size_t list = 0; list < f.surfaceOfList.size(); ++list) {
       const std::size_t first = list * At(zn);

@@ -132,6 +132,12 @@ struct Grid {
   // after the first packing has made them.
   static constexpr int kMapRowsUnknown = kNoCell - 1;
   int mapDryRow = kMapRowsUnknown;
+  // Counts the surface maps that may have changed the bottom, surface or
+  // ghost rows of the column map (every map of a driver other than the
+  // lake model). A reader that keeps what it made from those rows makes it
+  // again only when the count has moved; a reader that holds 0 has made
+  // nothing yet, as the count starts above it.
+  unsigned long long mapEdition = 1;
 
   // Work storage of the per-step bed walk: sized at its first call, then
   // reused (double precision, as the walk compares and divides).

@@ -109,6 +109,7 @@ int MapSurfaceAndBottom(peluna::Grid& g, int dry) {
       }
     }
     g.mapDryRow = dry;
+    ++g.mapEdition;
   }
   int firstListSurface = kNoCell;
   if (surfaced) {
@@ -276,6 +277,7 @@ void UPDATESURFACEMAP(peluna::Model& m) {
     if (g.ts.placed) followed = FollowSeriesPoint(m, surfaceRow);
   } else {
     UpdateSurfaceMapOtherDriver(m);
+    ++g.mapEdition;
   }
 
   if (lake) {

@@ -53,10 +53,13 @@ void FindSurfaceCells(peluna::Model& m) {
 // list's surface cell, the last one after it the second list's, as
 // FindSurfaceCells finds them. The cells of a list mark the list's surface
 // cell: a mark that repeats the one before it is listed once, as each
-// listed cell receives the same light.
+// listed cell receives the same light. The list and the surface cells stand
+// while the map's surface row does (nothing else writes them but the
+// sunrise flag, which clears the second list's only where it is not listed).
 void ListLitCells(peluna::Model& m) {
   auto& light = m.light;
   const auto& g = m.grid;
+  if (light.litCellsEdition == g.mapEdition) return;
   light.litCells.clear();
   const int* map = g.colMap.data();
   const auto rows = static_cast<std::size_t>(g.mapRows());
@@ -82,6 +85,7 @@ void ListLitCells(peluna::Model& m) {
   }
   if (firstList > 0) light.surfaceCell1 = light.litCells[firstList - 1];
   if (m.run.bblMixing && light.litCells.size() > firstList) light.surfaceCell2 = light.litCells.back();
+  light.litCellsEdition = g.mapEdition;
 }
 
 // exp(-K dz) of a cell and band, computed again only when K or dz changed:

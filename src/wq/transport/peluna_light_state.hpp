@@ -33,6 +33,9 @@ struct LightState {
   // Under the lake model, the cells the surface map marks as surface cells,
   // listed by the first band of a light step for the bands after it.
   std::vector<int> litCells;
+  // The grid's mapEdition that litCells and the two surface cells were
+  // listed from; 0 until listed.
+  unsigned long long litCellsEdition = 0;
   // Under the lake model, the cells the last light step may have lit (a
   // cell may repeat): every other cell holds no light in any band, so the
   // next step clears only these. After a light step that lit every cell
