@@ -366,6 +366,13 @@ TEST(Frame, StepViewsFollowTheSurfaceAsItFallsAndRises) {
     int surface = peluna::kNoCell;
     for (int p = 0; p < m.grid.bgrids; ++p) surface = std::max(surface, m.grid.ColMap(m.grid.SurfaceRow(), p));
     EXPECT_EQ(surface, dry > 0 ? dry : peluna::kNoCell);
+    // The step's surface and bottom cells are the map's, whether the map
+    // moved or stood since the step before.
+    for (int p = 0; p < m.grid.bgrids; ++p) {
+      const auto i = static_cast<std::size_t>(p);
+      EXPECT_EQ(f.surfCellOfCol[i], m.grid.ColMap(m.grid.SurfaceRow(), p)) << "step " << step << ", point " << p;
+      EXPECT_EQ(f.botCellOfCol[i], m.grid.ColMap(m.grid.BottomRow(), p)) << "step " << step << ", point " << p;
+    }
     for (int c = 0; c < m.grid.ngrids; ++c) {
       const auto i = static_cast<std::size_t>(c);
       EXPECT_EQ(f.surfaceOfCell[i], surface) << "step " << step << ", cell " << c;

@@ -174,6 +174,10 @@ TEST(LakeSurfaceMap, MadeFromTheLowestDryRowWhateverCameBefore) {
       {{{0, 0.7f, 2, 1, 0.5f}, {0, 0.2f, 0, 1, 1}}, {{0, 65, 40, 35, 20}, {0, 3, 0, 12, 8}}},
   };
   Lake chained(2, 5, -0.7f);
+  // Readers keep what they made from the bottom and surface rows while the
+  // map's edition stands: it must move whenever those rows do.
+  unsigned long long edition = 0;
+  std::vector<Ints> rows;
   for (std::size_t s = 0; s < std::size(states); ++s) {
     Lake fresh(2, 5, -0.7f);
     fresh.Pack(states[s].thick, states[s].area);
@@ -181,6 +185,16 @@ TEST(LakeSurfaceMap, MadeFromTheLowestDryRowWhateverCameBefore) {
     const auto& a = chained.m.grid;
     const auto& b = fresh.m.grid;
     for (int row : {a.BottomRow(), a.SurfaceRow()}) EXPECT_EQ(Row(a, row), Row(b, row)) << "state " << s;
+    const std::vector<Ints> now{Row(a, a.BottomRow()), Row(a, a.SurfaceRow())};
+    if (a.mapEdition == edition) {
+      EXPECT_EQ(now, rows) << "state " << s;
+    }
+    // The layers changing under the same surface row leave the edition.
+    if (s == 4) {
+      EXPECT_EQ(a.mapEdition, edition);
+    }
+    edition = a.mapEdition;
+    rows = now;
     EXPECT_EQ(a.KM1, b.KM1) << "state " << s;
     EXPECT_EQ(a.KP1, b.KP1) << "state " << s;
     EXPECT_EQ(a.DWQ.LZ, b.DWQ.LZ) << "state " << s;

@@ -223,6 +223,9 @@ TEST(LightField, AStepOnAMovedSurfaceGivesWhatAFirstStepGives) {
       fresh.Step(stages[i].irradiance);
       EXPECT_EQ(stepped.m.light.LightIntensity, fresh.m.light.LightIntensity);
       EXPECT_EQ(stepped.m.light.LightExtinction, fresh.m.light.LightExtinction);
+      EXPECT_EQ(stepped.m.light.litCells, fresh.m.light.litCells);
+      EXPECT_EQ(stepped.m.light.surfaceCell1, fresh.m.light.surfaceCell1);
+      EXPECT_EQ(stepped.m.light.surfaceCell2, fresh.m.light.surfaceCell2);
     }
   }
 }
