@@ -921,7 +921,8 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
   EXPECT_LT(model.worstCellVolume, 1e-5);
   EXPECT_EQ(lake.stepCountWQ, 72);
   const auto oldAreas = lake.OldAreas_V.values();
-  const auto newAreas = lake.NewAreas_V.values();
+  const auto newAreas = lake.Vals.Areas_V.values();
+  ASSERT_EQ(oldAreas.size(), newAreas.size());
   EXPECT_TRUE(std::equal(oldAreas.begin(), oldAreas.end(), newAreas.begin()));
 
   // The tracer: what the day's inflow brought, less what left by the outlets.
