@@ -62,9 +62,6 @@ void PackInitialLayers(basinclass::RunServices& run, Lake& thisLake) {
     SlotValues(v.Thicks_V, 2);
   }
   PackLayersForWQ(run, thisLake);
-  // The rows this packing passed over were gathered above (or never): their
-  // wet cells are counted here once, for the steps to keep up to date.
-  CountWetCellsOfRows(thisLake);
   thisLake.wqCalls.reinitialise(run.wq, run.wqStore.depths_V.values());
   if (bbl) {
     for (auto& basin : thisLake.Basins) basinclass::DOBASINUPDATELAYERWQ(basin);
@@ -192,8 +189,6 @@ void EstablishVectorsForWQ(Lake& thisLake, bool doBBLMixing, int vectorLength) {
     *v = peluna_main::XZArray(numLL, vectorLength, 0.0f);
   }
   thisLake.Vals.Winds_V.assign(static_cast<std::size_t>(numLL), 0.0f);
-  thisLake.WetCellsOfRow_V.assign(static_cast<std::size_t>(vectorLength), 0);
-  thisLake.wetCellsPacked = 0;
   thisLake.BottomStress_V.assign(static_cast<std::size_t>((vectorLength - 1) * numLL), 0.0f);
   thisLake.ZeroStress_V.assign(static_cast<std::size_t>(vectorLength * numLL), 0.0f);
   thisLake.AbsorpCoeff_V.assign(static_cast<std::size_t>(vectorLength * numLL), 0.0f);

@@ -53,10 +53,6 @@ struct Lake {
   // Exchange with the water-quality model (made only with water quality).
   WQVals Vals;
   peluna_main::XZArray OldAreas_V;     // [m2], areas of the previous packing
-  // Cells of each row of Vals.Thicks_V with a thickness other than 0, and
-  // their sum over all rows, as of the last packing.
-  std::vector<int> WetCellsOfRow_V;
-  int wetCellsPacked = 0;
   std::vector<float> BottomStress_V;   // [N m-2], one per water-quality cell
   std::vector<float> ZeroStress_V;     // all 0, one more per slot than cells
   std::vector<float> AbsorpCoeff_V;    // [m-1], returned by the water-quality step
@@ -107,9 +103,6 @@ void EstablishVectorsForWQ(Lake& thisLake, bool doBBLMixing, int vectorLength);
 // boundary-layer partner that holds water without a thickness of its own
 // takes the interior partner's.
 void CellsHoldTheirLayers(WQVals& v);
-// Counts the wet cells (thickness not 0) of every row of Vals.Thicks_V
-// afresh; each packing then counts the rows it gathers again.
-void CountWetCellsOfRows(Lake& thisLake);
 // The lake's layer values into the water-quality cells: temperature,
 // salinity, thickness, area and the step's wind of every slot.
 // Returns the first row gathered again: the rows above it are as they were

@@ -58,44 +58,7 @@ inline void HoldRow(float* thick, float* area, const float* volume, std::size_t 
   }
 }
 
-inline int WetCells(const float* thick, int nx) {
-  int wet = 0;
-  for (int c = 0; c < nx; ++c) wet += thick[c] != 0.0f ? 1 : 0;
-  return wet;
-}
-
-// The model's cells whose new thickness is not 0. Where the packing wrote
-// rows 0 .. zn - 1 of the thicknesses cell for cell onto a grid of just
-// those cells, they are the wet cells of those rows, as the packing counted
-// them; otherwise the model's thicknesses are counted.
-int WetModelCells(const peluna::Grid& g, const Lake& thisLake) {
-  const auto& thicks = thisLake.Vals.Thicks_V;
-  const auto& dz = g.DWQ.DZ;
-  const auto& rows = thisLake.WetCellsOfRow_V;
-  if (g.planeNumbered && g.packed && thicks.nx() == g.xn && g.zn <= thicks.nz() &&
-      rows.size() == static_cast<std::size_t>(thicks.nz()) &&
-      dz.size() == static_cast<std::size_t>(g.xn) * static_cast<std::size_t>(g.zn)) {
-    int wet = thisLake.wetCellsPacked;
-    for (auto r = static_cast<std::size_t>(g.zn); r < rows.size(); ++r) wet -= rows[r];
-    return wet;
-  }
-  return static_cast<int>(std::count_if(dz.begin(), dz.end(), [](float z) { return z != 0.0f; }));
-}
-
 }  // namespace
-
-void CountWetCellsOfRows(Lake& thisLake) {
-  const auto& thicks = thisLake.Vals.Thicks_V;
-  const float* thick = thicks.values().data();
-  const int nx = thicks.nx();
-  thisLake.WetCellsOfRow_V.assign(static_cast<std::size_t>(thicks.nz()), 0);
-  thisLake.wetCellsPacked = 0;
-  for (std::size_t r = 0; r < thisLake.WetCellsOfRow_V.size(); ++r) {
-    const int w = WetCells(thick + r * static_cast<std::size_t>(nx), nx);
-    thisLake.WetCellsOfRow_V[r] = w;
-    thisLake.wetCellsPacked += w;
-  }
-}
 
 // The model takes a cell's volume as its thickness times its area, and
 // the area is the one at the layer's top, which holds more than the layer
@@ -138,19 +101,8 @@ int PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
     const int top = layerlistclass::TakeTopSlotWritten(thisLL);
     if (run.phys.numLayersPerLL == R && thisLL.MaxNumWetLayers == R - 1 && top < R - 1) firstRow = R - 1 - top;
   }
-  // The wet cells of each row gathered again are counted while the row is
-  // at hand; the other rows keep their counts.
-  int* rowWet = thisLake.WetCellsOfRow_V.data();
-  int wet = thisLake.wetCellsPacked;
-  auto r = static_cast<std::size_t>(std::max(firstRow, 0));
   physdatastruct::GatherForWQ(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V, firstRow,
-                              [=, &wet, &r](std::size_t i) {
-                                HoldRow(thick, area, volume, i, nx);
-                                const int w = WetCells(thick + i, nx);
-                                wet += w - rowWet[r];
-                                rowWet[r++] = w;
-                              });
-  thisLake.wetCellsPacked = wet;
+                              [=](std::size_t i) { HoldRow(thick, area, volume, i, nx); });
   peluna_physical::Pack_TOVRAL(run.wq, Layers(v.Temps_V), Layers(v.Sals_V), Layers(v.Thicks_V), Layers(v.Areas_V),
                                v.Winds_V);
   return firstRow;
@@ -169,7 +121,8 @@ void DOWQOPERATIONS(basinclass::RunServices& run, Lake& thisLake) {
   const float sensorHeight = basinclass::CURRENTBASINWINDSPSNSRHT(basin);
   const int firstRow = PackLayersForWQ(run, thisLake);
 
-  const int wetCells = WetModelCells(run.wq.grid, thisLake);
+  const auto& dz = run.wq.grid.DWQ.DZ;
+  const int wetCells = static_cast<int>(std::count_if(dz.begin(), dz.end(), [](float z) { return z != 0.0f; }));
   // The bed walk only reads the areas. The rows above the first one
   // gathered again are what they were at the last packing, and so already
   // in the previous areas: only the rows from it down are carried over.

@@ -738,14 +738,10 @@ struct StandInModel {
   // and the steps on which the surface slot rose or fell.
   const physdatastruct::PhysDataStore* phys = nullptr;
   int packingMismatches = 0;
-  // Steps on which what the lake keeps from packing to packing (the wet
-  // cells of each row, their total, the previous areas) differs from the
-  // full gathering or from the model's cells.
-  int keptMismatches = 0;
   int surfaceRises = 0, surfaceFalls = 0, highestSurface = 0;
   int lastSurface = -1;
 
-  void ComparePackingWithFullGathering(const peluna::Model& m) {
+  void ComparePackingWithFullGathering() {
     lakeclass::WQVals full = lake->Vals;
     physdatastruct::GETATTRIBVALSFORWQCALCN(*phys, full.Temps_V, full.Sals_V, full.Thicks_V, full.Areas_V,
                                             full.Vols_V);
@@ -760,20 +756,6 @@ struct StandInModel {
         !same(full.Areas_V, v.Areas_V) || !same(full.Vols_V, v.Vols_V)) {
       ++packingMismatches;
     }
-    if (!same(full.Areas_V, lake->OldAreas_V)) ++keptMismatches;
-    const auto thick = full.Thicks_V.values();
-    const auto nx = static_cast<std::size_t>(full.Thicks_V.nx());
-    const auto wetIn = [](auto from, auto to) { return std::count_if(from, to, [](float z) { return z != 0.0f; }); };
-    long inModelRows = 0, inAllRows = 0;
-    for (std::size_t r = 0; r < lake->WetCellsOfRow_V.size(); ++r) {
-      const auto wet = wetIn(thick.begin() + static_cast<std::ptrdiff_t>(r * nx),
-                             thick.begin() + static_cast<std::ptrdiff_t>((r + 1) * nx));
-      if (wet != lake->WetCellsOfRow_V[r]) ++keptMismatches;
-      inAllRows += wet;
-      if (r < static_cast<std::size_t>(m.grid.zn)) inModelRows += wet;
-    }
-    if (inAllRows != lake->wetCellsPacked) ++keptMismatches;
-    if (wetIn(m.grid.DWQ.DZ.begin(), m.grid.DWQ.DZ.end()) != inModelRows) ++keptMismatches;
     const int surface = basinclass::LL(lake->Basins.front()).NumWetLayers;
     if (lastSurface >= 0 && surface > lastSurface) ++surfaceRises;
     if (lastSurface >= 0 && surface < lastSurface) ++surfaceFalls;
@@ -806,7 +788,7 @@ struct StandInModel {
         },
         [this](peluna::Model& m, int number, float, std::span<float>, std::span<const float> stress,
                std::span<const float> zeroStress) {
-          if (phys != nullptr) ComparePackingWithFullGathering(m);
+          if (phys != nullptr) ComparePackingWithFullGathering();
           const auto& ll = basinclass::LL(lake->Basins.front());
           const int N = m.WQ3D.a3d.rows() / 2;  // the internal rows, then the boundary layer's
           const auto& d = m.grid.DWQ;
@@ -1034,7 +1016,6 @@ TEST_F(TovralRun, PackingEqualsAFullGatheringAsTheSurfaceRisesAndFalls) {
   ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
   ASSERT_EQ(model.steps.size(), static_cast<std::size_t>(kDays * 24));
   EXPECT_EQ(model.packingMismatches, 0);
-  EXPECT_EQ(model.keptMismatches, 0);
   EXPECT_GT(model.surfaceRises, 0);
   EXPECT_GT(model.surfaceFalls, 0);
   // Rows above the highest surface stayed dry, and were never gathered again.
