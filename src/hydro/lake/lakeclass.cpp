@@ -185,7 +185,7 @@ void EstablishVectorsForWQ(Lake& thisLake, bool doBBLMixing, int vectorLength) {
   // Every vector starts at 0: the water-quality model may read any of them
   // before the lake has filled it.
   for (auto* v : {&thisLake.Vals.Temps_V, &thisLake.Vals.Sals_V, &thisLake.Vals.Thicks_V, &thisLake.Vals.Areas_V,
-                  &thisLake.Vals.Vols_V, &thisLake.OldAreas_V, &thisLake.NewAreas_V}) {
+                  &thisLake.Vals.Vols_V, &thisLake.OldAreas_V}) {
     *v = peluna_main::XZArray(numLL, vectorLength, 0.0f);
   }
   thisLake.Vals.Winds_V.assign(static_cast<std::size_t>(numLL), 0.0f);

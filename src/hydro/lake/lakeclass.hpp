@@ -53,7 +53,6 @@ struct Lake {
   // Exchange with the water-quality model (made only with water quality).
   WQVals Vals;
   peluna_main::XZArray OldAreas_V;     // [m2], areas of the previous packing
-  peluna_main::XZArray NewAreas_V;     // [m2]
   std::vector<float> BottomStress_V;   // [N m-2], one per water-quality cell
   std::vector<float> ZeroStress_V;     // all 0, one more per slot than cells
   std::vector<float> AbsorpCoeff_V;    // [m-1], returned by the water-quality step
@@ -106,7 +105,9 @@ void EstablishVectorsForWQ(Lake& thisLake, bool doBBLMixing, int vectorLength);
 void CellsHoldTheirLayers(WQVals& v);
 // The lake's layer values into the water-quality cells: temperature,
 // salinity, thickness, area and the step's wind of every slot.
-void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake);
+// Returns the first row gathered again: the rows above it are as they were
+// at the last packing.
+int PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake);
 // The water-quality step that ends every time step of a water-quality run:
 // the step's meteorology for the model, the packing, the bed areas, the
 // bottom stresses and the model's step.

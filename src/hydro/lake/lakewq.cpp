@@ -85,8 +85,8 @@ void CellsHoldTheirLayers(WQVals& v) {
 // slots that no layer has held since the last packing (the dry slots above
 // the surface, most of the grid) are what they were then, and so are their
 // gathered and held values: only the rows from the highest slot written
-// down are gathered again.
-void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
+// down are gathered again; the first of them is returned.
+int PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
   auto& v = thisLake.Vals;
   const int nx = v.Thicks_V.nx();
   float* thick = v.Thicks_V.values().data();
@@ -105,6 +105,7 @@ void PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
                               [=](std::size_t i) { HoldRow(thick, area, volume, i, nx); });
   peluna_physical::Pack_TOVRAL(run.wq, Layers(v.Temps_V), Layers(v.Sals_V), Layers(v.Thicks_V), Layers(v.Areas_V),
                                v.Winds_V);
+  return firstRow;
 }
 
 void DOWQOPERATIONS(basinclass::RunServices& run, Lake& thisLake) {
@@ -118,15 +119,17 @@ void DOWQOPERATIONS(basinclass::RunServices& run, Lake& thisLake) {
 
   const auto& basin = thisLake.Basins.front();  // water quality runs on a lake of one basin
   const float sensorHeight = basinclass::CURRENTBASINWINDSPSNSRHT(basin);
-  PackLayersForWQ(run, thisLake);
+  const int firstRow = PackLayersForWQ(run, thisLake);
 
-  const auto areas = thisLake.Vals.Areas_V.values();
-  std::copy(areas.begin(), areas.end(), thisLake.NewAreas_V.values().begin());
   const auto& dz = run.wq.grid.DWQ.DZ;
   const int wetCells = static_cast<int>(std::count_if(dz.begin(), dz.end(), [](float z) { return z != 0.0f; }));
-  peluna_physical::AREA_TOVRAL(run.wq, Layers(thisLake.NewAreas_V), Layers(thisLake.OldAreas_V), wetCells);
-  const auto newAreas = thisLake.NewAreas_V.values();
-  std::copy(newAreas.begin(), newAreas.end(), thisLake.OldAreas_V.values().begin());
+  // The bed walk only reads the areas. The rows above the first one
+  // gathered again are what they were at the last packing, and so already
+  // in the previous areas: only the rows from it down are carried over.
+  const auto& areas = thisLake.Vals.Areas_V;
+  peluna_physical::AREA_TOVRAL(run.wq, Layers(areas), Layers(thisLake.OldAreas_V), wetCells);
+  const auto from = static_cast<std::ptrdiff_t>(firstRow) * areas.nx();
+  std::copy(areas.values().begin() + from, areas.values().end(), thisLake.OldAreas_V.values().begin() + from);
 
   basinclass::GETBASINBOTTOMSTRESSMAGNITUDES(basin, thisLake.BottomStress_V);
   thisLake.wqCalls.step(run.wq, thisLake.stepCountWQ, sensorHeight, thisLake.AbsorpCoeff_V, thisLake.BottomStress_V,

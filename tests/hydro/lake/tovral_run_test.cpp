@@ -738,6 +738,9 @@ struct StandInModel {
   // and the steps on which the surface slot rose or fell.
   const physdatastruct::PhysDataStore* phys = nullptr;
   int packingMismatches = 0;
+  // Steps on which the areas kept for the next packing (the previous areas
+  // of the bed walk) differ from the full gathering.
+  int keptMismatches = 0;
   int surfaceRises = 0, surfaceFalls = 0, highestSurface = 0;
   int lastSurface = -1;
 
@@ -756,6 +759,7 @@ struct StandInModel {
         !same(full.Areas_V, v.Areas_V) || !same(full.Vols_V, v.Vols_V)) {
       ++packingMismatches;
     }
+    if (!same(full.Areas_V, lake->OldAreas_V)) ++keptMismatches;
     const int surface = basinclass::LL(lake->Basins.front()).NumWetLayers;
     if (lastSurface >= 0 && surface > lastSurface) ++surfaceRises;
     if (lastSurface >= 0 && surface < lastSurface) ++surfaceFalls;
@@ -921,7 +925,8 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
   EXPECT_LT(model.worstCellVolume, 1e-5);
   EXPECT_EQ(lake.stepCountWQ, 72);
   const auto oldAreas = lake.OldAreas_V.values();
-  const auto newAreas = lake.NewAreas_V.values();
+  const auto newAreas = lake.Vals.Areas_V.values();
+  ASSERT_EQ(oldAreas.size(), newAreas.size());
   EXPECT_TRUE(std::equal(oldAreas.begin(), oldAreas.end(), newAreas.begin()));
 
   // The tracer: what the day's inflow brought, less what left by the outlets.
@@ -1015,6 +1020,7 @@ TEST_F(TovralRun, PackingEqualsAFullGatheringAsTheSurfaceRisesAndFalls) {
   ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
   ASSERT_EQ(model.steps.size(), static_cast<std::size_t>(kDays * 24));
   EXPECT_EQ(model.packingMismatches, 0);
+  EXPECT_EQ(model.keptMismatches, 0);
   EXPECT_GT(model.surfaceRises, 0);
   EXPECT_GT(model.surfaceFalls, 0);
   // Rows above the highest surface stayed dry, and were never gathered again.
