@@ -75,7 +75,7 @@ struct SettlingState {
     // The list and the cells below (KM1) for which walksDown was found.
     std::vector<int> walkedCells, walkedKM1;
     std::vector<unsigned char> cellMarks;  // a mark per cell, for the search at hand
-    std::vector<int> cellMap1, cellMap2, walkCell;
+    std::vector<int> cellMap1, cellMap2;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
     std::vector<int> settleCells;
     // Of the NAVRO position update, per list entry: the depth of the
