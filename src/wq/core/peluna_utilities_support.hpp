@@ -10,7 +10,9 @@
 // function.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <limits>
 #include <iosfwd>
@@ -20,6 +22,20 @@
 #include <vector>
 
 namespace peluna_utilities {
+
+// Whether any of the cells first .. last - 1 has a thickness other than +0
+// or -0 (a NaN counts as one), in one sweep without branches. A stretch of
+// kBlock cells is swept with a count the compiler knows.
+template <std::size_t kBlock>
+bool AnyThickness(const float* DZ, std::size_t first, std::size_t last) {
+  std::uint32_t bits = 0;
+  if (last - first == kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) bits |= std::bit_cast<std::uint32_t>(DZ[first + j]);
+  } else {
+    for (std::size_t i = first; i < last; ++i) bits |= std::bit_cast<std::uint32_t>(DZ[i]);
+  }
+  return (bits & 0x7fffffffu) != 0;
+}
 
 // The model's debug report: the open "peluna_debug.out" while the debug switch
 // is on (null otherwise) and the entry-operation flag (1 during configuration

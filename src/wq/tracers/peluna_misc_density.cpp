@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "wq/core/peluna_utilities_support.hpp"
 #include "wq/core/peluna_utilities_water.hpp"
 #include "wq/core/peluna_utilities_work.hpp"
 #include "wq/tracers/peluna_misc.hpp"
@@ -64,18 +65,6 @@ float WaterDensity(peluna::TracerState::DensityMemo& memo, peluna::TracerState::
   return memo.rho;
 }
 
-// Whether any of the cells first .. last - 1 may hold water: one has a
-// thickness other than +0 or -0.
-bool MayHoldWater(std::span<const float> DZ, std::size_t first, std::size_t last) {
-  std::uint32_t bits = 0;
-  if (last - first == peluna::TracerState::kDensityBlock) {
-    for (std::size_t j = 0; j < peluna::TracerState::kDensityBlock; ++j) bits |= std::bit_cast<std::uint32_t>(DZ[first + j]);
-  } else {
-    for (std::size_t i = first; i < last; ++i) bits |= std::bit_cast<std::uint32_t>(DZ[i]);
-  }
-  return (bits & 0x7fffffffu) != 0;
-}
-
 }  // namespace
 
 void RETURNPNDENSADDITIONS(std::span<float> addition, const peluna::Model& m, const CellData& cell) {
@@ -108,7 +97,7 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
   if (atZero.size() != blocks) atZero.assign(blocks, 0);
   for (std::size_t first = 0; first < n; first += kBlock) {
     const std::size_t last = std::min(first + kBlock, n);
-    const bool water = MayHoldWater(cell.DZ, first, last);
+    const bool water = peluna_utilities::AnyThickness<kBlock>(cell.DZ.data(), first, last);
     std::uint8_t& blockAtZero = atZero[first / kBlock];
     if (!water && blockAtZero != 0) continue;
     for (std::size_t i = first; i < last; ++i) {

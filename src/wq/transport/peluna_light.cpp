@@ -14,6 +14,7 @@
 #include "common/fortranformat.hpp"
 #include "common/saturatingint.hpp"
 #include "common/stop.hpp"
+#include "wq/core/peluna_utilities_support.hpp"
 
 namespace peluna_light {
 
@@ -183,18 +184,6 @@ void ListExtinctionTerms(peluna::Model& m) {
   for (std::size_t i = 0; i < c.colSSOL.size(); ++i) add(c.colSSOL[i], p.ss.KeSS[i]);
 }
 
-// Whether any of the cells first .. last - 1 has a thickness other than
-// +0 or -0 (a NaN counts as one): the cells that the constituents dim.
-bool AnyThickness(const float* DZ, int first, int last) {
-  std::uint32_t bits = 0;
-  if (last - first == peluna::LightState::kBlock) {
-    for (int j = 0; j < peluna::LightState::kBlock; ++j) bits |= std::bit_cast<std::uint32_t>(DZ[first + j]);
-  } else {
-    for (int n = first; n < last; ++n) bits |= std::bit_cast<std::uint32_t>(DZ[n]);
-  }
-  return (bits & 0x7fffffffu) != 0;
-}
-
 // The extinction of every cell and band; with kColumn, also the PAR
 // extinction into that column of the state (one row per cell). A block of
 // cells without thickness that already holds the base extinction, as it
@@ -221,7 +210,7 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
   constexpr int kBlock = peluna::LightState::kBlock;
   for (int first = 0; first < light.ngrids; first += kBlock) {
     const int last = std::min(first + kBlock, light.ngrids);
-    const bool water = AnyThickness(DZ, first, last);
+    const bool water = peluna_utilities::AnyThickness<kBlock>(DZ, At(first), At(last));
     std::uint8_t& blockAtBase = atBase[At(first / kBlock)];
     if (!water && blockAtBase != 0) {
       if constexpr (kColumn) {
