@@ -50,6 +50,9 @@ void EnsureWorkVector(std::vector<float>& v, std::size_t size, const char* stopT
   }
 }
 
+// Kinetic energy of a layer [J]: the one expression every column sum adds.
+inline float LayerKE(const Layer& l) { return 0.5f * LAYERMASS(l) * LAYERSPEED(l) * LAYERSPEED(l); }
+
 void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt,
                           float mixedCofMHeight) {
   const Layer& upper = L(thisLL, upperLayerNum);
@@ -162,15 +165,33 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   const float Ew = EnergyFromWindStirring(consts, thisLL, dragCoeff, U);
   const float Ec = EnergyFromConvection(consts, thisLL);
   CalcAndSetLayerSpeeds(consts, thisLL, U, dragCoeff);
-  const float KE0 = KE_WaterColumn(thisLL);
+  // The column's kinetic energy, with the sum kept at each layer: mixing
+  // down from the surface changes only the layer it mixes into, so the
+  // energy after the step's combinations is the sum below that layer plus
+  // the layer's own, added in the order of the full sum.
+  EnsureWorkVector(thisLL.keBelow_V, static_cast<std::size_t>(thisLL.NumWetLayers) + 1,
+                   "MIXERV2:  allocation error for keBelow_V");
+  std::vector<float>& keBelow = thisLL.keBelow_V;  // keBelow[i]: layers 1..i [J]
+  float KE0 = 0.0f;
+  keBelow[0] = 0.0f;
+  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
+    KE0 += LayerKE(L(thisLL, i));
+    keBelow[static_cast<std::size_t>(i)] = KE0;
+  }
 
   float E = Ec + Ew + thisLL.StoredMixingEnergy;
-  int k = thisLL.NumWetLayers;
+  int k = thisLL.NumWetLayers;  // the surface layer, into which the layers above were mixed
   int lowest = k;
   bool shear = false;
+  bool mixed = false;
+  // The cost of mixing layer k into the one below; kept when the same pair
+  // is tried again once the shear energy is on.
+  float Ereq = 0.0f;
+  float centroidHt = 0.0f;
+  bool haveEreq = false;
   while (k > BOTTOM_LAYER_NUM) {
-    float centroidHt = 0.0f;
-    const float Ereq = CalcRequiredEnergyToMixV2(thisLL, k, centroidHt);
+    if (!haveEreq) Ereq = CalcRequiredEnergyToMixV2(thisLL, k, centroidHt);
+    haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
       detail::CombineLayerAndPartners(thisLL, k, centroidHt);
@@ -178,13 +199,16 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
       E -= Ereq;
       --k;
       lowest = k;
+      mixed = true;
     } else if (shear) {
       break;
     } else {
       // The kinetic energy lost by this step's combinations is released
       // once; from now on each pair adds its shear energy.
       shear = true;
-      E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE_WaterColumn(thisLL));
+      const float KE = keBelow[static_cast<std::size_t>(k) - 1] + LayerKE(L(thisLL, k));
+      E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE);
+      haveEreq = true;
     }
   }
   thisLL.StoredMixingEnergy = E;
@@ -193,7 +217,10 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
     zlt::RunLog() << " Mixer: before UpdateMorphAttribs: lowestLayerMixedTo = " << ffmt::I0(lowest) << '\n';
     OutputGroupOfLayers(thisLL, lowest);
   }
-  UpdateMorphAttribs(thisLL, lowest);
+  // After a combination the surface layer's geometry was refreshed from the
+  // same volumes; a negative cumulative volume is looked up again all the
+  // same, so that its report is written.
+  if (!mixed || !(LAYERCUMULVOL(L(thisLL, lowest)) >= 0.0f)) UpdateMorphAttribs(thisLL, lowest);
 }
 
 float EnergyFromWindStirring(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, float dragCoeff,
@@ -248,46 +275,36 @@ float EnergyFromConvection(const pseudoconsts::PseudoConsts& consts, LayerList& 
 
 float KE_WaterColumn(const LayerList& thisLL) {
   float ke = 0.0f;
-  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
-    const Layer& l = L(thisLL, i);
-    ke += 0.5f * LAYERMASS(l) * LAYERSPEED(l) * LAYERSPEED(l);
-  }
+  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) ke += LayerKE(L(thisLL, i));
   return ke;
 }
 
 float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
-  Layer& P = thisLL.ThisLayer;
-  Layer& Lo = thisLL.LowerLayer;
-  // Only the physical attributes of the two work layers are read.
-  CopyPhysAttribs(L(thisLL, k), P);
-  CopyPhysAttribs(L(thisLL, k - 1), Lo);
+  const Layer& upper = L(thisLL, k);
+  const Layer& lower = L(thisLL, k - 1);
 
-  // The upper layer taken down to the pressure of the lower one.
-  Set(P, kPressure, LAYERPRESSURE(Lo));
-  const float rhoP = trutilities::Density(thisLL.densityMemo, LAYERSALINITY(P), LAYERTEMPTURE(P), LAYERPRESSURE(P));
-  Set(P, kDensity, rhoP);
-  Set(P, kVolume, LAYERMASS(P) / rhoP);
-  Set(P, kCumulVol, LAYERCUMULVOL(Lo) + LAYERVOLUME(P));
+  // The upper layer taken down to the pressure of the lower one: its
+  // density, volume, top and centre of mass there. Only these few values
+  // are needed, so they are worked out here rather than in a copy of the
+  // layer.
+  const float rhoP = trutilities::Density(thisLL.densityMemo, LAYERSALINITY(upper), LAYERTEMPTURE(upper),
+                                          LAYERPRESSURE(lower));
+  const float VP = LAYERMASS(upper) / rhoP;
   float height = 0.0f;
   float area = 0.0f;
-  morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, LAYERCUMULVOL(P), height, area);
-  Set(P, kHeight, height);
-  Set(P, kArea, area);
-  const float cmP = morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(Lo), LAYERHEIGHT(P));
-  Set(P, kCofMHt, cmP);
-  Set(P, kThickness, LAYERHEIGHT(P) - LAYERHEIGHT(Lo));
+  morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, LAYERCUMULVOL(lower) + VP, height, area);
+  const float cmP = morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(lower), height);
 
-  const float VP = LAYERVOLUME(P);
-  const float VL = LAYERVOLUME(Lo);
-  const float cmL = LAYERCOFMHT(Lo);
+  const float VL = LAYERVOLUME(lower);
+  const float cmL = LAYERCOFMHT(lower);
   centroidHt = (VP * cmP + VL * cmL) / (VP + VL);
   LayerAssert(thisLL, centroidHt < cmP, "centroidHt < potThisLayerCofMHt", "In CalcRequiredEnergyToMix -- [1a]", k,
               kCofMHt);
   LayerAssert(thisLL, centroidHt > cmL, "centroidHt > lowerLayerCofMHt", "In CalcRequiredEnergyToMix -- [1b]", k,
               kCofMHt);
 
-  if (std::fabs(rhoP - LAYERDENSITY(Lo)) < kDensityTolerance) return 0.0f;
-  return std::max(0.0f, kGravity * ((centroidHt - cmP) * LAYERMASS(P) + (centroidHt - cmL) * LAYERMASS(Lo)));
+  if (std::fabs(rhoP - LAYERDENSITY(lower)) < kDensityTolerance) return 0.0f;
+  return std::max(0.0f, kGravity * ((centroidHt - cmP) * LAYERMASS(upper) + (centroidHt - cmL) * LAYERMASS(lower)));
 }
 
 float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, int k) {
@@ -300,11 +317,11 @@ float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList&
 }
 
 void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  auto& log = zlt::RunLog();
+  // The run log is fetched only on the way to a report.
   const int u = upperLayerNum;
   if (u == BOTTOM_LAYER_NUM) {
-    log << " ***  CombineTwoLayers:  upper layer is the water body bottom layer\n"
-        << "      Immediately exit this procedure.\n";
+    zlt::RunLog() << " ***  CombineTwoLayers:  upper layer is the water body bottom layer\n"
+                  << "      Immediately exit this procedure.\n";
     return;
   }
   if (u < BOTTOM_LAYER_NUM) {
@@ -334,6 +351,7 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
   if (!plausible(c)) {
     c = (ml * cml + mu * cmu) / M;  // the barycentre of the two layers
     if (!plausible(c)) {
+      auto& log = zlt::RunLog();
       log << " ***!  CombineTwoLayers -- [2];  mixed CofMass height out of range.\n";
       OutputDiagnosticInfo(thisLL, u, centroidHt, c);
       log << "    The Water Body:---\n";
@@ -353,7 +371,7 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
            << "   massAveragedDensity = " << Sci13(massAveragedDensity) << '\n'
            << "    LayerHeight(theUpperLayer) = " << Sci13(Hu) << "   mixedCofMHeight = " << Sci13(c) << '\n';
     report.WriteToRunLog();
-    log << "    The Water Body:---\n";
+    zlt::RunLog() << "    The Water Body:---\n";
     OutputLayerList(thisLL);
     report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
   }

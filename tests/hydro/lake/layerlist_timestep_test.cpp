@@ -2,6 +2,7 @@
 // speeds, surface regridding and the mixing energy budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,6 +32,38 @@ std::vector<float> Heights(const LayerList& ll) {
   std::vector<float> v;
   for (int i = 1; i <= ll.NumWetLayers; ++i) v.push_back(LAYERHEIGHT(At(ll, i)));
   return v;
+}
+
+// The mixing loop written out plainly: each pair's cost is worked out on
+// every try and the column's kinetic energy is summed afresh when the shear
+// is switched on.
+void PlainMix(const pseudoconsts::PseudoConsts& consts, LayerList& ll, float dragCoeff, float U) {
+  const float Ew = EnergyFromWindStirring(consts, ll, dragCoeff, U);
+  const float Ec = EnergyFromConvection(consts, ll);
+  CalcAndSetLayerSpeeds(consts, ll, U, dragCoeff);
+  const float KE0 = KE_WaterColumn(ll);
+  float E = Ec + Ew + ll.StoredMixingEnergy;
+  int k = ll.NumWetLayers;
+  int lowest = k;
+  bool shear = false;
+  while (k > BOTTOM_LAYER_NUM) {
+    float centroidHt = 0.0f;
+    const float Ereq = CalcRequiredEnergyToMixV2(ll, k, centroidHt);
+    if (shear) E += CalcShearEnergy(consts, ll, k);
+    if (E >= Ereq) {
+      CombineTwoLayers(ll, k, centroidHt);  // the list has no partners
+      UpdateMorphAttribs(ll, k - 1);
+      E -= Ereq;
+      lowest = --k;
+    } else if (shear) {
+      break;
+    } else {
+      shear = true;
+      E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE_WaterColumn(ll));
+    }
+  }
+  ll.StoredMixingEnergy = E;
+  UpdateMorphAttribs(ll, lowest);
 }
 
 }  // namespace
@@ -223,6 +256,38 @@ TEST(MIXERV2, EnergyIsSpentOnEntrainmentAndTheRestIsStored) {
   MIXERV2(consts, calm, 1.3e-3f, 0.0f);
   EXPECT_EQ(calm.NumWetLayers, 3);
   EXPECT_EQ(calm.StoredMixingEnergy, 0.0f);
+}
+
+TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
+  // Budgets from nothing to the whole column, so that the shear is switched
+  // on at the surface, after some combinations, or never; the layers below
+  // keep speeds of their own, so the kinetic energy below the mixed layer
+  // counts. A cold surface layer overturns first in half of the cases.
+  RunLogCapture log;
+  const auto consts = stepfixture::Consts();
+  const std::vector<float> tops = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f};
+  auto make = [&](float surfTemp) {
+    LayerList ll = HandList(kBowl, tops, {8.0f, 9.0f, 10.0f, 12.0f, 13.0f, 14.0f, 14.5f, surfTemp});
+    ll.FullyMixed = false;
+    for (int i = 1; i <= 8; ++i) Set(ll.Layer[static_cast<std::size_t>(i)], kSpeed, 0.004f * static_cast<float>(i));
+    return ll;
+  };
+  int partlyMixed = 0;
+  for (float surfTemp : {15.0f, 9.5f}) {
+    for (float stored : {0.0f, 1.0e3f, 1.0e4f, 3.0e4f, 1.0e5f, 3.0e5f, 1.0e6f, 1.0e8f}) {
+      SCOPED_TRACE(testing::Message() << "surface " << surfTemp << " deg C, stored " << stored << " J");
+      LayerList kept = make(surfTemp);
+      LayerList plain = make(surfTemp);
+      kept.StoredMixingEnergy = stored;
+      plain.StoredMixingEnergy = stored;
+      MIXERV2(consts, kept, 1.3e-3f, 8.0f);
+      PlainMix(consts, plain, 1.3e-3f, 8.0f);
+      EXPECT_EQ(kept.StoredMixingEnergy, plain.StoredMixingEnergy);
+      EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
+      if (kept.NumWetLayers > 1 && kept.NumWetLayers < 7) ++partlyMixed;
+    }
+  }
+  EXPECT_GE(partlyMixed, 2);
 }
 
 TEST(MIXERV2, ConvectiveOverturnReleasesPotentialEnergy) {
