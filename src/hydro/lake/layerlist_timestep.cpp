@@ -238,31 +238,29 @@ float EnergyFromConvection(const pseudoconsts::PseudoConsts& consts, LayerList& 
   const auto size = static_cast<std::size_t>(n1) + 1;
   EnsureWorkVector(thisLL.convRho_V, size, "EnergyFromConvection:  allocation error for initRho_V");
   EnsureWorkVector(thisLL.convHt_V, size, "EnergyFromConvection:  allocation error for initHt_V");
-  auto& rho = thisLL.convRho_V;
-  auto& ht = thisLL.convHt_V;
-  // Entry 0 is the basin bottom, the lower boundary of former layer 1.
-  rho[0] = 0.0f;
-  ht[0] = 0.0f;
-  for (int i = BOTTOM_LAYER_NUM; i <= n1; ++i) {
-    rho[static_cast<std::size_t>(i)] = LAYERDENSITY(L(thisLL, i));
-    ht[static_cast<std::size_t>(i)] = LAYERHEIGHT(L(thisLL, i));
-  }
+  // The layers' densities and heights before the overturn: only the layers
+  // it changes are copied aside, as it reaches them.
+  detail::FormerLayers former{thisLL.convRho_V.data(), thisLL.convHt_V.data(), n1 + 1};
 
   // StabiliseLayers, with the geometry refreshed only from the lowest layer
   // it changed: the heating just before brought every layer's geometry up
   // to date, so the layers below that one would be recomputed to the same
   // values.
-  const int lowestChanged = detail::CombineUnstableLayers(thisLL);
+  const int lowestChanged = detail::CombineUnstableLayers(thisLL, &former);
   if (lowestChanged <= thisLL.NumWetLayers) UpdateMorphAttribs(thisLL, lowestChanged);
   const int n2 = thisLL.NumWetLayers;  // the new surface layer holds former layers n2..n1
 
+  // Former slot 0 is the basin bottom, the lower boundary of former layer 1.
+  auto formerHt = [&](int i) { return i == SEDMNT_LAYER_NUM ? 0.0f : former.Height(thisLL, i); };
   float S1 = 0.0f;
   float S0 = 0.0f;
   for (int i = n2; i <= n1; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const float dz = ht[k] - ht[k - 1];
-    S1 += rho[k] * dz * 0.5f * (ht[k] + ht[k - 1]);
-    S0 += rho[k] * dz;
+    const float rho = former.Density(thisLL, i);
+    const float ht = formerHt(i);
+    const float htBelow = formerHt(i - 1);
+    const float dz = ht - htBelow;
+    S1 += rho * dz * 0.5f * (ht + htBelow);
+    S0 += rho * dz;
   }
   const Layer& surf = L(thisLL, n2);
   const Layer& base = L(thisLL, n2 - 1);

@@ -66,6 +66,31 @@ void PlainMix(const pseudoconsts::PseudoConsts& consts, LayerList& ll, float dra
   UpdateMorphAttribs(ll, lowest);
 }
 
+// The convective energy worked out from a copy of every layer taken before
+// the list is stabilised.
+float PlainConvection(const pseudoconsts::PseudoConsts& consts, LayerList& ll) {
+  std::vector<float> rho(1, 0.0f), ht(1, 0.0f);
+  const int n1 = ll.NumWetLayers;
+  for (int i = 1; i <= n1; ++i) {
+    rho.push_back(LAYERDENSITY(At(ll, i)));
+    ht.push_back(LAYERHEIGHT(At(ll, i)));
+  }
+  StabiliseLayers(ll);
+  const int n2 = ll.NumWetLayers;
+  float S1 = 0.0f, S0 = 0.0f;
+  for (std::size_t k = static_cast<std::size_t>(n2); k <= static_cast<std::size_t>(n1); ++k) {
+    const float dz = ht[k] - ht[k - 1];
+    S1 += rho[k] * dz * 0.5f * (ht[k] + ht[k - 1]);
+    S0 += rho[k] * dz;
+  }
+  const Layer& surf = At(ll, n2);
+  const Layer& base = At(ll, n2 - 1);
+  const float rhoS = LAYERDENSITY(surf);
+  const float w3 =
+      std::max(0.0f, (S1 - 0.5f * (LAYERHEIGHT(surf) + LAYERHEIGHT(base)) * S0) * 9.81f / (3600.0f * rhoS));
+  return consts.PotEnMixingEffic * rhoS * LAYERAREA(base) * w3 * 3600.0f;
+}
+
 }  // namespace
 
 TEST(CombineTwoLayers, ConservesMassHeatSaltAndMomentum) {
@@ -309,6 +334,27 @@ TEST(MIXERV2, ConvectiveOverturnReleasesPotentialEnergy) {
   all.FullyMixed = false;
   EXPECT_EQ(EnergyFromConvection(consts, all), 0.0f);
   EXPECT_EQ(all.NumWetLayers, 1);
+}
+
+TEST(MIXERV2, ConvectiveEnergyFromTheLayersAsTheyWereBeforeTheOverturn) {
+  // Only the layers the overturn reaches are copied aside: a stable column,
+  // a cascade from the surface, an overturn below a stable surface layer
+  // and one down to the bottom must give what a copy of every layer gives.
+  RunLogCapture log;
+  const auto consts = stepfixture::Consts();
+  const std::vector<float> tops = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+  const std::vector<std::vector<float>> columns = {{8.0f, 10.0f, 12.0f, 14.0f, 16.0f, 18.0f},
+                                                   {8.0f, 10.0f, 12.0f, 16.0f, 18.0f, 11.0f},
+                                                   {8.0f, 12.0f, 10.0f, 16.0f, 14.0f, 18.0f},
+                                                   {10.0f, 14.0f, 16.0f, 18.0f, 20.0f, 6.0f}};
+  for (const auto& temps : columns) {
+    SCOPED_TRACE(testing::Message() << "surface " << temps.back() << " deg C, third layer " << temps[2]);
+    LayerList kept = HandList(kBowl, tops, temps);
+    LayerList plain = HandList(kBowl, tops, temps);
+    kept.FullyMixed = false;
+    EXPECT_EQ(EnergyFromConvection(consts, kept), PlainConvection(consts, plain));
+    EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
+  }
 }
 
 TEST(UpdateCofMassHtsAndPressures, BuiltFromTheSurfaceDown) {
