@@ -50,6 +50,20 @@ void EnsureWorkVector(std::vector<float>& v, std::size_t size, const char* stopT
   }
 }
 
+// Mass-weighted temperature and salinity of two layers, as
+// CalcMixedTempAndSalinity gives them, worked out in line for the
+// combinations of the mixing loops; a combined mass that is not positive
+// goes to CalcMixedTempAndSalinity for its report and stop.
+inline void MixedTempAndSalinity(const Layer& a, const Layer& b, float& T, float& S) {
+  const float M = LAYERMASS(a) + LAYERMASS(b);
+  if (!(M > 0.0f)) {
+    CalcMixedTempAndSalinity(a, b, T, S);
+    return;
+  }
+  T = (LAYERTEMPTURE(a) * LAYERMASS(a) + LAYERTEMPTURE(b) * LAYERMASS(b)) / M;
+  S = (LAYERSALINITY(a) * LAYERMASS(a) + LAYERSALINITY(b) * LAYERMASS(b)) / M;
+}
+
 // Kinetic energy of a layer [J]: the one expression every column sum adds.
 inline float LayerKE(const Layer& l) { return 0.5f * LAYERMASS(l) * LAYERSPEED(l) * LAYERSPEED(l); }
 
@@ -341,7 +355,7 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
   const float M = mu + ml;
   float T = 0.0f;
   float S = 0.0f;
-  CalcMixedTempAndSalinity(lower, upper, T, S);
+  MixedTempAndSalinity(lower, upper, T, S);
 
   auto plausible = [&](float c) { return cml * kCofMLowerTolerance <= c && c <= cmu * kCofMUpperTolerance; };
   float c = centroidHt ? *centroidHt
@@ -411,7 +425,7 @@ void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners, int& nu
   float speed = 0.0f;
   float volume = 0.0f;
   if (M > 0.0f) {
-    CalcMixedTempAndSalinity(upper, lower, T, S);
+    MixedTempAndSalinity(upper, lower, T, S);
     rho = trutilities::Density(thisLL.densityMemo, S, T, P);
     volume = M / rho;
     speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;

@@ -103,6 +103,8 @@ TEST(CombineTwoLayers, ConservesMassHeatSaltAndMomentum) {
                momentum = stepfixture::Momentum(ll);
   const float cm1 = LAYERCOFMHT(At(ll, 1));
   const float cm2 = LAYERCOFMHT(At(ll, 2));
+  float mixedT = 0.0f, mixedS = 0.0f;
+  CalcMixedTempAndSalinity(At(ll, 1), At(ll, 2), mixedT, mixedS);
   CombineTwoLayers(ll, 2);
   ASSERT_EQ(ll.NumWetLayers, 2);
   EXPECT_NEAR(stepfixture::Mass(ll), mass, 1e-6 * mass);
@@ -111,6 +113,8 @@ TEST(CombineTwoLayers, ConservesMassHeatSaltAndMomentum) {
   EXPECT_NEAR(stepfixture::Momentum(ll), momentum, 1e-6 * momentum);
   const Layer& combined = At(ll, 1);
   EXPECT_EQ(LAYERHEIGHT(combined), 6.0f);
+  EXPECT_EQ(LAYERTEMPTURE(combined), mixedT);
+  EXPECT_EQ(LAYERSALINITY(combined), mixedS);
   EXPECT_GE(LAYERCOFMHT(combined), cm1);
   EXPECT_LE(LAYERCOFMHT(combined), cm2);
   EXPECT_FLOAT_EQ(LAYERDENSITY(combined), trutilities::Density(LAYERSALINITY(combined), LAYERTEMPTURE(combined),
