@@ -85,6 +85,9 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
       << " -------\n";
 }
 
+// CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it).
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt);
+
 }  // namespace
 
 void DOLAYERLISTHEATANDMIX(const StepContext& ctx, LayerList& thisLL, float albedo, const trtypes::MetVals& met) {
@@ -204,7 +207,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   float centroidHt = 0.0f;
   bool haveEreq = false;
   while (k > BOTTOM_LAYER_NUM) {
-    if (!haveEreq) Ereq = CalcRequiredEnergyToMixV2(thisLL, k, centroidHt);
+    if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt);
     haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
@@ -291,7 +294,9 @@ float KE_WaterColumn(const LayerList& thisLL) {
   return ke;
 }
 
-float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
+namespace {
+
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt) {
   const Layer& upper = L(thisLL, k);
   const Layer& lower = L(thisLL, k - 1);
 
@@ -317,6 +322,12 @@ float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
 
   if (std::fabs(rhoP - LAYERDENSITY(lower)) < kDensityTolerance) return 0.0f;
   return std::max(0.0f, kGravity * ((centroidHt - cmP) * LAYERMASS(upper) + (centroidHt - cmL) * LAYERMASS(lower)));
+}
+
+}  // namespace
+
+float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
+  return RequiredEnergyToMix(thisLL, k, centroidHt);
 }
 
 float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, int k) {
