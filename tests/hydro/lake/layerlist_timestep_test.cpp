@@ -356,6 +356,9 @@ TEST(MIXERV2, ConvectiveEnergyFromTheLayersAsTheyWereBeforeTheOverturn) {
     LayerList kept = HandList(kBowl, tops, temps);
     LayerList plain = HandList(kBowl, tops, temps);
     kept.FullyMixed = false;
+    // In the step the heating has just brought the geometry up to date.
+    UpdateMorphAttribs(kept, 1);
+    UpdateMorphAttribs(plain, 1);
     EXPECT_EQ(EnergyFromConvection(consts, kept), PlainConvection(consts, plain));
     EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
   }
