@@ -420,7 +420,9 @@ namespace {
 // Partner u of a list is combined into partner u - 1, right after the mean
 // layers u and u - 1 were combined: the pair keeps its mass, heat and salt
 // and sits at the combined mean layer's centre of mass and pressure.
-void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners, int& numOfWetPartners, int u) {
+// In line: it runs twice for every combination of the mixing loops.
+[[gnu::always_inline]] inline void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners,
+                                                      int& numOfWetPartners, int u) {
   Layer& upper = partners[static_cast<std::size_t>(u)];
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
   const Layer& mean = L(thisLL, u - 1);
