@@ -339,7 +339,11 @@ float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList&
   return 0.5f * consts.ShearProdEffic * (mu * ml / (mu + ml)) * du * du;
 }
 
-void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
+namespace {
+
+// CombineTwoLayers, in line where a layer and its partners are combined.
+[[gnu::always_inline]] inline void CombineLayers(LayerList& thisLL, int upperLayerNum,
+                                                 const std::optional<float>& centroidHt) {
   // The run log is fetched only on the way to a report.
   const int u = upperLayerNum;
   if (u == BOTTOM_LAYER_NUM) {
@@ -415,6 +419,12 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
   DeleteMeanLayer(thisLL, u);
 }
 
+}  // namespace
+
+void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
+  CombineLayers(thisLL, upperLayerNum, centroidHt);
+}
+
 namespace {
 
 // Partner u of a list is combined into partner u - 1, right after the mean
@@ -467,7 +477,7 @@ void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
 }
 
 void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  CombineTwoLayers(thisLL, upperLayerNum, centroidHt);
+  CombineLayers(thisLL, upperLayerNum, centroidHt);
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
   if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {
