@@ -41,13 +41,15 @@ std::string Sci13(double v) { return ffmt::ES(v, 13, 6); }
 
 // Work vectors are created with the list; a list built otherwise gets them
 // on first use.
-void EnsureWorkVector(std::vector<float>& v, std::size_t size, const char* stopText) {
-  if (v.size() >= size) return;
+[[gnu::noinline]] void GrowWorkVector(std::vector<float>& v, std::size_t size, const char* stopText) {
   try {
     v.resize(size, 0.0f);
   } catch (const std::bad_alloc&) {
     zlt::Stop(stopText);
   }
+}
+inline void EnsureWorkVector(std::vector<float>& v, std::size_t size, const char* stopText) {
+  if (v.size() < size) GrowWorkVector(v, size, stopText);
 }
 
 // Mass-weighted temperature and salinity of two layers, as
