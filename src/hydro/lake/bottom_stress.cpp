@@ -112,16 +112,22 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
   if (n <= 2) return;
   const int N = thisLL.lakeNumSamples;
 
-  // Centres of mass and of volume of the water column.
+  // Centres of mass and of volume of the water column. The totals are
+  // summed in the same sweep, in double as CurrentLayerListMass and
+  // CurrentLayerListVolume sum them.
   float massMoment = 0.0f;
   float volMoment = 0.0f;
+  double mass = 0.0;
+  double volume = 0.0;
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     const Layer& l = L(thisLL, i);
     massMoment += LAYERCOFMHT(l) * LAYERMASS(l);
     volMoment += LAYERCOFMHT(l) * LAYERVOLUME(l);
+    mass += LAYERMASS(l);
+    volume += LAYERVOLUME(l);
   }
-  Accumulate(thisLL.AvCofMassHt, N, massMoment / CurrentLayerListMass(thisLL));
-  Accumulate(thisLL.AvCofVolHt, N, volMoment / CurrentLayerListVolume(thisLL));
+  Accumulate(thisLL.AvCofMassHt, N, massMoment / static_cast<float>(mass));
+  Accumulate(thisLL.AvCofVolHt, N, volMoment / static_cast<float>(volume));
 
   // Thermocline: the steepest temperature step within the band that leaves
   // out a tenth of the range at each end, searched over the upper 30 m.

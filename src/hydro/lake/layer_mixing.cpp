@@ -64,8 +64,9 @@ inline float TransferVolume(const Layer& source, const std::optional<float>& tra
 }
 
 // The target takes in xferVol [m3] of the source's water, of mass xferMass
-// [kg]; the source is not changed.
-void MixInto(trutilities::DensityMemo* memo, const Layer& source, Layer& target, const VolConcCols& volConc,
+// [kg]; the source is not changed. In line in its two callers: it runs
+// for every transfer of the step.
+[[gnu::always_inline]] inline void MixInto(trutilities::DensityMemo* memo, const Layer& source, Layer& target, const VolConcCols& volConc,
              float xferVol, float xferMass, bool withTotals) {
   const float origTargetVol = LAYERVOLUME(target);
   float mixedTemp = 0.0f;

@@ -37,11 +37,35 @@ void DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount = fal
 void CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum,
                              const std::optional<float>& centroidHt = std::nullopt);
 
+// Densities and heights of the slots of a list as they were before a run of
+// combinations: a combination touches only its lower slot and those above,
+// so each slot's values are kept just before it is first touched, and the
+// slots below `lowest` still hold theirs in the list.
+struct FormerLayers {
+  float* rho = nullptr;  // kg m-3, entries lowest.. of slots 0..NumWetLayers
+  float* ht = nullptr;   // m, likewise
+  int lowest = 0;        // the lowest slot kept: NumWetLayers + 1 until the first combination
+  void KeepFrom(const LayerList& thisLL, int slot) {
+    for (int i = slot; i < lowest; ++i) {
+      rho[i] = layerclass::LAYERDENSITY(L(thisLL, i));
+      ht[i] = layerclass::LAYERHEIGHT(L(thisLL, i));
+    }
+    if (slot < lowest) lowest = slot;
+  }
+  float Density(const LayerList& thisLL, int i) const {
+    return i >= lowest ? rho[i] : layerclass::LAYERDENSITY(L(thisLL, i));
+  }
+  float Height(const LayerList& thisLL, int i) const {
+    return i >= lowest ? ht[i] : layerclass::LAYERHEIGHT(L(thisLL, i));
+  }
+};
+
 // The combining part of StabiliseLayers, without its geometry refresh:
 // returns the lowest slot whose layer changed (NumWetLayers + 1 when the
 // list was stable). A caller whose geometry was up to date before refreshes
-// it from that slot up and gets what StabiliseLayers gives.
-int CombineUnstableLayers(LayerList& thisLL);
+// it from that slot up and gets what StabiliseLayers gives. With `former`
+// given, the slots keep their values there before they change.
+int CombineUnstableLayers(LayerList& thisLL, FormerLayers* former = nullptr);
 
 // Texts of a squared-buoyancy-frequency routine's reports.
 struct BuoyFreqTexts {

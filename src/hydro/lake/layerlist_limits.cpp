@@ -49,7 +49,7 @@ std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
 
 }  // namespace
 
-int detail::CombineUnstableLayers(LayerList& thisLL) {
+int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
   const float sedimentDensity = LAYERDENSITY(L(thisLL, SEDMNT_LAYER_NUM));
   if (sedimentDensity != 0.0f) {
     zlt::StopReport report;
@@ -64,6 +64,7 @@ int detail::CombineUnstableLayers(LayerList& thisLL) {
     // sediment slot, so the scan ends at the bottom layer at the latest.
     while (j > BOTTOM_LAYER_NUM && LAYERDENSITY(L(thisLL, j)) <= LAYERDENSITY(L(thisLL, j - 1))) --j;
     if (j <= BOTTOM_LAYER_NUM) break;
+    if (former != nullptr) former->KeepFrom(thisLL, j - 1);
     detail::CombineLayerAndPartners(thisLL, j);
     lowestChanged = std::min(lowestChanged, j - 1);
     // The layer that moved down into slot j is compared with the combined

@@ -41,14 +41,33 @@ std::string Sci13(double v) { return ffmt::ES(v, 13, 6); }
 
 // Work vectors are created with the list; a list built otherwise gets them
 // on first use.
-void EnsureWorkVector(std::vector<float>& v, std::size_t size, const char* stopText) {
-  if (v.size() >= size) return;
+[[gnu::noinline]] void GrowWorkVector(std::vector<float>& v, std::size_t size, const char* stopText) {
   try {
     v.resize(size, 0.0f);
   } catch (const std::bad_alloc&) {
     zlt::Stop(stopText);
   }
 }
+inline void EnsureWorkVector(std::vector<float>& v, std::size_t size, const char* stopText) {
+  if (v.size() < size) GrowWorkVector(v, size, stopText);
+}
+
+// Mass-weighted temperature and salinity of two layers, as
+// CalcMixedTempAndSalinity gives them, worked out in line for the
+// combinations of the mixing loops; a combined mass that is not positive
+// goes to CalcMixedTempAndSalinity for its report and stop.
+inline void MixedTempAndSalinity(const Layer& a, const Layer& b, float& T, float& S) {
+  const float M = LAYERMASS(a) + LAYERMASS(b);
+  if (!(M > 0.0f)) {
+    CalcMixedTempAndSalinity(a, b, T, S);
+    return;
+  }
+  T = (LAYERTEMPTURE(a) * LAYERMASS(a) + LAYERTEMPTURE(b) * LAYERMASS(b)) / M;
+  S = (LAYERSALINITY(a) * LAYERMASS(a) + LAYERSALINITY(b) * LAYERMASS(b)) / M;
+}
+
+// Kinetic energy of a layer [J]: the one expression every column sum adds.
+inline float LayerKE(const Layer& l) { return 0.5f * LAYERMASS(l) * LAYERSPEED(l) * LAYERSPEED(l); }
 
 void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt,
                           float mixedCofMHeight) {
@@ -67,6 +86,9 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
       << '\n'
       << " -------\n";
 }
+
+// CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it).
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt);
 
 }  // namespace
 
@@ -162,15 +184,33 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   const float Ew = EnergyFromWindStirring(consts, thisLL, dragCoeff, U);
   const float Ec = EnergyFromConvection(consts, thisLL);
   CalcAndSetLayerSpeeds(consts, thisLL, U, dragCoeff);
-  const float KE0 = KE_WaterColumn(thisLL);
+  // The column's kinetic energy, with the sum kept at each layer: mixing
+  // down from the surface changes only the layer it mixes into, so the
+  // energy after the step's combinations is the sum below that layer plus
+  // the layer's own, added in the order of the full sum.
+  EnsureWorkVector(thisLL.keBelow_V, static_cast<std::size_t>(thisLL.NumWetLayers) + 1,
+                   "MIXERV2:  allocation error for keBelow_V");
+  std::vector<float>& keBelow = thisLL.keBelow_V;  // keBelow[i]: layers 1..i [J]
+  float KE0 = 0.0f;
+  keBelow[0] = 0.0f;
+  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
+    KE0 += LayerKE(L(thisLL, i));
+    keBelow[static_cast<std::size_t>(i)] = KE0;
+  }
 
   float E = Ec + Ew + thisLL.StoredMixingEnergy;
-  int k = thisLL.NumWetLayers;
+  int k = thisLL.NumWetLayers;  // the surface layer, into which the layers above were mixed
   int lowest = k;
   bool shear = false;
+  bool mixed = false;
+  // The cost of mixing layer k into the one below; kept when the same pair
+  // is tried again once the shear energy is on.
+  float Ereq = 0.0f;
+  float centroidHt = 0.0f;
+  bool haveEreq = false;
   while (k > BOTTOM_LAYER_NUM) {
-    float centroidHt = 0.0f;
-    const float Ereq = CalcRequiredEnergyToMixV2(thisLL, k, centroidHt);
+    if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt);
+    haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
       detail::CombineLayerAndPartners(thisLL, k, centroidHt);
@@ -178,13 +218,16 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
       E -= Ereq;
       --k;
       lowest = k;
+      mixed = true;
     } else if (shear) {
       break;
     } else {
       // The kinetic energy lost by this step's combinations is released
       // once; from now on each pair adds its shear energy.
       shear = true;
-      E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE_WaterColumn(thisLL));
+      const float KE = keBelow[static_cast<std::size_t>(k) - 1] + LayerKE(L(thisLL, k));
+      E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE);
+      haveEreq = true;
     }
   }
   thisLL.StoredMixingEnergy = E;
@@ -193,7 +236,10 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
     zlt::RunLog() << " Mixer: before UpdateMorphAttribs: lowestLayerMixedTo = " << ffmt::I0(lowest) << '\n';
     OutputGroupOfLayers(thisLL, lowest);
   }
-  UpdateMorphAttribs(thisLL, lowest);
+  // After a combination the surface layer's geometry was refreshed from the
+  // same volumes; a negative cumulative volume is looked up again all the
+  // same, so that its report is written.
+  if (!mixed || !(LAYERCUMULVOL(L(thisLL, lowest)) >= 0.0f)) UpdateMorphAttribs(thisLL, lowest);
 }
 
 float EnergyFromWindStirring(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, float dragCoeff,
@@ -211,31 +257,29 @@ float EnergyFromConvection(const pseudoconsts::PseudoConsts& consts, LayerList& 
   const auto size = static_cast<std::size_t>(n1) + 1;
   EnsureWorkVector(thisLL.convRho_V, size, "EnergyFromConvection:  allocation error for initRho_V");
   EnsureWorkVector(thisLL.convHt_V, size, "EnergyFromConvection:  allocation error for initHt_V");
-  auto& rho = thisLL.convRho_V;
-  auto& ht = thisLL.convHt_V;
-  // Entry 0 is the basin bottom, the lower boundary of former layer 1.
-  rho[0] = 0.0f;
-  ht[0] = 0.0f;
-  for (int i = BOTTOM_LAYER_NUM; i <= n1; ++i) {
-    rho[static_cast<std::size_t>(i)] = LAYERDENSITY(L(thisLL, i));
-    ht[static_cast<std::size_t>(i)] = LAYERHEIGHT(L(thisLL, i));
-  }
+  // The layers' densities and heights before the overturn: only the layers
+  // it changes are copied aside, as it reaches them.
+  detail::FormerLayers former{thisLL.convRho_V.data(), thisLL.convHt_V.data(), n1 + 1};
 
   // StabiliseLayers, with the geometry refreshed only from the lowest layer
   // it changed: the heating just before brought every layer's geometry up
   // to date, so the layers below that one would be recomputed to the same
   // values.
-  const int lowestChanged = detail::CombineUnstableLayers(thisLL);
+  const int lowestChanged = detail::CombineUnstableLayers(thisLL, &former);
   if (lowestChanged <= thisLL.NumWetLayers) UpdateMorphAttribs(thisLL, lowestChanged);
   const int n2 = thisLL.NumWetLayers;  // the new surface layer holds former layers n2..n1
 
+  // Former slot 0 is the basin bottom, the lower boundary of former layer 1.
+  auto formerHt = [&](int i) { return i == SEDMNT_LAYER_NUM ? 0.0f : former.Height(thisLL, i); };
   float S1 = 0.0f;
   float S0 = 0.0f;
   for (int i = n2; i <= n1; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const float dz = ht[k] - ht[k - 1];
-    S1 += rho[k] * dz * 0.5f * (ht[k] + ht[k - 1]);
-    S0 += rho[k] * dz;
+    const float rho = former.Density(thisLL, i);
+    const float ht = formerHt(i);
+    const float htBelow = formerHt(i - 1);
+    const float dz = ht - htBelow;
+    S1 += rho * dz * 0.5f * (ht + htBelow);
+    S0 += rho * dz;
   }
   const Layer& surf = L(thisLL, n2);
   const Layer& base = L(thisLL, n2 - 1);
@@ -248,46 +292,44 @@ float EnergyFromConvection(const pseudoconsts::PseudoConsts& consts, LayerList& 
 
 float KE_WaterColumn(const LayerList& thisLL) {
   float ke = 0.0f;
-  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
-    const Layer& l = L(thisLL, i);
-    ke += 0.5f * LAYERMASS(l) * LAYERSPEED(l) * LAYERSPEED(l);
-  }
+  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) ke += LayerKE(L(thisLL, i));
   return ke;
 }
 
-float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
-  Layer& P = thisLL.ThisLayer;
-  Layer& Lo = thisLL.LowerLayer;
-  // Only the physical attributes of the two work layers are read.
-  CopyPhysAttribs(L(thisLL, k), P);
-  CopyPhysAttribs(L(thisLL, k - 1), Lo);
+namespace {
 
-  // The upper layer taken down to the pressure of the lower one.
-  Set(P, kPressure, LAYERPRESSURE(Lo));
-  const float rhoP = trutilities::Density(thisLL.densityMemo, LAYERSALINITY(P), LAYERTEMPTURE(P), LAYERPRESSURE(P));
-  Set(P, kDensity, rhoP);
-  Set(P, kVolume, LAYERMASS(P) / rhoP);
-  Set(P, kCumulVol, LAYERCUMULVOL(Lo) + LAYERVOLUME(P));
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt) {
+  const Layer& upper = L(thisLL, k);
+  const Layer& lower = L(thisLL, k - 1);
+
+  // The upper layer taken down to the pressure of the lower one: its
+  // density, volume, top and centre of mass there. Only these few values
+  // are needed, so they are worked out here rather than in a copy of the
+  // layer.
+  const float rhoP = trutilities::Density(thisLL.densityMemo, LAYERSALINITY(upper), LAYERTEMPTURE(upper),
+                                          LAYERPRESSURE(lower));
+  const float VP = LAYERMASS(upper) / rhoP;
   float height = 0.0f;
   float area = 0.0f;
-  morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, LAYERCUMULVOL(P), height, area);
-  Set(P, kHeight, height);
-  Set(P, kArea, area);
-  const float cmP = morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(Lo), LAYERHEIGHT(P));
-  Set(P, kCofMHt, cmP);
-  Set(P, kThickness, LAYERHEIGHT(P) - LAYERHEIGHT(Lo));
+  morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, LAYERCUMULVOL(lower) + VP, height, area);
+  const float cmP = morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(lower), height);
 
-  const float VP = LAYERVOLUME(P);
-  const float VL = LAYERVOLUME(Lo);
-  const float cmL = LAYERCOFMHT(Lo);
+  const float VL = LAYERVOLUME(lower);
+  const float cmL = LAYERCOFMHT(lower);
   centroidHt = (VP * cmP + VL * cmL) / (VP + VL);
   LayerAssert(thisLL, centroidHt < cmP, "centroidHt < potThisLayerCofMHt", "In CalcRequiredEnergyToMix -- [1a]", k,
               kCofMHt);
   LayerAssert(thisLL, centroidHt > cmL, "centroidHt > lowerLayerCofMHt", "In CalcRequiredEnergyToMix -- [1b]", k,
               kCofMHt);
 
-  if (std::fabs(rhoP - LAYERDENSITY(Lo)) < kDensityTolerance) return 0.0f;
-  return std::max(0.0f, kGravity * ((centroidHt - cmP) * LAYERMASS(P) + (centroidHt - cmL) * LAYERMASS(Lo)));
+  if (std::fabs(rhoP - LAYERDENSITY(lower)) < kDensityTolerance) return 0.0f;
+  return std::max(0.0f, kGravity * ((centroidHt - cmP) * LAYERMASS(upper) + (centroidHt - cmL) * LAYERMASS(lower)));
+}
+
+}  // namespace
+
+float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
+  return RequiredEnergyToMix(thisLL, k, centroidHt);
 }
 
 float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, int k) {
@@ -299,12 +341,16 @@ float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList&
   return 0.5f * consts.ShearProdEffic * (mu * ml / (mu + ml)) * du * du;
 }
 
-void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  auto& log = zlt::RunLog();
+namespace {
+
+// CombineTwoLayers, in line where a layer and its partners are combined.
+[[gnu::always_inline]] inline void CombineLayers(LayerList& thisLL, int upperLayerNum,
+                                                 const std::optional<float>& centroidHt) {
+  // The run log is fetched only on the way to a report.
   const int u = upperLayerNum;
   if (u == BOTTOM_LAYER_NUM) {
-    log << " ***  CombineTwoLayers:  upper layer is the water body bottom layer\n"
-        << "      Immediately exit this procedure.\n";
+    zlt::RunLog() << " ***  CombineTwoLayers:  upper layer is the water body bottom layer\n"
+                  << "      Immediately exit this procedure.\n";
     return;
   }
   if (u < BOTTOM_LAYER_NUM) {
@@ -326,7 +372,7 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
   const float M = mu + ml;
   float T = 0.0f;
   float S = 0.0f;
-  CalcMixedTempAndSalinity(lower, upper, T, S);
+  MixedTempAndSalinity(lower, upper, T, S);
 
   auto plausible = [&](float c) { return cml * kCofMLowerTolerance <= c && c <= cmu * kCofMUpperTolerance; };
   float c = centroidHt ? *centroidHt
@@ -334,6 +380,7 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
   if (!plausible(c)) {
     c = (ml * cml + mu * cmu) / M;  // the barycentre of the two layers
     if (!plausible(c)) {
+      auto& log = zlt::RunLog();
       log << " ***!  CombineTwoLayers -- [2];  mixed CofMass height out of range.\n";
       OutputDiagnosticInfo(thisLL, u, centroidHt, c);
       log << "    The Water Body:---\n";
@@ -353,7 +400,7 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
            << "   massAveragedDensity = " << Sci13(massAveragedDensity) << '\n'
            << "    LayerHeight(theUpperLayer) = " << Sci13(Hu) << "   mixedCofMHeight = " << Sci13(c) << '\n';
     report.WriteToRunLog();
-    log << "    The Water Body:---\n";
+    zlt::RunLog() << "    The Water Body:---\n";
     OutputLayerList(thisLL);
     report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
   }
@@ -374,12 +421,20 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
   DeleteMeanLayer(thisLL, u);
 }
 
+}  // namespace
+
+void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
+  CombineLayers(thisLL, upperLayerNum, centroidHt);
+}
+
 namespace {
 
 // Partner u of a list is combined into partner u - 1, right after the mean
 // layers u and u - 1 were combined: the pair keeps its mass, heat and salt
 // and sits at the combined mean layer's centre of mass and pressure.
-void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners, int& numOfWetPartners, int u) {
+// In line: it runs twice for every combination of the mixing loops.
+[[gnu::always_inline]] inline void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners,
+                                                      int& numOfWetPartners, int u) {
   Layer& upper = partners[static_cast<std::size_t>(u)];
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
   const Layer& mean = L(thisLL, u - 1);
@@ -395,7 +450,7 @@ void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners, int& nu
   float speed = 0.0f;
   float volume = 0.0f;
   if (M > 0.0f) {
-    CalcMixedTempAndSalinity(upper, lower, T, S);
+    MixedTempAndSalinity(upper, lower, T, S);
     rho = trutilities::Density(thisLL.densityMemo, S, T, P);
     volume = M / rho;
     speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
@@ -424,7 +479,7 @@ void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
 }
 
 void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  CombineTwoLayers(thisLL, upperLayerNum, centroidHt);
+  CombineLayers(thisLL, upperLayerNum, centroidHt);
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
   if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {

@@ -166,6 +166,7 @@ struct LayerList {
   std::vector<float> layerCumulHeatV;   // 0..MaxNumWetLayers
   std::vector<float> convRho_V;         // kg m-3, densities before a convective overturn, 0..MaxNumWetLayers
   std::vector<float> convHt_V;          // m, heights before a convective overturn, 0..MaxNumWetLayers
+  std::vector<float> keBelow_V;         // J, kinetic energy of layers 1..i before mixing, 0..MaxNumWetLayers
   // Per slot 0..MaxNumWetLayers: the slot's last geometry look-up (its
   // cumulative volume, height, area and interpolation-table row). Most
   // layers keep their cumulative volume to the last bit from one sweep to

@@ -116,6 +116,15 @@ TEST(LakeNumberAverages, RunningAveragesOverTheDay) {
   }
   EXPECT_NEAR(ll.AvCofMassHt, massMoment / mass, 1e-4);
   EXPECT_NEAR(ll.AvCofVolHt, volMoment / vol, 1e-4);
+  // The first sample is the column's value itself, over the totals the list
+  // gives for its mass and volume.
+  float massMomentF = 0.0f, volMomentF = 0.0f;
+  for (int i = 1; i <= 5; ++i) {
+    massMomentF += LAYERCOFMHT(At(ll, i)) * LAYERMASS(At(ll, i));
+    volMomentF += LAYERCOFMHT(At(ll, i)) * LAYERVOLUME(At(ll, i));
+  }
+  EXPECT_EQ(ll.AvCofMassHt, massMomentF / CurrentLayerListMass(ll));
+  EXPECT_EQ(ll.AvCofVolHt, volMomentF / CurrentLayerListVolume(ll));
   EXPECT_LT(ll.AvCofMassHt, ll.AvCofVolHt);  // the denser water lies below
   // The steepest step inside the band [9.25, 15.25] deg C: between layers 3
   // and 4, midway between their centres.

@@ -2,6 +2,7 @@
 // speeds, surface regridding and the mixing energy budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -33,6 +34,63 @@ std::vector<float> Heights(const LayerList& ll) {
   return v;
 }
 
+// The mixing loop written out plainly: each pair's cost is worked out on
+// every try and the column's kinetic energy is summed afresh when the shear
+// is switched on.
+void PlainMix(const pseudoconsts::PseudoConsts& consts, LayerList& ll, float dragCoeff, float U) {
+  const float Ew = EnergyFromWindStirring(consts, ll, dragCoeff, U);
+  const float Ec = EnergyFromConvection(consts, ll);
+  CalcAndSetLayerSpeeds(consts, ll, U, dragCoeff);
+  const float KE0 = KE_WaterColumn(ll);
+  float E = Ec + Ew + ll.StoredMixingEnergy;
+  int k = ll.NumWetLayers;
+  int lowest = k;
+  bool shear = false;
+  while (k > BOTTOM_LAYER_NUM) {
+    float centroidHt = 0.0f;
+    const float Ereq = CalcRequiredEnergyToMixV2(ll, k, centroidHt);
+    if (shear) E += CalcShearEnergy(consts, ll, k);
+    if (E >= Ereq) {
+      CombineTwoLayers(ll, k, centroidHt);  // the list has no partners
+      UpdateMorphAttribs(ll, k - 1);
+      E -= Ereq;
+      lowest = --k;
+    } else if (shear) {
+      break;
+    } else {
+      shear = true;
+      E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE_WaterColumn(ll));
+    }
+  }
+  ll.StoredMixingEnergy = E;
+  UpdateMorphAttribs(ll, lowest);
+}
+
+// The convective energy worked out from a copy of every layer taken before
+// the list is stabilised.
+float PlainConvection(const pseudoconsts::PseudoConsts& consts, LayerList& ll) {
+  std::vector<float> rho(1, 0.0f), ht(1, 0.0f);
+  const int n1 = ll.NumWetLayers;
+  for (int i = 1; i <= n1; ++i) {
+    rho.push_back(LAYERDENSITY(At(ll, i)));
+    ht.push_back(LAYERHEIGHT(At(ll, i)));
+  }
+  StabiliseLayers(ll);
+  const int n2 = ll.NumWetLayers;
+  float S1 = 0.0f, S0 = 0.0f;
+  for (std::size_t k = static_cast<std::size_t>(n2); k <= static_cast<std::size_t>(n1); ++k) {
+    const float dz = ht[k] - ht[k - 1];
+    S1 += rho[k] * dz * 0.5f * (ht[k] + ht[k - 1]);
+    S0 += rho[k] * dz;
+  }
+  const Layer& surf = At(ll, n2);
+  const Layer& base = At(ll, n2 - 1);
+  const float rhoS = LAYERDENSITY(surf);
+  const float w3 =
+      std::max(0.0f, (S1 - 0.5f * (LAYERHEIGHT(surf) + LAYERHEIGHT(base)) * S0) * 9.81f / (3600.0f * rhoS));
+  return consts.PotEnMixingEffic * rhoS * LAYERAREA(base) * w3 * 3600.0f;
+}
+
 }  // namespace
 
 TEST(CombineTwoLayers, ConservesMassHeatSaltAndMomentum) {
@@ -45,6 +103,8 @@ TEST(CombineTwoLayers, ConservesMassHeatSaltAndMomentum) {
                momentum = stepfixture::Momentum(ll);
   const float cm1 = LAYERCOFMHT(At(ll, 1));
   const float cm2 = LAYERCOFMHT(At(ll, 2));
+  float mixedT = 0.0f, mixedS = 0.0f;
+  CalcMixedTempAndSalinity(At(ll, 1), At(ll, 2), mixedT, mixedS);
   CombineTwoLayers(ll, 2);
   ASSERT_EQ(ll.NumWetLayers, 2);
   EXPECT_NEAR(stepfixture::Mass(ll), mass, 1e-6 * mass);
@@ -53,6 +113,8 @@ TEST(CombineTwoLayers, ConservesMassHeatSaltAndMomentum) {
   EXPECT_NEAR(stepfixture::Momentum(ll), momentum, 1e-6 * momentum);
   const Layer& combined = At(ll, 1);
   EXPECT_EQ(LAYERHEIGHT(combined), 6.0f);
+  EXPECT_EQ(LAYERTEMPTURE(combined), mixedT);
+  EXPECT_EQ(LAYERSALINITY(combined), mixedS);
   EXPECT_GE(LAYERCOFMHT(combined), cm1);
   EXPECT_LE(LAYERCOFMHT(combined), cm2);
   EXPECT_FLOAT_EQ(LAYERDENSITY(combined), trutilities::Density(LAYERSALINITY(combined), LAYERTEMPTURE(combined),
@@ -225,6 +287,38 @@ TEST(MIXERV2, EnergyIsSpentOnEntrainmentAndTheRestIsStored) {
   EXPECT_EQ(calm.StoredMixingEnergy, 0.0f);
 }
 
+TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
+  // Budgets from nothing to the whole column, so that the shear is switched
+  // on at the surface, after some combinations, or never; the layers below
+  // keep speeds of their own, so the kinetic energy below the mixed layer
+  // counts. A cold surface layer overturns first in half of the cases.
+  RunLogCapture log;
+  const auto consts = stepfixture::Consts();
+  const std::vector<float> tops = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f};
+  auto make = [&](float surfTemp) {
+    LayerList ll = HandList(kBowl, tops, {8.0f, 9.0f, 10.0f, 12.0f, 13.0f, 14.0f, 14.5f, surfTemp});
+    ll.FullyMixed = false;
+    for (int i = 1; i <= 8; ++i) Set(ll.Layer[static_cast<std::size_t>(i)], kSpeed, 0.004f * static_cast<float>(i));
+    return ll;
+  };
+  int partlyMixed = 0;
+  for (float surfTemp : {15.0f, 9.5f}) {
+    for (float stored : {0.0f, 1.0e3f, 1.0e4f, 3.0e4f, 1.0e5f, 3.0e5f, 1.0e6f, 1.0e8f}) {
+      SCOPED_TRACE(testing::Message() << "surface " << surfTemp << " deg C, stored " << stored << " J");
+      LayerList kept = make(surfTemp);
+      LayerList plain = make(surfTemp);
+      kept.StoredMixingEnergy = stored;
+      plain.StoredMixingEnergy = stored;
+      MIXERV2(consts, kept, 1.3e-3f, 8.0f);
+      PlainMix(consts, plain, 1.3e-3f, 8.0f);
+      EXPECT_EQ(kept.StoredMixingEnergy, plain.StoredMixingEnergy);
+      EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
+      if (kept.NumWetLayers > 1 && kept.NumWetLayers < 7) ++partlyMixed;
+    }
+  }
+  EXPECT_GE(partlyMixed, 2);
+}
+
 TEST(MIXERV2, ConvectiveOverturnReleasesPotentialEnergy) {
   RunLogCapture log;
   auto consts = stepfixture::Consts();
@@ -244,6 +338,30 @@ TEST(MIXERV2, ConvectiveOverturnReleasesPotentialEnergy) {
   all.FullyMixed = false;
   EXPECT_EQ(EnergyFromConvection(consts, all), 0.0f);
   EXPECT_EQ(all.NumWetLayers, 1);
+}
+
+TEST(MIXERV2, ConvectiveEnergyFromTheLayersAsTheyWereBeforeTheOverturn) {
+  // Only the layers the overturn reaches are copied aside: a stable column,
+  // a cascade from the surface, an overturn below a stable surface layer
+  // and one down to the bottom must give what a copy of every layer gives.
+  RunLogCapture log;
+  const auto consts = stepfixture::Consts();
+  const std::vector<float> tops = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+  const std::vector<std::vector<float>> columns = {{8.0f, 10.0f, 12.0f, 14.0f, 16.0f, 18.0f},
+                                                   {8.0f, 10.0f, 12.0f, 16.0f, 18.0f, 11.0f},
+                                                   {8.0f, 12.0f, 10.0f, 16.0f, 14.0f, 18.0f},
+                                                   {10.0f, 14.0f, 16.0f, 18.0f, 20.0f, 6.0f}};
+  for (const auto& temps : columns) {
+    SCOPED_TRACE(testing::Message() << "surface " << temps.back() << " deg C, third layer " << temps[2]);
+    LayerList kept = HandList(kBowl, tops, temps);
+    LayerList plain = HandList(kBowl, tops, temps);
+    kept.FullyMixed = false;
+    // In the step the heating has just brought the geometry up to date.
+    UpdateMorphAttribs(kept, 1);
+    UpdateMorphAttribs(plain, 1);
+    EXPECT_EQ(EnergyFromConvection(consts, kept), PlainConvection(consts, plain));
+    EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
+  }
 }
 
 TEST(UpdateCofMassHtsAndPressures, BuiltFromTheSurfaceDown) {
