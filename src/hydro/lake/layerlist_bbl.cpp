@@ -391,8 +391,11 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     RebuildBandsAheadOfWQStep(thisLL, n);
   } else {
     // Without water quality the layers carry no columns: a band's rebuild
-    // is that of its water alone.
-    const bool plainWater = !thisLL.doWQ;
+    // is that of its water alone. The record serves the rebuild after each
+    // step (source MeanLayer); the daily rebuilds (source Partners) follow
+    // the exchanges of water between the partners, which leave few bands
+    // as they were, and go without it.
+    const bool plainWater = !thisLL.doWQ && source == WQSource::MeanLayer;
     if (plainWater && thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
       thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
     }

@@ -341,8 +341,8 @@ TEST(BottomBoundaryLayer, WithoutValidDayAveragesTheBoundaryLayerEmpties) {
   EXPECT_NEAR(after.heat / before.heat, 1.0, 1e-6);
 }
 
-// A band rebuilt from the same partners and mean-layer mass as the last time
-// repeats that rebuild from the list's record. The rebuild with the record
+// A band rebuilt after a step from the same partners and mean-layer mass as
+// the last time repeats that rebuild from the list's record. The rebuild with the record
 // must leave every value as the rebuild without it, whether the partners are
 // as they were (the interior water's pressure may have moved, and with it
 // the mixture's density) or one of the values the rebuild reads has
@@ -353,11 +353,11 @@ TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
   ASSERT_FALSE(ll.doWQ);
   ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
   RunLogCapture log;
-  UpdateLayerAttributes(ll);
+  UpdateLayerAttributes(ll, WQSource::MeanLayer);
   FillBoundaryLayer(ll, 1, 0.3f);
   FillBoundaryLayer(ll, 2, 0.2f);
   AddValue(Bbl(ll, 1), kTemp, 1.5f);
-  for (int k = 0; k < 3; ++k) UpdateLayerAttributes(ll);
+  for (int k = 0; k < 3; ++k) UpdateLayerAttributes(ll, WQSource::MeanLayer);
   const std::vector<float> warm = Rows(ll);
   const auto record = ll.bandRebuild_V;
 
@@ -384,11 +384,11 @@ TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
     c.apply();
     const std::vector<float> before = Rows(ll);
     ll.bandRebuild_V = record;
-    UpdateLayerAttributes(ll);
+    UpdateLayerAttributes(ll, WQSource::MeanLayer);
     const std::vector<float> remembered = Rows(ll);
     Restore(ll, before);
     ll.bandRebuild_V.clear();
-    UpdateLayerAttributes(ll);
+    UpdateLayerAttributes(ll, WQSource::MeanLayer);
     EXPECT_TRUE(SameBits(remembered, Rows(ll)));
   }
 }
