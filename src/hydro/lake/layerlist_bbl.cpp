@@ -13,7 +13,10 @@
 // Runs every step and every day: nothing here allocates; the work vectors
 // and the aliquot are the layer list's own.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/console.hpp"
@@ -149,6 +152,73 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   ShedAndTakeIn(thisLL, mean, bbl, internal, s, thisLL.volConc);
 }
 
+// The bit patterns of one value, and of two neighbouring values, of a
+// layer's row.
+std::uint64_t Bits1(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint64_t Bits2(const float* v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, v, sizeof bits);
+  return bits;
+}
+
+// RebuildFromPartners of a band without water quality, through the band's
+// slot of the list's rebuild record. Step after step most bands of the
+// hypolimnion are rebuilt from partners and a mean-layer mass that have not
+// changed to the last bit; such a rebuild repeats the last one but for the
+// mixture's density, which is taken afresh at the interior water's
+// pressure. The key holds, bit for bit, every value the rebuild computes
+// from: the mean layer's mass and the temperature, salinity, density,
+// volume and mass of both partners (what the mean layer copies from the
+// interior water is copied afresh).
+void RebuildPlainWater(LayerList& thisLL, int i, WQSource source, LayerList::BandRebuild& last) {
+  Layer& mean = L(thisLL, i);
+  Layer& bbl = BBL(thisLL, i);
+  Layer& internal = Internal(thisLL, i);
+  const float* b = bbl.PhysAttrib;
+  const float* in = internal.PhysAttrib;
+  const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
+  const std::uint64_t k1 = Bits2(b + 9);   // volume, mass
+  const std::uint64_t k2 = Bits2(in + 1);  // temperature, salinity
+  const std::uint64_t k3 = Bits2(in + 9);  // volume, mass
+  const std::uint64_t k4 = Bits1(LAYERDENSITY(bbl)) | Bits1(LAYERDENSITY(internal)) << 32;
+  const std::uint64_t k5 = Bits1(LAYERMASS(mean));
+  const std::uint64_t* key = last.key;
+  if (((k0 ^ key[0]) | (k1 ^ key[1]) | (k2 ^ key[2]) | (k3 ^ key[3]) | (k4 ^ key[4]) | (k5 ^ key[5])) == 0) {
+    Set(bbl, kVolume, last.bblVol);
+    Set(bbl, kMass, last.bblMass);
+    Set(internal, kVolume, last.intVol);
+    Set(internal, kMass, last.intMass);
+    CopyPhysAttribs(internal, mean);
+    *mean.AbsorpCoeff = *internal.AbsorpCoeff;
+    if (last.tookIn) {
+      Set(mean, kTemp, last.temp);
+      Set(mean, kSalinity, last.salinity);
+      Set(mean, kMass, last.mass);
+      const float density = trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, LAYERPRESSURE(mean));
+      Set(mean, kDensity, density);
+      Set(mean, kSigmaT, density - 1000.0f);
+      Set(mean, kVolume, last.mass / density);
+    }
+    return;
+  }
+  RebuildFromPartners(thisLL, i, source);
+  last.key[0] = k0;
+  last.key[1] = k1;
+  last.key[2] = k2;
+  last.key[3] = k3;
+  last.key[4] = k4;
+  last.key[5] = k5;
+  last.bblVol = LAYERVOLUME(bbl);
+  last.bblMass = LAYERMASS(bbl);
+  last.intVol = LAYERVOLUME(internal);
+  last.intMass = LAYERMASS(internal);
+  // The boundary-layer water was taken in unless it had no volume.
+  last.tookIn = LAYERVOLUME(bbl) != 0.0f;
+  last.temp = LAYERTEMPTURE(mean);
+  last.salinity = LAYERSALINITY(mean);
+  last.mass = LAYERMASS(mean);
+}
+
 // Without columns: the rebuild ahead of the water-quality step mixes the
 // water alone.
 const VolConcCols kNoColumns{};
@@ -279,11 +349,14 @@ void SetBBLVolume(LayerList& thisLL, int i, float targetVol) {
 // gets the same volume of the mixture back.
 void MixBoundaryLayer(LayerList& thisLL, int i) {
   const int n = thisLL.NumWetLayers;
-  Layer& aliquot = thisLL.Aliquot;
-  INITIALISELAYEROBJ(aliquot, 0.0f);
-  std::fill(thisLL.VolIntoAliquot_V.begin(), thisLL.VolIntoAliquot_V.end(), 0.0f);
   const float area = LAYERAREA(BBL(thisLL, i));
   const float top = LAYERHEIGHT(BBL(thisLL, i - 1)) + LAYERTHICKNESS(BBL(thisLL, i));
+  // A boundary layer without thickness mixes nothing. The aliquot and the
+  // volumes taken serve this mixing alone: the aliquot starts empty, and
+  // only the volumes of the bands written here are read back.
+  if (i > n || !(LAYERHEIGHT(BBL(thisLL, i - 1)) < top)) return;
+  Layer& aliquot = thisLL.Aliquot;
+  INITIALISELAYEROBJ(aliquot, 0.0f);
   int last = i - 1;
   for (int j = i; j <= n && LAYERHEIGHT(BBL(thisLL, j - 1)) < top; ++j) {
     Layer& band = BBL(thisLL, j);
@@ -317,6 +390,15 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   if (source == WQSource::MeanLayerToPartners) {
     RebuildBandsAheadOfWQStep(thisLL, n);
   } else {
+    // Without water quality the layers carry no columns: a band's rebuild
+    // is that of its water alone. The record serves the rebuild after each
+    // step (source MeanLayer); the daily rebuilds (source Partners) follow
+    // the exchanges of water between the partners, which leave few bands
+    // as they were, and go without it.
+    const bool plainWater = !thisLL.doWQ && source == WQSource::MeanLayer;
+    if (plainWater && thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
+      thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
+    }
     for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
       Layer& mean = L(thisLL, i);
       const float partnerMass = LAYERMASS(BBL(thisLL, i)) + LAYERMASS(Internal(thisLL, i));
@@ -325,6 +407,8 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
         // every value it has).
         INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
         CopyLayerObj(mean, Internal(thisLL, i));
+      } else if (plainWater) {
+        RebuildPlainWater(thisLL, i, source, thisLL.bandRebuild_V[static_cast<std::size_t>(i)]);
       } else {
         RebuildFromPartners(thisLL, i, source);
       }
@@ -334,6 +418,13 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
   UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
 
+  // The partners follow their mean layers. The mean layer's values are
+  // read before the partners are written (the rows are all floats, so each
+  // write would have them read again), and each band's cumulative volumes
+  // and lower area are carried up from the band below.
+  float areaBelow = LAYERAREA(L(thisLL, BOTTOM_LAYER_NUM - 1));
+  float bblCumulBelow = LAYERCUMULVOL(BBL(thisLL, BOTTOM_LAYER_NUM - 1));
+  float intCumulBelow = LAYERCUMULVOL(Internal(thisLL, BOTTOM_LAYER_NUM - 1));
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     const Layer& mean = L(thisLL, i);
     Layer& bbl = BBL(thisLL, i);
@@ -346,19 +437,30 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
              << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
       report.Stop();
     }
-    auto followMean = [&mean](Layer& partner) {
-      Set(partner, kHeight, LAYERHEIGHT(mean));
-      Set(partner, kSpeed, LAYERSPEED(mean));
-      Set(partner, kPressure, LAYERPRESSURE(mean));
-      Set(partner, kCofMHt, LAYERCOFMHT(mean));
+    const float height = LAYERHEIGHT(mean);
+    const float area = LAYERAREA(mean);
+    const float cofMHt = LAYERCOFMHT(mean);
+    const float thickness = LAYERTHICKNESS(mean);
+    const float speed = LAYERSPEED(mean);
+    const float pressure = LAYERPRESSURE(mean);
+    const float bblCumul = LAYERVOLUME(bbl) + bblCumulBelow;
+    const float intCumul = LAYERVOLUME(internal) + intCumulBelow;
+    auto followMean = [=](Layer& partner) {
+      Set(partner, kHeight, height);
+      Set(partner, kSpeed, speed);
+      Set(partner, kPressure, pressure);
+      Set(partner, kCofMHt, cofMHt);
     };
-    Set(bbl, kArea, LAYERAREA(mean) - LAYERAREA(L(thisLL, i - 1)));
-    Set(bbl, kCumulVol, LAYERVOLUME(bbl) + LAYERCUMULVOL(BBL(thisLL, i - 1)));
+    Set(bbl, kArea, area - areaBelow);
+    Set(bbl, kCumulVol, bblCumul);
     followMean(bbl);
-    Set(internal, kArea, LAYERAREA(mean));
-    Set(internal, kThickness, LAYERTHICKNESS(mean));
+    Set(internal, kArea, area);
+    Set(internal, kThickness, thickness);
     followMean(internal);
-    Set(internal, kCumulVol, LAYERVOLUME(internal) + LAYERCUMULVOL(Internal(thisLL, i - 1)));
+    Set(internal, kCumulVol, intCumul);
+    areaBelow = area;
+    bblCumulBelow = bblCumul;
+    intCumulBelow = intCumul;
   }
 }
 

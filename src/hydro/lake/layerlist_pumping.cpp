@@ -86,8 +86,9 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
   return std::min({V, LAYERVOLUME(lower), LAYERVOLUME(upper)});
 }
 
-// Swaps volume between two layers through the list's two work aliquots,
-// which are left empty.
+// Swaps volume between two layers through the list's two work aliquots.
+// The aliquots serve this exchange alone and each exchange empties them
+// first, so what is left in them afterwards is never read.
 void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
   INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
   INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
@@ -95,8 +96,6 @@ void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
   TransferWater(thisLL.densityMemo, b, thisLL.AliquotUpper, thisLL.volConc, volume);
   TransferWater(thisLL.densityMemo, thisLL.AliquotUpper, a, thisLL.volConc);
   TransferWater(thisLL.densityMemo, thisLL.AliquotLower, b, thisLL.volConc);
-  INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
-  INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
 }
 
 // With bottom-boundary-layer mixing the day's volume across interface k is

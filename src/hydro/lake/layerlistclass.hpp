@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -178,6 +179,17 @@ struct LayerList {
   // Pressure-free density terms by temperature and salinity (set up with
   // the list; a list built otherwise evaluates each density in full).
   mutable trutilities::DensityMemo densityMemo;
+
+  // Per slot: the last rebuild of the slot's band from its partners in a
+  // list without water quality (layerlist_bbl.cpp), under the bit patterns
+  // of what it was made from. Allocated by the first rebuild.
+  struct BandRebuild {
+    std::uint64_t key[6] = {0, 0, 0, 0, 0, ~std::uint64_t{0}};  // matches no rebuild until one is kept
+    float bblVol = 0.0f, bblMass = 0.0f, intVol = 0.0f, intMass = 0.0f;  // the partners as left
+    float temp = 0.0f, salinity = 0.0f, mass = 0.0f;  // the mixture, when the boundary layer held water
+    bool tookIn = false;
+  };
+  std::vector<BandRebuild> bandRebuild_V;
 
   // Run settings taken at construction.
   int timeStep_s = -9999;       // model time step

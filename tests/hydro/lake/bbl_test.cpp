@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hydro/lake/layerlist_flows.hpp"
 #include "lakefixtures.hpp"
@@ -71,6 +74,31 @@ void ExpectPartnersMakeTheMean(LayerList& ll) {
 // Puts a share of band i's interior water into its boundary layer.
 void FillBoundaryLayer(LayerList& ll, int i, float share) {
   TransferWater(Inner(ll, i), Bbl(ll, i), ll.volConc, share * LAYERVOLUME(Inner(ll, i)));
+}
+
+// Every value of every slot of the three lists.
+std::vector<float> Rows(const LayerList& ll) {
+  std::vector<float> rows;
+  for (const auto* list : {&ll.Layer, &ll.BBL, &ll.Internal}) {
+    for (const Layer& l : *list) {
+      rows.insert(rows.end(), l.PhysAttrib, l.PhysAttrib + kNumPhysAttribs);
+      rows.push_back(*l.AbsorpCoeff);
+    }
+  }
+  return rows;
+}
+void Restore(LayerList& ll, const std::vector<float>& rows) {
+  auto v = rows.begin();
+  for (auto* list : {&ll.Layer, &ll.BBL, &ll.Internal}) {
+    for (Layer& l : *list) {
+      std::copy_n(v, kNumPhysAttribs, l.PhysAttrib);
+      *l.AbsorpCoeff = v[kNumPhysAttribs];
+      v += kNumPhysAttribs + 1;
+    }
+  }
+}
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 }  // namespace
@@ -311,4 +339,56 @@ TEST(BottomBoundaryLayer, WithoutValidDayAveragesTheBoundaryLayerEmpties) {
   const Totals after = Of(ll);
   EXPECT_NEAR(after.mass / before.mass, 1.0, 1e-6);
   EXPECT_NEAR(after.heat / before.heat, 1.0, 1e-6);
+}
+
+// A band rebuilt after a step from the same partners and mean-layer mass as
+// the last time repeats that rebuild from the list's record. The rebuild with the record
+// must leave every value as the rebuild without it, whether the partners are
+// as they were (the interior water's pressure may have moved, and with it
+// the mixture's density) or one of the values the rebuild reads has
+// changed; band 3 has no boundary-layer water of its own.
+TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ASSERT_FALSE(ll.doWQ);
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  RunLogCapture log;
+  UpdateLayerAttributes(ll, WQSource::MeanLayer);
+  FillBoundaryLayer(ll, 1, 0.3f);
+  FillBoundaryLayer(ll, 2, 0.2f);
+  AddValue(Bbl(ll, 1), kTemp, 1.5f);
+  for (int k = 0; k < 3; ++k) UpdateLayerAttributes(ll, WQSource::MeanLayer);
+  const std::vector<float> warm = Rows(ll);
+  const auto record = ll.bandRebuild_V;
+
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } cases[] = {
+      {"none", [] {}},
+      {"interior pressure of band 1", [&] { AddValue(Inner(ll, 1), kPressure, 2000.0f); }},
+      {"interior pressure of band 3", [&] { AddValue(Inner(ll, 3), kPressure, 2000.0f); }},
+      {"boundary-layer temperature of band 1", [&] { AddValue(Bbl(ll, 1), kTemp, 0.5f); }},
+      {"boundary-layer salinity of band 2", [&] { AddValue(Bbl(ll, 2), kSalinity, 1.0e-5f); }},
+      {"boundary-layer density of band 2", [&] { AddValue(Bbl(ll, 2), kDensity, 0.01f); }},
+      {"interior temperature of band 2", [&] { AddValue(Inner(ll, 2), kTemp, -0.25f); }},
+      {"interior salinity of band 1", [&] { AddValue(Inner(ll, 1), kSalinity, 1.0e-5f); }},
+      {"interior density of band 3", [&] { AddValue(Inner(ll, 3), kDensity, 0.01f); }},
+      {"interior volume of band 1", [&] { MultiplyValue(Inner(ll, 1), kVolume, 1.001f); }},
+      {"boundary-layer mass of band 1", [&] { MultiplyValue(Bbl(ll, 1), kMass, 0.999f); }},
+      {"mean-layer mass of band 2", [&] { MultiplyValue(Mean(ll, 2), kMass, 1.0001f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    Restore(ll, warm);
+    c.apply();
+    const std::vector<float> before = Rows(ll);
+    ll.bandRebuild_V = record;
+    UpdateLayerAttributes(ll, WQSource::MeanLayer);
+    const std::vector<float> remembered = Rows(ll);
+    Restore(ll, before);
+    ll.bandRebuild_V.clear();
+    UpdateLayerAttributes(ll, WQSource::MeanLayer);
+    EXPECT_TRUE(SameBits(remembered, Rows(ll)));
+  }
 }
