@@ -25,11 +25,11 @@ void WriteGeometry(Layer& layer, float cumulVol, float height, float area, float
   Set(layer, kThickness, height - belowHeight);
 }
 
-// A slot's volume has changed: its height and area are looked up again
-// (out of line, as most slots keep theirs from one sweep to the next).
+// A slot's volume is new to the memos: its height and area are looked up
+// again (out of line, as most slots keep theirs from one sweep to the next).
 [[gnu::noinline]] void LookUpIntoSlot(const morphclass::Morph& morph, float cumulVol,
                                       morphclass::LookupMemo::HtArea& slot) {
-  morphclass::CalcHtAreaFromCumulVol(morph, cumulVol, slot.ht, slot.area, &slot.row);
+  morphclass::LookUpHtAreaFromCumulVol(morph, cumulVol, slot.ht, slot.area, &slot.row);
   // A negative volume is never kept: its report is written each time.
   slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
 }
@@ -69,7 +69,19 @@ void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optiona
     Layer& layer = layers[i];
     const float cumulVol = belowCumulVol + LAYERVOLUME(layer);
     morphclass::LookupMemo::HtArea& slot = slots[i];
-    if (slot.cumulVol != cumulVol) LookUpIntoSlot(thisLL.Morph, cumulVol, slot);
+    if (slot.cumulVol != cumulVol) {
+      // The morphometry's memo answers most of the rest.
+      const morphclass::LookupMemo::HtArea& kept =
+          thisLL.Morph.memo.htArea[morphclass::LookupMemo::Slot(cumulVol)];
+      if (kept.cumulVol == cumulVol) {
+        slot.ht = kept.ht;
+        slot.area = kept.area;
+        slot.row = kept.row;
+        slot.cumulVol = cumulVol;
+      } else {
+        LookUpIntoSlot(thisLL.Morph, cumulVol, slot);
+      }
+    }
     const float height = slot.ht;
     WriteGeometry(layer, cumulVol, height, slot.area, belowHeight);
     belowCumulVol = cumulVol;
