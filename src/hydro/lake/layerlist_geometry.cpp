@@ -16,6 +16,26 @@ namespace layerlistclass {
 
 using namespace layerclass;
 
+namespace {
+
+void WriteGeometry(Layer& layer, float cumulVol, float height, float area, float belowHeight) {
+  Set(layer, kCumulVol, cumulVol);
+  Set(layer, kHeight, height);
+  Set(layer, kArea, area);
+  Set(layer, kThickness, height - belowHeight);
+}
+
+// A slot's volume is new to the memos: its height and area are looked up
+// again (out of line, as most slots keep theirs from one sweep to the next).
+[[gnu::noinline]] void LookUpIntoSlot(const morphclass::Morph& morph, float cumulVol,
+                                      morphclass::LookupMemo::HtArea& slot) {
+  morphclass::LookUpHtAreaFromCumulVol(morph, cumulVol, slot.ht, slot.area, &slot.row);
+  // A negative volume is never kept: its report is written each time.
+  slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
+}
+
+}  // namespace
+
 void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optional<int>& endLayerNum) {
   if (beginLayerNum < BOTTOM_LAYER_NUM || beginLayerNum > thisLL.NumWetLayers) {
     zlt::StopReport report;
@@ -25,30 +45,47 @@ void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optiona
     report.Stop("UpdateMorphAttribs:  start layer number is outside bounds");
   }
   const int last = std::min(endLayerNum.value_or(thisLL.NumWetLayers), thisLL.NumWetLayers);
-  morphclass::LookupMemo::HtArea* const slots =
-      thisLL.morphSlot_V.size() > static_cast<std::size_t>(last) ? thisLL.morphSlot_V.data() : nullptr;
-  for (int i = beginLayerNum; i <= last; ++i) {
-    Layer& layer = thisLL.Layer[static_cast<std::size_t>(i)];
-    const Layer& below = thisLL.Layer[static_cast<std::size_t>(i) - 1];
-    const float cumulVol = LAYERCUMULVOL(below) + LAYERVOLUME(layer);
-    float height = 0.0f;
-    float area = 0.0f;
-    if (slots == nullptr) {
+  if (last < beginLayerNum) return;
+  Layer* const layers = thisLL.Layer.data();
+  // The layer below each one is the one just written: its cumulative volume
+  // and height are carried along instead of read back.
+  float belowCumulVol = LAYERCUMULVOL(layers[beginLayerNum - 1]);
+  float belowHeight = LAYERHEIGHT(layers[beginLayerNum - 1]);
+  if (thisLL.morphSlot_V.size() <= static_cast<std::size_t>(last)) {
+    for (int i = beginLayerNum; i <= last; ++i) {
+      Layer& layer = layers[i];
+      const float cumulVol = belowCumulVol + LAYERVOLUME(layer);
+      float height = 0.0f;
+      float area = 0.0f;
       morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, height, area);
-    } else {
-      morphclass::LookupMemo::HtArea& slot = slots[i];
-      if (slot.cumulVol != cumulVol) {
-        morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, slot.ht, slot.area, &slot.row);
-        // A negative volume is never kept: its report is written each time.
-        slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
-      }
-      height = slot.ht;
-      area = slot.area;
+      WriteGeometry(layer, cumulVol, height, area, belowHeight);
+      belowCumulVol = cumulVol;
+      belowHeight = height;
     }
-    Set(layer, kCumulVol, cumulVol);
-    Set(layer, kHeight, height);
-    Set(layer, kArea, area);
-    Set(layer, kThickness, height - LAYERHEIGHT(below));
+    return;
+  }
+  morphclass::LookupMemo::HtArea* const slots = thisLL.morphSlot_V.data();
+  for (int i = beginLayerNum; i <= last; ++i) {
+    Layer& layer = layers[i];
+    const float cumulVol = belowCumulVol + LAYERVOLUME(layer);
+    morphclass::LookupMemo::HtArea& slot = slots[i];
+    if (slot.cumulVol != cumulVol) {
+      // The morphometry's memo answers most of the rest.
+      const morphclass::LookupMemo::HtArea& kept =
+          thisLL.Morph.memo.htArea[morphclass::LookupMemo::Slot(cumulVol)];
+      if (kept.cumulVol == cumulVol) {
+        slot.ht = kept.ht;
+        slot.area = kept.area;
+        slot.row = kept.row;
+        slot.cumulVol = cumulVol;
+      } else {
+        LookUpIntoSlot(thisLL.Morph, cumulVol, slot);
+      }
+    }
+    const float height = slot.ht;
+    WriteGeometry(layer, cumulVol, height, slot.area, belowHeight);
+    belowCumulVol = cumulVol;
+    belowHeight = height;
   }
 }
 

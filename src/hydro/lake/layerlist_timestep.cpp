@@ -490,8 +490,28 @@ void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const
 }
 
 void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
-  // From the surface down: each pressure is built on the layers above.
-  for (int i = thisLL.NumWetLayers; i >= k; --i) {
+  // From the surface down: each pressure is built on the layers above. The
+  // pressure at the top of a layer, and its top height, come from the layer
+  // just done (the same sums as PressureAbove and PressureAtCofM, in the
+  // same order).
+  const int n = thisLL.NumWetLayers;
+  const int lowest = std::max(k, BOTTOM_LAYER_NUM);
+  float topPressure = 0.0f;  // Pa
+  float top = n >= lowest ? LAYERHEIGHT(L(thisLL, n)) : 0.0f;
+  for (int i = n; i >= lowest; --i) {
+    Layer& l = L(thisLL, i);
+    const float bottom = LAYERHEIGHT(L(thisLL, i - 1));
+    const float cofM = i == BOTTOM_LAYER_NUM ? 0.75f * top : morphclass::CofMassHt(thisLL.Morph, bottom, top);
+    const float weight = LAYERDENSITY(l) * kGravity;
+    const float pressure = topPressure + weight * (top - cofM);
+    Set(l, kCofMHt, cofM);
+    Set(l, kPressure, pressure);
+    topPressure = pressure + weight * (cofM - bottom);
+    top = bottom;
+  }
+  // The sediment slot, when asked for, as LayerCofMassHt and PressureAtCofM
+  // give it.
+  for (int i = std::min(lowest - 1, n); i >= k; --i) {
     Set(L(thisLL, i), kCofMHt, LayerCofMassHt(thisLL, i));
     Set(L(thisLL, i), kPressure, PressureAtCofM(thisLL, i));
   }

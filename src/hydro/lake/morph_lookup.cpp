@@ -125,7 +125,12 @@ void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* r
 float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   const float midPoint = 0.5f * (Zlower + Zupper);
   const int K = thisMorph.K;
-  const int k = std::min(static_cast<int>(std::ceil(midPoint / kCoeffDeltaZ)), K);
+  // The band's number is the ceiling of band, taken by truncation and one
+  // step up (band is positive here, and far inside the range of an int).
+  const float band = midPoint / kCoeffDeltaZ;
+  int ceilBand = static_cast<int>(band);
+  if (static_cast<float>(ceilBand) < band) ++ceilBand;
+  const int k = std::min(ceilBand, K);
   const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
   // The centre of mass of [zl, zu] is
   //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
@@ -135,8 +140,11 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   // cost of pow's general path.
   const double zu = Zupper;
   const double r = static_cast<double>(Zlower) / zu;
+  // The leading factor is formed before the power, so that fewer values wait
+  // across the calls.
+  const double lead = (a + 1.0) / (a + 2.0) * zu;
   const double ra1 = std::exp((a + 1.0) * std::log(r));
-  const double cofm = (a + 1.0) / (a + 2.0) * zu * (1.0 - ra1 * r) / (1.0 - ra1);
+  const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
   const float result = static_cast<float>(cofm);
   // An exponent that makes the formula singular gives no finite value; it is
   // handled like any other result outside the slab.

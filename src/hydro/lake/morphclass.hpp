@@ -43,11 +43,14 @@ inline constexpr int kVhat = 4;  // volume per metre of the band below [m2]
 // sweep over the layers to the next most layers keep their volumes and
 // heights to the last bit, so the answer is taken again from here, keyed by
 // the exact inputs (one entry per hash slot, the newest wins). The tables
-// never change once built, so a kept answer is the answer. 4096 slots keep
-// evictions rare while the memo (112 kB) still sits in the second-level
-// cache.
+// never change once built, so a kept answer is the answer. Many inputs come
+// back long after they were first met (layers that stand still while the
+// surface layers write thousands of new entries): 65536 slots keep most of
+// them, where with 4096 a fifth of the centres of mass and a third of the
+// heights were worked out again. The slots live on the heap (1.8 MB), so
+// that a layer list stays small.
 struct LookupMemo {
-  static constexpr int kBits = 12;
+  static constexpr int kBits = 16;
   // Slot of an input: Fibonacci hashing of the bits of the float(s).
   static std::size_t Slot(float v) { return Hash(std::bit_cast<std::uint32_t>(v)); }
   static std::size_t Slot(float v, float w) {
@@ -68,8 +71,8 @@ struct LookupMemo {
     float zUpper = kEmpty;  // m
     float cofMHt = 0.0f;    // m
   };
-  std::array<HtArea, kSize> htArea{};
-  std::array<CofM, kSize> cofM{};
+  std::vector<HtArea> htArea = std::vector<HtArea>(kSize);
+  std::vector<CofM> cofM = std::vector<CofM>(kSize);
 };
 
 struct Morph {

@@ -366,18 +366,40 @@ TEST(MIXERV2, ConvectiveEnergyFromTheLayersAsTheyWereBeforeTheOverturn) {
 
 TEST(UpdateCofMassHtsAndPressures, BuiltFromTheSurfaceDown) {
   RunLogCapture log;
-  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f});
-  for (int i = 1; i <= 3; ++i) {
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f, 10.5f}, {8.0f, 14.0f, 18.0f, 20.0f});
+  // Each layer's values as the list's own helpers give them, to the bit,
+  // after a sweep from slot `from` up.
+  auto expectFromHelpers = [&ll](int from) {
+    for (int i = ll.NumWetLayers; i >= from; --i) {
+      const Layer& l = At(ll, i);
+      EXPECT_EQ(LAYERCOFMHT(l), LayerCofMassHt(ll, i)) << i;
+      EXPECT_EQ(LAYERPRESSURE(l), PressureAtCofM(ll, i)) << i;
+    }
+  };
+  for (int i = 1; i <= 4; ++i) {
     Set(ll.Layer[static_cast<std::size_t>(i)], kCofMHt, 0.0f);
     Set(ll.Layer[static_cast<std::size_t>(i)], kPressure, -1.0f);
   }
   UpdateCofMassHtsAndPressures(ll, 1);
+  expectFromHelpers(1);
   float pTop = 0.0f;
-  for (int i = 3; i >= 1; --i) {
+  for (int i = 4; i >= 1; --i) {
     const Layer& l = At(ll, i);
-    EXPECT_FLOAT_EQ(LAYERCOFMHT(l), LayerCofMassHt(ll, i));
     EXPECT_FLOAT_EQ(LAYERPRESSURE(l), pTop + LAYERDENSITY(l) * 9.81f * (LAYERHEIGHT(l) - LAYERCOFMHT(l)));
     pTop = LAYERPRESSURE(l) + LAYERDENSITY(l) * 9.81f * (LAYERCOFMHT(l) - LAYERHEIGHT(At(ll, i - 1)));
   }
   EXPECT_FLOAT_EQ(LAYERCOFMHT(At(ll, 1)), 0.75f * 3.0f);
+  // Hydrostatic: the pressure grows downwards.
+  for (int i = 1; i < 4; ++i) EXPECT_GT(LAYERPRESSURE(At(ll, i)), LAYERPRESSURE(At(ll, i + 1))) << i;
+
+  // A sweep from slot 3 leaves the layers below it as they were and builds
+  // the upper ones from the surface as a full sweep would.
+  Set(ll.Layer[4], kDensity, LAYERDENSITY(At(ll, 4)) + 0.5f);
+  Set(ll.Layer[3], kHeight, 8.5f);
+  const float p2 = LAYERPRESSURE(At(ll, 2));
+  const float c2 = LAYERCOFMHT(At(ll, 2));
+  UpdateCofMassHtsAndPressures(ll, 3);
+  EXPECT_EQ(LAYERPRESSURE(At(ll, 2)), p2);
+  EXPECT_EQ(LAYERCOFMHT(At(ll, 2)), c2);
+  expectFromHelpers(3);
 }

@@ -1,6 +1,7 @@
 // Morphometry tables and their look-ups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -193,6 +194,38 @@ TEST(Morphometry, CentreOfMassOfASlab) {
   EXPECT_EQ(outcome.stopMessage, "CofMassHt:  invalid upper and/or lower bounds");
   EXPECT_EQ(Lines(log.text()), (std::vector<std::string>{" ***!  CofMassHt:  Zlower > Zupper  .OR.  Zlower < 0",
                                                          "    Zlower =   3.000000E+00   Zupper =   2.000000E+00"}));
+}
+
+TEST(Morphometry, CentreOfMassTakesTheExponentOfItsMidPointsBand) {
+  // Every other 5 cm band twice as wide: each band has its own exponent.
+  std::vector<StagePoint> stage;
+  for (int i = 1; i <= 200; ++i) {
+    const float z = 0.05f * static_cast<float>(i);
+    stage.push_back({z, (i % 2 == 0 ? 80.0f : 40.0f) * z * z + 10.0f});
+  }
+  Morph m = Build(stage, 0.0f, 10.0f);
+  // The band is the ceiling of mid-point / 5 cm: a mid-point on a boundary
+  // belongs to the band below it.
+  auto reference = [&m](float lo, float hi) {
+    const float mid = 0.5f * (lo + hi);
+    const int k = std::min(static_cast<int>(std::ceil(mid / kCoeffDeltaZ)), m.K);
+    const double a = m.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
+    const double r = static_cast<double>(lo) / hi;
+    const double ra1 = std::exp((a + 1.0) * std::log(r));
+    return static_cast<float>((a + 1.0) / (a + 2.0) * hi * (1.0 - ra1 * r) / (1.0 - ra1));
+  };
+  int checked = 0;
+  for (int band = 2; band <= 150; band += 7) {
+    const float boundary = static_cast<float>(band) * kCoeffDeltaZ;
+    for (float mid : {boundary, std::nextafter(boundary, 0.0f), std::nextafter(boundary, 20.0f)}) {
+      const float lo = mid - 0.04f;
+      const float hi = mid + 0.04f;
+      if (0.5f * (lo + hi) != mid) continue;  // only slabs whose mid-point is exactly mid
+      EXPECT_EQ(ComputeCofMassHt(m, lo, hi), reference(lo, hi)) << lo << " " << hi;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
 }
 
 TEST(Morphometry, QueriesOutsideTheirDomain) {
