@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace ffmt {
@@ -124,14 +125,32 @@ bool SignificantDigits(double mag, int n, char* digits, int& exp10) {
 
 enum class Scientific { ES, E };
 
-// ESw.d (d.ddd, one digit before the point) or Ew.d (0.ddd) of a finite
-// value. `point` false writes no point when no decimals follow it. The
-// exponent takes two digits after E, or three without the E when it needs
-// them; with exponentDigits 3 it always takes E and three digits.
-void AppendScientific(std::string& out, double value, int width, int decimals, Scientific form, bool point,
-                      int exponentDigits = 2) {
-  // Significant digits written; E with no decimals still rounds to one
-  // digit for its exponent.
+// "00" to "99", for writing digits two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last `count` digits of v written to end back to its start (zeros in
+// front where v is shorter); returns what is left of v.
+std::uint32_t PutDigitsBackward(char* end, std::uint32_t v, int count) {
+  for (; count >= 2; count -= 2) {
+    const std::uint32_t pair = v % 100;
+    v /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * pair, 2);
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return v;
+}
+
+// The layouts of AppendScientific below with their digits from the exact
+// conversion: any number of decimals, any finite value.
+void AppendScientificGeneral(std::string& out, double value, int width, int decimals, Scientific form,
+                            bool point, int exponentDigits) {
   const int n = form == Scientific::ES ? decimals + 1 : decimals;
   char digits[kMaxDigits];
   int exp10 = 0;
@@ -172,6 +191,66 @@ void AppendScientific(std::string& out, double value, int width, int decimals, S
     --length;
   }
   AppendFitted(out, buf, length, width);
+}
+
+// ESw.d (d.ddd, one digit before the point) or Ew.d (0.ddd) of a finite
+// value. `point` false writes no point when no decimals follow it. The
+// exponent takes two digits after E, or three without the E when it needs
+// them; with exponentDigits 3 it always takes E and three digits.
+//
+// Up to kMaxFastDecimals + 1 significant digits come as one integer from the
+// scaling above and are written straight into the field; wider layouts and
+// values out of its reach take their digits from the exact conversion.
+void AppendScientific(std::string& out, double value, int width, int decimals, Scientific form, bool point,
+                      int exponentDigits = 2) {
+  // Significant digits written; E with no decimals still rounds to one
+  // digit for its exponent, and takes the general path below.
+  const int n = form == Scientific::ES ? decimals + 1 : decimals;
+  const double mag = std::fabs(value);
+  std::int64_t whole = 0;
+  int exp10 = 0;
+  if (n < 1 || n > kMaxFastDecimals + 1 || (mag != 0.0 && !FastScientificDigits(mag, n - 1, whole, exp10))) {
+    AppendScientificGeneral(out, value, width, decimals, form, point, exponentDigits);
+    return;
+  }
+  if (form == Scientific::E && mag != 0.0) ++exp10;  // 0.ddd carries the exponent one higher
+  const bool negative = std::signbit(value);
+  const bool threeDigitExponent = exponentDigits == 3;
+  const int mag10 = exp10 < 0 ? -exp10 : exp10;  // at most 324 here
+  // sign, mantissa, then E+dd, +ddd or E+ddd
+  const bool dot = form == Scientific::E || decimals > 0 || point;
+  bool zero = form == Scientific::E;  // the zero before the point of 0.ddd
+  int length = (negative ? 1 : 0) + (zero ? 1 : 0) + (dot ? 1 : 0) + n + (threeDigitExponent ? 5 : 4);
+  if (width > 0 && length > width && zero) {
+    zero = false;  // the zero before the point is optional
+    --length;
+  }
+  if (width > 0 && length > width) {
+    AppendStars(out, width);
+    return;
+  }
+  const std::size_t field = static_cast<std::size_t>(std::max(width, length));
+  out.append(field, ' ');
+  char* p = out.data() + (out.size() - static_cast<std::size_t>(length));
+  if (negative) *p++ = '-';
+  auto digits = static_cast<std::uint32_t>(whole);  // below 10^9
+  if (form == Scientific::ES) {
+    // The decimals first; what is left of the digits is the one before the point.
+    char* const lead = p;
+    p += dot ? 2 : 1;
+    *lead = static_cast<char>('0' + PutDigitsBackward(p + (n - 1), digits, n - 1));
+    if (dot) lead[1] = '.';
+    p += n - 1;
+  } else {
+    if (zero) *p++ = '0';
+    *p++ = '.';
+    PutDigitsBackward(p + n, digits, n);
+    p += n;
+  }
+  if (mag10 <= 99 || threeDigitExponent) *p++ = 'E';
+  *p++ = exp10 < 0 ? '-' : '+';
+  if (mag10 > 99 || threeDigitExponent) *p++ = static_cast<char>('0' + mag10 / 100);
+  std::memcpy(p, kDigitPairs + 2 * (mag10 % 100), 2);
 }
 
 }  // namespace
