@@ -56,7 +56,8 @@ constexpr int kMaxFastDecimals = 8;
 // with a half in it) is taken as exact only when the scaling was, and then
 // goes to the even digit. Gives up (false) on an inexact near-tie and
 // outside the exact powers; the caller then takes the exact general path.
-bool FastScientificDigits(double mag, int decimals, std::int64_t& digits, int& exp10) {
+[[gnu::always_inline]] inline bool FastScientificDigits(double mag, int decimals, std::int64_t& digits,
+                                                       int& exp10) {
   if (decimals < 0 || decimals > kMaxFastDecimals || !std::isnormal(mag)) return false;
   // mag lies in [2^(e-1), 2^e) with e from the exponent bits; (e - 1) log10(2)
   // (in fixed point, 78913 / 2^18) then gives floor(log10(mag)) or one less,
@@ -131,16 +132,32 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The last `count` digits of v written to end back to its start (zeros in
-// front where v is shorter); returns what is left of v.
-std::uint32_t PutDigitsBackward(char* end, std::uint32_t v, int count) {
-  for (; count >= 2; count -= 2) {
-    const std::uint32_t pair = v % 100;
-    v /= 100;
+// The last `count` (at most 9) digits of v written to end back to its start
+// (zeros in front where v is shorter), two at a time; returns what is left
+// of v.
+[[gnu::always_inline]] inline std::uint32_t PutDigitsBackward(char* end, std::uint32_t v, int count) {
+  auto pair = [&end, &v] {
     end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * pair, 2);
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  };
+  switch (count / 2) {
+    case 4:
+      pair();
+      [[fallthrough]];
+    case 3:
+      pair();
+      [[fallthrough]];
+    case 2:
+      pair();
+      [[fallthrough]];
+    case 1:
+      pair();
+      break;
+    default:
+      break;
   }
-  if (count == 1) {
+  if (count % 2 != 0) {
     *--end = static_cast<char>('0' + v % 10);
     v /= 10;
   }
@@ -196,31 +213,33 @@ void AppendScientificGeneral(std::string& out, double value, int width, int deci
 // ESw.d (d.ddd, one digit before the point) or Ew.d (0.ddd) of a finite
 // value. `point` false writes no point when no decimals follow it. The
 // exponent takes two digits after E, or three without the E when it needs
-// them; with exponentDigits 3 it always takes E and three digits.
+// them; with kExponentDigits 3 it always takes E and three digits.
 //
 // Up to kMaxFastDecimals + 1 significant digits come as one integer from the
 // scaling above and are written straight into the field; wider layouts and
-// values out of its reach take their digits from the exact conversion.
-void AppendScientific(std::string& out, double value, int width, int decimals, Scientific form, bool point,
-                      int exponentDigits = 2) {
+// values out of its reach take their digits from the exact conversion. The
+// form and exponent digits are fixed per caller, so that the reports' fields
+// cost no more than their characters.
+template <Scientific kForm, int kExponentDigits = 2>
+void AppendScientific(std::string& out, double value, int width, int decimals, bool point) {
   // Significant digits written; E with no decimals still rounds to one
-  // digit for its exponent, and takes the general path below.
-  const int n = form == Scientific::ES ? decimals + 1 : decimals;
+  // digit for its exponent, and takes the general path.
+  const int n = kForm == Scientific::ES ? decimals + 1 : decimals;
   const double mag = std::fabs(value);
   std::int64_t whole = 0;
   int exp10 = 0;
   if (n < 1 || n > kMaxFastDecimals + 1 || (mag != 0.0 && !FastScientificDigits(mag, n - 1, whole, exp10))) {
-    AppendScientificGeneral(out, value, width, decimals, form, point, exponentDigits);
+    AppendScientificGeneral(out, value, width, decimals, kForm, point, kExponentDigits);
     return;
   }
-  if (form == Scientific::E && mag != 0.0) ++exp10;  // 0.ddd carries the exponent one higher
+  if (kForm == Scientific::E && mag != 0.0) ++exp10;  // 0.ddd carries the exponent one higher
   const bool negative = std::signbit(value);
-  const bool threeDigitExponent = exponentDigits == 3;
+  constexpr bool kThreeDigitExponent = kExponentDigits == 3;
   const int mag10 = exp10 < 0 ? -exp10 : exp10;  // at most 324 here
   // sign, mantissa, then E+dd, +ddd or E+ddd
-  const bool dot = form == Scientific::E || decimals > 0 || point;
-  bool zero = form == Scientific::E;  // the zero before the point of 0.ddd
-  int length = (negative ? 1 : 0) + (zero ? 1 : 0) + (dot ? 1 : 0) + n + (threeDigitExponent ? 5 : 4);
+  const bool dot = kForm == Scientific::E || decimals > 0 || point;
+  bool zero = kForm == Scientific::E;  // the zero before the point of 0.ddd
+  int length = (negative ? 1 : 0) + (zero ? 1 : 0) + (dot ? 1 : 0) + n + (kThreeDigitExponent ? 5 : 4);
   if (width > 0 && length > width && zero) {
     zero = false;  // the zero before the point is optional
     --length;
@@ -229,12 +248,11 @@ void AppendScientific(std::string& out, double value, int width, int decimals, S
     AppendStars(out, width);
     return;
   }
-  const std::size_t field = static_cast<std::size_t>(std::max(width, length));
-  out.append(field, ' ');
+  out.append(static_cast<std::size_t>(std::max(width, length)), ' ');
   char* p = out.data() + (out.size() - static_cast<std::size_t>(length));
   if (negative) *p++ = '-';
-  auto digits = static_cast<std::uint32_t>(whole);  // below 10^9
-  if (form == Scientific::ES) {
+  const auto digits = static_cast<std::uint32_t>(whole);  // below 10^9
+  if constexpr (kForm == Scientific::ES) {
     // The decimals first; what is left of the digits is the one before the point.
     char* const lead = p;
     p += dot ? 2 : 1;
@@ -247,9 +265,9 @@ void AppendScientific(std::string& out, double value, int width, int decimals, S
     PutDigitsBackward(p + n, digits, n);
     p += n;
   }
-  if (mag10 <= 99 || threeDigitExponent) *p++ = 'E';
+  if (mag10 <= 99 || kThreeDigitExponent) *p++ = 'E';
   *p++ = exp10 < 0 ? '-' : '+';
-  if (mag10 > 99 || threeDigitExponent) *p++ = static_cast<char>('0' + mag10 / 100);
+  if (mag10 > 99 || kThreeDigitExponent) *p++ = static_cast<char>('0' + mag10 / 100);
   std::memcpy(p, kDigitPairs + 2 * (mag10 % 100), 2);
 }
 
@@ -304,7 +322,7 @@ void AppendES(std::string& out, double value, int width, int decimals) {
     AppendNonFinite(out, value, width);
     return;
   }
-  AppendScientific(out, value, width, decimals, Scientific::ES, false);
+  AppendScientific<Scientific::ES>(out, value, width, decimals, false);
 }
 
 void AppendE(std::string& out, double value, int width, int decimals) {
@@ -312,7 +330,7 @@ void AppendE(std::string& out, double value, int width, int decimals) {
     AppendNonFinite(out, value, width);
     return;
   }
-  AppendScientific(out, value, width, decimals, Scientific::E, true);
+  AppendScientific<Scientific::E>(out, value, width, decimals, true);
 }
 
 std::string I0(long long value) { return std::to_string(value); }
@@ -380,7 +398,11 @@ void AppendListFloating(std::string& out, double value, int digits, int fixedWid
     AppendNonFinite(out, value, sciWidth);
     return;
   }
-  AppendScientific(out, value, sciWidth, digits - 1, Scientific::ES, true, exponentDigits);
+  if (exponentDigits == 3) {
+    AppendScientific<Scientific::ES, 3>(out, value, sciWidth, digits - 1, true);
+  } else {
+    AppendScientific<Scientific::ES>(out, value, sciWidth, digits - 1, true);
+  }
 }
 
 }  // namespace

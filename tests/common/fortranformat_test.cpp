@@ -417,6 +417,10 @@ TEST(Layout, ScientificDigitsEqualThoseOfTheExactConversion) {
         ADD_FAILURE() << "list-directed " << want << ": " << ffmt::ListReal(f);
       }
     }
+    // Tables write "three blanks and ES14.6" as ES17.6: no value fills 14.
+    if (ffmt::ES(v, 17, 6) != "   " + ffmt::ES(v, 14, 6) && ++failures <= 10) {
+      ADD_FAILURE() << "ES17.6 of " << ffmt::ES(v, 14, 6) << ": " << ffmt::ES(v, 17, 6);
+    }
     // Appended fields follow what the buffer holds already.
     std::string line = "x";
     ffmt::AppendES(line, v, 14, 6);
@@ -427,4 +431,5 @@ TEST(Layout, ScientificDigitsEqualThoseOfTheExactConversion) {
     }
   }
   EXPECT_EQ(failures, 0);
+  for (double v : {kNaN, kInf, -kInf}) EXPECT_EQ(ffmt::ES(v, 17, 6), "   " + ffmt::ES(v, 14, 6));
 }
