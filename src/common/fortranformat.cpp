@@ -210,18 +210,21 @@ void AppendScientificGeneral(std::string& out, double value, int width, int deci
   AppendFitted(out, buf, length, width);
 }
 
-// ESw.d (d.ddd, one digit before the point) or Ew.d (0.ddd) of a finite
-// value. `point` false writes no point when no decimals follow it. The
-// exponent takes two digits after E, or three without the E when it needs
-// them; with kExponentDigits 3 it always takes E and three digits.
+// ESw.d (d.ddd, one digit before the point) or Ew.d (0.ddd) of a value,
+// written right-aligned into the `width` > 0 blanks at field. `point` false
+// writes no point when no decimals follow it. The exponent takes two digits
+// after E, or three without the E when it needs them; with kExponentDigits 3
+// it always takes E and three digits.
 //
 // Up to kMaxFastDecimals + 1 significant digits come as one integer from the
-// scaling above and are written straight into the field; wider layouts and
-// values out of its reach take their digits from the exact conversion. The
-// form and exponent digits are fixed per caller, so that the reports' fields
-// cost no more than their characters.
+// scaling above and are written straight into the field. Returns false,
+// having written nothing, for what that does not reach: wider layouts,
+// values beyond the exact powers of ten, near-ties it cannot settle,
+// non-finite values and fields too narrow for the value; the general path
+// then writes those. The form and exponent digits are fixed per caller, so
+// that the reports' fields cost little more than their characters.
 template <Scientific kForm, int kExponentDigits = 2>
-void AppendScientific(std::string& out, double value, int width, int decimals, bool point) {
+bool PutScientific(char* field, double value, int width, int decimals, bool point) {
   // Significant digits written; E with no decimals still rounds to one
   // digit for its exponent, and takes the general path.
   const int n = kForm == Scientific::ES ? decimals + 1 : decimals;
@@ -229,8 +232,7 @@ void AppendScientific(std::string& out, double value, int width, int decimals, b
   std::int64_t whole = 0;
   int exp10 = 0;
   if (n < 1 || n > kMaxFastDecimals + 1 || (mag != 0.0 && !FastScientificDigits(mag, n - 1, whole, exp10))) {
-    AppendScientificGeneral(out, value, width, decimals, kForm, point, kExponentDigits);
-    return;
+    return false;
   }
   if (kForm == Scientific::E && mag != 0.0) ++exp10;  // 0.ddd carries the exponent one higher
   const bool negative = std::signbit(value);
@@ -240,16 +242,12 @@ void AppendScientific(std::string& out, double value, int width, int decimals, b
   const bool dot = kForm == Scientific::E || decimals > 0 || point;
   bool zero = kForm == Scientific::E;  // the zero before the point of 0.ddd
   int length = (negative ? 1 : 0) + (zero ? 1 : 0) + (dot ? 1 : 0) + n + (kThreeDigitExponent ? 5 : 4);
-  if (width > 0 && length > width && zero) {
+  if (length > width && zero) {
     zero = false;  // the zero before the point is optional
     --length;
   }
-  if (width > 0 && length > width) {
-    AppendStars(out, width);
-    return;
-  }
-  out.append(static_cast<std::size_t>(std::max(width, length)), ' ');
-  char* p = out.data() + (out.size() - static_cast<std::size_t>(length));
+  if (length > width) return false;
+  char* p = field + (width - length);
   if (negative) *p++ = '-';
   const auto digits = static_cast<std::uint32_t>(whole);  // below 10^9
   if constexpr (kForm == Scientific::ES) {
@@ -269,6 +267,20 @@ void AppendScientific(std::string& out, double value, int width, int decimals, b
   *p++ = exp10 < 0 ? '-' : '+';
   if (mag10 > 99 || kThreeDigitExponent) *p++ = static_cast<char>('0' + mag10 / 100);
   std::memcpy(p, kDigitPairs + 2 * (mag10 % 100), 2);
+  return true;
+}
+
+// ESw.d or Ew.d of a finite value (above) appended to out; a width of 0
+// writes the value in as few characters as it needs.
+template <Scientific kForm, int kExponentDigits = 2>
+void AppendScientific(std::string& out, double value, int width, int decimals, bool point) {
+  if (width > 0) {
+    const std::size_t start = out.size();
+    out.append(static_cast<std::size_t>(width), ' ');
+    if (PutScientific<kForm, kExponentDigits>(out.data() + start, value, width, decimals, point)) return;
+    out.resize(start);
+  }
+  AppendScientificGeneral(out, value, width, decimals, kForm, point, kExponentDigits);
 }
 
 }  // namespace
@@ -331,6 +343,23 @@ void AppendE(std::string& out, double value, int width, int decimals) {
     return;
   }
   AppendScientific<Scientific::E>(out, value, width, decimals, true);
+}
+
+void AppendES(std::string& out, std::span<const float> values, int width, int decimals) {
+  const std::size_t start = out.size();
+  if (width > 0) {
+    out.append(values.size() * static_cast<std::size_t>(width), ' ');
+    char* field = out.data() + start;
+    bool written = true;
+    for (float v : values) {
+      written = written && PutScientific<Scientific::ES>(field, v, width, decimals, false);
+      field += width;
+    }
+    if (written) return;
+    out.resize(start);
+  }
+  // A value the fields above do not take: the row again, value by value.
+  for (float v : values) AppendES(out, v, width, decimals);
 }
 
 std::string I0(long long value) { return std::to_string(value); }

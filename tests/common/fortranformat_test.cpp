@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -432,4 +433,22 @@ TEST(Layout, ScientificDigitsEqualThoseOfTheExactConversion) {
   }
   EXPECT_EQ(failures, 0);
   for (double v : {kNaN, kInf, -kInf}) EXPECT_EQ(ffmt::ES(v, 17, 6), "   " + ffmt::ES(v, 14, 6));
+}
+
+TEST(Layout, TableRowsEqualTheirFieldsOneByOne) {
+  // Rows of five floats, some holding a value the direct digits leave to the
+  // exact conversion (subnormal, NaN, infinite), in fields wide and narrow.
+  const std::vector<double> values = HardValues();
+  std::vector<float> row(5);
+  for (std::size_t k = 0; k + 5 <= values.size() && k < 20000; k += 5) {
+    for (std::size_t i = 0; i < 5; ++i) row[i] = static_cast<float>(values[k + i]);
+    if (k % 35 == 0) row[k % 5] = static_cast<float>(k % 2 == 0 ? kNaN : -kInf);
+    for (auto [w, d] : {std::pair{17, 6}, std::pair{14, 6}, std::pair{8, 2}}) {
+      std::string want = "|";
+      for (float v : row) want += ffmt::ES(v, w, d);
+      std::string got = "|";
+      ffmt::AppendES(got, std::span<const float>(row), w, d);
+      ASSERT_EQ(got, want) << "ES" << w << '.' << d << " from value " << k;
+    }
+  }
 }

@@ -259,7 +259,7 @@ void OutputTables(const Morph& thisMorph, std::span<const std::array<float, 3>> 
     // Each value three blanks apart in ES14.6. No value fills those 14
     // characters (the longest, -1.234567E+38 or -Infinity, takes 13), so
     // ES17.6 writes the same line in one field per value.
-    for (float v : values) ffmt::AppendES(text, v, 17, 6);
+    ffmt::AppendES(text, values, 17, 6);
     text += '\n';
     if (text.size() >= kFlushAt) {
       morphOut.write(text.data(), static_cast<std::streamsize>(text.size()));
