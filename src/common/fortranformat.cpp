@@ -221,10 +221,11 @@ void AppendScientificGeneral(std::string& out, double value, int width, int deci
 // having written nothing, for what that does not reach: wider layouts,
 // values beyond the exact powers of ten, near-ties it cannot settle,
 // non-finite values and fields too narrow for the value; the general path
-// then writes those. The form and exponent digits are fixed per caller, so
-// that the reports' fields cost little more than their characters.
+// then writes those. The form and exponent digits are fixed per caller, and
+// the whole is built into each caller's loop, so that the reports' fields
+// cost little more than their characters.
 template <Scientific kForm, int kExponentDigits = 2>
-bool PutScientific(char* field, double value, int width, int decimals, bool point) {
+[[gnu::always_inline]] inline bool PutScientific(char* field, double value, int width, int decimals, bool point) {
   // Significant digits written; E with no decimals still rounds to one
   // digit for its exponent, and takes the general path.
   const int n = kForm == Scientific::ES ? decimals + 1 : decimals;
