@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace ffmt {
@@ -55,7 +56,8 @@ constexpr int kMaxFastDecimals = 8;
 // with a half in it) is taken as exact only when the scaling was, and then
 // goes to the even digit. Gives up (false) on an inexact near-tie and
 // outside the exact powers; the caller then takes the exact general path.
-bool FastScientificDigits(double mag, int decimals, std::int64_t& digits, int& exp10) {
+[[gnu::always_inline]] inline bool FastScientificDigits(double mag, int decimals, std::int64_t& digits,
+                                                       int& exp10) {
   if (decimals < 0 || decimals > kMaxFastDecimals || !std::isnormal(mag)) return false;
   // mag lies in [2^(e-1), 2^e) with e from the exponent bits; (e - 1) log10(2)
   // (in fixed point, 78913 / 2^18) then gives floor(log10(mag)) or one less,
@@ -124,14 +126,48 @@ bool SignificantDigits(double mag, int n, char* digits, int& exp10) {
 
 enum class Scientific { ES, E };
 
-// ESw.d (d.ddd, one digit before the point) or Ew.d (0.ddd) of a finite
-// value. `point` false writes no point when no decimals follow it. The
-// exponent takes two digits after E, or three without the E when it needs
-// them; with exponentDigits 3 it always takes E and three digits.
-void AppendScientific(std::string& out, double value, int width, int decimals, Scientific form, bool point,
-                      int exponentDigits = 2) {
-  // Significant digits written; E with no decimals still rounds to one
-  // digit for its exponent.
+// "00" to "99", for writing digits two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last `count` (at most 9) digits of v written to end back to its start
+// (zeros in front where v is shorter), two at a time; returns what is left
+// of v.
+[[gnu::always_inline]] inline std::uint32_t PutDigitsBackward(char* end, std::uint32_t v, int count) {
+  auto pair = [&end, &v] {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  };
+  switch (count / 2) {
+    case 4:
+      pair();
+      [[fallthrough]];
+    case 3:
+      pair();
+      [[fallthrough]];
+    case 2:
+      pair();
+      [[fallthrough]];
+    case 1:
+      pair();
+      break;
+    default:
+      break;
+  }
+  if (count % 2 != 0) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return v;
+}
+
+// The layouts of AppendScientific below with their digits from the exact
+// conversion: any number of decimals, any finite value.
+void AppendScientificGeneral(std::string& out, double value, int width, int decimals, Scientific form,
+                            bool point, int exponentDigits) {
   const int n = form == Scientific::ES ? decimals + 1 : decimals;
   char digits[kMaxDigits];
   int exp10 = 0;
@@ -172,6 +208,80 @@ void AppendScientific(std::string& out, double value, int width, int decimals, S
     --length;
   }
   AppendFitted(out, buf, length, width);
+}
+
+// ESw.d (d.ddd, one digit before the point) or Ew.d (0.ddd) of a value,
+// written right-aligned into the `width` > 0 blanks at field. `point` false
+// writes no point when no decimals follow it. The exponent takes two digits
+// after E, or three without the E when it needs them; with kExponentDigits 3
+// it always takes E and three digits.
+//
+// Up to kMaxFastDecimals + 1 significant digits come as one integer from the
+// scaling above and are written straight into the field. Returns false,
+// having written nothing, for what that does not reach: wider layouts,
+// values beyond the exact powers of ten, near-ties it cannot settle,
+// non-finite values and fields too narrow for the value; the general path
+// then writes those. The form and exponent digits are fixed per caller, and
+// the whole is built into each caller's loop, so that the reports' fields
+// cost little more than their characters.
+template <Scientific kForm, int kExponentDigits = 2>
+[[gnu::always_inline]] inline bool PutScientific(char* field, double value, int width, int decimals, bool point) {
+  // Significant digits written; E with no decimals still rounds to one
+  // digit for its exponent, and takes the general path.
+  const int n = kForm == Scientific::ES ? decimals + 1 : decimals;
+  const double mag = std::fabs(value);
+  std::int64_t whole = 0;
+  int exp10 = 0;
+  if (n < 1 || n > kMaxFastDecimals + 1 || (mag != 0.0 && !FastScientificDigits(mag, n - 1, whole, exp10))) {
+    return false;
+  }
+  if (kForm == Scientific::E && mag != 0.0) ++exp10;  // 0.ddd carries the exponent one higher
+  const bool negative = std::signbit(value);
+  constexpr bool kThreeDigitExponent = kExponentDigits == 3;
+  const int mag10 = exp10 < 0 ? -exp10 : exp10;  // at most 324 here
+  // sign, mantissa, then E+dd, +ddd or E+ddd
+  const bool dot = kForm == Scientific::E || decimals > 0 || point;
+  bool zero = kForm == Scientific::E;  // the zero before the point of 0.ddd
+  int length = (negative ? 1 : 0) + (zero ? 1 : 0) + (dot ? 1 : 0) + n + (kThreeDigitExponent ? 5 : 4);
+  if (length > width && zero) {
+    zero = false;  // the zero before the point is optional
+    --length;
+  }
+  if (length > width) return false;
+  char* p = field + (width - length);
+  if (negative) *p++ = '-';
+  const auto digits = static_cast<std::uint32_t>(whole);  // below 10^9
+  if constexpr (kForm == Scientific::ES) {
+    // The decimals first; what is left of the digits is the one before the point.
+    char* const lead = p;
+    p += dot ? 2 : 1;
+    *lead = static_cast<char>('0' + PutDigitsBackward(p + (n - 1), digits, n - 1));
+    if (dot) lead[1] = '.';
+    p += n - 1;
+  } else {
+    if (zero) *p++ = '0';
+    *p++ = '.';
+    PutDigitsBackward(p + n, digits, n);
+    p += n;
+  }
+  if (mag10 <= 99 || kThreeDigitExponent) *p++ = 'E';
+  *p++ = exp10 < 0 ? '-' : '+';
+  if (mag10 > 99 || kThreeDigitExponent) *p++ = static_cast<char>('0' + mag10 / 100);
+  std::memcpy(p, kDigitPairs + 2 * (mag10 % 100), 2);
+  return true;
+}
+
+// ESw.d or Ew.d of a finite value (above) appended to out; a width of 0
+// writes the value in as few characters as it needs.
+template <Scientific kForm, int kExponentDigits = 2>
+void AppendScientific(std::string& out, double value, int width, int decimals, bool point) {
+  if (width > 0) {
+    const std::size_t start = out.size();
+    out.append(static_cast<std::size_t>(width), ' ');
+    if (PutScientific<kForm, kExponentDigits>(out.data() + start, value, width, decimals, point)) return;
+    out.resize(start);
+  }
+  AppendScientificGeneral(out, value, width, decimals, kForm, point, kExponentDigits);
 }
 
 }  // namespace
@@ -225,7 +335,7 @@ void AppendES(std::string& out, double value, int width, int decimals) {
     AppendNonFinite(out, value, width);
     return;
   }
-  AppendScientific(out, value, width, decimals, Scientific::ES, false);
+  AppendScientific<Scientific::ES>(out, value, width, decimals, false);
 }
 
 void AppendE(std::string& out, double value, int width, int decimals) {
@@ -233,7 +343,24 @@ void AppendE(std::string& out, double value, int width, int decimals) {
     AppendNonFinite(out, value, width);
     return;
   }
-  AppendScientific(out, value, width, decimals, Scientific::E, true);
+  AppendScientific<Scientific::E>(out, value, width, decimals, true);
+}
+
+void AppendES(std::string& out, std::span<const float> values, int width, int decimals) {
+  const std::size_t start = out.size();
+  if (width > 0) {
+    out.append(values.size() * static_cast<std::size_t>(width), ' ');
+    char* field = out.data() + start;
+    bool written = true;
+    for (float v : values) {
+      written = written && PutScientific<Scientific::ES>(field, v, width, decimals, false);
+      field += width;
+    }
+    if (written) return;
+    out.resize(start);
+  }
+  // A value the fields above do not take: the row again, value by value.
+  for (float v : values) AppendES(out, v, width, decimals);
 }
 
 std::string I0(long long value) { return std::to_string(value); }
@@ -301,7 +428,11 @@ void AppendListFloating(std::string& out, double value, int digits, int fixedWid
     AppendNonFinite(out, value, sciWidth);
     return;
   }
-  AppendScientific(out, value, sciWidth, digits - 1, Scientific::ES, true, exponentDigits);
+  if (exponentDigits == 3) {
+    AppendScientific<Scientific::ES, 3>(out, value, sciWidth, digits - 1, true);
+  } else {
+    AppendScientific<Scientific::ES>(out, value, sciWidth, digits - 1, true);
+  }
 }
 
 }  // namespace

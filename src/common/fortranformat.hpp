@@ -41,6 +41,8 @@ void AppendI(std::string& out, long long value, int width, int minDigits = 1);
 void AppendF(std::string& out, double value, int width, int decimals);
 void AppendES(std::string& out, double value, int width, int decimals);
 void AppendE(std::string& out, double value, int width, int decimals);
+// ESw.d of each value, one field after another: the rows of a table.
+void AppendES(std::string& out, std::span<const float> values, int width, int decimals);
 
 // Right- or left-aligned text in a field (cut when longer).
 std::string RightIn(std::string_view text, int width);

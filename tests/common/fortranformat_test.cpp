@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fortranformat.hpp"
@@ -38,6 +44,79 @@ struct Case {
 
 void Check(const std::vector<Case>& cases) {
   for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(cases[k].got, cases[k].want) << "case " << k;
+}
+
+
+// ESw.d (es) or Ew.d of a finite value, written the plain way: the digits
+// of the exact value from std::to_chars, then the field rules.
+std::string ScientificByCharconv(double v, int w, int d, bool es) {
+  char buf[512];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, es ? d : d - 1);
+  const std::string s(buf, r.ptr);
+  const std::size_t e = s.find('e');
+  std::string digits;
+  for (char c : s.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  int exp10 = std::stoi(s.substr(e + 1));
+  std::string number;
+  if (es) {
+    number = digits.substr(0, 1) + "." + digits.substr(1);
+  } else {
+    number = "0." + digits;
+    if (v != 0.0) ++exp10;
+  }
+  const int m = std::abs(exp10);
+  std::string exponent = m <= 99 ? "E" : "";
+  exponent += exp10 < 0 ? '-' : '+';
+  exponent += m <= 99 ? std::string(1, static_cast<char>('0' + m / 10)) + static_cast<char>('0' + m % 10)
+                      : std::to_string(m);
+  std::string text = (std::signbit(v) ? "-" : "") + number + exponent;
+  const auto width = static_cast<std::size_t>(w);
+  if (!es && w > 0 && text.size() > width) text.erase(text.find("0."), 1);
+  if (w > 0 && text.size() > width) return std::string(width, '*');
+  return std::string(w > 0 ? width - text.size() : 0, ' ') + text;
+}
+
+// Values where digit generation goes wrong if it goes wrong anywhere: zeros,
+// powers of ten and their neighbours, the halves between two roundings at
+// each number of digits and their neighbours, the ends of float and double,
+// subnormals, and random values of every magnitude.
+std::vector<double> HardValues() {
+  std::vector<double> v = {0.0, -0.0, 9.9999995, 0.99999995, 9.9999994, 9.5, 0.5, 0.95, 99999.995,
+                           1.0 / 3.0, 2.0 / 3.0, FLT_MAX, FLT_MIN, FLT_TRUE_MIN, DBL_MAX, DBL_MIN,
+                           DBL_TRUE_MIN, 4.9e-320, 1.0e-310};
+  auto withNeighbours = [&v](double x) {
+    for (double y : {x, std::nextafter(x, 0.0), std::nextafter(x, 2.0 * x + 1.0)}) {
+      v.push_back(y);
+      v.push_back(-y);
+      const auto f = static_cast<float>(y);
+      if (std::isfinite(f)) v.push_back(f);
+    }
+  };
+  for (int p = -30; p <= 30; ++p) withNeighbours(std::pow(10.0, p));
+  std::mt19937_64 random(20261215);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  std::uniform_int_distribution<int> power(-40, 40);
+  for (int k = 0; k < 1500; ++k) {
+    // A tie between two roundings at 1 to 10 significant digits.
+    const int digits = k % 10;
+    const double scale = std::pow(10.0, digits);
+    const double tie = (std::floor(unit(random) * scale) + 0.5) / scale * std::pow(10.0, power(random));
+    withNeighbours(tie);
+  }
+  for (int k = 0; k < 3000; ++k) {
+    v.push_back(unit(random) * std::pow(10.0, power(random)));
+    const auto floatBits = static_cast<std::uint32_t>(random());
+    float f = 0.0F;
+    std::memcpy(&f, &floatBits, sizeof f);
+    if (std::isfinite(f)) v.push_back(f);
+    const std::uint64_t doubleBits = random();
+    double d = 0.0;
+    std::memcpy(&d, &doubleBits, sizeof d);
+    if (std::isfinite(d)) v.push_back(d);
+  }
+  return v;
 }
 
 }  // namespace
@@ -307,4 +386,69 @@ TEST(ListDirected, LinesOfItems) {
       {ffmt::ListDouble(-2.0e300), "  -2.0000000000000001E+300"},
       {ffmt::ListInt(-7), "          -7"},
   });
+}
+
+TEST(Layout, ScientificDigitsEqualThoseOfTheExactConversion) {
+  // The widths and decimals of the reports, and fields too narrow for them.
+  const std::pair<int, int> es[] = {{14, 6}, {13, 6}, {13, 5}, {12, 6}, {17, 9}, {14, 7}, {12, 3}, {20, 13},
+                                    {10, 3}, {11, 4}, {0, 6},  {0, 1},  {10, 6}, {6, 2},  {7, 8}};
+  const std::pair<int, int> e[] = {{10, 3}, {13, 5}, {11, 3}, {9, 3}, {11, 4}, {12, 4}, {10, 4}, {15, 4},
+                                   {8, 2},  {8, 1},  {14, 5}, {0, 6}, {9, 4},  {8, 4},  {12, 9}, {13, 12}};
+  int failures = 0;
+  for (double v : HardValues()) {
+    for (auto [w, d] : es) {
+      const std::string want = ScientificByCharconv(v, w, d, true);
+      if (ffmt::ES(v, w, d) != want && ++failures <= 10) {
+        ADD_FAILURE() << "ES" << w << '.' << d << " of " << ffmt::ListDouble(v) << ": " << ffmt::ES(v, w, d)
+                      << " instead of " << want;
+      }
+    }
+    for (auto [w, d] : e) {
+      const std::string want = ScientificByCharconv(v, w, d, false);
+      if (ffmt::E(v, w, d) != want && ++failures <= 10) {
+        ADD_FAILURE() << "E" << w << '.' << d << " of " << ffmt::ListDouble(v) << ": " << ffmt::E(v, w, d)
+                      << " instead of " << want;
+      }
+    }
+    // List-directed reals outside the fixed-point range.
+    const auto f = static_cast<float>(v);
+    if (std::isfinite(f) && f != 0.0F && (std::fabs(f) < 0.1F || std::fabs(f) >= 1.0e9F)) {
+      const std::string want = ScientificByCharconv(f, 17, 8, true);
+      if (ffmt::ListReal(f) != want && ++failures <= 10) {
+        ADD_FAILURE() << "list-directed " << want << ": " << ffmt::ListReal(f);
+      }
+    }
+    // Tables write "three blanks and ES14.6" as ES17.6: no value fills 14.
+    if (ffmt::ES(v, 17, 6) != "   " + ffmt::ES(v, 14, 6) && ++failures <= 10) {
+      ADD_FAILURE() << "ES17.6 of " << ffmt::ES(v, 14, 6) << ": " << ffmt::ES(v, 17, 6);
+    }
+    // Appended fields follow what the buffer holds already.
+    std::string line = "x";
+    ffmt::AppendES(line, v, 14, 6);
+    ffmt::AppendE(line, v, 9, 3);
+    if (line != "x" + ScientificByCharconv(v, 14, 6, true) + ScientificByCharconv(v, 9, 3, false) &&
+        ++failures <= 10) {
+      ADD_FAILURE() << "appended to a line: " << line;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  for (double v : {kNaN, kInf, -kInf}) EXPECT_EQ(ffmt::ES(v, 17, 6), "   " + ffmt::ES(v, 14, 6));
+}
+
+TEST(Layout, TableRowsEqualTheirFieldsOneByOne) {
+  // Rows of five floats, some holding a value the direct digits leave to the
+  // exact conversion (subnormal, NaN, infinite), in fields wide and narrow.
+  const std::vector<double> values = HardValues();
+  std::vector<float> row(5);
+  for (std::size_t k = 0; k + 5 <= values.size() && k < 20000; k += 5) {
+    for (std::size_t i = 0; i < 5; ++i) row[i] = static_cast<float>(values[k + i]);
+    if (k % 35 == 0) row[k % 5] = static_cast<float>(k % 2 == 0 ? kNaN : -kInf);
+    for (auto [w, d] : {std::pair{17, 6}, std::pair{14, 6}, std::pair{8, 2}}) {
+      std::string want = "|";
+      for (float v : row) want += ffmt::ES(v, w, d);
+      std::string got = "|";
+      ffmt::AppendES(got, std::span<const float>(row), w, d);
+      ASSERT_EQ(got, want) << "ES" << w << '.' << d << " from value " << k;
+    }
+  }
 }

@@ -255,11 +255,11 @@ void OutputTables(const Morph& thisMorph, std::span<const std::array<float, 3>> 
   const std::string b(1, ' ');
   auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
   auto row = [&](std::span<const float> values) {
-    text += b;
-    for (float v : values) {
-      text += "   ";
-      ffmt::AppendES(text, v, 14, 6);
-    }
+    text += ' ';
+    // Each value three blanks apart in ES14.6. No value fills those 14
+    // characters (the longest, -1.234567E+38 or -Infinity, takes 13), so
+    // ES17.6 writes the same line in one field per value.
+    ffmt::AppendES(text, values, 17, 6);
     text += '\n';
     if (text.size() >= kFlushAt) {
       morphOut.write(text.data(), static_cast<std::streamsize>(text.size()));

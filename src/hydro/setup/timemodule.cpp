@@ -21,13 +21,15 @@ constexpr int kLastValidDate = 2400366;
 using ffmt::I0;
 
 // One line of two labelled values; the second item starts at column 40.
-// Written piece by piece: the report comes once a model day and needs no
-// temporary strings (the values themselves are short).
-void TwoItems(std::ostream& log, std::string_view label1, const std::string& value1, std::string_view label2,
+void TwoItems(std::string& text, std::string_view label1, const std::string& value1, std::string_view label2,
               const std::string& value2) {
-  log << label1 << value1;
-  for (std::size_t n = label1.size() + value1.size(); n < 39; ++n) log << ' ';
-  log << label2 << value2 << '\n';
+  text += label1;
+  text += value1;
+  const std::size_t used = label1.size() + value1.size();
+  if (used < 39) text.append(39 - used, ' ');
+  text += label2;
+  text += value2;
+  text += '\n';
 }
 
 }  // namespace
@@ -153,17 +155,23 @@ float ElapsedHours(const Clock& clock) {
 }
 
 void OutputTimeVariables(const Clock& clock) {
-  auto& log = zlt::RunLog();
-  log << " OutputTimeVariables: ------------\n";
-  TwoItems(log, "    currentTime   = ", I0(clock.currentTime), "currentDayNum    = ", I0(clock.currentDayNum));
-  TwoItems(log, "    currentYear   = ", I0(clock.currentYear), "startDate        = ", I0(clock.startDate));
-  TwoItems(log, "    numDaysInYear = ", I0(clock.numDaysInYear), "currentlyALeapYr = ",
+  // The block comes once a model day: it is put together in one buffer and
+  // reaches the log in one write.
+  std::string text;
+  text.reserve(512);
+  text += " OutputTimeVariables: ------------\n";
+  TwoItems(text, "    currentTime   = ", I0(clock.currentTime), "currentDayNum    = ", I0(clock.currentDayNum));
+  TwoItems(text, "    currentYear   = ", I0(clock.currentYear), "startDate        = ", I0(clock.startDate));
+  TwoItems(text, "    numDaysInYear = ", I0(clock.numDaysInYear), "currentlyALeapYr = ",
            ffmt::L(clock.currentlyALeapYr, 1));
-  TwoItems(log, "    numDaysDone   = ", I0(clock.numDaysDone), "newDay           = ", ffmt::L(clock.newDay, 1));
-  log << "    elapsedHrs    = " << ffmt::ES(clock.elapsedHrs, 12, 6) << '\n';
-  TwoItems(log, "    timeStepHrs   = ", ffmt::ES(clock.timeStepHrs, 12, 6), "timeStepDayFrac  = ",
+  TwoItems(text, "    numDaysDone   = ", I0(clock.numDaysDone), "newDay           = ", ffmt::L(clock.newDay, 1));
+  text += "    elapsedHrs    = ";
+  ffmt::AppendES(text, clock.elapsedHrs, 12, 6);
+  text += '\n';
+  TwoItems(text, "    timeStepHrs   = ", ffmt::ES(clock.timeStepHrs, 12, 6), "timeStepDayFrac  = ",
            ffmt::ES(clock.timeStepDayFrac, 12, 6));
-  log << '\n';
+  text += '\n';
+  zlt::RunLog().write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace timemodule
