@@ -80,7 +80,19 @@ void StabiliseLayers(LayerList& thisLL) {
 
 void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
   int i = startLayerNum;
+  const float minThick = thisLL.MinLayerThickness;
+  const float maxThick = thisLL.MaxLayerThickness;
   while (i <= thisLL.NumWetLayers) {
+    // Nearly every layer already holds water and lies within the limits:
+    // those are passed over in one tight sweep (the tests below are the
+    // same, written so that a NaN passes as it does there).
+    const int top = thisLL.NumWetLayers;
+    while (i <= top) {
+      const float* attribs = L(thisLL, i).PhysAttrib;
+      if (attribs[9] <= 0.0f || attribs[8] > maxThick || attribs[8] < minThick) break;
+      ++i;
+    }
+    if (i > top) return;
     if (LAYERVOLUME(L(thisLL, i)) <= 0.0f) {
       detail::DeleteLayerAndPartners(thisLL, i);
       continue;  // slot i now holds the layer that was above
