@@ -37,6 +37,10 @@ void DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount = fal
 void CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum,
                              const std::optional<float>& centroidHt = std::nullopt);
 
+// Split(thisLL, n, splitHt) for a caller that already knows the layer that
+// holds splitHt: holderLayerNum must be LayerNumber(thisLL, splitHt).
+void SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt);
+
 // The combining part of StabiliseLayers, without its geometry refresh:
 // returns the lowest slot whose layer changed (NumWetLayers + 1 when the
 // list was stable). A caller whose geometry was up to date before refreshes

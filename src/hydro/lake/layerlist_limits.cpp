@@ -115,7 +115,11 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
   }
 }
 
-void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt) {
+namespace {
+
+// Split with the layer that holds splitHt either looked up here or, with
+// holderKnown, given as layerNum by a caller that has just looked it up.
+void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown) {
   int n = layerNum;
   if (splitHt) {
     const float surfHt = CurrentLayerListSurfHeight(thisLL);
@@ -127,7 +131,7 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
       OutputLayerList(thisLL);
       report.Stop("Split:  given split height is outside valid range");
     }
-    n = LayerNumber(thisLL, *splitHt);
+    if (!holderKnown) n = LayerNumber(thisLL, *splitHt);
   }
   if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) {
     zlt::StopReport report;
@@ -241,6 +245,16 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
               "In Split: 3.", n + 1, kCofM);
   LayerAssert(thisLL, Zu >= LAYERHEIGHT(L(thisLL, n)), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
               "In Split: 4.", n + 1, kCofM);
+}
+
+}  // namespace
+
+void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt) {
+  SplitLayer(thisLL, layerNum, splitHt, false);
+}
+
+void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt) {
+  SplitLayer(thisLL, holderLayerNum, std::optional<float>(splitHt), true);
 }
 
 void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,

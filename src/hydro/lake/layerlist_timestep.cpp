@@ -152,7 +152,7 @@ void RegridSurfLayers(LayerList& thisLL) {
     } else if (std::fabs(h - Hbelow) < kBoundarySnap_m) {
       z = hs - Hbelow;
     } else {
-      Split(thisLL, k, h);
+      detail::SplitHeldLayer(thisLL, k, h);
     }
   }
 }
