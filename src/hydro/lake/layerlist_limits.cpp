@@ -8,6 +8,8 @@
 // merge combines a thin layer with the neighbour of smaller volume, so thin
 // layers grow without thinning the column elsewhere.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -117,6 +119,60 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
 
 namespace {
 
+// The water of the two mean halves of a split, whose densities are the
+// equation of state's at their own pressures.
+struct SplitWater {
+  float salinity = 0.0f;
+  float temperature = 0.0f;
+};
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Within the equation of state's range a density is computed without a
+// report, so one already computed for the same water and pressure can be
+// taken in its place.
+bool InEquationRange(float salinity, float temperature, float pressure) {
+  const float S = salinity * 1000.0f;
+  return S >= 0.0f && S <= trutilities::kMaxSalinityPsu && temperature >= 0.0f &&
+         temperature <= trutilities::kMaxTemperature && pressure >= 0.0f && pressure <= trutilities::kMaxPressurePa;
+}
+
+// SetSplitAttributes. With halves given, a share of the same water as the
+// mean halves (a band with no boundary-layer water, whose interior water is
+// the mean layer's) takes its mean half's density rather than computing it
+// again.
+void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
+                       const Layer& meanLowerLayer, float lowerMassFraction, const SplitWater* halves) {
+  const float T = LAYERTEMPTURE(lowerLayer);
+  const float S = LAYERSALINITY(lowerLayer);
+  const float M = LAYERMASS(lowerLayer);
+  const float Ml = M * lowerMassFraction;
+  const float Mu = M - Ml;
+  const float Vl = LAYERVOLUME(lowerLayer) * lowerMassFraction;
+  const float Vu = LAYERVOLUME(lowerLayer) - Vl;
+  const float speed = LAYERSPEED(lowerLayer);
+  const bool meanWater =
+      halves != nullptr && SameBits(S, halves->salinity) && SameBits(T, halves->temperature);
+  // Each share sits at the centre of mass and pressure of its mean half.
+  auto setShare = [&](Layer& share, float mass, const Layer& mean) {
+    const float P = LAYERPRESSURE(mean);
+    const float density = meanWater && InEquationRange(S, T, P) ? LAYERDENSITY(mean)
+                                                                : trutilities::Density(thisLL.densityMemo, S, T, P);
+    Set(share, kMass, mass);
+    Set(share, kTemp, T);
+    Set(share, kSalinity, S);
+    Set(share, kCofMHt, LAYERCOFMHT(mean));
+    Set(share, kPressure, P);
+    Set(share, kDensity, density);
+    Set(share, kSigmaT, density - 1000.0f);
+    Set(share, kVolume, mass / density);
+    Set(share, kSpeed, speed);
+  };
+  setShare(lowerLayer, Ml, meanLowerLayer);
+  setShare(upperLayer, Mu, meanUpperLayer);
+  if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, lowerLayer, upperLayer, thisLL.volConc);
+}
+
 // Split with the layer that holds splitHt either looked up here or, with
 // holderKnown, given as layerNum by a caller that has just looked it up.
 void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown) {
@@ -165,6 +221,11 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
 
   CREATENEWLAYER(thisLL, n + 1);
   CopyLayerObj(L(thisLL, n), L(thisLL, n + 1));
+  // The upper half mostly ends where the parent did: its look-up is the
+  // parent's.
+  if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) + 1) {
+    thisLL.morphSlot_V[static_cast<std::size_t>(n) + 1] = thisLL.morphSlot_V[static_cast<std::size_t>(n)];
+  }
   // The partners of the band open their slot too, each starting as a copy;
   // only a partner that holds water is shared out between the halves.
   bool bblHeldWater = false;
@@ -224,13 +285,14 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   setHalf(L(thisLL, n + 1), Mu, Zu, Pu, rhoU);
 
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, L(thisLL, n), L(thisLL, n + 1), thisLL.volConc);
+  const SplitWater halves{S, T};
   if (bblHeldWater) {
-    SetSplitAttributes(thisLL, detail::BBL(thisLL, n + 1), detail::BBL(thisLL, n), L(thisLL, n + 1), L(thisLL, n),
-                       lowerMassFraction);
+    ShareSplitPartner(thisLL, detail::BBL(thisLL, n + 1), detail::BBL(thisLL, n), L(thisLL, n + 1), L(thisLL, n),
+                      lowerMassFraction, &halves);
   }
   if (internalHeldWater) {
-    SetSplitAttributes(thisLL, detail::Internal(thisLL, n + 1), detail::Internal(thisLL, n), L(thisLL, n + 1),
-                       L(thisLL, n), lowerMassFraction);
+    ShareSplitPartner(thisLL, detail::Internal(thisLL, n + 1), detail::Internal(thisLL, n), L(thisLL, n + 1),
+                      L(thisLL, n), lowerMassFraction, &halves);
   }
   detail::CheckPartnerCounts(thisLL, "Split");
 
@@ -259,31 +321,7 @@ void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt
 
 void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
                         const Layer& meanLowerLayer, float lowerMassFraction) {
-  const float T = LAYERTEMPTURE(lowerLayer);
-  const float S = LAYERSALINITY(lowerLayer);
-  const float M = LAYERMASS(lowerLayer);
-  const float Ml = M * lowerMassFraction;
-  const float Mu = M - Ml;
-  const float Vl = LAYERVOLUME(lowerLayer) * lowerMassFraction;
-  const float Vu = LAYERVOLUME(lowerLayer) - Vl;
-  const float speed = LAYERSPEED(lowerLayer);
-  // Each share sits at the centre of mass and pressure of its mean half.
-  auto setShare = [&](Layer& share, float mass, const Layer& mean) {
-    const float P = LAYERPRESSURE(mean);
-    const float density = trutilities::Density(thisLL.densityMemo, S, T, P);
-    Set(share, kMass, mass);
-    Set(share, kTemp, T);
-    Set(share, kSalinity, S);
-    Set(share, kCofMHt, LAYERCOFMHT(mean));
-    Set(share, kPressure, P);
-    Set(share, kDensity, density);
-    Set(share, kSigmaT, density - 1000.0f);
-    Set(share, kVolume, mass / density);
-    Set(share, kSpeed, speed);
-  };
-  setShare(lowerLayer, Ml, meanLowerLayer);
-  setShare(upperLayer, Mu, meanUpperLayer);
-  if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, lowerLayer, upperLayer, thisLL.volConc);
+  ShareSplitPartner(thisLL, upperLayer, lowerLayer, meanUpperLayer, meanLowerLayer, lowerMassFraction, nullptr);
 }
 
 void Merge(LayerList& thisLL, int layerNum, int& newLayerNum) {
