@@ -44,7 +44,7 @@ void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum, b
 }  // namespace
 
 int LayerNumber(const LayerList& thisLL, float height) {
-  const float surfHeight = CurrentLayerListSurfHeight(thisLL);
+  const float surfHeight = LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)]);
   if (height < 0.0f || height > surfHeight) {
     zlt::StopReport report;
     report << " ***!  LayerNumber:  height = " << ffmt::ES(height, 13, 6)

@@ -37,9 +37,17 @@ void DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount = fal
 void CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum,
                              const std::optional<float>& centroidHt = std::nullopt);
 
+// The cumulative volume [m3] at the bottom of the last layer a caller's
+// splits cut, kept across the splits of one caller.
+struct KeptBottom {
+  bool valid = false;
+  float height = 0.0f;   // m
+  float cumulVol = 0.0f;  // m3, from the morphometry at that height
+};
 // Split(thisLL, n, splitHt) for a caller that already knows the layer that
-// holds splitHt: holderLayerNum must be LayerNumber(thisLL, splitHt).
-void SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt);
+// holds splitHt: holderLayerNum must be LayerNumber(thisLL, splitHt). With
+// kept, a bottom met again is not looked up again.
+void SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt, KeptBottom* kept = nullptr);
 
 // The combining part of StabiliseLayers, without its geometry refresh:
 // returns the lowest slot whose layer changed (NumWetLayers + 1 when the

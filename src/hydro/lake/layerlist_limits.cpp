@@ -173,9 +173,29 @@ void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerL
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, lowerLayer, upperLayer, thisLL.volConc);
 }
 
+// The volume between the bottom of the held layer and splitHt, as
+// VolBetweenTwoHeights gives it; with a kept bottom the cumulative volume at
+// a bottom met before is taken from it (the cuts of one regridding mostly
+// fall in one layer, whose bottom stays where it is).
+float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, detail::KeptBottom* kept) {
+  if (kept == nullptr) return morphclass::VolBetweenTwoHeights(thisLL.Morph, bottomHt, splitHt);
+  trutilities::ASSERT(splitHt > bottomHt, "upperHt > lowerHt", "VolBetweenTwoHeights", true);
+  trutilities::ASSERT(bottomHt >= 0.0f, "lowerHt >= 0", "VolBetweenTwoHeights", true);
+  float area = 0.0f;
+  float upperVol = 0.0f;
+  morphclass::CalcAreaCumulVolFromHt(thisLL.Morph, splitHt, area, upperVol);
+  if (!kept->valid || !SameBits(kept->height, bottomHt)) {
+    morphclass::CalcAreaCumulVolFromHt(thisLL.Morph, bottomHt, area, kept->cumulVol);
+    kept->height = bottomHt;
+    kept->valid = true;
+  }
+  return upperVol - kept->cumulVol;
+}
+
 // Split with the layer that holds splitHt either looked up here or, with
 // holderKnown, given as layerNum by a caller that has just looked it up.
-void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown) {
+void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown,
+                detail::KeptBottom* kept = nullptr) {
   int n = layerNum;
   if (splitHt) {
     const float surfHt = CurrentLayerListSurfHeight(thisLL);
@@ -243,7 +263,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   float Vl = 0.0f;
   float Zs = 0.0f;
   if (splitHt) {
-    Vl = morphclass::VolBetweenTwoHeights(thisLL.Morph, Hb, *splitHt);
+    Vl = VolumeBelowCut(thisLL, Hb, *splitHt, kept);
     Zs = *splitHt;
   } else {
     Vl = 0.5f * V;
@@ -315,8 +335,8 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
   SplitLayer(thisLL, layerNum, splitHt, false);
 }
 
-void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt) {
-  SplitLayer(thisLL, holderLayerNum, std::optional<float>(splitHt), true);
+void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt, KeptBottom* kept) {
+  SplitLayer(thisLL, holderLayerNum, std::optional<float>(splitHt), true, kept);
 }
 
 void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
