@@ -192,6 +192,38 @@ float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, det
   return upperVol - kept->cumulVol;
 }
 
+// The reports of a split, kept out of line (a split runs several times per
+// step).
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSplitHeight(const LayerList& thisLL, float splitHt, float surfHt) {
+  zlt::StopReport report;
+  report << " ***! Split: Given split height is out of bounds:\n"
+         << "      splitHt = " << Sci14(splitHt) << "   CurrentLayerListSurfHeight = " << Sci14(surfHt) << '\n';
+  report.WriteToRunLog();
+  OutputLayerList(thisLL);
+  report.Stop("Split:  given split height is outside valid range");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSplitLayerNumber(const LayerList& thisLL, int n) {
+  zlt::StopReport report;
+  report << " ***! Split: Given layer number is outside bounds:\n"
+         << "      layer number = " << ffmt::I0(n) << '\n'
+         << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
+  report.WriteToRunLog();
+  OutputLayerList(thisLL);
+  report.Stop("Split:  given layer number is outside of valid range.");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSplitOfFullList(const LayerList& thisLL, int n) {
+  zlt::StopReport report;
+  report << " ***! Split: Not enough space in array to split layer.\n"
+         << "      layer number = " << ffmt::I0(n) << '\n'
+         << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
+         << "      max allowed number of wet layers = " << ffmt::I0(thisLL.MaxNumWetLayers) << '\n';
+  report.WriteToRunLog();
+  OutputLayerList(thisLL);
+  report.Stop("Split:  not enough room in data structure for extra created layer.");
+}
+
 // Split with the layer that holds splitHt either looked up here or, with
 // holderKnown, given as layerNum by a caller that has just looked it up.
 void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown,
@@ -199,35 +231,11 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   int n = layerNum;
   if (splitHt) {
     const float surfHt = CurrentLayerListSurfHeight(thisLL);
-    if (*splitHt <= 0.0f || *splitHt >= surfHt) {
-      zlt::StopReport report;
-      report << " ***! Split: Given split height is out of bounds:\n"
-             << "      splitHt = " << Sci14(*splitHt) << "   CurrentLayerListSurfHeight = " << Sci14(surfHt) << '\n';
-      report.WriteToRunLog();
-      OutputLayerList(thisLL);
-      report.Stop("Split:  given split height is outside valid range");
-    }
+    if (*splitHt <= 0.0f || *splitHt >= surfHt) StopOnSplitHeight(thisLL, *splitHt, surfHt);
     if (!holderKnown) n = LayerNumber(thisLL, *splitHt);
   }
-  if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) {
-    zlt::StopReport report;
-    report << " ***! Split: Given layer number is outside bounds:\n"
-           << "      layer number = " << ffmt::I0(n) << '\n'
-           << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
-    report.WriteToRunLog();
-    OutputLayerList(thisLL);
-    report.Stop("Split:  given layer number is outside of valid range.");
-  }
-  if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) {
-    zlt::StopReport report;
-    report << " ***! Split: Not enough space in array to split layer.\n"
-           << "      layer number = " << ffmt::I0(n) << '\n'
-           << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
-           << "      max allowed number of wet layers = " << ffmt::I0(thisLL.MaxNumWetLayers) << '\n';
-    report.WriteToRunLog();
-    OutputLayerList(thisLL);
-    report.Stop("Split:  not enough room in data structure for extra created layer.");
-  }
+  if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) StopOnSplitLayerNumber(thisLL, n);
+  if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnSplitOfFullList(thisLL, n);
 
   const Layer& parent = L(thisLL, n);
   const float V = LAYERVOLUME(parent);
