@@ -5,7 +5,6 @@
 // slot up (top first, so nothing is overwritten before it is copied);
 // deleting layer k copies k+1..top one slot down.
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "common/console.hpp"
@@ -23,21 +22,12 @@ namespace {
 
 constexpr int kTopLayersTried = 4;  // by LayerNumber before it bisects
 
-// One layer's values into another slot of its list: CopyLayerObj without
-// its self-copy test (two slots of a list never view the same row), and the
-// water-quality copy only where the source carries values to copy.
-inline void CopySlot(const Layer& source, Layer& target) {
-  std::memcpy(target.PhysAttrib, source.PhysAttrib, sizeof(float) * kNumPhysAttribs);
-  *target.AbsorpCoeff = *source.AbsorpCoeff;
-  if (source.WQAttrib != nullptr || source.numTots > 0) CopyWQValues(source, target);
-}
-
 void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum, bool moveUp) {
   Layer* const slots = layers.data();
   if (moveUp) {
-    for (int i = topLayerNum; i >= startLayerNum; --i) CopySlot(slots[i], slots[i + 1]);
+    for (int i = topLayerNum; i >= startLayerNum; --i) detail::CopySlot(slots[i], slots[i + 1]);
   } else {
-    for (int i = startLayerNum; i <= topLayerNum; ++i) CopySlot(slots[i], slots[i - 1]);
+    for (int i = startLayerNum; i <= topLayerNum; ++i) detail::CopySlot(slots[i], slots[i - 1]);
   }
 }
 

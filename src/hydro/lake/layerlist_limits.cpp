@@ -9,8 +9,8 @@
 // layers grow without thinning the column elsewhere.
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "common/console.hpp"
@@ -137,10 +137,10 @@ bool InEquationRange(float salinity, float temperature, float pressure) {
          temperature <= trutilities::kMaxTemperature && pressure >= 0.0f && pressure <= trutilities::kMaxPressurePa;
 }
 
-// SetSplitAttributes. With halves given, a share of the same water as the
-// mean halves (a band with no boundary-layer water, whose interior water is
-// the mean layer's) takes its mean half's density rather than computing it
-// again.
+// What SetSplitAttributes does. Given the mean halves' water, a share of
+// that same water (the interior of a band whose boundary layer is empty
+// holds the mean layer's water) takes its mean half's density rather than
+// computing it again.
 void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
                        const Layer& meanLowerLayer, float lowerMassFraction, const SplitWater* halves) {
   const float T = LAYERTEMPTURE(lowerLayer);
@@ -248,7 +248,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   const float speed = LAYERSPEED(parent);
 
   CREATENEWLAYER(thisLL, n + 1);
-  CopyLayerObj(L(thisLL, n), L(thisLL, n + 1));
+  detail::CopySlot(L(thisLL, n), L(thisLL, n + 1));
   // The upper half mostly ends where the parent did: its look-up is the
   // parent's.
   if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) + 1) {
@@ -263,8 +263,8 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
     internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
     CREATENEWBBL(thisLL, n + 1);
     CREATENEWINTERNAL(thisLL, n + 1);
-    CopyLayerObj(detail::BBL(thisLL, n), detail::BBL(thisLL, n + 1));
-    CopyLayerObj(detail::Internal(thisLL, n), detail::Internal(thisLL, n + 1));
+    detail::CopySlot(detail::BBL(thisLL, n), detail::BBL(thisLL, n + 1));
+    detail::CopySlot(detail::Internal(thisLL, n), detail::Internal(thisLL, n + 1));
   }
 
   const float Hb = LAYERHEIGHT(L(thisLL, n - 1));
