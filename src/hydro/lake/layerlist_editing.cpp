@@ -169,15 +169,16 @@ void MOVEMEANLAYERS(LayerList& thisLL, int startLayerNum, bool moveUp) {
            "MoveLayers:  move layers down: can't move bottom layer into sediment layer", true);
   }
   CopySlots(thisLL.Layer, startLayerNum, thisLL.NumWetLayers, moveUp);
-  // Each layer's last geometry look-up goes with it, so that the next
-  // refresh finds the layers that only changed slot at their own volumes.
+  // A split (which opens a slot) refreshes the geometry from the split layer
+  // up at once: each layer's last geometry look-up goes with it, so that the
+  // refresh finds the layers that only moved up at their own volumes. (A
+  // deletion's refresh is left to its caller, which mostly changes the
+  // volumes below first: there the look-ups are not worth moving.)
   auto& memo = thisLL.morphSlot_V;
   const auto top = static_cast<std::size_t>(thisLL.NumWetLayers);
   const auto start = static_cast<std::size_t>(startLayerNum);
   if (moveUp && memo.size() > top + 1) {
     std::copy_backward(memo.begin() + start, memo.begin() + top + 1, memo.begin() + top + 2);
-  } else if (!moveUp && memo.size() > top) {
-    std::copy(memo.begin() + start, memo.begin() + top + 1, memo.begin() + start - 1);
   }
 }
 
