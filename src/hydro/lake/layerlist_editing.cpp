@@ -23,37 +23,77 @@ namespace {
 constexpr int kTopLayersTried = 4;  // by LayerNumber before it bisects
 
 void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum, bool moveUp) {
+  Layer* const slots = layers.data();
   if (moveUp) {
-    for (int i = topLayerNum; i >= startLayerNum; --i) {
-      CopyLayerObj(layers[static_cast<std::size_t>(i)], layers[static_cast<std::size_t>(i) + 1]);
-    }
+    for (int i = topLayerNum; i >= startLayerNum; --i) detail::CopySlot(slots[i], slots[i + 1]);
   } else {
-    for (int i = startLayerNum; i <= topLayerNum; ++i) {
-      CopyLayerObj(layers[static_cast<std::size_t>(i)], layers[static_cast<std::size_t>(i) - 1]);
-    }
+    for (int i = startLayerNum; i <= topLayerNum; ++i) detail::CopySlot(slots[i], slots[i - 1]);
   }
 }
 
 }  // namespace
 
-int LayerNumber(const LayerList& thisLL, float height) {
-  const float surfHeight = CurrentLayerListSurfHeight(thisLL);
-  if (height < 0.0f || height > surfHeight) {
-    zlt::StopReport report;
-    report << " ***!  LayerNumber:  height = " << ffmt::ES(height, 13, 6)
-           << "   surface height = " << ffmt::ES(surfHeight, 13, 6) << '\n'
-           << "      surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
-           << "    Given height is not within a (wet) layer.\n";
-    if (height > 0.0f) {
-      report << "    (This MAY be due to an outlet going dry during the simulation run.)\n";
-    } else {
-      report << "    Physically invalid height occurred during this simulation run.\n"
-             << "    (All heights must be non-negative.)\n";
-    }
-    report.WriteToRunLog();
-    OutputLayerList(thisLL);
-    report.Stop("LayerNumber:  given height doesn't correspond to a wet layer");
+namespace {
+
+// The reports of the look-up and of the edits, kept out of line: these run
+// several times per step and should not carry the reports' set-up with them.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnHeightOutsideWater(const LayerList& thisLL, float height,
+                                                                     float surfHeight) {
+  zlt::StopReport report;
+  report << " ***!  LayerNumber:  height = " << ffmt::ES(height, 13, 6)
+         << "   surface height = " << ffmt::ES(surfHeight, 13, 6) << '\n'
+         << "      surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
+         << "    Given height is not within a (wet) layer.\n";
+  if (height > 0.0f) {
+    report << "    (This MAY be due to an outlet going dry during the simulation run.)\n";
+  } else {
+    report << "    Physically invalid height occurred during this simulation run.\n"
+           << "    (All heights must be non-negative.)\n";
   }
+  report.WriteToRunLog();
+  OutputLayerList(thisLL);
+  report.Stop("LayerNumber:  given height doesn't correspond to a wet layer");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnLayerNumber(const LayerList& thisLL, float height, int i) {
+  zlt::StopReport report;
+  report << " ***!  LayerNumber:  Calculated layer number is out of valid range.\n"
+         << "    BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM)
+         << "   surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers)
+         << '\n'
+         << "    height = " << ffmt::ES(height, 13, 6) << "   layerNum = " << ffmt::I0(i) << '\n';
+  report.Stop("LayerNumber:  calculated layer number has gone out of valid range.");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnFullList(const LayerList& thisLL) {
+  zlt::StopReport report;
+  report << " ***!  CreateLayer:  not enough memory available in layer list array for extra layer\n"
+         << "    thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers)
+         << "   thisLL%MaxNumWetLayers = " << ffmt::I(thisLL.MaxNumWetLayers, 6) << '\n';
+  report.Stop("CreateLayer:  not enough space for new layer");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnLastMeanLayer(int numWetLayers) {
+  zlt::StopReport report;
+  report << " ***!  DeleteMeanLayer:  there is currently less than  2 layers in the layer list.\n"
+         << "    Cannot reduce this any further.\n"
+         << "    thisLL%NumWetLayers = " << ffmt::I0(numWetLayers) << '\n';
+  report.Stop("DeleteMeanLayer:  can't reduce the number of layers below one");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnLastPartner(int numOfWetLayers) {
+  zlt::StopReport report;
+  report << " ***!  DeleteAncilliaryLayer:  there is currently less than 2 layers in the layer list.\n"
+         << "    Cannot reduce this any further.\n"
+         << "    numOfWetLayers = " << ffmt::I0(numOfWetLayers) << '\n';
+  report.Stop("DeleteAncilliaryLayer: can't reduce the number of layers below one");
+}
+
+}  // namespace
+
+int LayerNumber(const LayerList& thisLL, float height) {
+  const float surfHeight = LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)]);
+  if (height < 0.0f || height > surfHeight) StopOnHeightOutsideWater(thisLL, height, surfHeight);
   // The lowest layer whose top is at or above the height: a height on a
   // boundary belongs to the layer below it. The tops never decrease upward
   // (they follow the cumulative volumes). Most heights asked about lie in
@@ -68,30 +108,17 @@ int LayerNumber(const LayerList& thisLL, float height) {
                                             [height](const Layer& l) { return height > LAYERHEIGHT(l); });
     i = BOTTOM_LAYER_NUM + static_cast<int>(found - first);
   }
-  if (i >= BOTTOM_LAYER_NUM && i <= thisLL.NumWetLayers) return i;
-  zlt::StopReport report;
-  report << " ***!  LayerNumber:  Calculated layer number is out of valid range.\n"
-         << "    BOTTOM_LAYER_NUM = " << ffmt::I0(BOTTOM_LAYER_NUM)
-         << "   surfLayerNum = " << ffmt::I0(thisLL.NumWetLayers)
-         << '\n'
-         << "    height = " << ffmt::ES(height, 13, 6) << "   layerNum = " << ffmt::I0(i) << '\n';
-  report.Stop("LayerNumber:  calculated layer number has gone out of valid range.");
+  if (i < BOTTOM_LAYER_NUM || i > thisLL.NumWetLayers) StopOnLayerNumber(thisLL, height, i);
+  return i;
 }
 
 void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
-  if (thisLL.NumWetLayers < thisLL.MaxNumWetLayers) {
-    MOVEMEANLAYERS(thisLL, layerNum, true);
-    ++thisLL.NumWetLayers;
-    // The partner lists open their slot after the mean list (their counts
-    // never pass its count), so the mean list's count marks theirs too.
-    if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
-    return;
-  }
-  zlt::StopReport report;
-  report << " ***!  CreateLayer:  not enough memory available in layer list array for extra layer\n"
-         << "    thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers)
-         << "   thisLL%MaxNumWetLayers = " << ffmt::I(thisLL.MaxNumWetLayers, 6) << '\n';
-  report.Stop("CreateLayer:  not enough space for new layer");
+  if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnFullList(thisLL);
+  MOVEMEANLAYERS(thisLL, layerNum, true);
+  ++thisLL.NumWetLayers;
+  // The partner lists open their slot after the mean list (their counts
+  // never pass its count), so the mean list's count marks theirs too.
+  if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
 }
 
 void CREATENEWBBL(LayerList& thisLL, int layerNum) {
@@ -106,26 +133,14 @@ void CREATENEWINTERNAL(LayerList& thisLL, int layerNum) {
 
 void DeleteMeanLayer(LayerList& thisLL, int layerNum, bool anyCount) {
   // Even with anyCount an empty list has nothing left to delete.
-  if ((!anyCount && thisLL.NumWetLayers < 2) || thisLL.NumWetLayers < 1) {
-    zlt::StopReport report;
-    report << " ***!  DeleteMeanLayer:  there is currently less than  2 layers in the layer list.\n"
-           << "    Cannot reduce this any further.\n"
-           << "    thisLL%NumWetLayers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
-    report.Stop("DeleteMeanLayer:  can't reduce the number of layers below one");
-  }
+  if ((!anyCount && thisLL.NumWetLayers < 2) || thisLL.NumWetLayers < 1) StopOnLastMeanLayer(thisLL.NumWetLayers);
   MOVEMEANLAYERS(thisLL, layerNum + 1, false);
   Set(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)], kThickness, 0.0f);
   --thisLL.NumWetLayers;
 }
 
 void DeleteAncilliaryLayer(std::vector<Layer>& layers, int& numOfWetLayers, int layerNum, bool anyCount) {
-  if ((!anyCount && numOfWetLayers < 2) || numOfWetLayers < 1) {
-    zlt::StopReport report;
-    report << " ***!  DeleteAncilliaryLayer:  there is currently less than 2 layers in the layer list.\n"
-           << "    Cannot reduce this any further.\n"
-           << "    numOfWetLayers = " << ffmt::I0(numOfWetLayers) << '\n';
-    report.Stop("DeleteAncilliaryLayer: can't reduce the number of layers below one");
-  }
+  if ((!anyCount && numOfWetLayers < 2) || numOfWetLayers < 1) StopOnLastPartner(numOfWetLayers);
   MOVEANCILLIARYLAYERS(layers, numOfWetLayers, layerNum + 1, false);
   Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
   --numOfWetLayers;
@@ -154,6 +169,17 @@ void MOVEMEANLAYERS(LayerList& thisLL, int startLayerNum, bool moveUp) {
            "MoveLayers:  move layers down: can't move bottom layer into sediment layer", true);
   }
   CopySlots(thisLL.Layer, startLayerNum, thisLL.NumWetLayers, moveUp);
+  // A split (which opens a slot) refreshes the geometry from the split layer
+  // up at once: each layer's last geometry look-up goes with it, so that the
+  // refresh finds the layers that only moved up at their own volumes. (A
+  // deletion's refresh is left to its caller, which mostly changes the
+  // volumes below first: there the look-ups are not worth moving.)
+  auto& memo = thisLL.morphSlot_V;
+  const auto top = static_cast<std::size_t>(thisLL.NumWetLayers);
+  const auto start = static_cast<std::size_t>(startLayerNum);
+  if (moveUp && memo.size() > top + 1) {
+    std::copy_backward(memo.begin() + start, memo.begin() + top + 1, memo.begin() + top + 2);
+  }
 }
 
 void MOVEANCILLIARYLAYERS(std::vector<Layer>& layers, int numOfWetLayers, int startLayerNum, bool moveUp) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,15 @@ inline const layerclass::Layer& L(const LayerList& thisLL, int i) {
 inline layerclass::Layer& BBL(LayerList& thisLL, int i) { return thisLL.BBL[static_cast<std::size_t>(i)]; }
 inline layerclass::Layer& Internal(LayerList& thisLL, int i) {
   return thisLL.Internal[static_cast<std::size_t>(i)];
+}
+
+// One layer's values into another slot of its list: CopyLayerObj without
+// its self-copy test (two slots of a list never view the same row), and the
+// water-quality copy only where the source carries values to copy.
+inline void CopySlot(const layerclass::Layer& source, layerclass::Layer& target) {
+  std::memcpy(target.PhysAttrib, source.PhysAttrib, sizeof(float) * layerclass::kNumPhysAttribs);
+  *target.AbsorpCoeff = *source.AbsorpCoeff;
+  if (source.WQAttrib != nullptr || source.numTots > 0) layerclass::CopyWQValues(source, target);
 }
 
 // With bottom-boundary-layer mixing slot i of the three lists describes one
@@ -59,6 +69,18 @@ struct FormerLayers {
     return i >= lowest ? ht[i] : layerclass::LAYERHEIGHT(L(thisLL, i));
   }
 };
+
+// The cumulative volume [m3] at the bottom of the last layer a caller's
+// splits cut, kept across the splits of one caller.
+struct KeptBottom {
+  bool valid = false;
+  float height = 0.0f;   // m
+  float cumulVol = 0.0f;  // m3, from the morphometry at that height
+};
+// Split(thisLL, n, splitHt) for a caller that already knows the layer that
+// holds splitHt: holderLayerNum must be LayerNumber(thisLL, splitHt). With
+// kept, a bottom met again is not looked up again.
+void SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt, KeptBottom* kept = nullptr);
 
 // The combining part of StabiliseLayers, without its geometry refresh:
 // returns the lowest slot whose layer changed (NumWetLayers + 1 when the

@@ -8,7 +8,9 @@
 // merge combines a thin layer with the neighbour of smaller volume, so thin
 // layers grow without thinning the column elsewhere.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "common/console.hpp"
@@ -81,7 +83,19 @@ void StabiliseLayers(LayerList& thisLL) {
 
 void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
   int i = startLayerNum;
+  const float minThick = thisLL.MinLayerThickness;
+  const float maxThick = thisLL.MaxLayerThickness;
   while (i <= thisLL.NumWetLayers) {
+    // Nearly every layer already holds water and lies within the limits:
+    // those are passed over in one tight sweep (the tests below are the
+    // same, written so that a NaN passes as it does there).
+    const int top = thisLL.NumWetLayers;
+    while (i <= top) {
+      const float* attribs = L(thisLL, i).PhysAttrib;
+      if (attribs[9] <= 0.0f || attribs[8] > maxThick || attribs[8] < minThick) break;
+      ++i;
+    }
+    if (i > top) return;
     if (LAYERVOLUME(L(thisLL, i)) <= 0.0f) {
       detail::DeleteLayerAndPartners(thisLL, i);
       continue;  // slot i now holds the layer that was above
@@ -104,39 +118,125 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
   }
 }
 
-void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt) {
+namespace {
+
+// The water of the two mean halves of a split, whose densities are the
+// equation of state's at their own pressures.
+struct SplitWater {
+  float salinity = 0.0f;
+  float temperature = 0.0f;
+};
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Within the equation of state's range a density is computed without a
+// report, so one already computed for the same water and pressure can be
+// taken in its place.
+bool InEquationRange(float salinity, float temperature, float pressure) {
+  const float S = salinity * 1000.0f;
+  return S >= 0.0f && S <= trutilities::kMaxSalinityPsu && temperature >= 0.0f &&
+         temperature <= trutilities::kMaxTemperature && pressure >= 0.0f && pressure <= trutilities::kMaxPressurePa;
+}
+
+// What SetSplitAttributes does. Given the mean halves' water, a share of
+// that same water (the interior of a band whose boundary layer is empty
+// holds the mean layer's water) takes its mean half's density rather than
+// computing it again.
+void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
+                       const Layer& meanLowerLayer, float lowerMassFraction, const SplitWater* halves) {
+  const float T = LAYERTEMPTURE(lowerLayer);
+  const float S = LAYERSALINITY(lowerLayer);
+  const float M = LAYERMASS(lowerLayer);
+  const float Ml = M * lowerMassFraction;
+  const float Mu = M - Ml;
+  const float Vl = LAYERVOLUME(lowerLayer) * lowerMassFraction;
+  const float Vu = LAYERVOLUME(lowerLayer) - Vl;
+  const float speed = LAYERSPEED(lowerLayer);
+  const bool meanWater =
+      halves != nullptr && SameBits(S, halves->salinity) && SameBits(T, halves->temperature);
+  // Each share sits at the centre of mass and pressure of its mean half.
+  auto setShare = [&](Layer& share, float mass, const Layer& mean) {
+    const float P = LAYERPRESSURE(mean);
+    const float density = meanWater && InEquationRange(S, T, P) ? LAYERDENSITY(mean)
+                                                                : trutilities::Density(thisLL.densityMemo, S, T, P);
+    Set(share, kMass, mass);
+    Set(share, kTemp, T);
+    Set(share, kSalinity, S);
+    Set(share, kCofMHt, LAYERCOFMHT(mean));
+    Set(share, kPressure, P);
+    Set(share, kDensity, density);
+    Set(share, kSigmaT, density - 1000.0f);
+    Set(share, kVolume, mass / density);
+    Set(share, kSpeed, speed);
+  };
+  setShare(lowerLayer, Ml, meanLowerLayer);
+  setShare(upperLayer, Mu, meanUpperLayer);
+  if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, lowerLayer, upperLayer, thisLL.volConc);
+}
+
+// The volume between the bottom of the held layer and splitHt, as
+// VolBetweenTwoHeights gives it; with a kept bottom the cumulative volume at
+// a bottom met before is taken from it (the cuts of one regridding mostly
+// fall in one layer, whose bottom stays where it is).
+float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, detail::KeptBottom* kept) {
+  if (kept == nullptr) return morphclass::VolBetweenTwoHeights(thisLL.Morph, bottomHt, splitHt);
+  trutilities::ASSERT(splitHt > bottomHt, "upperHt > lowerHt", "VolBetweenTwoHeights", true);
+  trutilities::ASSERT(bottomHt >= 0.0f, "lowerHt >= 0", "VolBetweenTwoHeights", true);
+  float area = 0.0f;
+  float upperVol = 0.0f;
+  morphclass::CalcAreaCumulVolFromHt(thisLL.Morph, splitHt, area, upperVol);
+  if (!kept->valid || !SameBits(kept->height, bottomHt)) {
+    morphclass::CalcAreaCumulVolFromHt(thisLL.Morph, bottomHt, area, kept->cumulVol);
+    kept->height = bottomHt;
+    kept->valid = true;
+  }
+  return upperVol - kept->cumulVol;
+}
+
+// The reports of a split, kept out of line (a split runs several times per
+// step).
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSplitHeight(const LayerList& thisLL, float splitHt, float surfHt) {
+  zlt::StopReport report;
+  report << " ***! Split: Given split height is out of bounds:\n"
+         << "      splitHt = " << Sci14(splitHt) << "   CurrentLayerListSurfHeight = " << Sci14(surfHt) << '\n';
+  report.WriteToRunLog();
+  OutputLayerList(thisLL);
+  report.Stop("Split:  given split height is outside valid range");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSplitLayerNumber(const LayerList& thisLL, int n) {
+  zlt::StopReport report;
+  report << " ***! Split: Given layer number is outside bounds:\n"
+         << "      layer number = " << ffmt::I0(n) << '\n'
+         << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
+  report.WriteToRunLog();
+  OutputLayerList(thisLL);
+  report.Stop("Split:  given layer number is outside of valid range.");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSplitOfFullList(const LayerList& thisLL, int n) {
+  zlt::StopReport report;
+  report << " ***! Split: Not enough space in array to split layer.\n"
+         << "      layer number = " << ffmt::I0(n) << '\n'
+         << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
+         << "      max allowed number of wet layers = " << ffmt::I0(thisLL.MaxNumWetLayers) << '\n';
+  report.WriteToRunLog();
+  OutputLayerList(thisLL);
+  report.Stop("Split:  not enough room in data structure for extra created layer.");
+}
+
+// Split with the layer that holds splitHt either looked up here or, with
+// holderKnown, given as layerNum by a caller that has just looked it up.
+void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown,
+                detail::KeptBottom* kept = nullptr) {
   int n = layerNum;
   if (splitHt) {
     const float surfHt = CurrentLayerListSurfHeight(thisLL);
-    if (*splitHt <= 0.0f || *splitHt >= surfHt) {
-      zlt::StopReport report;
-      report << " ***! Split: Given split height is out of bounds:\n"
-             << "      splitHt = " << Sci14(*splitHt) << "   CurrentLayerListSurfHeight = " << Sci14(surfHt) << '\n';
-      report.WriteToRunLog();
-      OutputLayerList(thisLL);
-      report.Stop("Split:  given split height is outside valid range");
-    }
-    n = LayerNumber(thisLL, *splitHt);
+    if (*splitHt <= 0.0f || *splitHt >= surfHt) StopOnSplitHeight(thisLL, *splitHt, surfHt);
+    if (!holderKnown) n = LayerNumber(thisLL, *splitHt);
   }
-  if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) {
-    zlt::StopReport report;
-    report << " ***! Split: Given layer number is outside bounds:\n"
-           << "      layer number = " << ffmt::I0(n) << '\n'
-           << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n';
-    report.WriteToRunLog();
-    OutputLayerList(thisLL);
-    report.Stop("Split:  given layer number is outside of valid range.");
-  }
-  if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) {
-    zlt::StopReport report;
-    report << " ***! Split: Not enough space in array to split layer.\n"
-           << "      layer number = " << ffmt::I0(n) << '\n'
-           << "      current number of wet layers = " << ffmt::I0(thisLL.NumWetLayers) << '\n'
-           << "      max allowed number of wet layers = " << ffmt::I0(thisLL.MaxNumWetLayers) << '\n';
-    report.WriteToRunLog();
-    OutputLayerList(thisLL);
-    report.Stop("Split:  not enough room in data structure for extra created layer.");
-  }
+  if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) StopOnSplitLayerNumber(thisLL, n);
+  if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnSplitOfFullList(thisLL, n);
 
   const Layer& parent = L(thisLL, n);
   const float V = LAYERVOLUME(parent);
@@ -149,7 +249,12 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
   const float speed = LAYERSPEED(parent);
 
   CREATENEWLAYER(thisLL, n + 1);
-  CopyLayerObj(L(thisLL, n), L(thisLL, n + 1));
+  detail::CopySlot(L(thisLL, n), L(thisLL, n + 1));
+  // The upper half mostly ends where the parent did: its look-up is the
+  // parent's.
+  if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) + 1) {
+    thisLL.morphSlot_V[static_cast<std::size_t>(n) + 1] = thisLL.morphSlot_V[static_cast<std::size_t>(n)];
+  }
   // The partners of the band open their slot too, each starting as a copy;
   // only a partner that holds water is shared out between the halves.
   bool bblHeldWater = false;
@@ -159,15 +264,15 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
     internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
     CREATENEWBBL(thisLL, n + 1);
     CREATENEWINTERNAL(thisLL, n + 1);
-    CopyLayerObj(detail::BBL(thisLL, n), detail::BBL(thisLL, n + 1));
-    CopyLayerObj(detail::Internal(thisLL, n), detail::Internal(thisLL, n + 1));
+    detail::CopySlot(detail::BBL(thisLL, n), detail::BBL(thisLL, n + 1));
+    detail::CopySlot(detail::Internal(thisLL, n), detail::Internal(thisLL, n + 1));
   }
 
   const float Hb = LAYERHEIGHT(L(thisLL, n - 1));
   float Vl = 0.0f;
   float Zs = 0.0f;
   if (splitHt) {
-    Vl = morphclass::VolBetweenTwoHeights(thisLL.Morph, Hb, *splitHt);
+    Vl = VolumeBelowCut(thisLL, Hb, *splitHt, kept);
     Zs = *splitHt;
   } else {
     Vl = 0.5f * V;
@@ -209,13 +314,14 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
   setHalf(L(thisLL, n + 1), Mu, Zu, Pu, rhoU);
 
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, L(thisLL, n), L(thisLL, n + 1), thisLL.volConc);
+  const SplitWater halves{S, T};
   if (bblHeldWater) {
-    SetSplitAttributes(thisLL, detail::BBL(thisLL, n + 1), detail::BBL(thisLL, n), L(thisLL, n + 1), L(thisLL, n),
-                       lowerMassFraction);
+    ShareSplitPartner(thisLL, detail::BBL(thisLL, n + 1), detail::BBL(thisLL, n), L(thisLL, n + 1), L(thisLL, n),
+                      lowerMassFraction, &halves);
   }
   if (internalHeldWater) {
-    SetSplitAttributes(thisLL, detail::Internal(thisLL, n + 1), detail::Internal(thisLL, n), L(thisLL, n + 1),
-                       L(thisLL, n), lowerMassFraction);
+    ShareSplitPartner(thisLL, detail::Internal(thisLL, n + 1), detail::Internal(thisLL, n), L(thisLL, n + 1),
+                      L(thisLL, n), lowerMassFraction, &halves);
   }
   detail::CheckPartnerCounts(thisLL, "Split");
 
@@ -232,33 +338,19 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
               "In Split: 4.", n + 1, kCofM);
 }
 
+}  // namespace
+
+void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt) {
+  SplitLayer(thisLL, layerNum, splitHt, false);
+}
+
+void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt, KeptBottom* kept) {
+  SplitLayer(thisLL, holderLayerNum, std::optional<float>(splitHt), true, kept);
+}
+
 void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
                         const Layer& meanLowerLayer, float lowerMassFraction) {
-  const float T = LAYERTEMPTURE(lowerLayer);
-  const float S = LAYERSALINITY(lowerLayer);
-  const float M = LAYERMASS(lowerLayer);
-  const float Ml = M * lowerMassFraction;
-  const float Mu = M - Ml;
-  const float Vl = LAYERVOLUME(lowerLayer) * lowerMassFraction;
-  const float Vu = LAYERVOLUME(lowerLayer) - Vl;
-  const float speed = LAYERSPEED(lowerLayer);
-  // Each share sits at the centre of mass and pressure of its mean half.
-  auto setShare = [&](Layer& share, float mass, const Layer& mean) {
-    const float P = LAYERPRESSURE(mean);
-    const float density = trutilities::Density(thisLL.densityMemo, S, T, P);
-    Set(share, kMass, mass);
-    Set(share, kTemp, T);
-    Set(share, kSalinity, S);
-    Set(share, kCofMHt, LAYERCOFMHT(mean));
-    Set(share, kPressure, P);
-    Set(share, kDensity, density);
-    Set(share, kSigmaT, density - 1000.0f);
-    Set(share, kVolume, mass / density);
-    Set(share, kSpeed, speed);
-  };
-  setShare(lowerLayer, Ml, meanLowerLayer);
-  setShare(upperLayer, Mu, meanUpperLayer);
-  if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, lowerLayer, upperLayer, thisLL.volConc);
+  ShareSplitPartner(thisLL, upperLayer, lowerLayer, meanUpperLayer, meanLowerLayer, lowerMassFraction, nullptr);
 }
 
 void Merge(LayerList& thisLL, int layerNum, int& newLayerNum) {

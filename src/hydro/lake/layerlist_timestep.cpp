@@ -150,6 +150,7 @@ void RegridSurfLayers(LayerList& thisLL) {
   const float step = std::max(D / kRegridSteps, kMinRegridStep_m);
   float z = 0.0f;
   int count = 0;
+  detail::KeptBottom keptBottom;
   while (D > 0.0f && z < D) {
     ++count;
     if (count > kMaxRegridCount) {
@@ -174,7 +175,7 @@ void RegridSurfLayers(LayerList& thisLL) {
     } else if (std::fabs(h - Hbelow) < kBoundarySnap_m) {
       z = hs - Hbelow;
     } else {
-      Split(thisLL, k, h);
+      detail::SplitHeldLayer(thisLL, k, h, &keptBottom);
     }
   }
 }

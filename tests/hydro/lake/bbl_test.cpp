@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hydro/lake/layerlist_flows.hpp"
+#include "hydro/setup/trutilities.hpp"
 #include "lakefixtures.hpp"
 #include "stepfixture.hpp"
 #include "support/testsupport.hpp"
@@ -271,6 +272,64 @@ TEST(BottomBoundaryLayer, PartnersSplitCombineAndGoWithTheirMeanLayer) {
   EXPECT_EQ(ll.NumWetBBLs, ll.NumWetLayers);
   EXPECT_EQ(ll.NumWetInternals, ll.NumWetLayers);
   EXPECT_EQ(LAYERMASS(Inner(ll, 2)), nextMass);
+}
+
+// Each partner share of a split holds its own water at the pressure of its
+// mean half: a band whose boundary layer is empty (its interior holds the
+// mean layer's water) as well as one whose warmer boundary layer does not;
+// and the geometry of every band is still the one its volumes give.
+TEST(BottomBoundaryLayer, SplitSharesHoldTheirWaterAtTheirHalfsPressure) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  FillBoundaryLayer(ll, 2, 0.25f);
+  AddValue(Bbl(ll, 2), kTemp, 2.0f);
+  ASSERT_EQ(LAYERMASS(Bbl(ll, 3)), 0.0f);
+  const int n = ll.NumWetLayers;
+  auto outcome = testsupport::Capture([&] {
+    Split(ll, 3);
+    Split(ll, 2);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+  ASSERT_EQ(ll.NumWetLayers, n + 2);
+  for (int i = 2; i <= 5; ++i) {
+    for (Layer* share : {&Bbl(ll, i), &Inner(ll, i)}) {
+      if (LAYERMASS(*share) <= 0.0f) continue;
+      SCOPED_TRACE("band " + std::to_string(i) + (share == &Bbl(ll, i) ? " boundary layer" : " interior"));
+      EXPECT_EQ(LAYERPRESSURE(*share), LAYERPRESSURE(Mean(ll, i)));
+      EXPECT_EQ(LAYERDENSITY(*share),
+                trutilities::Density(ll.densityMemo, LAYERSALINITY(*share), LAYERTEMPTURE(*share),
+                                     LAYERPRESSURE(*share)));
+      EXPECT_EQ(LAYERVOLUME(*share), LAYERMASS(*share) / LAYERDENSITY(*share));
+    }
+  }
+  EXPECT_NE(LAYERTEMPTURE(Bbl(ll, 2)), LAYERTEMPTURE(Mean(ll, 2)));
+
+  // Combining, deleting and splitting again (the layers above each edit
+  // change slot) leave every band at the height and area of its
+  // cumulative volume.
+  outcome = testsupport::Capture([&] {
+    CombineTwoLayers(ll, 3);
+    CombineTwoBBLs(ll, 3);
+    CombineTwoInternals(ll, 3);
+    UpdateMorphAttribs(ll, 2);
+    Split(ll, ll.NumWetLayers);
+    Split(ll, 1);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+  float cumulVol = 0.0f;
+  for (int i = 1; i <= ll.NumWetLayers; ++i) {
+    SCOPED_TRACE("layer " + std::to_string(i));
+    cumulVol += LAYERVOLUME(Mean(ll, i));
+    float ht = 0.0f;
+    float area = 0.0f;
+    morphclass::LookUpHtAreaFromCumulVol(ll.Morph, cumulVol, ht, area);
+    EXPECT_EQ(LAYERCUMULVOL(Mean(ll, i)), cumulVol);
+    EXPECT_EQ(LAYERHEIGHT(Mean(ll, i)), ht);
+    EXPECT_EQ(LAYERAREA(Mean(ll, i)), area);
+  }
 }
 
 // The test build checks the equal counts after every deletion, split and

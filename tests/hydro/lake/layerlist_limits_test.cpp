@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "lakefixtures.hpp"
 #include "stepfixture.hpp"
@@ -159,6 +160,46 @@ TEST(EnforceLayerLimits, EmptyThinAndBoundaryLayers) {
   }
 }
 
+// A layer out of its limits is found wherever it lies among layers within
+// them (nearly all are, and are passed over): at the bottom, in the middle
+// or at the surface, too thick, too thin or empty. Afterwards every layer is
+// within the limits and no water or heat is lost.
+TEST(EnforceLayerLimits, FindsTheLayerOutOfLimitsWhereverItLies) {
+  RunLogCapture log;
+  enum class Fault { Thick, Thin, Empty };
+  for (const int at : {1, 4, 8}) {
+    for (const Fault fault : {Fault::Thick, Fault::Thin, Fault::Empty}) {
+      SCOPED_TRACE("layer " + std::to_string(at) + " fault " + std::to_string(static_cast<int>(fault)));
+      // Eight layers of 1 m (limits 0.5 and 3 m); the faulty one is 4 m,
+      // 0.3 m or emptied.
+      std::vector<float> tops;
+      std::vector<float> temps;
+      float top = 0.0f;
+      for (int i = 1; i <= 8; ++i) {
+        top += i != at ? 1.0f : (fault == Fault::Thick ? 4.0f : fault == Fault::Thin ? 0.3f : 1.0f);
+        tops.push_back(top);
+        temps.push_back(14.0f - 0.5f * static_cast<float>(i));
+      }
+      LayerList ll = HandList(kWalls, tops, temps);
+      if (fault == Fault::Empty) {
+        Set(ll.Layer[static_cast<std::size_t>(at)], kVolume, 0.0f);
+        Set(ll.Layer[static_cast<std::size_t>(at)], kMass, 0.0f);
+      }
+      const double mass = stepfixture::Mass(ll);
+      const double heat = stepfixture::Heat(ll);
+      EnforceLayerLimits(ll, 1);
+      EXPECT_EQ(ll.NumWetLayers, fault == Fault::Thick ? 9 : 7);
+      for (int i = 1; i <= ll.NumWetLayers; ++i) {
+        EXPECT_GT(LAYERVOLUME(At(ll, i)), 0.0f) << i;
+        EXPECT_GE(LAYERTHICKNESS(At(ll, i)), 0.5f) << i;
+        EXPECT_LE(LAYERTHICKNESS(At(ll, i)), 3.0f) << i;
+      }
+      EXPECT_NEAR(stepfixture::Mass(ll), mass, 1e-6 * mass);
+      EXPECT_NEAR(stepfixture::Heat(ll), heat, 1e-5 * heat);
+    }
+  }
+}
+
 TEST(Merge, ChoosesTheNeighbour) {
   RunLogCapture log;
   struct Case {
@@ -235,6 +276,30 @@ TEST(Split, HalvesTheVolumeAndKeepsMassAndCentreOfMass) {
   ASSERT_EQ(ll.NumWetLayers, 5);
   EXPECT_NEAR(LAYERHEIGHT(At(ll, 4)), 8.0f, 1e-3f);
   EXPECT_NEAR(LAYERHEIGHT(At(ll, 5)), 9.0f, 1e-3f);
+}
+
+// Cutting at heights whose layer the caller has looked up, keeping the
+// volume at the bottom of the layer cut, gives the very list that cutting
+// at the heights alone gives: for a second cut in the same layer (the bottom
+// is met again) and for one in the layer below (a new bottom).
+TEST(Split, AtAHeldLayerWithAKeptBottomAsAtTheHeight) {
+  RunLogCapture log;
+  for (const float second : {8.2f, 6.5f}) {
+    SCOPED_TRACE(second);
+    LayerList byHeight = HandList(kBowl, {3.0f, 7.0f, 9.0f}, {8.0f, 10.0f, 12.0f});
+    LayerList held = HandList(kBowl, {3.0f, 7.0f, 9.0f}, {8.0f, 10.0f, 12.0f});
+    detail::KeptBottom kept;
+    for (const float h : {8.6f, second}) {
+      Split(byHeight, 99, h);
+      detail::SplitHeldLayer(held, LayerNumber(held, h), h, &kept);
+    }
+    ASSERT_EQ(held.NumWetLayers, byHeight.NumWetLayers);
+    for (int i = 1; i <= held.NumWetLayers; ++i) {
+      for (int a = kHeight; a <= kPressure; ++a) {
+        EXPECT_EQ(Value(At(held, i), a), Value(At(byHeight, i), a)) << i << ' ' << a;
+      }
+    }
+  }
 }
 
 TEST(Split, OutOfRangeAndFullListsStop) {
