@@ -254,8 +254,9 @@ namespace {
 // amounts: their concentrations follow the water's expansion or contraction.
 // Most layers below the light keep their volume to the last bit from one
 // step to the next: their factor is exactly 1 and their concentrations are
-// left as they are.
-void HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
+// left as they are. Returns whether the volume moved at all (a value that is
+// not a number counts as moved).
+bool HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
   const float m = LAYERMASS(layer);
   const float oldVolume = LAYERVOLUME(layer);
   AddValue(layer, kTemp, energy / (m * kSpecificHeatH2O));
@@ -268,6 +269,7 @@ void HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
     const float factor = oldVolume / newVolume;
     if (factor != 1.0f) MultiplyValue(layer, kVolConcWQ, factor, thisLL.volConc);
   }
+  return !(newVolume == oldVolume);
 }
 
 // The partners of band k after its mean layer was heated: each partner that
@@ -377,6 +379,7 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
   }
 
+  int lowestMoved = n + 1;  // the lowest layer whose volume moved this step
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
     Layer& l = L(thisLL, k);
     const float m = LAYERMASS(l);
@@ -387,15 +390,24 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
       report.Stop("Heater:  layer has non-positive mass");
     }
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    HeatLayer(thisLL, l, heatOf(k));
+    if (HeatLayer(thisLL, l, heatOf(k)) && lowestMoved > k) lowestMoved = k;
   }
+  // The surface layer's volume also moved with its rain and evaporation.
+  if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
   // The partners follow in a pass of their own, once every mean layer has its
   // new state (a band whose partners start again copies its mean layer).
   if (thisLL.doBBL) {
     for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) HeatPartners(thisLL, k, k == n);
   }
 
-  UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
+  // Every layer's geometry is up to date with its volume when the step heats
+  // the list. The layers below the lowest one whose volume moved keep their
+  // cumulative volumes to the last bit, so their heights, areas and
+  // thicknesses would be recomputed to the same values. Centres of mass and
+  // pressures are refreshed all the way down: the pressures build on the
+  // densities above, and a centre of mass may have been placed otherwise
+  // since (a split or a combination places its own).
+  if (lowestMoved <= n) UpdateMorphAttribs(thisLL, lowestMoved);
   UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
 }
 

@@ -220,6 +220,47 @@ TEST(Heater, RainAndEvaporationChangeTheSurfaceWaterNotItsSalt) {
   EXPECT_EQ(ll.StepEvap, 0.0f);
 }
 
+// A step refreshes the geometry only from the lowest layer whose volume
+// moved. Whatever moved (the surface alone by night, or by rain alone in calm
+// air with no heat, or every layer by day), the list after each of a few
+// steps equals the list with its geometry, centres of mass and pressures all
+// refreshed again.
+TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
+  Env env;
+  RunLogCapture log;
+  struct Case {
+    const char* name;
+    float SW, LW, Tair, Rain, U;
+    bool deepLayersKeepTheirVolume;
+  } cases[] = {
+      {"night", 0.0f, -60.0f * 3600.0f, 10.0f, 0.0f, 0.0f, true},
+      {"rain in calm air", 0.0f, 0.0f, 16.0f, 0.002f, 0.0f, true},
+      {"windy night", 0.0f, -30.0f * 3600.0f, 8.0f, 0.0f, 6.0f, true},
+      {"day", 1.0e6f, 0.0f, 12.0f, 0.0f, 3.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerList ll = HandList(kBowl, {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 7.0f, 8.0f, 9.0f},
+                            {6.0f, 7.0f, 8.0f, 9.0f, 11.0f, 13.0f, 15.0f, 16.0f});
+    // In a run every layer's geometry follows its volume when the step heats
+    // (the hand-made list derives its geometry from heights instead).
+    UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
+    UpdateCofMassHtsAndPressures(ll, BOTTOM_LAYER_NUM);
+    for (int step = 0; step < 3; ++step) {
+      const float bottomVolume = LAYERVOLUME(At(ll, 1));
+      float CD = 0.0f;
+      Heater(env.ctx(), ll, 0.08f, c.SW, c.LW, c.Tair, 8.0f, c.Rain, c.U, CD);
+      if (step > 0 && c.deepLayersKeepTheirVolume) {
+        EXPECT_EQ(LAYERVOLUME(At(ll, 1)), bottomVolume);
+      }
+      const auto after = stepfixture::Snapshot(ll);
+      UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
+      UpdateCofMassHtsAndPressures(ll, BOTTOM_LAYER_NUM);
+      EXPECT_EQ(stepfixture::Snapshot(ll), after) << "step " << step;
+    }
+  }
+}
+
 // Heating expands or contracts each layer's water, whose constituents mixed
 // by volume keep their amounts: a layer whose volume changed rescales them,
 // one whose volume kept every bit keeps them to the bit, and a column not
