@@ -108,9 +108,16 @@ float QSENSBLHEAT(float CH, float rhoAir, float U, float Tair, float Tsurf) {
   return CH * kCpAir * rhoAir * U * (Tair - Tsurf);
 }
 
+namespace {
+// The latent heat flux from the specific humidities of the air (qa) and of
+// saturation at the surface (qs), which a step's iteration evaluates once.
+float LatentHeatFlux(float CH, float rhoAir, float U, float qa, float qs) {
+  return CH * kLatentHeatEvap * rhoAir * U * (qa - qs);
+}
+}  // namespace
+
 float QLATENTHEAT(float CH, float rhoAir, float U, float Patmos, float Pvap, float Tsurf) {
-  return CH * kLatentHeatEvap * rhoAir * U *
-         (SpecHumid(Patmos, Pvap) - SpecHumid(Patmos, SatnVapourPressure(Tsurf)));
+  return LatentHeatFlux(CH, rhoAir, U, SpecHumid(Patmos, Pvap), SpecHumid(Patmos, SatnVapourPressure(Tsurf)));
 }
 
 float Qlongwave(int longWaveType, float emissivityH2O, int timeStep_s, float Tsurf_K, float Tair_K, float LW) {
@@ -168,19 +175,29 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
   const float TaK = Kelvins(Tair);
   const float Tv = (1.0f + kInvEpsilonLessOne * qa) * TaK;
 
-  // Neutral coefficients at the sensor height.
+  // Neutral coefficients at the sensor height, evaluated again only when the
+  // drag coefficient at 10 m or the sensor height moves.
   const float CD10 = pseudoconsts::AERODRAGCOEFF_10M(ctx.consts);
-  const float z0 = 10.0f / std::exp(kKappa / std::sqrt(CD10));
-  const float zT = 10.0f / std::exp(kKappaSq / (CD10 * std::log(10.0f / z0)));
-  const float lnRatio = std::log(10.0f / z0) / std::log(z / z0);
-  const float CDN = CD10 * lnRatio * lnRatio;
-  const float CHN = kCHN10 * std::log(10.0f / z0) * std::log(10.0f / zT) / (std::log(z / z0) * std::log(z / zT));
+  LayerList::NeutralCoeffs& neutral = thisLL.neutralCoeffs;
+  if (!(neutral.CD10 == CD10 && neutral.z == z)) {
+    const float z0 = 10.0f / std::exp(kKappa / std::sqrt(CD10));
+    const float zT = 10.0f / std::exp(kKappaSq / (CD10 * std::log(10.0f / z0)));
+    const float lnRatio = std::log(10.0f / z0) / std::log(z / z0);
+    neutral.CDN = CD10 * lnRatio * lnRatio;
+    neutral.CHN =
+        kCHN10 * std::log(10.0f / z0) * std::log(10.0f / zT) / (std::log(z / z0) * std::log(z / zT));
+    neutral.CD10 = CD10;
+    neutral.z = z;
+  }
+  const float CDN = neutral.CDN;
+  const float CHN = neutral.CHN;
 
   const float rhoAir = trutilities::AirDensity(Tv, Patmos);
   thisLL.AirDensity = rhoAir;
 
   const float QsN = QSENSBLHEAT(CHN, rhoAir, U, Tair, Tsurf);
-  const float QLN = QLATENTHEAT(CHN, rhoAir, U, Patmos, Pvap, Tsurf);
+  const float qs = SpecHumid(Patmos, SatnVapourPressure(Tsurf));
+  const float QLN = LatentHeatFlux(CHN, rhoAir, U, qa, qs);
   dragCoeff = CDN;
   sensHeatFlux = QsN;
   latentHeatFlux = std::min(QLN, 0.0f);
@@ -219,7 +236,7 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
     prevLmon = Lmon;
     ustar = U * std::sqrt(CD);
     const float Qs = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
-    const float QL = QLATENTHEAT(CH, rhoAir, U, Patmos, Pvap, Tsurf);
+    const float QL = LatentHeatFlux(CH, rhoAir, U, qa, qs);
     ASSERT(std::fabs(Qs) < kMaxIteratedFlux, "ABS(sensHeatFlux) < 5.0E3",
            "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"sensHeatFlux", Qs, "W m-2"});
     ASSERT(std::fabs(QL) < kMaxIteratedFlux, "ABS(latentHeatFlux) < 5.0E3",
@@ -242,7 +259,7 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
   thisLL.HeatTransferCoeff = CH;
   dragCoeff = CD;
   sensHeatFlux = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
-  latentHeatFlux = std::min(QLATENTHEAT(CH, rhoAir, U, Patmos, Pvap, Tsurf), 0.0f);
+  latentHeatFlux = std::min(LatentHeatFlux(CH, rhoAir, U, qa, qs), 0.0f);
   log << "    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = " << Sci13(sensHeatFlux)
       << "   latentHeatFlux = " << Sci13(latentHeatFlux) << '\n';
 }
@@ -366,9 +383,19 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     // The penetrating share enters at the top of layer n - 1 and is
     // absorbed down the column; the bottom layer takes what is left.
     float q = kPenetratingSWShare * q0;
+    // A layer that kept its thickness and absorption coefficient keeps its
+    // decay factor (set up on the first sunny step).
+    auto& decay = thisLL.swDecay_V;
+    if (decay.size() != thisLL.Layer.size()) decay.assign(thisLL.Layer.size(), LayerList::Decay{});
     for (int k = n - 1; k >= 2; --k) {
       const Layer& l = L(thisLL, k);
-      const float qb = q * std::exp(-LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l));
+      const float arg = -LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l);
+      LayerList::Decay& d = decay[static_cast<std::size_t>(k)];
+      if (!(d.arg == arg)) {
+        d.factor = std::exp(arg);
+        d.arg = arg;
+      }
+      const float qb = q * d.factor;
       const float absorbed = LAYERAREA(l) * q - LAYERAREA(L(thisLL, k - 1)) * qb;
       sharePartnerHeat(k, absorbed);
       heatOf(k) += absorbed;

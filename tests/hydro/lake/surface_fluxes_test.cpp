@@ -261,6 +261,47 @@ TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
   }
 }
 
+// A step keeps the neutral transfer coefficients and each layer's short-wave
+// decay for the next. When the sensor height, the absorption coefficient or
+// a layer's thickness moves in between, the next step must equal the same
+// step of a list that kept nothing.
+TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
+  Env env(false);
+  RunLogCapture log;
+  auto list = [] {
+    return HandList(kBowl, {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 7.0f, 8.0f, 9.0f},
+                    {6.0f, 7.0f, 8.0f, 9.0f, 11.0f, 13.0f, 15.0f, 16.0f});
+  };
+  LayerList kept = list();
+  LayerList fresh = list();
+  auto step = [&env](LayerList& ll) {
+    float CD = 0.0f;
+    Heater(env.ctx(), ll, 0.08f, 1.0e6f, -40.0f * 3600.0f, 12.0f, 8.0f, 0.0f, 5.0f, CD);
+    return CD;
+  };
+  auto change = [](LayerList& ll, float sensorHt, float mu, float thick) {
+    ll.WindSpeedSensorHt = sensorHt;
+    for (int i = 1; i <= ll.NumWetLayers; ++i) *ll.Layer[static_cast<std::size_t>(i)].AbsorpCoeff = mu;
+    Set(ll.Layer[5], kVolume, LAYERVOLUME(At(ll, 5)) * thick);
+    UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
+    UpdateCofMassHtsAndPressures(ll, BOTTOM_LAYER_NUM);
+  };
+  struct Change {
+    float sensorHt, mu, thick;
+  } changes[] = {{10.0f, 0.3f, 1.0f}, {2.0f, 0.3f, 1.0f}, {2.0f, 0.8f, 1.0f}, {2.0f, 0.8f, 1.2f}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.sensorHt + c.mu + c.thick);
+    change(kept, c.sensorHt, c.mu, c.thick);
+    change(fresh, c.sensorHt, c.mu, c.thick);
+    fresh.neutralCoeffs = {};
+    fresh.swDecay_V.clear();
+    const float keptCD = step(kept);
+    EXPECT_EQ(keptCD, step(fresh));
+    EXPECT_EQ(kept.LayerHeat_V, fresh.LayerHeat_V);
+    EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(fresh));
+  }
+}
+
 // Heating expands or contracts each layer's water, whose constituents mixed
 // by volume keep their amounts: a layer whose volume changed rescales them,
 // one whose volume kept every bit keeps them to the bit, and a column not
