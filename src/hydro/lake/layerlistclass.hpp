@@ -154,6 +154,7 @@ struct LayerList {
     float factor = 0.0f;
   };
   std::vector<Decay> swDecay_V;
+  std::string surfaceLogLine;  // the step's run-log line of surface fluxes, built in one piece
 
   // Work layers.
   layerclass::Layer AliquotLower;

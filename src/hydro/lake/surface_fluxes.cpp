@@ -260,8 +260,14 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
   dragCoeff = CD;
   sensHeatFlux = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
   latentHeatFlux = std::min(LatentHeatFlux(CH, rhoAir, U, qa, qs), 0.0f);
-  log << "    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = " << Sci13(sensHeatFlux)
-      << "   latentHeatFlux = " << Sci13(latentHeatFlux) << '\n';
+  // Written in one piece: the line goes out every step.
+  std::string& line = thisLL.surfaceLogLine;
+  line.assign("    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = ");
+  ffmt::AppendES(line, sensHeatFlux, 13, 6);
+  line.append("   latentHeatFlux = ");
+  ffmt::AppendES(line, latentHeatFlux, 13, 6);
+  line.push_back('\n');
+  log.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 namespace {

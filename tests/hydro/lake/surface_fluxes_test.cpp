@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fortranformat.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "hydro/simfile/trsimio.hpp"
 #include "lakefixtures.hpp"
@@ -376,14 +377,20 @@ TEST(Heater, StabilityIterationOfANonNeutralAtmosphere) {
   EXPECT_GT(ll.Lmon_ob, 0.0f);
   EXPECT_LT(CD, CDN);
   EXPECT_GT(Qs, 0.0f);
-  const auto lines = Lines(log.text());
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = ", 0), 0u);
+  // Each iterated step logs its final fluxes on one line of its own.
+  auto fluxLine = [](float sens, float latent) {
+    return "    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = " + ffmt::ES(sens, 13, 6) +
+           "   latentHeatFlux = " + ffmt::ES(latent, 13, 6);
+  };
+  ASSERT_EQ(Lines(log.text()).size(), 1u);
+  EXPECT_EQ(Lines(log.text())[0], fluxLine(Qs, QL));
 
   // Cold air over warm water: unstable, more drag.
   CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 2.0f, 12.0f, 5.0f, 1000.0f, 5.0f, 10.0f, CD, Qs, QL);
   EXPECT_LT(ll.Lmon_ob, 0.0f);
   EXPECT_GT(CD, CDN);
+  ASSERT_EQ(Lines(log.text()).size(), 2u);
+  EXPECT_EQ(Lines(log.text())[1], fluxLine(Qs, QL));
 
   // Calm: the length of the previous step stays.
   const float L = ll.Lmon_ob;
