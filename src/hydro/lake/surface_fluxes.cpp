@@ -278,8 +278,9 @@ namespace {
 // Most layers below the light keep their volume to the last bit from one
 // step to the next: their factor is exactly 1 and their concentrations are
 // left as they are. Returns whether the volume moved at all (a value that is
-// not a number counts as moved).
-bool HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
+// not a number counts as moved). Inline into its callers: it runs for every
+// layer and partner of every step.
+[[gnu::always_inline]] inline bool HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
   const float m = LAYERMASS(layer);
   const float oldVolume = LAYERVOLUME(layer);
   AddValue(layer, kTemp, energy / (m * kSpecificHeatH2O));
