@@ -171,6 +171,9 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
                                 float Patmos, float U, float z, float& dragCoeff, float& sensHeatFlux,
                                 float& latentHeatFlux) {
   auto& log = zlt::RunLog();
+  // Room for the log line of any step, taken on the list's first step.
+  constexpr std::size_t kLogLineRoom = 128;
+  if (thisLL.surfaceLogLine.capacity() < kLogLineRoom) thisLL.surfaceLogLine.reserve(kLogLineRoom);
   const float qa = SpecHumid(Patmos, Pvap);
   const float TaK = Kelvins(Tair);
   const float Tv = (1.0f + kInvEpsilonLessOne * qa) * TaK;
@@ -343,6 +346,12 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     thisLL.InternalHeat_V[i] += (1.0f - f) * energy;
   };
 
+  // The kept decay factors are set up on the list's first step, by night or
+  // by day.
+  if (thisLL.swDecay_V.size() != thisLL.Layer.size()) {
+    thisLL.swDecay_V.assign(thisLL.Layer.size(), LayerList::Decay{});
+  }
+
   Layer& surf = L(thisLL, n);
   const float Ts = LAYERTEMPTURE(surf);
   const float An = LAYERAREA(surf);
@@ -391,9 +400,8 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     // absorbed down the column; the bottom layer takes what is left.
     float q = kPenetratingSWShare * q0;
     // A layer that kept its thickness and absorption coefficient keeps its
-    // decay factor (set up on the first sunny step).
+    // decay factor.
     auto& decay = thisLL.swDecay_V;
-    if (decay.size() != thisLL.Layer.size()) decay.assign(thisLL.Layer.size(), LayerList::Decay{});
     for (int k = n - 1; k >= 2; --k) {
       const Layer& l = L(thisLL, k);
       const float arg = -LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l);
