@@ -140,6 +140,22 @@ struct LayerList {
   float StepEvap = 0.0f;           // m of water evaporated in the last step
   float StepEvapMass = 0.0f;       // kg evaporated in the last step
   float StepRainMass = 0.0f;       // kg of rain received in the last step
+  // The neutral transfer coefficients of the last drag coefficient at 10 m
+  // and sensor height [m] (both fixed through most runs), and per layer slot
+  // the last short-wave decay exp(arg) through the layer (most layers keep
+  // their thickness, so their argument, from one step to the next).
+  struct NeutralCoeffs {
+    float CD10 = std::numeric_limits<float>::quiet_NaN();  // NaN matches nothing
+    float z = 0.0f;
+    float CDN = 0.0f;
+    float CHN = 0.0f;
+  } neutralCoeffs;
+  struct Decay {
+    float arg = std::numeric_limits<float>::quiet_NaN();  // NaN matches nothing
+    float factor = 0.0f;
+  };
+  std::vector<Decay> swDecay_V;
+  std::string surfaceLogLine;  // the step's run-log line of surface fluxes, built in one piece
 
   // Work layers.
   layerclass::Layer AliquotLower;

@@ -108,9 +108,16 @@ float QSENSBLHEAT(float CH, float rhoAir, float U, float Tair, float Tsurf) {
   return CH * kCpAir * rhoAir * U * (Tair - Tsurf);
 }
 
+namespace {
+// The latent heat flux from the specific humidities of the air (qa) and of
+// saturation at the surface (qs), which a step's iteration evaluates once.
+float LatentHeatFlux(float CH, float rhoAir, float U, float qa, float qs) {
+  return CH * kLatentHeatEvap * rhoAir * U * (qa - qs);
+}
+}  // namespace
+
 float QLATENTHEAT(float CH, float rhoAir, float U, float Patmos, float Pvap, float Tsurf) {
-  return CH * kLatentHeatEvap * rhoAir * U *
-         (SpecHumid(Patmos, Pvap) - SpecHumid(Patmos, SatnVapourPressure(Tsurf)));
+  return LatentHeatFlux(CH, rhoAir, U, SpecHumid(Patmos, Pvap), SpecHumid(Patmos, SatnVapourPressure(Tsurf)));
 }
 
 float Qlongwave(int longWaveType, float emissivityH2O, int timeStep_s, float Tsurf_K, float Tair_K, float LW) {
@@ -164,23 +171,36 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
                                 float Patmos, float U, float z, float& dragCoeff, float& sensHeatFlux,
                                 float& latentHeatFlux) {
   auto& log = zlt::RunLog();
+  // Room for the log line of any step, taken on the list's first step.
+  constexpr std::size_t kLogLineRoom = 128;
+  if (thisLL.surfaceLogLine.capacity() < kLogLineRoom) thisLL.surfaceLogLine.reserve(kLogLineRoom);
   const float qa = SpecHumid(Patmos, Pvap);
   const float TaK = Kelvins(Tair);
   const float Tv = (1.0f + kInvEpsilonLessOne * qa) * TaK;
 
-  // Neutral coefficients at the sensor height.
+  // Neutral coefficients at the sensor height, evaluated again only when the
+  // drag coefficient at 10 m or the sensor height moves.
   const float CD10 = pseudoconsts::AERODRAGCOEFF_10M(ctx.consts);
-  const float z0 = 10.0f / std::exp(kKappa / std::sqrt(CD10));
-  const float zT = 10.0f / std::exp(kKappaSq / (CD10 * std::log(10.0f / z0)));
-  const float lnRatio = std::log(10.0f / z0) / std::log(z / z0);
-  const float CDN = CD10 * lnRatio * lnRatio;
-  const float CHN = kCHN10 * std::log(10.0f / z0) * std::log(10.0f / zT) / (std::log(z / z0) * std::log(z / zT));
+  LayerList::NeutralCoeffs& neutral = thisLL.neutralCoeffs;
+  if (!(neutral.CD10 == CD10 && neutral.z == z)) {
+    const float z0 = 10.0f / std::exp(kKappa / std::sqrt(CD10));
+    const float zT = 10.0f / std::exp(kKappaSq / (CD10 * std::log(10.0f / z0)));
+    const float lnRatio = std::log(10.0f / z0) / std::log(z / z0);
+    neutral.CDN = CD10 * lnRatio * lnRatio;
+    neutral.CHN =
+        kCHN10 * std::log(10.0f / z0) * std::log(10.0f / zT) / (std::log(z / z0) * std::log(z / zT));
+    neutral.CD10 = CD10;
+    neutral.z = z;
+  }
+  const float CDN = neutral.CDN;
+  const float CHN = neutral.CHN;
 
   const float rhoAir = trutilities::AirDensity(Tv, Patmos);
   thisLL.AirDensity = rhoAir;
 
   const float QsN = QSENSBLHEAT(CHN, rhoAir, U, Tair, Tsurf);
-  const float QLN = QLATENTHEAT(CHN, rhoAir, U, Patmos, Pvap, Tsurf);
+  const float qs = SpecHumid(Patmos, SatnVapourPressure(Tsurf));
+  const float QLN = LatentHeatFlux(CHN, rhoAir, U, qa, qs);
   dragCoeff = CDN;
   sensHeatFlux = QsN;
   latentHeatFlux = std::min(QLN, 0.0f);
@@ -219,7 +239,7 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
     prevLmon = Lmon;
     ustar = U * std::sqrt(CD);
     const float Qs = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
-    const float QL = QLATENTHEAT(CH, rhoAir, U, Patmos, Pvap, Tsurf);
+    const float QL = LatentHeatFlux(CH, rhoAir, U, qa, qs);
     ASSERT(std::fabs(Qs) < kMaxIteratedFlux, "ABS(sensHeatFlux) < 5.0E3",
            "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"sensHeatFlux", Qs, "W m-2"});
     ASSERT(std::fabs(QL) < kMaxIteratedFlux, "ABS(latentHeatFlux) < 5.0E3",
@@ -242,9 +262,15 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
   thisLL.HeatTransferCoeff = CH;
   dragCoeff = CD;
   sensHeatFlux = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
-  latentHeatFlux = std::min(QLATENTHEAT(CH, rhoAir, U, Patmos, Pvap, Tsurf), 0.0f);
-  log << "    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = " << Sci13(sensHeatFlux)
-      << "   latentHeatFlux = " << Sci13(latentHeatFlux) << '\n';
+  latentHeatFlux = std::min(LatentHeatFlux(CH, rhoAir, U, qa, qs), 0.0f);
+  // Written in one piece: the line goes out every step.
+  std::string& line = thisLL.surfaceLogLine;
+  line.assign("    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = ");
+  ffmt::AppendES(line, sensHeatFlux, 13, 6);
+  line.append("   latentHeatFlux = ");
+  ffmt::AppendES(line, latentHeatFlux, 13, 6);
+  line.push_back('\n');
+  log.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 namespace {
@@ -254,8 +280,10 @@ namespace {
 // amounts: their concentrations follow the water's expansion or contraction.
 // Most layers below the light keep their volume to the last bit from one
 // step to the next: their factor is exactly 1 and their concentrations are
-// left as they are.
-void HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
+// left as they are. Returns whether the volume moved at all (a value that is
+// not a number counts as moved). Inline into its callers: it runs for every
+// layer and partner of every step.
+[[gnu::always_inline]] inline bool HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
   const float m = LAYERMASS(layer);
   const float oldVolume = LAYERVOLUME(layer);
   AddValue(layer, kTemp, energy / (m * kSpecificHeatH2O));
@@ -268,6 +296,7 @@ void HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
     const float factor = oldVolume / newVolume;
     if (factor != 1.0f) MultiplyValue(layer, kVolConcWQ, factor, thisLL.volConc);
   }
+  return !(newVolume == oldVolume);
 }
 
 // The partners of band k after its mean layer was heated: each partner that
@@ -317,6 +346,12 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     thisLL.InternalHeat_V[i] += (1.0f - f) * energy;
   };
 
+  // The kept decay factors are set up on the list's first step, by night or
+  // by day.
+  if (thisLL.swDecay_V.size() != thisLL.Layer.size()) {
+    thisLL.swDecay_V.assign(thisLL.Layer.size(), LayerList::Decay{});
+  }
+
   Layer& surf = L(thisLL, n);
   const float Ts = LAYERTEMPTURE(surf);
   const float An = LAYERAREA(surf);
@@ -364,9 +399,18 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     // The penetrating share enters at the top of layer n - 1 and is
     // absorbed down the column; the bottom layer takes what is left.
     float q = kPenetratingSWShare * q0;
+    // A layer that kept its thickness and absorption coefficient keeps its
+    // decay factor.
+    auto& decay = thisLL.swDecay_V;
     for (int k = n - 1; k >= 2; --k) {
       const Layer& l = L(thisLL, k);
-      const float qb = q * std::exp(-LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l));
+      const float arg = -LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l);
+      LayerList::Decay& d = decay[static_cast<std::size_t>(k)];
+      if (!(d.arg == arg)) {
+        d.factor = std::exp(arg);
+        d.arg = arg;
+      }
+      const float qb = q * d.factor;
       const float absorbed = LAYERAREA(l) * q - LAYERAREA(L(thisLL, k - 1)) * qb;
       sharePartnerHeat(k, absorbed);
       heatOf(k) += absorbed;
@@ -377,6 +421,7 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
   }
 
+  int lowestMoved = n + 1;  // the lowest layer whose volume moved this step
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
     Layer& l = L(thisLL, k);
     const float m = LAYERMASS(l);
@@ -387,15 +432,24 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
       report.Stop("Heater:  layer has non-positive mass");
     }
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    HeatLayer(thisLL, l, heatOf(k));
+    if (HeatLayer(thisLL, l, heatOf(k)) && lowestMoved > k) lowestMoved = k;
   }
+  // The surface layer's volume also moved with its rain and evaporation.
+  if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
   // The partners follow in a pass of their own, once every mean layer has its
   // new state (a band whose partners start again copies its mean layer).
   if (thisLL.doBBL) {
     for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) HeatPartners(thisLL, k, k == n);
   }
 
-  UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
+  // Every layer's geometry is up to date with its volume when the step heats
+  // the list. The layers below the lowest one whose volume moved keep their
+  // cumulative volumes to the last bit, so their heights, areas and
+  // thicknesses would be recomputed to the same values. Centres of mass and
+  // pressures are refreshed all the way down: the pressures build on the
+  // densities above, and a centre of mass may have been placed otherwise
+  // since (a split or a combination places its own).
+  if (lowestMoved <= n) UpdateMorphAttribs(thisLL, lowestMoved);
   UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
 }
 

@@ -125,6 +125,18 @@ void FillDensityTerms(DensityTerms& terms, float salinity, float temperature) {
   BulkModulusTerms(S, temperature, terms.K0, terms.A, terms.B);
 }
 
+float DensityMemoMiss(DensityMemo& memo, float salinity, float temperature, float pressure) {
+  const float S = salinity * 1000.0f;
+  if (!(S >= 0.0f && S <= kMaxSalinityPsu && temperature >= 0.0f && temperature <= kMaxTemperature &&
+        pressure >= 0.0f && pressure <= kMaxPressurePa) ||
+      memo.slots.empty()) {
+    return Density(salinity, temperature, pressure);
+  }
+  DensityTerms& t = memo.slots[DensityMemo::Slot(salinity, temperature)];
+  FillDensityTerms(t, salinity, temperature);
+  return AtPressure(t.rho0, t.K0, t.A, t.B, pressure);
+}
+
 float AirDensity(float Tv, float Patmos) {
   ASSERT(Patmos > 0.0f && Tv > 0.0f, "Patmos > 0.0  .AND.  Tv_atmos > 0.0",
          "LayerListClass.AirDensity: Patmos and Tv_atmos must both be positive", true);

@@ -57,23 +57,26 @@ struct DensityMemo {
     return static_cast<std::size_t>((key * 0x9E3779B1u) >> (32 - kBits));
   }
 };
-// Fills a memo entry with the terms of a salinity and temperature.
+// Fills a memo entry with the terms of a salinity and temperature. Only the
+// density below fills entries, and only with values inside the formula's
+// range: a kept entry stands for a salinity and temperature already checked.
 void FillDensityTerms(DensityTerms& terms, float salinity, float temperature);
+// The way of the form below for a value the memo does not hold, or any value
+// outside the formula's range (a report, a stop, a value that is not a number).
+float DensityMemoMiss(DensityMemo& memo, float salinity, float temperature, float pressure);
 // Density at pressure as the form above, through the memo (the plain form
 // while the memo is empty). Inline: it runs several times per layer and
-// step. Values inside the formula's range take the short way; anything
-// else (a report, a stop, a value that is not a number) the plain form.
+// step. A salinity and temperature the memo holds were in range when kept,
+// so only the pressure is tested again.
 inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {
-  const float S = salinity * 1000.0f;
-  if (!(S >= 0.0f && S <= kMaxSalinityPsu && temperature >= 0.0f && temperature <= kMaxTemperature &&
-        pressure >= 0.0f && pressure <= kMaxPressurePa) ||
-      memo.slots.empty()) {
-    return Density(salinity, temperature, pressure);
+  if (!memo.slots.empty()) {
+    const DensityTerms& t = memo.slots[DensityMemo::Slot(salinity, temperature)];
+    if (t.salinity == salinity && t.temperature == temperature && pressure >= 0.0f && pressure <= kMaxPressurePa) {
+      const float P = pressure * 1.0E-5f;  // bars
+      return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
+    }
   }
-  DensityTerms& t = memo.slots[DensityMemo::Slot(salinity, temperature)];
-  if (!(t.salinity == salinity && t.temperature == temperature)) FillDensityTerms(t, salinity, temperature);
-  const float P = pressure * 1.0E-5f;  // bars
-  return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
+  return DensityMemoMiss(memo, salinity, temperature, pressure);
 }
 
 // Air density [kg m-3] from the virtual air temperature [K] and the

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fortranformat.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "hydro/simfile/trsimio.hpp"
 #include "lakefixtures.hpp"
@@ -220,6 +221,88 @@ TEST(Heater, RainAndEvaporationChangeTheSurfaceWaterNotItsSalt) {
   EXPECT_EQ(ll.StepEvap, 0.0f);
 }
 
+// A step refreshes the geometry only from the lowest layer whose volume
+// moved. Whatever moved (the surface alone by night, or by rain alone in calm
+// air with no heat, or every layer by day), the list after each of a few
+// steps equals the list with its geometry, centres of mass and pressures all
+// refreshed again.
+TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
+  Env env;
+  RunLogCapture log;
+  struct Case {
+    const char* name;
+    float SW, LW, Tair, Rain, U;
+    bool deepLayersKeepTheirVolume;
+  } cases[] = {
+      {"night", 0.0f, -60.0f * 3600.0f, 10.0f, 0.0f, 0.0f, true},
+      {"rain in calm air", 0.0f, 0.0f, 16.0f, 0.002f, 0.0f, true},
+      {"windy night", 0.0f, -30.0f * 3600.0f, 8.0f, 0.0f, 6.0f, true},
+      {"day", 1.0e6f, 0.0f, 12.0f, 0.0f, 3.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerList ll = HandList(kBowl, {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 7.0f, 8.0f, 9.0f},
+                            {6.0f, 7.0f, 8.0f, 9.0f, 11.0f, 13.0f, 15.0f, 16.0f});
+    // In a run every layer's geometry follows its volume when the step heats
+    // (the hand-made list derives its geometry from heights instead).
+    UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
+    UpdateCofMassHtsAndPressures(ll, BOTTOM_LAYER_NUM);
+    for (int step = 0; step < 3; ++step) {
+      const float bottomVolume = LAYERVOLUME(At(ll, 1));
+      float CD = 0.0f;
+      Heater(env.ctx(), ll, 0.08f, c.SW, c.LW, c.Tair, 8.0f, c.Rain, c.U, CD);
+      if (step > 0 && c.deepLayersKeepTheirVolume) {
+        EXPECT_EQ(LAYERVOLUME(At(ll, 1)), bottomVolume);
+      }
+      const auto after = stepfixture::Snapshot(ll);
+      UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
+      UpdateCofMassHtsAndPressures(ll, BOTTOM_LAYER_NUM);
+      EXPECT_EQ(stepfixture::Snapshot(ll), after) << "step " << step;
+    }
+  }
+}
+
+// A step keeps the neutral transfer coefficients and each layer's short-wave
+// decay for the next. When the sensor height, the absorption coefficient or
+// a layer's thickness moves in between, the next step must equal the same
+// step of a list that kept nothing.
+TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
+  Env env(false);
+  RunLogCapture log;
+  auto list = [] {
+    return HandList(kBowl, {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 7.0f, 8.0f, 9.0f},
+                    {6.0f, 7.0f, 8.0f, 9.0f, 11.0f, 13.0f, 15.0f, 16.0f});
+  };
+  LayerList kept = list();
+  LayerList fresh = list();
+  auto step = [&env](LayerList& ll) {
+    float CD = 0.0f;
+    Heater(env.ctx(), ll, 0.08f, 1.0e6f, -40.0f * 3600.0f, 12.0f, 8.0f, 0.0f, 5.0f, CD);
+    return CD;
+  };
+  auto change = [](LayerList& ll, float sensorHt, float mu, float thick) {
+    ll.WindSpeedSensorHt = sensorHt;
+    for (int i = 1; i <= ll.NumWetLayers; ++i) *ll.Layer[static_cast<std::size_t>(i)].AbsorpCoeff = mu;
+    Set(ll.Layer[5], kVolume, LAYERVOLUME(At(ll, 5)) * thick);
+    UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
+    UpdateCofMassHtsAndPressures(ll, BOTTOM_LAYER_NUM);
+  };
+  struct Change {
+    float sensorHt, mu, thick;
+  } changes[] = {{10.0f, 0.3f, 1.0f}, {2.0f, 0.3f, 1.0f}, {2.0f, 0.8f, 1.0f}, {2.0f, 0.8f, 1.2f}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.sensorHt + c.mu + c.thick);
+    change(kept, c.sensorHt, c.mu, c.thick);
+    change(fresh, c.sensorHt, c.mu, c.thick);
+    fresh.neutralCoeffs = {};
+    fresh.swDecay_V.clear();
+    const float keptCD = step(kept);
+    EXPECT_EQ(keptCD, step(fresh));
+    EXPECT_EQ(kept.LayerHeat_V, fresh.LayerHeat_V);
+    EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(fresh));
+  }
+}
+
 // Heating expands or contracts each layer's water, whose constituents mixed
 // by volume keep their amounts: a layer whose volume changed rescales them,
 // one whose volume kept every bit keeps them to the bit, and a column not
@@ -294,14 +377,20 @@ TEST(Heater, StabilityIterationOfANonNeutralAtmosphere) {
   EXPECT_GT(ll.Lmon_ob, 0.0f);
   EXPECT_LT(CD, CDN);
   EXPECT_GT(Qs, 0.0f);
-  const auto lines = Lines(log.text());
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = ", 0), 0u);
+  // Each iterated step logs its final fluxes on one line of its own.
+  auto fluxLine = [](float sens, float latent) {
+    return "    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = " + ffmt::ES(sens, 13, 6) +
+           "   latentHeatFlux = " + ffmt::ES(latent, 13, 6);
+  };
+  ASSERT_EQ(Lines(log.text()).size(), 1u);
+  EXPECT_EQ(Lines(log.text())[0], fluxLine(Qs, QL));
 
   // Cold air over warm water: unstable, more drag.
   CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 2.0f, 12.0f, 5.0f, 1000.0f, 5.0f, 10.0f, CD, Qs, QL);
   EXPECT_LT(ll.Lmon_ob, 0.0f);
   EXPECT_GT(CD, CDN);
+  ASSERT_EQ(Lines(log.text()).size(), 2u);
+  EXPECT_EQ(Lines(log.text())[1], fluxLine(Qs, QL));
 
   // Calm: the length of the previous step stays.
   const float L = ll.Lmon_ob;

@@ -110,6 +110,39 @@ TEST(Density, RangeChecks) {
   }
 }
 
+// Through the memo a density equals the plain form's to the bit, whether the
+// memo holds the salinity and temperature or not, and the memo keeps only
+// values inside the formula's range: a temperature outside it warns on every
+// call, and a held salinity and temperature at a pressure outside the range
+// still stop.
+TEST(Density, MemoEqualsThePlainFormAndKeepsOnlyValuesInRange) {
+  LogCapture log;
+  tu::DensityMemo memo;
+  memo.Allocate();
+  struct Case {
+    float salinity, temperature, pressure;
+  } cases[] = {{0.0f, 4.0f, 0.0f}, {0.0f, 4.0f, 2.5e5f}, {0.0002f, 12.3f, 1.0e5f},
+               {0.035f, 25.0f, 1.0e8f}, {0.042f, 0.0f, 3.0e4f}, {0.0f, 40.0f, 7.0e5f}};
+  for (int pass = 0; pass < 2; ++pass) {  // first a miss, then a hit
+    for (const auto& c : cases) {
+      EXPECT_EQ(tu::Density(memo, c.salinity, c.temperature, c.pressure),
+                tu::Density(c.salinity, c.temperature, c.pressure))
+          << pass << " " << c.salinity << " " << c.temperature << " " << c.pressure;
+    }
+  }
+  EXPECT_EQ(log.text.str(), "");
+
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(tu::Density(memo, 0.0f, 40.5f, 1.0e5f), tu::Density(0.0f, 40.5f, 1.0e5f));
+  }
+  EXPECT_EQ(log.lines().size(), 8u);  // 2 lines per warning, all 4 calls warn
+
+  tu::Density(memo, 0.001f, 10.0f, 1.0e5f);
+  auto o = Capture([&] { tu::Density(memo, 0.001f, 10.0f, -1.0f); });
+  EXPECT_EQ(o.stopMessage, "Density:  given pressure is outside the UNESCO formula domain of validity");
+  EXPECT_TRUE(Capture([&] { tu::Density(memo, 0.0f, 4.0f, 1.5e8f); }).stopped);
+}
+
 TEST(Utilities, AtmosphereAndWind) {
   LogCapture log;
   EXPECT_FLOAT_EQ(tu::ATMOSPHERICPRESSURE(0.0f), 1013.25f);
