@@ -132,36 +132,34 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The last `count` (at most 9) digits of v written to end back to its start
-// (zeros in front where v is shorter), two at a time; returns what is left
-// of v.
-[[gnu::always_inline]] inline std::uint32_t PutDigitsBackward(char* end, std::uint32_t v, int count) {
-  auto pair = [&end, &v] {
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
-    v /= 100;
-  };
-  switch (count / 2) {
-    case 4:
-      pair();
-      [[fallthrough]];
-    case 3:
-      pair();
-      [[fallthrough]];
-    case 2:
-      pair();
-      [[fallthrough]];
-    case 1:
-      pair();
-      break;
-    default:
-      break;
+// The `count` (1 to 9) digits of v < 10^count, zeros in front where v is
+// shorter: the first at `first`, the others from `rest` on. v / 10^(count-1)
+// is taken in fixed point with 57 fraction bits, rounded up; each digit pair
+// is then the whole part of the fraction times 100. The rounding up adds
+// less than v 10^(count-1) / 2^57 < 0.7 units of the last digit over all the
+// multiplications, and never lowers a digit, so every digit is exact
+// without a division.
+constexpr int kFixedShift = 57;
+constexpr std::uint64_t kFixedMask = (std::uint64_t{1} << kFixedShift) - 1;
+constexpr std::uint64_t FixedScale(int m) {
+  std::uint64_t p = 1;
+  for (int i = 0; i < m; ++i) p *= 10;
+  return ((std::uint64_t{1} << kFixedShift) + p - 1) / p;
+}
+constexpr std::uint64_t kFixedScale[] = {FixedScale(0), FixedScale(1), FixedScale(2), FixedScale(3), FixedScale(4),
+                                         FixedScale(5), FixedScale(6), FixedScale(7), FixedScale(8)};
+
+[[gnu::always_inline]] inline void PutDigits(char* first, char* rest, std::uint32_t v, int count) {
+  std::uint64_t y = v * kFixedScale[count - 1];
+  *first = static_cast<char>('0' + (y >> kFixedShift));
+  y &= kFixedMask;
+  for (int i = 0; i < (count - 1) / 2; ++i) {
+    y *= 100;
+    std::memcpy(rest, kDigitPairs + 2 * (y >> kFixedShift), 2);
+    rest += 2;
+    y &= kFixedMask;
   }
-  if (count % 2 != 0) {
-    *--end = static_cast<char>('0' + v % 10);
-    v /= 10;
-  }
-  return v;
+  if ((count - 1) % 2 != 0) *rest = static_cast<char>('0' + ((y * 10) >> kFixedShift));
 }
 
 // The layouts of AppendScientific below with their digits from the exact
@@ -252,16 +250,13 @@ template <Scientific kForm, int kExponentDigits = 2>
   if (negative) *p++ = '-';
   const auto digits = static_cast<std::uint32_t>(whole);  // below 10^9
   if constexpr (kForm == Scientific::ES) {
-    // The decimals first; what is left of the digits is the one before the point.
-    char* const lead = p;
-    p += dot ? 2 : 1;
-    *lead = static_cast<char>('0' + PutDigitsBackward(p + (n - 1), digits, n - 1));
-    if (dot) lead[1] = '.';
-    p += n - 1;
+    PutDigits(p, p + (dot ? 2 : 1), digits, n);
+    if (dot) p[1] = '.';
+    p += n + (dot ? 1 : 0);
   } else {
     if (zero) *p++ = '0';
     *p++ = '.';
-    PutDigitsBackward(p + n, digits, n);
+    PutDigits(p, p + 1, digits, n);
     p += n;
   }
   if (mag10 <= 99 || kThreeDigitExponent) *p++ = 'E';
@@ -274,7 +269,8 @@ template <Scientific kForm, int kExponentDigits = 2>
 // ESw.d or Ew.d of a finite value (above) appended to out; a width of 0
 // writes the value in as few characters as it needs.
 template <Scientific kForm, int kExponentDigits = 2>
-void AppendScientific(std::string& out, double value, int width, int decimals, bool point) {
+[[gnu::always_inline]] inline void AppendScientificInline(std::string& out, double value, int width, int decimals,
+                                                          bool point) {
   if (width > 0) {
     const std::size_t start = out.size();
     out.append(static_cast<std::size_t>(width), ' ');
@@ -282,6 +278,22 @@ void AppendScientific(std::string& out, double value, int width, int decimals, b
     out.resize(start);
   }
   AppendScientificGeneral(out, value, width, decimals, kForm, point, kExponentDigits);
+}
+
+template <Scientific kForm, int kExponentDigits = 2>
+void AppendScientific(std::string& out, double value, int width, int decimals, bool point) {
+  AppendScientificInline<kForm, kExponentDigits>(out, value, width, decimals, point);
+}
+
+// ESw.d of each value into consecutive fields of `width`; false at the
+// first value the direct digits leave aside.
+[[gnu::always_inline]] inline bool PutScientificRow(char* field, std::span<const float> values, int width,
+                                                    int decimals) {
+  for (float v : values) {
+    if (!PutScientific<Scientific::ES>(field, v, width, decimals, false)) return false;
+    field += width;
+  }
+  return true;
 }
 
 }  // namespace
@@ -335,7 +347,14 @@ void AppendES(std::string& out, double value, int width, int decimals) {
     AppendNonFinite(out, value, width);
     return;
   }
-  AppendScientific<Scientific::ES>(out, value, width, decimals, false);
+  // The log lines' layouts, with their width and decimals known here.
+  if (decimals == 6 && width == 13) {
+    AppendScientificInline<Scientific::ES>(out, value, 13, 6, false);
+  } else if (decimals == 6 && width == 14) {
+    AppendScientificInline<Scientific::ES>(out, value, 14, 6, false);
+  } else {
+    AppendScientific<Scientific::ES>(out, value, width, decimals, false);
+  }
 }
 
 void AppendE(std::string& out, double value, int width, int decimals) {
@@ -350,12 +369,10 @@ void AppendES(std::string& out, std::span<const float> values, int width, int de
   const std::size_t start = out.size();
   if (width > 0) {
     out.append(values.size() * static_cast<std::size_t>(width), ' ');
-    char* field = out.data() + start;
-    bool written = true;
-    for (float v : values) {
-      written = written && PutScientific<Scientific::ES>(field, v, width, decimals, false);
-      field += width;
-    }
+    char* const field = out.data() + start;
+    // The tables' layout, with its width and decimals known here.
+    const bool written = width == 17 && decimals == 6 ? PutScientificRow(field, values, 17, 6)
+                                                      : PutScientificRow(field, values, width, decimals);
     if (written) return;
     out.resize(start);
   }
