@@ -128,25 +128,35 @@ void ADayOnTheLake(basinclass::RunServices& run, Lake& thisLake) {
 
 void GetTodaysMetVals(basinclass::RunServices& run, Lake& thisLake, int& date, trtypes::MetVals& dayMetVals,
                       float& normalWindSpeed, float& maxWindSpeed) {
-  auto& log = zlt::RunLog();
   SetVoid(dayMetVals);
   trforcingdata::GetCurrentMetData(run.forcing, run.sim, date, dayMetVals);
-  log << " GetTodaysMetVals:  immediately after input:\n"
-      << "    yearDayNum = " << ffmt::I(date, 7) << "   dayMetVals%SW = " << ffmt::ES(dayMetVals.SW, 14, 6)
-      << "   dayMetVals%LW = " << ffmt::ES(dayMetVals.LW, 14, 6) << '\n'
-      << "    dayMetVals%Tair = " << ffmt::ES(dayMetVals.Tair, 14, 6)
-      << "   dayMetVals%Pvap = " << ffmt::ES(dayMetVals.Pvap, 14, 6) << '\n'
-      << "    dayMetVals%Uwind = " << ffmt::ES(dayMetVals.Uwind, 14, 6)
-      << "   dayMetVals%Rain = " << ffmt::ES(dayMetVals.Rain, 14, 6) << '\n';
+  // The day's block is put together in a buffer kept from day to day and
+  // reaches the log in one write.
+  static std::string text;
+  text.clear();
+  auto item = [&text](const char* label, float value) {
+    text += label;
+    ffmt::AppendES(text, value, 14, 6);
+  };
+  text += " GetTodaysMetVals:  immediately after input:\n    yearDayNum = ";
+  ffmt::AppendI(text, date, 7);
+  item("   dayMetVals%SW = ", dayMetVals.SW);
+  item("   dayMetVals%LW = ", dayMetVals.LW);
+  item("\n    dayMetVals%Tair = ", dayMetVals.Tair);
+  item("   dayMetVals%Pvap = ", dayMetVals.Pvap);
+  item("\n    dayMetVals%Uwind = ", dayMetVals.Uwind);
+  item("   dayMetVals%Rain = ", dayMetVals.Rain);
+  text += '\n';
   // The daily short wave is a mean flux: the day's energy per m2.
   dayMetVals.SW *= static_cast<float>(kSecsPerDay);
   dayMetVals.Uwind *= thisLake.windMultFactor;
   normalWindSpeed = dayMetVals.Uwind;
   maxWindSpeed = dayMetVals.Uwind;
-  log << "    Immediately after applying wind multiplication factor:\n"
-      << "    dayMetVals%Uwind = " << ffmt::ES(dayMetVals.Uwind, 14, 6)
-      << "   normalWindSpeed = " << ffmt::ES(normalWindSpeed, 14, 6)
-      << "   maxWindSpeed = " << ffmt::ES(maxWindSpeed, 14, 6) << '\n';
+  item("    Immediately after applying wind multiplication factor:\n    dayMetVals%Uwind = ", dayMetVals.Uwind);
+  item("   normalWindSpeed = ", normalWindSpeed);
+  item("   maxWindSpeed = ", maxWindSpeed);
+  text += '\n';
+  zlt::RunLog().write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void CalcDaylightParams(const trsetupdata::SetupData& setup, Lake& thisLake, int day, int& sunRise, int& sunSet) {

@@ -8,6 +8,7 @@
 // layer's is the extinction column of its water-quality row.
 #include <algorithm>
 #include <new>
+#include <span>
 #include <string>
 
 #include "common/console.hpp"
@@ -21,12 +22,15 @@ namespace {
 
 constexpr int kValuesPerLine = 5;
 
-// Written value by value: a diffuser reports its parcel within the time
-// step, which allocates nothing.
-void WriteValues(std::ostream& log, const float* values, int count) {
-  for (int i = 0; i < count; ++i) {
-    log << "   " << ffmt::ES(values[i], 14, 6);
-    if ((i + 1) % kValuesPerLine == 0 || i + 1 == count) log << '\n';
+// Five values to a line, each three blanks and ES14.6 (written as ES17.6:
+// no value fills 14 characters). The lines are put together in a buffer
+// kept from call to call, so that a diffuser reporting its parcel within
+// the time step allocates nothing once the buffer has grown.
+void WriteValues(std::string& text, const float* values, int count) {
+  for (int i = 0; i < count; i += kValuesPerLine) {
+    const auto n = static_cast<std::size_t>(std::min(kValuesPerLine, count - i));
+    ffmt::AppendES(text, std::span<const float>(values + i, n), 17, 6);
+    text += '\n';
   }
 }
 
@@ -64,16 +68,22 @@ void CreateLayerObj(Layer& layerObj, const WQShape& wq) {
 void COPYLAYERWQOBJ(const Layer& source, Layer& target) { CopyWQValues(source, target); }
 
 void OUTPUTLAYER(const Layer& layer, std::optional<int> layerNum) {
-  auto& log = zlt::RunLog();
-  if (layerNum) log << " ---Layer " << ffmt::I0(*layerNum) << ":\n";
-  log << " Physical attributes:\n";
-  WriteValues(log, layer.PhysAttrib, kNumPhysAttribs);
-  WriteValues(log, layer.AbsorpCoeff, 1);
-  if (layer.WQAttrib != nullptr) {
-    log << " WQ attributes:\n";
-    WriteValues(log, layer.WQAttrib, layer.numWQ);
+  static std::string text;
+  text.clear();
+  if (layerNum) {
+    text += " ---Layer ";
+    ffmt::AppendI(text, *layerNum, 0);
+    text += ":\n";
   }
-  log << '\n';
+  text += " Physical attributes:\n";
+  WriteValues(text, layer.PhysAttrib, kNumPhysAttribs);
+  WriteValues(text, layer.AbsorpCoeff, 1);
+  if (layer.WQAttrib != nullptr) {
+    text += " WQ attributes:\n";
+    WriteValues(text, layer.WQAttrib, layer.numWQ);
+  }
+  text += '\n';
+  zlt::RunLog().write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace layerclass
