@@ -134,7 +134,7 @@ void GetTodaysMetVals(basinclass::RunServices& run, Lake& thisLake, int& date, t
   // reaches the log in one write.
   static std::string text;
   text.clear();
-  auto item = [&text](const char* label, float value) {
+  auto item = [](const char* label, float value) {
     text += label;
     ffmt::AppendES(text, value, 14, 6);
   };
@@ -174,9 +174,20 @@ void CalcDaylightParams(const trsetupdata::SetupData& setup, Lake& thisLake, int
   const int h = static_cast<int>(hss * static_cast<float>(kSecsPerDay) / kTwoPi);
   sunRise = kSecsPerDay / 2 - h;
   sunSet = kSecsPerDay / 2 + h;
-  log << " CalcDaylightParams:  [dayOfTheYear]   [sunRise]   [sunSet]   [dayPhotofraction]\n"
-      << Blanks(28) << ffmt::I(day, 3) << Blanks(8) << ffmt::I(sunRise, 7) << Blanks(5) << ffmt::I(sunSet, 7)
-      << Blanks(9) << ffmt::F(thisLake.dayPhotofraction, 7, 4) << '\n';
+  // Once a day: the two lines reach the log in one write from a kept buffer.
+  static std::string text;
+  text.clear();
+  text += " CalcDaylightParams:  [dayOfTheYear]   [sunRise]   [sunSet]   [dayPhotofraction]\n";
+  text += Blanks(28);
+  ffmt::AppendI(text, day, 3);
+  text += Blanks(8);
+  ffmt::AppendI(text, sunRise, 7);
+  text += Blanks(5);
+  ffmt::AppendI(text, sunSet, 7);
+  text += Blanks(9);
+  ffmt::AppendF(text, thisLake.dayPhotofraction, 7, 4);
+  text += '\n';
+  log.write(text.data(), static_cast<std::streamsize>(text.size()));
   // Without daylight (a cosine of exactly 1) every step is dark and the
   // phase of the short-wave distribution is never used.
   if (thisLake.dayPhotofraction > 0.0f) {
