@@ -153,11 +153,27 @@ constexpr std::uint64_t kFixedScale[] = {FixedScale(0), FixedScale(1), FixedScal
   std::uint64_t y = v * kFixedScale[count - 1];
   *first = static_cast<char>('0' + (y >> kFixedShift));
   y &= kFixedMask;
-  for (int i = 0; i < (count - 1) / 2; ++i) {
+  auto pair = [&y, &rest] {
     y *= 100;
     std::memcpy(rest, kDigitPairs + 2 * (y >> kFixedShift), 2);
     rest += 2;
     y &= kFixedMask;
+  };
+  switch ((count - 1) / 2) {
+    case 4:
+      pair();
+      [[fallthrough]];
+    case 3:
+      pair();
+      [[fallthrough]];
+    case 2:
+      pair();
+      [[fallthrough]];
+    case 1:
+      pair();
+      break;
+    default:
+      break;
   }
   if ((count - 1) % 2 != 0) *rest = static_cast<char>('0' + ((y * 10) >> kFixedShift));
 }
