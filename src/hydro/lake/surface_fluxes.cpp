@@ -148,8 +148,10 @@ void CALCTRANSFERCOEFFS(float z, float L, float CDN, float CHN, float& CD, float
   float psiH = 0.0f;
   if (zeta < 0.0f) {
     const float x = std::pow(1.0f - 16.0f * zeta, 0.25f);
-    psiM = 2.0f * std::log((1.0f + x) / 2.0f) + std::log((1.0f + x * x) / 2.0f) - 2.0f * std::atan(x) + kHalfPi;
-    psiH = 2.0f * std::log((1.0f + x * x) / 2.0f);
+    // Both functions take the same logarithm; it is evaluated once.
+    const float logX2 = std::log((1.0f + x * x) / 2.0f);
+    psiM = 2.0f * std::log((1.0f + x) / 2.0f) + logX2 - 2.0f * std::atan(x) + kHalfPi;
+    psiH = 2.0f * logX2;
   } else {
     float psi = 0.0f;
     if (zeta < 0.5f) {
@@ -326,12 +328,16 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
             float Rain, float Uwind, float& dragCoeff) {
   const int n = thisLL.NumWetLayers;
   const float dt = static_cast<float>(thisLL.timeStep_s);
+  // The step gathers heat in the rows up to the surface layer only, so only
+  // those start again from zero (a row above is cleared when the list grows
+  // to it, at the start of that step).
   auto& heat = thisLL.LayerHeat_V;
-  std::fill(heat.begin(), heat.end(), 0.0f);
+  const auto rows = static_cast<std::ptrdiff_t>(n) + 1;
+  std::fill_n(heat.begin(), rows, 0.0f);
   auto heatOf = [&heat](int k) -> float& { return heat[static_cast<std::size_t>(k)]; };
   if (thisLL.doBBL) {
-    std::fill(thisLL.BBLHeat_V.begin(), thisLL.BBLHeat_V.end(), 0.0f);
-    std::fill(thisLL.InternalHeat_V.begin(), thisLL.InternalHeat_V.end(), 0.0f);
+    std::fill_n(thisLL.BBLHeat_V.begin(), rows, 0.0f);
+    std::fill_n(thisLL.InternalHeat_V.begin(), rows, 0.0f);
   }
   // With bottom-boundary-layer mixing the short wave absorbed in a band is
   // shared between its partners by their masses.

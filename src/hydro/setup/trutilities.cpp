@@ -25,8 +25,10 @@ void WriteAssertLines(std::ostream& out, std::string_view conditionText, std::st
 //
 // Fresh water (S exactly 0, the usual case of a lake) skips the salinity
 // terms: each of them is then an exact zero, so the result is the same to
-// the last bit, for about half the work.
-float DensityAtSurface(float S, float T) {
+// the last bit, for about half the work. Inline: the memo fills an entry
+// with this and the bulk-modulus terms together, and the powers of T they
+// share are then taken once.
+[[gnu::always_inline]] inline float DensityAtSurface(float S, float T) {
   const float T2 = T * T;
   const float T3 = T2 * T;
   const float T4 = T3 * T;
@@ -43,7 +45,7 @@ float DensityAtSurface(float S, float T) {
 }
 
 // Coefficients of the secant bulk modulus K0 + A P + B P^2 [bar], P in bars.
-void BulkModulusTerms(float S, float T, float& K0, float& A, float& B) {
+[[gnu::always_inline]] inline void BulkModulusTerms(float S, float T, float& K0, float& A, float& B) {
   const float T2 = T * T;
   const float T3 = T2 * T;
   const float T4 = T3 * T;
@@ -117,12 +119,20 @@ float Density(float salinity, float temperature, float pressure) {
   return AtPressure(DensityAtSurface(S, temperature), K0, A, B, pressure);
 }
 
-void FillDensityTerms(DensityTerms& terms, float salinity, float temperature) {
+namespace {
+// Inline into the memo's miss, which runs for every new temperature of a
+// layer.
+[[gnu::always_inline]] inline void FillTerms(DensityTerms& terms, float salinity, float temperature) {
   const float S = salinity * 1000.0f;
   terms.salinity = salinity;
   terms.temperature = temperature;
   terms.rho0 = DensityAtSurface(S, temperature);
   BulkModulusTerms(S, temperature, terms.K0, terms.A, terms.B);
+}
+}  // namespace
+
+void FillDensityTerms(DensityTerms& terms, float salinity, float temperature) {
+  FillTerms(terms, salinity, temperature);
 }
 
 float DensityMemoMiss(DensityMemo& memo, float salinity, float temperature, float pressure) {
@@ -133,7 +143,7 @@ float DensityMemoMiss(DensityMemo& memo, float salinity, float temperature, floa
     return Density(salinity, temperature, pressure);
   }
   DensityTerms& t = memo.slots[DensityMemo::Slot(salinity, temperature)];
-  FillDensityTerms(t, salinity, temperature);
+  FillTerms(t, salinity, temperature);
   return AtPressure(t.rho0, t.K0, t.A, t.B, pressure);
 }
 

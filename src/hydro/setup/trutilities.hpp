@@ -33,28 +33,35 @@ float Density(float salinity, float temperature, float pressure);
 
 // The pressure-free parts of the equation of state for one salinity and
 // temperature: the one-atmosphere density and the coefficients of the secant
-// bulk modulus K0 + A P + B P^2 (P in bars).
+// bulk modulus K0 + A P + B P^2 (P in bars). An empty entry holds NaN in
+// its key and density: the memo keeps only values in range, never a NaN, and
+// a NaN salinity and temperature matching an empty entry to the bit would get
+// a NaN density, as from the formula.
 struct DensityTerms {
-  float salinity = std::numeric_limits<float>::quiet_NaN();  // mass fraction; NaN matches nothing
-  float temperature = 0.0f;                                  // deg C
-  float rho0 = 0.0f;                                         // kg m-3
-  float K0 = 0.0f;                                           // bar
-  float A = 0.0f;                                            // -
-  float B = 0.0f;                                            // bar-1
+  float salinity = std::numeric_limits<float>::quiet_NaN();     // mass fraction
+  float temperature = std::numeric_limits<float>::quiet_NaN();  // deg C
+  float rho0 = std::numeric_limits<float>::quiet_NaN();         // kg m-3
+  float K0 = 0.0f;                                              // bar
+  float A = 0.0f;                                               // -
+  float B = 0.0f;                                               // bar-1
 };
 // Terms kept by salinity and temperature. Between two density evaluations
 // of a layer its pressure moves a little with every step, but most layers
 // keep their temperature and salinity to the last bit; for them only the
 // pressure terms are evaluated again, with the same result to the last bit.
 // One entry per hash slot, the newest wins; empty until Allocate (set-up).
+// The slots outnumber the layers and partners of a list about a hundredfold,
+// so that a new entry seldom takes the place of one still in use.
 struct DensityMemo {
-  static constexpr int kBits = 12;
+  static constexpr int kBits = 14;
   std::vector<DensityTerms> slots;
   void Allocate() { slots.assign(std::size_t{1} << kBits, DensityTerms{}); }
-  static std::size_t Slot(float salinity, float temperature) {
-    const std::uint32_t key =
-        std::bit_cast<std::uint32_t>(temperature) ^ (std::bit_cast<std::uint32_t>(salinity) * 0x85EBCA77u);
+  static std::size_t Slot(std::uint32_t salinityBits, std::uint32_t temperatureBits) {
+    const std::uint32_t key = temperatureBits ^ (salinityBits * 0x85EBCA77u);
     return static_cast<std::size_t>((key * 0x9E3779B1u) >> (32 - kBits));
+  }
+  static std::size_t Slot(float salinity, float temperature) {
+    return Slot(std::bit_cast<std::uint32_t>(salinity), std::bit_cast<std::uint32_t>(temperature));
   }
 };
 // Fills a memo entry with the terms of a salinity and temperature. Only the
@@ -67,11 +74,18 @@ float DensityMemoMiss(DensityMemo& memo, float salinity, float temperature, floa
 // Density at pressure as the form above, through the memo (the plain form
 // while the memo is empty). Inline: it runs several times per layer and
 // step. A salinity and temperature the memo holds were in range when kept,
-// so only the pressure is tested again.
+// so only the pressure is tested again. A hit matches the salinity and
+// temperature to the bit (a zero of the other sign is a miss, which gives
+// the same density), and takes a pressure in 0..kMaxPressurePa by its bits,
+// which rise with the value for positive numbers (a negative zero, which the
+// range admits, goes the way of a miss, with the same result).
 inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {
   if (!memo.slots.empty()) {
-    const DensityTerms& t = memo.slots[DensityMemo::Slot(salinity, temperature)];
-    if (t.salinity == salinity && t.temperature == temperature && pressure >= 0.0f && pressure <= kMaxPressurePa) {
+    const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
+    const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
+    const DensityTerms& t = memo.slots[DensityMemo::Slot(sBits, tBits)];
+    if (std::bit_cast<std::uint32_t>(t.salinity) == sBits && std::bit_cast<std::uint32_t>(t.temperature) == tBits &&
+        std::bit_cast<std::uint32_t>(pressure) <= std::bit_cast<std::uint32_t>(kMaxPressurePa)) {
       const float P = pressure * 1.0E-5f;  // bars
       return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
     }

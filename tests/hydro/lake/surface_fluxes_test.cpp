@@ -175,15 +175,21 @@ TEST(Heater, WithoutShortWaveOnlyTheSurfaceLayerExchangesHeat) {
   Env env;
   RunLogCapture log;
   LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 12.0f, 16.0f});
-  const float An = LAYERAREA(At(ll, 3));
   float CD = 0.0f;
+  // A sunny step first: the night step after it gathers its heat from zero
+  // in every row up to the surface.
+  Heater(env.ctx(), ll, 0.08f, 500.0f, 0.0f, 10.0f, 8.0f, 0.0f, 0.0f, CD);
+  ASSERT_GT(ll.LayerHeat_V[1], 0.0f);
+  const float An = LAYERAREA(At(ll, 3));
+  const float T2 = LAYERTEMPTURE(At(ll, 2));
+  const float T3 = LAYERTEMPTURE(At(ll, 3));
   // Net long wave of -60 W m-2 over the hour, calm.
   Heater(env.ctx(), ll, 0.08f, 0.0f, -60.0f * 3600.0f, 10.0f, 8.0f, 0.0f, 0.0f, CD);
   EXPECT_EQ(ll.LayerHeat_V[1], 0.0f);
   EXPECT_EQ(ll.LayerHeat_V[2], 0.0f);
   EXPECT_FLOAT_EQ(ll.LayerHeat_V[3], An * 3600.0f * -60.0f);
-  EXPECT_LT(LAYERTEMPTURE(At(ll, 3)), 16.0f);
-  EXPECT_EQ(LAYERTEMPTURE(At(ll, 2)), 12.0f);
+  EXPECT_LT(LAYERTEMPTURE(At(ll, 3)), T3);
+  EXPECT_EQ(LAYERTEMPTURE(At(ll, 2)), T2);
   EXPECT_GT(CD, 0.0f);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -122,7 +123,9 @@ TEST(Density, MemoEqualsThePlainFormAndKeepsOnlyValuesInRange) {
   struct Case {
     float salinity, temperature, pressure;
   } cases[] = {{0.0f, 4.0f, 0.0f}, {0.0f, 4.0f, 2.5e5f}, {0.0002f, 12.3f, 1.0e5f},
-               {0.035f, 25.0f, 1.0e8f}, {0.042f, 0.0f, 3.0e4f}, {0.0f, 40.0f, 7.0e5f}};
+               {0.035f, 25.0f, 1.0e8f}, {0.042f, 0.0f, 3.0e4f}, {0.0f, 40.0f, 7.0e5f},
+               // Zeros of either sign are in range; a hit tests keys and pressure by their bits.
+               {-0.0f, 4.0f, -0.0f}, {0.0f, -0.0f, 1.0e5f}};
   for (int pass = 0; pass < 2; ++pass) {  // first a miss, then a hit
     for (const auto& c : cases) {
       EXPECT_EQ(tu::Density(memo, c.salinity, c.temperature, c.pressure),
@@ -131,6 +134,10 @@ TEST(Density, MemoEqualsThePlainFormAndKeepsOnlyValuesInRange) {
     }
   }
   EXPECT_EQ(log.text.str(), "");
+  // Not a number is kept nowhere, and an empty entry does not pass for one.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(tu::Density(memo, nan, nan, 1.0e5f)));
+  EXPECT_TRUE(std::isnan(tu::Density(memo, 0.0f, nan, 1.0e5f)));
 
   for (int pass = 0; pass < 2; ++pass) {
     EXPECT_EQ(tu::Density(memo, 0.0f, 40.5f, 1.0e5f), tu::Density(0.0f, 40.5f, 1.0e5f));
