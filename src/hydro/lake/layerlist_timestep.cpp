@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "common/console.hpp"
@@ -90,6 +91,53 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
 // CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it).
 inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt);
 
+// The effective area of a surface area, worked out once for the step's
+// wind stirring and used again for the surface speed while the surface
+// area is the same.
+struct EffectiveArea {
+  float area = 0.0f;       // m2, the surface area it belongs to
+  float effective = 0.0f;  // m2
+};
+
+inline EffectiveArea EffectiveAreaOf(const pseudoconsts::PseudoConsts& consts, float area) {
+  return {area, trutilities::EffectiveSurfArea(consts.EffectiveSurfAreaCoeff, area)};
+}
+
+inline float WindStirring(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, float dragCoeff, float U,
+                          EffectiveArea* kept) {
+  const Layer& surf = L(thisLL, thisLL.NumWetLayers);
+  const float ustar = USTARWATER(thisLL, U, dragCoeff);
+  const EffectiveArea eff = EffectiveAreaOf(consts, LAYERAREA(surf));
+  if (kept != nullptr) *kept = eff;
+  return consts.WindStirringEffic * LAYERDENSITY(surf) * eff.effective * ustar * ustar * ustar *
+         static_cast<float>(thisLL.timeStep_s);
+}
+
+// CalcAndSetLayerSpeeds; true when every layer's speed was set to zero.
+// An effective area kept for the same surface area is not worked out again.
+bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float U, float dragCoeff,
+                    const std::optional<EffectiveArea>& kept) {
+  Layer& surf = L(thisLL, thisLL.NumWetLayers);
+  const float tau = TauWind(U, dragCoeff, thisLL.AirDensity);
+  const float area = LAYERAREA(surf);
+  const float effArea = kept && kept->area == area ? kept->effective : EffectiveAreaOf(consts, area).effective;
+  const float du = static_cast<float>(thisLL.timeStep_s) * effArea * tau / LAYERMASS(surf);
+  if (U < consts.CriticalWindSpeed || thisLL.FullyMixed) {
+    ZeroiseAllLayerSpeeds(thisLL);
+    return true;
+  }
+  if (U >= consts.CriticalWindSpeed) {
+    Set(surf, kSpeed, du);
+    return false;
+  }
+  zlt::StopReport report;
+  report << " CalcAndSetLayerSpeeds: reached invalid location in IF-ELSEIF selection block.\n"
+         << "    Bad logic in determining shear production status. The\n"
+         << "    functions TurnOffShear, TurnOnShear and ContinueShear\n"
+         << "    must be checked.\n";
+  report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
+}
+
 }  // namespace
 
 void DOLAYERLISTHEATANDMIX(const StepContext& ctx, LayerList& thisLL, float albedo, const trtypes::MetVals& met) {
@@ -108,23 +156,7 @@ void DOLAYERLISTHEATANDMIX(const StepContext& ctx, LayerList& thisLL, float albe
 }
 
 void CalcAndSetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float U, float dragCoeff) {
-  Layer& surf = L(thisLL, thisLL.NumWetLayers);
-  const float tau = TauWind(U, dragCoeff, thisLL.AirDensity);
-  const float du = static_cast<float>(thisLL.timeStep_s) *
-                   trutilities::EffectiveSurfArea(consts.EffectiveSurfAreaCoeff, LAYERAREA(surf)) * tau /
-                   LAYERMASS(surf);
-  if (U < consts.CriticalWindSpeed || thisLL.FullyMixed) {
-    ZeroiseAllLayerSpeeds(thisLL);
-  } else if (U >= consts.CriticalWindSpeed) {
-    Set(surf, kSpeed, du);
-  } else {
-    zlt::StopReport report;
-    report << " CalcAndSetLayerSpeeds: reached invalid location in IF-ELSEIF selection block.\n"
-           << "    Bad logic in determining shear production status. The\n"
-           << "    functions TurnOffShear, TurnOnShear and ContinueShear\n"
-           << "    must be checked.\n";
-    report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
-  }
+  (void)SetLayerSpeeds(consts, thisLL, U, dragCoeff, std::nullopt);
 }
 
 void ZeroiseAllLayerSpeeds(LayerList& thisLL) {
@@ -182,21 +214,25 @@ void RegridSurfLayers(LayerList& thisLL) {
 
 void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float dragCoeff, float U) {
   // Both sources are taken before the speeds change.
-  const float Ew = EnergyFromWindStirring(consts, thisLL, dragCoeff, U);
+  EffectiveArea effArea;
+  const float Ew = WindStirring(consts, thisLL, dragCoeff, U, &effArea);
   const float Ec = EnergyFromConvection(consts, thisLL);
-  CalcAndSetLayerSpeeds(consts, thisLL, U, dragCoeff);
+  const bool still = SetLayerSpeeds(consts, thisLL, U, dragCoeff, effArea);
   // The column's kinetic energy, with the sum kept at each layer: mixing
   // down from the surface changes only the layer it mixes into, so the
   // energy after the step's combinations is the sum below that layer plus
-  // the layer's own, added in the order of the full sum.
+  // the layer's own, added in the order of the full sum. A still column
+  // (every speed just set to zero) has every such sum zero.
   EnsureWorkVector(thisLL.keBelow_V, static_cast<std::size_t>(thisLL.NumWetLayers) + 1,
                    "MIXERV2:  allocation error for keBelow_V");
   std::vector<float>& keBelow = thisLL.keBelow_V;  // keBelow[i]: layers 1..i [J]
   float KE0 = 0.0f;
-  keBelow[0] = 0.0f;
-  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
-    KE0 += LayerKE(L(thisLL, i));
-    keBelow[static_cast<std::size_t>(i)] = KE0;
+  if (!still) {
+    keBelow[0] = 0.0f;
+    for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
+      KE0 += LayerKE(L(thisLL, i));
+      keBelow[static_cast<std::size_t>(i)] = KE0;
+    }
   }
 
   float E = Ec + Ew + thisLL.StoredMixingEnergy;
@@ -226,7 +262,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
       // The kinetic energy lost by this step's combinations is released
       // once; from now on each pair adds its shear energy.
       shear = true;
-      const float KE = keBelow[static_cast<std::size_t>(k) - 1] + LayerKE(L(thisLL, k));
+      const float KE = (still ? 0.0f : keBelow[static_cast<std::size_t>(k) - 1]) + LayerKE(L(thisLL, k));
       E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE);
       haveEreq = true;
     }
@@ -245,11 +281,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
 
 float EnergyFromWindStirring(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, float dragCoeff,
                              float U) {
-  const Layer& surf = L(thisLL, thisLL.NumWetLayers);
-  const float ustar = USTARWATER(thisLL, U, dragCoeff);
-  return consts.WindStirringEffic * LAYERDENSITY(surf) *
-         trutilities::EffectiveSurfArea(consts.EffectiveSurfAreaCoeff, LAYERAREA(surf)) * ustar * ustar * ustar *
-         static_cast<float>(thisLL.timeStep_s);
+  return WindStirring(consts, thisLL, dragCoeff, U, nullptr);
 }
 
 float EnergyFromConvection(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL) {

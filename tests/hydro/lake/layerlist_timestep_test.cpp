@@ -291,7 +291,9 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
   // Budgets from nothing to the whole column, so that the shear is switched
   // on at the surface, after some combinations, or never; the layers below
   // keep speeds of their own, so the kinetic energy below the mixed layer
-  // counts. A cold surface layer overturns first in half of the cases.
+  // counts. A cold surface layer overturns first in half of the cases (the
+  // surface area then changes between the wind stirring and the surface
+  // speed). Below the critical wind speed every speed is set to zero.
   RunLogCapture log;
   const auto consts = stepfixture::Consts();
   const std::vector<float> tops = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f};
@@ -302,21 +304,24 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
     return ll;
   };
   int partlyMixed = 0;
-  for (float surfTemp : {15.0f, 9.5f}) {
-    for (float stored : {0.0f, 1.0e3f, 1.0e4f, 3.0e4f, 1.0e5f, 3.0e5f, 1.0e6f, 1.0e8f}) {
-      SCOPED_TRACE(testing::Message() << "surface " << surfTemp << " deg C, stored " << stored << " J");
-      LayerList kept = make(surfTemp);
-      LayerList plain = make(surfTemp);
-      kept.StoredMixingEnergy = stored;
-      plain.StoredMixingEnergy = stored;
-      MIXERV2(consts, kept, 1.3e-3f, 8.0f);
-      PlainMix(consts, plain, 1.3e-3f, 8.0f);
-      EXPECT_EQ(kept.StoredMixingEnergy, plain.StoredMixingEnergy);
-      EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
-      if (kept.NumWetLayers > 1 && kept.NumWetLayers < 7) ++partlyMixed;
+  for (float U : {8.0f, 2.0f}) {
+    for (float surfTemp : {15.0f, 9.5f}) {
+      for (float stored : {0.0f, 1.0e3f, 1.0e4f, 3.0e4f, 1.0e5f, 3.0e5f, 1.0e6f, 1.0e8f}) {
+        SCOPED_TRACE(testing::Message() << "wind " << U << " m/s, surface " << surfTemp << " deg C, stored "
+                                        << stored << " J");
+        LayerList kept = make(surfTemp);
+        LayerList plain = make(surfTemp);
+        kept.StoredMixingEnergy = stored;
+        plain.StoredMixingEnergy = stored;
+        MIXERV2(consts, kept, 1.3e-3f, U);
+        PlainMix(consts, plain, 1.3e-3f, U);
+        EXPECT_EQ(kept.StoredMixingEnergy, plain.StoredMixingEnergy);
+        EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
+        if (kept.NumWetLayers > 1 && kept.NumWetLayers < 7) ++partlyMixed;
+      }
     }
   }
-  EXPECT_GE(partlyMixed, 2);
+  EXPECT_GE(partlyMixed, 4);
 }
 
 TEST(MIXERV2, ConvectiveOverturnReleasesPotentialEnergy) {
