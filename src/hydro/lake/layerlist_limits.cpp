@@ -127,6 +127,9 @@ struct SplitWater {
   float temperature = 0.0f;
 };
 
+// Heights beyond any basin's table are given no look-up hint.
+constexpr float kMaxHintHeight_m = 1.0e5f;
+
 bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 // Within the equation of state's range a density is computed without a
@@ -325,6 +328,12 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   }
   detail::CheckPartnerCounts(thisLL, "Split");
 
+  // The lower half now ends close to the cut: the geometry look-up of its
+  // new volume starts at the table row (1 mm apart) of the cut's height
+  // rather than at the parent's top, which is mostly far above.
+  if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) && Zs >= 0.0f && Zs < kMaxHintHeight_m) {
+    thisLL.morphSlot_V[static_cast<std::size_t>(n)].row = static_cast<int>(Zs / morphclass::INTERP_DELTA_Z);
+  }
   UpdateMorphAttribs(thisLL, n);
 
   constexpr int kCofM = kCofMHt;
