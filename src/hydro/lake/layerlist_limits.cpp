@@ -251,24 +251,16 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   const float S = LAYERSALINITY(parent);
   const float speed = LAYERSPEED(parent);
 
-  CREATENEWLAYER(thisLL, n + 1);
-  detail::CopySlot(L(thisLL, n), L(thisLL, n + 1));
-  // The upper half mostly ends where the parent did: its look-up is the
-  // parent's.
-  if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) + 1) {
-    thisLL.morphSlot_V[static_cast<std::size_t>(n) + 1] = thisLL.morphSlot_V[static_cast<std::size_t>(n)];
-  }
-  // The partners of the band open their slot too, each starting as a copy;
-  // only a partner that holds water is shared out between the halves.
+  // The new slot n + 1 of each list starts as a copy of slot n (the upper
+  // half mostly ends where the parent did: its geometry look-up is the
+  // parent's). Only a partner of the band that holds water is shared out
+  // between the halves.
+  detail::OpenSplitSlot(thisLL, n);
   bool bblHeldWater = false;
   bool internalHeldWater = false;
   if (thisLL.doBBL) {
     bblHeldWater = LAYERMASS(detail::BBL(thisLL, n)) > 0.0f;
     internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
-    CREATENEWBBL(thisLL, n + 1);
-    CREATENEWINTERNAL(thisLL, n + 1);
-    detail::CopySlot(detail::BBL(thisLL, n), detail::BBL(thisLL, n + 1));
-    detail::CopySlot(detail::Internal(thisLL, n), detail::Internal(thisLL, n + 1));
   }
 
   const float Hb = LAYERHEIGHT(L(thisLL, n - 1));
