@@ -121,6 +121,32 @@ void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
   if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
 }
 
+void detail::OpenSplitSlot(LayerList& thisLL, int n) {
+  if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnFullList(thisLL);
+  const int top = thisLL.NumWetLayers;
+  CopySlots(thisLL.Layer, n, std::max(top, n), true);
+  // Each layer's last geometry look-up goes with it (see MOVEMEANLAYERS);
+  // the new slot starts with its parent's.
+  auto& memo = thisLL.morphSlot_V;
+  const auto from = static_cast<std::size_t>(n);
+  if (memo.size() > static_cast<std::size_t>(top) + 1) {
+    std::copy_backward(memo.begin() + from, memo.begin() + top + 1, memo.begin() + top + 2);
+  } else if (memo.size() > from + 1) {
+    memo[from + 1] = memo[from];
+  }
+  ++thisLL.NumWetLayers;
+  if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
+  if (!thisLL.doBBL) return;
+  auto openPartner = [n](std::vector<Layer>& layers, int& count) {
+    trutilities::ASSERT(count + 1 < static_cast<int>(layers.size()), "numOfWetLayers < UBOUND(layers)",
+                        "MoveAncilliaryLayers:  move layers up: no free slot in the layer list", true);
+    CopySlots(layers, n, std::max(count, n), true);
+    ++count;
+  };
+  openPartner(thisLL.BBL, thisLL.NumWetBBLs);
+  openPartner(thisLL.Internal, thisLL.NumWetInternals);
+}
+
 void CREATENEWBBL(LayerList& thisLL, int layerNum) {
   MOVEANCILLIARYLAYERS(thisLL.BBL, thisLL.NumWetBBLs, layerNum, true);
   ++thisLL.NumWetBBLs;

@@ -39,6 +39,12 @@ void CheckPartnerCounts(const LayerList& thisLL, std::string_view routine);
 inline void CheckPartnerCounts(const LayerList&, std::string_view) {}
 #endif
 
+// Opens slot n + 1 of the mean list and, with bottom-boundary-layer mixing,
+// of both partner lists for a split of layer n: the layers from n up move
+// one slot up, so that each new slot starts as a copy of slot n. The same as
+// CREATENEWLAYER(n + 1), CREATENEWBBL(n + 1) and CREATENEWINTERNAL(n + 1),
+// each followed by a copy of slot n into the new slot, in one pass.
+void OpenSplitSlot(LayerList& thisLL, int n);
 // Mean layer layerNum and, with bottom-boundary-layer mixing, its two
 // partners leave their lists (anyCount lets the last layer go).
 void DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount = false);

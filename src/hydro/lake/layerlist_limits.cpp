@@ -127,6 +127,9 @@ struct SplitWater {
   float temperature = 0.0f;
 };
 
+// Heights beyond any basin's table are given no look-up hint.
+constexpr float kMaxHintHeight_m = 1.0e5f;
+
 bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 // Within the equation of state's range a density is computed without a
@@ -248,24 +251,16 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   const float S = LAYERSALINITY(parent);
   const float speed = LAYERSPEED(parent);
 
-  CREATENEWLAYER(thisLL, n + 1);
-  detail::CopySlot(L(thisLL, n), L(thisLL, n + 1));
-  // The upper half mostly ends where the parent did: its look-up is the
-  // parent's.
-  if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) + 1) {
-    thisLL.morphSlot_V[static_cast<std::size_t>(n) + 1] = thisLL.morphSlot_V[static_cast<std::size_t>(n)];
-  }
-  // The partners of the band open their slot too, each starting as a copy;
-  // only a partner that holds water is shared out between the halves.
+  // The new slot n + 1 of each list starts as a copy of slot n (the upper
+  // half mostly ends where the parent did: its geometry look-up is the
+  // parent's). Only a partner of the band that holds water is shared out
+  // between the halves.
+  detail::OpenSplitSlot(thisLL, n);
   bool bblHeldWater = false;
   bool internalHeldWater = false;
   if (thisLL.doBBL) {
     bblHeldWater = LAYERMASS(detail::BBL(thisLL, n)) > 0.0f;
     internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
-    CREATENEWBBL(thisLL, n + 1);
-    CREATENEWINTERNAL(thisLL, n + 1);
-    detail::CopySlot(detail::BBL(thisLL, n), detail::BBL(thisLL, n + 1));
-    detail::CopySlot(detail::Internal(thisLL, n), detail::Internal(thisLL, n + 1));
   }
 
   const float Hb = LAYERHEIGHT(L(thisLL, n - 1));
@@ -325,6 +320,12 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   }
   detail::CheckPartnerCounts(thisLL, "Split");
 
+  // The lower half now ends close to the cut: the geometry look-up of its
+  // new volume starts at the table row (1 mm apart) of the cut's height
+  // rather than at the parent's top, which is mostly far above.
+  if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) && Zs >= 0.0f && Zs < kMaxHintHeight_m) {
+    thisLL.morphSlot_V[static_cast<std::size_t>(n)].row = static_cast<int>(Zs / morphclass::INTERP_DELTA_Z);
+  }
   UpdateMorphAttribs(thisLL, n);
 
   constexpr int kCofM = kCofMHt;

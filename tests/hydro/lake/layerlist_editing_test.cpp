@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/lake/layerlistclass.hpp"
 #include "lakefixtures.hpp"
 #include "support/testsupport.hpp"
@@ -108,6 +109,42 @@ TEST(LayerListEditing, OpeningASlot) {
   LayerList top = MakeList({1.0f, 2.0f}, 4);
   CREATENEWLAYER(top, 2);  // at the top: the top layer is copied up
   EXPECT_EQ(Temps(top.Layer, 1, 3), (std::vector<float>{1, 2, 2}));
+}
+
+// A split's slot opens in all three lists at once: each new slot holds a
+// copy of the split layer's values and the layers above keep their order,
+// as opening each list's slot and copying the layer into it would leave
+// them; at the top and with a partner list that lags behind too.
+TEST(LayerListEditing, OpeningASplitsSlotInEveryList) {
+  RunLogCapture log;
+  for (const int n : {2, 4}) {
+    SCOPED_TRACE(n);
+    LayerList ll = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
+    Set(ll.BBL[2], kTemp, 20.0f);
+    Set(ll.Internal[4], kTemp, 40.0f);
+    detail::OpenSplitSlot(ll, n);
+    EXPECT_EQ(ll.NumWetLayers, 5);
+    EXPECT_EQ(ll.NumWetBBLs, 5);
+    EXPECT_EQ(ll.NumWetInternals, 5);
+    std::vector<float> mean{1, 2, 3, 4};
+    std::vector<float> bbl{1, 20, 3, 4};
+    std::vector<float> internal{1, 2, 3, 40};
+    for (auto* t : {&mean, &bbl, &internal}) t->insert(t->begin() + n, (*t)[static_cast<std::size_t>(n) - 1]);
+    EXPECT_EQ(Temps(ll.Layer, 1, 5), mean);
+    EXPECT_EQ(Temps(ll.BBL, 1, 5), bbl);
+    EXPECT_EQ(Temps(ll.Internal, 1, 5), internal);
+  }
+  // A partner list holding fewer layers still gets the copy of slot n.
+  LayerList lagging = MakeList({1.0f, 2.0f, 3.0f}, 6, true);
+  lagging.NumWetBBLs = 1;
+  detail::OpenSplitSlot(lagging, 2);
+  EXPECT_EQ(lagging.NumWetBBLs, 2);
+  EXPECT_EQ(Temps(lagging.BBL, 1, 3), (std::vector<float>{1, 2, 2}));
+  auto outcome = Capture([&] {
+    LayerList full = MakeList({1.0f, 2.0f}, 2, true);
+    detail::OpenSplitSlot(full, 1);
+  });
+  EXPECT_EQ(outcome.stopMessage, "CreateLayer:  not enough space for new layer");
 }
 
 TEST(LayerListEditing, DeletingLayers) {

@@ -302,6 +302,33 @@ TEST(Split, AtAHeldLayerWithAKeptBottomAsAtTheHeight) {
   }
 }
 
+// A list that keeps each slot's geometry look-up (as a built list does)
+// starts the look-up of a split's lower half near the cut: the halves, the
+// cuts at heights and the layers above come out as in a list that looks
+// every volume up afresh.
+TEST(Split, WithKeptSlotLookUpsAsWithout) {
+  RunLogCapture log;
+  LayerList plain = HandList(kBowl, {3.0f, 7.0f, 9.0f, 11.0f}, {8.0f, 10.0f, 12.0f, 13.0f}, 0.2f, 0.3f, 0.8f);
+  LayerList kept = HandList(kBowl, {3.0f, 7.0f, 9.0f, 11.0f}, {8.0f, 10.0f, 12.0f, 13.0f}, 0.2f, 0.3f, 0.8f);
+  kept.morphSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::HtArea{});
+  UpdateMorphAttribs(kept, BOTTOM_LAYER_NUM);
+  EnforceLayerLimits(plain, BOTTOM_LAYER_NUM);
+  EnforceLayerLimits(kept, BOTTOM_LAYER_NUM);
+  detail::KeptBottom plainBottom;
+  detail::KeptBottom keptBottom;
+  for (const float h : {10.7f, 10.45f, 10.2f, 9.9f}) {
+    detail::SplitHeldLayer(plain, LayerNumber(plain, h), h, &plainBottom);
+    detail::SplitHeldLayer(kept, LayerNumber(kept, h), h, &keptBottom);
+  }
+  ASSERT_GT(kept.NumWetLayers, 12);
+  ASSERT_EQ(kept.NumWetLayers, plain.NumWetLayers);
+  for (int i = 1; i <= kept.NumWetLayers; ++i) {
+    for (int a = kHeight; a <= kPressure; ++a) {
+      EXPECT_EQ(Value(At(kept, i), a), Value(At(plain, i), a)) << i << ' ' << a;
+    }
+  }
+}
+
 TEST(Split, OutOfRangeAndFullListsStop) {
   struct Case {
     const char* name;
