@@ -45,12 +45,14 @@ inline constexpr int kVhat = 4;  // volume per metre of the band below [m2]
 // the exact inputs (one entry per hash slot, the newest wins). The tables
 // never change once built, so a kept answer is the answer. Many inputs come
 // back long after they were first met (layers that stand still while the
-// surface layers write thousands of new entries): 65536 slots keep most of
-// them, where with 4096 a fifth of the centres of mass and a third of the
-// heights were worked out again. The slots live on the heap (1.8 MB), so
-// that a layer list stays small.
+// surface layers write thousands of new entries), and 65536 slots would
+// keep most of them where 4096 lose a fifth of the centres of mass and a
+// third of the heights; but a table of 1.8 MB falls out of the cache, and the
+// two-year Feeagh run took 14 % longer with it though it executed 2 % fewer
+// instructions. The slots live on the heap, so that a layer list stays
+// small.
 struct LookupMemo {
-  static constexpr int kBits = 16;
+  static constexpr int kBits = 12;
   // Slot of an input: Fibonacci hashing of the bits of the float(s).
   static std::size_t Slot(float v) { return Hash(std::bit_cast<std::uint32_t>(v)); }
   static std::size_t Slot(float v, float w) {
