@@ -136,15 +136,24 @@ void FillDensityTerms(DensityTerms& terms, float salinity, float temperature) {
 }
 
 float DensityMemoMiss(DensityMemo& memo, float salinity, float temperature, float pressure) {
+  if (memo.slots.empty()) return Density(salinity, temperature, pressure);
+  return DensityMemoMiss(memo.slots[DensityMemo::Slot(salinity, temperature)], salinity, temperature, pressure);
+}
+
+float DensityMemoMiss(DensityTerms& entry, float salinity, float temperature, float pressure) {
   const float S = salinity * 1000.0f;
-  if (!(S >= 0.0f && S <= kMaxSalinityPsu && temperature >= 0.0f && temperature <= kMaxTemperature &&
-        pressure >= 0.0f && pressure <= kMaxPressurePa) ||
-      memo.slots.empty()) {
+  // The range is tested by the bits, which rise with the value for positive
+  // numbers: a negative number, either zero of negative sign and a value that
+  // is not a number all lie above the upper bound's bits. A negative zero
+  // (inside the range) thus takes the plain form, with the same density, and
+  // is not kept.
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  if (!(bits(S) <= bits(kMaxSalinityPsu) && bits(temperature) <= bits(kMaxTemperature) &&
+        bits(pressure) <= bits(kMaxPressurePa))) {
     return Density(salinity, temperature, pressure);
   }
-  DensityTerms& t = memo.slots[DensityMemo::Slot(salinity, temperature)];
-  FillTerms(t, salinity, temperature);
-  return AtPressure(t.rho0, t.K0, t.A, t.B, pressure);
+  FillTerms(entry, salinity, temperature);
+  return AtPressure(entry.rho0, entry.K0, entry.A, entry.B, pressure);
 }
 
 float AirDensity(float Tv, float Patmos) {

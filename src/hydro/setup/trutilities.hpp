@@ -71,6 +71,9 @@ void FillDensityTerms(DensityTerms& terms, float salinity, float temperature);
 // The way of the form below for a value the memo does not hold, or any value
 // outside the formula's range (a report, a stop, a value that is not a number).
 float DensityMemoMiss(DensityMemo& memo, float salinity, float temperature, float pressure);
+// The same for an allocated memo, given the entry the salinity and
+// temperature hash to (the one the inline test has looked at already).
+float DensityMemoMiss(DensityTerms& entry, float salinity, float temperature, float pressure);
 // Density at pressure as the form above, through the memo (the plain form
 // while the memo is empty). Inline: it runs several times per layer and
 // step. A salinity and temperature the memo holds were in range when kept,
@@ -83,12 +86,13 @@ inline float Density(DensityMemo& memo, float salinity, float temperature, float
   if (!memo.slots.empty()) {
     const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
     const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
-    const DensityTerms& t = memo.slots[DensityMemo::Slot(sBits, tBits)];
+    DensityTerms& t = memo.slots[DensityMemo::Slot(sBits, tBits)];
     if (std::bit_cast<std::uint32_t>(t.salinity) == sBits && std::bit_cast<std::uint32_t>(t.temperature) == tBits &&
         std::bit_cast<std::uint32_t>(pressure) <= std::bit_cast<std::uint32_t>(kMaxPressurePa)) {
       const float P = pressure * 1.0E-5f;  // bars
       return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
     }
+    return DensityMemoMiss(t, salinity, temperature, pressure);
   }
   return DensityMemoMiss(memo, salinity, temperature, pressure);
 }
