@@ -427,6 +427,9 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
   }
 
+  // A band's partners follow its mean layer in the same pass: they read no
+  // layer but their own and, when they start again, their heated mean layer.
+  const bool doBBL = thisLL.doBBL;
   int lowestMoved = n + 1;  // the lowest layer whose volume moved this step
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
     Layer& l = L(thisLL, k);
@@ -439,14 +442,10 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     }
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
     if (HeatLayer(thisLL, l, heatOf(k)) && lowestMoved > k) lowestMoved = k;
+    if (doBBL) HeatPartners(thisLL, k, k == n);
   }
   // The surface layer's volume also moved with its rain and evaporation.
   if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
-  // The partners follow in a pass of their own, once every mean layer has its
-  // new state (a band whose partners start again copies its mean layer).
-  if (thisLL.doBBL) {
-    for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) HeatPartners(thisLL, k, k == n);
-  }
 
   // Every layer's geometry is up to date with its volume when the step heats
   // the list. The layers below the lowest one whose volume moved keep their

@@ -375,6 +375,15 @@ TEST(BottomBoundaryLayer, PartnersShareTheShortWaveByMass) {
   const float mI2 = LAYERMASS(Inner(ll, 2));
   EXPECT_NEAR(ll.BBLHeat_V[2], ll.LayerHeat_V[2] * mB2 / (mB2 + mI2), 1e-4f * ll.LayerHeat_V[2]);
   EXPECT_NEAR(LAYERTEMPTURE(Bbl(ll, 2)) - tB2, ll.BBLHeat_V[2] / (mB2 * kSpecificHeatH2O), 1e-5f);
+  // A band without boundary-layer water starts again from its mean layer as
+  // heated in this step, not as it was before.
+  for (int k = 3; k <= ll.NumWetLayers; ++k) {
+    SCOPED_TRACE("band " + std::to_string(k));
+    ASSERT_EQ(LAYERMASS(Bbl(ll, k)), 0.0f);
+    EXPECT_EQ(LAYERTEMPTURE(Inner(ll, k)), LAYERTEMPTURE(Mean(ll, k)));
+    EXPECT_EQ(LAYERDENSITY(Inner(ll, k)), LAYERDENSITY(Mean(ll, k)));
+    EXPECT_EQ(LAYERVOLUME(Inner(ll, k)), LAYERVOLUME(Mean(ll, k)));
+  }
 }
 
 // Without a valid set of day averages the boundary layer has no thickness
