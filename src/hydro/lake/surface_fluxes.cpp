@@ -284,13 +284,19 @@ namespace {
 // step to the next: their factor is exactly 1 and their concentrations are
 // left as they are. Returns whether the volume moved at all (a value that is
 // not a number counts as moved). Inline into its callers: it runs for every
-// layer and partner of every step.
-[[gnu::always_inline]] inline bool HeatLayer(LayerList& thisLL, Layer& layer, float energy) {
+// layer and partner of every step. The densities come through the list's
+// memo, whose slots the pass keeps at hand (kMemo), or, while the memo is
+// empty, by the plain form, as the memo's own form would give them.
+template <bool kMemo>
+[[gnu::always_inline]] inline bool HeatLayer(LayerList& thisLL, trutilities::DensityTerms* slots, Layer& layer,
+                                             float energy) {
   const float m = LAYERMASS(layer);
   const float oldVolume = LAYERVOLUME(layer);
   AddValue(layer, kTemp, energy / (m * kSpecificHeatH2O));
-  const float density =
-      trutilities::Density(thisLL.densityMemo, LAYERSALINITY(layer), LAYERTEMPTURE(layer), LAYERPRESSURE(layer));
+  const float S = LAYERSALINITY(layer);
+  const float T = LAYERTEMPTURE(layer);
+  const float P = LAYERPRESSURE(layer);
+  const float density = kMemo ? trutilities::DensityInSlots(slots, S, T, P) : trutilities::Density(S, T, P);
   Set(layer, kDensity, density);
   const float newVolume = m / density;
   Set(layer, kVolume, newVolume);
@@ -305,21 +311,47 @@ namespace {
 // holds water takes its own share. A band without boundary-layer water (and
 // with interior water, unless it is the surface band) starts again as
 // interior water equal to the heated mean layer.
-void HeatPartners(LayerList& thisLL, int k, bool surfaceBand) {
+template <bool kMemo>
+void HeatPartners(LayerList& thisLL, trutilities::DensityTerms* slots, int k, bool surfaceBand) {
   const auto i = static_cast<std::size_t>(k);
   Layer& bbl = thisLL.BBL[i];
   Layer& internal = thisLL.Internal[i];
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   if (mB > 0.0f && mI > 0.0f) {
-    HeatLayer(thisLL, bbl, thisLL.BBLHeat_V[i]);
-    HeatLayer(thisLL, internal, thisLL.InternalHeat_V[i]);
+    HeatLayer<kMemo>(thisLL, slots, bbl, thisLL.BBLHeat_V[i]);
+    HeatLayer<kMemo>(thisLL, slots, internal, thisLL.InternalHeat_V[i]);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatLayer(thisLL, bbl, thisLL.BBLHeat_V[i]);
+    HeatLayer<kMemo>(thisLL, slots, bbl, thisLL.BBLHeat_V[i]);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     INITIALISELAYEROBJ(bbl, 0.0f);
     CopyLayerObj(L(thisLL, k), internal);  // overwrites every value it has
   }
+}
+
+// Heats every mean layer of the list (1..n) by its row of the step's heat,
+// each band's partners right after their mean layer: they read no layer but
+// their own and, when they start again, their heated mean layer. Returns the
+// lowest layer whose volume moved, n + 1 when none did.
+template <bool kMemo>
+int HeatColumn(LayerList& thisLL, trutilities::DensityTerms* slots, int n) {
+  const bool doBBL = thisLL.doBBL;
+  const float* heat = thisLL.LayerHeat_V.data();
+  int lowestMoved = n + 1;
+  for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
+    Layer& l = L(thisLL, k);
+    const float m = LAYERMASS(l);
+    if (m <= 0.0f) {
+      zlt::StopReport report;
+      report << " *** Heater:  Layer number " << ffmt::I0(k) << " has non-positive mass of  " << Sci13(m)
+             << '\n';
+      report.Stop("Heater:  layer has non-positive mass");
+    }
+    ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
+    if (HeatLayer<kMemo>(thisLL, slots, l, heat[k]) && lowestMoved > k) lowestMoved = k;
+    if (doBBL) HeatPartners<kMemo>(thisLL, slots, k, k == n);
+  }
+  return lowestMoved;
 }
 
 }  // namespace
@@ -427,23 +459,9 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
   }
 
-  // A band's partners follow its mean layer in the same pass: they read no
-  // layer but their own and, when they start again, their heated mean layer.
-  const bool doBBL = thisLL.doBBL;
-  int lowestMoved = n + 1;  // the lowest layer whose volume moved this step
-  for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
-    Layer& l = L(thisLL, k);
-    const float m = LAYERMASS(l);
-    if (m <= 0.0f) {
-      zlt::StopReport report;
-      report << " *** Heater:  Layer number " << ffmt::I0(k) << " has non-positive mass of  " << Sci13(m)
-             << '\n';
-      report.Stop("Heater:  layer has non-positive mass");
-    }
-    ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    if (HeatLayer(thisLL, l, heatOf(k)) && lowestMoved > k) lowestMoved = k;
-    if (doBBL) HeatPartners(thisLL, k, k == n);
-  }
+  // The lowest layer whose volume moved this step.
+  auto& slots = thisLL.densityMemo.slots;
+  int lowestMoved = slots.empty() ? HeatColumn<false>(thisLL, nullptr, n) : HeatColumn<true>(thisLL, slots.data(), n);
   // The surface layer's volume also moved with its rain and evaporation.
   if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
 

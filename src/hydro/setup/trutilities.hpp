@@ -82,18 +82,21 @@ float DensityMemoMiss(DensityTerms& entry, float salinity, float temperature, fl
 // the same density), and takes a pressure in 0..kMaxPressurePa by its bits,
 // which rise with the value for positive numbers (a negative zero, which the
 // range admits, goes the way of a miss, with the same result).
-inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {
-  if (!memo.slots.empty()) {
-    const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
-    const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
-    DensityTerms& t = memo.slots[DensityMemo::Slot(sBits, tBits)];
-    if (std::bit_cast<std::uint32_t>(t.salinity) == sBits && std::bit_cast<std::uint32_t>(t.temperature) == tBits &&
-        std::bit_cast<std::uint32_t>(pressure) <= std::bit_cast<std::uint32_t>(kMaxPressurePa)) {
-      const float P = pressure * 1.0E-5f;  // bars
-      return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
-    }
-    return DensityMemoMiss(t, salinity, temperature, pressure);
+// The form below on the slots of an allocated memo: a caller that looks up
+// the densities of a whole column keeps the slots at hand.
+inline float DensityInSlots(DensityTerms* slots, float salinity, float temperature, float pressure) {
+  const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
+  const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
+  DensityTerms& t = slots[DensityMemo::Slot(sBits, tBits)];
+  if (std::bit_cast<std::uint32_t>(t.salinity) == sBits && std::bit_cast<std::uint32_t>(t.temperature) == tBits &&
+      std::bit_cast<std::uint32_t>(pressure) <= std::bit_cast<std::uint32_t>(kMaxPressurePa)) {
+    const float P = pressure * 1.0E-5f;  // bars
+    return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
   }
+  return DensityMemoMiss(t, salinity, temperature, pressure);
+}
+inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {
+  if (!memo.slots.empty()) return DensityInSlots(memo.slots.data(), salinity, temperature, pressure);
   return DensityMemoMiss(memo, salinity, temperature, pressure);
 }
 

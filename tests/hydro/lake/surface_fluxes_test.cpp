@@ -309,6 +309,29 @@ TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
   }
 }
 
+// A list heats through its density memo once the memo is allocated, by the
+// plain formula before: both give every layer the same state to the bit,
+// by night and by day, whether the memo misses or hits.
+TEST(Heater, TheDensityMemoChangesNoBit) {
+  Env env;
+  RunLogCapture log;
+  auto list = [] {
+    return HandList(kBowl, {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 7.0f, 8.0f, 9.0f},
+                    {6.0f, 7.0f, 8.0f, 9.0f, 11.0f, 13.0f, 15.0f, 16.0f});
+  };
+  LayerList memo = list();
+  LayerList plain = list();
+  memo.densityMemo.Allocate();
+  ASSERT_TRUE(plain.densityMemo.slots.empty());
+  for (float SW : {0.0f, 1.0e6f, 0.0f, 1.0e6f}) {
+    SCOPED_TRACE(SW);
+    float CD = 0.0f;
+    Heater(env.ctx(), memo, 0.08f, SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
+    Heater(env.ctx(), plain, 0.08f, SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
+    EXPECT_EQ(stepfixture::Snapshot(memo), stepfixture::Snapshot(plain));
+  }
+}
+
 // Heating expands or contracts each layer's water, whose constituents mixed
 // by volume keep their amounts: a layer whose volume changed rescales them,
 // one whose volume kept every bit keeps them to the bit, and a column not
