@@ -372,16 +372,23 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     std::fill_n(thisLL.InternalHeat_V.begin(), rows, 0.0f);
   }
   // With bottom-boundary-layer mixing the short wave absorbed in a band is
-  // shared between its partners by their masses.
-  auto sharePartnerHeat = [&thisLL](int k, float energy) {
-    if (!thisLL.doBBL) return;
+  // shared between its partners by their masses. The rows and the switch are
+  // taken at hand: the pass writes floats, which the compiler cannot tell
+  // from the list's own.
+  const bool doBBL = thisLL.doBBL;
+  float* const bblHeat = thisLL.BBLHeat_V.data();
+  float* const internalHeat = thisLL.InternalHeat_V.data();
+  const layerclass::Layer* const bbls = thisLL.BBL.data();
+  const layerclass::Layer* const internals = thisLL.Internal.data();
+  auto sharePartnerHeat = [=](int k, float energy) {
+    if (!doBBL) return;
     const auto i = static_cast<std::size_t>(k);
-    const float mB = LAYERMASS(thisLL.BBL[i]);
-    const float mI = LAYERMASS(thisLL.Internal[i]);
+    const float mB = LAYERMASS(bbls[i]);
+    const float mI = LAYERMASS(internals[i]);
     // A band whose partners hold no water has nothing to heat.
     const float f = mB + mI > 0.0f ? mB / (mB + mI) : 0.0f;
-    thisLL.BBLHeat_V[i] += f * energy;
-    thisLL.InternalHeat_V[i] += (1.0f - f) * energy;
+    bblHeat[i] += f * energy;
+    internalHeat[i] += (1.0f - f) * energy;
   };
 
   // The kept decay factors are set up on the list's first step, by night or
