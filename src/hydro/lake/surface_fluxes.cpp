@@ -288,8 +288,8 @@ namespace {
 // memo, whose slots the pass keeps at hand (kMemo), or, while the memo is
 // empty, by the plain form, as the memo's own form would give them.
 template <bool kMemo>
-[[gnu::always_inline]] inline bool HeatLayer(LayerList& thisLL, trutilities::DensityTerms* slots, Layer& layer,
-                                             float energy) {
+[[gnu::always_inline]] inline bool HeatLayer(LayerList& thisLL, trutilities::DensityTerms* slots, bool doWQ,
+                                             Layer& layer, float energy) {
   const float m = LAYERMASS(layer);
   const float oldVolume = LAYERVOLUME(layer);
   AddValue(layer, kTemp, energy / (m * kSpecificHeatH2O));
@@ -300,7 +300,7 @@ template <bool kMemo>
   Set(layer, kDensity, density);
   const float newVolume = m / density;
   Set(layer, kVolume, newVolume);
-  if (thisLL.doWQ && oldVolume > 0.0f) {
+  if (doWQ && oldVolume > 0.0f) {
     const float factor = oldVolume / newVolume;
     if (factor != 1.0f) MultiplyValue(layer, kVolConcWQ, factor, thisLL.volConc);
   }
@@ -312,17 +312,17 @@ template <bool kMemo>
 // with interior water, unless it is the surface band) starts again as
 // interior water equal to the heated mean layer.
 template <bool kMemo>
-void HeatPartners(LayerList& thisLL, trutilities::DensityTerms* slots, int k, bool surfaceBand) {
+void HeatPartners(LayerList& thisLL, trutilities::DensityTerms* slots, bool doWQ, int k, bool surfaceBand) {
   const auto i = static_cast<std::size_t>(k);
   Layer& bbl = thisLL.BBL[i];
   Layer& internal = thisLL.Internal[i];
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   if (mB > 0.0f && mI > 0.0f) {
-    HeatLayer<kMemo>(thisLL, slots, bbl, thisLL.BBLHeat_V[i]);
-    HeatLayer<kMemo>(thisLL, slots, internal, thisLL.InternalHeat_V[i]);
+    HeatLayer<kMemo>(thisLL, slots, doWQ, bbl, thisLL.BBLHeat_V[i]);
+    HeatLayer<kMemo>(thisLL, slots, doWQ, internal, thisLL.InternalHeat_V[i]);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatLayer<kMemo>(thisLL, slots, bbl, thisLL.BBLHeat_V[i]);
+    HeatLayer<kMemo>(thisLL, slots, doWQ, bbl, thisLL.BBLHeat_V[i]);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     INITIALISELAYEROBJ(bbl, 0.0f);
     CopyLayerObj(L(thisLL, k), internal);  // overwrites every value it has
@@ -336,6 +336,7 @@ void HeatPartners(LayerList& thisLL, trutilities::DensityTerms* slots, int k, bo
 template <bool kMemo>
 int HeatColumn(LayerList& thisLL, trutilities::DensityTerms* slots, int n) {
   const bool doBBL = thisLL.doBBL;
+  const bool doWQ = thisLL.doWQ;
   const float* heat = thisLL.LayerHeat_V.data();
   int lowestMoved = n + 1;
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
@@ -348,8 +349,8 @@ int HeatColumn(LayerList& thisLL, trutilities::DensityTerms* slots, int n) {
       report.Stop("Heater:  layer has non-positive mass");
     }
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    if (HeatLayer<kMemo>(thisLL, slots, l, heat[k]) && lowestMoved > k) lowestMoved = k;
-    if (doBBL) HeatPartners<kMemo>(thisLL, slots, k, k == n);
+    if (HeatLayer<kMemo>(thisLL, slots, doWQ, l, heat[k]) && lowestMoved > k) lowestMoved = k;
+    if (doBBL) HeatPartners<kMemo>(thisLL, slots, doWQ, k, k == n);
   }
   return lowestMoved;
 }
