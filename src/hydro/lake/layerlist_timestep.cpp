@@ -8,7 +8,9 @@
 // is released once; whatever is not spent is carried to the next step.
 // Combining two layers conserves mass, heat, salt and momentum.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -462,12 +464,26 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
 
 namespace {
 
+// Within the range of the equation of state a density comes without a
+// report, so one already worked out for the same water and pressure stands
+// for it (the same test as the density memo's).
+inline bool InDensityRange(float salinity, float temperature, float pressure) {
+  const float S = salinity * 1000.0f;
+  return S >= 0.0f && S <= trutilities::kMaxSalinityPsu && temperature >= 0.0f &&
+         temperature <= trutilities::kMaxTemperature && pressure >= 0.0f && pressure <= trutilities::kMaxPressurePa;
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
 // Partner u of a list is combined into partner u - 1, right after the mean
 // layers u and u - 1 were combined: the pair keeps its mass, heat and salt
 // and sits at the combined mean layer's centre of mass and pressure.
+// With meanFresh the mean layer's density was just worked out from its
+// water at its pressure: a pair whose mixture is that same water (the
+// interior partner of a band without boundary-layer water) takes it.
 // In line: it runs twice for every combination of the mixing loops.
 [[gnu::always_inline]] inline void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners,
-                                                      int& numOfWetPartners, int u) {
+                                                      int& numOfWetPartners, int u, bool meanFresh) {
   Layer& upper = partners[static_cast<std::size_t>(u)];
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
   const Layer& mean = L(thisLL, u - 1);
@@ -484,7 +500,10 @@ namespace {
   float volume = 0.0f;
   if (M > 0.0f) {
     MixedTempAndSalinity(upper, lower, T, S);
-    rho = trutilities::Density(thisLL.densityMemo, S, T, P);
+    rho = meanFresh && SameBits(T, LAYERTEMPTURE(mean)) && SameBits(S, LAYERSALINITY(mean)) &&
+                  InDensityRange(S, T, P)
+              ? LAYERDENSITY(mean)
+              : trutilities::Density(thisLL.densityMemo, S, T, P);
     volume = M / rho;
     speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
   }
@@ -504,11 +523,11 @@ namespace {
 }  // namespace
 
 void CombineTwoBBLs(LayerList& thisLL, int upperLayerNum) {
-  CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum);
+  CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, false);
 }
 
 void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
-  CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum);
+  CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, false);
 }
 
 void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
@@ -516,8 +535,8 @@ void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
   if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {
-    CombineTwoBBLs(thisLL, upperLayerNum);
-    CombineTwoInternals(thisLL, upperLayerNum);
+    CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, true);
+    CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, true);
   }
   CheckPartnerCounts(thisLL, "CombineLayerAndPartners");
 }
