@@ -378,9 +378,26 @@ float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList&
 
 namespace {
 
+// The slot a combination empties, deleted from its list. Most combinations
+// mix the surface layer down: deleting the top slot (of a list of two or
+// more, as the combined pair makes it) moves no layer and only clears the
+// emptied slot's thickness, which with topInLine is done here rather than
+// by the list's deletion.
+inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, int& numOfWetLayers, int u,
+                               bool topInLine, bool meanList) {
+  if (topInLine && u == numOfWetLayers) {
+    Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
+    --numOfWetLayers;
+  } else if (meanList) {
+    DeleteMeanLayer(thisLL, u);
+  } else {
+    DeleteAncilliaryLayer(layers, numOfWetLayers, u);
+  }
+}
+
 // CombineTwoLayers, in line where a layer and its partners are combined.
 [[gnu::always_inline]] inline void CombineLayers(LayerList& thisLL, int upperLayerNum,
-                                                 const std::optional<float>& centroidHt) {
+                                                 const std::optional<float>& centroidHt, bool topInLine) {
   // The run log is fetched only on the way to a report.
   const int u = upperLayerNum;
   if (u == BOTTOM_LAYER_NUM) {
@@ -453,13 +470,13 @@ namespace {
   Set(lower, kVolume, M / rho);
   Set(lower, kHeight, Hu);
   if (thisLL.doWQ) COMBINEWQATTRIBS(M / rho, Vu, upper, Vl, lower, thisLL.volConc);
-  DeleteMeanLayer(thisLL, u);
+  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true);
 }
 
 }  // namespace
 
 void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  CombineLayers(thisLL, upperLayerNum, centroidHt);
+  CombineLayers(thisLL, upperLayerNum, centroidHt, false);
 }
 
 namespace {
@@ -478,12 +495,13 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 // Partner u of a list is combined into partner u - 1, right after the mean
 // layers u and u - 1 were combined: the pair keeps its mass, heat and salt
 // and sits at the combined mean layer's centre of mass and pressure.
-// With meanFresh the mean layer's density was just worked out from its
-// water at its pressure: a pair whose mixture is that same water (the
-// interior partner of a band without boundary-layer water) takes it.
+// Together (from CombineLayerAndPartners) the mean layer's density was
+// just worked out from its water at its pressure: a pair whose mixture is
+// that same water (the interior partner of a band without boundary-layer
+// water) takes it, and a top slot is deleted in line.
 // In line: it runs twice for every combination of the mixing loops.
 [[gnu::always_inline]] inline void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners,
-                                                      int& numOfWetPartners, int u, bool meanFresh) {
+                                                      int& numOfWetPartners, int u, bool together) {
   Layer& upper = partners[static_cast<std::size_t>(u)];
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
   const Layer& mean = L(thisLL, u - 1);
@@ -500,7 +518,7 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
   float volume = 0.0f;
   if (M > 0.0f) {
     MixedTempAndSalinity(upper, lower, T, S);
-    rho = meanFresh && SameBits(T, LAYERTEMPTURE(mean)) && SameBits(S, LAYERSALINITY(mean)) &&
+    rho = together && SameBits(T, LAYERTEMPTURE(mean)) && SameBits(S, LAYERSALINITY(mean)) &&
                   InDensityRange(S, T, P)
               ? LAYERDENSITY(mean)
               : trutilities::Density(thisLL.densityMemo, S, T, P);
@@ -517,7 +535,7 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
   Set(lower, kSpeed, speed);
   Set(lower, kVolume, volume);
   if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
-  DeleteAncilliaryLayer(partners, numOfWetPartners, u);
+  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false);
 }
 
 }  // namespace
@@ -531,7 +549,7 @@ void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
 }
 
 void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  CombineLayers(thisLL, upperLayerNum, centroidHt);
+  CombineLayers(thisLL, upperLayerNum, centroidHt, true);
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
   if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {
