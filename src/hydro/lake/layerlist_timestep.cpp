@@ -92,6 +92,10 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
 
 // CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it).
 inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt);
+// detail::CombineLayerAndPartners, in line in the mixing loop (defined with
+// it).
+[[gnu::always_inline]] inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum,
+                                                       const std::optional<float>& centroidHt);
 
 // The effective area of a surface area, worked out once for the step's
 // wind stirring and used again for the surface speed while the surface
@@ -252,7 +256,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
     haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
-      detail::CombineLayerAndPartners(thisLL, k, centroidHt);
+      CombineWithPartners(thisLL, k, centroidHt);
       UpdateMorphAttribs(thisLL, k - 1);
       E -= Ereq;
       --k;
@@ -548,7 +552,9 @@ void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
   CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, false);
 }
 
-void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
+namespace {
+
+inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
   CombineLayers(thisLL, upperLayerNum, centroidHt, true);
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
@@ -556,7 +562,13 @@ void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const
     CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, true);
     CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, true);
   }
-  CheckPartnerCounts(thisLL, "CombineLayerAndPartners");
+  detail::CheckPartnerCounts(thisLL, "CombineLayerAndPartners");
+}
+
+}  // namespace
+
+void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
+  CombineWithPartners(thisLL, upperLayerNum, centroidHt);
 }
 
 void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
