@@ -277,21 +277,27 @@ TEST(BottomBoundaryLayer, PartnersSplitCombineAndGoWithTheirMeanLayer) {
 
 // Combining a band with the one below, partners and all, as the mixing
 // loops do gives what each list's own combination gives, to the bit and
-// with the same reports: at the surface, for an interior that holds its
-// mean layer's water (whose density is not worked out again); within the
-// column, for a warmer boundary layer; and for water beyond the range of
-// the equation of state (whose warning the interior's combination writes
-// as well).
+// with the same reports: at the surface for an interior that holds its
+// mean layer's water (whose density is not worked out again) and for one
+// whose water differs in heat or in salt alone; within the column for a
+// warmer boundary layer; and for water beyond the range of the equation of
+// state (whose warning the interior's combination writes as well).
 TEST(BottomBoundaryLayer, CombiningABandWithItsPartnersAsEachListAlone) {
   struct Case {
     const char* name;
-    int upper;          // the band combined into the one below; 0: the surface layer
-    bool warmBoundary;  // band 2's boundary layer warmed
-    float temperature;  // of the pair's mean layers and interiors, when not 0
+    int upper;           // the band combined into the one below; 0: the surface layer
+    bool warmBoundary;   // band 2's boundary layer warmed
+    float temperature;   // of the pair's mean layers and interiors, when not 0
+    int changed;         // attribute of the lower interior scaled by `factor`
+    float factor;
+    bool meanWater;      // the combined interior holds the combined mean layer's water
   };
-  const Case cases[] = {{"surface, interior holds the mean water", 0, false, 0.0f},
-                        {"within the column, warm boundary layer", 3, true, 0.0f},
-                        {"surface, beyond the equation's range", 0, false, 41.0f}};
+  const Case cases[] = {
+      {"surface, interior holds the mean water", 0, false, 0.0f, kTemp, 1.0f, true},
+      {"surface, interior warmer than its mean layer", 0, false, 0.0f, kTemp, 1.1f, false},
+      {"surface, interior saltier than its mean layer", 0, false, 0.0f, kSalinity, 1.1f, false},
+      {"within the column, warm boundary layer", 3, true, 0.0f, kTemp, 1.0f, false},
+      {"surface, beyond the equation's range", 0, false, 41.0f, kTemp, 1.0f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int upper = c.upper;
@@ -307,6 +313,7 @@ TEST(BottomBoundaryLayer, CombiningABandWithItsPartnersAsEachListAlone) {
           Set(Inner(ll, i), kTemp, c.temperature);
         }
       }
+      MultiplyValue(Inner(ll, upper - 1), c.changed, c.factor);
     };
     auto together = BBLLake();
     auto apart = BBLLake();
@@ -332,9 +339,10 @@ TEST(BottomBoundaryLayer, CombiningABandWithItsPartnersAsEachListAlone) {
     EXPECT_EQ(together->ll.NumWetInternals, apart->ll.NumWetInternals);
     EXPECT_TRUE(SameBits(Rows(together->ll), Rows(apart->ll)));
     EXPECT_EQ(togetherText, apartLog.text());
-    // The cases reach both ways of the interior's density.
-    EXPECT_EQ(LAYERTEMPTURE(Inner(together->ll, upper - 1)) == LAYERTEMPTURE(Mean(together->ll, upper - 1)),
-              !c.warmBoundary);
+    const Layer& inner = Inner(together->ll, upper - 1);
+    const Layer& mean = Mean(together->ll, upper - 1);
+    EXPECT_EQ(LAYERTEMPTURE(inner) == LAYERTEMPTURE(mean) && LAYERSALINITY(inner) == LAYERSALINITY(mean),
+              c.meanWater);
     if (c.temperature != 0.0f) {
       EXPECT_EQ(testsupport::Lines(togetherText).size(), 4u);  // two warnings
     }
