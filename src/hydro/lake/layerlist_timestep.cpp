@@ -8,7 +8,9 @@
 // is released once; whatever is not spent is carried to the next step.
 // Combining two layers conserves mass, heat, salt and momentum.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -90,6 +92,10 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
 
 // CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it).
 inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt);
+// detail::CombineLayerAndPartners, in line in the mixing loop (defined with
+// it).
+[[gnu::always_inline]] inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum,
+                                                       const std::optional<float>& centroidHt);
 
 // The effective area of a surface area, worked out once for the step's
 // wind stirring and used again for the surface speed while the surface
@@ -250,7 +256,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
     haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
-      detail::CombineLayerAndPartners(thisLL, k, centroidHt);
+      CombineWithPartners(thisLL, k, centroidHt);
       UpdateMorphAttribs(thisLL, k - 1);
       E -= Ereq;
       --k;
@@ -376,9 +382,26 @@ float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList&
 
 namespace {
 
+// The slot a combination empties, deleted from its list. Most combinations
+// mix the surface layer down: deleting the top slot (of a list of two or
+// more, as the combined pair makes it) moves no layer and only clears the
+// emptied slot's thickness, which with topInLine is done here rather than
+// by the list's deletion.
+inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, int& numOfWetLayers, int u,
+                               bool topInLine, bool meanList) {
+  if (topInLine && u == numOfWetLayers) {
+    Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
+    --numOfWetLayers;
+  } else if (meanList) {
+    DeleteMeanLayer(thisLL, u);
+  } else {
+    DeleteAncilliaryLayer(layers, numOfWetLayers, u);
+  }
+}
+
 // CombineTwoLayers, in line where a layer and its partners are combined.
 [[gnu::always_inline]] inline void CombineLayers(LayerList& thisLL, int upperLayerNum,
-                                                 const std::optional<float>& centroidHt) {
+                                                 const std::optional<float>& centroidHt, bool topInLine) {
   // The run log is fetched only on the way to a report.
   const int u = upperLayerNum;
   if (u == BOTTOM_LAYER_NUM) {
@@ -451,23 +474,38 @@ namespace {
   Set(lower, kVolume, M / rho);
   Set(lower, kHeight, Hu);
   if (thisLL.doWQ) COMBINEWQATTRIBS(M / rho, Vu, upper, Vl, lower, thisLL.volConc);
-  DeleteMeanLayer(thisLL, u);
+  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true);
 }
 
 }  // namespace
 
 void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  CombineLayers(thisLL, upperLayerNum, centroidHt);
+  CombineLayers(thisLL, upperLayerNum, centroidHt, false);
 }
 
 namespace {
 
+// Within the range of the equation of state a density comes without a
+// report, so one already worked out for the same water and pressure stands
+// for it (the same test as the density memo's).
+inline bool InDensityRange(float salinity, float temperature, float pressure) {
+  const float S = salinity * 1000.0f;
+  return S >= 0.0f && S <= trutilities::kMaxSalinityPsu && temperature >= 0.0f &&
+         temperature <= trutilities::kMaxTemperature && pressure >= 0.0f && pressure <= trutilities::kMaxPressurePa;
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
 // Partner u of a list is combined into partner u - 1, right after the mean
 // layers u and u - 1 were combined: the pair keeps its mass, heat and salt
 // and sits at the combined mean layer's centre of mass and pressure.
+// Together (from CombineLayerAndPartners) the mean layer's density was
+// just worked out from its water at its pressure: a pair whose mixture is
+// that same water (the interior partner of a band without boundary-layer
+// water) takes it, and a top slot is deleted in line.
 // In line: it runs twice for every combination of the mixing loops.
 [[gnu::always_inline]] inline void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners,
-                                                      int& numOfWetPartners, int u) {
+                                                      int& numOfWetPartners, int u, bool together) {
   Layer& upper = partners[static_cast<std::size_t>(u)];
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
   const Layer& mean = L(thisLL, u - 1);
@@ -484,7 +522,10 @@ namespace {
   float volume = 0.0f;
   if (M > 0.0f) {
     MixedTempAndSalinity(upper, lower, T, S);
-    rho = trutilities::Density(thisLL.densityMemo, S, T, P);
+    rho = together && SameBits(T, LAYERTEMPTURE(mean)) && SameBits(S, LAYERSALINITY(mean)) &&
+                  InDensityRange(S, T, P)
+              ? LAYERDENSITY(mean)
+              : trutilities::Density(thisLL.densityMemo, S, T, P);
     volume = M / rho;
     speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
   }
@@ -498,28 +539,36 @@ namespace {
   Set(lower, kSpeed, speed);
   Set(lower, kVolume, volume);
   if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
-  DeleteAncilliaryLayer(partners, numOfWetPartners, u);
+  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false);
 }
 
 }  // namespace
 
 void CombineTwoBBLs(LayerList& thisLL, int upperLayerNum) {
-  CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum);
+  CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, false);
 }
 
 void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
-  CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum);
+  CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, false);
 }
 
-void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  CombineLayers(thisLL, upperLayerNum, centroidHt);
+namespace {
+
+inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
+  CombineLayers(thisLL, upperLayerNum, centroidHt, true);
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
   if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {
-    CombineTwoBBLs(thisLL, upperLayerNum);
-    CombineTwoInternals(thisLL, upperLayerNum);
+    CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, true);
+    CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, true);
   }
-  CheckPartnerCounts(thisLL, "CombineLayerAndPartners");
+  detail::CheckPartnerCounts(thisLL, "CombineLayerAndPartners");
+}
+
+}  // namespace
+
+void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
+  CombineWithPartners(thisLL, upperLayerNum, centroidHt);
 }
 
 void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {

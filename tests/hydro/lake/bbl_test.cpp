@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hydro/lake/layerlist_flows.hpp"
+#include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "lakefixtures.hpp"
 #include "stepfixture.hpp"
@@ -272,6 +273,80 @@ TEST(BottomBoundaryLayer, PartnersSplitCombineAndGoWithTheirMeanLayer) {
   EXPECT_EQ(ll.NumWetBBLs, ll.NumWetLayers);
   EXPECT_EQ(ll.NumWetInternals, ll.NumWetLayers);
   EXPECT_EQ(LAYERMASS(Inner(ll, 2)), nextMass);
+}
+
+// Combining a band with the one below, partners and all, as the mixing
+// loops do gives what each list's own combination gives, to the bit and
+// with the same reports: at the surface for an interior that holds its
+// mean layer's water (whose density is not worked out again) and for one
+// whose water differs in heat or in salt alone; within the column for a
+// warmer boundary layer; and for water beyond the range of the equation of
+// state (whose warning the interior's combination writes as well).
+TEST(BottomBoundaryLayer, CombiningABandWithItsPartnersAsEachListAlone) {
+  struct Case {
+    const char* name;
+    int upper;           // the band combined into the one below; 0: the surface layer
+    bool warmBoundary;   // band 2's boundary layer warmed
+    float temperature;   // of the pair's mean layers and interiors, when not 0
+    int changed;         // attribute of the lower interior scaled by `factor`
+    float factor;
+    bool meanWater;      // the combined interior holds the combined mean layer's water
+  };
+  const Case cases[] = {
+      {"surface, interior holds the mean water", 0, false, 0.0f, kTemp, 1.0f, true},
+      {"surface, interior warmer than its mean layer", 0, false, 0.0f, kTemp, 1.1f, false},
+      {"surface, interior saltier than its mean layer", 0, false, 0.0f, kSalinity, 1.1f, false},
+      {"within the column, warm boundary layer", 3, true, 0.0f, kTemp, 1.0f, false},
+      {"surface, beyond the equation's range", 0, false, 41.0f, kTemp, 1.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int upper = c.upper;
+    auto prepare = [&c, &upper](LayerList& ll) {
+      ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+      UpdateLayerAttributes(ll);
+      FillBoundaryLayer(ll, 2, 0.25f);
+      if (c.warmBoundary) AddValue(Bbl(ll, 2), kTemp, 2.0f);
+      if (upper == 0) upper = ll.NumWetLayers;
+      if (c.temperature != 0.0f) {
+        for (int i : {upper - 1, upper}) {
+          Set(Mean(ll, i), kTemp, c.temperature);
+          Set(Inner(ll, i), kTemp, c.temperature);
+        }
+      }
+      MultiplyValue(Inner(ll, upper - 1), c.changed, c.factor);
+    };
+    auto together = BBLLake();
+    auto apart = BBLLake();
+    RunLogCapture togetherLog;
+    prepare(together->ll);
+    ASSERT_GT(together->ll.NumWetLayers, 3);  // band 3 lies within the column
+    ASSERT_EQ(LAYERMASS(Bbl(together->ll, upper)), 0.0f);
+    togetherLog.clear();
+    auto outcome = testsupport::Capture([&] { detail::CombineLayerAndPartners(together->ll, upper); });
+    ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+    const std::string togetherText = togetherLog.text();
+    RunLogCapture apartLog;
+    prepare(apart->ll);
+    apartLog.clear();
+    outcome = testsupport::Capture([&] {
+      CombineTwoLayers(apart->ll, upper);
+      CombineTwoBBLs(apart->ll, upper);
+      CombineTwoInternals(apart->ll, upper);
+    });
+    ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+    EXPECT_EQ(together->ll.NumWetLayers, apart->ll.NumWetLayers);
+    EXPECT_EQ(together->ll.NumWetBBLs, apart->ll.NumWetBBLs);
+    EXPECT_EQ(together->ll.NumWetInternals, apart->ll.NumWetInternals);
+    EXPECT_TRUE(SameBits(Rows(together->ll), Rows(apart->ll)));
+    EXPECT_EQ(togetherText, apartLog.text());
+    const Layer& inner = Inner(together->ll, upper - 1);
+    const Layer& mean = Mean(together->ll, upper - 1);
+    EXPECT_EQ(LAYERTEMPTURE(inner) == LAYERTEMPTURE(mean) && LAYERSALINITY(inner) == LAYERSALINITY(mean),
+              c.meanWater);
+    if (c.temperature != 0.0f) {
+      EXPECT_EQ(testsupport::Lines(togetherText).size(), 4u);  // two warnings
+    }
+  }
 }
 
 // Each partner share of a split holds its own water at the pressure of its
