@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "common/console.hpp"
@@ -264,12 +265,28 @@ bool ValidBBLParams(const LayerList& thisLL) {
          thisLL.AvCofVolHt < hs && thisLL.AvThermoHt < hs && thisLL.ThermoclineFound;
 }
 
+// Where the day's searches of the bands below left off. The bands are
+// taken from the bottom up, so a band's bottom is no lower than the last
+// one's: a slot of yesterday's profile that was not above the last bottom
+// is not above this one, and a boundary layer whose top did not reach above
+// the last bottom does not reach above this one (a boundary layer keeps the
+// thickness its own band gave it for the rest of the day's update, and the
+// mean layers' heights do not move). Should a bottom ever be lower than the
+// last, the searches start again from the bottom.
+struct BandSearch {
+  float lastBottom = -std::numeric_limits<float>::infinity();
+  int prevSlot = BOTTOM_LAYER_NUM;       // the slots below were not above the last bottom
+  int firstReaching = BOTTOM_LAYER_NUM;  // the boundary layers below did not reach above it
+};
+
 // Thickness of the boundary layer of band i [m], set on its BBL layer, and
 // the volume [m3] of boundary-layer water that band i holds.
-float CalcBBLThickAndVol(LayerList& thisLL, int i) {
+float CalcBBLThickAndVol(LayerList& thisLL, int i, BandSearch& search) {
   const int n = thisLL.NumWetLayers;
   Layer& bbl = BBL(thisLL, i);
   const float Hbelow = HeightBelow(thisLL, i);
+  if (!(Hbelow >= search.lastBottom)) search = BandSearch{};
+  search.lastBottom = Hbelow;
   const float rho = std::max(LAYERDENSITY(bbl), LAYERDENSITY(Internal(thisLL, i)));
   const float ustar = std::sqrt(thisLL.AvBottomStress / rho);
   float energy = kBBLEnergyCoeff * ustar * ustar * ustar * kSecsPerDay;
@@ -277,12 +294,14 @@ float CalcBBLThickAndVol(LayerList& thisLL, int i) {
   // Yesterday's boundary layer at this height, thinned overnight.
   float delta0 = 0.0f;
   if (LAYERMASS(bbl) > 0.0f) {
-    for (int j = BOTTOM_LAYER_NUM; j <= thisLL.MaxNumWetLayers; ++j) {
+    int j = search.prevSlot;
+    for (; j <= thisLL.MaxNumWetLayers; ++j) {
       if (At(thisLL.PrevHeight_V, j) > Hbelow) {
         delta0 = At(thisLL.PrevThick_V, j);
         break;
       }
     }
+    search.prevSlot = j;
     if (delta0 > 0.0f) delta0 = std::max(0.0f, delta0 - thisLL.BBLdissCoeff * kSecsPerDay / delta0);
   }
 
@@ -310,9 +329,13 @@ float CalcBBLThickAndVol(LayerList& thisLL, int i) {
   // band i holds water here over its own bottom area.
   const float dz = LAYERTHICKNESS(L(thisLL, i));
   float volume = 0.0f;
-  for (int j = BOTTOM_LAYER_NUM; j <= i; ++j) {
+  for (int j = search.firstReaching; j <= i; ++j) {
     const float reach = HeightBelow(thisLL, j) + LAYERTHICKNESS(BBL(thisLL, j)) - Hbelow;
-    if (reach > 0.0f) volume += LAYERAREA(BBL(thisLL, j)) * std::min(dz, reach);
+    if (reach > 0.0f) {
+      volume += LAYERAREA(BBL(thisLL, j)) * std::min(dz, reach);
+    } else if (j == search.firstReaching) {
+      ++search.firstReaching;
+    }
   }
   return volume;
 }
@@ -482,12 +505,13 @@ void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
   }
 
   const bool grows = ValidBBLParams(thisLL) && maxNsq > 0.0f;
+  BandSearch search;
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     Layer& bbl = BBL(thisLL, i);
     Set(bbl, kArea, LAYERAREA(L(thisLL, i)) - LAYERAREA(L(thisLL, i - 1)));
     float targetVol = 0.0f;
     if (grows && LAYERHEIGHT(L(thisLL, i)) <= thisLL.HypolimnHeight) {
-      targetVol = CalcBBLThickAndVol(thisLL, i);
+      targetVol = CalcBBLThickAndVol(thisLL, i, search);
     } else {
       Set(bbl, kThickness, 0.0f);
     }
