@@ -171,10 +171,8 @@ std::uint64_t Bits2(const float* v) {
 // from: the mean layer's mass and the temperature, salinity, density,
 // volume and mass of both partners (what the mean layer copies from the
 // interior water is copied afresh).
-void RebuildPlainWater(LayerList& thisLL, int i, WQSource source, LayerList::BandRebuild& last) {
-  Layer& mean = L(thisLL, i);
-  Layer& bbl = BBL(thisLL, i);
-  Layer& internal = Internal(thisLL, i);
+void RebuildPlainWater(LayerList& thisLL, int i, Layer& mean, Layer& bbl, Layer& internal, WQSource source,
+                       LayerList::BandRebuild& last) {
   const float* b = bbl.PhysAttrib;
   const float* in = internal.PhysAttrib;
   const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
@@ -422,16 +420,25 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     if (plainWater && thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
       thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
     }
+    // No slot of the lists moves during the rebuild: the rows are found
+    // from the lists' starts, taken once.
+    Layer* const means = thisLL.Layer.data();
+    Layer* const bbls = thisLL.BBL.data();
+    Layer* const internals = thisLL.Internal.data();
+    LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
+    const float hypolimnHeight = thisLL.HypolimnHeight;
     for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-      Layer& mean = L(thisLL, i);
-      const float partnerMass = LAYERMASS(BBL(thisLL, i)) + LAYERMASS(Internal(thisLL, i));
-      if (LAYERHEIGHT(mean) > thisLL.HypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
+      Layer& mean = means[i];
+      Layer& bbl = bbls[i];
+      Layer& internal = internals[i];
+      const float partnerMass = LAYERMASS(bbl) + LAYERMASS(internal);
+      if (LAYERHEIGHT(mean) > hypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
         // The interior partner becomes the whole band (the copy overwrites
         // every value it has).
-        INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
-        CopyLayerObj(mean, Internal(thisLL, i));
+        INITIALISELAYEROBJ(bbl, 0.0f);
+        CopyLayerObj(mean, internal);
       } else if (plainWater) {
-        RebuildPlainWater(thisLL, i, source, thisLL.bandRebuild_V[static_cast<std::size_t>(i)]);
+        RebuildPlainWater(thisLL, i, mean, bbl, internal, source, records[i]);
       } else {
         RebuildFromPartners(thisLL, i, source);
       }
