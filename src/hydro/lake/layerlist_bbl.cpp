@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "common/console.hpp"
@@ -170,10 +171,8 @@ std::uint64_t Bits2(const float* v) {
 // from: the mean layer's mass and the temperature, salinity, density,
 // volume and mass of both partners (what the mean layer copies from the
 // interior water is copied afresh).
-void RebuildPlainWater(LayerList& thisLL, int i, WQSource source, LayerList::BandRebuild& last) {
-  Layer& mean = L(thisLL, i);
-  Layer& bbl = BBL(thisLL, i);
-  Layer& internal = Internal(thisLL, i);
+void RebuildPlainWater(LayerList& thisLL, int i, Layer& mean, Layer& bbl, Layer& internal, WQSource source,
+                       LayerList::BandRebuild& last) {
   const float* b = bbl.PhysAttrib;
   const float* in = internal.PhysAttrib;
   const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
@@ -264,12 +263,28 @@ bool ValidBBLParams(const LayerList& thisLL) {
          thisLL.AvCofVolHt < hs && thisLL.AvThermoHt < hs && thisLL.ThermoclineFound;
 }
 
+// Where the day's searches of the bands below left off. The bands are
+// taken from the bottom up, so a band's bottom is no lower than the last
+// one's: a slot of yesterday's profile that was not above the last bottom
+// is not above this one, and a boundary layer whose top did not reach above
+// the last bottom does not reach above this one (a boundary layer keeps the
+// thickness its own band gave it for the rest of the day's update, and the
+// mean layers' heights do not move). Should a bottom ever be lower than the
+// last, the searches start again from the bottom.
+struct BandSearch {
+  float lastBottom = -std::numeric_limits<float>::infinity();
+  int prevSlot = BOTTOM_LAYER_NUM;       // the slots below were not above the last bottom
+  int firstReaching = BOTTOM_LAYER_NUM;  // the boundary layers below did not reach above it
+};
+
 // Thickness of the boundary layer of band i [m], set on its BBL layer, and
 // the volume [m3] of boundary-layer water that band i holds.
-float CalcBBLThickAndVol(LayerList& thisLL, int i) {
+float CalcBBLThickAndVol(LayerList& thisLL, int i, BandSearch& search) {
   const int n = thisLL.NumWetLayers;
   Layer& bbl = BBL(thisLL, i);
   const float Hbelow = HeightBelow(thisLL, i);
+  if (!(Hbelow >= search.lastBottom)) search = BandSearch{};
+  search.lastBottom = Hbelow;
   const float rho = std::max(LAYERDENSITY(bbl), LAYERDENSITY(Internal(thisLL, i)));
   const float ustar = std::sqrt(thisLL.AvBottomStress / rho);
   float energy = kBBLEnergyCoeff * ustar * ustar * ustar * kSecsPerDay;
@@ -277,12 +292,14 @@ float CalcBBLThickAndVol(LayerList& thisLL, int i) {
   // Yesterday's boundary layer at this height, thinned overnight.
   float delta0 = 0.0f;
   if (LAYERMASS(bbl) > 0.0f) {
-    for (int j = BOTTOM_LAYER_NUM; j <= thisLL.MaxNumWetLayers; ++j) {
+    int j = search.prevSlot;
+    for (; j <= thisLL.MaxNumWetLayers; ++j) {
       if (At(thisLL.PrevHeight_V, j) > Hbelow) {
         delta0 = At(thisLL.PrevThick_V, j);
         break;
       }
     }
+    search.prevSlot = j;
     if (delta0 > 0.0f) delta0 = std::max(0.0f, delta0 - thisLL.BBLdissCoeff * kSecsPerDay / delta0);
   }
 
@@ -310,9 +327,13 @@ float CalcBBLThickAndVol(LayerList& thisLL, int i) {
   // band i holds water here over its own bottom area.
   const float dz = LAYERTHICKNESS(L(thisLL, i));
   float volume = 0.0f;
-  for (int j = BOTTOM_LAYER_NUM; j <= i; ++j) {
+  for (int j = search.firstReaching; j <= i; ++j) {
     const float reach = HeightBelow(thisLL, j) + LAYERTHICKNESS(BBL(thisLL, j)) - Hbelow;
-    if (reach > 0.0f) volume += LAYERAREA(BBL(thisLL, j)) * std::min(dz, reach);
+    if (reach > 0.0f) {
+      volume += LAYERAREA(BBL(thisLL, j)) * std::min(dz, reach);
+    } else if (j == search.firstReaching) {
+      ++search.firstReaching;
+    }
   }
   return volume;
 }
@@ -399,16 +420,25 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     if (plainWater && thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
       thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
     }
+    // No slot of the lists moves during the rebuild: the rows are found
+    // from the lists' starts, taken once.
+    Layer* const means = thisLL.Layer.data();
+    Layer* const bbls = thisLL.BBL.data();
+    Layer* const internals = thisLL.Internal.data();
+    LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
+    const float hypolimnHeight = thisLL.HypolimnHeight;
     for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-      Layer& mean = L(thisLL, i);
-      const float partnerMass = LAYERMASS(BBL(thisLL, i)) + LAYERMASS(Internal(thisLL, i));
-      if (LAYERHEIGHT(mean) > thisLL.HypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
+      Layer& mean = means[i];
+      Layer& bbl = bbls[i];
+      Layer& internal = internals[i];
+      const float partnerMass = LAYERMASS(bbl) + LAYERMASS(internal);
+      if (LAYERHEIGHT(mean) > hypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
         // The interior partner becomes the whole band (the copy overwrites
         // every value it has).
-        INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
-        CopyLayerObj(mean, Internal(thisLL, i));
+        INITIALISELAYEROBJ(bbl, 0.0f);
+        CopyLayerObj(mean, internal);
       } else if (plainWater) {
-        RebuildPlainWater(thisLL, i, source, thisLL.bandRebuild_V[static_cast<std::size_t>(i)]);
+        RebuildPlainWater(thisLL, i, mean, bbl, internal, source, records[i]);
       } else {
         RebuildFromPartners(thisLL, i, source);
       }
@@ -482,12 +512,13 @@ void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
   }
 
   const bool grows = ValidBBLParams(thisLL) && maxNsq > 0.0f;
+  BandSearch search;
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     Layer& bbl = BBL(thisLL, i);
     Set(bbl, kArea, LAYERAREA(L(thisLL, i)) - LAYERAREA(L(thisLL, i - 1)));
     float targetVol = 0.0f;
     if (grows && LAYERHEIGHT(L(thisLL, i)) <= thisLL.HypolimnHeight) {
-      targetVol = CalcBBLThickAndVol(thisLL, i);
+      targetVol = CalcBBLThickAndVol(thisLL, i, search);
     } else {
       Set(bbl, kThickness, 0.0f);
     }

@@ -535,3 +535,70 @@ TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
     EXPECT_TRUE(SameBits(remembered, Rows(ll)));
   }
 }
+
+// The day's update without bottom stress, so that nothing grows: each band
+// of the hypolimnion takes yesterday's thickness of the first slot of
+// yesterday's profile (out of order here) above its bottom, thinned
+// overnight, and its boundary layer holds what reaches into the band from
+// its own bottom area and from the bands below (or the whole band). Band 1's boundary layer
+// reaches into band 4 past bands 2 and 3, whose own reach no band above
+// them.
+TEST(BottomBoundaryLayer, EachBandHoldsTheBoundaryLayersReachingIntoIt) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  const int n = ll.NumWetLayers;
+  ASSERT_GE(n, 5);
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 4));
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  for (int i = 1; i <= 4; ++i) FillBoundaryLayer(ll, i, 0.05f);
+  UpdateLayerAttributes(ll);
+  auto H = [&](int i) { return LAYERHEIGHT(Mean(ll, i)); };
+  auto dz = [&](int i) { return LAYERTHICKNESS(Mean(ll, i)); };
+  const float hs = H(n);
+  ll.AvCofMassHt = 0.3f * hs;
+  ll.AvCofVolHt = 0.4f * hs;
+  ll.AvThermoHt = 0.5f * hs;
+  ll.ThermoclineFound = true;
+  ll.AvBottomStress = 0.0f;
+
+  std::fill(ll.PrevHeight_V.begin(), ll.PrevHeight_V.end(), hs + 10.0f);
+  std::fill(ll.PrevThick_V.begin(), ll.PrevThick_V.end(), 0.0f);
+  const struct {
+    float height, thickness;
+  } yesterday[] = {{0.5f * H(1), H(3) + 0.5f * dz(4)},       // band 1
+                   {H(3), 0.3f * std::min(dz(2), dz(3))},  // bands 2 and 3
+                   {0.2f * H(1), 0.9f * dz(1)},            // below every band's bottom
+                   {H(4), 0.6f * dz(4)}};                  // band 4
+  for (std::size_t s = 0; s < std::size(yesterday); ++s) {
+    ll.PrevHeight_V[s + 1] = yesterday[s].height;
+    ll.PrevThick_V[s + 1] = yesterday[s].thickness;
+  }
+  const int slotOf[] = {0, 1, 2, 2, 4};
+
+  const Totals before = Of(ll);
+  const auto outcome = testsupport::Capture([&] { UpdateBBLAndInternalAttributes(ll); });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+  const Totals after = Of(ll);
+  EXPECT_NEAR(after.mass / before.mass, 1.0, 1e-6);
+  EXPECT_NEAR(after.heat / before.heat, 1.0, 1e-5);
+
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE("band " + std::to_string(i));
+    const float t = yesterday[slotOf[i] - 1].thickness;
+    EXPECT_NEAR(LAYERTHICKNESS(Bbl(ll, i)), t - ll.BBLdissCoeff * 86400.0f / t, 1e-5f * t);
+    double held = 0.0;
+    for (int j = 1; j <= i; ++j) {
+      const double reach = static_cast<double>(H(j - 1)) + LAYERTHICKNESS(Bbl(ll, j)) - H(i - 1);
+      if (reach > 0.0) held += LAYERAREA(Bbl(ll, j)) * std::min<double>(dz(i), reach);
+    }
+    // A band that cannot hold it all is all boundary-layer water.
+    if (held < 0.98 * LAYERVOLUME(Mean(ll, i))) {
+      EXPECT_NEAR(LAYERVOLUME(Bbl(ll, i)), held, 1e-3 * held);
+    } else {
+      EXPECT_EQ(LAYERMASS(Inner(ll, i)), 0.0f);
+    }
+  }
+  // Band 4 holds band 1's water besides its own.
+  EXPECT_GT(LAYERVOLUME(Bbl(ll, 4)), 1.05 * LAYERAREA(Bbl(ll, 4)) * LAYERTHICKNESS(Bbl(ll, 4)));
+}
