@@ -22,7 +22,11 @@ namespace {
 
 constexpr int kTopLayersTried = 4;  // by LayerNumber before it bisects
 
-void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum, bool moveUp) {
+// Inline: a split moves only the few layers above it in each of three lists,
+// and a deletion mostly none (the layer deleted is the top one), where a
+// call would cost more than the copies.
+[[gnu::always_inline]] inline void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum,
+                                             bool moveUp) {
   Layer* const slots = layers.data();
   if (moveUp) {
     for (int i = topLayerNum; i >= startLayerNum; --i) detail::CopySlot(slots[i], slots[i + 1]);
