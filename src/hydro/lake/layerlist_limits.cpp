@@ -144,8 +144,9 @@ bool InEquationRange(float salinity, float temperature, float pressure) {
 // What SetSplitAttributes does. Given the mean halves' water, a share of
 // that same water (the interior of a band whose boundary layer is empty
 // holds the mean layer's water) takes its mean half's density rather than
-// computing it again.
-void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
+// computing it again. In line: nearly every split shares out an interior
+// partner.
+[[gnu::always_inline]] inline void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
                        const Layer& meanLowerLayer, float lowerMassFraction, const SplitWater* halves) {
   const float T = LAYERTEMPTURE(lowerLayer);
   const float S = LAYERSALINITY(lowerLayer);
