@@ -164,14 +164,16 @@ void CREATENEWINTERNAL(LayerList& thisLL, int layerNum) {
 void DeleteMeanLayer(LayerList& thisLL, int layerNum, bool anyCount) {
   // Even with anyCount an empty list has nothing left to delete.
   if ((!anyCount && thisLL.NumWetLayers < 2) || thisLL.NumWetLayers < 1) StopOnLastMeanLayer(thisLL.NumWetLayers);
-  MOVEMEANLAYERS(thisLL, layerNum + 1, false);
+  // Mostly the top layer goes (a combination from the surface down), which
+  // leaves nothing to move (and a layer number that passes the move's checks).
+  if (layerNum < thisLL.NumWetLayers) MOVEMEANLAYERS(thisLL, layerNum + 1, false);
   Set(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)], kThickness, 0.0f);
   --thisLL.NumWetLayers;
 }
 
 void DeleteAncilliaryLayer(std::vector<Layer>& layers, int& numOfWetLayers, int layerNum, bool anyCount) {
   if ((!anyCount && numOfWetLayers < 2) || numOfWetLayers < 1) StopOnLastPartner(numOfWetLayers);
-  MOVEANCILLIARYLAYERS(layers, numOfWetLayers, layerNum + 1, false);
+  if (layerNum < numOfWetLayers) MOVEANCILLIARYLAYERS(layers, numOfWetLayers, layerNum + 1, false);
   Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
   --numOfWetLayers;
 }
