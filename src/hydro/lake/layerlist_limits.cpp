@@ -248,7 +248,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
                 detail::KeptBottom* kept = nullptr) {
   int n = layerNum;
   if (splitHt) {
-    const float surfHt = CurrentLayerListSurfHeight(thisLL);
+    const float surfHt = LAYERHEIGHT(L(thisLL, thisLL.NumWetLayers));  // CurrentLayerListSurfHeight, in line
     if (*splitHt <= 0.0f || *splitHt >= surfHt) StopOnSplitHeight(thisLL, *splitHt, surfHt);
     if (!holderKnown) n = LayerNumber(thisLL, *splitHt);
   }
