@@ -22,7 +22,11 @@ namespace {
 
 constexpr int kTopLayersTried = 4;  // by LayerNumber before it bisects
 
-void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum, bool moveUp) {
+// Inline: a split moves only the few layers above it in each of three lists,
+// and a deletion mostly none (the layer deleted is the top one), where a
+// call would cost more than the copies.
+[[gnu::always_inline]] inline void CopySlots(std::vector<Layer>& layers, int startLayerNum, int topLayerNum,
+                                             bool moveUp) {
   Layer* const slots = layers.data();
   if (moveUp) {
     for (int i = topLayerNum; i >= startLayerNum; --i) detail::CopySlot(slots[i], slots[i + 1]);
@@ -112,6 +116,20 @@ int LayerNumber(const LayerList& thisLL, float height) {
   return i;
 }
 
+int detail::LayerNumberFrom(const LayerList& thisLL, float height, int from) {
+  const float surfHeight = LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)]);
+  if (height < 0.0f || height > surfHeight) StopOnHeightOutsideWater(thisLL, height, surfHeight);
+  if (from < BOTTOM_LAYER_NUM || from > thisLL.NumWetLayers ||
+      !(LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(from)]) >= height)) {
+    return LayerNumber(thisLL, height);
+  }
+  // The tops never decrease upward, so the layer sought is `from` or one
+  // below it: the lowest whose top is at or above the height.
+  int i = from;
+  while (i > BOTTOM_LAYER_NUM && LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i) - 1]) >= height) --i;
+  return i;
+}
+
 void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnFullList(thisLL);
   MOVEMEANLAYERS(thisLL, layerNum, true);
@@ -160,14 +178,16 @@ void CREATENEWINTERNAL(LayerList& thisLL, int layerNum) {
 void DeleteMeanLayer(LayerList& thisLL, int layerNum, bool anyCount) {
   // Even with anyCount an empty list has nothing left to delete.
   if ((!anyCount && thisLL.NumWetLayers < 2) || thisLL.NumWetLayers < 1) StopOnLastMeanLayer(thisLL.NumWetLayers);
-  MOVEMEANLAYERS(thisLL, layerNum + 1, false);
+  // Mostly the top layer goes (a combination from the surface down), which
+  // leaves nothing to move (and a layer number that passes the move's checks).
+  if (layerNum < thisLL.NumWetLayers) MOVEMEANLAYERS(thisLL, layerNum + 1, false);
   Set(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)], kThickness, 0.0f);
   --thisLL.NumWetLayers;
 }
 
 void DeleteAncilliaryLayer(std::vector<Layer>& layers, int& numOfWetLayers, int layerNum, bool anyCount) {
   if ((!anyCount && numOfWetLayers < 2) || numOfWetLayers < 1) StopOnLastPartner(numOfWetLayers);
-  MOVEANCILLIARYLAYERS(layers, numOfWetLayers, layerNum + 1, false);
+  if (layerNum < numOfWetLayers) MOVEANCILLIARYLAYERS(layers, numOfWetLayers, layerNum + 1, false);
   Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
   --numOfWetLayers;
 }

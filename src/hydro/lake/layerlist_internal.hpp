@@ -76,6 +76,12 @@ struct FormerLayers {
   }
 };
 
+// LayerNumber(thisLL, height) for a caller that knows a wet layer `from`
+// whose top is at or above the height (a cut just above it was made in that
+// layer): only the layers from `from` down are looked at. Any other `from`
+// is answered by LayerNumber.
+int LayerNumberFrom(const LayerList& thisLL, float height, int from);
+
 // The cumulative volume [m3] at the bottom of the last layer a caller's
 // splits cut, kept across the splits of one caller.
 struct KeptBottom {

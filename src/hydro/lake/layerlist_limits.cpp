@@ -81,20 +81,33 @@ void StabiliseLayers(LayerList& thisLL) {
   if (thisLL.NumWetLayers >= BOTTOM_LAYER_NUM) UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM, thisLL.NumWetLayers);
 }
 
+namespace {
+
+// The first of slots i..top whose layer holds no water or lies outside the
+// thickness limits, or top + 1. Nearly every layer already holds water and
+// lies within the limits: those are passed over in one tight sweep, with
+// the limits kept at hand (the tests are EnforceLayerLimits' own, written
+// so that a NaN passes as it does there).
+[[gnu::noinline]] int FirstOutsideLimits(const Layer* slots, int i, int top, float minThick, float maxThick) {
+  const Layer* p = slots + i;
+  const Layer* const last = slots + top;
+  for (; p <= last; ++p) {
+    const float* attribs = p->PhysAttrib;
+    const float thick = attribs[8];
+    if (attribs[9] <= 0.0f || thick > maxThick || thick < minThick) break;
+  }
+  return static_cast<int>(p - slots);
+}
+
+}  // namespace
+
 void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
   int i = startLayerNum;
   const float minThick = thisLL.MinLayerThickness;
   const float maxThick = thisLL.MaxLayerThickness;
   while (i <= thisLL.NumWetLayers) {
-    // Nearly every layer already holds water and lies within the limits:
-    // those are passed over in one tight sweep (the tests below are the
-    // same, written so that a NaN passes as it does there).
     const int top = thisLL.NumWetLayers;
-    while (i <= top) {
-      const float* attribs = L(thisLL, i).PhysAttrib;
-      if (attribs[9] <= 0.0f || attribs[8] > maxThick || attribs[8] < minThick) break;
-      ++i;
-    }
+    i = FirstOutsideLimits(thisLL.Layer.data(), i, top, minThick, maxThick);
     if (i > top) return;
     if (LAYERVOLUME(L(thisLL, i)) <= 0.0f) {
       detail::DeleteLayerAndPartners(thisLL, i);
@@ -144,8 +157,9 @@ bool InEquationRange(float salinity, float temperature, float pressure) {
 // What SetSplitAttributes does. Given the mean halves' water, a share of
 // that same water (the interior of a band whose boundary layer is empty
 // holds the mean layer's water) takes its mean half's density rather than
-// computing it again.
-void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
+// computing it again. In line: nearly every split shares out an interior
+// partner.
+[[gnu::always_inline]] inline void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
                        const Layer& meanLowerLayer, float lowerMassFraction, const SplitWater* halves) {
   const float T = LAYERTEMPTURE(lowerLayer);
   const float S = LAYERSALINITY(lowerLayer);
@@ -234,7 +248,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
                 detail::KeptBottom* kept = nullptr) {
   int n = layerNum;
   if (splitHt) {
-    const float surfHt = CurrentLayerListSurfHeight(thisLL);
+    const float surfHt = LAYERHEIGHT(L(thisLL, thisLL.NumWetLayers));  // CurrentLayerListSurfHeight, in line
     if (*splitHt <= 0.0f || *splitHt >= surfHt) StopOnSplitHeight(thisLL, *splitHt, surfHt);
     if (!holderKnown) n = LayerNumber(thisLL, *splitHt);
   }

@@ -189,6 +189,9 @@ void RegridSurfLayers(LayerList& thisLL) {
   float z = 0.0f;
   int count = 0;
   detail::KeptBottom keptBottom;
+  // Each cut lies below the last: the layer that held the last one (its
+  // lower half, after a split) is where the search for the next starts.
+  int holder = 0;
   while (D > 0.0f && z < D) {
     ++count;
     if (count > kMaxRegridCount) {
@@ -205,7 +208,8 @@ void RegridSurfLayers(LayerList& thisLL) {
     }
     const float h = hs - z;
     if (h <= kMinRegridStep_m) break;
-    const int k = LayerNumber(thisLL, h);
+    const int k = holder > 0 ? detail::LayerNumberFrom(thisLL, h, holder) : LayerNumber(thisLL, h);
+    holder = k;
     const float Hk = LAYERHEIGHT(L(thisLL, k));
     const float Hbelow = LAYERHEIGHT(L(thisLL, k - 1));
     if (std::fabs(h - Hk) < kBoundarySnap_m) {

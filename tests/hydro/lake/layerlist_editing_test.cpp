@@ -92,6 +92,23 @@ TEST(LayerNumber, HeightsNearTheSurfaceAndDeepDown) {
   EXPECT_EQ(log.text(), "");
 }
 
+// A search that starts at a layer known to reach the height finds what the
+// full search finds, empty layers (equal tops) included; a start below the
+// height or outside the wet layers is answered by the full search.
+TEST(LayerNumber, FromALayerThatReachesTheHeight) {
+  RunLogCapture log;
+  const std::vector<float> tops = {0.5f, 1.0f, 1.0f, 2.0f, 3.0f, 3.0f, 4.0f, 5.0f, 5.0f, 7.0f};
+  LayerList ll = MakeList(tops, 12);
+  for (int q = 0; q <= 28; ++q) {
+    const float h = 0.25f * static_cast<float>(q);
+    const int expected = LayerNumber(ll, h);
+    for (int from = 0; from <= 11; ++from) EXPECT_EQ(detail::LayerNumberFrom(ll, h, from), expected) << h << ' ' << from;
+  }
+  EXPECT_EQ(log.text(), "");
+  EXPECT_EQ(Capture([&] { detail::LayerNumberFrom(ll, 7.5f, 10); }).stopMessage,
+            "LayerNumber:  given height doesn't correspond to a wet layer");
+}
+
 TEST(LayerListEditing, OpeningASlot) {
   RunLogCapture log;
   LayerList ll = MakeList({1.0f, 2.0f, 3.0f}, 4);
