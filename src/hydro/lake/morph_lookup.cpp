@@ -71,10 +71,13 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
                 << "    Set CofMass height to mid-point: " << ffmt::ES(midPoint, 14, 6) << '\n';
 }
 
-[[gnu::cold, gnu::noinline]] void ReportCofMOutOfRange(double cofm, float Zlower, float Zupper, float fallback) {
+// A result outside the slab falls back to the slab's mid-point, reported.
+[[gnu::cold, gnu::noinline]] float CofMOutOfRange(double cofm, float Zlower, float Zupper) {
+  const float fallback = std::clamp(0.5f * (Zlower + Zupper), Zlower, Zupper);
   zlt::RunLog() << " CofMassHt:  CofMassHt (= " << ffmt::ES(cofm, 14, 6) << ") is out of range.\n"
                 << "    CofM Ht set to mid-point of [" << ffmt::ES(Zlower, 14, 6) << ','
                 << ffmt::ES(Zupper, 14, 6) << "]; i.e., " << ffmt::ES(fallback, 14, 6) << '\n';
+  return fallback;
 }
 
 // Whether row r is the first row whose cumulative volume reaches cumulVol
@@ -148,11 +151,7 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   const float result = static_cast<float>(cofm);
   // An exponent that makes the formula singular gives no finite value; it is
   // handled like any other result outside the slab.
-  if (!std::isfinite(cofm) || result < Zlower || result > Zupper) {
-    const float fallback = std::clamp(midPoint, Zlower, Zupper);
-    ReportCofMOutOfRange(cofm, Zlower, Zupper, fallback);
-    return fallback;
-  }
+  if (!std::isfinite(cofm) || result < Zlower || result > Zupper) return CofMOutOfRange(cofm, Zlower, Zupper);
   thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)] = {Zlower, Zupper, result};
   return result;
 }
