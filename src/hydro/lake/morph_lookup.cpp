@@ -87,21 +87,9 @@ bool RowHoldsVolume(const Morph& m, int r, float cumulVol) {
          cumulVol <= m.InterpTbl[static_cast<std::size_t>(r)][kV];
 }
 
-// The row InterpTblRowNum gives for a cumulative volume, trying the hinted
-// row and the next first.
-int VolumeRow(const Morph& m, float cumulVol, const int* rowHint) {
-  if (rowHint != nullptr) {
-    if (RowHoldsVolume(m, *rowHint, cumulVol)) return *rowHint;
-    if (RowHoldsVolume(m, *rowHint + 1, cumulVol)) return *rowHint + 1;
-  }
-  return InterpTblRowNum(m, cumulVol, 4);
-}
-
-// Height and area at cumulative volume cumulVol, from the band that holds
-// it; the answer is kept in the memo.
-void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint) {
-  const int r = VolumeRow(m, cumulVol, rowHint);
-  if (rowHint != nullptr) *rowHint = r;
+// Height and area at cumulative volume cumulVol, from row r, the band that
+// holds it; the answer is kept in the memo.
+inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float& area) {
   const auto& below = m.InterpTbl[static_cast<std::size_t>(r) - 1];
   const auto& row = m.InterpTbl[static_cast<std::size_t>(r)];
   const double dV = static_cast<double>(cumulVol) - below[kV];
@@ -120,6 +108,27 @@ void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* r
   }
   ht = static_cast<float>(below[kZ] + dz);
   m.memo.htArea[LookupMemo::Slot(cumulVol)] = {cumulVol, ht, area, r};
+}
+
+// The same when the row has to be searched for: out of line, so that the
+// look-up from a good hint makes no call and keeps its values in registers.
+[[gnu::noinline]] void HtAreaBySearch(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint) {
+  const int r = InterpTblRowNum(m, cumulVol, 4);
+  if (rowHint != nullptr) *rowHint = r;
+  HtAreaInRow(m, cumulVol, r, ht, area);
+}
+
+// The band that holds cumulVol is the hinted row or the next, when a hint is
+// given and holds; otherwise the row InterpTblRowNum gives.
+void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint) {
+  if (rowHint == nullptr) return HtAreaBySearch(m, cumulVol, ht, area, rowHint);
+  int r = *rowHint;
+  if (!RowHoldsVolume(m, r, cumulVol)) {
+    ++r;
+    if (!RowHoldsVolume(m, r, cumulVol)) return HtAreaBySearch(m, cumulVol, ht, area, rowHint);
+    *rowHint = r;
+  }
+  HtAreaInRow(m, cumulVol, r, ht, area);
 }
 
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
