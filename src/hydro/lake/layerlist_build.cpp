@@ -115,6 +115,7 @@ void NewLayerLists(BuildContext& ctx, LayerList& thisLL, int basinNum, int numRo
   const auto numSlots = static_cast<std::size_t>(thisLL.MaxNumWetLayers) + 1;
   thisLL.Layer.resize(numSlots);
   thisLL.morphSlot_V.assign(numSlots, morphclass::LookupMemo::HtArea{});
+  thisLL.cofMSlot_V.assign(numSlots, morphclass::LookupMemo::CofM{});
   thisLL.densityMemo.Allocate();
   for (int i = SEDMNT_LAYER_NUM; i <= thisLL.MaxNumWetLayers; ++i) {
     NewLayer(stores, thisLL.Layer[static_cast<std::size_t>(i)], i);

@@ -26,9 +26,10 @@ void WriteGeometry(Layer& layer, float cumulVol, float height, float area, float
 }
 
 // A slot's volume is new to the memos: its height and area are looked up
-// again (out of line, as most slots keep theirs from one sweep to the next).
-[[gnu::noinline]] void LookUpIntoSlot(const morphclass::Morph& morph, float cumulVol,
-                                      morphclass::LookupMemo::HtArea& slot) {
+// again. In line: the look-up is a call either way, and a second call
+// around it only saved and restored registers.
+[[gnu::always_inline]] inline void LookUpIntoSlot(const morphclass::Morph& morph, float cumulVol,
+                                                  morphclass::LookupMemo::HtArea& slot) {
   morphclass::LookUpHtAreaFromCumulVol(morph, cumulVol, slot.ht, slot.area, &slot.row);
   // A negative volume is never kept: its report is written each time.
   slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;

@@ -191,6 +191,11 @@ struct LayerList {
   // the next look-up starts. A list built without it looks every volume up
   // through the morphometry's memo.
   std::vector<morphclass::LookupMemo::HtArea> morphSlot_V;
+  // Per slot 0..MaxNumWetLayers: the centre of mass the pressure sweep last
+  // found for the slot (the bounds of the slab and the answer), when the
+  // morphometry's memo keeps that answer. Most layers keep both bounds from
+  // one sweep to the next. A list built without it asks the memo.
+  std::vector<morphclass::LookupMemo::CofM> cofMSlot_V;
 
   // Pressure-free density terms by temperature and salinity (set up with
   // the list; a list built otherwise evaluates each density in full).

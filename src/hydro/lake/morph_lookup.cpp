@@ -71,10 +71,13 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
                 << "    Set CofMass height to mid-point: " << ffmt::ES(midPoint, 14, 6) << '\n';
 }
 
-[[gnu::cold, gnu::noinline]] void ReportCofMOutOfRange(double cofm, float Zlower, float Zupper, float fallback) {
+// A result outside the slab falls back to the slab's mid-point, reported.
+[[gnu::cold, gnu::noinline]] float CofMOutOfRange(double cofm, float Zlower, float Zupper) {
+  const float fallback = std::clamp(0.5f * (Zlower + Zupper), Zlower, Zupper);
   zlt::RunLog() << " CofMassHt:  CofMassHt (= " << ffmt::ES(cofm, 14, 6) << ") is out of range.\n"
                 << "    CofM Ht set to mid-point of [" << ffmt::ES(Zlower, 14, 6) << ','
                 << ffmt::ES(Zupper, 14, 6) << "]; i.e., " << ffmt::ES(fallback, 14, 6) << '\n';
+  return fallback;
 }
 
 // Whether row r is the first row whose cumulative volume reaches cumulVol
@@ -84,21 +87,9 @@ bool RowHoldsVolume(const Morph& m, int r, float cumulVol) {
          cumulVol <= m.InterpTbl[static_cast<std::size_t>(r)][kV];
 }
 
-// The row InterpTblRowNum gives for a cumulative volume, trying the hinted
-// row and the next first.
-int VolumeRow(const Morph& m, float cumulVol, const int* rowHint) {
-  if (rowHint != nullptr) {
-    if (RowHoldsVolume(m, *rowHint, cumulVol)) return *rowHint;
-    if (RowHoldsVolume(m, *rowHint + 1, cumulVol)) return *rowHint + 1;
-  }
-  return InterpTblRowNum(m, cumulVol, 4);
-}
-
-// Height and area at cumulative volume cumulVol, from the band that holds
-// it; the answer is kept in the memo.
-void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint) {
-  const int r = VolumeRow(m, cumulVol, rowHint);
-  if (rowHint != nullptr) *rowHint = r;
+// Height and area at cumulative volume cumulVol, from row r, the band that
+// holds it; the answer is kept in the memo.
+inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float& area) {
   const auto& below = m.InterpTbl[static_cast<std::size_t>(r) - 1];
   const auto& row = m.InterpTbl[static_cast<std::size_t>(r)];
   const double dV = static_cast<double>(cumulVol) - below[kV];
@@ -117,6 +108,27 @@ void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* r
   }
   ht = static_cast<float>(below[kZ] + dz);
   m.memo.htArea[LookupMemo::Slot(cumulVol)] = {cumulVol, ht, area, r};
+}
+
+// The same when the row has to be searched for: out of line, so that the
+// look-up from a good hint makes no call and keeps its values in registers.
+[[gnu::noinline]] void HtAreaBySearch(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint) {
+  const int r = InterpTblRowNum(m, cumulVol, 4);
+  if (rowHint != nullptr) *rowHint = r;
+  HtAreaInRow(m, cumulVol, r, ht, area);
+}
+
+// The band that holds cumulVol is the hinted row or the next, when a hint is
+// given and holds; otherwise the row InterpTblRowNum gives.
+void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint) {
+  if (rowHint == nullptr) return HtAreaBySearch(m, cumulVol, ht, area, rowHint);
+  int r = *rowHint;
+  if (!RowHoldsVolume(m, r, cumulVol)) {
+    ++r;
+    if (!RowHoldsVolume(m, r, cumulVol)) return HtAreaBySearch(m, cumulVol, ht, area, rowHint);
+    *rowHint = r;
+  }
+  HtAreaInRow(m, cumulVol, r, ht, area);
 }
 
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
@@ -148,11 +160,7 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   const float result = static_cast<float>(cofm);
   // An exponent that makes the formula singular gives no finite value; it is
   // handled like any other result outside the slab.
-  if (!std::isfinite(cofm) || result < Zlower || result > Zupper) {
-    const float fallback = std::clamp(midPoint, Zlower, Zupper);
-    ReportCofMOutOfRange(cofm, Zlower, Zupper, fallback);
-    return fallback;
-  }
+  if (!std::isfinite(cofm) || result < Zlower || result > Zupper) return CofMOutOfRange(cofm, Zlower, Zupper);
   thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)] = {Zlower, Zupper, result};
   return result;
 }

@@ -408,3 +408,51 @@ TEST(UpdateCofMassHtsAndPressures, BuiltFromTheSurfaceDown) {
   EXPECT_EQ(LAYERCOFMHT(At(ll, 2)), c2);
   expectFromHelpers(3);
 }
+
+// The sweep's kept centres of mass (one per slot) against a list that asks
+// the morphometry each time, over moved tops, moved bottoms, layers moved to
+// other slots, a thin slab (its report is written on every sweep) and a
+// changed density.
+TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
+  RunLogCapture log;
+  const std::vector<float> tops{3.0f, 6.0f, 9.0f, 10.5f, 11.0f};
+  const std::vector<float> temps{8.0f, 14.0f, 18.0f, 20.0f, 21.0f};
+  LayerList kept = HandList(kBowl, tops, temps);
+  LayerList plain = HandList(kBowl, tops, temps);
+  kept.cofMSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::CofM{});
+  auto sweepBoth = [&](int from) {
+    kept.Morph.memo = {};  // the slots alone, not the shared memo, must answer
+    UpdateCofMassHtsAndPressures(kept, from);
+    UpdateCofMassHtsAndPressures(plain, from);
+    EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
+  };
+  auto setBoth = [&](int i, int attrib, float value) {
+    Set(kept.Layer[static_cast<std::size_t>(i)], attrib, value);
+    Set(plain.Layer[static_cast<std::size_t>(i)], attrib, value);
+  };
+  sweepBoth(1);
+  // Layer 3's top moves: layer 4 keeps its top and changes only its bottom.
+  setBoth(3, kHeight, 8.25f);
+  sweepBoth(1);
+  // Slabs move to other slots: slot 4 meets the bounds slot 3 first held.
+  setBoth(2, kHeight, 3.0f + 1.0f);
+  setBoth(4, kHeight, 9.0f);
+  setBoth(3, kHeight, 6.0f);
+  sweepBoth(1);
+  // A centre of mass placed otherwise is put back by the sweep.
+  setBoth(4, kCofMHt, 5.0f);
+  setBoth(5, kDensity, LAYERDENSITY(At(plain, 5)) - 0.25f);
+  sweepBoth(2);
+  // A thin slab at the surface: its mid-point, reported on every sweep.
+  setBoth(5, kHeight, 9.004f);
+  log.clear();
+  sweepBoth(1);
+  sweepBoth(1);
+  const std::string text = log.text();
+  std::size_t reports = 0;
+  for (std::size_t at = text.find("Very thin layer"); at != std::string::npos; at = text.find("Very thin layer", at + 1)) {
+    ++reports;
+  }
+  EXPECT_EQ(reports, 4u);  // two sweeps of each list
+}
+

@@ -125,6 +125,31 @@ TEST(Morphometry, RowSearchIsTheFirstQualifyingRow) {
   }
 }
 
+// A hinted look-up answers as the plain one, to the bit, whether the hint
+// holds the volume, is one row low, or is wrong (stale, past the top, 0),
+// and leaves the hint at the row that holds the volume.
+TEST(Morphometry, HintedVolumeLookUpAsThePlainOne) {
+  Morph m = Build(Bowl(), 99.5f, 10.5f);
+  const int M = m.MaxInterpTblRowNum;
+  const float topVol = m.InterpTbl[static_cast<std::size_t>(M)][kV];
+  for (int k = 0; k <= 400; ++k) {
+    const float vol = topVol * static_cast<float>(k) / 400.0f;
+    const int row = InterpTblRowNum(m, vol, 4);
+    float ht = 0.0f;
+    float area = 0.0f;
+    LookUpHtAreaFromCumulVol(m, vol, ht, area);
+    for (int hint : {row, row - 1, row - 2, row + 1, row + 50, 0, M + 1}) {
+      int kept = hint;
+      float hintedHt = -1.0f;
+      float hintedArea = -1.0f;
+      LookUpHtAreaFromCumulVol(m, vol, hintedHt, hintedArea, &kept);
+      ASSERT_EQ(hintedHt, ht) << vol << " hint " << hint;
+      ASSERT_EQ(hintedArea, area) << vol << " hint " << hint;
+      ASSERT_EQ(kept, row) << vol << " hint " << hint;
+    }
+  }
+}
+
 TEST(Morphometry, TheTopOfTheTableIsTheLimit) {
   RunLogCapture log;
   Morph m = Build({{0.0f, 100.0f}, {2.0f, 300.0f}}, 0.0f, 2.0f);
@@ -188,6 +213,19 @@ TEST(Morphometry, CentreOfMassOfASlab) {
     const double exact = 0.75 * (std::pow(b, 4.0) - std::pow(a, 4.0)) / (std::pow(b, 3.0) - std::pow(a, 3.0));
     EXPECT_NEAR(CofMassHt(m, a, b), exact, 2e-3 * exact) << a << " " << b;
   }
+
+  // An exponent of -1 makes the formula singular: the slab's mid-point,
+  // reported on every call (a fallback is never kept).
+  Morph singular = walls;
+  singular.memo = {};
+  for (auto& row : singular.AreaHtCoeffsTbl) row[1] = -1.0f;
+  log.clear();
+  EXPECT_EQ(CofMassHt(singular, 2.0f, 3.0f), 2.5f);
+  EXPECT_EQ(CofMassHt(singular, 2.0f, 3.0f), 2.5f);
+  const auto lines = Lines(log.text());
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "    CofM Ht set to mid-point of [  2.000000E+00,  3.000000E+00]; i.e.,   2.500000E+00");
+  EXPECT_EQ(lines[3], lines[1]);
 
   log.clear();
   auto outcome = Capture([&] { CofMassHt(walls, 3.0f, 2.0f); });
