@@ -5,6 +5,7 @@
 #include "common/fortranformat.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -312,6 +313,131 @@ void AppendScientific(std::string& out, double value, int width, int decimals, b
   return true;
 }
 
+// The decade of a float from its exponent bits alone: the binade
+// [2^(b-127), 2^(b-126)) starts in decade kFloatDecade[b].low and holds at
+// most one power of ten, kFloatDecade[b].next, above which the values lie in
+// the decade after. The powers here are near, not exact: a value they place
+// in the wrong decade gets digits outside the accepted range below, and the
+// careful estimate settles it.
+struct FloatDecade {
+  double next;
+  int low;
+};
+constexpr std::array<FloatDecade, 256> MakeFloatDecades() {
+  std::array<FloatDecade, 256> t{};
+  for (int b = 1; b <= 254; ++b) {
+    double lowEnd = 1.0;  // 2^(b-127)
+    for (int i = 127; i < b; ++i) lowEnd *= 2.0;
+    for (int i = b; i < 127; ++i) lowEnd /= 2.0;
+    int decade = 0;
+    double power = 1.0;  // 10^decade, near
+    while (power > lowEnd) {
+      power /= 10.0;
+      --decade;
+    }
+    while (power * 10.0 <= lowEnd) {
+      power *= 10.0;
+      ++decade;
+    }
+    t[static_cast<std::size_t>(b)] = {power * 10.0, decade};
+  }
+  return t;
+}
+constexpr std::array<FloatDecade, 256> kFloatDecade = MakeFloatDecades();
+
+// "E-99" to "E+99", the exponent part of a field, by exp10 + 99.
+constexpr std::array<std::array<char, 4>, 199> MakeExponentTexts() {
+  std::array<std::array<char, 4>, 199> t{};
+  for (int e = -99; e <= 99; ++e) {
+    const int m = e < 0 ? -e : e;
+    t[static_cast<std::size_t>(e + 99)] = {'E', e < 0 ? '-' : '+', static_cast<char>('0' + m / 10),
+                                           static_cast<char>('0' + m % 10)};
+  }
+  return t;
+}
+constexpr std::array<std::array<char, 4>, 199> kExponentText = MakeExponentTexts();
+
+// "0.00" to "9.99", the first three of seven digits with the point.
+constexpr std::array<std::array<char, 4>, 1000> MakeLeadingDigits() {
+  std::array<std::array<char, 4>, 1000> t{};
+  for (int v = 0; v < 1000; ++v) {
+    t[static_cast<std::size_t>(v)] = {static_cast<char>('0' + v / 100), '.', static_cast<char>('0' + v / 10 % 10),
+                                      static_cast<char>('0' + v % 10)};
+  }
+  return t;
+}
+constexpr std::array<std::array<char, 4>, 1000> kLeadingDigits = MakeLeadingDigits();
+
+// The v < 10^7 as d.dddddd at p.
+[[gnu::always_inline]] inline void PutSevenDigits(char* p, std::uint32_t v) {
+  const std::uint32_t lead = v / 10000;
+  const std::uint32_t rest = v - lead * 10000;
+  const std::uint32_t middle = rest / 100;
+  std::memcpy(p, kLeadingDigits[lead].data(), 4);
+  std::memcpy(p + 4, kDigitPairs + 2 * middle, 2);
+  std::memcpy(p + 6, kDigitPairs + 2 * (rest - middle * 100), 2);
+}
+
+// ESw.d of a float with width and decimals known, as PutScientific writes
+// it, without its general cases: the decade comes from the exponent bits in
+// one comparison, and the exponent's four characters from one table entry.
+// Leaves to PutScientific (false) what the one scaling does not settle.
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline bool PutFloatScientific(char* field, float value) {
+  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDecimals + 7);
+  constexpr int n = kDecimals + 1;
+  constexpr auto lowest = static_cast<std::int64_t>(kPow10[kDecimals]);
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  char* p = field + (kWidth - n - 5);
+  const std::uint32_t binade = (bits >> 23) & 0xff;
+  if (binade - 1 >= 0xfe) {
+    if ((bits << 1) != 0) return false;  // subnormal or not finite
+    // A zero (the tables start with them), its sign kept.
+    if (negative) p[-1] = '-';
+    p[0] = '0';
+    p[1] = '.';
+    std::memset(p + 2, '0', n - 1);
+    std::memcpy(p + n + 1, kExponentText[99].data(), 4);
+    return true;
+  }
+  const double mag = std::fabs(static_cast<double>(value));
+  const FloatDecade& decade = kFloatDecade[binade];
+  const int exp10 = decade.low + (mag >= decade.next ? 1 : 0);
+  const int k = kDecimals - exp10;
+  if (static_cast<unsigned>(k + kMaxExactPow10) > 2 * kMaxExactPow10) return false;
+  const double scaled = k >= 0 ? mag * kPow10[k] : mag / kPow10[-k];
+  auto digits = static_cast<std::int64_t>(scaled);
+  const double frac = scaled - static_cast<double>(digits);  // exact
+  if (std::fabs(frac - 0.5) < 1e-6) return false;             // near a tie: the careful path
+  if (frac > 0.5) ++digits;
+  // A first digit of 1 with zeros after it may be a value below the decade
+  // the comparison gave, and a carry into a new digit leaves the range.
+  if (digits <= lowest || digits >= 10 * lowest) return false;
+  if (negative) p[-1] = '-';
+  if constexpr (n == 7) {
+    PutSevenDigits(p, static_cast<std::uint32_t>(digits));
+  } else {
+    PutDigits(p, p + 2, static_cast<std::uint32_t>(digits), n);
+    p[1] = '.';
+  }
+  std::memcpy(p + n + 1, kExponentText[static_cast<std::size_t>(exp10 + 99)].data(), 4);
+  return true;
+}
+
+// The row of PutScientificRow in fields of kWidth with kDecimals.
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline bool PutFloatScientificRow(char* field, std::span<const float> values) {
+  for (float v : values) {
+    if (!PutFloatScientific<kWidth, kDecimals>(field, v) &&
+        !PutScientific<Scientific::ES>(field, v, kWidth, kDecimals, false)) {
+      return false;
+    }
+    field += kWidth;
+  }
+  return true;
+}
+
 }  // namespace
 
 void AppendI(std::string& out, long long value, int width, int minDigits) {
@@ -381,13 +507,30 @@ void AppendE(std::string& out, double value, int width, int decimals) {
   AppendScientific<Scientific::E>(out, value, width, decimals, true);
 }
 
+void PutES(char* field, const float* values, std::size_t n, int width, int decimals) {
+  const std::span<const float> row(values, n);
+  if (width == 17 && decimals == 6 ? PutFloatScientificRow<17, 6>(field, row)
+                                   : PutScientificRow(field, row, width, decimals)) {
+    return;
+  }
+  // A value the fields above do not take: the row again, value by value,
+  // each taking its whole field.
+  std::string text;
+  for (float v : row) {
+    text.clear();
+    AppendES(text, v, width, decimals);
+    std::memcpy(field, text.data(), static_cast<std::size_t>(width));
+    field += width;
+  }
+}
+
 void AppendES(std::string& out, std::span<const float> values, int width, int decimals) {
   const std::size_t start = out.size();
   if (width > 0) {
     out.append(values.size() * static_cast<std::size_t>(width), ' ');
     char* const field = out.data() + start;
     // The tables' layout, with its width and decimals known here.
-    const bool written = width == 17 && decimals == 6 ? PutScientificRow(field, values, 17, 6)
+    const bool written = width == 17 && decimals == 6 ? PutFloatScientificRow<17, 6>(field, values)
                                                       : PutScientificRow(field, values, width, decimals);
     if (written) return;
     out.resize(start);
