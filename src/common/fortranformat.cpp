@@ -313,22 +313,25 @@ void AppendScientific(std::string& out, double value, int width, int decimals, b
   return true;
 }
 
-// The decade of a float from its exponent bits alone: the binade
-// [2^(b-127), 2^(b-126)) starts in decade kFloatDecade[b].low and holds at
-// most one power of ten, kFloatDecade[b].next, above which the values lie in
-// the decade after. The powers here are near, not exact: a value they place
-// in the wrong decade gets digits outside the accepted range below, and the
-// careful estimate settles it.
-struct FloatDecade {
+// The decade of a value from its exponent bits alone: the binade
+// [2^x, 2^(x+1)) starts in decade `low` and holds at most one power of ten,
+// `next`, above which the values lie in the decade after. The powers here
+// are near, not exact: a value they place in the wrong decade gets digits
+// outside the range PutScientificInDecade accepts, and the careful estimate
+// settles it.
+struct Decade {
   double next;
   int low;
 };
-constexpr std::array<FloatDecade, 256> MakeFloatDecades() {
-  std::array<FloatDecade, 256> t{};
-  for (int b = 1; b <= 254; ++b) {
-    double lowEnd = 1.0;  // 2^(b-127)
-    for (int i = 127; i < b; ++i) lowEnd *= 2.0;
-    for (int i = b; i < 127; ++i) lowEnd /= 2.0;
+// The decades of the binades from 2^firstExponent up.
+template <std::size_t kCount>
+constexpr std::array<Decade, kCount> MakeDecades(int firstExponent) {
+  std::array<Decade, kCount> t{};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const int x = firstExponent + static_cast<int>(i);
+    double lowEnd = 1.0;  // 2^x
+    for (int j = 0; j < x; ++j) lowEnd *= 2.0;
+    for (int j = x; j < 0; ++j) lowEnd /= 2.0;
     int decade = 0;
     double power = 1.0;  // 10^decade, near
     while (power > lowEnd) {
@@ -339,11 +342,16 @@ constexpr std::array<FloatDecade, 256> MakeFloatDecades() {
       power *= 10.0;
       ++decade;
     }
-    t[static_cast<std::size_t>(b)] = {power * 10.0, decade};
+    t[i] = {power * 10.0, decade};
   }
   return t;
 }
-constexpr std::array<FloatDecade, 256> kFloatDecade = MakeFloatDecades();
+// By the exponent bits of a float (0 and 255 unused).
+constexpr std::array<Decade, 256> kFloatDecade = MakeDecades<256>(-127);
+// By the exponent bits of a double less kFirstDoubleBinade: the binades
+// whose digits the exact powers of ten reach.
+constexpr int kFirstDoubleBinade = 1023 - 64;
+constexpr std::array<Decade, 192> kDoubleDecade = MakeDecades<192>(-64);
 
 // "E-99" to "E+99", the exponent part of a field, by exp10 + 99.
 constexpr std::array<std::array<char, 4>, 199> MakeExponentTexts() {
@@ -378,31 +386,16 @@ constexpr std::array<std::array<char, 4>, 1000> kLeadingDigits = MakeLeadingDigi
   std::memcpy(p + 6, kDigitPairs + 2 * (rest - middle * 100), 2);
 }
 
-// ESw.d of a float with width and decimals known, as PutScientific writes
+// ESw.d of a value with width and decimals known, as PutScientific writes
 // it, without its general cases: the decade comes from the exponent bits in
 // one comparison, and the exponent's four characters from one table entry.
 // Leaves to PutScientific (false) what the one scaling does not settle.
 template <int kWidth, int kDecimals>
-[[gnu::always_inline]] inline bool PutFloatScientific(char* field, float value) {
+[[gnu::always_inline]] inline bool PutScientificInDecade(char* field, double mag, bool negative,
+                                                         const Decade& decade) {
   static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDecimals + 7);
   constexpr int n = kDecimals + 1;
   constexpr auto lowest = static_cast<std::int64_t>(kPow10[kDecimals]);
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const bool negative = (bits >> 31) != 0;
-  char* p = field + (kWidth - n - 5);
-  const std::uint32_t binade = (bits >> 23) & 0xff;
-  if (binade - 1 >= 0xfe) {
-    if ((bits << 1) != 0) return false;  // subnormal or not finite
-    // A zero (the tables start with them), its sign kept.
-    if (negative) p[-1] = '-';
-    p[0] = '0';
-    p[1] = '.';
-    std::memset(p + 2, '0', n - 1);
-    std::memcpy(p + n + 1, kExponentText[99].data(), 4);
-    return true;
-  }
-  const double mag = std::fabs(static_cast<double>(value));
-  const FloatDecade& decade = kFloatDecade[binade];
   const int exp10 = decade.low + (mag >= decade.next ? 1 : 0);
   const int k = kDecimals - exp10;
   if (static_cast<unsigned>(k + kMaxExactPow10) > 2 * kMaxExactPow10) return false;
@@ -414,6 +407,7 @@ template <int kWidth, int kDecimals>
   // A first digit of 1 with zeros after it may be a value below the decade
   // the comparison gave, and a carry into a new digit leaves the range.
   if (digits <= lowest || digits >= 10 * lowest) return false;
+  char* p = field + (kWidth - n - 5);
   if (negative) p[-1] = '-';
   if constexpr (n == 7) {
     PutSevenDigits(p, static_cast<std::uint32_t>(digits));
@@ -423,6 +417,56 @@ template <int kWidth, int kDecimals>
   }
   std::memcpy(p + n + 1, kExponentText[static_cast<std::size_t>(exp10 + 99)].data(), 4);
   return true;
+}
+
+// A zero (the tables start with them) as above, its sign kept.
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline void PutScientificZero(char* field, bool negative) {
+  constexpr int n = kDecimals + 1;
+  char* p = field + (kWidth - n - 5);
+  if (negative) p[-1] = '-';
+  p[0] = '0';
+  p[1] = '.';
+  std::memset(p + 2, '0', n - 1);
+  std::memcpy(p + n + 1, kExponentText[99].data(), 4);
+}
+
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline bool PutFloatScientific(char* field, float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const std::uint32_t binade = (bits >> 23) & 0xff;
+  if (binade - 1 >= 0xfe) {
+    if ((bits << 1) != 0) return false;  // subnormal or not finite
+    PutScientificZero<kWidth, kDecimals>(field, negative);
+    return true;
+  }
+  return PutScientificInDecade<kWidth, kDecimals>(field, std::fabs(static_cast<double>(value)), negative,
+                                                  kFloatDecade[binade]);
+}
+
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline bool PutDoubleScientific(char* field, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const auto binade = static_cast<std::uint32_t>((bits >> 52) & 0x7ff) - kFirstDoubleBinade;
+  if (binade >= kDoubleDecade.size()) {
+    if ((bits << 1) != 0) return false;  // beyond the exact powers of ten, or not finite
+    PutScientificZero<kWidth, kDecimals>(field, negative);
+    return true;
+  }
+  return PutScientificInDecade<kWidth, kDecimals>(field, std::fabs(value), negative, kDoubleDecade[binade]);
+}
+
+// ESw.d of a double into a field appended to out, with width and decimals
+// known; the general path takes what the direct one leaves.
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline void AppendDoubleScientific(std::string& out, double value) {
+  const std::size_t start = out.size();
+  out.append(kWidth, ' ');
+  if (PutDoubleScientific<kWidth, kDecimals>(out.data() + start, value)) return;
+  out.resize(start);
+  AppendScientificInline<Scientific::ES>(out, value, kWidth, kDecimals, false);
 }
 
 // The row of PutScientificRow in fields of kWidth with kDecimals.
@@ -491,9 +535,9 @@ void AppendES(std::string& out, double value, int width, int decimals) {
   }
   // The log lines' layouts, with their width and decimals known here.
   if (decimals == 6 && width == 13) {
-    AppendScientificInline<Scientific::ES>(out, value, 13, 6, false);
+    AppendDoubleScientific<13, 6>(out, value);
   } else if (decimals == 6 && width == 14) {
-    AppendScientificInline<Scientific::ES>(out, value, 14, 6, false);
+    AppendDoubleScientific<14, 6>(out, value);
   } else {
     AppendScientific<Scientific::ES>(out, value, width, decimals, false);
   }

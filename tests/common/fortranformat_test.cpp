@@ -456,8 +456,8 @@ TEST(Layout, TableRowsEqualTheirFieldsOneByOne) {
 }
 
 TEST(Layout, FloatTableRowsAtDecadesTiesAndCarries) {
-  // The rows of floats take their decade from the exponent bits and their
-  // digits from one scaling. Where that can go wrong: floats next to each
+  // Rows of floats (and the fields of a double) take their decade from the
+  // exponent bits and their digits from one scaling. Where that can go wrong: floats next to each
   // power of ten (the decade, and values that round up into the next one),
   // halves at the seventh digit, zeros, subnormals and values beyond the
   // exact powers of ten. Each row must read as its fields written one by one.
@@ -478,6 +478,10 @@ TEST(Layout, FloatTableRowsAtDecadesTiesAndCarries) {
     values.push_back(static_cast<float>(d) + 0.5F);      // d.5, a tie at the seventh digit
     values.push_back(static_cast<float>(10 * d + 5));    // a tie one decade up
     values.push_back(static_cast<float>(d) * 1.0e-4F);  // a plain value
+  }
+  // The log lines' fields of a double take their decade the same way.
+  for (float v : values) {
+    for (int w : {13, 14}) ASSERT_EQ(ffmt::ES(v, w, 6), ScientificByCharconv(v, w, 6, true)) << "ES" << w << ".6";
   }
   for (auto [w, d] : {std::pair{17, 6}, std::pair{14, 6}}) {
     for (std::size_t k = 0; k < values.size(); k += 5) {
