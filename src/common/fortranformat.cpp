@@ -47,15 +47,36 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 constexpr int kMaxExactPow10 = 22;
 constexpr int kMaxFastDecimals = 8;
 
+// mag > 0 (finite) x 10^k, |k| at most kMaxExactPow10 and the result below
+// 10^9, rounded to a whole number, ties to even. One correctly rounded
+// multiplication or division by an exact power of ten puts the digits in
+// front of the point with a relative error below 2^-53, i.e. below 1.2e-7
+// for at most 9 digits; so unless the exact value lies within 1e-6 of a
+// rounding tie, rounding the scaled value rounds the exact one. A tie
+// (common: a float of a few million with a half in it) is taken as exact
+// only when the scaling was, and then goes to the even digit. Gives up
+// (false) on an inexact near-tie.
+[[gnu::always_inline]] inline bool ScaledDigits(double mag, int k, std::int64_t& digits) {
+  const double scaled = k >= 0 ? mag * kPow10[k] : mag / kPow10[-k];
+  digits = static_cast<std::int64_t>(scaled);                // its whole part
+  const double frac = scaled - static_cast<double>(digits);  // exact
+  if (std::fabs(frac - 0.5) < 1e-6) {
+    if (frac != 0.5) return false;
+    // A scaling by 10^0 is exact (the tables' areas of a few million
+    // square metres with a half in them).
+    const bool scaledExactly =
+        k == 0 || (k > 0 ? std::fma(mag, kPow10[k], -scaled) == 0.0 : std::fma(scaled, kPow10[-k], -mag) == 0.0);
+    if (!scaledExactly) return false;
+    digits += digits % 2;  // a true tie: to the even digit
+  } else if (frac > 0.5) {
+    ++digits;
+  }
+  return true;
+}
+
 // The decimals + 1 significant digits of mag > 0 (finite) rounded to
-// nearest, and the decimal exponent of the first: mag ~ digits x
-// 10^(exp10 - decimals). One correctly rounded multiplication or division
-// by an exact power of ten puts the digits in front of the point with a
-// relative error below 2^-53, i.e. below 1.2e-7 for at most 9 digits; so
-// unless the exact value lies within 1e-6 of a rounding tie, rounding the
-// scaled value rounds the exact one. A tie (common: a float of a few million
-// with a half in it) is taken as exact only when the scaling was, and then
-// goes to the even digit. Gives up (false) on an inexact near-tie and
+// nearest as above, and the decimal exponent of the first: mag ~ digits x
+// 10^(exp10 - decimals). Gives up (false) where ScaledDigits does and
 // outside the exact powers; the caller then takes the exact general path.
 [[gnu::always_inline]] inline bool FastScientificDigits(double mag, int decimals, std::int64_t& digits,
                                                        int& exp10) {
@@ -69,17 +90,7 @@ constexpr int kMaxFastDecimals = 8;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = decimals - exp10;
     if (k > kMaxExactPow10 || -k > kMaxExactPow10) return false;
-    const double scaled = k >= 0 ? mag * kPow10[k] : mag / kPow10[-k];  // below 10^10
-    digits = static_cast<std::int64_t>(scaled);                       // its whole part
-    const double frac = scaled - static_cast<double>(digits);         // exact
-    if (std::fabs(frac - 0.5) < 1e-6) {
-      const bool scaledExactly =
-          k >= 0 ? std::fma(mag, kPow10[k], -scaled) == 0.0 : std::fma(scaled, kPow10[-k], -mag) == 0.0;
-      if (frac != 0.5 || !scaledExactly) return false;
-      digits += digits % 2;  // a true tie: to the even digit
-    } else if (frac > 0.5) {
-      ++digits;
-    }
+    if (!ScaledDigits(mag, k, digits)) return false;
     if (digits < lowest) {
       --exp10;  // the estimate was one too high
     } else if (digits >= 10 * lowest) {
@@ -399,11 +410,8 @@ template <int kWidth, int kDecimals>
   const int exp10 = decade.low + (mag >= decade.next ? 1 : 0);
   const int k = kDecimals - exp10;
   if (static_cast<unsigned>(k + kMaxExactPow10) > 2 * kMaxExactPow10) return false;
-  const double scaled = k >= 0 ? mag * kPow10[k] : mag / kPow10[-k];
-  auto digits = static_cast<std::int64_t>(scaled);
-  const double frac = scaled - static_cast<double>(digits);  // exact
-  if (std::fabs(frac - 0.5) < 1e-6) return false;             // near a tie: the careful path
-  if (frac > 0.5) ++digits;
+  std::int64_t digits = 0;
+  if (!ScaledDigits(mag, k, digits)) return false;
   // A first digit of 1 with zeros after it may be a value below the decade
   // the comparison gave, and a carry into a new digit leaves the range.
   if (digits <= lowest || digits >= 10 * lowest) return false;
