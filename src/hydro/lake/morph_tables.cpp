@@ -251,8 +251,9 @@ void OutputTables(const Morph& thisMorph, std::span<const std::array<float, 3>> 
   // The interpolation table alone has a row per millimetre of height: the
   // lines are built in one buffer, written in large pieces.
   constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+  constexpr std::size_t kLinesAtOnce = 16;
   std::string text;
-  text.reserve(kFlushAt + 16 * 87);
+  text.reserve(kFlushAt + kLinesAtOnce * (2 + 5 * 17));  // the widest lines: five fields
   const std::string b(1, ' ');
   auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
   // Each value three blanks apart in ES14.6. No value fills those 14
@@ -260,7 +261,6 @@ void OutputTables(const Morph& thisMorph, std::span<const std::array<float, 3>> 
   // ES17.6 writes the same line in one field per value; the lines go in a
   // few at a time, each piece blanked in one short fill.
   auto rows = [&]<std::size_t N>(std::span<const std::array<float, N>> table) {
-    constexpr std::size_t kLinesAtOnce = 16;
     for (std::size_t i = 0; i < table.size(); i += kLinesAtOnce) {
       ffmt::AppendESLines(text, table.subspan(i, std::min(kLinesAtOnce, table.size() - i)), 17, 6);
       if (text.size() >= kFlushAt) {
