@@ -5,6 +5,7 @@
 #include "common/fortranformat.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -46,15 +47,36 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 constexpr int kMaxExactPow10 = 22;
 constexpr int kMaxFastDecimals = 8;
 
+// mag > 0 (finite) x 10^k, |k| at most kMaxExactPow10 and the result below
+// 10^9, rounded to a whole number, ties to even. One correctly rounded
+// multiplication or division by an exact power of ten puts the digits in
+// front of the point with a relative error below 2^-53, i.e. below 1.2e-7
+// for at most 9 digits; so unless the exact value lies within 1e-6 of a
+// rounding tie, rounding the scaled value rounds the exact one. A tie
+// (common: a float of a few million with a half in it) is taken as exact
+// only when the scaling was, and then goes to the even digit. Gives up
+// (false) on an inexact near-tie.
+[[gnu::always_inline]] inline bool ScaledDigits(double mag, int k, std::int64_t& digits) {
+  const double scaled = k >= 0 ? mag * kPow10[k] : mag / kPow10[-k];
+  digits = static_cast<std::int64_t>(scaled);                // its whole part
+  const double frac = scaled - static_cast<double>(digits);  // exact
+  if (std::fabs(frac - 0.5) < 1e-6) {
+    if (frac != 0.5) return false;
+    // A scaling by 10^0 is exact (the tables' areas of a few million
+    // square metres with a half in them).
+    const bool scaledExactly =
+        k == 0 || (k > 0 ? std::fma(mag, kPow10[k], -scaled) == 0.0 : std::fma(scaled, kPow10[-k], -mag) == 0.0);
+    if (!scaledExactly) return false;
+    digits += digits % 2;  // a true tie: to the even digit
+  } else if (frac > 0.5) {
+    ++digits;
+  }
+  return true;
+}
+
 // The decimals + 1 significant digits of mag > 0 (finite) rounded to
-// nearest, and the decimal exponent of the first: mag ~ digits x
-// 10^(exp10 - decimals). One correctly rounded multiplication or division
-// by an exact power of ten puts the digits in front of the point with a
-// relative error below 2^-53, i.e. below 1.2e-7 for at most 9 digits; so
-// unless the exact value lies within 1e-6 of a rounding tie, rounding the
-// scaled value rounds the exact one. A tie (common: a float of a few million
-// with a half in it) is taken as exact only when the scaling was, and then
-// goes to the even digit. Gives up (false) on an inexact near-tie and
+// nearest as above, and the decimal exponent of the first: mag ~ digits x
+// 10^(exp10 - decimals). Gives up (false) where ScaledDigits does and
 // outside the exact powers; the caller then takes the exact general path.
 [[gnu::always_inline]] inline bool FastScientificDigits(double mag, int decimals, std::int64_t& digits,
                                                        int& exp10) {
@@ -68,17 +90,7 @@ constexpr int kMaxFastDecimals = 8;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = decimals - exp10;
     if (k > kMaxExactPow10 || -k > kMaxExactPow10) return false;
-    const double scaled = k >= 0 ? mag * kPow10[k] : mag / kPow10[-k];  // below 10^10
-    digits = static_cast<std::int64_t>(scaled);                       // its whole part
-    const double frac = scaled - static_cast<double>(digits);         // exact
-    if (std::fabs(frac - 0.5) < 1e-6) {
-      const bool scaledExactly =
-          k >= 0 ? std::fma(mag, kPow10[k], -scaled) == 0.0 : std::fma(scaled, kPow10[-k], -mag) == 0.0;
-      if (frac != 0.5 || !scaledExactly) return false;
-      digits += digits % 2;  // a true tie: to the even digit
-    } else if (frac > 0.5) {
-      ++digits;
-    }
+    if (!ScaledDigits(mag, k, digits)) return false;
     if (digits < lowest) {
       --exp10;  // the estimate was one too high
     } else if (digits >= 10 * lowest) {
@@ -312,6 +324,172 @@ void AppendScientific(std::string& out, double value, int width, int decimals, b
   return true;
 }
 
+// The decade of a value from its exponent bits alone: the binade
+// [2^x, 2^(x+1)) starts in decade `low` and holds at most one power of ten,
+// `next`, above which the values lie in the decade after. The powers here
+// are near, not exact: a value they place in the wrong decade gets digits
+// outside the range PutScientificInDecade accepts, and the careful estimate
+// settles it.
+struct Decade {
+  double next;
+  int low;
+};
+// The decades of the binades from 2^firstExponent up.
+template <std::size_t kCount>
+constexpr std::array<Decade, kCount> MakeDecades(int firstExponent) {
+  std::array<Decade, kCount> t{};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const int x = firstExponent + static_cast<int>(i);
+    double lowEnd = 1.0;  // 2^x
+    for (int j = 0; j < x; ++j) lowEnd *= 2.0;
+    for (int j = x; j < 0; ++j) lowEnd /= 2.0;
+    int decade = 0;
+    double power = 1.0;  // 10^decade, near
+    while (power > lowEnd) {
+      power /= 10.0;
+      --decade;
+    }
+    while (power * 10.0 <= lowEnd) {
+      power *= 10.0;
+      ++decade;
+    }
+    t[i] = {power * 10.0, decade};
+  }
+  return t;
+}
+// By the exponent bits of a float (0 and 255 unused).
+constexpr std::array<Decade, 256> kFloatDecade = MakeDecades<256>(-127);
+// By the exponent bits of a double less kFirstDoubleBinade: the binades
+// whose digits the exact powers of ten reach.
+constexpr int kFirstDoubleBinade = 1023 - 64;
+constexpr std::array<Decade, 192> kDoubleDecade = MakeDecades<192>(-64);
+
+// "E-99" to "E+99", the exponent part of a field, by exp10 + 99.
+constexpr std::array<std::array<char, 4>, 199> MakeExponentTexts() {
+  std::array<std::array<char, 4>, 199> t{};
+  for (int e = -99; e <= 99; ++e) {
+    const int m = e < 0 ? -e : e;
+    t[static_cast<std::size_t>(e + 99)] = {'E', e < 0 ? '-' : '+', static_cast<char>('0' + m / 10),
+                                           static_cast<char>('0' + m % 10)};
+  }
+  return t;
+}
+constexpr std::array<std::array<char, 4>, 199> kExponentText = MakeExponentTexts();
+
+// "0.00" to "9.99", the first three of seven digits with the point.
+constexpr std::array<std::array<char, 4>, 1000> MakeLeadingDigits() {
+  std::array<std::array<char, 4>, 1000> t{};
+  for (int v = 0; v < 1000; ++v) {
+    t[static_cast<std::size_t>(v)] = {static_cast<char>('0' + v / 100), '.', static_cast<char>('0' + v / 10 % 10),
+                                      static_cast<char>('0' + v % 10)};
+  }
+  return t;
+}
+constexpr std::array<std::array<char, 4>, 1000> kLeadingDigits = MakeLeadingDigits();
+
+// The v < 10^7 as d.dddddd at p.
+[[gnu::always_inline]] inline void PutSevenDigits(char* p, std::uint32_t v) {
+  const std::uint32_t lead = v / 10000;
+  const std::uint32_t rest = v - lead * 10000;
+  const std::uint32_t middle = rest / 100;
+  std::memcpy(p, kLeadingDigits[lead].data(), 4);
+  std::memcpy(p + 4, kDigitPairs + 2 * middle, 2);
+  std::memcpy(p + 6, kDigitPairs + 2 * (rest - middle * 100), 2);
+}
+
+// ESw.d of a value with width and decimals known, as PutScientific writes
+// it, without its general cases: the decade comes from the exponent bits in
+// one comparison, and the exponent's four characters from one table entry.
+// Leaves to PutScientific (false) what the one scaling does not settle.
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline bool PutScientificInDecade(char* field, double mag, bool negative,
+                                                         const Decade& decade) {
+  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDecimals + 7);
+  constexpr int n = kDecimals + 1;
+  constexpr auto lowest = static_cast<std::int64_t>(kPow10[kDecimals]);
+  const int exp10 = decade.low + (mag >= decade.next ? 1 : 0);
+  const int k = kDecimals - exp10;
+  if (static_cast<unsigned>(k + kMaxExactPow10) > 2 * kMaxExactPow10) return false;
+  std::int64_t digits = 0;
+  if (!ScaledDigits(mag, k, digits)) return false;
+  // A first digit of 1 with zeros after it may be a value below the decade
+  // the comparison gave, and a carry into a new digit leaves the range.
+  if (digits <= lowest || digits >= 10 * lowest) return false;
+  char* p = field + (kWidth - n - 5);
+  if (negative) p[-1] = '-';
+  if constexpr (n == 7) {
+    PutSevenDigits(p, static_cast<std::uint32_t>(digits));
+  } else {
+    PutDigits(p, p + 2, static_cast<std::uint32_t>(digits), n);
+    p[1] = '.';
+  }
+  std::memcpy(p + n + 1, kExponentText[static_cast<std::size_t>(exp10 + 99)].data(), 4);
+  return true;
+}
+
+// A zero (the tables start with them) as above, its sign kept.
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline void PutScientificZero(char* field, bool negative) {
+  constexpr int n = kDecimals + 1;
+  char* p = field + (kWidth - n - 5);
+  if (negative) p[-1] = '-';
+  p[0] = '0';
+  p[1] = '.';
+  std::memset(p + 2, '0', n - 1);
+  std::memcpy(p + n + 1, kExponentText[99].data(), 4);
+}
+
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline bool PutFloatScientific(char* field, float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const std::uint32_t binade = (bits >> 23) & 0xff;
+  if (binade - 1 >= 0xfe) {
+    if ((bits << 1) != 0) return false;  // subnormal or not finite
+    PutScientificZero<kWidth, kDecimals>(field, negative);
+    return true;
+  }
+  return PutScientificInDecade<kWidth, kDecimals>(field, std::fabs(static_cast<double>(value)), negative,
+                                                  kFloatDecade[binade]);
+}
+
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline bool PutDoubleScientific(char* field, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const auto binade = static_cast<std::uint32_t>((bits >> 52) & 0x7ff) - kFirstDoubleBinade;
+  if (binade >= kDoubleDecade.size()) {
+    if ((bits << 1) != 0) return false;  // beyond the exact powers of ten, or not finite
+    PutScientificZero<kWidth, kDecimals>(field, negative);
+    return true;
+  }
+  return PutScientificInDecade<kWidth, kDecimals>(field, std::fabs(value), negative, kDoubleDecade[binade]);
+}
+
+// ESw.d of a double into a field appended to out, with width and decimals
+// known; the general path takes what the direct one leaves.
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline void AppendDoubleScientific(std::string& out, double value) {
+  const std::size_t start = out.size();
+  out.append(kWidth, ' ');
+  if (PutDoubleScientific<kWidth, kDecimals>(out.data() + start, value)) return;
+  out.resize(start);
+  AppendScientificInline<Scientific::ES>(out, value, kWidth, kDecimals, false);
+}
+
+// The row of PutScientificRow in fields of kWidth with kDecimals.
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline bool PutFloatScientificRow(char* field, std::span<const float> values) {
+  for (float v : values) {
+    if (!PutFloatScientific<kWidth, kDecimals>(field, v) &&
+        !PutScientific<Scientific::ES>(field, v, kWidth, kDecimals, false)) {
+      return false;
+    }
+    field += kWidth;
+  }
+  return true;
+}
+
 }  // namespace
 
 void AppendI(std::string& out, long long value, int width, int minDigits) {
@@ -365,9 +543,9 @@ void AppendES(std::string& out, double value, int width, int decimals) {
   }
   // The log lines' layouts, with their width and decimals known here.
   if (decimals == 6 && width == 13) {
-    AppendScientificInline<Scientific::ES>(out, value, 13, 6, false);
+    AppendDoubleScientific<13, 6>(out, value);
   } else if (decimals == 6 && width == 14) {
-    AppendScientificInline<Scientific::ES>(out, value, 14, 6, false);
+    AppendDoubleScientific<14, 6>(out, value);
   } else {
     AppendScientific<Scientific::ES>(out, value, width, decimals, false);
   }
@@ -381,13 +559,30 @@ void AppendE(std::string& out, double value, int width, int decimals) {
   AppendScientific<Scientific::E>(out, value, width, decimals, true);
 }
 
+void PutES(char* field, const float* values, std::size_t n, int width, int decimals) {
+  const std::span<const float> row(values, n);
+  if (width == 17 && decimals == 6 ? PutFloatScientificRow<17, 6>(field, row)
+                                   : PutScientificRow(field, row, width, decimals)) {
+    return;
+  }
+  // A value the fields above do not take: the row again, value by value,
+  // each taking its whole field.
+  std::string text;
+  for (float v : row) {
+    text.clear();
+    AppendES(text, v, width, decimals);
+    std::memcpy(field, text.data(), static_cast<std::size_t>(width));
+    field += width;
+  }
+}
+
 void AppendES(std::string& out, std::span<const float> values, int width, int decimals) {
   const std::size_t start = out.size();
   if (width > 0) {
     out.append(values.size() * static_cast<std::size_t>(width), ' ');
     char* const field = out.data() + start;
     // The tables' layout, with its width and decimals known here.
-    const bool written = width == 17 && decimals == 6 ? PutScientificRow(field, values, 17, 6)
+    const bool written = width == 17 && decimals == 6 ? PutFloatScientificRow<17, 6>(field, values)
                                                       : PutScientificRow(field, values, width, decimals);
     if (written) return;
     out.resize(start);

@@ -18,6 +18,7 @@
 // lists, as the water-quality reports and time series are specified.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -43,6 +44,23 @@ void AppendES(std::string& out, double value, int width, int decimals);
 void AppendE(std::string& out, double value, int width, int decimals);
 // ESw.d of each value, one field after another: the rows of a table.
 void AppendES(std::string& out, std::span<const float> values, int width, int decimals);
+// ESw.d of the n values into the n fields of `width` > 0 at `field`, which
+// hold blanks.
+void PutES(char* field, const float* values, std::size_t n, int width, int decimals);
+// A table, one line per row: a blank, the row's ESw.d fields (width > 0)
+// and a newline; the text grows once for all the lines.
+template <std::size_t N>
+void AppendESLines(std::string& out, std::span<const std::array<float, N>> rows, int width, int decimals) {
+  const std::size_t lineLength = 2 + N * static_cast<std::size_t>(width);
+  const std::size_t start = out.size();
+  out.append(rows.size() * lineLength, ' ');
+  char* line = out.data() + start;
+  for (const auto& row : rows) {
+    PutES(line + 1, row.data(), N, width, decimals);
+    line[lineLength - 1] = '\n';
+    line += lineLength;
+  }
+}
 
 // Right- or left-aligned text in a field (cut when longer).
 std::string RightIn(std::string_view text, int width);

@@ -2,6 +2,8 @@
 // lines their descriptions give, and the edges of the numeric edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -450,5 +452,59 @@ TEST(Layout, TableRowsEqualTheirFieldsOneByOne) {
       ffmt::AppendES(got, std::span<const float>(row), w, d);
       ASSERT_EQ(got, want) << "ES" << w << '.' << d << " from value " << k;
     }
+  }
+}
+
+TEST(Layout, FloatTableRowsAtDecadesTiesAndCarries) {
+  // Rows of floats (and the fields of a double) take their decade from the
+  // exponent bits and their digits from one scaling. Where that can go wrong: floats next to each
+  // power of ten (the decade, and values that round up into the next one),
+  // halves at the seventh digit, zeros, subnormals and values beyond the
+  // exact powers of ten. Each row must read as its fields written one by one.
+  std::vector<float> values = {0.0F, -0.0F, FLT_MIN, FLT_TRUE_MIN, -FLT_MAX, 1.0e-30F, 3.0e30F};
+  for (int p = -45; p <= 38; ++p) {
+    float f = static_cast<float>(std::pow(10.0, p));
+    for (int i = 0; i < 40 && f > 0.0F; ++i) f = std::nextafter(f, 0.0F);
+    for (int i = 0; i < 80 && std::isfinite(f); ++i) {
+      values.push_back(f);
+      values.push_back(-f);
+      f = std::nextafter(f, FLT_MAX);
+    }
+  }
+  std::mt19937 random(151220);
+  std::uniform_int_distribution<int> sevenDigits(1000000, 1677720);
+  for (int k = 0; k < 2000; ++k) {
+    const int d = sevenDigits(random);
+    values.push_back(static_cast<float>(d) + 0.5F);      // d.5, a tie at the seventh digit
+    values.push_back(static_cast<float>(10 * d + 5));    // a tie one decade up
+    values.push_back(static_cast<float>(d) * 1.0e-4F);  // a plain value
+  }
+  // The log lines' fields of a double take their decade the same way.
+  for (float v : values) {
+    for (int w : {13, 14}) ASSERT_EQ(ffmt::ES(v, w, 6), ScientificByCharconv(v, w, 6, true)) << "ES" << w << ".6";
+  }
+  for (auto [w, d] : {std::pair{17, 6}, std::pair{14, 6}}) {
+    for (std::size_t k = 0; k < values.size(); k += 5) {
+      const std::span<const float> row(values.data() + k, std::min<std::size_t>(5, values.size() - k));
+      std::string want;
+      for (float v : row) want += ScientificByCharconv(v, w, d, true);
+      std::string got;
+      ffmt::AppendES(got, row, w, d);
+      ASSERT_EQ(got, want) << "ES" << w << '.' << d << " from value " << k;
+    }
+  }
+  // The same values as the lines of a table, with rows the fields above
+  // leave to the exact conversion (not finite, subnormal) among them.
+  std::vector<std::array<float, 5>> table(values.size() / 5);
+  for (std::size_t r = 0; r < table.size(); ++r) std::copy_n(values.data() + 5 * r, 5, table[r].data());
+  table.push_back({1.0F, static_cast<float>(kNaN), -static_cast<float>(kInf), FLT_TRUE_MIN, -0.0F});
+  for (auto [w, d] : {std::pair{17, 6}, std::pair{14, 6}, std::pair{8, 2}}) {
+    std::string want = "|";
+    for (const auto& row : table) want += ' ' + ffmt::ES(row[0], w, d) + ffmt::ES(row[1], w, d) +
+                                          ffmt::ES(row[2], w, d) + ffmt::ES(row[3], w, d) +
+                                          ffmt::ES(row[4], w, d) + '\n';
+    std::string got = "|";
+    ffmt::AppendESLines(got, std::span<const std::array<float, 5>>(table), w, d);
+    EXPECT_EQ(got, want) << "table lines in ES" << w << '.' << d;
   }
 }

@@ -8,6 +8,7 @@
 // area of each band to A = beta z^alpha, with a paraboloid (alpha = 2) in the
 // bottom band. Volumes are summed in double precision and stored as reals, so
 // the table's error does not grow with the number of rows.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -250,27 +251,29 @@ void OutputTables(const Morph& thisMorph, std::span<const std::array<float, 3>> 
   // The interpolation table alone has a row per millimetre of height: the
   // lines are built in one buffer, written in large pieces.
   constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+  constexpr std::size_t kLinesAtOnce = 16;
   std::string text;
-  text.reserve(kFlushAt + 256);
+  text.reserve(kFlushAt + kLinesAtOnce * (2 + 5 * 17));  // the widest lines: five fields
   const std::string b(1, ' ');
   auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
-  auto row = [&](std::span<const float> values) {
-    text += ' ';
-    // Each value three blanks apart in ES14.6. No value fills those 14
-    // characters (the longest, -1.234567E+38 or -Infinity, takes 13), so
-    // ES17.6 writes the same line in one field per value.
-    ffmt::AppendES(text, values, 17, 6);
-    text += '\n';
-    if (text.size() >= kFlushAt) {
-      morphOut.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
+  // Each value three blanks apart in ES14.6. No value fills those 14
+  // characters (the longest, -1.234567E+38 or -Infinity, takes 13), so
+  // ES17.6 writes the same line in one field per value; the lines go in a
+  // few at a time, each piece blanked in one short fill.
+  auto rows = [&]<std::size_t N>(std::span<const std::array<float, N>> table) {
+    for (std::size_t i = 0; i < table.size(); i += kLinesAtOnce) {
+      ffmt::AppendESLines(text, table.subspan(i, std::min(kLinesAtOnce, table.size() - i)), 17, 6);
+      if (text.size() >= kFlushAt) {
+        morphOut.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+      }
     }
   };
 
   text += " OutputTables: ------------\n\n";
   text += b + blanks(13) + "==== Morphometry Table ====\n";
   text += b + blanks(11) + 'z' + blanks(4) + blanks(11) + 'A' + blanks(4) + blanks(11) + "bi\n";
-  for (const auto& r : stageTbl) row(r);
+  rows(stageTbl);
 
   text += '\n' + b + blanks(25) + "==== Interpolation Table ====\n";
   text += b + blanks(8) + 'z' + blanks(6);
@@ -278,11 +281,11 @@ void OutputTables(const Morph& thisMorph, std::span<const std::array<float, 3>> 
     text += blanks(11) + first + blanks(5) + blanks(9) + second + blanks(4);
   }
   text += '\n';
-  for (const auto& r : thisMorph.InterpTbl) row(r);
+  rows(std::span<const std::array<float, 5>>(thisMorph.InterpTbl));
 
   text += '\n' + b + blanks(20) + "==== Area-Height Coefficients Table ====\n";
   text += b + blanks(10) + 'z' + blanks(15) + "alpha" + blanks(13) + "beta\n";
-  for (const auto& r : thisMorph.AreaHtCoeffsTbl) row(r);
+  rows(std::span<const std::array<float, 3>>(thisMorph.AreaHtCoeffsTbl));
   text += b + blanks(20) + std::string(26, '=') + '\n';
   morphOut.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
