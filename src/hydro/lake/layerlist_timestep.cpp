@@ -354,7 +354,11 @@ inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt) {
   const float VP = LAYERMASS(upper) / rhoP;
   float height = 0.0f;
   float area = 0.0f;
-  morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, LAYERCUMULVOL(lower) + VP, height, area);
+  // The upper layer's own top is mostly in the same 1 mm row: its kept row
+  // starts the look-up.
+  const auto& slots = thisLL.morphSlot_V;
+  int row = slots.size() > static_cast<std::size_t>(k) ? slots[static_cast<std::size_t>(k)].row : 0;
+  morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, LAYERCUMULVOL(lower) + VP, height, area, &row);
   const float cmP = morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(lower), height);
 
   const float VL = LAYERVOLUME(lower);

@@ -248,6 +248,24 @@ TEST(MixingEnergy, RequiredEnergyAndShear) {
   LayerList same = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 12.0f, 12.0f});
   EXPECT_EQ(CalcRequiredEnergyToMixV2(same, 3, centroid), 0.0f);
 
+  // A list that keeps its slots' look-ups starts the upper layer's look-up
+  // at its slot's row: kept, stale or nonsense, the answer is the same.
+  for (const int staleRow : {-1, 0, 1, 5, 100000}) {
+    LayerList kept = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f});
+    kept.morphSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::HtArea{});
+    if (staleRow < 0) {
+      UpdateMorphAttribs(kept, BOTTOM_LAYER_NUM);
+    } else {
+      for (auto& slot : kept.morphSlot_V) slot.row = staleRow;
+    }
+    for (const int k : {2, 3}) {
+      float keptCentroid = 0.0f;
+      EXPECT_EQ(CalcRequiredEnergyToMixV2(kept, k, keptCentroid), CalcRequiredEnergyToMixV2(ll, k, centroid))
+          << staleRow << ' ' << k;
+      EXPECT_EQ(keptCentroid, centroid) << staleRow << ' ' << k;
+    }
+  }
+
   Set(ll.Layer[3], kSpeed, 0.1f);
   Set(ll.Layer[2], kSpeed, 0.02f);
   const float m3 = LAYERMASS(At(ll, 3)), m2 = LAYERMASS(At(ll, 2));
