@@ -2,12 +2,15 @@
 // interface.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "hydro/lake/layerlistclass.hpp"
+#include "hydro/setup/trutilities.hpp"
 
 namespace layerlistclass::detail {
 
@@ -18,6 +21,16 @@ inline const layerclass::Layer& L(const LayerList& thisLL, int i) {
 inline layerclass::Layer& BBL(LayerList& thisLL, int i) { return thisLL.BBL[static_cast<std::size_t>(i)]; }
 inline layerclass::Layer& Internal(LayerList& thisLL, int i) {
   return thisLL.Internal[static_cast<std::size_t>(i)];
+}
+
+inline bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The density of water (S, T) at pressure P. Water that is the same to the
+// bit as a layer's whose density `known` was just worked out at the same
+// pressure takes that density: within the equation's range it comes without
+// a report, so working it out again would only give the same value.
+inline float DensityOfSameWater(const LayerList& thisLL, bool sameWater, float S, float T, float P, float known) {
+  return sameWater && trutilities::InFormulaRange(S, T, P) ? known : trutilities::Density(thisLL.densityMemo, S, T, P);
 }
 
 // One layer's values into another slot of its list: CopyLayerObj without

@@ -8,9 +8,7 @@
 // merge combines a thin layer with the neighbour of smaller volume, so thin
 // layers grow without thinning the column elsewhere.
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "common/console.hpp"
@@ -143,16 +141,6 @@ struct SplitWater {
 // Heights beyond any basin's table are given no look-up hint.
 constexpr float kMaxHintHeight_m = 1.0e5f;
 
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-
-// Within the equation of state's range a density is computed without a
-// report, so one already computed for the same water and pressure can be
-// taken in its place.
-bool InEquationRange(float salinity, float temperature, float pressure) {
-  const float S = salinity * 1000.0f;
-  return S >= 0.0f && S <= trutilities::kMaxSalinityPsu && temperature >= 0.0f &&
-         temperature <= trutilities::kMaxTemperature && pressure >= 0.0f && pressure <= trutilities::kMaxPressurePa;
-}
 
 // What SetSplitAttributes does. Given the mean halves' water, a share of
 // that same water (the interior of a band whose boundary layer is empty
@@ -170,12 +158,11 @@ bool InEquationRange(float salinity, float temperature, float pressure) {
   const float Vu = LAYERVOLUME(lowerLayer) - Vl;
   const float speed = LAYERSPEED(lowerLayer);
   const bool meanWater =
-      halves != nullptr && SameBits(S, halves->salinity) && SameBits(T, halves->temperature);
+      halves != nullptr && detail::SameBits(S, halves->salinity) && detail::SameBits(T, halves->temperature);
   // Each share sits at the centre of mass and pressure of its mean half.
   auto setShare = [&](Layer& share, float mass, const Layer& mean) {
     const float P = LAYERPRESSURE(mean);
-    const float density = meanWater && InEquationRange(S, T, P) ? LAYERDENSITY(mean)
-                                                                : trutilities::Density(thisLL.densityMemo, S, T, P);
+    const float density = detail::DensityOfSameWater(thisLL, meanWater, S, T, P, LAYERDENSITY(mean));
     Set(share, kMass, mass);
     Set(share, kTemp, T);
     Set(share, kSalinity, S);
@@ -202,7 +189,7 @@ float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, det
   float area = 0.0f;
   float upperVol = 0.0f;
   morphclass::CalcAreaCumulVolFromHt(thisLL.Morph, splitHt, area, upperVol);
-  if (!kept->valid || !SameBits(kept->height, bottomHt)) {
+  if (!kept->valid || !detail::SameBits(kept->height, bottomHt)) {
     morphclass::CalcAreaCumulVolFromHt(thisLL.Morph, bottomHt, area, kept->cumulVol);
     kept->height = bottomHt;
     kept->valid = true;

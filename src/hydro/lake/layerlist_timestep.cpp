@@ -8,9 +8,7 @@
 // is released once; whatever is not spent is carried to the next step.
 // Combining two layers conserves mass, heat, salt and momentum.
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -493,17 +491,6 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
 
 namespace {
 
-// Within the range of the equation of state a density comes without a
-// report, so one already worked out for the same water and pressure stands
-// for it (the same test as the density memo's).
-inline bool InDensityRange(float salinity, float temperature, float pressure) {
-  const float S = salinity * 1000.0f;
-  return S >= 0.0f && S <= trutilities::kMaxSalinityPsu && temperature >= 0.0f &&
-         temperature <= trutilities::kMaxTemperature && pressure >= 0.0f && pressure <= trutilities::kMaxPressurePa;
-}
-
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-
 // Partner u of a list is combined into partner u - 1, right after the mean
 // layers u and u - 1 were combined: the pair keeps its mass, heat and salt
 // and sits at the combined mean layer's centre of mass and pressure.
@@ -530,10 +517,9 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
   float volume = 0.0f;
   if (M > 0.0f) {
     MixedTempAndSalinity(upper, lower, T, S);
-    rho = together && SameBits(T, LAYERTEMPTURE(mean)) && SameBits(S, LAYERSALINITY(mean)) &&
-                  InDensityRange(S, T, P)
-              ? LAYERDENSITY(mean)
-              : trutilities::Density(thisLL.densityMemo, S, T, P);
+    const bool meanWater =
+        together && detail::SameBits(T, LAYERTEMPTURE(mean)) && detail::SameBits(S, LAYERSALINITY(mean));
+    rho = detail::DensityOfSameWater(thisLL, meanWater, S, T, P, LAYERDENSITY(mean));
     volume = M / rho;
     speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
   }

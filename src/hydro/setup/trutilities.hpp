@@ -30,6 +30,13 @@ inline constexpr float kMaxTemperature = 40.0f;    // deg C
 inline constexpr float kMaxPressurePa = 1.0E+08f;  // Pa
 float Density(float salinity, float temperature);
 float Density(float salinity, float temperature, float pressure);
+// Whether water and pressure lie within the equation's range, where a
+// density comes without a report or a stop.
+inline bool InFormulaRange(float salinity, float temperature, float pressure) {
+  const float S = salinity * 1000.0f;
+  return S >= 0.0f && S <= kMaxSalinityPsu && temperature >= 0.0f && temperature <= kMaxTemperature &&
+         pressure >= 0.0f && pressure <= kMaxPressurePa;
+}
 
 // The pressure-free parts of the equation of state for one salinity and
 // temperature: the one-atmosphere density and the coefficients of the secant

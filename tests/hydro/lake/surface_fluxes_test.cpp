@@ -227,6 +227,15 @@ TEST(Heater, RainAndEvaporationChangeTheSurfaceWaterNotItsSalt) {
   EXPECT_EQ(ll.StepEvap, 0.0f);
 }
 
+// Eight layers in a bowl, warm above cold: the column the step tests below
+// heat.
+namespace {
+LayerList StratifiedColumn() {
+  return HandList(kBowl, {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 7.0f, 8.0f, 9.0f},
+                  {6.0f, 7.0f, 8.0f, 9.0f, 11.0f, 13.0f, 15.0f, 16.0f});
+}
+}  // namespace
+
 // A step refreshes the geometry only from the lowest layer whose volume
 // moved. Whatever moved (the surface alone by night, or by rain alone in calm
 // air with no heat, or every layer by day), the list after each of a few
@@ -247,8 +256,7 @@ TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LayerList ll = HandList(kBowl, {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 7.0f, 8.0f, 9.0f},
-                            {6.0f, 7.0f, 8.0f, 9.0f, 11.0f, 13.0f, 15.0f, 16.0f});
+    LayerList ll = StratifiedColumn();
     // In a run every layer's geometry follows its volume when the step heats
     // (the hand-made list derives its geometry from heights instead).
     UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
@@ -275,10 +283,7 @@ TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
 TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
   Env env(false);
   RunLogCapture log;
-  auto list = [] {
-    return HandList(kBowl, {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 7.0f, 8.0f, 9.0f},
-                    {6.0f, 7.0f, 8.0f, 9.0f, 11.0f, 13.0f, 15.0f, 16.0f});
-  };
+  auto list = StratifiedColumn;
   LayerList kept = list();
   LayerList fresh = list();
   auto step = [&env](LayerList& ll) {
@@ -315,10 +320,7 @@ TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
 TEST(Heater, TheDensityMemoChangesNoBit) {
   Env env;
   RunLogCapture log;
-  auto list = [] {
-    return HandList(kBowl, {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 7.0f, 8.0f, 9.0f},
-                    {6.0f, 7.0f, 8.0f, 9.0f, 11.0f, 13.0f, 15.0f, 16.0f});
-  };
+  auto list = StratifiedColumn;
   LayerList memo = list();
   LayerList plain = list();
   memo.densityMemo.Allocate();
