@@ -286,9 +286,10 @@ namespace {
 // not a number counts as moved). Inline into its callers: it runs for every
 // layer and partner of every step. The densities come through the list's
 // memo, whose slots the pass keeps at hand (kMemo), or, while the memo is
-// empty, by the plain form, as the memo's own form would give them.
-template <bool kMemo>
-[[gnu::always_inline]] inline bool HeatLayer(LayerList& thisLL, trutilities::DensityTerms* slots, bool doWQ,
+// empty, by the plain form, as the memo's own form would give them. The
+// water-quality switch (kWQ) is the list's, taken once per step.
+template <bool kMemo, bool kWQ>
+[[gnu::always_inline]] inline bool HeatLayer(const VolConcCols& volConc, trutilities::DensityTerms* slots,
                                              Layer& layer, float energy) {
   const float m = LAYERMASS(layer);
   const float oldVolume = LAYERVOLUME(layer);
@@ -300,59 +301,81 @@ template <bool kMemo>
   Set(layer, kDensity, density);
   const float newVolume = m / density;
   Set(layer, kVolume, newVolume);
-  if (doWQ && oldVolume > 0.0f) {
-    const float factor = oldVolume / newVolume;
-    if (factor != 1.0f) MultiplyValue(layer, kVolConcWQ, factor, thisLL.volConc);
+  if constexpr (kWQ) {
+    if (oldVolume > 0.0f) {
+      const float factor = oldVolume / newVolume;
+      if (factor != 1.0f) MultiplyValue(layer, kVolConcWQ, factor, volConc);
+    }
   }
   return !(newVolume == oldVolume);
 }
+
+// The rows a column's heating reads and writes, taken at hand once per step:
+// the pass writes floats, which the compiler cannot tell from the list's own.
+struct ColumnRows {
+  Layer* means;
+  Layer* bbls;
+  Layer* internals;
+  const float* heat;
+  const float* bblHeat;
+  const float* internalHeat;
+  const VolConcCols& volConc;
+};
 
 // The partners of band k after its mean layer was heated: each partner that
 // holds water takes its own share. A band without boundary-layer water (and
 // with interior water, unless it is the surface band) starts again as
 // interior water equal to the heated mean layer.
-template <bool kMemo>
-void HeatPartners(LayerList& thisLL, trutilities::DensityTerms* slots, bool doWQ, int k, bool surfaceBand) {
+template <bool kMemo, bool kWQ>
+[[gnu::always_inline]] inline void HeatPartners(const ColumnRows& rows, trutilities::DensityTerms* slots, int k,
+                                                bool surfaceBand) {
   const auto i = static_cast<std::size_t>(k);
-  Layer& bbl = thisLL.BBL[i];
-  Layer& internal = thisLL.Internal[i];
+  Layer& bbl = rows.bbls[i];
+  Layer& internal = rows.internals[i];
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
   if (mB > 0.0f && mI > 0.0f) {
-    HeatLayer<kMemo>(thisLL, slots, doWQ, bbl, thisLL.BBLHeat_V[i]);
-    HeatLayer<kMemo>(thisLL, slots, doWQ, internal, thisLL.InternalHeat_V[i]);
+    HeatLayer<kMemo, kWQ>(rows.volConc, slots, bbl, rows.bblHeat[i]);
+    HeatLayer<kMemo, kWQ>(rows.volConc, slots, internal, rows.internalHeat[i]);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatLayer<kMemo>(thisLL, slots, doWQ, bbl, thisLL.BBLHeat_V[i]);
+    HeatLayer<kMemo, kWQ>(rows.volConc, slots, bbl, rows.bblHeat[i]);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     INITIALISELAYEROBJ(bbl, 0.0f);
-    CopyLayerObj(L(thisLL, k), internal);  // overwrites every value it has
+    CopyLayerObj(rows.means[i], internal);  // overwrites every value it has
   }
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnNonPositiveMass(int k, float m) {
+  zlt::StopReport report;
+  report << " *** Heater:  Layer number " << ffmt::I0(k) << " has non-positive mass of  " << Sci13(m) << '\n';
+  report.Stop("Heater:  layer has non-positive mass");
+}
+
 // Heats every mean layer of the list (1..n) by its row of the step's heat,
-// each band's partners right after their mean layer: they read no layer but
-// their own and, when they start again, their heated mean layer. Returns the
-// lowest layer whose volume moved, n + 1 when none did.
-template <bool kMemo>
-int HeatColumn(LayerList& thisLL, trutilities::DensityTerms* slots, int n) {
-  const bool doBBL = thisLL.doBBL;
-  const bool doWQ = thisLL.doWQ;
-  const float* heat = thisLL.LayerHeat_V.data();
+// each band's partners (kBBL) right after their mean layer: they read no
+// layer but their own and, when they start again, their heated mean layer.
+// Returns the lowest layer whose volume moved, n + 1 when none did.
+template <bool kMemo, bool kBBL, bool kWQ>
+int HeatColumn(const ColumnRows& rows, trutilities::DensityTerms* slots, int n) {
   int lowestMoved = n + 1;
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
-    Layer& l = L(thisLL, k);
+    Layer& l = rows.means[static_cast<std::size_t>(k)];
     const float m = LAYERMASS(l);
-    if (m <= 0.0f) {
-      zlt::StopReport report;
-      report << " *** Heater:  Layer number " << ffmt::I0(k) << " has non-positive mass of  " << Sci13(m)
-             << '\n';
-      report.Stop("Heater:  layer has non-positive mass");
-    }
+    if (m <= 0.0f) StopOnNonPositiveMass(k, m);
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    if (HeatLayer<kMemo>(thisLL, slots, doWQ, l, heat[k]) && lowestMoved > k) lowestMoved = k;
-    if (doBBL) HeatPartners<kMemo>(thisLL, slots, doWQ, k, k == n);
+    if (HeatLayer<kMemo, kWQ>(rows.volConc, slots, l, rows.heat[k]) && lowestMoved > k) lowestMoved = k;
+    if constexpr (kBBL) HeatPartners<kMemo, kWQ>(rows, slots, k, k == n);
   }
   return lowestMoved;
+}
+
+// The column's heating with the step's switches taken once.
+template <bool kMemo>
+int HeatColumnWith(const ColumnRows& rows, trutilities::DensityTerms* slots, int n, bool doBBL, bool doWQ) {
+  if (doBBL) {
+    return doWQ ? HeatColumn<kMemo, true, true>(rows, slots, n) : HeatColumn<kMemo, true, false>(rows, slots, n);
+  }
+  return doWQ ? HeatColumn<kMemo, false, true>(rows, slots, n) : HeatColumn<kMemo, false, false>(rows, slots, n);
 }
 
 }  // namespace
@@ -469,7 +492,11 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
 
   // The lowest layer whose volume moved this step.
   auto& slots = thisLL.densityMemo.slots;
-  int lowestMoved = slots.empty() ? HeatColumn<false>(thisLL, nullptr, n) : HeatColumn<true>(thisLL, slots.data(), n);
+  const ColumnRows column{
+      thisLL.Layer.data(), thisLL.BBL.data(), thisLL.Internal.data(), heat.data(), bblHeat, internalHeat,
+      thisLL.volConc};
+  int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ)
+                                  : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ);
   // The surface layer's volume also moved with its rain and evaporation.
   if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
 
