@@ -59,11 +59,13 @@ std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
   }
   const Layer* p = layers + j;
   float above = LAYERDENSITY(*p);
-  for (;;) {
-    const float below = LAYERDENSITY(p[-1]);
-    if (!(above <= below)) break;
+  float below = LAYERDENSITY(p[-1]);
+  // Unrolled: several layers share one jump back.
+#pragma GCC unroll 4
+  while (above <= below) {
     above = below;
     --p;
+    below = LAYERDENSITY(p[-1]);
   }
   return static_cast<int>(p - layers);
 }
