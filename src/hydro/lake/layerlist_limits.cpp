@@ -61,7 +61,7 @@ std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
   float above = LAYERDENSITY(*p);
   float below = LAYERDENSITY(p[-1]);
   // Unrolled: several layers share one jump back.
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   while (above <= below) {
     above = below;
     --p;
