@@ -119,6 +119,8 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
   float volMoment = 0.0f;
   double mass = 0.0;
   double volume = 0.0;
+  // Unrolled (each sum in its order): several layers share one count test.
+#pragma GCC unroll 8
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     const Layer& l = L(thisLL, i);
     massMoment += LAYERCOFMHT(l) * LAYERMASS(l);
@@ -141,6 +143,7 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
     const float Thi = Tsub - delta;
     float Gmax = 0.0f;
     float zT = -9999.0f;
+#pragma GCC unroll 8
     for (int k = k0; k <= n; ++k) {
       const Layer& l = L(thisLL, k);
       const Layer& below = L(thisLL, k - 1);

@@ -47,6 +47,29 @@ constexpr float kHypolimnDepthBelowEpilimn_m = 3.0f;
 std::string Sci13(double v) { return ffmt::ES(v, 13, 6); }
 std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
 
+// From layer j down, the first layer denser than the one below it, or the
+// bottom layer (equal densities count as stable). The sediment slot's
+// density is 0, so a bottom layer of positive density ends the walk down
+// by itself and the walk needs no count; a bottom layer that is not
+// positive (nothing physical) is walked to with the count.
+[[gnu::always_inline]] inline int FirstUnstableFrom(const Layer* layers, int j) {
+  if (!(LAYERDENSITY(layers[BOTTOM_LAYER_NUM]) > 0.0f)) {
+    while (j > BOTTOM_LAYER_NUM && LAYERDENSITY(layers[j]) <= LAYERDENSITY(layers[j - 1])) --j;
+    return j;
+  }
+  const Layer* p = layers + j;
+  float above = LAYERDENSITY(*p);
+  float below = LAYERDENSITY(p[-1]);
+  // Unrolled: several layers share one jump back.
+#pragma GCC unroll 8
+  while (above <= below) {
+    above = below;
+    --p;
+    below = LAYERDENSITY(p[-1]);
+  }
+  return static_cast<int>(p - layers);
+}
+
 }  // namespace
 
 int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
@@ -60,9 +83,7 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
   int lowestChanged = thisLL.NumWetLayers + 1;
   int j = thisLL.NumWetLayers;
   while (j > BOTTOM_LAYER_NUM) {
-    // Equal densities count as stable. Every wet layer is denser than the
-    // sediment slot, so the scan ends at the bottom layer at the latest.
-    while (j > BOTTOM_LAYER_NUM && LAYERDENSITY(L(thisLL, j)) <= LAYERDENSITY(L(thisLL, j - 1))) --j;
+    j = FirstUnstableFrom(thisLL.Layer.data(), j);
     if (j <= BOTTOM_LAYER_NUM) break;
     if (former != nullptr) former->KeepFrom(thisLL, j - 1);
     detail::CombineLayerAndPartners(thisLL, j);

@@ -237,6 +237,8 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   float KE0 = 0.0f;
   if (!still) {
     keBelow[0] = 0.0f;
+    // Unrolled, the sum's order kept: several layers share one count test.
+#pragma GCC unroll 8
     for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
       KE0 += LayerKE(L(thisLL, i));
       keBelow[static_cast<std::size_t>(i)] = KE0;

@@ -84,6 +84,22 @@ TEST(StabiliseLayers, CombinesFromTheSurfaceDownUntilStable) {
   EXPECT_NEAR(LAYERHEIGHT(At(col, 1)), 9.0f, 2e-3f);
 }
 
+TEST(StabiliseLayers, AColumnWithoutPositiveDensitiesIsScannedNoFurtherThanTheBottomLayer) {
+  RunLogCapture log;
+  // The sediment slot's density 0 stops the scan below a bottom layer of
+  // positive density; one of density 0 or less (equal densities are stable)
+  // must not lead the scan into the sediment slot or below it.
+  for (const float rho : {0.0f, -1.0f}) {
+    LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {6.0f, 10.0f, 15.0f});
+    for (int i = 1; i <= 3; ++i) Set(ll.Layer[static_cast<std::size_t>(i)], kDensity, rho);
+    const auto masses = Column(ll, LAYERMASS);
+    StabiliseLayers(ll);
+    EXPECT_EQ(ll.NumWetLayers, 3);
+    EXPECT_EQ(Column(ll, LAYERMASS), masses);
+    EXPECT_EQ(detail::CombineUnstableLayers(ll), 4);  // nothing changed
+  }
+}
+
 TEST(StabiliseLayers, TheSedimentSlotMustHaveDensityZero) {
   RunLogCapture log;
   LayerList ll = HandList(kBowl, {3.0f, 6.0f}, {6.0f, 10.0f});
