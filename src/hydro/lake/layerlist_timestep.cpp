@@ -565,25 +565,6 @@ void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const
   CombineWithPartners(thisLL, upperLayerNum, centroidHt);
 }
 
-namespace {
-
-// The slab's bounds are new to its slot: the centre of mass comes from the
-// morphometry (its memo first), and goes to the slot when the memo keeps it.
-// A result the memo does not keep (a thin slab, a reported fallback) is
-// asked for again each time, so that its report is written each time.
-[[gnu::noinline]] float CofMassHtIntoSlot(const morphclass::Morph& morph, float bottom, float top,
-                                          morphclass::LookupMemo::CofM& slot) {
-  const morphclass::LookupMemo::CofM& kept = morph.memo.cofM[morphclass::LookupMemo::Slot(bottom, top)];
-  if (!(kept.zLower == bottom && kept.zUpper == top)) {
-    const float cofM = morphclass::ComputeCofMassHt(morph, bottom, top);
-    if (!(kept.zLower == bottom && kept.zUpper == top)) return cofM;
-  }
-  slot = kept;
-  return kept.cofMHt;
-}
-
-}  // namespace
-
 void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
   // From the surface down: each pressure is built on the layers above. The
   // pressure at the top of a layer, and its top height, come from the layer
@@ -612,8 +593,8 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
     for (int i = n; i >= lowestAbove; --i) {
       const float bottom = LAYERHEIGHT(layers[i - 1]);
       morphclass::LookupMemo::CofM& slot = slots[i];
-      place(layers[i], bottom,
-            slot.zLower == bottom && slot.zUpper == top ? slot.cofMHt : CofMassHtIntoSlot(morph, bottom, top, slot));
+      const bool held = slot.zLower == bottom && slot.zUpper == top;
+      place(layers[i], bottom, held ? slot.cofMHt : morphclass::CofMassHtIntoSlot(morph, bottom, top, slot));
     }
   } else {
     for (int i = n; i >= lowestAbove; --i) {
