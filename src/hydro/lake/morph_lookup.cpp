@@ -162,8 +162,9 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
   const float result = static_cast<float>(cofm);
   // An exponent that makes the formula singular gives no finite value; it is
-  // handled like any other result outside the slab.
-  if (!std::isfinite(cofm) || result < Zlower || result > Zupper) return CofMOutOfRange(cofm, Zlower, Zupper);
+  // handled like any other result outside the slab (written so that a
+  // result that is not a number, or infinite, fails the test as well).
+  if (!(result >= Zlower && result <= Zupper)) return CofMOutOfRange(cofm, Zlower, Zupper);
   kept = {Zlower, Zupper, result};
   if constexpr (kIntoSlot) *slot = kept;
   return result;
