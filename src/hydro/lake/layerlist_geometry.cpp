@@ -65,26 +65,29 @@ void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optiona
     }
     return;
   }
-  morphclass::LookupMemo::HtArea* const slots = thisLL.morphSlot_V.data();
-  for (int i = beginLayerNum; i <= last; ++i) {
-    Layer& layer = layers[i];
-    const float cumulVol = belowCumulVol + LAYERVOLUME(layer);
-    morphclass::LookupMemo::HtArea& slot = slots[i];
-    if (slot.cumulVol != cumulVol) {
+  // Layer and slot are walked side by side; most slots still hold their
+  // layer's cumulative volume, and the loop is kept to what they need.
+  morphclass::LookupMemo::HtArea* slot = thisLL.morphSlot_V.data() + beginLayerNum;
+  Layer* layer = layers + beginLayerNum;
+  Layer* const end = layers + last + 1;
+  for (; layer != end; ++layer, ++slot) {
+    float* const attribs = layer->PhysAttrib;
+    const float cumulVol = belowCumulVol + attribs[kVolume - kHeight];
+    if (slot->cumulVol != cumulVol) {
       // The morphometry's memo answers most of the rest.
       const morphclass::LookupMemo::HtArea& kept =
           thisLL.Morph.memo.htArea[morphclass::LookupMemo::Slot(cumulVol)];
       if (kept.cumulVol == cumulVol) {
-        slot.ht = kept.ht;
-        slot.area = kept.area;
-        slot.row = kept.row;
-        slot.cumulVol = cumulVol;
+        slot->ht = kept.ht;
+        slot->area = kept.area;
+        slot->row = kept.row;
+        slot->cumulVol = cumulVol;
       } else {
-        LookUpIntoSlot(thisLL.Morph, cumulVol, slot);
+        LookUpIntoSlot(thisLL.Morph, cumulVol, *slot);
       }
     }
-    const float height = slot.ht;
-    WriteGeometry(layer, cumulVol, height, slot.area, belowHeight);
+    const float height = slot->ht;
+    WriteGeometry(*layer, cumulVol, height, slot->area, belowHeight);
     belowCumulVol = cumulVol;
     belowHeight = height;
   }

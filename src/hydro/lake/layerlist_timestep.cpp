@@ -567,25 +567,6 @@ void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const
   CombineWithPartners(thisLL, upperLayerNum, centroidHt);
 }
 
-namespace {
-
-// The slab's bounds are new to its slot: the centre of mass comes from the
-// morphometry (its memo first), and goes to the slot when the memo keeps it.
-// A result the memo does not keep (a thin slab, a reported fallback) is
-// asked for again each time, so that its report is written each time.
-[[gnu::noinline]] float CofMassHtIntoSlot(const morphclass::Morph& morph, float bottom, float top,
-                                          morphclass::LookupMemo::CofM& slot) {
-  const morphclass::LookupMemo::CofM& kept = morph.memo.cofM[morphclass::LookupMemo::Slot(bottom, top)];
-  if (!(kept.zLower == bottom && kept.zUpper == top)) {
-    const float cofM = morphclass::ComputeCofMassHt(morph, bottom, top);
-    if (!(kept.zLower == bottom && kept.zUpper == top)) return cofM;
-  }
-  slot = kept;
-  return kept.cofMHt;
-}
-
-}  // namespace
-
 void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
   // From the surface down: each pressure is built on the layers above. The
   // pressure at the top of a layer, and its top height, come from the layer
@@ -597,35 +578,43 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
   float top = n >= lowest ? LAYERHEIGHT(L(thisLL, n)) : 0.0f;
   Layer* const layers = thisLL.Layer.data();
   const morphclass::Morph& morph = thisLL.Morph;
-  // Layer i above its bottom, with its centre of mass.
-  auto place = [&](Layer& l, float bottom, float cofM) {
-    const float weight = LAYERDENSITY(l) * kGravity;
+  // A layer (its physical values) above its bottom, with its centre of mass.
+  auto place = [&](float* attribs, float bottom, float cofM) {
+    const float weight = attribs[kDensity - kHeight] * kGravity;
     const float pressure = topPressure + weight * (top - cofM);
-    Set(l, kCofMHt, cofM);
-    Set(l, kPressure, pressure);
+    attribs[kCofMHt - kHeight] = cofM;
+    attribs[kPressure - kHeight] = pressure;
     topPressure = pressure + weight * (cofM - bottom);
     top = bottom;
   };
   // The layers above the bottom one, with or without the slots' answers
   // (one loop for each, so that neither tests the other's case).
   const int lowestAbove = std::max(lowest, BOTTOM_LAYER_NUM + 1);
-  if (thisLL.cofMSlot_V.size() > static_cast<std::size_t>(n)) {
-    morphclass::LookupMemo::CofM* const slots = thisLL.cofMSlot_V.data();
-    for (int i = n; i >= lowestAbove; --i) {
-      const float bottom = LAYERHEIGHT(layers[i - 1]);
-      morphclass::LookupMemo::CofM& slot = slots[i];
-      place(layers[i], bottom,
-            slot.zLower == bottom && slot.zUpper == top ? slot.cofMHt : CofMassHtIntoSlot(morph, bottom, top, slot));
+  if (n < lowestAbove) {
+    // No layer above the bottom one to place.
+  } else if (thisLL.cofMSlot_V.size() > static_cast<std::size_t>(n)) {
+    // Layer and slot walked side by side, down to slot lowestAbove; each
+    // layer's values are found once, as the bottom of the layer above.
+    morphclass::LookupMemo::CofM* slot = thisLL.cofMSlot_V.data() + n;
+    const Layer* below = layers + n - 1;
+    const Layer* const last = layers + lowestAbove - 1;
+    float* attribs = layers[n].PhysAttrib;
+    for (; below >= last; --below, --slot) {
+      float* const belowAttribs = below->PhysAttrib;
+      const float bottom = belowAttribs[0];
+      const bool held = slot->zLower == bottom && slot->zUpper == top;
+      place(attribs, bottom, held ? slot->cofMHt : morphclass::CofMassHtIntoSlot(morph, bottom, top, *slot));
+      attribs = belowAttribs;
     }
   } else {
     for (int i = n; i >= lowestAbove; --i) {
       const float bottom = LAYERHEIGHT(layers[i - 1]);
-      place(layers[i], bottom, morphclass::CofMassHt(morph, bottom, top));
+      place(layers[i].PhysAttrib, bottom, morphclass::CofMassHt(morph, bottom, top));
     }
   }
   // The bottom layer sits in the bowl of the basin.
   if (lowest == BOTTOM_LAYER_NUM && n >= BOTTOM_LAYER_NUM) {
-    place(layers[BOTTOM_LAYER_NUM], LAYERHEIGHT(layers[BOTTOM_LAYER_NUM - 1]), 0.75f * top);
+    place(layers[BOTTOM_LAYER_NUM].PhysAttrib, LAYERHEIGHT(layers[BOTTOM_LAYER_NUM - 1]), 0.75f * top);
   }
   // The sediment slot, when asked for, as LayerCofMassHt and PressureAtCofM
   // give it.

@@ -133,8 +133,11 @@ void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* r
 
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
 // than a thin slab, with A = beta z^a over the 5 cm band of its mid-point;
-// a result inside the slab is kept in the memo.
-float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
+// a result inside the slab is kept in the memo's entry for the slab, kept,
+// and, when the caller keeps one, in its own slot too.
+template <bool kIntoSlot>
+float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept,
+                    LookupMemo::CofM* slot) {
   const float midPoint = 0.5f * (Zlower + Zupper);
   const int K = thisMorph.K;
   // The band's number is the ceiling of band, taken by truncation and one
@@ -159,10 +162,29 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
   const float result = static_cast<float>(cofm);
   // An exponent that makes the formula singular gives no finite value; it is
-  // handled like any other result outside the slab.
-  if (!std::isfinite(cofm) || result < Zlower || result > Zupper) return CofMOutOfRange(cofm, Zlower, Zupper);
-  thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)] = {Zlower, Zupper, result};
+  // handled like any other result outside the slab (written so that a
+  // result that is not a number, or infinite, fails the test as well).
+  if (!(result >= Zlower && result <= Zupper)) return CofMOutOfRange(cofm, Zlower, Zupper);
+  kept = {Zlower, Zupper, result};
+  if constexpr (kIntoSlot) *slot = kept;
   return result;
+}
+
+// The checks and special slabs of ComputeCofMassHt, then the slab's power
+// law.
+template <bool kIntoSlot>
+float CofMassHtOf(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept,
+                  LookupMemo::CofM* slot) {
+  if (Zlower < 0.0f || Zlower > Zupper) StopOnSlabBounds(Zlower, Zupper);
+  const float midPoint = 0.5f * (Zlower + Zupper);
+  if (Zupper - Zlower <= kThinSlab) {
+    ReportThinSlab(Zlower, Zupper, midPoint);
+    return midPoint;
+  }
+  // A slab on the bottom sits in the paraboloid of the bottom band.
+  if (Zlower == 0.0f) return 0.75f * Zupper;
+
+  return SlabCofMassHt<kIntoSlot>(thisMorph, Zlower, Zupper, kept, slot);
 }
 
 }  // namespace
@@ -253,16 +275,17 @@ float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt)
 }
 
 float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
-  if (Zlower < 0.0f || Zlower > Zupper) StopOnSlabBounds(Zlower, Zupper);
-  const float midPoint = 0.5f * (Zlower + Zupper);
-  if (Zupper - Zlower <= kThinSlab) {
-    ReportThinSlab(Zlower, Zupper, midPoint);
-    return midPoint;
-  }
-  // A slab on the bottom sits in the paraboloid of the bottom band.
-  if (Zlower == 0.0f) return 0.75f * Zupper;
+  return CofMassHtOf<false>(thisMorph, Zlower, Zupper, thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)],
+                            nullptr);
+}
 
-  return SlabCofMassHt(thisMorph, Zlower, Zupper);
+float CofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& slot) {
+  LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
+  if (kept.zLower == Zlower && kept.zUpper == Zupper) {
+    slot = kept;
+    return kept.cofMHt;
+  }
+  return CofMassHtOf<true>(thisMorph, Zlower, Zupper, kept, &slot);
 }
 
 }  // namespace morphclass

@@ -147,6 +147,12 @@ inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   if (kept.zLower == Zlower && kept.zUpper == Zupper) return kept.cofMHt;
   return ComputeCofMassHt(thisMorph, Zlower, Zupper);
 }
+// The same for a caller that keeps the last answer for each of its slabs,
+// called when the slab is new to its slot: an answer the memo keeps (found
+// there or computed) goes to slot as well. An answer the memo does not keep
+// (a thin slab, a reported fallback) is asked for again each time, so that
+// its report is written each time.
+float CofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& slot);
 
 inline float MaxStorageSurfArea(const Morph& thisMorph) { return thisMorph.MaxStorageSurfArea; }
 inline float MaxStorageVolume(const Morph& thisMorph) { return thisMorph.MaxStorageVolume; }

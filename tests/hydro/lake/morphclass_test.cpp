@@ -234,6 +234,55 @@ TEST(Morphometry, CentreOfMassOfASlab) {
                                                          "    Zlower =   3.000000E+00   Zupper =   2.000000E+00"}));
 }
 
+// The look-up that fills a caller's slot answers as the plain one, found in
+// the memo or computed, and puts in the slot exactly the answers the memo
+// keeps: never a thin slab, a slab on the bottom or a reported fallback,
+// whose reports must be written on every call.
+TEST(Morphometry, CentreOfMassIntoASlotAsThePlainLookUp) {
+  RunLogCapture log;
+  std::vector<StagePoint> cone;
+  for (int i = 1; i <= 200; ++i) {
+    const float z = 0.05f * static_cast<float>(i);
+    cone.push_back({z, 40.0f * z * z});
+  }
+  const Morph m = Build(cone, 0.0f, 10.0f);
+  Morph singular = m;
+  for (auto& row : singular.AreaHtCoeffsTbl) row[1] = -1.0f;
+  struct Case {
+    const Morph* morph;
+    float lo, hi;
+    bool kept;
+  };
+  const Case cases[] = {
+      {&m, 2.0f, 3.0f, true},         // a regular slab
+      {&m, 5.0f, 9.0f, true},         // another band
+      {&m, 2.0f, 2.004f, false},      // thin: its mid-point, reported
+      {&m, 0.0f, 4.0f, false},        // on the bottom
+      {&singular, 2.0f, 3.0f, false}, // singular exponent: reported fallback
+  };
+  for (const Case& c : cases) {
+    for (bool inMemo : {false, true}) {
+      c.morph->memo = {};
+      log.clear();
+      const float plain = ComputeCofMassHt(*c.morph, c.lo, c.hi);
+      const std::string plainReport = log.text();
+      if (!inMemo) c.morph->memo = {};
+      log.clear();
+      LookupMemo::CofM slot;
+      EXPECT_EQ(CofMassHtIntoSlot(*c.morph, c.lo, c.hi, slot), plain) << c.lo << " " << c.hi << " " << inMemo;
+      EXPECT_EQ(log.text(), plainReport) << c.lo << " " << c.hi << " " << inMemo;
+      if (c.kept) {
+        EXPECT_EQ(slot.zLower, c.lo);
+        EXPECT_EQ(slot.zUpper, c.hi);
+        EXPECT_EQ(slot.cofMHt, plain);
+        EXPECT_EQ(CofMassHt(*c.morph, c.lo, c.hi), plain);  // and the memo holds it
+      } else {
+        EXPECT_TRUE(std::isnan(slot.zLower)) << c.lo << " " << c.hi;
+      }
+    }
+  }
+}
+
 TEST(Morphometry, CentreOfMassTakesTheExponentOfItsMidPointsBand) {
   // Every other 5 cm band twice as wide: each band has its own exponent.
   std::vector<StagePoint> stage;
