@@ -634,7 +634,7 @@ TEST(BottomBoundaryLayer, TheRebuildAfterAStepRefreshesTheGeometryFromTheLowestC
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
-    for (const WQSource source : {WQSource::MeanLayer, WQSource::Partners}) {
+    for (const WQSource source : {WQSource::MeanLayer, WQSource::Partners, WQSource::MeanLayerToPartners}) {
       Restore(ll, warm);
       c.apply();
       const std::vector<float> before = Rows(ll);
@@ -648,5 +648,23 @@ TEST(BottomBoundaryLayer, TheRebuildAfterAStepRefreshesTheGeometryFromTheLowestC
       UpdateLayerAttributes(ll, source);
       EXPECT_TRUE(SameBits(afterStep, Rows(ll)));
     }
+  }
+}
+
+// What the rebuild after a step counts on: a day of steps, each followed by
+// the rebuild, leaves after every step each mean layer's geometry as a
+// refresh from its volume would make it.
+TEST(BottomBoundaryLayer, AStepLeavesTheGeometryFollowingTheVolumes) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  RunLogCapture log;
+  for (int hour = 0; hour < 24; ++hour) {
+    SCOPED_TRACE("hour " + std::to_string(hour));
+    stepfixture::Step(*lake, 0.08f, Weather(hour));
+    const std::vector<float> stepped = Rows(ll);
+    UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
+    EXPECT_TRUE(SameBits(stepped, Rows(ll)));
+    ll.geometryFollowsVolumes = true;
+    UpdateLayerAttributes(ll, WQSource::MeanLayer);
   }
 }
