@@ -145,6 +145,7 @@ void NewBasin(RunServices& run, Basin& thisBasin, int basinNum, int numRows, int
 void DOBASINHEATANDMIX(RunServices& run, Basin& thisBasin, float albedo, const trtypes::MetVals& met) {
   const layerlistclass::StepContext ctx{run.setup, run.consts, run.clock, &run.sim};
   layerlistclass::DOLAYERLISTHEATANDMIX(ctx, LL(thisBasin), albedo, met);
+  LL(thisBasin).geometryFollowsVolumes = true;
 }
 
 void DOBASININFLOWSANDOUTFLOWS(RunServices& run, Basin& thisBasin) {

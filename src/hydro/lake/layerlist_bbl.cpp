@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -141,6 +142,20 @@ struct Shedding {
   TakeInWholeLayer(thisLL.densityMemo, bbl, mean, cols);
 }
 
+// The mean layer of a band is rebuilt as a copy of its interior water,
+// but for the geometry (height, area, cumulative volume, thickness), which
+// follows from the volumes once the bands are rebuilt: the mean layer keeps
+// its own, so that where the rebuild leaves its volume as it was, its
+// geometry need not be refreshed.
+void CopyWaterOfLayer(const Layer& source, Layer& target) {
+  const float* s = source.PhysAttrib;
+  float* t = target.PhysAttrib;
+  std::memcpy(t + 1, s + 1, 2 * sizeof(float));  // temperature, salinity
+  std::memcpy(t + 5, s + 5, 3 * sizeof(float));  // centre of mass, density, sigma-t
+  std::memcpy(t + 9, s + 9, 4 * sizeof(float));  // volume, mass, speed, pressure
+  *target.AbsorpCoeff = *source.AbsorpCoeff;
+}
+
 void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   Layer& mean = L(thisLL, i);
   Layer& bbl = BBL(thisLL, i);
@@ -149,7 +164,8 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   const Shedding s = PartnersShedding(mean, bbl, internal);
   if (keepMeanWQ) MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
   // The mean layer starts as the interior water.
-  CopyLayerObj(internal, mean);
+  CopyWaterOfLayer(internal, mean);
+  CopyWQValues(internal, mean);
   ShedAndTakeIn(thisLL, mean, bbl, internal, s, thisLL.volConc);
 }
 
@@ -187,8 +203,7 @@ void RebuildPlainWater(LayerList& thisLL, int i, Layer& mean, Layer& bbl, Layer&
     Set(bbl, kMass, last.bblMass);
     Set(internal, kVolume, last.intVol);
     Set(internal, kMass, last.intMass);
-    CopyPhysAttribs(internal, mean);
-    *mean.AbsorpCoeff = *internal.AbsorpCoeff;
+    CopyWaterOfLayer(internal, mean);
     if (last.tookIn) {
       Set(mean, kTemp, last.temp);
       Set(mean, kSalinity, last.salinity);
@@ -234,8 +249,7 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
   Layer& internal = Internal(thisLL, i);
   const Shedding s = PartnersShedding(mean, bbl, internal);
   if (thisLL.doWQ && mean.WQAttrib != nullptr) MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
-  CopyPhysAttribs(internal, mean);
-  *mean.AbsorpCoeff = *internal.AbsorpCoeff;
+  CopyWaterOfLayer(internal, mean);
   ShedAndTakeIn(thisLL, mean, bbl, internal, s, kNoColumns);
 }
 
@@ -243,8 +257,10 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
 // the hypolimnion, or whose mean layer has gained water, becomes all
 // interior water (as in UpdateLayerAttributes); the others are rebuilt from
 // their partners, of water alone. Kept out of line, apart from the rebuild
-// of the hydrodynamic runs.
-[[gnu::noinline]] void RebuildBandsAheadOfWQStep(LayerList& thisLL, int n) {
+// of the hydrodynamic runs. Returns the lowest band whose mean layer's
+// volume changed (n + 1 for none).
+[[gnu::noinline]] int RebuildBandsAheadOfWQStep(LayerList& thisLL, int n) {
+  int lowestChanged = n + 1;
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     Layer& mean = L(thisLL, i);
     const float partnerMass = LAYERMASS(BBL(thisLL, i)) + LAYERMASS(Internal(thisLL, i));
@@ -252,9 +268,12 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
       INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
       CopyLayerObj(mean, Internal(thisLL, i));
     } else {
+      const float volume = LAYERVOLUME(mean);
       RebuildWaterFromPartners(thisLL, i);
+      if (lowestChanged > n && Bits1(LAYERVOLUME(mean)) != Bits1(volume)) lowestChanged = i;
     }
   }
+  return lowestChanged;
 }
 
 bool ValidBBLParams(const LayerList& thisLL) {
@@ -407,9 +426,12 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     report.Stop("UpdateLayerAttributes:  layer number mismatch between BBL layer list and combined layerlist.");
   }
   detail::CheckPartnerCounts(thisLL, "UpdateLayerAttributes");
+  const bool followsStep = std::exchange(thisLL.geometryFollowsVolumes, false);
+  // The lowest band whose mean layer's volume the rebuild changes.
+  int lowestChanged = n + 1;
 
   if (source == WQSource::MeanLayerToPartners) {
-    RebuildBandsAheadOfWQStep(thisLL, n);
+    lowestChanged = RebuildBandsAheadOfWQStep(thisLL, n);
   } else {
     // Without water quality the layers carry no columns: a band's rebuild
     // is that of its water alone. The record serves the rebuild after each
@@ -437,15 +459,22 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
         // every value it has).
         INITIALISELAYEROBJ(bbl, 0.0f);
         CopyLayerObj(mean, internal);
-      } else if (plainWater) {
-        RebuildPlainWater(thisLL, i, mean, bbl, internal, source, records[i]);
       } else {
-        RebuildFromPartners(thisLL, i, source);
+        const float volume = LAYERVOLUME(mean);
+        if (plainWater) {
+          RebuildPlainWater(thisLL, i, mean, bbl, internal, source, records[i]);
+        } else {
+          RebuildFromPartners(thisLL, i, source);
+        }
+        if (lowestChanged > n && Bits1(LAYERVOLUME(mean)) != Bits1(volume)) lowestChanged = i;
       }
     }
   }
-  // Cumulative volumes, heights, areas and thicknesses from the new volumes.
-  UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM);
+  // Cumulative volumes, heights, areas and thicknesses from the new volumes:
+  // right after the time step, from the lowest mean layer whose volume the
+  // rebuild changed (the layers below it are as the step left them).
+  if (!followsStep) lowestChanged = BOTTOM_LAYER_NUM;
+  if (lowestChanged <= n) UpdateMorphAttribs(thisLL, lowestChanged);
   UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
 
   // The partners follow their mean layers. The mean layer's values are

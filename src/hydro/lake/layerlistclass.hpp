@@ -211,6 +211,11 @@ struct LayerList {
     bool tookIn = false;
   };
   std::vector<BandRebuild> bandRebuild_V;
+  // Set when the time step has just ended (each of its stages brings the
+  // geometry of the layers it changes up to date) and taken by the rebuild
+  // that follows it, which then refreshes the geometry only from the
+  // lowest mean layer it changes.
+  bool geometryFollowsVolumes = false;
 
   // Run settings taken at construction.
   int timeStep_s = -9999;       // model time step

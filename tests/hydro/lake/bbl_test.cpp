@@ -602,3 +602,69 @@ TEST(BottomBoundaryLayer, EachBandHoldsTheBoundaryLayersReachingIntoIt) {
   // Band 4 holds band 1's water besides its own.
   EXPECT_GT(LAYERVOLUME(Bbl(ll, 4)), 1.05 * LAYERAREA(Bbl(ll, 4)) * LAYERTHICKNESS(Bbl(ll, 4)));
 }
+
+// Right after a time step, whose stages leave every layer's geometry
+// following its volume, the rebuild refreshes the geometry only from the
+// lowest band whose mean layer's volume it changes, and puts back the
+// geometry of the bands below, which each start as a copy of their
+// interior water. The lists come out as with a refresh from the bottom.
+TEST(BottomBoundaryLayer, TheRebuildAfterAStepRefreshesTheGeometryFromTheLowestChange) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  RunLogCapture log;
+  FillBoundaryLayer(ll, 1, 0.3f);
+  FillBoundaryLayer(ll, 2, 0.2f);
+  FillBoundaryLayer(ll, 3, 0.1f);
+  AddValue(Bbl(ll, 1), kTemp, 1.5f);
+  for (int k = 0; k < 3; ++k) UpdateLayerAttributes(ll, WQSource::MeanLayer);
+  const std::vector<float> warm = Rows(ll);
+  const auto record = ll.bandRebuild_V;
+
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } cases[] = {
+      {"none", [] {}},
+      {"boundary-layer temperature of band 1", [&] { AddValue(Bbl(ll, 1), kTemp, 0.5f); }},
+      {"interior salinity of band 2", [&] { AddValue(Inner(ll, 2), kSalinity, 1.0e-5f); }},
+      {"boundary-layer temperature of band 3", [&] { AddValue(Bbl(ll, 3), kTemp, -0.25f); }},
+      {"mean-layer mass of band 2", [&] { MultiplyValue(Mean(ll, 2), kMass, 1.0001f); }},
+      {"a layer above the hypolimnion", [&] { AddValue(Mean(ll, 5), kTemp, 0.5f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    for (const WQSource source : {WQSource::MeanLayer, WQSource::Partners, WQSource::MeanLayerToPartners}) {
+      Restore(ll, warm);
+      c.apply();
+      const std::vector<float> before = Rows(ll);
+      ll.bandRebuild_V = record;
+      ll.geometryFollowsVolumes = true;
+      UpdateLayerAttributes(ll, source);
+      EXPECT_FALSE(ll.geometryFollowsVolumes);
+      const std::vector<float> afterStep = Rows(ll);
+      Restore(ll, before);
+      ll.bandRebuild_V = record;
+      UpdateLayerAttributes(ll, source);
+      EXPECT_TRUE(SameBits(afterStep, Rows(ll)));
+    }
+  }
+}
+
+// What the rebuild after a step counts on: a day of steps, each followed by
+// the rebuild, leaves after every step each mean layer's geometry as a
+// refresh from its volume would make it.
+TEST(BottomBoundaryLayer, AStepLeavesTheGeometryFollowingTheVolumes) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  RunLogCapture log;
+  for (int hour = 0; hour < 24; ++hour) {
+    SCOPED_TRACE("hour " + std::to_string(hour));
+    stepfixture::Step(*lake, 0.08f, Weather(hour));
+    const std::vector<float> stepped = Rows(ll);
+    UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
+    EXPECT_TRUE(SameBits(stepped, Rows(ll)));
+    ll.geometryFollowsVolumes = true;
+    UpdateLayerAttributes(ll, WQSource::MeanLayer);
+  }
+}
