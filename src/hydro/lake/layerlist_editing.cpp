@@ -71,10 +71,6 @@ bool ViewsInBlock(const std::vector<Layer>& layers) {
   }
 }
 
-constexpr int kMeanInBlock = 1;
-constexpr int kBBLInBlock = 2;
-constexpr int kInternalInBlock = 4;
-
 }  // namespace
 
 namespace {
@@ -179,15 +175,18 @@ void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
   if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
 }
 
+int detail::LookAtSlotsInBlock(LayerList& thisLL) {
+  thisLL.slotsInBlock = (ViewsInBlock(thisLL.Layer) ? kMeanSlotsInBlock : 0) |
+                        (ViewsInBlock(thisLL.BBL) ? kBBLSlotsInBlock : 0) |
+                        (ViewsInBlock(thisLL.Internal) ? kInternalSlotsInBlock : 0);
+  return thisLL.slotsInBlock;
+}
+
 void detail::OpenSplitSlot(LayerList& thisLL, int n) {
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnFullList(thisLL);
-  if (thisLL.slotsInBlock < 0) {
-    thisLL.slotsInBlock = (ViewsInBlock(thisLL.Layer) ? kMeanInBlock : 0) | (ViewsInBlock(thisLL.BBL) ? kBBLInBlock : 0) |
-                          (ViewsInBlock(thisLL.Internal) ? kInternalInBlock : 0);
-  }
-  const int inBlock = thisLL.slotsInBlock;
+  const int inBlock = detail::SlotsInBlock(thisLL);
   const int top = thisLL.NumWetLayers;
-  if ((inBlock & kMeanInBlock) != 0) {
+  if ((inBlock & detail::kMeanSlotsInBlock) != 0) {
     MoveRowsUp(thisLL.Layer, n, std::max(top, n));
   } else {
     CopySlots(thisLL.Layer, n, std::max(top, n), true);
@@ -214,8 +213,8 @@ void detail::OpenSplitSlot(LayerList& thisLL, int n) {
     }
     ++count;
   };
-  openPartner(thisLL.BBL, thisLL.NumWetBBLs, (inBlock & kBBLInBlock) != 0);
-  openPartner(thisLL.Internal, thisLL.NumWetInternals, (inBlock & kInternalInBlock) != 0);
+  openPartner(thisLL.BBL, thisLL.NumWetBBLs, (inBlock & detail::kBBLSlotsInBlock) != 0);
+  openPartner(thisLL.Internal, thisLL.NumWetInternals, (inBlock & detail::kInternalSlotsInBlock) != 0);
 }
 
 void CREATENEWBBL(LayerList& thisLL, int layerNum) {

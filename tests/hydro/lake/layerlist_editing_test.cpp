@@ -1,7 +1,6 @@
 // Locating, opening, deleting and moving the layers of a layer list.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "hydro/lake/layerlist_internal.hpp"
@@ -11,6 +10,7 @@
 
 using namespace layerlistclass;
 using namespace layerclass;
+using lakefixtures::BindToRows;
 using lakefixtures::RunLogCapture;
 using lakefixtures::Scratch;
 using testsupport::Capture;
@@ -163,23 +163,6 @@ TEST(LayerListEditing, OpeningASplitsSlotInEveryList) {
     detail::OpenSplitSlot(full, 1);
   });
   EXPECT_EQ(outcome.stopMessage, "CreateLayer:  not enough space for new layer");
-}
-
-// Slots that view consecutive rows of a store, counting down as the stores
-// bind them (or, with descending set, the other way), and absorption
-// coefficients likewise; each slot keeps its values.
-void BindToRows(std::vector<Layer>& slots, std::vector<float>& rows, std::vector<float>& mus, bool descending) {
-  const std::size_t n = slots.size();
-  rows.assign(n * kNumPhysAttribs, 0.0f);
-  mus.assign(n, 0.0f);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t r = descending ? n - 1 - i : i;
-    float* row = rows.data() + r * kNumPhysAttribs;
-    std::copy_n(slots[i].PhysAttrib, kNumPhysAttribs, row);
-    mus[r] = *slots[i].AbsorpCoeff;
-    slots[i].PhysAttrib = row;
-    slots[i].AbsorpCoeff = mus.data() + r;
-  }
 }
 
 // Opening a split's slot in lists whose slots view a block of store rows
