@@ -5,6 +5,8 @@
 // slot up (top first, so nothing is overwritten before it is copied);
 // deleting layer k copies k+1..top one slot down.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/console.hpp"
@@ -32,6 +34,40 @@ constexpr int kTopLayersTried = 4;  // by LayerNumber before it bisects
     for (int i = topLayerNum; i >= startLayerNum; --i) detail::CopySlot(slots[i], slots[i + 1]);
   } else {
     for (int i = startLayerNum; i <= topLayerNum; ++i) detail::CopySlot(slots[i], slots[i - 1]);
+  }
+}
+
+// The stores bind the slots of a list to consecutive rows, counting down:
+// slot i + 1 views the row just before slot i's, and likewise for the
+// absorption coefficients. Whether every slot of `layers` does so, with no
+// water-quality row (whose absorption coefficient is a column of it).
+bool ViewsInBlock(const std::vector<Layer>& layers) {
+  if (layers.size() < 2) return false;
+  const auto at = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const Layer& l = layers[i];
+    if (l.PhysAttrib == nullptr || l.AbsorpCoeff == nullptr || l.WQAttrib != nullptr || l.numTots > 0) {
+      return false;
+    }
+    if (i == 0) continue;
+    const Layer& below = layers[i - 1];
+    if (at(below.PhysAttrib) - at(l.PhysAttrib) != kNumPhysAttribs * sizeof(float) ||
+        at(below.AbsorpCoeff) - at(l.AbsorpCoeff) != sizeof(float)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// CopySlots(layers, startLayerNum, topLayerNum, true) for slots in one block:
+// each row moves to the row before it, the top one first, without looking
+// at each slot's views.
+[[gnu::always_inline]] inline void MoveRowsUp(std::vector<Layer>& layers, int startLayerNum, int topLayerNum) {
+  float* row = layers[static_cast<std::size_t>(topLayerNum)].PhysAttrib;
+  float* mu = layers[static_cast<std::size_t>(topLayerNum)].AbsorpCoeff;
+  for (int i = topLayerNum; i >= startLayerNum; --i, row += kNumPhysAttribs, ++mu) {
+    std::memcpy(row - kNumPhysAttribs, row, sizeof(float) * kNumPhysAttribs);
+    mu[-1] = mu[0];
   }
 }
 
@@ -139,10 +175,22 @@ void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
   if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
 }
 
+int detail::LookAtSlotsInBlock(LayerList& thisLL) {
+  thisLL.slotsInBlock = (ViewsInBlock(thisLL.Layer) ? kMeanSlotsInBlock : 0) |
+                        (ViewsInBlock(thisLL.BBL) ? kBBLSlotsInBlock : 0) |
+                        (ViewsInBlock(thisLL.Internal) ? kInternalSlotsInBlock : 0);
+  return thisLL.slotsInBlock;
+}
+
 void detail::OpenSplitSlot(LayerList& thisLL, int n) {
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnFullList(thisLL);
+  const int inBlock = detail::SlotsInBlock(thisLL);
   const int top = thisLL.NumWetLayers;
-  CopySlots(thisLL.Layer, n, std::max(top, n), true);
+  if ((inBlock & detail::kMeanSlotsInBlock) != 0) {
+    MoveRowsUp(thisLL.Layer, n, std::max(top, n));
+  } else {
+    CopySlots(thisLL.Layer, n, std::max(top, n), true);
+  }
   // Each layer's last geometry look-up goes with it (see MOVEMEANLAYERS);
   // the new slot starts with its parent's.
   auto& memo = thisLL.morphSlot_V;
@@ -155,14 +203,18 @@ void detail::OpenSplitSlot(LayerList& thisLL, int n) {
   ++thisLL.NumWetLayers;
   if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
   if (!thisLL.doBBL) return;
-  auto openPartner = [n](std::vector<Layer>& layers, int& count) {
+  auto openPartner = [n](std::vector<Layer>& layers, int& count, bool rowsInBlock) {
     trutilities::ASSERT(count + 1 < static_cast<int>(layers.size()), "numOfWetLayers < UBOUND(layers)",
                         "MoveAncilliaryLayers:  move layers up: no free slot in the layer list", true);
-    CopySlots(layers, n, std::max(count, n), true);
+    if (rowsInBlock) {
+      MoveRowsUp(layers, n, std::max(count, n));
+    } else {
+      CopySlots(layers, n, std::max(count, n), true);
+    }
     ++count;
   };
-  openPartner(thisLL.BBL, thisLL.NumWetBBLs);
-  openPartner(thisLL.Internal, thisLL.NumWetInternals);
+  openPartner(thisLL.BBL, thisLL.NumWetBBLs, (inBlock & detail::kBBLSlotsInBlock) != 0);
+  openPartner(thisLL.Internal, thisLL.NumWetInternals, (inBlock & detail::kInternalSlotsInBlock) != 0);
 }
 
 void CREATENEWBBL(LayerList& thisLL, int layerNum) {

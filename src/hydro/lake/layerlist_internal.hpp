@@ -33,6 +33,17 @@ inline float DensityOfSameWater(const LayerList& thisLL, bool sameWater, float S
   return sameWater && trutilities::InFormulaRange(S, T, P) ? known : trutilities::Density(thisLL.densityMemo, S, T, P);
 }
 
+// Bits of LayerList::slotsInBlock: the lists whose slots view consecutive
+// rows of their stores, slot i + 1 the row just before slot i's.
+inline constexpr int kMeanSlotsInBlock = 1;
+inline constexpr int kBBLSlotsInBlock = 2;
+inline constexpr int kInternalSlotsInBlock = 4;
+// LayerList::slotsInBlock, looked at first if it is not yet known.
+int LookAtSlotsInBlock(LayerList& thisLL);
+inline int SlotsInBlock(LayerList& thisLL) {
+  return thisLL.slotsInBlock >= 0 ? thisLL.slotsInBlock : LookAtSlotsInBlock(thisLL);
+}
+
 // One layer's values into another slot of its list: CopyLayerObj without
 // its self-copy test (two slots of a list never view the same row), and the
 // water-quality copy only where the source carries values to copy.

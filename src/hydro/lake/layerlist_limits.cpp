@@ -8,7 +8,10 @@
 // merge combines a thin layer with the neighbour of smaller volume, so thin
 // layers grow without thinning the column elsewhere.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/console.hpp"
@@ -118,15 +121,36 @@ namespace {
   return static_cast<int>(p - slots);
 }
 
+// The same over slots that view consecutive rows of the store: the rows are
+// walked without reading each slot's view, and the thickness is tested
+// against both limits at once, on its bits (for limits 0 <= min <= max,
+// those of a thickness within them lie between theirs, and those of any
+// other number outside). A NaN or a negative zero thickness, which the test
+// above passes over, is reported: EnforceLayerLimits then passes over it
+// all the same (it neither splits nor merges it).
+[[gnu::noinline]] int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::uint32_t minBits,
+                                               std::uint32_t bitsSpan) {
+  for (; i <= top; ++i) {
+    const float* attribs = slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs;
+    if (attribs[9] <= 0.0f || std::bit_cast<std::uint32_t>(attribs[8]) - minBits > bitsSpan) break;
+  }
+  return i;
+}
+
 }  // namespace
 
 void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
   int i = startLayerNum;
   const float minThick = thisLL.MinLayerThickness;
   const float maxThick = thisLL.MaxLayerThickness;
+  const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0 && !std::signbit(minThick) &&
+                      minThick <= maxThick;
+  const std::uint32_t minBits = std::bit_cast<std::uint32_t>(minThick);
+  const std::uint32_t bitsSpan = std::bit_cast<std::uint32_t>(maxThick) - minBits;
   while (i <= thisLL.NumWetLayers) {
     const int top = thisLL.NumWetLayers;
-    i = FirstOutsideLimits(thisLL.Layer.data(), i, top, minThick, maxThick);
+    i = inRows ? FirstOutsideLimitsInRows(thisLL.Layer[0].PhysAttrib, i, top, minBits, bitsSpan)
+               : FirstOutsideLimits(thisLL.Layer.data(), i, top, minThick, maxThick);
     if (i > top) return;
     if (LAYERVOLUME(L(thisLL, i)) <= 0.0f) {
       detail::DeleteLayerAndPartners(thisLL, i);

@@ -231,6 +231,13 @@ struct LayerList {
   // (the partners' counts after the mean list's, never beyond it): slots
   // above this one keep what was gathered from them.
   int TopSlotSinceGather = std::numeric_limits<int>::max();
+
+  // Which of the three lists (bits 1 mean, 2 BBL, 4 internal) have slots
+  // that view consecutive rows of their stores without water-quality rows,
+  // so that a split moves their values row by row (layerlist_editing.cpp);
+  // looked at once, at the first split, as the views never re-aim. -1 until
+  // then.
+  int slotsInBlock = -1;
 };
 
 // What the construction of a layer list reads and binds to.

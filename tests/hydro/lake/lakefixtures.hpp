@@ -1,10 +1,13 @@
 // Small builders shared by the lake-model tests.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/console.hpp"
 #include "hydro/lake/layerclass.hpp"
@@ -33,5 +36,23 @@ class RunLogCapture {
   std::ostringstream text_;
   zlt::RunLogScope scope_;
 };
+
+// Re-aims the slots of a list at consecutive rows of `rows` and `mus`,
+// counting down as the stores bind them (with descending false, counting
+// up); each slot keeps its values.
+inline void BindToRows(std::vector<layerclass::Layer>& slots, std::vector<float>& rows, std::vector<float>& mus,
+                       bool descending = true) {
+  const std::size_t n = slots.size();
+  rows.assign(n * layerclass::kNumPhysAttribs, 0.0f);
+  mus.assign(n, 0.0f);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t r = descending ? n - 1 - i : i;
+    float* row = rows.data() + r * layerclass::kNumPhysAttribs;
+    std::copy_n(slots[i].PhysAttrib, layerclass::kNumPhysAttribs, row);
+    mus[r] = *slots[i].AbsorpCoeff;
+    slots[i].PhysAttrib = row;
+    slots[i].AbsorpCoeff = mus.data() + r;
+  }
+}
 
 }  // namespace lakefixtures

@@ -10,6 +10,7 @@
 
 using namespace layerlistclass;
 using namespace layerclass;
+using lakefixtures::BindToRows;
 using lakefixtures::RunLogCapture;
 using lakefixtures::Scratch;
 using testsupport::Capture;
@@ -162,6 +163,44 @@ TEST(LayerListEditing, OpeningASplitsSlotInEveryList) {
     detail::OpenSplitSlot(full, 1);
   });
   EXPECT_EQ(outcome.stopMessage, "CreateLayer:  not enough space for new layer");
+}
+
+// Opening a split's slot in lists whose slots view a block of store rows
+// moves the rows: every value of every slot, the absorption coefficients
+// too, ends as in lists of separate slots. Rows bound the other way round
+// are not taken for a block.
+TEST(LayerListEditing, OpeningASplitsSlotInStoreRows) {
+  RunLogCapture log;
+  for (const int n : {1, 3, 4}) {
+    SCOPED_TRACE(n);
+    LayerList plain = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
+    LayerList rows = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
+    for (LayerList* ll : {&plain, &rows}) {
+      for (auto* slots : {&ll->Layer, &ll->BBL, &ll->Internal}) {
+        for (std::size_t i = 0; i < slots->size(); ++i) {
+          for (int a = 0; a < kNumPhysAttribs; ++a) (*slots)[i].PhysAttrib[a] = 100.0f * i + a;
+          *(*slots)[i].AbsorpCoeff = 0.5f + i;
+        }
+      }
+    }
+    std::vector<float> meanRows, meanMus, bblRows, bblMus, intRows, intMus;
+    BindToRows(rows.Layer, meanRows, meanMus, true);
+    BindToRows(rows.BBL, bblRows, bblMus, false);
+    BindToRows(rows.Internal, intRows, intMus, true);
+    detail::OpenSplitSlot(plain, n);
+    detail::OpenSplitSlot(rows, n);
+    EXPECT_EQ(rows.slotsInBlock, 1 | 4);
+    const std::vector<Layer>* lists[3][2] = {
+        {&plain.Layer, &rows.Layer}, {&plain.BBL, &rows.BBL}, {&plain.Internal, &rows.Internal}};
+    for (const auto& pair : lists) {
+      for (std::size_t i = 0; i < pair[0]->size(); ++i) {
+        const Layer& expected = (*pair[0])[i];
+        const Layer& actual = (*pair[1])[i];
+        EXPECT_EQ(*actual.AbsorpCoeff, *expected.AbsorpCoeff) << i;
+        for (int a = 0; a < kNumPhysAttribs; ++a) EXPECT_EQ(actual.PhysAttrib[a], expected.PhysAttrib[a]) << i << ' ' << a;
+      }
+    }
+  }
 }
 
 TEST(LayerListEditing, DeletingLayers) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -212,6 +214,57 @@ TEST(EnforceLayerLimits, FindsTheLayerOutOfLimitsWhereverItLies) {
       }
       EXPECT_NEAR(stepfixture::Mass(ll), mass, 1e-6 * mass);
       EXPECT_NEAR(stepfixture::Heat(ll), heat, 1e-5 * heat);
+    }
+  }
+}
+
+// Mean layers that view a block of store rows are tested against the limits
+// on the rows themselves: the list ends as a list of separate slots does,
+// with a layer at a limit, a float beyond it, empty, too thick, or with a
+// thickness that is not a number or a negative zero (passed over).
+TEST(EnforceLayerLimits, OnStoreRowsAsOnSeparateSlots) {
+  RunLogCapture log;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    int slot;
+    float thickness;  // m
+    bool empty;
+  };
+  const Case cases[] = {
+      {"at the minimum", 2, 0.5f, false},
+      {"at the maximum", 3, 3.0f, false},
+      {"just below the minimum", 2, std::nextafter(0.5f, 0.0f), false},
+      {"just above the maximum", 3, std::nextafter(3.0f, 4.0f), false},
+      {"too thick", 1, 4.0f, false},
+      {"empty", 2, 1.0f, true},
+      {"not a number", 2, nan, false},
+      {"negative zero", 4, -0.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> tops = {2.0f, 3.0f, 5.5f, 7.0f};
+    const std::vector<float> temps = {8.0f, 9.0f, 10.0f, 11.0f};
+    LayerList plain = HandList(kWalls, tops, temps, 0.2f, 0.5f, 3.0f);
+    LayerList rows = HandList(kWalls, tops, temps, 0.2f, 0.5f, 3.0f);
+    std::vector<float> store;
+    std::vector<float> mus;
+    lakefixtures::BindToRows(rows.Layer, store, mus);
+    for (LayerList* ll : {&plain, &rows}) {
+      Layer& l = ll->Layer[static_cast<std::size_t>(c.slot)];
+      Set(l, kThickness, c.thickness);
+      if (c.empty) {
+        Set(l, kVolume, 0.0f);
+        Set(l, kMass, 0.0f);
+      }
+      EnforceLayerLimits(*ll, BOTTOM_LAYER_NUM);
+    }
+    EXPECT_NE(rows.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+    EXPECT_EQ(plain.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+    ASSERT_EQ(rows.NumWetLayers, plain.NumWetLayers);
+    for (std::size_t i = 0; i < plain.Layer.size(); ++i) {
+      EXPECT_EQ(std::memcmp(rows.Layer[i].PhysAttrib, plain.Layer[i].PhysAttrib, sizeof(float) * kNumPhysAttribs), 0)
+          << i;
     }
   }
 }
