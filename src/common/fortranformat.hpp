@@ -47,6 +47,9 @@ void AppendES(std::string& out, std::span<const float> values, int width, int de
 // ESw.d of the n values into the n fields of `width` > 0 at `field`, which
 // hold blanks.
 void PutES(char* field, const float* values, std::size_t n, int width, int decimals);
+// ESw.d of a value into the field of `width` > 0 at `field`, in place of
+// what it held: a line laid out once takes each step's values so.
+void PutES(char* field, double value, int width, int decimals);
 // A table, one line per row: a blank, the row's ESw.d fields (width > 0)
 // and a newline; the text grows once for all the lines.
 template <std::size_t N>
