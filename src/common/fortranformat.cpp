@@ -617,32 +617,40 @@ void AppendE(std::string& out, double value, int width, int decimals) {
   AppendScientific<Scientific::E>(out, value, width, decimals, true);
 }
 
+// The field of `width` > 0 at `field` from the general path, whole: for
+// what the direct digits leave aside, kept out of the callers' loops.
+[[gnu::noinline]] void PutFieldGeneral(char* field, double value, int width, int decimals) {
+  if (PutScientific<Scientific::ES>(field, value, width, decimals, false)) return;
+  std::string text;  // a log line's field stays within the room it holds
+  AppendES(text, value, width, decimals);
+  std::memcpy(field, text.data(), static_cast<std::size_t>(width));
+}
+
 void PutES(char* field, const float* values, std::size_t n, int width, int decimals) {
-  const std::span<const float> row(values, n);
-  if (width == 17 && decimals == 6 ? PutFloatScientificRow<17, 6>(field, row)
-                                   : PutScientificRow(field, row, width, decimals)) {
+  // Each field holds blanks until its value is written, and a value the
+  // direct digits leave aside writes nothing there: the general path then
+  // writes that field alone.
+  const float* const end = values + n;
+  if (width == 17 && decimals == 6) {
+    for (; values != end; ++values, field += 17) {
+      if (!PutFloatScientific<17, 6>(field, *values)) PutFieldGeneral(field, *values, 17, 6);
+    }
     return;
   }
-  // A value the fields above do not take: the row again, value by value,
-  // each taking its whole field.
-  std::string text;
-  for (float v : row) {
-    text.clear();
-    AppendES(text, v, width, decimals);
-    std::memcpy(field, text.data(), static_cast<std::size_t>(width));
-    field += width;
-  }
+  for (; values != end; ++values, field += width) PutFieldGeneral(field, *values, width, decimals);
 }
 
 void PutES(char* field, double value, int width, int decimals) {
-  std::memset(field, ' ', static_cast<std::size_t>(width));
-  if (decimals == 6 && width == 13 ? PutDoubleScientific<13, 6>(field, value)
-                                   : decimals == 6 && width == 14 && PutDoubleScientific<14, 6>(field, value)) {
-    return;
+  if (decimals == 6 && width == 13) {
+    std::memset(field, ' ', 13);
+    if (PutDoubleScientific<13, 6>(field, value)) return;
+  } else if (decimals == 6 && width == 14) {
+    std::memset(field, ' ', 14);
+    if (PutDoubleScientific<14, 6>(field, value)) return;
+  } else {
+    std::memset(field, ' ', static_cast<std::size_t>(width));
   }
-  std::string text;  // the fields of the log lines stay within its own room
-  AppendES(text, value, width, decimals);
-  std::memcpy(field, text.data(), static_cast<std::size_t>(width));
+  PutFieldGeneral(field, value, width, decimals);
 }
 
 void AppendES(std::string& out, std::span<const float> values, int width, int decimals) {
