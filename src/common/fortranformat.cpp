@@ -343,9 +343,9 @@ struct DecadeScaling {
   signed char k;
   std::array<char, 4> text;  // "E+dd"
 };
-struct Decade {
-  double next;
+struct alignas(64) Decade {  // a power of two in size: an entry's place is one shift
   std::array<DecadeScaling, 2> scaling;  // the decade low, the one above
+  double next;
 };
 
 // The fraction bits b of the fixed point: every bit of a double of at
@@ -459,7 +459,12 @@ template <int kWidth, int kDecimals>
   constexpr std::int64_t kHalf = std::int64_t{1} << (kBits - 1);
   constexpr std::int64_t kNear = std::int64_t{1} << (kBits - 20);
   const DecadeScaling& s = decade.scaling[mag >= decade.next ? 1 : 0];
-  const double scaled = s.divides ? mag / s.factor : mag * s.factor;
+  double scaled;
+  if (!s.divides) [[likely]] {
+    scaled = mag * s.factor;
+  } else {
+    scaled = mag / s.factor;
+  }
   const auto fixed = static_cast<std::int64_t>(scaled);  // below 2^60
   std::int64_t digits = (fixed + kHalf) >> kBits;
   const std::int64_t fraction = fixed & ((std::int64_t{1} << kBits) - 1);
