@@ -436,9 +436,33 @@ constexpr std::array<std::array<char, 4>, 10000> kFourDigits = MakeFourDigits();
   std::memcpy(p + 4, kFourDigits[v - lead * 10000].data(), 4);
 }
 
-// Whether mag x 10^k came out of its one rounding unchanged (`scaled`).
-[[gnu::noinline]] bool ScaledExactly(double mag, int k, double scaled) {
-  return k == 0 || (k > 0 ? std::fma(mag, kPow10[k], -scaled) == 0.0 : std::fma(scaled, kPow10[-k], -mag) == 0.0);
+// 5^j, and the largest odd numbers that 5^j multiplies without leaving the
+// 53 bits of a double.
+constexpr std::array<std::uint64_t, kMaxExactPow10 + 1> MakePow5() {
+  std::array<std::uint64_t, kMaxExactPow10 + 1> t{};
+  t[0] = 1;
+  for (std::size_t j = 1; j < t.size(); ++j) t[j] = 5 * t[j - 1];
+  return t;
+}
+constexpr std::array<std::uint64_t, kMaxExactPow10 + 1> kPow5 = MakePow5();
+constexpr std::array<std::uint64_t, kMaxExactPow10 + 1> MakeMaxOddFor5() {
+  std::array<std::uint64_t, kMaxExactPow10 + 1> t{};
+  for (std::size_t j = 0; j < t.size(); ++j) t[j] = ((std::uint64_t{1} << 53) - 1) / kPow5[j];
+  return t;
+}
+constexpr std::array<std::uint64_t, kMaxExactPow10 + 1> kMaxOddFor5 = MakeMaxOddFor5();
+
+// Whether mag x 10^k (mag normal, |k| within the exact powers) is a double
+// itself, so that its one rounding changed nothing. 10^k is 5^k 2^k: the
+// product is one when the odd part of mag's digits times 5^k keeps to 53
+// bits; the quotient by 10^-k when 5^-k divides that odd part. In integers,
+// so that the callers' loops make no call for it.
+[[gnu::always_inline]] inline bool ScaledExactly(double mag, int k) {
+  const std::uint64_t significand =
+      (std::bit_cast<std::uint64_t>(mag) & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const std::uint64_t odd = significand >> std::countr_zero(significand);
+  if (k >= 0) return odd <= kMaxOddFor5[static_cast<std::size_t>(k)];
+  return odd % kPow5[static_cast<std::size_t>(-k)] == 0;
 }
 
 // ESw.d of a value with width and decimals known, as PutScientific writes
@@ -452,7 +476,7 @@ constexpr std::array<std::array<char, 4>, 10000> kFourDigits = MakeFourDigits();
 template <int kWidth, int kDecimals>
 [[gnu::always_inline]] inline bool PutScientificInDecade(char* field, double mag, bool negative,
                                                          const Decade& decade) {
-  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDecimals + 7);
+  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDecimals + 6);
   constexpr int n = kDecimals + 1;
   constexpr auto lowest = static_cast<std::int64_t>(kPow10[kDecimals]);
   constexpr int kBits = PointBits(kDecimals);
@@ -469,8 +493,7 @@ template <int kWidth, int kDecimals>
   std::int64_t digits = (fixed + kHalf) >> kBits;
   const std::int64_t fraction = fixed & ((std::int64_t{1} << kBits) - 1);
   if (static_cast<std::uint64_t>(fraction - (kHalf - kNear)) < static_cast<std::uint64_t>(2 * kNear)) {
-    constexpr double kUnscale = 1.0 / static_cast<double>(std::int64_t{1} << kBits);
-    if (fraction != kHalf || !ScaledExactly(mag, s.k, scaled * kUnscale)) return false;
+    if (fraction != kHalf || !ScaledExactly(mag, s.k)) return false;
     digits -= digits & 1;  // a true tie: to the even digit
   }
   // A first digit of 1 with zeros after it may be a value below the decade
@@ -519,6 +542,9 @@ template <int kWidth, int kDecimals>
 [[gnu::always_inline]] inline bool PutDoubleScientific(char* field, double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
+  // A field with no room for a sign (ES12.6) writes a negative value as
+  // asterisks, from the general path.
+  if (kWidth < kDecimals + 7 && negative) return false;
   const auto binade = static_cast<std::uint32_t>((bits >> 52) & 0x7ff) - kFirstDoubleBinade;
   if (binade >= kDoubleDecade<kDecimals>.size()) {
     if ((bits << 1) != 0) return false;  // beyond the exact powers of ten, or not finite
@@ -609,6 +635,8 @@ void AppendES(std::string& out, double value, int width, int decimals) {
     AppendDoubleScientific<13, 6>(out, value);
   } else if (decimals == 6 && width == 14) {
     AppendDoubleScientific<14, 6>(out, value);
+  } else if (decimals == 6 && width == 12) {
+    AppendDoubleScientific<12, 6>(out, value);
   } else {
     AppendScientific<Scientific::ES>(out, value, width, decimals, false);
   }
@@ -645,6 +673,34 @@ void PutES(char* field, const float* values, std::size_t n, int width, int decim
   for (; values != end; ++values, field += width) PutFieldGeneral(field, *values, width, decimals);
 }
 
+template <std::size_t N>
+void AppendESLines(std::string& out, std::span<const std::array<float, N>> rows, int width, int decimals) {
+  const std::size_t lineLength = 2 + N * static_cast<std::size_t>(width);
+  const std::size_t start = out.size();
+  out.append(rows.size() * lineLength, ' ');
+  char* line = out.data() + start;
+  if (width == 17 && decimals == 6) {
+    // The tables' layout, each row's fields written in one pass.
+    for (const auto& row : rows) {
+      char* field = line + 1;
+      for (float v : row) {
+        if (!PutFloatScientific<17, 6>(field, v)) PutFieldGeneral(field, v, 17, 6);
+        field += 17;
+      }
+      line[lineLength - 1] = '\n';
+      line += lineLength;
+    }
+    return;
+  }
+  for (const auto& row : rows) {
+    PutES(line + 1, row.data(), N, width, decimals);
+    line[lineLength - 1] = '\n';
+    line += lineLength;
+  }
+}
+template void AppendESLines<3>(std::string&, std::span<const std::array<float, 3>>, int, int);
+template void AppendESLines<5>(std::string&, std::span<const std::array<float, 5>>, int, int);
+
 void PutES(char* field, double value, int width, int decimals) {
   if (decimals == 6 && width == 13) {
     std::memset(field, ' ', 13);
@@ -652,6 +708,9 @@ void PutES(char* field, double value, int width, int decimals) {
   } else if (decimals == 6 && width == 14) {
     std::memset(field, ' ', 14);
     if (PutDoubleScientific<14, 6>(field, value)) return;
+  } else if (decimals == 6 && width == 12) {
+    std::memset(field, ' ', 12);
+    if (PutDoubleScientific<12, 6>(field, value)) return;
   } else {
     std::memset(field, ' ', static_cast<std::size_t>(width));
   }

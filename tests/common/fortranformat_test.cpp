@@ -507,6 +507,14 @@ TEST(Layout, FloatTableRowsAtDecadesTiesAndCarries) {
   for (float v : values) {
     for (int w : {13, 14}) ASSERT_EQ(ffmt::ES(v, w, 6), ScientificByCharconv(v, w, 6, true)) << "ES" << w << ".6";
   }
+  // Doubles that are true ties at the seventh digit after a division by
+  // 10^q, and their neighbours, which are not.
+  for (int q = 1; q <= 8; ++q) {
+    const double tie = (1234567.0 + 98765.0 * q + 0.5) * std::pow(10.0, q);
+    for (double t : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 2.0 * tie)}) {
+      for (int w : {13, 14}) ASSERT_EQ(ffmt::ES(t, w, 6), ScientificByCharconv(t, w, 6, true)) << "ES" << w << ".6";
+    }
+  }
   for (auto [w, d] : {std::pair{17, 6}, std::pair{14, 6}}) {
     for (std::size_t k = 0; k < values.size(); k += 5) {
       const std::span<const float> row(values.data() + k, std::min<std::size_t>(5, values.size() - k));
