@@ -330,13 +330,42 @@ void AppendScientific(std::string& out, double value, int width, int decimals, b
 // are near, not exact: a value they place in the wrong decade gets digits
 // outside the range PutScientificInDecade accepts, and the careful estimate
 // settles it.
-struct Decade {
-  double next;
-  int low;
+//
+// For each of the two decades the entry holds what a field of kDecimals
+// decimals needs: the scaling by 10^k (k = kDecimals - decade) and the
+// exponent's text. The scaling carries a power of two besides, so that the
+// one conversion to an integer gives the digits and their fraction in fixed
+// point: a multiplication by 10^k 2^b, or a division by 10^-k 2^-b, is the
+// correctly rounded 10^k scaling times 2^b exactly.
+struct DecadeScaling {
+  double factor;  // 10^k 2^b (divides false) or 10^-k 2^-b (true); 0 beyond the exact powers
+  bool divides;
+  signed char k;
+  std::array<char, 4> text;  // "E+dd"
 };
+struct alignas(64) Decade {  // a power of two in size: an entry's place is one shift
+  std::array<DecadeScaling, 2> scaling;  // the decade low, the one above
+  double next;
+};
+
+// The fraction bits b of the fixed point: every bit of a double of at
+// least 10^decimals, the digits that are kept, lies within them, and a
+// value up to two decades above still fits in 63 bits.
+constexpr int PointBits(int decimals) {
+  int log2 = 0;  // floor(log2(10^decimals))
+  for (double p = kPow10[decimals]; p >= 2.0; p /= 2.0) ++log2;
+  return 52 - log2;
+}
+
+constexpr std::array<char, 4> ExponentText(int e) {
+  const int m = e < 0 ? -e : e;
+  return {'E', e < 0 ? '-' : '+', static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10)};
+}
+
 // The decades of the binades from 2^firstExponent up.
-template <std::size_t kCount>
+template <std::size_t kCount, int kDecimals>
 constexpr std::array<Decade, kCount> MakeDecades(int firstExponent) {
+  constexpr int bits = PointBits(kDecimals);
   std::array<Decade, kCount> t{};
   for (std::size_t i = 0; i < kCount; ++i) {
     const int x = firstExponent + static_cast<int>(i);
@@ -353,28 +382,30 @@ constexpr std::array<Decade, kCount> MakeDecades(int firstExponent) {
       power *= 10.0;
       ++decade;
     }
-    t[i] = {power * 10.0, decade};
+    t[i].next = power * 10.0;
+    for (int above = 0; above < 2; ++above) {
+      const int exp10 = decade + above;
+      const int k = kDecimals - exp10;
+      DecadeScaling& s = t[i].scaling[static_cast<std::size_t>(above)];
+      s.divides = k < 0;
+      s.k = static_cast<signed char>(k < -kMaxExactPow10 ? -kMaxExactPow10 - 1 : std::min(k, kMaxExactPow10 + 1));
+      s.text = ExponentText(exp10 < -99 ? -99 : std::min(exp10, 99));
+      s.factor = 0.0;  // digits of 0: left to the careful estimate
+      if (k > kMaxExactPow10 || -k > kMaxExactPow10 || exp10 < -99 || exp10 > 99) continue;
+      s.factor = kPow10[k < 0 ? -k : k];
+      for (int j = 0; j < bits; ++j) s.factor = k < 0 ? s.factor / 2.0 : s.factor * 2.0;
+    }
   }
   return t;
 }
 // By the exponent bits of a float (0 and 255 unused).
-constexpr std::array<Decade, 256> kFloatDecade = MakeDecades<256>(-127);
+template <int kDecimals>
+constexpr std::array<Decade, 256> kFloatDecade = MakeDecades<256, kDecimals>(-127);
 // By the exponent bits of a double less kFirstDoubleBinade: the binades
 // whose digits the exact powers of ten reach.
 constexpr int kFirstDoubleBinade = 1023 - 64;
-constexpr std::array<Decade, 192> kDoubleDecade = MakeDecades<192>(-64);
-
-// "E-99" to "E+99", the exponent part of a field, by exp10 + 99.
-constexpr std::array<std::array<char, 4>, 199> MakeExponentTexts() {
-  std::array<std::array<char, 4>, 199> t{};
-  for (int e = -99; e <= 99; ++e) {
-    const int m = e < 0 ? -e : e;
-    t[static_cast<std::size_t>(e + 99)] = {'E', e < 0 ? '-' : '+', static_cast<char>('0' + m / 10),
-                                           static_cast<char>('0' + m % 10)};
-  }
-  return t;
-}
-constexpr std::array<std::array<char, 4>, 199> kExponentText = MakeExponentTexts();
+template <int kDecimals>
+constexpr std::array<Decade, 192> kDoubleDecade = MakeDecades<192, kDecimals>(-64);
 
 // "0.00" to "9.99", the first three of seven digits with the point.
 constexpr std::array<std::array<char, 4>, 1000> MakeLeadingDigits() {
@@ -387,34 +418,87 @@ constexpr std::array<std::array<char, 4>, 1000> MakeLeadingDigits() {
 }
 constexpr std::array<std::array<char, 4>, 1000> kLeadingDigits = MakeLeadingDigits();
 
+// "0000" to "9999", the last four of seven digits (40 kB).
+constexpr std::array<std::array<char, 4>, 10000> MakeFourDigits() {
+  std::array<std::array<char, 4>, 10000> t{};
+  for (int v = 0; v < 10000; ++v) {
+    t[static_cast<std::size_t>(v)] = {static_cast<char>('0' + v / 1000), static_cast<char>('0' + v / 100 % 10),
+                                      static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+  }
+  return t;
+}
+constexpr std::array<std::array<char, 4>, 10000> kFourDigits = MakeFourDigits();
+
 // The v < 10^7 as d.dddddd at p.
 [[gnu::always_inline]] inline void PutSevenDigits(char* p, std::uint32_t v) {
   const std::uint32_t lead = v / 10000;
-  const std::uint32_t rest = v - lead * 10000;
-  const std::uint32_t middle = rest / 100;
   std::memcpy(p, kLeadingDigits[lead].data(), 4);
-  std::memcpy(p + 4, kDigitPairs + 2 * middle, 2);
-  std::memcpy(p + 6, kDigitPairs + 2 * (rest - middle * 100), 2);
+  std::memcpy(p + 4, kFourDigits[v - lead * 10000].data(), 4);
+}
+
+// 5^j, and the largest odd numbers that 5^j multiplies without leaving the
+// 53 bits of a double.
+constexpr std::array<std::uint64_t, kMaxExactPow10 + 1> MakePow5() {
+  std::array<std::uint64_t, kMaxExactPow10 + 1> t{};
+  t[0] = 1;
+  for (std::size_t j = 1; j < t.size(); ++j) t[j] = 5 * t[j - 1];
+  return t;
+}
+constexpr std::array<std::uint64_t, kMaxExactPow10 + 1> kPow5 = MakePow5();
+constexpr std::array<std::uint64_t, kMaxExactPow10 + 1> MakeMaxOddFor5() {
+  std::array<std::uint64_t, kMaxExactPow10 + 1> t{};
+  for (std::size_t j = 0; j < t.size(); ++j) t[j] = ((std::uint64_t{1} << 53) - 1) / kPow5[j];
+  return t;
+}
+constexpr std::array<std::uint64_t, kMaxExactPow10 + 1> kMaxOddFor5 = MakeMaxOddFor5();
+
+// Whether mag x 10^k (mag normal, |k| within the exact powers) is a double
+// itself, so that its one rounding changed nothing. 10^k is 5^k 2^k: the
+// product is one when the odd part of mag's digits times 5^k keeps to 53
+// bits; the quotient by 10^-k when 5^-k divides that odd part. In integers,
+// so that the callers' loops make no call for it.
+[[gnu::always_inline]] inline bool ScaledExactly(double mag, int k) {
+  const std::uint64_t significand =
+      (std::bit_cast<std::uint64_t>(mag) & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const std::uint64_t odd = significand >> std::countr_zero(significand);
+  if (k >= 0) return odd <= kMaxOddFor5[static_cast<std::size_t>(k)];
+  return odd % kPow5[static_cast<std::size_t>(-k)] == 0;
 }
 
 // ESw.d of a value with width and decimals known, as PutScientific writes
 // it, without its general cases: the decade comes from the exponent bits in
-// one comparison, and the exponent's four characters from one table entry.
+// one comparison, and its scaling and the exponent's four characters from
+// the same table entry. The rounding is that of ScaledDigits: the value
+// scaled to the digits kept lies within 10^-7 of a unit of the last digit
+// of the exact one, so that outside 2^-20 of a tie it rounds as the exact
+// one does; a tie is settled (to the even digit) only when it is true.
 // Leaves to PutScientific (false) what the one scaling does not settle.
 template <int kWidth, int kDecimals>
 [[gnu::always_inline]] inline bool PutScientificInDecade(char* field, double mag, bool negative,
                                                          const Decade& decade) {
-  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDecimals + 7);
+  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDecimals + 6);
   constexpr int n = kDecimals + 1;
   constexpr auto lowest = static_cast<std::int64_t>(kPow10[kDecimals]);
-  const int exp10 = decade.low + (mag >= decade.next ? 1 : 0);
-  const int k = kDecimals - exp10;
-  if (static_cast<unsigned>(k + kMaxExactPow10) > 2 * kMaxExactPow10) return false;
-  std::int64_t digits = 0;
-  if (!ScaledDigits(mag, k, digits)) return false;
+  constexpr int kBits = PointBits(kDecimals);
+  constexpr std::int64_t kHalf = std::int64_t{1} << (kBits - 1);
+  constexpr std::int64_t kNear = std::int64_t{1} << (kBits - 20);
+  const DecadeScaling& s = decade.scaling[mag >= decade.next ? 1 : 0];
+  double scaled;
+  if (!s.divides) [[likely]] {
+    scaled = mag * s.factor;
+  } else {
+    scaled = mag / s.factor;
+  }
+  const auto fixed = static_cast<std::int64_t>(scaled);  // below 2^60
+  std::int64_t digits = (fixed + kHalf) >> kBits;
+  const std::int64_t fraction = fixed & ((std::int64_t{1} << kBits) - 1);
+  if (static_cast<std::uint64_t>(fraction - (kHalf - kNear)) < static_cast<std::uint64_t>(2 * kNear)) {
+    if (fraction != kHalf || !ScaledExactly(mag, s.k)) return false;
+    digits -= digits & 1;  // a true tie: to the even digit
+  }
   // A first digit of 1 with zeros after it may be a value below the decade
   // the comparison gave, and a carry into a new digit leaves the range.
-  if (digits <= lowest || digits >= 10 * lowest) return false;
+  if (static_cast<std::uint64_t>(digits - lowest - 1) >= static_cast<std::uint64_t>(9 * lowest - 1)) return false;
   char* p = field + (kWidth - n - 5);
   if (negative) p[-1] = '-';
   if constexpr (n == 7) {
@@ -423,7 +507,7 @@ template <int kWidth, int kDecimals>
     PutDigits(p, p + 2, static_cast<std::uint32_t>(digits), n);
     p[1] = '.';
   }
-  std::memcpy(p + n + 1, kExponentText[static_cast<std::size_t>(exp10 + 99)].data(), 4);
+  std::memcpy(p + n + 1, s.text.data(), 4);
   return true;
 }
 
@@ -431,12 +515,13 @@ template <int kWidth, int kDecimals>
 template <int kWidth, int kDecimals>
 [[gnu::always_inline]] inline void PutScientificZero(char* field, bool negative) {
   constexpr int n = kDecimals + 1;
+  constexpr std::array<char, 4> kZeroExponent = ExponentText(0);
   char* p = field + (kWidth - n - 5);
   if (negative) p[-1] = '-';
   p[0] = '0';
   p[1] = '.';
   std::memset(p + 2, '0', n - 1);
-  std::memcpy(p + n + 1, kExponentText[99].data(), 4);
+  std::memcpy(p + n + 1, kZeroExponent.data(), 4);
 }
 
 template <int kWidth, int kDecimals>
@@ -450,20 +535,24 @@ template <int kWidth, int kDecimals>
     return true;
   }
   return PutScientificInDecade<kWidth, kDecimals>(field, std::fabs(static_cast<double>(value)), negative,
-                                                  kFloatDecade[binade]);
+                                                  kFloatDecade<kDecimals>[binade]);
 }
 
 template <int kWidth, int kDecimals>
 [[gnu::always_inline]] inline bool PutDoubleScientific(char* field, double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
+  // A field with no room for a sign (ES12.6) writes a negative value as
+  // asterisks, from the general path.
+  if (kWidth < kDecimals + 7 && negative) return false;
   const auto binade = static_cast<std::uint32_t>((bits >> 52) & 0x7ff) - kFirstDoubleBinade;
-  if (binade >= kDoubleDecade.size()) {
+  if (binade >= kDoubleDecade<kDecimals>.size()) {
     if ((bits << 1) != 0) return false;  // beyond the exact powers of ten, or not finite
     PutScientificZero<kWidth, kDecimals>(field, negative);
     return true;
   }
-  return PutScientificInDecade<kWidth, kDecimals>(field, std::fabs(value), negative, kDoubleDecade[binade]);
+  return PutScientificInDecade<kWidth, kDecimals>(field, std::fabs(value), negative,
+                                                  kDoubleDecade<kDecimals>[binade]);
 }
 
 // ESw.d of a double into a field appended to out, with width and decimals
@@ -546,6 +635,8 @@ void AppendES(std::string& out, double value, int width, int decimals) {
     AppendDoubleScientific<13, 6>(out, value);
   } else if (decimals == 6 && width == 14) {
     AppendDoubleScientific<14, 6>(out, value);
+  } else if (decimals == 6 && width == 12) {
+    AppendDoubleScientific<12, 6>(out, value);
   } else {
     AppendScientific<Scientific::ES>(out, value, width, decimals, false);
   }
@@ -559,21 +650,71 @@ void AppendE(std::string& out, double value, int width, int decimals) {
   AppendScientific<Scientific::E>(out, value, width, decimals, true);
 }
 
+// The field of `width` > 0 at `field` from the general path, whole: for
+// what the direct digits leave aside, kept out of the callers' loops.
+[[gnu::noinline]] void PutFieldGeneral(char* field, double value, int width, int decimals) {
+  if (PutScientific<Scientific::ES>(field, value, width, decimals, false)) return;
+  std::string text;  // a log line's field stays within the room it holds
+  AppendES(text, value, width, decimals);
+  std::memcpy(field, text.data(), static_cast<std::size_t>(width));
+}
+
 void PutES(char* field, const float* values, std::size_t n, int width, int decimals) {
-  const std::span<const float> row(values, n);
-  if (width == 17 && decimals == 6 ? PutFloatScientificRow<17, 6>(field, row)
-                                   : PutScientificRow(field, row, width, decimals)) {
+  // Each field holds blanks until its value is written, and a value the
+  // direct digits leave aside writes nothing there: the general path then
+  // writes that field alone.
+  const float* const end = values + n;
+  if (width == 17 && decimals == 6) {
+    for (; values != end; ++values, field += 17) {
+      if (!PutFloatScientific<17, 6>(field, *values)) PutFieldGeneral(field, *values, 17, 6);
+    }
     return;
   }
-  // A value the fields above do not take: the row again, value by value,
-  // each taking its whole field.
-  std::string text;
-  for (float v : row) {
-    text.clear();
-    AppendES(text, v, width, decimals);
-    std::memcpy(field, text.data(), static_cast<std::size_t>(width));
-    field += width;
+  for (; values != end; ++values, field += width) PutFieldGeneral(field, *values, width, decimals);
+}
+
+template <std::size_t N>
+void AppendESLines(std::string& out, std::span<const std::array<float, N>> rows, int width, int decimals) {
+  const std::size_t lineLength = 2 + N * static_cast<std::size_t>(width);
+  const std::size_t start = out.size();
+  out.append(rows.size() * lineLength, ' ');
+  char* line = out.data() + start;
+  if (width == 17 && decimals == 6) {
+    // The tables' layout, each row's fields written in one pass.
+    for (const auto& row : rows) {
+      char* field = line + 1;
+      for (float v : row) {
+        if (!PutFloatScientific<17, 6>(field, v)) PutFieldGeneral(field, v, 17, 6);
+        field += 17;
+      }
+      line[lineLength - 1] = '\n';
+      line += lineLength;
+    }
+    return;
   }
+  for (const auto& row : rows) {
+    PutES(line + 1, row.data(), N, width, decimals);
+    line[lineLength - 1] = '\n';
+    line += lineLength;
+  }
+}
+template void AppendESLines<3>(std::string&, std::span<const std::array<float, 3>>, int, int);
+template void AppendESLines<5>(std::string&, std::span<const std::array<float, 5>>, int, int);
+
+void PutES(char* field, double value, int width, int decimals) {
+  if (decimals == 6 && width == 13) {
+    std::memset(field, ' ', 13);
+    if (PutDoubleScientific<13, 6>(field, value)) return;
+  } else if (decimals == 6 && width == 14) {
+    std::memset(field, ' ', 14);
+    if (PutDoubleScientific<14, 6>(field, value)) return;
+  } else if (decimals == 6 && width == 12) {
+    std::memset(field, ' ', 12);
+    if (PutDoubleScientific<12, 6>(field, value)) return;
+  } else {
+    std::memset(field, ' ', static_cast<std::size_t>(width));
+  }
+  PutFieldGeneral(field, value, width, decimals);
 }
 
 void AppendES(std::string& out, std::span<const float> values, int width, int decimals) {

@@ -47,20 +47,16 @@ void AppendES(std::string& out, std::span<const float> values, int width, int de
 // ESw.d of the n values into the n fields of `width` > 0 at `field`, which
 // hold blanks.
 void PutES(char* field, const float* values, std::size_t n, int width, int decimals);
+// ESw.d of a value into the field of `width` > 0 at `field`, in place of
+// what it held: a line laid out once takes each step's values so.
+void PutES(char* field, double value, int width, int decimals);
 // A table, one line per row: a blank, the row's ESw.d fields (width > 0)
-// and a newline; the text grows once for all the lines.
+// and a newline; the text grows once for all the lines. Made for rows of 3
+// and 5 values, those of the morphometry tables.
 template <std::size_t N>
-void AppendESLines(std::string& out, std::span<const std::array<float, N>> rows, int width, int decimals) {
-  const std::size_t lineLength = 2 + N * static_cast<std::size_t>(width);
-  const std::size_t start = out.size();
-  out.append(rows.size() * lineLength, ' ');
-  char* line = out.data() + start;
-  for (const auto& row : rows) {
-    PutES(line + 1, row.data(), N, width, decimals);
-    line[lineLength - 1] = '\n';
-    line += lineLength;
-  }
-}
+void AppendESLines(std::string& out, std::span<const std::array<float, N>> rows, int width, int decimals);
+extern template void AppendESLines<3>(std::string&, std::span<const std::array<float, 3>>, int, int);
+extern template void AppendESLines<5>(std::string&, std::span<const std::array<float, 5>>, int, int);
 
 // Right- or left-aligned text in a field (cut when longer).
 std::string RightIn(std::string_view text, int width);

@@ -437,6 +437,24 @@ TEST(Layout, ScientificDigitsEqualThoseOfTheExactConversion) {
   for (double v : {kNaN, kInf, -kInf}) EXPECT_EQ(ffmt::ES(v, 17, 6), "   " + ffmt::ES(v, 14, 6));
 }
 
+TEST(Layout, FieldsPutInPlaceReplaceWhatTheyHeld) {
+  // A log line laid out once takes each step's values into its fields:
+  // nothing of the value before may remain, and nothing around is touched.
+  const std::string before = "-8.888888E-88##############";
+  for (double v : HardValues()) {
+    for (auto [w, d] : {std::pair{13, 6}, std::pair{14, 6}, std::pair{12, 3}, std::pair{17, 6}}) {
+      std::string line = "[" + before.substr(0, static_cast<std::size_t>(w)) + "]";
+      ffmt::PutES(line.data() + 1, v, w, d);
+      ASSERT_EQ(line, "[" + ffmt::ES(v, w, d) + "]") << "ES" << w << '.' << d;
+    }
+  }
+  for (double v : {kNaN, -kInf}) {
+    std::string line = "[" + before.substr(0, 13) + "]";
+    ffmt::PutES(line.data() + 1, v, 13, 6);
+    EXPECT_EQ(line, "[" + ffmt::ES(v, 13, 6) + "]");
+  }
+}
+
 TEST(Layout, TableRowsEqualTheirFieldsOneByOne) {
   // Rows of five floats, some holding a value the direct digits leave to the
   // exact conversion (subnormal, NaN, infinite), in fields wide and narrow.
@@ -478,10 +496,24 @@ TEST(Layout, FloatTableRowsAtDecadesTiesAndCarries) {
     values.push_back(static_cast<float>(d) + 0.5F);      // d.5, a tie at the seventh digit
     values.push_back(static_cast<float>(10 * d + 5));    // a tie one decade up
     values.push_back(static_cast<float>(d) * 1.0e-4F);  // a plain value
+    // m / 2^(p+1) with m odd, times 10^p, is m 5^p / 2: a tie at the
+    // seventh digit when m 5^p lies between 2 10^6 and 2 10^7, from a
+    // scaling that is exact.
+    const int p = 1 + k % 3;
+    const int m = (2 * d / static_cast<int>(std::pow(5.0, p))) | 1;
+    values.push_back(static_cast<float>(m) / static_cast<float>(2 << p));
   }
   // The log lines' fields of a double take their decade the same way.
   for (float v : values) {
     for (int w : {13, 14}) ASSERT_EQ(ffmt::ES(v, w, 6), ScientificByCharconv(v, w, 6, true)) << "ES" << w << ".6";
+  }
+  // Doubles that are true ties at the seventh digit after a division by
+  // 10^q, and their neighbours, which are not.
+  for (int q = 1; q <= 8; ++q) {
+    const double tie = (1234567.0 + 98765.0 * q + 0.5) * std::pow(10.0, q);
+    for (double t : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 2.0 * tie)}) {
+      for (int w : {13, 14}) ASSERT_EQ(ffmt::ES(t, w, 6), ScientificByCharconv(t, w, 6, true)) << "ES" << w << ".6";
+    }
   }
   for (auto [w, d] : {std::pair{17, 6}, std::pair{14, 6}}) {
     for (std::size_t k = 0; k < values.size(); k += 5) {

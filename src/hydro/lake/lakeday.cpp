@@ -4,6 +4,7 @@
 // Runs every day and every step: nothing here allocates (the run-log
 // fields are short enough to stay in place).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -130,32 +131,52 @@ void GetTodaysMetVals(basinclass::RunServices& run, Lake& thisLake, int& date, t
                       float& normalWindSpeed, float& maxWindSpeed) {
   SetVoid(dayMetVals);
   trforcingdata::GetCurrentMetData(run.forcing, run.sim, date, dayMetVals);
-  // The day's block is put together in a buffer kept from day to day and
-  // reaches the log in one write.
+  // The day's block has the same text every day but for its values: it is
+  // laid out on the first day, then each day puts its values in their
+  // fields and the block reaches the log in one write.
   static std::string text;
-  text.clear();
-  auto item = [](const char* label, float value) {
-    text += label;
-    ffmt::AppendES(text, value, 14, 6);
-  };
-  text += " GetTodaysMetVals:  immediately after input:\n    yearDayNum = ";
-  ffmt::AppendI(text, date, 7);
-  item("   dayMetVals%SW = ", dayMetVals.SW);
-  item("   dayMetVals%LW = ", dayMetVals.LW);
-  item("\n    dayMetVals%Tair = ", dayMetVals.Tair);
-  item("   dayMetVals%Pvap = ", dayMetVals.Pvap);
-  item("\n    dayMetVals%Uwind = ", dayMetVals.Uwind);
-  item("   dayMetVals%Rain = ", dayMetVals.Rain);
-  text += '\n';
+  static std::size_t dateAt = 0;                // where the date's I7 field starts
+  static std::array<std::size_t, 9> fieldAt{};  // and each ES14.6 field
+  if (text.empty()) {
+    text = " GetTodaysMetVals:  immediately after input:\n    yearDayNum = ";
+    dateAt = text.size();
+    std::size_t n = 0;
+    auto field = [&n](const char* label) {
+      text += label;
+      fieldAt[n++] = text.size();
+      text.append(14, ' ');
+    };
+    text.append(7, ' ');
+    field("   dayMetVals%SW = ");
+    field("   dayMetVals%LW = ");
+    field("\n    dayMetVals%Tair = ");
+    field("   dayMetVals%Pvap = ");
+    field("\n    dayMetVals%Uwind = ");
+    field("   dayMetVals%Rain = ");
+    text += '\n';
+    field("    Immediately after applying wind multiplication factor:\n    dayMetVals%Uwind = ");
+    field("   normalWindSpeed = ");
+    field("   maxWindSpeed = ");
+    text += '\n';
+  }
+  std::string date7;  // seven characters: within its own room
+  ffmt::AppendI(date7, date, 7);
+  text.replace(dateAt, 7, date7);
+  auto put = [](std::size_t i, float value) { ffmt::PutES(text.data() + fieldAt[i], value, 14, 6); };
+  put(0, dayMetVals.SW);
+  put(1, dayMetVals.LW);
+  put(2, dayMetVals.Tair);
+  put(3, dayMetVals.Pvap);
+  put(4, dayMetVals.Uwind);
+  put(5, dayMetVals.Rain);
   // The daily short wave is a mean flux: the day's energy per m2.
   dayMetVals.SW *= static_cast<float>(kSecsPerDay);
   dayMetVals.Uwind *= thisLake.windMultFactor;
   normalWindSpeed = dayMetVals.Uwind;
   maxWindSpeed = dayMetVals.Uwind;
-  item("    Immediately after applying wind multiplication factor:\n    dayMetVals%Uwind = ", dayMetVals.Uwind);
-  item("   normalWindSpeed = ", normalWindSpeed);
-  item("   maxWindSpeed = ", maxWindSpeed);
-  text += '\n';
+  put(6, dayMetVals.Uwind);
+  put(7, normalWindSpeed);
+  put(8, maxWindSpeed);
   zlt::RunLog().write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -265,13 +266,17 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
   dragCoeff = CD;
   sensHeatFlux = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
   latentHeatFlux = std::min(LatentHeatFlux(CH, rhoAir, U, qa, qs), 0.0f);
-  // Written in one piece: the line goes out every step.
+  // Written in one piece: the line goes out every step. Its text is laid
+  // out on the first step; later steps put their two values in its fields.
+  constexpr std::string_view kHead = "    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = ";
+  constexpr std::string_view kMiddle = "   latentHeatFlux = ";
+  constexpr std::size_t kLatentAt = kHead.size() + 13 + kMiddle.size();
   std::string& line = thisLL.surfaceLogLine;
-  line.assign("    End of CalcHeatFluxesAndDragCoeff:  sensHeatFlux = ");
-  ffmt::AppendES(line, sensHeatFlux, 13, 6);
-  line.append("   latentHeatFlux = ");
-  ffmt::AppendES(line, latentHeatFlux, 13, 6);
-  line.push_back('\n');
+  if (line.size() != kLatentAt + 14) {
+    line.assign(kHead).append(13, ' ').append(kMiddle).append(13, ' ').push_back('\n');
+  }
+  ffmt::PutES(line.data() + kHead.size(), sensHeatFlux, 13, 6);
+  ffmt::PutES(line.data() + kLatentAt, latentHeatFlux, 13, 6);
   log.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 

@@ -1,10 +1,12 @@
 #include "hydro/setup/timemodule.hpp"
 
-#include <string_view>
-
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <ostream>
-
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -20,17 +22,32 @@ constexpr int kLastValidDate = 2400366;
 
 using ffmt::I0;
 
-// One line of two labelled values; the second item starts at column 40.
-void TwoItems(std::string& text, std::string_view label1, const std::string& value1, std::string_view label2,
-              const std::string& value2) {
-  text += label1;
-  text += value1;
-  const std::size_t used = label1.size() + value1.size();
-  if (used < 39) text.append(39 - used, ' ');
-  text += label2;
-  text += value2;
-  text += '\n';
-}
+// The lines of a block of text, written into a buffer on the stack.
+class Lines {
+ public:
+  explicit Lines(std::span<char> room) : p_(room.data()), line_(room.data()), end_(room.data() + room.size()) {}
+  void Text(std::string_view s) { p_ = std::copy(s.begin(), s.end(), p_); }
+  void Int(int value) { p_ = std::to_chars(p_, end_, value).ptr; }  // I0
+  void Logical(bool value) { *p_++ = value ? 'T' : 'F'; }         // L1
+  void Sci(float value) {                                           // ES12.6
+    ffmt::PutES(p_, value, 12, 6);
+    p_ += 12;
+  }
+  // The second item of a line of two starts at column 40.
+  void ToSecondItem() {
+    while (p_ - line_ < 39) *p_++ = ' ';
+  }
+  void End() {
+    *p_++ = '\n';
+    line_ = p_;
+  }
+  std::string_view Written(const char* start) const { return {start, static_cast<std::size_t>(p_ - start)}; }
+
+ private:
+  char* p_;
+  char* line_;  // where the current line starts
+  char* end_;
+};
 
 }  // namespace
 
@@ -155,23 +172,48 @@ float ElapsedHours(const Clock& clock) {
 }
 
 void OutputTimeVariables(const Clock& clock) {
-  // The block comes once a model day: it is put together in one buffer and
-  // reaches the log in one write.
-  std::string text;
-  text.reserve(512);
-  text += " OutputTimeVariables: ------------\n";
-  TwoItems(text, "    currentTime   = ", I0(clock.currentTime), "currentDayNum    = ", I0(clock.currentDayNum));
-  TwoItems(text, "    currentYear   = ", I0(clock.currentYear), "startDate        = ", I0(clock.startDate));
-  TwoItems(text, "    numDaysInYear = ", I0(clock.numDaysInYear), "currentlyALeapYr = ",
-           ffmt::L(clock.currentlyALeapYr, 1));
-  TwoItems(text, "    numDaysDone   = ", I0(clock.numDaysDone), "newDay           = ", ffmt::L(clock.newDay, 1));
-  text += "    elapsedHrs    = ";
-  ffmt::AppendES(text, clock.elapsedHrs, 12, 6);
-  text += '\n';
-  TwoItems(text, "    timeStepHrs   = ", ffmt::ES(clock.timeStepHrs, 12, 6), "timeStepDayFrac  = ",
-           ffmt::ES(clock.timeStepDayFrac, 12, 6));
-  text += '\n';
-  zlt::RunLog().write(text.data(), static_cast<std::streamsize>(text.size()));
+  // The block comes once a model day: it is put together on the stack (its
+  // lines stay within 80 characters) and reaches the log in one write.
+  std::array<char, 640> room;
+  Lines text(room);
+  text.Text(" OutputTimeVariables: ------------");
+  text.End();
+  text.Text("    currentTime   = ");
+  text.Int(clock.currentTime);
+  text.ToSecondItem();
+  text.Text("currentDayNum    = ");
+  text.Int(clock.currentDayNum);
+  text.End();
+  text.Text("    currentYear   = ");
+  text.Int(clock.currentYear);
+  text.ToSecondItem();
+  text.Text("startDate        = ");
+  text.Int(clock.startDate);
+  text.End();
+  text.Text("    numDaysInYear = ");
+  text.Int(clock.numDaysInYear);
+  text.ToSecondItem();
+  text.Text("currentlyALeapYr = ");
+  text.Logical(clock.currentlyALeapYr);
+  text.End();
+  text.Text("    numDaysDone   = ");
+  text.Int(clock.numDaysDone);
+  text.ToSecondItem();
+  text.Text("newDay           = ");
+  text.Logical(clock.newDay);
+  text.End();
+  text.Text("    elapsedHrs    = ");
+  text.Sci(clock.elapsedHrs);
+  text.End();
+  text.Text("    timeStepHrs   = ");
+  text.Sci(clock.timeStepHrs);
+  text.ToSecondItem();
+  text.Text("timeStepDayFrac  = ");
+  text.Sci(clock.timeStepDayFrac);
+  text.End();
+  text.End();
+  const std::string_view block = text.Written(room.data());
+  zlt::RunLog().write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
 }  // namespace timemodule

@@ -337,6 +337,14 @@ TEST_F(TovralRun, FourDaysConserveWater) {
   EXPECT_NE(log.find(" **END   of simulation day count     4:===============\n"), std::string::npos);
   EXPECT_EQ(LastLine(log).rfind("END: ", 0), 0u) << LastLine(log);
   EXPECT_GT(testsupport::ReadFile(dir.file("morphinterp.out")).size(), 0u);
+  // Each day's met block carries that day's date and values, none of the
+  // day before.
+  for (auto [date, sw] : {std::pair{"2010060", "1.200000E+02"}, std::pair{"2010061", "9.000000E+01"},
+                          std::pair{"2010062", "1.500000E+02"}, std::pair{"2010063", "6.000000E+01"}}) {
+    EXPECT_NE(log.find(std::string("    yearDayNum = ") + date + "   dayMetVals%SW =   " + sw + "   dayMetVals%LW = "),
+              std::string::npos)
+        << date;
+  }
 
   // One profile a day, at the end of the day's steps.
   EXPECT_EQ(GlobalInt("numProfsWritten"), kDays);

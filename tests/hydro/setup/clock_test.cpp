@@ -50,8 +50,11 @@ TEST(Clock, StartInALeapYear) {
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], " OutputTimeVariables: ------------");
   EXPECT_EQ(lines[1], "    currentTime   = 0                  currentDayNum    = 60");
+  EXPECT_EQ(lines[2], "    currentYear   = 2000               startDate        = 2000060");
   EXPECT_EQ(lines[3], "    numDaysInYear = 366                currentlyALeapYr = T");
+  EXPECT_EQ(lines[4], "    numDaysDone   = 0                  newDay           = F");
   EXPECT_EQ(lines[5], "    elapsedHrs    = 0.000000E+00");
+  EXPECT_EQ(lines[6], "    timeStepHrs   = 1.000000E+00       timeStepDayFrac  = 4.166667E-02");
   EXPECT_EQ(lines[7], "");
 }
 
