@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -98,9 +100,13 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
   return lowestChanged;
 }
 
+// The layers below both the lowest combination and the lowest stale slot
+// keep geometry that follows their volumes: a refresh would write it again.
 void StabiliseLayers(LayerList& thisLL) {
-  detail::CombineUnstableLayers(thisLL);
-  if (thisLL.NumWetLayers >= BOTTOM_LAYER_NUM) UpdateMorphAttribs(thisLL, BOTTOM_LAYER_NUM, thisLL.NumWetLayers);
+  const int lowestChanged = detail::CombineUnstableLayers(thisLL);
+  const int from =
+      std::min(lowestChanged, std::exchange(thisLL.geometryStaleFrom, std::numeric_limits<int>::max()));
+  if (from <= thisLL.NumWetLayers) UpdateMorphAttribs(thisLL, std::max(from, BOTTOM_LAYER_NUM), thisLL.NumWetLayers);
 }
 
 namespace {
@@ -154,6 +160,7 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
     if (i > top) return;
     if (LAYERVOLUME(L(thisLL, i)) <= 0.0f) {
       detail::DeleteLayerAndPartners(thisLL, i);
+      thisLL.geometryStaleFrom = std::min(thisLL.geometryStaleFrom, i);  // the layers above moved down unrefreshed
       continue;  // slot i now holds the layer that was above
     }
     while (LAYERTHICKNESS(L(thisLL, i)) > thisLL.MaxLayerThickness) Split(thisLL, i);

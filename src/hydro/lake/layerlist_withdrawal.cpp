@@ -81,6 +81,8 @@ void UPDATESURFACELAYERMORPH(LayerList& thisLL) {
   Set(surf, kArea, thisLL.MaxStorageSurfArea);
   Set(surf, kHeight, thisLL.CrestHeight);
   Set(surf, kThickness, thisLL.CrestHeight - LAYERHEIGHT(L(thisLL, n - 1)));
+  // The crest's values, not the look-up's for the summed volumes.
+  thisLL.geometryStaleFrom = std::min(thisLL.geometryStaleFrom, n);
 }
 
 }  // namespace layerlistclass

@@ -216,6 +216,12 @@ struct LayerList {
   // that follows it, which then refreshes the geometry only from the
   // lowest mean layer it changes.
   bool geometryFollowsVolumes = false;
+  // The lowest slot whose geometry may no longer follow the volumes (the
+  // largest int for none): marked where a volume or the geometry is written
+  // without the refresh, and taken by StabiliseLayers, which refreshes from
+  // there or from its own lowest change. A new list's geometry does not yet
+  // follow its volumes.
+  int geometryStaleFrom = BOTTOM_LAYER_NUM;
 
   // Run settings taken at construction.
   int timeStep_s = -9999;       // model time step

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hydro/lake/layerlist_flows.hpp"
 #include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "lakefixtures.hpp"
@@ -52,6 +54,61 @@ TEST(StabiliseLayers, AStableOrNeutralListOnlyGetsItsGeometryRefreshed) {
     EXPECT_EQ(Column(ll, LAYERTEMPTURE), temps);
     EXPECT_EQ(Column(ll, LAYERMASS), masses);
     EXPECT_NEAR(LAYERHEIGHT(ll.Layer[2]), 6.0f, 1e-3f);
+  }
+}
+
+// Once a list's geometry follows its volumes, StabiliseLayers refreshes it
+// only from its own lowest combination or from the lowest slot marked
+// stale since. Each change below, made to a list that was stabilised once,
+// must come out as with a refresh of the whole list.
+TEST(StabiliseLayers, RefreshingFromTheLowestChangeOrStaleSlotEqualsAWholeRefresh) {
+  RunLogCapture log;
+  const std::vector<float> tops{2.0f, 3.5f, 5.0f, 6.5f, 8.0f, 9.5f};
+  const std::vector<float> temps{8.0f, 10.0f, 12.0f, 14.0f, 16.0f, 18.0f};
+  auto denserThanBelow = [](LayerList& ll, int i) {
+    Set(ll.Layer[static_cast<std::size_t>(i)], kDensity, LAYERDENSITY(At(ll, i - 1)) + 0.5f);
+  };
+  const struct {
+    const char* change;
+    std::function<void(LayerList&)> apply;
+  } cases[] = {
+      {"none", [](LayerList&) {}},
+      {"a dense surface layer", [&](LayerList& ll) { denserThanBelow(ll, 6); }},
+      {"a dense layer low down", [&](LayerList& ll) { denserThanBelow(ll, 2); }},
+      // A partial spill leaves the crest's geometry on the surface layer,
+      // not the look-up's for the summed volumes.
+      {"a spill over a crest inside the surface layer",
+       [](LayerList& ll) {
+         ll.CrestHeight = 9.3f;  // where the crest and the look-up differ in the last bit
+         morphclass::CalcAreaCumulVolFromHt(ll.Morph, ll.CrestHeight, ll.MaxStorageSurfArea, ll.MaxStorageVolume);
+         Layer spill = lakefixtures::Scratch({});
+         DOLAYERLISTOVERFLOW(ll, spill);
+         ASSERT_GT(LAYERVOLUME(spill), 0.0f);
+       }},
+      // An overdrawn layer is deleted: the layers above move down onto
+      // cumulative volumes that still count it.
+      {"an overdrawn layer deleted",
+       [](LayerList& ll) {
+         Set(ll.Layer[3], kVolume, -0.5f);
+         EnforceLayerLimits(ll, BOTTOM_LAYER_NUM);
+         ASSERT_EQ(ll.NumWetLayers, 5);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    LayerList kept = HandList(kBowl, tops, temps);
+    LayerList whole = HandList(kBowl, tops, temps);
+    for (LayerList* ll : {&kept, &whole}) {
+      StabiliseLayers(*ll);
+      c.apply(*ll);
+    }
+    whole.geometryStaleFrom = BOTTOM_LAYER_NUM;
+    StabiliseLayers(kept);
+    StabiliseLayers(whole);
+    ASSERT_EQ(kept.NumWetLayers, whole.NumWetLayers);
+    const auto a = stepfixture::Snapshot(kept);
+    const auto b = stepfixture::Snapshot(whole);
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])), 0);
   }
 }
 
