@@ -472,8 +472,14 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   }
   // Cumulative volumes, heights, areas and thicknesses from the new volumes:
   // right after the time step, from the lowest mean layer whose volume the
-  // rebuild changed (the layers below it are as the step left them).
-  if (!followsStep) lowestChanged = BOTTOM_LAYER_NUM;
+  // rebuild changed (the layers below it are as the step left them), or
+  // lower where the step itself left the geometry stale (an empty layer
+  // deleted by the limits moves the layers above down unrefreshed).
+  if (!followsStep) {
+    lowestChanged = BOTTOM_LAYER_NUM;
+  } else {
+    lowestChanged = std::min(lowestChanged, std::max(thisLL.geometryStaleFrom, BOTTOM_LAYER_NUM));
+  }
   if (lowestChanged <= n) UpdateMorphAttribs(thisLL, lowestChanged);
   UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
 

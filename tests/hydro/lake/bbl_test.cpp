@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -607,7 +608,8 @@ TEST(BottomBoundaryLayer, EachBandHoldsTheBoundaryLayersReachingIntoIt) {
 // following its volume, the rebuild refreshes the geometry only from the
 // lowest band whose mean layer's volume it changes, and puts back the
 // geometry of the bands below, which each start as a copy of their
-// interior water. The lists come out as with a refresh from the bottom.
+// interior water, or from lower down where the step left the geometry
+// stale. The lists come out as with a refresh from the bottom.
 TEST(BottomBoundaryLayer, TheRebuildAfterAStepRefreshesTheGeometryFromTheLowestChange) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
@@ -631,11 +633,17 @@ TEST(BottomBoundaryLayer, TheRebuildAfterAStepRefreshesTheGeometryFromTheLowestC
       {"boundary-layer temperature of band 3", [&] { AddValue(Bbl(ll, 3), kTemp, -0.25f); }},
       {"mean-layer mass of band 2", [&] { MultiplyValue(Mean(ll, 2), kMass, 1.0001f); }},
       {"a layer above the hypolimnion", [&] { AddValue(Mean(ll, 5), kTemp, 0.5f); }},
+      {"geometry the step left stale from band 2",
+       [&] {
+         MultiplyValue(Mean(ll, 2), kHeight, 1.01f);
+         ll.geometryStaleFrom = 2;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
     for (const WQSource source : {WQSource::MeanLayer, WQSource::Partners, WQSource::MeanLayerToPartners}) {
       Restore(ll, warm);
+      ll.geometryStaleFrom = std::numeric_limits<int>::max();
       c.apply();
       const std::vector<float> before = Rows(ll);
       ll.bandRebuild_V = record;
