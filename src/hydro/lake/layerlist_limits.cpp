@@ -134,11 +134,21 @@ namespace {
 // other number outside). A NaN or a negative zero thickness, which the test
 // above passes over, is reported: EnforceLayerLimits then passes over it
 // all the same (it neither splits nor merges it).
+// Four rows are tested per pass, with one count test for the four.
 [[gnu::noinline]] int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::uint32_t minBits,
                                                std::uint32_t bitsSpan) {
-  for (; i <= top; ++i) {
+  const auto outside = [minBits, bitsSpan](const float* attribs) {
+    return attribs[9] <= 0.0f || std::bit_cast<std::uint32_t>(attribs[8]) - minBits > bitsSpan;
+  };
+  for (; i + 3 <= top; i += 4) {
     const float* attribs = slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs;
-    if (attribs[9] <= 0.0f || std::bit_cast<std::uint32_t>(attribs[8]) - minBits > bitsSpan) break;
+    if (outside(attribs)) return i;
+    if (outside(attribs - kNumPhysAttribs)) return i + 1;
+    if (outside(attribs - 2 * kNumPhysAttribs)) return i + 2;
+    if (outside(attribs - 3 * kNumPhysAttribs)) return i + 3;
+  }
+  for (; i <= top; ++i) {
+    if (outside(slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs)) break;
   }
   return i;
 }
