@@ -75,6 +75,29 @@ std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
   return static_cast<int>(p - layers);
 }
 
+// The same over slots that view consecutive rows of the store, for a bottom
+// layer of positive density: the densities are read from the rows without
+// each slot's view, two layers per pass, each compared with the one above
+// it as it is read.
+[[gnu::always_inline]] inline int FirstUnstableFromRows(const float* slot0Row, int j) {
+  constexpr std::ptrdiff_t kRow = kNumPhysAttribs;  // the row of slot i - 1 follows that of slot i
+  const float* const slot0Density = slot0Row + (kDensity - kHeight);
+  const float* p = slot0Density - static_cast<std::ptrdiff_t>(j) * kRow;  // slot j's density
+  float above = *p;
+  for (;;) {
+    const float below = p[kRow];
+    if (!(above <= below)) break;
+    const float belowThat = p[2 * kRow];
+    if (!(below <= belowThat)) {
+      p += kRow;
+      break;
+    }
+    above = belowThat;
+    p += 2 * kRow;
+  }
+  return static_cast<int>((slot0Density - p) / kRow);
+}
+
 }  // namespace
 
 int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
@@ -87,8 +110,10 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
   }
   int lowestChanged = thisLL.NumWetLayers + 1;
   int j = thisLL.NumWetLayers;
+  const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0;
   while (j > BOTTOM_LAYER_NUM) {
-    j = FirstUnstableFrom(thisLL.Layer.data(), j);
+    j = inRows && LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM)) > 0.0f ? FirstUnstableFromRows(thisLL.Layer[0].PhysAttrib, j)
+                                                                   : FirstUnstableFrom(thisLL.Layer.data(), j);
     if (j <= BOTTOM_LAYER_NUM) break;
     if (former != nullptr) former->KeepFrom(thisLL, j - 1);
     detail::CombineLayerAndPartners(thisLL, j);
