@@ -159,6 +159,56 @@ TEST(StabiliseLayers, AColumnWithoutPositiveDensitiesIsScannedNoFurtherThanTheBo
   }
 }
 
+// Over slots that view consecutive store rows the scan reads the densities
+// from the rows, two layers per pass: it must stop where the scan over the
+// slots stops, whichever of the pair is unstable and however far down.
+TEST(StabiliseLayers, OnStoreRowsAsOnSeparateSlots) {
+  RunLogCapture log;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> tops{1.5f, 3.0f, 4.5f, 6.0f, 7.5f, 9.0f};
+  const std::vector<float> temps{6.0f, 8.0f, 10.0f, 12.0f, 14.0f, 16.0f};
+  const struct {
+    const char* name;
+    int slot;        // 0: no change
+    float density;   // kg m-3, given to that slot
+  } cases[] = {
+      {"stable", 0, 0.0f},
+      {"unstable at the surface", 6, 1001.0f},
+      {"unstable one below the surface", 5, 1001.0f},
+      {"unstable two below the surface", 4, 1001.0f},
+      {"unstable just above the bottom", 2, 1001.0f},
+      {"neutral at the surface", 6, 0.0f},  // the density of the layer below, set below
+      {"not a number low down", 3, nan},
+      {"a bottom layer of density 0", 1, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerList plain = HandList(kBowl, tops, temps);
+    LayerList rows = HandList(kBowl, tops, temps);
+    std::vector<float> store;
+    std::vector<float> mus;
+    lakefixtures::BindToRows(rows.Layer, store, mus);
+    int lowest[2] = {0, 0};
+    int k = 0;
+    for (LayerList* ll : {&plain, &rows}) {
+      if (c.slot > 0) {
+        const bool neutral = c.slot == 6 && c.density == 0.0f;
+        const float rho = neutral ? LAYERDENSITY(At(*ll, c.slot - 1)) : c.density;
+        Set(ll->Layer[static_cast<std::size_t>(c.slot)], kDensity, rho);
+      }
+      lowest[k++] = detail::CombineUnstableLayers(*ll);
+    }
+    EXPECT_NE(rows.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+    EXPECT_EQ(plain.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+    EXPECT_EQ(lowest[1], lowest[0]);
+    ASSERT_EQ(rows.NumWetLayers, plain.NumWetLayers);
+    for (std::size_t i = 0; i < plain.Layer.size(); ++i) {
+      EXPECT_EQ(std::memcmp(rows.Layer[i].PhysAttrib, plain.Layer[i].PhysAttrib, sizeof(float) * kNumPhysAttribs), 0)
+          << i;
+    }
+  }
+}
+
 TEST(StabiliseLayers, TheSedimentSlotMustHaveDensityZero) {
   RunLogCapture log;
   LayerList ll = HandList(kBowl, {3.0f, 6.0f}, {6.0f, 10.0f});
