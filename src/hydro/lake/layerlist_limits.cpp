@@ -112,8 +112,10 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
   int j = thisLL.NumWetLayers;
   const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0;
   while (j > BOTTOM_LAYER_NUM) {
-    j = inRows && LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM)) > 0.0f ? FirstUnstableFromRows(thisLL.Layer[0].PhysAttrib, j)
-                                                                   : FirstUnstableFrom(thisLL.Layer.data(), j);
+    // A combination into the bottom layer changes its density: it is looked at each time.
+    const bool positiveBottom = LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM)) > 0.0f;
+    j = inRows && positiveBottom ? FirstUnstableFromRows(thisLL.Layer[0].PhysAttrib, j)
+                                 : FirstUnstableFrom(thisLL.Layer.data(), j);
     if (j <= BOTTOM_LAYER_NUM) break;
     if (former != nullptr) former->KeepFrom(thisLL, j - 1);
     detail::CombineLayerAndPartners(thisLL, j);
