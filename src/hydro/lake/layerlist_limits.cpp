@@ -77,23 +77,24 @@ std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
 
 // The same over slots that view consecutive rows of the store, for a bottom
 // layer of positive density: the densities are read from the rows without
-// each slot's view, two layers per pass, each compared with the one above
-// it as it is read.
+// each slot's view, four layers per pass, each compared with the one above
+// it as it is read. A walk never reads below the sediment slot: its density
+// 0 ends it.
 [[gnu::always_inline]] inline int FirstUnstableFromRows(const float* slot0Row, int j) {
   constexpr std::ptrdiff_t kRow = kNumPhysAttribs;  // the row of slot i - 1 follows that of slot i
   const float* const slot0Density = slot0Row + (kDensity - kHeight);
   const float* p = slot0Density - static_cast<std::ptrdiff_t>(j) * kRow;  // slot j's density
   float above = *p;
-  for (;;) {
-    const float below = p[kRow];
-    if (!(above <= below)) break;
-    const float belowThat = p[2 * kRow];
-    if (!(below <= belowThat)) {
-      p += kRow;
-      break;
-    }
-    above = belowThat;
-    p += 2 * kRow;
+  for (;; p += 4 * kRow) {
+    const float d1 = p[kRow];
+    if (!(above <= d1)) break;
+    const float d2 = p[2 * kRow];
+    if (!(d1 <= d2)) return static_cast<int>((slot0Density - p) / kRow) - 1;
+    const float d3 = p[3 * kRow];
+    if (!(d2 <= d3)) return static_cast<int>((slot0Density - p) / kRow) - 2;
+    const float d4 = p[4 * kRow];
+    if (!(d3 <= d4)) return static_cast<int>((slot0Density - p) / kRow) - 3;
+    above = d4;
   }
   return static_cast<int>((slot0Density - p) / kRow);
 }

@@ -160,7 +160,7 @@ TEST(StabiliseLayers, AColumnWithoutPositiveDensitiesIsScannedNoFurtherThanTheBo
 }
 
 // Over slots that view consecutive store rows the scan reads the densities
-// from the rows, two layers per pass: it must stop where the scan over the
+// from the rows, four layers per pass: it must stop where the scan over the
 // slots stops, whichever of the pair is unstable and however far down.
 TEST(StabiliseLayers, OnStoreRowsAsOnSeparateSlots) {
   RunLogCapture log;
@@ -176,6 +176,7 @@ TEST(StabiliseLayers, OnStoreRowsAsOnSeparateSlots) {
       {"unstable at the surface", 6, 1001.0f},
       {"unstable one below the surface", 5, 1001.0f},
       {"unstable two below the surface", 4, 1001.0f},
+      {"unstable three below the surface", 3, 1001.0f},
       {"unstable just above the bottom", 2, 1001.0f},
       {"neutral at the surface", 6, 0.0f},  // the density of the layer below, set below
       {"not a number low down", 3, nan},
