@@ -88,8 +88,13 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
 
 // Swaps volume between two layers through the list's two work aliquots.
 // The aliquots serve this exchange alone and each exchange empties them
-// first, so what is left in them afterwards is never read.
+// first, so what is left in them afterwards is never read. Aliquots
+// without water quality carry only the water's own values: two parcels do.
 void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
+  if (thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr) {
+    ExchangeThroughParcels(thisLL.densityMemo, a, b, volume);
+    return;
+  }
   INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
   INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
   TransferWater(thisLL.densityMemo, a, thisLL.AliquotLower, thisLL.volConc, volume);
