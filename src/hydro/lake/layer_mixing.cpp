@@ -119,6 +119,67 @@ void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target,
   Transfer(&memo, source, target, volConc, transferVolume, withTotals);
 }
 
+namespace {
+
+// Water on its way through an emptied work layer: the values of it that a
+// transfer into and out of that layer reads.
+struct Parcel {
+  float temp = 0.0f;      // deg C
+  float salinity = 0.0f;  // fraction
+  float mass = 0.0f;      // kg
+  float density = 0.0f;   // kg m-3
+  float volume = 0.0f;    // m3
+};
+
+// Transfer of xferVol from source into a work layer holding zero in every
+// value (its pressure too), as Transfer and MixInto work it out.
+[[gnu::always_inline]] inline void TakeParcel(trutilities::DensityMemo& memo, Layer& source, Parcel& parcel,
+                                              float xferVol) {
+  const float origSourceVol = LAYERVOLUME(source);
+  if (xferVol < 0.0f || xferVol > origSourceVol) StopOnTransferVolume(origSourceVol, xferVol);
+  if (xferVol == 0.0f) return;
+  const float sourceMass = LAYERMASS(source);
+  const float xferMass = TransferMass(source, xferVol);
+  MixByMass(LAYERTEMPTURE(source), LAYERSALINITY(source), xferMass, parcel.temp, parcel.salinity, parcel.mass,
+            parcel.temp, parcel.salinity);
+  parcel.mass += xferMass;
+  parcel.density = trutilities::Density(memo, parcel.salinity, parcel.temp, 0.0f);
+  parcel.volume = parcel.mass / parcel.density;
+  Set(source, kVolume, origSourceVol - xferVol);
+  Set(source, kMass, sourceMass - xferMass);
+}
+
+// Transfer of the whole of a work layer's water into target.
+[[gnu::always_inline]] inline void GiveParcel(trutilities::DensityMemo& memo, const Parcel& parcel, Layer& target) {
+  const float xferVol = parcel.volume;
+  if (xferVol < 0.0f || xferVol > parcel.volume) StopOnTransferVolume(parcel.volume, xferVol);
+  if (xferVol == 0.0f) return;
+  const float xferMass = std::min(parcel.density * xferVol, parcel.mass);
+  float mixedTemp = 0.0f;
+  float mixedSal = 0.0f;
+  MixByMass(parcel.temp, parcel.salinity, xferMass, LAYERTEMPTURE(target), LAYERSALINITY(target), LAYERMASS(target),
+            mixedTemp, mixedSal);
+  const float targetMass = LAYERMASS(target) + xferMass;
+  Set(target, kTemp, mixedTemp);
+  Set(target, kSalinity, mixedSal);
+  Set(target, kMass, targetMass);
+  const float density = trutilities::Density(memo, mixedSal, mixedTemp, LAYERPRESSURE(target));
+  Set(target, kDensity, density);
+  Set(target, kSigmaT, density - 1000.0f);
+  Set(target, kVolume, targetMass / density);
+}
+
+}  // namespace
+
+void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, float volume) {
+  Parcel fromA;
+  Parcel fromB;
+  TakeParcel(memo, a, fromA, volume);
+  TakeParcel(memo, b, fromB, volume);
+  GiveParcel(memo, fromB, a);
+  GiveParcel(memo, fromA, b);
+}
+
 void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer& target, const VolConcCols& volConc) {
   const float xferVol = TransferVolume(source, std::nullopt);
   if (xferVol == 0.0f) return;

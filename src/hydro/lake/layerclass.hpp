@@ -394,6 +394,13 @@ void TransferWater(Layer& source, Layer& target, const VolConcCols& volConc,
 // The same with the target's density through a layer list's density memo.
 void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target, const VolConcCols& volConc,
                    const std::optional<float>& transferVolume = std::nullopt, bool withTotals = false);
+// Swaps volume [m3] between layers a and b as four TransferWater calls
+// through two work layers emptied to zero (all values 0, no water quality)
+// do it: from a and from b into the two work layers, then the one from b
+// into a and the one from a into b. The water in between is kept in two
+// parcels rather than in layers, which need no emptying; same values, same
+// stops.
+void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, float volume);
 // The target takes in all of the source's water as TransferWater does, but
 // the source is left as it was: for a source about to be dropped, which
 // need not be copied to be emptied.

@@ -88,8 +88,13 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
 
 // Swaps volume between two layers through the list's two work aliquots.
 // The aliquots serve this exchange alone and each exchange empties them
-// first, so what is left in them afterwards is never read.
+// first, so what is left in them afterwards is never read. Aliquots
+// without water quality carry only the water's own values: two parcels do.
 void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
+  if (thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr) {
+    ExchangeThroughParcels(thisLL.densityMemo, a, b, volume);
+    return;
+  }
   INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
   INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
   TransferWater(thisLL.densityMemo, a, thisLL.AliquotLower, thisLL.volConc, volume);
@@ -111,7 +116,10 @@ void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
 // partner would be undone on one side only and heat and salt would not be
 // kept. There the exchange is made with the mean layer itself, which holds
 // the same water.
-void ExchangeAcrossInterface(LayerList& thisLL, int k, float lakeNum, float vMix) {
+// interiorShare is the part of the volume a calm, rotating lake mixes in its
+// interior when the lake number exceeds 1: the same for every interface of
+// the day, so it is worked out once by the caller.
+void ExchangeAcrossInterface(LayerList& thisLL, int k, float lakeNum, float interiorShare, float vMix) {
   const float hypoHt = thisLL.HypolimnHeight;
   const float Hk = LAYERHEIGHT(L(thisLL, k));
   const float Hk1 = LAYERHEIGHT(L(thisLL, k + 1));
@@ -119,7 +127,7 @@ void ExchangeAcrossInterface(LayerList& thisLL, int k, float lakeNum, float vMix
   Layer& bUpper = detail::BBL(thisLL, k + 1);
   Layer& iLower = Hk > hypoHt ? L(thisLL, k) : detail::Internal(thisLL, k);
   Layer& iUpper = Hk1 > hypoHt ? L(thisLL, k + 1) : detail::Internal(thisLL, k + 1);
-  const float interior = lakeNum > 1.0f ? ((lakeNum - 1.0f) / lakeNum) * std::tanh(thisLL.AvBurgerNum) * vMix : 0.0f;
+  const float interior = lakeNum > 1.0f ? interiorShare * vMix : 0.0f;
   const float vBBL = vMix - interior;
   const bool lowerHolds = LAYERMASS(bLower) > 0.0f;
 
@@ -181,12 +189,14 @@ void DoLL_BBLPumpAndInternalMix(const pseudoconsts::PseudoConsts& consts, LayerL
   // Without any stratification there is nothing to share out.
   if (maxNsq <= 0.0f) return;
 
+  const float interiorShare =
+      thisLL.doBBL && lakeNum > 1.0f ? ((lakeNum - 1.0f) / lakeNum) * std::tanh(thisLL.AvBurgerNum) : 0.0f;
   bool anyExchange = false;
   for (int k = BOTTOM_LAYER_NUM; k <= n - 1; ++k) {
     const float vMix = VolumeOfInternalMix(consts, thisLL, k, lakeNum, maxNsq, Nsq[static_cast<std::size_t>(k)]);
     if (vMix > 0.0f) anyExchange = true;
     if (thisLL.doBBL) {
-      ExchangeAcrossInterface(thisLL, k, lakeNum, vMix);
+      ExchangeAcrossInterface(thisLL, k, lakeNum, interiorShare, vMix);
     } else if (vMix > 0.0f) {
       ExchangeWater(thisLL, L(thisLL, k), L(thisLL, k + 1), vMix);
     }

@@ -131,6 +131,11 @@ struct LayerList {
   int lakeNumSamples = 0;
   int thermoSamples = 0;
   float lastReducedGravity = 0.0005f;  // m s-2, the last positive one seen
+  // The layers that held the top of the hypolimnion and the top of the
+  // thermocline search in the last step (0 for none): each step's look-up
+  // for those heights tries them first.
+  int hypolimnLayerHint = 0;
+  int thermoSearchLayerHint = 0;
 
   // Surface exchange: the stability iteration's state carried between steps,
   // and what the last step exchanged.

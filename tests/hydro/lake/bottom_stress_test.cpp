@@ -183,3 +183,28 @@ TEST(LakeNumberAverages, BurgerNumberAtTheEquatorAndWithoutStratification) {
   UpdateParamAvsForLakeNumber(env.ctx(), inverted, 6.0f, 1.3e-3f);
   EXPECT_FALSE(inverted.ThermoclineFound);
 }
+
+TEST(BottomStress, LayerHintsFromAnEarlierStepAnswerAsAFreshSearch) {
+  RunLogCapture log;
+  Env env;
+  const std::vector<float> tops{2.0f, 4.0f, 6.0f, 8.0f, 9.0f, 10.0f};
+  const std::vector<float> temps{6.0f, 7.0f, 8.0f, 12.0f, 14.0f, 16.0f};
+  LayerList fresh = Stressed(tops, temps, 0.06f);
+  CalcBottomStressMagnitudes(fresh);
+  UpdateParamAvsForLakeNumber(env.ctx(), fresh, 6.0f, 1.3e-3f);
+  // The hypolimnion's top is layer 3's own top: layer 4 holds it only by a
+  // test that takes a boundary for the layer above it.
+  ASSERT_EQ(fresh.HypolimnHeight, LAYERHEIGHT(At(fresh, 3)));
+  ASSERT_EQ(fresh.hypolimnLayerHint, 3);
+  for (int hint : {-2, 1, 2, 3, 4, 6, 7, 40}) {
+    LayerList ll = Stressed(tops, temps, 0.06f);
+    ll.hypolimnLayerHint = hint;
+    ll.thermoSearchLayerHint = hint;
+    CalcBottomStressMagnitudes(ll);
+    UpdateParamAvsForLakeNumber(env.ctx(), ll, 6.0f, 1.3e-3f);
+    EXPECT_EQ(ll.BottomStressMags_V, fresh.BottomStressMags_V) << hint;
+    EXPECT_EQ(ll.hypolimnLayerHint, fresh.hypolimnLayerHint) << hint;
+    EXPECT_EQ(ll.thermoSearchLayerHint, fresh.thermoSearchLayerHint) << hint;
+    EXPECT_EQ(ll.AvThermoHt, fresh.AvThermoHt) << hint;
+  }
+}

@@ -272,3 +272,59 @@ TEST(VolConcColumns, RunsWorkEveryOperationAsTheListColumnByColumn) {
     }
   }
 }
+
+TEST(ExchangeThroughParcels, AnswersAsFourTransfersThroughEmptiedWorkLayers) {
+  RunLogCapture log;
+  trutilities::DensityMemo memo;
+  memo.Allocate();
+  struct Case {
+    float tA, sA, rhoA, vA, mA, pA;
+    float tB, sB, rhoB, vB, mB, pB;
+    float volume;
+  };
+  const Case cases[] = {
+      // A warm layer over a cold, saltier one at depth.
+      {4.1f, 0.0002f, 1000.1f, 7.3f, 7300.7f, 3.0e5f, 17.9f, 0.0001f, 998.6f, 5.1f, 5092.9f, 2.0e5f, 0.37f},
+      // Nothing to exchange; and the whole of the smaller layer.
+      {6.0f, 0.0f, 999.9f, 2.0f, 1999.8f, 1.0e5f, 9.0f, 0.0f, 999.8f, 3.0f, 2999.4f, 5.0e4f, 0.0f},
+      {6.0f, 0.0f, 999.9f, 2.0f, 1999.8f, 1.0e5f, 9.0f, 0.0f, 999.8f, 3.0f, 2999.4f, 5.0e4f, 2.0f},
+      // Layers lighter than their densities say give up no more than they hold.
+      {12.5f, 0.0003f, 1000.0f, 4.0f, 3000.0f, 0.0f, 3.5f, 0.0f, 1000.0f, 4.0f, 3500.0f, 8.0e4f, 3.9f},
+  };
+  for (const Case& c : cases) {
+    auto layers = [&] {
+      return std::array<Layer, 2>{
+          Scratch({{502, c.tA}, {503, c.sA}, {507, c.rhoA}, {510, c.vA}, {511, c.mA}, {513, c.pA}}),
+          Scratch({{502, c.tB}, {503, c.sB}, {507, c.rhoB}, {510, c.vB}, {511, c.mB}, {513, c.pB}})};
+    };
+    auto plain = layers();
+    Layer lower = Scratch({});
+    Layer upper = Scratch({});
+    TransferWater(memo, plain[0], lower, {}, c.volume);
+    TransferWater(memo, plain[1], upper, {}, c.volume);
+    TransferWater(memo, upper, plain[0], {});
+    TransferWater(memo, lower, plain[1], {});
+    auto parcels = layers();
+    ExchangeThroughParcels(memo, parcels[0], parcels[1], c.volume);
+    for (int l = 0; l < 2; ++l) {
+      for (int k = 0; k < kNumPhysAttribs; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(parcels[l].PhysAttrib[k]),
+                  std::bit_cast<std::uint32_t>(plain[l].PhysAttrib[k]))
+            << "volume " << c.volume << " layer " << l << " value " << k;
+      }
+    }
+  }
+  // A volume the layer does not hold stops as the transfer does.
+  auto plain = Scratch({{507, 1000.0f}, {510, 1.0f}, {511, 1000.0f}});
+  Layer empty = Scratch({});
+  const auto expected = Capture([&] { TransferWater(memo, plain, empty, {}, 1.5f); });
+  log.clear();
+  auto a = Scratch({{507, 1000.0f}, {510, 1.0f}, {511, 1000.0f}});
+  auto b = Scratch({{507, 1000.0f}, {510, 2.0f}, {511, 2000.0f}});
+  const auto outcome = Capture([&] { ExchangeThroughParcels(memo, a, b, 1.5f); });
+  EXPECT_EQ(outcome.stopMessage, expected.stopMessage);
+  EXPECT_EQ(Lines(log.text()),
+            (std::vector<std::string>{
+                " ***! FATAL ERROR:  TransferWater:  source volume =   1.000000E+00   xferVol =   1.500000E+00",
+                "     transfer volume < 0  OR  transfer volume > source volume"}));
+}
