@@ -123,17 +123,22 @@ void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float
 // and rowHint is set to the row that holds cumulVol.
 void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,
                               int* rowHint = nullptr);
+// The same for a caller that has just missed cumulVol in the memo: kept is
+// the memo's entry for cumulVol, where the answer goes (a negative volume,
+// looked up as an empty basin, still goes to the entry for 0).
+void LookUpHtAreaInto(const Morph& thisMorph, float cumulVol, float& ht, float& area, int* rowHint,
+                      LookupMemo::HtArea& kept);
 inline void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,
                                    int* rowHint = nullptr) {
   // A negative volume is never kept, so it always meets the look-up's report.
-  const LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
+  LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
   if (kept.cumulVol == cumulVol) {
     ht = kept.ht;
     area = kept.area;
     if (rowHint != nullptr) *rowHint = kept.row;
     return;
   }
-  LookUpHtAreaFromCumulVol(thisMorph, cumulVol, ht, area, rowHint);
+  LookUpHtAreaInto(thisMorph, cumulVol, ht, area, rowHint, kept);
 }
 float DerivedHeight(const Morph& thisMorph, float cumulVol);
 float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt);
@@ -142,10 +147,13 @@ float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt)
 // slab on the bottom or a reported fallback), so a kept answer needs no
 // checks and every report is still written each time.
 float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
+// The same given kept, the memo's entry for the slab, which a caller that
+// has just missed the slab there has at hand.
+float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept);
 inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
-  const LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
+  LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
   if (kept.zLower == Zlower && kept.zUpper == Zupper) return kept.cofMHt;
-  return ComputeCofMassHt(thisMorph, Zlower, Zupper);
+  return ComputeCofMassHtInto(thisMorph, Zlower, Zupper, kept);
 }
 // The same for a caller that keeps the last answer for each of its slabs,
 // called when the slab is new to its slot: an answer the memo keeps (found
