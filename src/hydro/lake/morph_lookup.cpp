@@ -148,7 +148,9 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   int ceilBand = static_cast<int>(band);
   if (static_cast<float>(ceilBand) < band) ++ceilBand;
   const int k = std::min(ceilBand, K);
-  const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
+  const auto& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(std::max(k, 0))];
+  const double a1 = terms[0];    // a + 1 of the band's exponent a
+  const double lead0 = terms[1];  // (a + 1) / (a + 2)
   // The centre of mass of [zl, zu] is
   //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
   // written with r = zl/zu so that it needs one power instead of four. The
@@ -158,9 +160,9 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   const double zu = Zupper;
   const double r = static_cast<double>(Zlower) / zu;
   // The leading factor is formed before the power, so that fewer values wait
-  // across the calls.
-  const double lead = (a + 1.0) / (a + 2.0) * zu;
-  const double ra1 = std::exp((a + 1.0) * std::log(r));
+  // across the calls; the terms of the exponent alone are the band's own.
+  const double lead = lead0 * zu;
+  const double ra1 = std::exp(a1 * std::log(r));
   const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
   const float result = static_cast<float>(cofm);
   // An exponent that makes the formula singular gives no finite value; it is
@@ -280,6 +282,14 @@ float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt)
   CalcAreaCumulVolFromHt(thisMorph, upperHt, area, upperVol);
   CalcAreaCumulVolFromHt(thisMorph, lowerHt, area, lowerVol);
   return upperVol - lowerVol;
+}
+
+void SetCofMassTerms(Morph& thisMorph) {
+  thisMorph.cofMassTerms.resize(thisMorph.AreaHtCoeffsTbl.size());
+  for (std::size_t i = 0; i < thisMorph.AreaHtCoeffsTbl.size(); ++i) {
+    const double a = thisMorph.AreaHtCoeffsTbl[i][1];
+    thisMorph.cofMassTerms[i] = {a + 1.0, (a + 1.0) / (a + 2.0)};
+  }
 }
 
 float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {

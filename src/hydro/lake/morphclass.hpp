@@ -86,6 +86,10 @@ struct Morph {
   float MaxMorphWaterHt = -9999.0f;     // m, highest stage point
   std::vector<std::array<float, 3>> AreaHtCoeffsTbl;  // rows 0..K: z, alpha, beta
   int K = -9999;
+  // Per row of AreaHtCoeffsTbl, the two terms of a centre of mass that
+  // depend on the exponent alone: alpha + 1 and (alpha + 1) / (alpha + 2),
+  // in double (set by SetCofMassTerms whenever the table changes).
+  std::vector<std::array<double, 2>> cofMassTerms;
   // Volume index: volRow[b] is the first row whose cumulative volume reaches
   // b x volBucket_m3 (b = 0 .. number of buckets).
   std::vector<int> volRow;
@@ -142,6 +146,8 @@ inline void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float
 }
 float DerivedHeight(const Morph& thisMorph, float cumulVol);
 float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt);
+// Works out cofMassTerms from AreaHtCoeffsTbl, which it follows.
+void SetCofMassTerms(Morph& thisMorph);
 // The computation itself; CofMassHt answers from the memo first. Only a
 // regular result is kept (never a stop, a thin slab's reported mid-point, a
 // slab on the bottom or a reported fallback), so a kept answer needs no
