@@ -29,8 +29,9 @@ void WriteGeometry(Layer& layer, float cumulVol, float height, float area, float
 // again. In line: the look-up is a call either way, and a second call
 // around it only saved and restored registers.
 [[gnu::always_inline]] inline void LookUpIntoSlot(const morphclass::Morph& morph, float cumulVol,
-                                                  morphclass::LookupMemo::HtArea& slot) {
-  morphclass::LookUpHtAreaFromCumulVol(morph, cumulVol, slot.ht, slot.area, &slot.row);
+                                                  morphclass::LookupMemo::HtArea& slot,
+                                                  morphclass::LookupMemo::HtArea& kept) {
+  morphclass::LookUpHtAreaInto(morph, cumulVol, slot.ht, slot.area, &slot.row, kept);
   // A negative volume is never kept: its report is written each time.
   slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
 }
@@ -75,15 +76,14 @@ void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optiona
     const float cumulVol = belowCumulVol + attribs[kVolume - kHeight];
     if (slot->cumulVol != cumulVol) {
       // The morphometry's memo answers most of the rest.
-      const morphclass::LookupMemo::HtArea& kept =
-          thisLL.Morph.memo.htArea[morphclass::LookupMemo::Slot(cumulVol)];
+      morphclass::LookupMemo::HtArea& kept = thisLL.Morph.memo.htArea[morphclass::LookupMemo::Slot(cumulVol)];
       if (kept.cumulVol == cumulVol) {
         slot->ht = kept.ht;
         slot->area = kept.area;
         slot->row = kept.row;
         slot->cumulVol = cumulVol;
       } else {
-        LookUpIntoSlot(thisLL.Morph, cumulVol, *slot);
+        LookUpIntoSlot(thisLL.Morph, cumulVol, *slot, kept);
       }
     }
     const float height = slot->ht;

@@ -595,15 +595,16 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
   } else if (thisLL.cofMSlot_V.size() > static_cast<std::size_t>(n)) {
     // Layer and slot walked side by side, down to slot lowestAbove; each
     // layer's values are found once, as the bottom of the layer above.
-    morphclass::LookupMemo::CofM* slot = thisLL.cofMSlot_V.data() + n;
-    const Layer* below = layers + n - 1;
-    const Layer* const last = layers + lowestAbove - 1;
+    morphclass::LookupMemo::CofM* const slots = thisLL.cofMSlot_V.data();
     float* attribs = layers[n].PhysAttrib;
-    for (; below >= last; --below, --slot) {
-      float* const belowAttribs = below->PhysAttrib;
+    // Unrolled: several layers share one jump back.
+#pragma GCC unroll 8
+    for (int i = n; i >= lowestAbove; --i) {
+      float* const belowAttribs = layers[i - 1].PhysAttrib;
       const float bottom = belowAttribs[0];
-      const bool held = slot->zLower == bottom && slot->zUpper == top;
-      place(attribs, bottom, held ? slot->cofMHt : morphclass::CofMassHtIntoSlot(morph, bottom, top, *slot));
+      morphclass::LookupMemo::CofM& slot = slots[i];
+      const bool held = slot.zLower == bottom && slot.zUpper == top;
+      place(attribs, bottom, held ? slot.cofMHt : morphclass::CofMassHtIntoSlot(morph, bottom, top, slot));
       attribs = belowAttribs;
     }
   } else {

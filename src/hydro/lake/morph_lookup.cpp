@@ -88,8 +88,8 @@ bool RowHoldsVolume(const Morph& m, int r, float cumulVol) {
 }
 
 // Height and area at cumulative volume cumulVol, from row r, the band that
-// holds it; the answer is kept in the memo.
-inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float& area) {
+// holds it; the answer is kept in kept, the memo's entry for cumulVol.
+inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float& area, LookupMemo::HtArea& kept) {
   const auto& below = m.InterpTbl[static_cast<std::size_t>(r) - 1];
   const auto& row = m.InterpTbl[static_cast<std::size_t>(r)];
   const double dV = static_cast<double>(cumulVol) - below[kV];
@@ -107,28 +107,30 @@ inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float&
     area = below[kA];
   }
   ht = static_cast<float>(below[kZ] + dz);
-  m.memo.htArea[LookupMemo::Slot(cumulVol)] = {cumulVol, ht, area, r};
+  kept = {cumulVol, ht, area, r};
 }
 
 // The same when the row has to be searched for: out of line, so that the
 // look-up from a good hint makes no call and keeps its values in registers.
-[[gnu::noinline]] void HtAreaBySearch(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint) {
+[[gnu::noinline]] void HtAreaBySearch(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint,
+                                      LookupMemo::HtArea& kept) {
   const int r = InterpTblRowNum(m, cumulVol, 4);
   if (rowHint != nullptr) *rowHint = r;
-  HtAreaInRow(m, cumulVol, r, ht, area);
+  HtAreaInRow(m, cumulVol, r, ht, area, kept);
 }
 
 // The band that holds cumulVol is the hinted row or the next, when a hint is
 // given and holds; otherwise the row InterpTblRowNum gives.
-void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint) {
-  if (rowHint == nullptr) return HtAreaBySearch(m, cumulVol, ht, area, rowHint);
+inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint,
+                         LookupMemo::HtArea& kept) {
+  if (rowHint == nullptr) return HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
   int r = *rowHint;
   if (!RowHoldsVolume(m, r, cumulVol)) {
     ++r;
-    if (!RowHoldsVolume(m, r, cumulVol)) return HtAreaBySearch(m, cumulVol, ht, area, rowHint);
+    if (!RowHoldsVolume(m, r, cumulVol)) return HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
     *rowHint = r;
   }
-  HtAreaInRow(m, cumulVol, r, ht, area);
+  HtAreaInRow(m, cumulVol, r, ht, area, kept);
 }
 
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
@@ -146,7 +148,9 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   int ceilBand = static_cast<int>(band);
   if (static_cast<float>(ceilBand) < band) ++ceilBand;
   const int k = std::min(ceilBand, K);
-  const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
+  const auto& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(std::max(k, 0))];
+  const double a1 = terms[0];    // a + 1 of the band's exponent a
+  const double lead0 = terms[1];  // (a + 1) / (a + 2)
   // The centre of mass of [zl, zu] is
   //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
   // written with r = zl/zu so that it needs one power instead of four. The
@@ -156,9 +160,9 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   const double zu = Zupper;
   const double r = static_cast<double>(Zlower) / zu;
   // The leading factor is formed before the power, so that fewer values wait
-  // across the calls.
-  const double lead = (a + 1.0) / (a + 2.0) * zu;
-  const double ra1 = std::exp((a + 1.0) * std::log(r));
+  // across the calls; the terms of the exponent alone are the band's own.
+  const double lead = lead0 * zu;
+  const double ra1 = std::exp(a1 * std::log(r));
   const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
   const float result = static_cast<float>(cofm);
   // An exponent that makes the formula singular gives no finite value; it is
@@ -246,7 +250,13 @@ void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht,
     ReportNegativeCumulVol(cumulVol);
     cumulVol = 0.0f;  // an empty basin: height 0
   }
-  HtAreaInBand(thisMorph, cumulVol, ht, area, rowHint);
+  HtAreaInBand(thisMorph, cumulVol, ht, area, rowHint, thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)]);
+}
+
+void LookUpHtAreaInto(const Morph& thisMorph, float cumulVol, float& ht, float& area, int* rowHint,
+                      LookupMemo::HtArea& kept) {
+  if (cumulVol < 0.0f) return LookUpHtAreaFromCumulVol(thisMorph, cumulVol, ht, area, rowHint);
+  HtAreaInBand(thisMorph, cumulVol, ht, area, rowHint, kept);
 }
 
 float DerivedHeight(const Morph& thisMorph, float cumulVol) {
@@ -274,9 +284,21 @@ float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt)
   return upperVol - lowerVol;
 }
 
+void SetCofMassTerms(Morph& thisMorph) {
+  thisMorph.cofMassTerms.resize(thisMorph.AreaHtCoeffsTbl.size());
+  for (std::size_t i = 0; i < thisMorph.AreaHtCoeffsTbl.size(); ++i) {
+    const double a = thisMorph.AreaHtCoeffsTbl[i][1];
+    thisMorph.cofMassTerms[i] = {a + 1.0, (a + 1.0) / (a + 2.0)};
+  }
+}
+
 float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   return CofMassHtOf<false>(thisMorph, Zlower, Zupper, thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)],
                             nullptr);
+}
+
+float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept) {
+  return CofMassHtOf<false>(thisMorph, Zlower, Zupper, kept, nullptr);
 }
 
 float CofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& slot) {

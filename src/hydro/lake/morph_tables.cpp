@@ -231,6 +231,7 @@ void BuildMorph(Morph& thisMorph, float minLayerThickness, std::span<const Stage
       << "   MaxStorageVolume = " << ffmt::ES(thisMorph.MaxStorageVolume, 14, 6) << '\n';
 
   InitAreaHtCoeffsTbl(thisMorph);
+  SetCofMassTerms(thisMorph);
   thisMorph.memo = {};  // answers kept from earlier tables are void
   OutputTables(thisMorph, stageTbl, morphOut);
   log << " -------END NewMorph:\n\n";

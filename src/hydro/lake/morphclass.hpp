@@ -86,6 +86,10 @@ struct Morph {
   float MaxMorphWaterHt = -9999.0f;     // m, highest stage point
   std::vector<std::array<float, 3>> AreaHtCoeffsTbl;  // rows 0..K: z, alpha, beta
   int K = -9999;
+  // Per row of AreaHtCoeffsTbl, the two terms of a centre of mass that
+  // depend on the exponent alone: alpha + 1 and (alpha + 1) / (alpha + 2),
+  // in double (set by SetCofMassTerms whenever the table changes).
+  std::vector<std::array<double, 2>> cofMassTerms;
   // Volume index: volRow[b] is the first row whose cumulative volume reaches
   // b x volBucket_m3 (b = 0 .. number of buckets).
   std::vector<int> volRow;
@@ -123,29 +127,39 @@ void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float
 // and rowHint is set to the row that holds cumulVol.
 void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,
                               int* rowHint = nullptr);
+// The same for a caller that has just missed cumulVol in the memo: kept is
+// the memo's entry for cumulVol, where the answer goes (a negative volume,
+// looked up as an empty basin, still goes to the entry for 0).
+void LookUpHtAreaInto(const Morph& thisMorph, float cumulVol, float& ht, float& area, int* rowHint,
+                      LookupMemo::HtArea& kept);
 inline void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,
                                    int* rowHint = nullptr) {
   // A negative volume is never kept, so it always meets the look-up's report.
-  const LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
+  LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
   if (kept.cumulVol == cumulVol) {
     ht = kept.ht;
     area = kept.area;
     if (rowHint != nullptr) *rowHint = kept.row;
     return;
   }
-  LookUpHtAreaFromCumulVol(thisMorph, cumulVol, ht, area, rowHint);
+  LookUpHtAreaInto(thisMorph, cumulVol, ht, area, rowHint, kept);
 }
 float DerivedHeight(const Morph& thisMorph, float cumulVol);
 float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt);
+// Works out cofMassTerms from AreaHtCoeffsTbl, which it follows.
+void SetCofMassTerms(Morph& thisMorph);
 // The computation itself; CofMassHt answers from the memo first. Only a
 // regular result is kept (never a stop, a thin slab's reported mid-point, a
 // slab on the bottom or a reported fallback), so a kept answer needs no
 // checks and every report is still written each time.
 float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
+// The same given kept, the memo's entry for the slab, which a caller that
+// has just missed the slab there has at hand.
+float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept);
 inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
-  const LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
+  LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
   if (kept.zLower == Zlower && kept.zUpper == Zupper) return kept.cofMHt;
-  return ComputeCofMassHt(thisMorph, Zlower, Zupper);
+  return ComputeCofMassHtInto(thisMorph, Zlower, Zupper, kept);
 }
 // The same for a caller that keeps the last answer for each of its slabs,
 // called when the slab is new to its slot: an answer the memo keeps (found

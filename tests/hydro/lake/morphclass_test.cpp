@@ -219,6 +219,7 @@ TEST(Morphometry, CentreOfMassOfASlab) {
   Morph singular = walls;
   singular.memo = {};
   for (auto& row : singular.AreaHtCoeffsTbl) row[1] = -1.0f;
+  SetCofMassTerms(singular);
   log.clear();
   EXPECT_EQ(CofMassHt(singular, 2.0f, 3.0f), 2.5f);
   EXPECT_EQ(CofMassHt(singular, 2.0f, 3.0f), 2.5f);
@@ -248,6 +249,7 @@ TEST(Morphometry, CentreOfMassIntoASlotAsThePlainLookUp) {
   const Morph m = Build(cone, 0.0f, 10.0f);
   Morph singular = m;
   for (auto& row : singular.AreaHtCoeffsTbl) row[1] = -1.0f;
+  SetCofMassTerms(singular);
   struct Case {
     const Morph* morph;
     float lo, hi;
