@@ -147,12 +147,13 @@ struct Shedding {
 // follows from the volumes once the bands are rebuilt: the mean layer keeps
 // its own, so that where the rebuild leaves its volume as it was, its
 // geometry need not be refreshed.
-void CopyWaterOfLayer(const Layer& source, Layer& target) {
-  const float* s = source.PhysAttrib;
-  float* t = target.PhysAttrib;
+void CopyWaterOfRow(const float* s, float* t) {
   std::memcpy(t + 1, s + 1, 2 * sizeof(float));  // temperature, salinity
   std::memcpy(t + 5, s + 5, 3 * sizeof(float));  // centre of mass, density, sigma-t
   std::memcpy(t + 9, s + 9, 4 * sizeof(float));  // volume, mass, speed, pressure
+}
+void CopyWaterOfLayer(const Layer& source, Layer& target) {
+  CopyWaterOfRow(source.PhysAttrib, target.PhysAttrib);
   *target.AbsorpCoeff = *source.AbsorpCoeff;
 }
 
@@ -178,43 +179,17 @@ std::uint64_t Bits2(const float* v) {
   return bits;
 }
 
-// RebuildFromPartners of a band without water quality, through the band's
-// slot of the list's rebuild record. Step after step most bands of the
-// hypolimnion are rebuilt from partners and a mean-layer mass that have not
-// changed to the last bit; such a rebuild repeats the last one but for the
-// mixture's density, which is taken afresh at the interior water's
-// pressure. The key holds, bit for bit, every value the rebuild computes
-// from: the mean layer's mass and the temperature, salinity, density,
-// volume and mass of both partners (what the mean layer copies from the
-// interior water is copied afresh).
-void RebuildPlainWater(LayerList& thisLL, int i, Layer& mean, Layer& bbl, Layer& internal, WQSource source,
-                       LayerList::BandRebuild& last) {
-  const float* b = bbl.PhysAttrib;
-  const float* in = internal.PhysAttrib;
+// The rebuild of a band whose key differs from its record's, and the
+// record of it. Kept out of line, so that the test of the key is all the
+// common case carries.
+[[gnu::noinline]] bool RebuildAndRecord(LayerList& thisLL, int i, const float* m, const float* b, const float* in,
+                                        WQSource source, LayerList::BandRebuild& last, std::uint64_t volume) {
   const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
   const std::uint64_t k1 = Bits2(b + 9);   // volume, mass
   const std::uint64_t k2 = Bits2(in + 1);  // temperature, salinity
   const std::uint64_t k3 = Bits2(in + 9);  // volume, mass
-  const std::uint64_t k4 = Bits1(LAYERDENSITY(bbl)) | Bits1(LAYERDENSITY(internal)) << 32;
-  const std::uint64_t k5 = Bits1(LAYERMASS(mean));
-  const std::uint64_t* key = last.key;
-  if (((k0 ^ key[0]) | (k1 ^ key[1]) | (k2 ^ key[2]) | (k3 ^ key[3]) | (k4 ^ key[4]) | (k5 ^ key[5])) == 0) {
-    Set(bbl, kVolume, last.bblVol);
-    Set(bbl, kMass, last.bblMass);
-    Set(internal, kVolume, last.intVol);
-    Set(internal, kMass, last.intMass);
-    CopyWaterOfLayer(internal, mean);
-    if (last.tookIn) {
-      Set(mean, kTemp, last.temp);
-      Set(mean, kSalinity, last.salinity);
-      Set(mean, kMass, last.mass);
-      const float density = trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, LAYERPRESSURE(mean));
-      Set(mean, kDensity, density);
-      Set(mean, kSigmaT, density - 1000.0f);
-      Set(mean, kVolume, last.mass / density);
-    }
-    return;
-  }
+  const std::uint64_t k4 = Bits1(b[6]) | Bits1(in[6]) << 32;
+  const std::uint64_t k5 = Bits1(m[10]);
   RebuildFromPartners(thisLL, i, source);
   last.key[0] = k0;
   last.key[1] = k1;
@@ -222,15 +197,62 @@ void RebuildPlainWater(LayerList& thisLL, int i, Layer& mean, Layer& bbl, Layer&
   last.key[3] = k3;
   last.key[4] = k4;
   last.key[5] = k5;
-  last.bblVol = LAYERVOLUME(bbl);
-  last.bblMass = LAYERMASS(bbl);
-  last.intVol = LAYERVOLUME(internal);
-  last.intMass = LAYERMASS(internal);
+  last.bblVol = b[9];
+  last.bblMass = b[10];
+  last.intVol = in[9];
+  last.intMass = in[10];
   // The boundary-layer water was taken in unless it had no volume.
-  last.tookIn = LAYERVOLUME(bbl) != 0.0f;
-  last.temp = LAYERTEMPTURE(mean);
-  last.salinity = LAYERSALINITY(mean);
-  last.mass = LAYERMASS(mean);
+  last.tookIn = b[9] != 0.0f;
+  last.temp = m[1];
+  last.salinity = m[2];
+  last.mass = m[10];
+  return Bits1(m[9]) != volume;
+}
+
+// RebuildFromPartners of a band without water quality, through the band's
+// slot of the list's rebuild record, on the rows of the band's mean layer
+// (m) and partners (b, in). Step after step most bands of the hypolimnion
+// are rebuilt from partners and a mean-layer mass that have not changed to
+// the last bit; such a rebuild repeats the last one but for the mixture's
+// density, which is taken afresh at the interior water's pressure. The key
+// holds, bit for bit, every value the rebuild computes from: the mean
+// layer's mass and the temperature, salinity, density, volume and mass of
+// both partners (what the mean layer copies from the interior water is
+// copied afresh). Returns whether the mean layer's volume changed.
+[[gnu::always_inline]] inline bool RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
+                                                     float* meanMu, const float* intMu, WQSource source,
+                                                     LayerList::BandRebuild& last) {
+  const std::uint64_t volume = Bits1(m[9]);
+  const std::uint64_t* key = last.key;
+  // Tested part by part: a band that differs is told by the first part
+  // that does.
+  if (Bits2(b + 1) == key[0] && Bits2(b + 9) == key[1] && Bits2(in + 1) == key[2] && Bits2(in + 9) == key[3] &&
+      (Bits1(b[6]) | Bits1(in[6]) << 32) == key[4] && Bits1(m[10]) == key[5]) {
+    b[9] = last.bblVol;
+    b[10] = last.bblMass;
+    in[9] = last.intVol;
+    in[10] = last.intMass;
+    if (last.tookIn) {
+      // The interior water's copy, but for the mixture's temperature,
+      // salinity, mass, density and volume, written directly.
+      const float pressure = in[12];
+      const float density = trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
+      m[1] = last.temp;
+      m[2] = last.salinity;
+      m[5] = in[5];
+      m[6] = density;
+      m[7] = density - 1000.0f;
+      m[9] = last.mass / density;
+      m[10] = last.mass;
+      m[11] = in[11];
+      m[12] = pressure;
+    } else {
+      CopyWaterOfRow(in, m);
+    }
+    *meanMu = *intMu;
+    return Bits1(m[9]) != volume;
+  }
+  return RebuildAndRecord(thisLL, i, m, b, in, source, last, volume);
 }
 
 // Without columns: the rebuild ahead of the water-quality step mixes the
@@ -271,6 +293,41 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
       const float volume = LAYERVOLUME(mean);
       RebuildWaterFromPartners(thisLL, i);
       if (lowestChanged > n && Bits1(LAYERVOLUME(mean)) != Bits1(volume)) lowestChanged = i;
+    }
+  }
+  return lowestChanged;
+}
+
+// The bands of layers 1..n without water quality (source MeanLayer, the
+// rebuild after each step and after the day's flows): as the loop of
+// UpdateLayerAttributes, each band of the hypolimnion rebuilt through its
+// slot of the rebuild record. Returns the lowest band whose mean layer's
+// volume changed (n + 1 for none).
+int RebuildPlainBands(LayerList& thisLL, int n, WQSource source) {
+  if (thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
+    thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
+  }
+  int lowestChanged = n + 1;
+  // No slot of the lists moves during the rebuild: the rows are found from
+  // the lists' starts, taken once.
+  Layer* const means = thisLL.Layer.data();
+  Layer* const bbls = thisLL.BBL.data();
+  Layer* const internals = thisLL.Internal.data();
+  LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
+  const float hypolimnHeight = thisLL.HypolimnHeight;
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    Layer& mean = means[i];
+    Layer& bbl = bbls[i];
+    Layer& internal = internals[i];
+    float* const m = mean.PhysAttrib;
+    float* const b = bbl.PhysAttrib;
+    float* const in = internal.PhysAttrib;
+    if (m[0] > hypolimnHeight || (b[10] + in[10]) * kMassTolerance <= m[10]) {
+      INITIALISELAYEROBJ(bbl, 0.0f);
+      CopyLayerObj(mean, internal);
+    } else if (RebuildPlainWater(thisLL, i, m, b, in, mean.AbsorpCoeff, internal.AbsorpCoeff, source, records[i]))
+        [[unlikely]] {
+      lowestChanged = std::min(lowestChanged, i);  // the bands are taken from the bottom up
     }
   }
   return lowestChanged;
@@ -438,35 +495,30 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     // step (source MeanLayer); the daily rebuilds (source Partners) follow
     // the exchanges of water between the partners, which leave few bands
     // as they were, and go without it.
-    const bool plainWater = !thisLL.doWQ && source == WQSource::MeanLayer;
-    if (plainWater && thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
-      thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
-    }
-    // No slot of the lists moves during the rebuild: the rows are found
-    // from the lists' starts, taken once.
-    Layer* const means = thisLL.Layer.data();
-    Layer* const bbls = thisLL.BBL.data();
-    Layer* const internals = thisLL.Internal.data();
-    LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
-    const float hypolimnHeight = thisLL.HypolimnHeight;
-    for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-      Layer& mean = means[i];
-      Layer& bbl = bbls[i];
-      Layer& internal = internals[i];
-      const float partnerMass = LAYERMASS(bbl) + LAYERMASS(internal);
-      if (LAYERHEIGHT(mean) > hypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
-        // The interior partner becomes the whole band (the copy overwrites
-        // every value it has).
-        INITIALISELAYEROBJ(bbl, 0.0f);
-        CopyLayerObj(mean, internal);
-      } else {
-        const float volume = LAYERVOLUME(mean);
-        if (plainWater) {
-          RebuildPlainWater(thisLL, i, mean, bbl, internal, source, records[i]);
+    if (!thisLL.doWQ && source == WQSource::MeanLayer) {
+      lowestChanged = RebuildPlainBands(thisLL, n, source);
+    } else {
+      // No slot of the lists moves during the rebuild: the rows are found
+      // from the lists' starts, taken once.
+      Layer* const means = thisLL.Layer.data();
+      Layer* const bbls = thisLL.BBL.data();
+      Layer* const internals = thisLL.Internal.data();
+      const float hypolimnHeight = thisLL.HypolimnHeight;
+      for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+        Layer& mean = means[i];
+        Layer& bbl = bbls[i];
+        Layer& internal = internals[i];
+        const float partnerMass = LAYERMASS(bbl) + LAYERMASS(internal);
+        if (LAYERHEIGHT(mean) > hypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
+          // The interior partner becomes the whole band (the copy overwrites
+          // every value it has).
+          INITIALISELAYEROBJ(bbl, 0.0f);
+          CopyLayerObj(mean, internal);
         } else {
+          const float volume = LAYERVOLUME(mean);
           RebuildFromPartners(thisLL, i, source);
+          if (lowestChanged > n && Bits1(LAYERVOLUME(mean)) != Bits1(volume)) lowestChanged = i;
         }
-        if (lowestChanged > n && Bits1(LAYERVOLUME(mean)) != Bits1(volume)) lowestChanged = i;
       }
     }
   }
