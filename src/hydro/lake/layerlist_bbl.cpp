@@ -106,6 +106,19 @@ Kept AfterShedding(const Layer& partner, float m, float e) {
   });
 }
 
+// Stops on a band whose partners or mean layer hold a negative mass. Out
+// of line, away from the partners' pass.
+[[gnu::noinline, gnu::cold]] void CheckMasses(const Layer& bbl, const Layer& internal, const Layer& mean) {
+  if (LAYERMASS(bbl) < 0.0f || LAYERMASS(internal) < 0.0f || LAYERMASS(mean) < 0.0f) {
+    zlt::StopReport report;
+    report << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
+           << "BBL Mass = " << ' ' << Sci13(LAYERMASS(bbl)) << '\n'
+           << "Internal Mass = " << ' ' << Sci13(LAYERMASS(internal)) << '\n'
+           << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
+    report.Stop();
+  }
+}
+
 // The mean layer takes the mass its partners hold beyond its own (or lack)
 // off them in proportion to their volumes, then becomes their mixture. With
 // `source` MeanLayer its water-quality amounts are kept: the partners take
@@ -173,6 +186,11 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
 // The bit patterns of one value, and of two neighbouring values, of a
 // layer's row.
 std::uint64_t Bits1(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint32_t Bits32(const float* v) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, v, sizeof bits);
+  return bits;
+}
 std::uint64_t Bits2(const float* v) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, v, sizeof bits);
@@ -538,21 +556,25 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   // The partners follow their mean layers. The mean layer's values are
   // read before the partners are written (the rows are all floats, so each
   // write would have them read again), and each band's cumulative volumes
-  // and lower area are carried up from the band below.
-  float areaBelow = LAYERAREA(L(thisLL, BOTTOM_LAYER_NUM - 1));
-  float bblCumulBelow = LAYERCUMULVOL(BBL(thisLL, BOTTOM_LAYER_NUM - 1));
-  float intCumulBelow = LAYERCUMULVOL(Internal(thisLL, BOTTOM_LAYER_NUM - 1));
+  // and lower area are carried up from the band below. No slot moves: the
+  // rows are found from the lists' starts, taken once.
+  const Layer* const means = thisLL.Layer.data();
+  Layer* const bbls = thisLL.BBL.data();
+  Layer* const internals = thisLL.Internal.data();
+  float areaBelow = LAYERAREA(means[BOTTOM_LAYER_NUM - 1]);
+  float bblCumulBelow = LAYERCUMULVOL(bbls[BOTTOM_LAYER_NUM - 1]);
+  float intCumulBelow = LAYERCUMULVOL(internals[BOTTOM_LAYER_NUM - 1]);
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-    const Layer& mean = L(thisLL, i);
-    Layer& bbl = BBL(thisLL, i);
-    Layer& internal = Internal(thisLL, i);
-    if (LAYERMASS(bbl) < 0.0f || LAYERMASS(internal) < 0.0f || LAYERMASS(mean) < 0.0f) {
-      zlt::StopReport report;
-      report << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
-             << "BBL Mass = " << ' ' << Sci13(LAYERMASS(bbl)) << '\n'
-             << "Internal Mass = " << ' ' << Sci13(LAYERMASS(internal)) << '\n'
-             << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
-      report.Stop();
+    const Layer& mean = means[i];
+    Layer& bbl = bbls[i];
+    Layer& internal = internals[i];
+    // A negative mass has its sign bit set: the three masses are told
+    // apart from it by one test on their bits, and only a set sign bit
+    // (a negative mass, or a negative zero or not-a-number, which pass)
+    // is looked at again.
+    if (static_cast<std::int32_t>(Bits32(bbl.PhysAttrib + 10) | Bits32(internal.PhysAttrib + 10) |
+                                  Bits32(mean.PhysAttrib + 10)) < 0) [[unlikely]] {
+      CheckMasses(bbl, internal, mean);
     }
     const float height = LAYERHEIGHT(mean);
     const float area = LAYERAREA(mean);
