@@ -316,34 +316,66 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
   return lowestChanged;
 }
 
+// Where the values of slot i of a list lie: through the slot's views, or,
+// for a list whose slots view consecutive rows of their stores (slot i + 1
+// the row just before slot i's) and carry no water quality, from slot 0's
+// row by the slot's number, without reading the slot.
+struct SlotViews {
+  Layer* slots;
+  float* Row(int i) const { return slots[i].PhysAttrib; }
+  float* Mu(int i) const { return slots[i].AbsorpCoeff; }
+};
+struct RowBlock {
+  float* row0;
+  float* mu0;
+  explicit RowBlock(const Layer& slot0) : row0(slot0.PhysAttrib), mu0(slot0.AbsorpCoeff) {}
+  float* Row(int i) const { return row0 - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs; }
+  float* Mu(int i) const { return mu0 - i; }
+};
+// The three lists' slots of a band: mean layers, boundary layers, interiors.
+template <typename Slots>
+struct Bands {
+  Slots means, bbls, internals;
+};
+// All three lists in rows, or none.
+bool BandsInRows(LayerList& thisLL) {
+  constexpr int kAll = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+  return detail::SlotsInBlock(thisLL) == kAll;
+}
+
+// The interior partner of band i becomes the whole band (the copy
+// overwrites every value it has), and the boundary layer is emptied.
+void AllInterior(Bands<SlotViews> lists, int i) {
+  INITIALISELAYEROBJ(lists.bbls.slots[i], 0.0f);
+  CopyLayerObj(lists.means.slots[i], lists.internals.slots[i]);
+}
+void AllInterior(Bands<RowBlock> lists, int i) {
+  std::fill_n(lists.bbls.Row(i), kNumPhysAttribs, 0.0f);
+  *lists.bbls.Mu(i) = 0.0f;
+  std::memcpy(lists.internals.Row(i), lists.means.Row(i), sizeof(float) * kNumPhysAttribs);
+  *lists.internals.Mu(i) = *lists.means.Mu(i);
+}
+
 // The bands of layers 1..n without water quality (source MeanLayer, the
 // rebuild after each step and after the day's flows): as the loop of
 // UpdateLayerAttributes, each band of the hypolimnion rebuilt through its
 // slot of the rebuild record. Returns the lowest band whose mean layer's
-// volume changed (n + 1 for none).
-int RebuildPlainBands(LayerList& thisLL, int n, WQSource source) {
+// volume changed (n + 1 for none). Each form a function of its own.
+template <typename Slots>
+[[gnu::noinline]] int RebuildPlainBands(LayerList& thisLL, int n, WQSource source, const Bands<Slots> lists) {
   if (thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
     thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
   }
   int lowestChanged = n + 1;
-  // No slot of the lists moves during the rebuild: the rows are found from
-  // the lists' starts, taken once.
-  Layer* const means = thisLL.Layer.data();
-  Layer* const bbls = thisLL.BBL.data();
-  Layer* const internals = thisLL.Internal.data();
   LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
   const float hypolimnHeight = thisLL.HypolimnHeight;
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-    Layer& mean = means[i];
-    Layer& bbl = bbls[i];
-    Layer& internal = internals[i];
-    float* const m = mean.PhysAttrib;
-    float* const b = bbl.PhysAttrib;
-    float* const in = internal.PhysAttrib;
+    float* const m = lists.means.Row(i);
+    float* const b = lists.bbls.Row(i);
+    float* const in = lists.internals.Row(i);
     if (m[0] > hypolimnHeight || (b[10] + in[10]) * kMassTolerance <= m[10]) {
-      INITIALISELAYEROBJ(bbl, 0.0f);
-      CopyLayerObj(mean, internal);
-    } else if (RebuildPlainWater(thisLL, i, m, b, in, mean.AbsorpCoeff, internal.AbsorpCoeff, source, records[i]))
+      AllInterior(lists, i);
+    } else if (RebuildPlainWater(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i]))
         [[unlikely]] {
       lowestChanged = std::min(lowestChanged, i);  // the bands are taken from the bottom up
     }
@@ -514,7 +546,15 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     // the exchanges of water between the partners, which leave few bands
     // as they were, and go without it.
     if (!thisLL.doWQ && source == WQSource::MeanLayer) {
-      lowestChanged = RebuildPlainBands(thisLL, n, source);
+      // No slot of the lists moves during the rebuild: the rows are found
+      // from the lists' starts, taken once.
+      lowestChanged =
+          BandsInRows(thisLL)
+              ? RebuildPlainBands(thisLL, n, source,
+                                  Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]),
+                                                  RowBlock(thisLL.Internal[0])})
+              : RebuildPlainBands(thisLL, n, source,
+                                  Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}});
     } else {
       // No slot of the lists moves during the rebuild: the rows are found
       // from the lists' starts, taken once.
