@@ -106,9 +106,13 @@ Kept AfterShedding(const Layer& partner, float m, float e) {
   });
 }
 
-// Stops on a band whose partners or mean layer hold a negative mass. Out
-// of line, away from the partners' pass.
-[[gnu::noinline, gnu::cold]] void CheckMasses(const Layer& bbl, const Layer& internal, const Layer& mean) {
+// Stops on band i when its partners or mean layer hold a negative mass.
+// Out of line, away from the partners' pass.
+[[gnu::noinline, gnu::cold]] void CheckMasses(const LayerList& thisLL, int i) {
+  const auto slot = static_cast<std::size_t>(i);
+  const Layer& bbl = thisLL.BBL[slot];
+  const Layer& internal = thisLL.Internal[slot];
+  const Layer& mean = thisLL.Layer[slot];
   if (LAYERMASS(bbl) < 0.0f || LAYERMASS(internal) < 0.0f || LAYERMASS(mean) < 0.0f) {
     zlt::StopReport report;
     report << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
@@ -383,6 +387,57 @@ template <typename Slots>
   return lowestChanged;
 }
 
+// The partners of bands 1..n follow their mean layers: their heights,
+// centres of mass, speeds and pressures, the interior's area and
+// thickness, the boundary layer's area (the band's share of the bottom),
+// and each partner list's cumulative volumes. The mean layer's values are
+// read before the partners are written (the rows are all floats, so each
+// write would have them read again), and each band's cumulative volumes
+// and lower area are carried up from the band below. Each form a function
+// of its own.
+template <typename Slots>
+[[gnu::noinline]] void PartnersFollowMeans(const LayerList& thisLL, int n, const Bands<Slots> lists) {
+  float areaBelow = lists.means.Row(BOTTOM_LAYER_NUM - 1)[3];
+  float bblCumulBelow = lists.bbls.Row(BOTTOM_LAYER_NUM - 1)[4];
+  float intCumulBelow = lists.internals.Row(BOTTOM_LAYER_NUM - 1)[4];
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    const float* const m = lists.means.Row(i);
+    float* const b = lists.bbls.Row(i);
+    float* const in = lists.internals.Row(i);
+    // A negative mass has its sign bit set: the three masses are told
+    // apart from it by one test on their bits, and only a set sign bit
+    // (a negative mass, or a negative zero or not-a-number, which pass)
+    // is looked at again.
+    if (static_cast<std::int32_t>(Bits32(b + 10) | Bits32(in + 10) | Bits32(m + 10)) < 0) [[unlikely]] {
+      CheckMasses(thisLL, i);
+    }
+    const float height = m[0];
+    const float area = m[3];
+    const float cofMHt = m[5];
+    const float thickness = m[8];
+    const float speed = m[11];
+    const float pressure = m[12];
+    const float bblCumul = b[9] + bblCumulBelow;
+    const float intCumul = in[9] + intCumulBelow;
+    auto followMean = [=](float* partner) {
+      partner[0] = height;
+      partner[11] = speed;
+      partner[12] = pressure;
+      partner[5] = cofMHt;
+    };
+    b[3] = area - areaBelow;
+    b[4] = bblCumul;
+    followMean(b);
+    in[3] = area;
+    in[8] = thickness;
+    followMean(in);
+    in[4] = intCumul;
+    areaBelow = area;
+    bblCumulBelow = bblCumul;
+    intCumulBelow = intCumul;
+  }
+}
+
 bool ValidBBLParams(const LayerList& thisLL) {
   const float hs = CurrentLayerListSurfHeight(thisLL);
   return thisLL.AvCofMassHt > 0.0f && thisLL.AvCofMassHt < hs && thisLL.AvCofMassHt < thisLL.AvCofVolHt &&
@@ -593,53 +648,14 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   if (lowestChanged <= n) UpdateMorphAttribs(thisLL, lowestChanged);
   UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
 
-  // The partners follow their mean layers. The mean layer's values are
-  // read before the partners are written (the rows are all floats, so each
-  // write would have them read again), and each band's cumulative volumes
-  // and lower area are carried up from the band below. No slot moves: the
-  // rows are found from the lists' starts, taken once.
-  const Layer* const means = thisLL.Layer.data();
-  Layer* const bbls = thisLL.BBL.data();
-  Layer* const internals = thisLL.Internal.data();
-  float areaBelow = LAYERAREA(means[BOTTOM_LAYER_NUM - 1]);
-  float bblCumulBelow = LAYERCUMULVOL(bbls[BOTTOM_LAYER_NUM - 1]);
-  float intCumulBelow = LAYERCUMULVOL(internals[BOTTOM_LAYER_NUM - 1]);
-  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-    const Layer& mean = means[i];
-    Layer& bbl = bbls[i];
-    Layer& internal = internals[i];
-    // A negative mass has its sign bit set: the three masses are told
-    // apart from it by one test on their bits, and only a set sign bit
-    // (a negative mass, or a negative zero or not-a-number, which pass)
-    // is looked at again.
-    if (static_cast<std::int32_t>(Bits32(bbl.PhysAttrib + 10) | Bits32(internal.PhysAttrib + 10) |
-                                  Bits32(mean.PhysAttrib + 10)) < 0) [[unlikely]] {
-      CheckMasses(bbl, internal, mean);
-    }
-    const float height = LAYERHEIGHT(mean);
-    const float area = LAYERAREA(mean);
-    const float cofMHt = LAYERCOFMHT(mean);
-    const float thickness = LAYERTHICKNESS(mean);
-    const float speed = LAYERSPEED(mean);
-    const float pressure = LAYERPRESSURE(mean);
-    const float bblCumul = LAYERVOLUME(bbl) + bblCumulBelow;
-    const float intCumul = LAYERVOLUME(internal) + intCumulBelow;
-    auto followMean = [=](Layer& partner) {
-      Set(partner, kHeight, height);
-      Set(partner, kSpeed, speed);
-      Set(partner, kPressure, pressure);
-      Set(partner, kCofMHt, cofMHt);
-    };
-    Set(bbl, kArea, area - areaBelow);
-    Set(bbl, kCumulVol, bblCumul);
-    followMean(bbl);
-    Set(internal, kArea, area);
-    Set(internal, kThickness, thickness);
-    followMean(internal);
-    Set(internal, kCumulVol, intCumul);
-    areaBelow = area;
-    bblCumulBelow = bblCumul;
-    intCumulBelow = intCumul;
+  // The partners follow their mean layers. No slot moves: the rows are
+  // found from the lists' starts, taken once.
+  if (BandsInRows(thisLL)) {
+    PartnersFollowMeans(thisLL, n,
+                        Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])});
+  } else {
+    PartnersFollowMeans(thisLL, n,
+                        Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}});
   }
 }
 
