@@ -223,6 +223,7 @@ std::uint64_t Bits2(const float* v) {
   last.bblMass = b[10];
   last.intVol = in[9];
   last.intMass = in[10];
+  last.partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
   // The boundary-layer water was taken in unless it had no volume.
   last.tookIn = b[9] != 0.0f;
   last.temp = m[1];
@@ -250,10 +251,14 @@ std::uint64_t Bits2(const float* v) {
   // that does.
   if (Bits2(b + 1) == key[0] && Bits2(b + 9) == key[1] && Bits2(in + 1) == key[2] && Bits2(in + 9) == key[3] &&
       (Bits1(b[6]) | Bits1(in[6]) << 32) == key[4] && Bits1(m[10]) == key[5]) {
-    b[9] = last.bblVol;
-    b[10] = last.bblMass;
-    in[9] = last.intVol;
-    in[10] = last.intMass;
+    // Partners that the last rebuild left as they were hold their values
+    // already.
+    if (!last.partnersKept) {
+      b[9] = last.bblVol;
+      b[10] = last.bblMass;
+      in[9] = last.intVol;
+      in[10] = last.intMass;
+    }
     if (last.tookIn) {
       // The interior water's copy, but for the mixture's temperature,
       // salinity, mass, density and volume, written directly.
