@@ -241,8 +241,11 @@ std::uint64_t Bits2(const float* v) {
 // holds, bit for bit, every value the rebuild computes from: the mean
 // layer's mass and the temperature, salinity, density, volume and mass of
 // both partners (what the mean layer copies from the interior water is
-// copied afresh). Returns whether the mean layer's volume changed.
-[[gnu::always_inline]] inline bool RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
+// copied afresh). A band whose mean layer has gained water is left to the
+// caller, which makes it all interior water: a band whose key holds was
+// rebuilt last time from the same masses, and so has not.
+enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
+[[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
                                                      float* meanMu, const float* intMu, WQSource source,
                                                      LayerList::BandRebuild& last) {
   const std::uint64_t volume = Bits1(m[9]);
@@ -277,9 +280,11 @@ std::uint64_t Bits2(const float* v) {
       CopyWaterOfRow(in, m);
     }
     *meanMu = *intMu;
-    return Bits1(m[9]) != volume;
+    return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
   }
-  return RebuildAndRecord(thisLL, i, m, b, in, source, last, volume);
+  if ((b[10] + in[10]) * kMassTolerance <= m[10]) return Rebuilt::kGainedWater;
+  return RebuildAndRecord(thisLL, i, m, b, in, source, last, volume) ? Rebuilt::kVolumeChanged
+                                                                     : Rebuilt::kSameVolume;
 }
 
 // Without columns: the rebuild ahead of the water-quality step mixes the
@@ -382,10 +387,15 @@ template <typename Slots>
     float* const m = lists.means.Row(i);
     float* const b = lists.bbls.Row(i);
     float* const in = lists.internals.Row(i);
-    if (m[0] > hypolimnHeight || (b[10] + in[10]) * kMassTolerance <= m[10]) {
+    if (m[0] > hypolimnHeight) {
       AllInterior(lists, i);
-    } else if (RebuildPlainWater(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i]))
-        [[unlikely]] {
+      continue;
+    }
+    const Rebuilt rebuilt =
+        RebuildPlainWater(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i]);
+    if (rebuilt == Rebuilt::kGainedWater) {
+      AllInterior(lists, i);
+    } else if (rebuilt == Rebuilt::kVolumeChanged) [[unlikely]] {
       lowestChanged = std::min(lowestChanged, i);  // the bands are taken from the bottom up
     }
   }
