@@ -351,7 +351,8 @@ template <typename Slots>
 struct Bands {
   Slots means, bbls, internals;
 };
-// All three lists in rows, or none.
+// Whether the slots of all three lists view their stores' rows so; the
+// walks over rows take the three lists together.
 bool BandsInRows(LayerList& thisLL) {
   constexpr int kAll = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
   return detail::SlotsInBlock(thisLL) == kAll;
