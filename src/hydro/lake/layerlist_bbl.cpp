@@ -106,6 +106,23 @@ Kept AfterShedding(const Layer& partner, float m, float e) {
   });
 }
 
+// Stops on band i when its partners or mean layer hold a negative mass.
+// Out of line, away from the partners' pass.
+[[gnu::noinline, gnu::cold]] void CheckMasses(const LayerList& thisLL, int i) {
+  const auto slot = static_cast<std::size_t>(i);
+  const Layer& bbl = thisLL.BBL[slot];
+  const Layer& internal = thisLL.Internal[slot];
+  const Layer& mean = thisLL.Layer[slot];
+  if (LAYERMASS(bbl) < 0.0f || LAYERMASS(internal) < 0.0f || LAYERMASS(mean) < 0.0f) {
+    zlt::StopReport report;
+    report << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
+           << "BBL Mass = " << ' ' << Sci13(LAYERMASS(bbl)) << '\n'
+           << "Internal Mass = " << ' ' << Sci13(LAYERMASS(internal)) << '\n'
+           << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
+    report.Stop();
+  }
+}
+
 // The mean layer takes the mass its partners hold beyond its own (or lack)
 // off them in proportion to their volumes, then becomes their mixture. With
 // `source` MeanLayer its water-quality amounts are kept: the partners take
@@ -147,12 +164,13 @@ struct Shedding {
 // follows from the volumes once the bands are rebuilt: the mean layer keeps
 // its own, so that where the rebuild leaves its volume as it was, its
 // geometry need not be refreshed.
-void CopyWaterOfLayer(const Layer& source, Layer& target) {
-  const float* s = source.PhysAttrib;
-  float* t = target.PhysAttrib;
+void CopyWaterOfRow(const float* s, float* t) {
   std::memcpy(t + 1, s + 1, 2 * sizeof(float));  // temperature, salinity
   std::memcpy(t + 5, s + 5, 3 * sizeof(float));  // centre of mass, density, sigma-t
   std::memcpy(t + 9, s + 9, 4 * sizeof(float));  // volume, mass, speed, pressure
+}
+void CopyWaterOfLayer(const Layer& source, Layer& target) {
+  CopyWaterOfRow(source.PhysAttrib, target.PhysAttrib);
   *target.AbsorpCoeff = *source.AbsorpCoeff;
 }
 
@@ -172,49 +190,28 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
 // The bit patterns of one value, and of two neighbouring values, of a
 // layer's row.
 std::uint64_t Bits1(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint32_t Bits32(const float* v) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, v, sizeof bits);
+  return bits;
+}
 std::uint64_t Bits2(const float* v) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, v, sizeof bits);
   return bits;
 }
 
-// RebuildFromPartners of a band without water quality, through the band's
-// slot of the list's rebuild record. Step after step most bands of the
-// hypolimnion are rebuilt from partners and a mean-layer mass that have not
-// changed to the last bit; such a rebuild repeats the last one but for the
-// mixture's density, which is taken afresh at the interior water's
-// pressure. The key holds, bit for bit, every value the rebuild computes
-// from: the mean layer's mass and the temperature, salinity, density,
-// volume and mass of both partners (what the mean layer copies from the
-// interior water is copied afresh).
-void RebuildPlainWater(LayerList& thisLL, int i, Layer& mean, Layer& bbl, Layer& internal, WQSource source,
-                       LayerList::BandRebuild& last) {
-  const float* b = bbl.PhysAttrib;
-  const float* in = internal.PhysAttrib;
+// The rebuild of a band whose key differs from its record's, and the
+// record of it. Kept out of line, so that the test of the key is all the
+// common case carries.
+[[gnu::noinline]] bool RebuildAndRecord(LayerList& thisLL, int i, const float* m, const float* b, const float* in,
+                                        WQSource source, LayerList::BandRebuild& last, std::uint64_t volume) {
   const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
   const std::uint64_t k1 = Bits2(b + 9);   // volume, mass
   const std::uint64_t k2 = Bits2(in + 1);  // temperature, salinity
   const std::uint64_t k3 = Bits2(in + 9);  // volume, mass
-  const std::uint64_t k4 = Bits1(LAYERDENSITY(bbl)) | Bits1(LAYERDENSITY(internal)) << 32;
-  const std::uint64_t k5 = Bits1(LAYERMASS(mean));
-  const std::uint64_t* key = last.key;
-  if (((k0 ^ key[0]) | (k1 ^ key[1]) | (k2 ^ key[2]) | (k3 ^ key[3]) | (k4 ^ key[4]) | (k5 ^ key[5])) == 0) {
-    Set(bbl, kVolume, last.bblVol);
-    Set(bbl, kMass, last.bblMass);
-    Set(internal, kVolume, last.intVol);
-    Set(internal, kMass, last.intMass);
-    CopyWaterOfLayer(internal, mean);
-    if (last.tookIn) {
-      Set(mean, kTemp, last.temp);
-      Set(mean, kSalinity, last.salinity);
-      Set(mean, kMass, last.mass);
-      const float density = trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, LAYERPRESSURE(mean));
-      Set(mean, kDensity, density);
-      Set(mean, kSigmaT, density - 1000.0f);
-      Set(mean, kVolume, last.mass / density);
-    }
-    return;
-  }
+  const std::uint64_t k4 = Bits1(b[6]) | Bits1(in[6]) << 32;
+  const std::uint64_t k5 = Bits1(m[10]);
   RebuildFromPartners(thisLL, i, source);
   last.key[0] = k0;
   last.key[1] = k1;
@@ -222,15 +219,72 @@ void RebuildPlainWater(LayerList& thisLL, int i, Layer& mean, Layer& bbl, Layer&
   last.key[3] = k3;
   last.key[4] = k4;
   last.key[5] = k5;
-  last.bblVol = LAYERVOLUME(bbl);
-  last.bblMass = LAYERMASS(bbl);
-  last.intVol = LAYERVOLUME(internal);
-  last.intMass = LAYERMASS(internal);
+  last.bblVol = b[9];
+  last.bblMass = b[10];
+  last.intVol = in[9];
+  last.intMass = in[10];
+  last.partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
   // The boundary-layer water was taken in unless it had no volume.
-  last.tookIn = LAYERVOLUME(bbl) != 0.0f;
-  last.temp = LAYERTEMPTURE(mean);
-  last.salinity = LAYERSALINITY(mean);
-  last.mass = LAYERMASS(mean);
+  last.tookIn = b[9] != 0.0f;
+  last.temp = m[1];
+  last.salinity = m[2];
+  last.mass = m[10];
+  return Bits1(m[9]) != volume;
+}
+
+// RebuildFromPartners of a band without water quality, through the band's
+// slot of the list's rebuild record, on the rows of the band's mean layer
+// (m) and partners (b, in). Step after step most bands of the hypolimnion
+// are rebuilt from partners and a mean-layer mass that have not changed to
+// the last bit; such a rebuild repeats the last one but for the mixture's
+// density, which is taken afresh at the interior water's pressure. The key
+// holds, bit for bit, every value the rebuild computes from: the mean
+// layer's mass and the temperature, salinity, density, volume and mass of
+// both partners (what the mean layer copies from the interior water is
+// copied afresh). A band whose mean layer has gained water is left to the
+// caller, which makes it all interior water: a band whose key holds was
+// rebuilt last time from the same masses, and so has not.
+enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
+[[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
+                                                     float* meanMu, const float* intMu, WQSource source,
+                                                     LayerList::BandRebuild& last) {
+  const std::uint64_t volume = Bits1(m[9]);
+  const std::uint64_t* key = last.key;
+  // Tested part by part: a band that differs is told by the first part
+  // that does.
+  if (Bits2(b + 1) == key[0] && Bits2(b + 9) == key[1] && Bits2(in + 1) == key[2] && Bits2(in + 9) == key[3] &&
+      (Bits1(b[6]) | Bits1(in[6]) << 32) == key[4] && Bits1(m[10]) == key[5]) {
+    // Partners that the last rebuild left as they were hold their values
+    // already.
+    if (!last.partnersKept) {
+      b[9] = last.bblVol;
+      b[10] = last.bblMass;
+      in[9] = last.intVol;
+      in[10] = last.intMass;
+    }
+    if (last.tookIn) {
+      // The interior water's copy, but for the mixture's temperature,
+      // salinity, mass, density and volume, written directly.
+      const float pressure = in[12];
+      const float density = trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
+      m[1] = last.temp;
+      m[2] = last.salinity;
+      m[5] = in[5];
+      m[6] = density;
+      m[7] = density - 1000.0f;
+      m[9] = last.mass / density;
+      m[10] = last.mass;
+      m[11] = in[11];
+      m[12] = pressure;
+    } else {
+      CopyWaterOfRow(in, m);
+    }
+    *meanMu = *intMu;
+    return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
+  }
+  if ((b[10] + in[10]) * kMassTolerance <= m[10]) return Rebuilt::kGainedWater;
+  return RebuildAndRecord(thisLL, i, m, b, in, source, last, volume) ? Rebuilt::kVolumeChanged
+                                                                     : Rebuilt::kSameVolume;
 }
 
 // Without columns: the rebuild ahead of the water-quality step mixes the
@@ -274,6 +328,130 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
     }
   }
   return lowestChanged;
+}
+
+// Where the values of slot i of a list lie: through the slot's views, or,
+// for a list whose slots view consecutive rows of their stores (slot i + 1
+// the row just before slot i's) and carry no water quality, from slot 0's
+// row by the slot's number, without reading the slot.
+struct SlotViews {
+  Layer* slots;
+  float* Row(int i) const { return slots[i].PhysAttrib; }
+  float* Mu(int i) const { return slots[i].AbsorpCoeff; }
+};
+struct RowBlock {
+  float* row0;
+  float* mu0;
+  explicit RowBlock(const Layer& slot0) : row0(slot0.PhysAttrib), mu0(slot0.AbsorpCoeff) {}
+  float* Row(int i) const { return row0 - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs; }
+  float* Mu(int i) const { return mu0 - i; }
+};
+// The three lists' slots of a band: mean layers, boundary layers, interiors.
+template <typename Slots>
+struct Bands {
+  Slots means, bbls, internals;
+};
+// Whether the slots of all three lists view their stores' rows so; the
+// walks over rows take the three lists together.
+bool BandsInRows(LayerList& thisLL) {
+  constexpr int kAll = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+  return detail::SlotsInBlock(thisLL) == kAll;
+}
+
+// The interior partner of band i becomes the whole band (the copy
+// overwrites every value it has), and the boundary layer is emptied.
+void AllInterior(Bands<SlotViews> lists, int i) {
+  INITIALISELAYEROBJ(lists.bbls.slots[i], 0.0f);
+  CopyLayerObj(lists.means.slots[i], lists.internals.slots[i]);
+}
+void AllInterior(Bands<RowBlock> lists, int i) {
+  std::fill_n(lists.bbls.Row(i), kNumPhysAttribs, 0.0f);
+  *lists.bbls.Mu(i) = 0.0f;
+  std::memcpy(lists.internals.Row(i), lists.means.Row(i), sizeof(float) * kNumPhysAttribs);
+  *lists.internals.Mu(i) = *lists.means.Mu(i);
+}
+
+// The bands of layers 1..n without water quality (source MeanLayer, the
+// rebuild after each step and after the day's flows): as the loop of
+// UpdateLayerAttributes, each band of the hypolimnion rebuilt through its
+// slot of the rebuild record. Returns the lowest band whose mean layer's
+// volume changed (n + 1 for none). Each form a function of its own.
+template <typename Slots>
+[[gnu::noinline]] int RebuildPlainBands(LayerList& thisLL, int n, WQSource source, const Bands<Slots> lists) {
+  if (thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
+    thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
+  }
+  int lowestChanged = n + 1;
+  LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
+  const float hypolimnHeight = thisLL.HypolimnHeight;
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    float* const m = lists.means.Row(i);
+    float* const b = lists.bbls.Row(i);
+    float* const in = lists.internals.Row(i);
+    if (m[0] > hypolimnHeight) {
+      AllInterior(lists, i);
+      continue;
+    }
+    const Rebuilt rebuilt =
+        RebuildPlainWater(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i]);
+    if (rebuilt == Rebuilt::kGainedWater) {
+      AllInterior(lists, i);
+    } else if (rebuilt == Rebuilt::kVolumeChanged) [[unlikely]] {
+      lowestChanged = std::min(lowestChanged, i);  // the bands are taken from the bottom up
+    }
+  }
+  return lowestChanged;
+}
+
+// The partners of bands 1..n follow their mean layers: their heights,
+// centres of mass, speeds and pressures, the interior's area and
+// thickness, the boundary layer's area (the band's share of the bottom),
+// and each partner list's cumulative volumes. The mean layer's values are
+// read before the partners are written (the rows are all floats, so each
+// write would have them read again), and each band's cumulative volumes
+// and lower area are carried up from the band below. Each form a function
+// of its own.
+template <typename Slots>
+[[gnu::noinline]] void PartnersFollowMeans(const LayerList& thisLL, int n, const Bands<Slots> lists) {
+  float areaBelow = lists.means.Row(BOTTOM_LAYER_NUM - 1)[3];
+  float bblCumulBelow = lists.bbls.Row(BOTTOM_LAYER_NUM - 1)[4];
+  float intCumulBelow = lists.internals.Row(BOTTOM_LAYER_NUM - 1)[4];
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    const float* const m = lists.means.Row(i);
+    float* const b = lists.bbls.Row(i);
+    float* const in = lists.internals.Row(i);
+    // A negative mass has its sign bit set: the three masses are told
+    // apart from it by one test on their bits, and only a set sign bit
+    // (a negative mass, or a negative zero or not-a-number, which pass)
+    // is looked at again.
+    if (static_cast<std::int32_t>(Bits32(b + 10) | Bits32(in + 10) | Bits32(m + 10)) < 0) [[unlikely]] {
+      CheckMasses(thisLL, i);
+    }
+    const float height = m[0];
+    const float area = m[3];
+    const float cofMHt = m[5];
+    const float thickness = m[8];
+    const float speed = m[11];
+    const float pressure = m[12];
+    const float bblCumul = b[9] + bblCumulBelow;
+    const float intCumul = in[9] + intCumulBelow;
+    auto followMean = [=](float* partner) {
+      partner[0] = height;
+      partner[11] = speed;
+      partner[12] = pressure;
+      partner[5] = cofMHt;
+    };
+    b[3] = area - areaBelow;
+    b[4] = bblCumul;
+    followMean(b);
+    in[3] = area;
+    in[8] = thickness;
+    followMean(in);
+    in[4] = intCumul;
+    areaBelow = area;
+    bblCumulBelow = bblCumul;
+    intCumulBelow = intCumul;
+  }
 }
 
 bool ValidBBLParams(const LayerList& thisLL) {
@@ -438,35 +616,38 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     // step (source MeanLayer); the daily rebuilds (source Partners) follow
     // the exchanges of water between the partners, which leave few bands
     // as they were, and go without it.
-    const bool plainWater = !thisLL.doWQ && source == WQSource::MeanLayer;
-    if (plainWater && thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
-      thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
-    }
-    // No slot of the lists moves during the rebuild: the rows are found
-    // from the lists' starts, taken once.
-    Layer* const means = thisLL.Layer.data();
-    Layer* const bbls = thisLL.BBL.data();
-    Layer* const internals = thisLL.Internal.data();
-    LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
-    const float hypolimnHeight = thisLL.HypolimnHeight;
-    for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-      Layer& mean = means[i];
-      Layer& bbl = bbls[i];
-      Layer& internal = internals[i];
-      const float partnerMass = LAYERMASS(bbl) + LAYERMASS(internal);
-      if (LAYERHEIGHT(mean) > hypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
-        // The interior partner becomes the whole band (the copy overwrites
-        // every value it has).
-        INITIALISELAYEROBJ(bbl, 0.0f);
-        CopyLayerObj(mean, internal);
-      } else {
-        const float volume = LAYERVOLUME(mean);
-        if (plainWater) {
-          RebuildPlainWater(thisLL, i, mean, bbl, internal, source, records[i]);
+    if (!thisLL.doWQ && source == WQSource::MeanLayer) {
+      // No slot of the lists moves during the rebuild: the rows are found
+      // from the lists' starts, taken once.
+      lowestChanged =
+          BandsInRows(thisLL)
+              ? RebuildPlainBands(thisLL, n, source,
+                                  Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]),
+                                                  RowBlock(thisLL.Internal[0])})
+              : RebuildPlainBands(thisLL, n, source,
+                                  Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}});
+    } else {
+      // No slot of the lists moves during the rebuild: the rows are found
+      // from the lists' starts, taken once.
+      Layer* const means = thisLL.Layer.data();
+      Layer* const bbls = thisLL.BBL.data();
+      Layer* const internals = thisLL.Internal.data();
+      const float hypolimnHeight = thisLL.HypolimnHeight;
+      for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+        Layer& mean = means[i];
+        Layer& bbl = bbls[i];
+        Layer& internal = internals[i];
+        const float partnerMass = LAYERMASS(bbl) + LAYERMASS(internal);
+        if (LAYERHEIGHT(mean) > hypolimnHeight || partnerMass * kMassTolerance <= LAYERMASS(mean)) {
+          // The interior partner becomes the whole band (the copy overwrites
+          // every value it has).
+          INITIALISELAYEROBJ(bbl, 0.0f);
+          CopyLayerObj(mean, internal);
         } else {
+          const float volume = LAYERVOLUME(mean);
           RebuildFromPartners(thisLL, i, source);
+          if (lowestChanged > n && Bits1(LAYERVOLUME(mean)) != Bits1(volume)) lowestChanged = i;
         }
-        if (lowestChanged > n && Bits1(LAYERVOLUME(mean)) != Bits1(volume)) lowestChanged = i;
       }
     }
   }
@@ -483,49 +664,14 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   if (lowestChanged <= n) UpdateMorphAttribs(thisLL, lowestChanged);
   UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
 
-  // The partners follow their mean layers. The mean layer's values are
-  // read before the partners are written (the rows are all floats, so each
-  // write would have them read again), and each band's cumulative volumes
-  // and lower area are carried up from the band below.
-  float areaBelow = LAYERAREA(L(thisLL, BOTTOM_LAYER_NUM - 1));
-  float bblCumulBelow = LAYERCUMULVOL(BBL(thisLL, BOTTOM_LAYER_NUM - 1));
-  float intCumulBelow = LAYERCUMULVOL(Internal(thisLL, BOTTOM_LAYER_NUM - 1));
-  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-    const Layer& mean = L(thisLL, i);
-    Layer& bbl = BBL(thisLL, i);
-    Layer& internal = Internal(thisLL, i);
-    if (LAYERMASS(bbl) < 0.0f || LAYERMASS(internal) < 0.0f || LAYERMASS(mean) < 0.0f) {
-      zlt::StopReport report;
-      report << "UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2\n"
-             << "BBL Mass = " << ' ' << Sci13(LAYERMASS(bbl)) << '\n'
-             << "Internal Mass = " << ' ' << Sci13(LAYERMASS(internal)) << '\n'
-             << "Layer Mass = " << ' ' << Sci13(LAYERMASS(mean)) << '\n';
-      report.Stop();
-    }
-    const float height = LAYERHEIGHT(mean);
-    const float area = LAYERAREA(mean);
-    const float cofMHt = LAYERCOFMHT(mean);
-    const float thickness = LAYERTHICKNESS(mean);
-    const float speed = LAYERSPEED(mean);
-    const float pressure = LAYERPRESSURE(mean);
-    const float bblCumul = LAYERVOLUME(bbl) + bblCumulBelow;
-    const float intCumul = LAYERVOLUME(internal) + intCumulBelow;
-    auto followMean = [=](Layer& partner) {
-      Set(partner, kHeight, height);
-      Set(partner, kSpeed, speed);
-      Set(partner, kPressure, pressure);
-      Set(partner, kCofMHt, cofMHt);
-    };
-    Set(bbl, kArea, area - areaBelow);
-    Set(bbl, kCumulVol, bblCumul);
-    followMean(bbl);
-    Set(internal, kArea, area);
-    Set(internal, kThickness, thickness);
-    followMean(internal);
-    Set(internal, kCumulVol, intCumul);
-    areaBelow = area;
-    bblCumulBelow = bblCumul;
-    intCumulBelow = intCumul;
+  // The partners follow their mean layers. No slot moves: the rows are
+  // found from the lists' starts, taken once.
+  if (BandsInRows(thisLL)) {
+    PartnersFollowMeans(thisLL, n,
+                        Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])});
+  } else {
+    PartnersFollowMeans(thisLL, n,
+                        Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}});
   }
 }
 

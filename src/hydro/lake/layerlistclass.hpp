@@ -214,6 +214,7 @@ struct LayerList {
     float bblVol = 0.0f, bblMass = 0.0f, intVol = 0.0f, intMass = 0.0f;  // the partners as left
     float temp = 0.0f, salinity = 0.0f, mass = 0.0f;  // the mixture, when the boundary layer held water
     bool tookIn = false;
+    bool partnersKept = false;  // the partners were left with the volumes and masses of the key
   };
   std::vector<BandRebuild> bandRebuild_V;
   // Set when the time step has just ended (each of its stages brings the

@@ -676,3 +676,89 @@ TEST(BottomBoundaryLayer, AStepLeavesTheGeometryFollowingTheVolumes) {
     UpdateLayerAttributes(ll, WQSource::MeanLayer);
   }
 }
+
+// Where the three lists' slots view consecutive rows of their stores, the
+// rebuild and the partners' pass walk the rows themselves: the lists come
+// out as through each slot's views, for a remembered rebuild, a changed
+// band and bands made all interior water, from either source.
+TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ASSERT_EQ(detail::SlotsInBlock(ll),
+            detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock);
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  RunLogCapture log;
+  FillBoundaryLayer(ll, 1, 0.3f);
+  FillBoundaryLayer(ll, 2, 0.2f);
+  for (int k = 0; k < 3; ++k) UpdateLayerAttributes(ll, WQSource::MeanLayer);
+  const std::vector<float> warm = Rows(ll);
+  const auto record = ll.bandRebuild_V;
+
+  for (const bool changed : {false, true}) {
+    for (const WQSource source : {WQSource::MeanLayer, WQSource::Partners}) {
+      SCOPED_TRACE(std::string(changed ? "bands 1 and 5 changed" : "as before") +
+                   (source == WQSource::MeanLayer ? ", after a step" : ", daily"));
+      Restore(ll, warm);
+      if (changed) {
+        AddValue(Bbl(ll, 1), kTemp, 0.5f);
+        AddValue(Mean(ll, 5), kTemp, 0.5f);
+        *Mean(ll, 5).AbsorpCoeff += 0.1f;
+      }
+      const std::vector<float> before = Rows(ll);
+      ll.bandRebuild_V = record;
+      UpdateLayerAttributes(ll, source);
+      const std::vector<float> overRows = Rows(ll);
+      Restore(ll, before);
+      ll.bandRebuild_V = record;
+      ll.slotsInBlock = 0;
+      UpdateLayerAttributes(ll, source);
+      ll.slotsInBlock = -1;
+      EXPECT_TRUE(SameBits(overRows, Rows(ll)));
+    }
+  }
+}
+
+// A band whose partners or mean layer hold a negative mass stops the
+// rebuild, over store rows or through each slot; a negative zero does not.
+TEST(BottomBoundaryLayer, ANegativeMassStopsTheRebuild) {
+  const struct {
+    const char* where;
+    std::function<void(LayerList&)> apply;
+    bool stops;
+  } cases[] = {
+      // A boundary layer without volume keeps its mass through the rebuild.
+      {"boundary layer of band 1",
+       [](LayerList& ll) {
+         Set(Bbl(ll, 1), kVolume, 0.0f);
+         Set(Bbl(ll, 1), kMass, -1.0f);
+       },
+       true},
+      // Above the hypolimnion the interior partner becomes the mean layer.
+      {"mean layer of band 4", [](LayerList& ll) { Set(Mean(ll, 4), kMass, -1.0f); }, true},
+      {"negative zero in a boundary layer",
+       [](LayerList& ll) {
+         Set(Bbl(ll, 1), kVolume, 0.0f);
+         Set(Bbl(ll, 1), kMass, -0.0f);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    for (const int inBlock : {-1, 0}) {
+      SCOPED_TRACE(std::string(c.where) + (inBlock < 0 ? ", over store rows" : ", through each slot"));
+      auto lake = BBLLake();
+      auto& ll = lake->ll;
+      ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+      ll.slotsInBlock = inBlock;
+      RunLogCapture log;
+      UpdateLayerAttributes(ll, WQSource::MeanLayer);
+      c.apply(ll);
+      const auto outcome = testsupport::Capture([&] { UpdateLayerAttributes(ll, WQSource::MeanLayer); });
+      EXPECT_EQ(outcome.stopped, c.stops);
+      if (c.stops) {
+        EXPECT_NE(outcome.stopDetails.find("UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2"),
+                  std::string::npos)
+            << outcome.stopDetails;
+      }
+    }
+  }
+}
