@@ -160,6 +160,10 @@ struct LayerList {
     float factor = 0.0f;
   };
   std::vector<Decay> swDecay_V;
+  // Whether no layer slot nor partner slot views water-quality values or
+  // totals, found with the decay factors on the list's first step (the
+  // stores bind the slots' views once, when the list is built).
+  bool slotsWithoutWQ = false;
   std::string surfaceLogLine;  // the step's run-log line of surface fluxes, built in one piece
 
   // Work layers.

@@ -327,11 +327,27 @@ struct ColumnRows {
   const VolConcCols& volConc;
 };
 
+// A band starts again: its boundary layer emptied, its interior a copy of
+// the mean layer. Slots that view no water-quality values (kBare) have only
+// their physical values and absorption coefficient to set, in the same order.
+template <bool kBare>
+[[gnu::always_inline]] inline void StartBandAgain(const Layer& mean, Layer& bbl, Layer& internal) {
+  if constexpr (kBare) {
+    std::fill_n(bbl.PhysAttrib, kNumPhysAttribs, 0.0f);
+    *bbl.AbsorpCoeff = 0.0f;
+    CopyPhysAttribs(mean, internal);
+    *internal.AbsorpCoeff = *mean.AbsorpCoeff;
+  } else {
+    INITIALISELAYEROBJ(bbl, 0.0f);
+    CopyLayerObj(mean, internal);  // overwrites every value it has
+  }
+}
+
 // The partners of band k after its mean layer was heated: each partner that
 // holds water takes its own share. A band without boundary-layer water (and
 // with interior water, unless it is the surface band) starts again as
 // interior water equal to the heated mean layer.
-template <bool kMemo, bool kWQ>
+template <bool kMemo, bool kWQ, bool kBare>
 [[gnu::always_inline]] inline void HeatPartners(const ColumnRows& rows, trutilities::DensityTerms* slots, int k,
                                                 bool surfaceBand) {
   const auto i = static_cast<std::size_t>(k);
@@ -345,8 +361,7 @@ template <bool kMemo, bool kWQ>
   } else if (mB > 0.0f && mI == 0.0f) {
     HeatLayer<kMemo, kWQ>(rows.volConc, slots, bbl, rows.bblHeat[i]);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
-    INITIALISELAYEROBJ(bbl, 0.0f);
-    CopyLayerObj(rows.means[i], internal);  // overwrites every value it has
+    StartBandAgain<kBare>(rows.means[i], bbl, internal);
   }
 }
 
@@ -360,7 +375,7 @@ template <bool kMemo, bool kWQ>
 // each band's partners (kBBL) right after their mean layer: they read no
 // layer but their own and, when they start again, their heated mean layer.
 // Returns the lowest layer whose volume moved, n + 1 when none did.
-template <bool kMemo, bool kBBL, bool kWQ>
+template <bool kMemo, bool kBBL, bool kWQ, bool kBare = false>
 int HeatColumn(const ColumnRows& rows, trutilities::DensityTerms* slots, int n) {
   int lowestMoved = n + 1;
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
@@ -369,16 +384,20 @@ int HeatColumn(const ColumnRows& rows, trutilities::DensityTerms* slots, int n) 
     if (m <= 0.0f) StopOnNonPositiveMass(k, m);
     ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
     if (HeatLayer<kMemo, kWQ>(rows.volConc, slots, l, rows.heat[k]) && lowestMoved > k) lowestMoved = k;
-    if constexpr (kBBL) HeatPartners<kMemo, kWQ>(rows, slots, k, k == n);
+    if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare>(rows, slots, k, k == n);
   }
   return lowestMoved;
 }
 
-// The column's heating with the step's switches taken once.
+// The column's heating with the step's switches taken once; the bare
+// restart (bare) only without water quality, whose values every slot views.
 template <bool kMemo>
-int HeatColumnWith(const ColumnRows& rows, trutilities::DensityTerms* slots, int n, bool doBBL, bool doWQ) {
+int HeatColumnWith(const ColumnRows& rows, trutilities::DensityTerms* slots, int n, bool doBBL, bool doWQ,
+                   bool bare) {
   if (doBBL) {
-    return doWQ ? HeatColumn<kMemo, true, true>(rows, slots, n) : HeatColumn<kMemo, true, false>(rows, slots, n);
+    if (doWQ) return HeatColumn<kMemo, true, true>(rows, slots, n);
+    return bare ? HeatColumn<kMemo, true, false, true>(rows, slots, n)
+                : HeatColumn<kMemo, true, false>(rows, slots, n);
   }
   return doWQ ? HeatColumn<kMemo, false, true>(rows, slots, n) : HeatColumn<kMemo, false, false>(rows, slots, n);
 }
@@ -424,6 +443,12 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   // by day.
   if (thisLL.swDecay_V.size() != thisLL.Layer.size()) {
     thisLL.swDecay_V.assign(thisLL.Layer.size(), LayerList::Decay{});
+    const auto bare = [](const std::vector<Layer>& slots) {
+      return std::all_of(slots.begin(), slots.end(), [](const Layer& l) {
+        return l.WQAttrib == nullptr && l.TotsAttrib == nullptr && l.numTots <= 0;
+      });
+    };
+    thisLL.slotsWithoutWQ = bare(thisLL.Layer) && bare(thisLL.BBL) && bare(thisLL.Internal);
   }
 
   Layer& surf = L(thisLL, n);
@@ -500,8 +525,9 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   const ColumnRows column{
       thisLL.Layer.data(), thisLL.BBL.data(), thisLL.Internal.data(), heat.data(), bblHeat, internalHeat,
       thisLL.volConc};
-  int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ)
-                                  : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ);
+  const bool bare = thisLL.slotsWithoutWQ;
+  int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare)
+                                  : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare);
   // The surface layer's volume also moved with its rain and evaporation.
   if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
 

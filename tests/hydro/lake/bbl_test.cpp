@@ -462,6 +462,43 @@ TEST(BottomBoundaryLayer, PartnersShareTheShortWaveByMass) {
   }
 }
 
+// Slots that view no water-quality values (the list's own finding on its
+// first step) start a band again by their physical values and absorption
+// coefficient alone: through a sunny and a night step every slot of the
+// three lists ends as the general restart leaves it, to the bit. Slots that
+// carry water-quality values are never taken for bare ones.
+TEST(BottomBoundaryLayer, BareSlotsStartABandAgainAsTheGeneralRestart) {
+  auto bare = BBLLake();
+  auto general = BBLLake();
+  RunLogCapture log;
+  for (auto* lake : {bare.get(), general.get()}) {
+    LayerList& ll = lake->ll;
+    ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+    UpdateLayerAttributes(ll);
+    FillBoundaryLayer(ll, 1, 0.4f);
+  }
+  // Set up as after a first step that found water-quality values.
+  general->ll.swDecay_V.assign(general->ll.Layer.size(), LayerList::Decay{});
+  general->ll.slotsWithoutWQ = false;
+  for (const float sw : {2.0e6f, 0.0f}) {
+    SCOPED_TRACE(sw);
+    for (auto* lake : {bare.get(), general.get()}) {
+      float drag = 0.0f;
+      Heater(lake->ctx(), lake->ll, 0.08f, sw, -60.0f * 3600.0f, 15.0f, 30.0f, 0.0f, 3.0f, drag);
+    }
+    EXPECT_TRUE(bare->ll.slotsWithoutWQ);
+    EXPECT_FALSE(general->ll.slotsWithoutWQ);
+    ASSERT_EQ(LAYERMASS(Bbl(bare->ll, 3)), 0.0f);  // band 3 starts again
+    EXPECT_TRUE(SameBits(Rows(bare->ll), Rows(general->ll)));
+  }
+
+  LayerList carrying = stepfixture::HandList(stepfixture::Stage(false), {3.0f, 6.0f}, {8.0f, 12.0f}, 0.2f, 0.5f,
+                                             3.0f, 30, 0.3f, WQShape{true, 2, 0, 0});
+  float drag = 0.0f;
+  Heater(bare->ctx(), carrying, 0.08f, 1.0e6f, 0.0f, 10.0f, 8.0f, 0.0f, 0.0f, drag);
+  EXPECT_FALSE(carrying.slotsWithoutWQ);
+}
+
 // Without a valid set of day averages the boundary layer has no thickness
 // and its water returns to the interior of its band.
 TEST(BottomBoundaryLayer, WithoutValidDayAveragesTheBoundaryLayerEmpties) {
