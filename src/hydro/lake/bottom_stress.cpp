@@ -39,23 +39,6 @@ void Accumulate(float& average, int count, float x) {
   average = (static_cast<float>(count) * average + x) / static_cast<float>(count + 1);
 }
 
-// LayerNumber(thisLL, height), trying first the layer that held a like
-// height in the last step, which mostly holds it again (the layers below the
-// surface seldom move from one step to the next). The tops never decrease
-// upward, so a layer whose top is at or above the height while the top
-// below it is not is the one LayerNumber finds; any other height or hint
-// (and every stop) goes to LayerNumber. The hint becomes the answer.
-int LayerNumberNear(const LayerList& thisLL, float height, int& hint) {
-  const int n = thisLL.NumWetLayers;
-  const int h = hint;
-  if (h >= BOTTOM_LAYER_NUM && h <= n && height >= 0.0f && height <= LAYERHEIGHT(L(thisLL, n)) &&
-      LAYERHEIGHT(L(thisLL, h)) >= height && (h == BOTTOM_LAYER_NUM || LAYERHEIGHT(L(thisLL, h - 1)) < height)) {
-    return h;
-  }
-  hint = LayerNumber(thisLL, height);
-  return hint;
-}
-
 }  // namespace
 
 void CalcBottomStressMagnitudes(LayerList& thisLL) {
@@ -74,7 +57,9 @@ void CalcBottomStressMagnitudes(LayerList& thisLL) {
   if (thisLL.FullyMixed) {
     log << " CalcBottomStressMagnitudes:  Fully mixed;   hypolimnion height = " << Sci13(thisLL.HypolimnHeight) << '\n';
   } else {
-    const int found = LayerNumberNear(thisLL, thisLL.HypolimnHeight, thisLL.hypolimnLayerHint);
+    // The layer that held the height in the last step mostly holds it again.
+    const int found = thisLL.hypolimnLayerHint =
+        detail::LayerNumberFrom(thisLL, thisLL.HypolimnHeight, thisLL.hypolimnLayerHint);
     t = found;
     if (t == n) {
       log << " ***!  CalcBottomStressMagnitudes:  topHypolimnLayerNum has the value of surface layer, which = "
@@ -152,8 +137,9 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
   // out a tenth of the range at each end, searched over the upper 30 m.
   {
     const float hs = CurrentLayerListSurfHeight(thisLL);
-    const int k0 =
-        std::max(LayerNumberNear(thisLL, std::max(hs - kThermoSearchDepth_m, 0.0f), thisLL.thermoSearchLayerHint), 2);
+    thisLL.thermoSearchLayerHint =
+        detail::LayerNumberFrom(thisLL, std::max(hs - kThermoSearchDepth_m, 0.0f), thisLL.thermoSearchLayerHint);
+    const int k0 = std::max(thisLL.thermoSearchLayerHint, 2);
     const float Tsub = LAYERTEMPTURE(L(thisLL, n - 1));
     const float T2 = LAYERTEMPTURE(L(thisLL, 2));
     const float delta = (Tsub - T2) * kThermoBandFraction;
