@@ -167,37 +167,55 @@ TEST(LayerListEditing, OpeningASplitsSlotInEveryList) {
 
 // Opening a split's slot in lists whose slots view a block of store rows
 // moves the rows: every value of every slot, the absorption coefficients
-// too, ends as in lists of separate slots. Rows bound the other way round
-// are not taken for a block.
+// and the slots' last look-ups too, ends as in lists of separate slots,
+// whether one partner's rows are bound the other way round (not taken for
+// a block) or all three lists move together.
 TEST(LayerListEditing, OpeningASplitsSlotInStoreRows) {
   RunLogCapture log;
-  for (const int n : {1, 3, 4}) {
-    SCOPED_TRACE(n);
-    LayerList plain = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
-    LayerList rows = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
-    for (LayerList* ll : {&plain, &rows}) {
-      for (auto* slots : {&ll->Layer, &ll->BBL, &ll->Internal}) {
-        for (std::size_t i = 0; i < slots->size(); ++i) {
-          for (int a = 0; a < kNumPhysAttribs; ++a) (*slots)[i].PhysAttrib[a] = 100.0f * i + a;
-          *(*slots)[i].AbsorpCoeff = 0.5f + i;
+  for (const bool bblInBlock : {false, true}) {
+    for (const int n : {1, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << bblInBlock << ' ' << n);
+      LayerList plain = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
+      LayerList rows = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
+      for (LayerList* ll : {&plain, &rows}) {
+        for (auto* slots : {&ll->Layer, &ll->BBL, &ll->Internal}) {
+          for (std::size_t i = 0; i < slots->size(); ++i) {
+            for (int a = 0; a < kNumPhysAttribs; ++a) (*slots)[i].PhysAttrib[a] = 100.0f * i + a;
+            *(*slots)[i].AbsorpCoeff = 0.5f + i;
+          }
         }
       }
-    }
-    std::vector<float> meanRows, meanMus, bblRows, bblMus, intRows, intMus;
-    BindToRows(rows.Layer, meanRows, meanMus, true);
-    BindToRows(rows.BBL, bblRows, bblMus, false);
-    BindToRows(rows.Internal, intRows, intMus, true);
-    detail::OpenSplitSlot(plain, n);
-    detail::OpenSplitSlot(rows, n);
-    EXPECT_EQ(rows.slotsInBlock, 1 | 4);
-    const std::vector<Layer>* lists[3][2] = {
-        {&plain.Layer, &rows.Layer}, {&plain.BBL, &rows.BBL}, {&plain.Internal, &rows.Internal}};
-    for (const auto& pair : lists) {
-      for (std::size_t i = 0; i < pair[0]->size(); ++i) {
-        const Layer& expected = (*pair[0])[i];
-        const Layer& actual = (*pair[1])[i];
-        EXPECT_EQ(*actual.AbsorpCoeff, *expected.AbsorpCoeff) << i;
-        for (int a = 0; a < kNumPhysAttribs; ++a) EXPECT_EQ(actual.PhysAttrib[a], expected.PhysAttrib[a]) << i << ' ' << a;
+      for (LayerList* ll : {&plain, &rows}) {
+        ll->morphSlot_V.resize(7);
+        for (std::size_t i = 0; i < 7; ++i) ll->morphSlot_V[i] = {10.0f * i, 1.0f + i, 2.0f + i, static_cast<int>(i)};
+      }
+      std::vector<float> meanRows, meanMus, bblRows, bblMus, intRows, intMus;
+      BindToRows(rows.Layer, meanRows, meanMus, true);
+      BindToRows(rows.BBL, bblRows, bblMus, bblInBlock);
+      BindToRows(rows.Internal, intRows, intMus, true);
+      detail::OpenSplitSlot(plain, n);
+      detail::OpenSplitSlot(rows, n);
+      EXPECT_EQ(rows.slotsInBlock, bblInBlock ? 1 | 2 | 4 : 1 | 4);
+      EXPECT_EQ(rows.NumWetLayers, plain.NumWetLayers);
+      EXPECT_EQ(rows.NumWetBBLs, plain.NumWetBBLs);
+      EXPECT_EQ(rows.NumWetInternals, plain.NumWetInternals);
+      for (std::size_t i = 0; i < 7; ++i) {
+        const auto& expected = plain.morphSlot_V[i];
+        const auto& actual = rows.morphSlot_V[i];
+        EXPECT_EQ(actual.cumulVol, expected.cumulVol) << i;
+        EXPECT_EQ(actual.ht, expected.ht) << i;
+        EXPECT_EQ(actual.area, expected.area) << i;
+        EXPECT_EQ(actual.row, expected.row) << i;
+      }
+      const std::vector<Layer>* lists[3][2] = {
+          {&plain.Layer, &rows.Layer}, {&plain.BBL, &rows.BBL}, {&plain.Internal, &rows.Internal}};
+      for (const auto& pair : lists) {
+        for (std::size_t i = 0; i < pair[0]->size(); ++i) {
+          const Layer& expected = (*pair[0])[i];
+          const Layer& actual = (*pair[1])[i];
+          EXPECT_EQ(*actual.AbsorpCoeff, *expected.AbsorpCoeff) << i;
+          for (int a = 0; a < kNumPhysAttribs; ++a) EXPECT_EQ(actual.PhysAttrib[a], expected.PhysAttrib[a]) << i << ' ' << a;
+        }
       }
     }
   }
