@@ -152,20 +152,6 @@ int LayerNumber(const LayerList& thisLL, float height) {
   return i;
 }
 
-int detail::LayerNumberFrom(const LayerList& thisLL, float height, int from) {
-  const float surfHeight = LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(thisLL.NumWetLayers)]);
-  if (height < 0.0f || height > surfHeight) StopOnHeightOutsideWater(thisLL, height, surfHeight);
-  if (from < BOTTOM_LAYER_NUM || from > thisLL.NumWetLayers ||
-      !(LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(from)]) >= height)) {
-    return LayerNumber(thisLL, height);
-  }
-  // The tops never decrease upward, so the layer sought is `from` or one
-  // below it: the lowest whose top is at or above the height.
-  int i = from;
-  while (i > BOTTOM_LAYER_NUM && LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i) - 1]) >= height) --i;
-  return i;
-}
-
 void CREATENEWLAYER(LayerList& thisLL, int layerNum) {
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnFullList(thisLL);
   MOVEMEANLAYERS(thisLL, layerNum, true);

@@ -103,8 +103,22 @@ struct FormerLayers {
 // LayerNumber(thisLL, height) for a caller that knows a wet layer `from`
 // whose top is at or above the height (a cut just above it was made in that
 // layer): only the layers from `from` down are looked at. Any other `from`
-// is answered by LayerNumber.
-int LayerNumberFrom(const LayerList& thisLL, float height, int from);
+// is answered by LayerNumber (so is a height outside the water, which it
+// reports). In line: the callers ask every step, and mostly `from` itself
+// or the layer below it holds the height.
+inline int LayerNumberFrom(const LayerList& thisLL, float height, int from) {
+  const layerclass::Layer* const layers = thisLL.Layer.data();
+  const float surfHeight = layerclass::LAYERHEIGHT(layers[thisLL.NumWetLayers]);
+  if (height < 0.0f || height > surfHeight || from < BOTTOM_LAYER_NUM || from > thisLL.NumWetLayers ||
+      !(layerclass::LAYERHEIGHT(layers[from]) >= height)) {
+    return LayerNumber(thisLL, height);
+  }
+  // The tops never decrease upward, so the layer sought is `from` or one
+  // below it: the lowest whose top is at or above the height.
+  int i = from;
+  while (i > BOTTOM_LAYER_NUM && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) --i;
+  return i;
+}
 
 // The cumulative volume [m3] at the bottom of the last layer a caller's
 // splits cut, kept across the splits of one caller.
