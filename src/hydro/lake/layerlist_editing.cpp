@@ -172,43 +172,7 @@ void detail::OpenSplitSlot(LayerList& thisLL, int n) {
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnFullList(thisLL);
   const int inBlock = detail::SlotsInBlock(thisLL);
   const int top = thisLL.NumWetLayers;
-  constexpr int kAllInBlock = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
-  if (inBlock == kAllInBlock && thisLL.doBBL && n <= top && thisLL.NumWetBBLs == top &&
-      thisLL.NumWetInternals == top && top + 1 < static_cast<int>(thisLL.BBL.size()) &&
-      top + 1 < static_cast<int>(thisLL.Internal.size()) &&
-      thisLL.morphSlot_V.size() > static_cast<std::size_t>(top) + 1) {
-    // The usual case of a split: the three lists hold the same count and
-    // each views one block of rows, so the rows of a band move up together,
-    // the top band first, with its slot's last look-up.
-    const auto topSlot = static_cast<std::size_t>(top);
-    float* mean = thisLL.Layer[topSlot].PhysAttrib;
-    float* meanMu = thisLL.Layer[topSlot].AbsorpCoeff;
-    float* bbl = thisLL.BBL[topSlot].PhysAttrib;
-    float* bblMu = thisLL.BBL[topSlot].AbsorpCoeff;
-    float* internal = thisLL.Internal[topSlot].PhysAttrib;
-    float* internalMu = thisLL.Internal[topSlot].AbsorpCoeff;
-    morphclass::LookupMemo::HtArea* const memo = thisLL.morphSlot_V.data();
-    for (int i = top; i >= n; --i) {
-      std::memcpy(mean - kNumPhysAttribs, mean, sizeof(float) * kNumPhysAttribs);
-      meanMu[-1] = meanMu[0];
-      std::memcpy(bbl - kNumPhysAttribs, bbl, sizeof(float) * kNumPhysAttribs);
-      bblMu[-1] = bblMu[0];
-      std::memcpy(internal - kNumPhysAttribs, internal, sizeof(float) * kNumPhysAttribs);
-      internalMu[-1] = internalMu[0];
-      memo[i + 1] = memo[i];
-      mean += kNumPhysAttribs;
-      bbl += kNumPhysAttribs;
-      internal += kNumPhysAttribs;
-      ++meanMu;
-      ++bblMu;
-      ++internalMu;
-    }
-    ++thisLL.NumWetLayers;
-    if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
-    ++thisLL.NumWetBBLs;
-    ++thisLL.NumWetInternals;
-    return;
-  }
+  if (detail::OpenSplitSlotInBlocks(thisLL, n)) return;
   if ((inBlock & detail::kMeanSlotsInBlock) != 0) {
     MoveRowsUp(thisLL.Layer, n, std::max(top, n));
   } else {

@@ -69,6 +69,50 @@ inline void CheckPartnerCounts(const LayerList&, std::string_view) {}
 // CREATENEWLAYER(n + 1), CREATENEWBBL(n + 1) and CREATENEWINTERNAL(n + 1),
 // each followed by a copy of slot n into the new slot, in one pass.
 void OpenSplitSlot(LayerList& thisLL, int n);
+// OpenSplitSlot's usual case, in line for the split: with room in the lists,
+// bottom-boundary-layer mixing, the three lists holding one count and each
+// viewing a block of rows, a band's three rows move up together, the top
+// band first, with its slot's last look-up, and true is returned. Any other
+// list is left as it was, and false returned.
+inline bool OpenSplitSlotInBlocks(LayerList& thisLL, int n) {
+  constexpr int kAllInBlock = kMeanSlotsInBlock | kBBLSlotsInBlock | kInternalSlotsInBlock;
+  const int top = thisLL.NumWetLayers;
+  if (top >= thisLL.MaxNumWetLayers || !thisLL.doBBL || SlotsInBlock(thisLL) != kAllInBlock || n > top ||
+      thisLL.NumWetBBLs != top || thisLL.NumWetInternals != top ||
+      top + 1 >= static_cast<int>(thisLL.BBL.size()) || top + 1 >= static_cast<int>(thisLL.Internal.size()) ||
+      thisLL.morphSlot_V.size() <= static_cast<std::size_t>(top) + 1) {
+    return false;
+  }
+  constexpr int kRow = layerclass::kNumPhysAttribs;
+  const auto topSlot = static_cast<std::size_t>(top);
+  float* mean = thisLL.Layer[topSlot].PhysAttrib;
+  float* meanMu = thisLL.Layer[topSlot].AbsorpCoeff;
+  float* bbl = thisLL.BBL[topSlot].PhysAttrib;
+  float* bblMu = thisLL.BBL[topSlot].AbsorpCoeff;
+  float* internal = thisLL.Internal[topSlot].PhysAttrib;
+  float* internalMu = thisLL.Internal[topSlot].AbsorpCoeff;
+  morphclass::LookupMemo::HtArea* const memo = thisLL.morphSlot_V.data();
+  for (int i = top; i >= n; --i) {
+    std::memcpy(mean - kRow, mean, sizeof(float) * kRow);
+    meanMu[-1] = meanMu[0];
+    std::memcpy(bbl - kRow, bbl, sizeof(float) * kRow);
+    bblMu[-1] = bblMu[0];
+    std::memcpy(internal - kRow, internal, sizeof(float) * kRow);
+    internalMu[-1] = internalMu[0];
+    memo[i + 1] = memo[i];
+    mean += kRow;
+    bbl += kRow;
+    internal += kRow;
+    ++meanMu;
+    ++bblMu;
+    ++internalMu;
+  }
+  ++thisLL.NumWetLayers;
+  if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
+  ++thisLL.NumWetBBLs;
+  ++thisLL.NumWetInternals;
+  return true;
+}
 // Mean layer layerNum and, with bottom-boundary-layer mixing, its two
 // partners leave their lists (anyCount lets the last layer go).
 void DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount = false);

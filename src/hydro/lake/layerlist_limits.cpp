@@ -346,7 +346,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   // half mostly ends where the parent did: its geometry look-up is the
   // parent's). Only a partner of the band that holds water is shared out
   // between the halves.
-  detail::OpenSplitSlot(thisLL, n);
+  if (!detail::OpenSplitSlotInBlocks(thisLL, n)) detail::OpenSplitSlot(thisLL, n);
   bool bblHeldWater = false;
   bool internalHeldWater = false;
   if (thisLL.doBBL) {
