@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -102,6 +103,17 @@ void Restore(LayerList& ll, const std::vector<float>& rows) {
 }
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Boundary-layer water in bands 1, 2, ... (the shares in order), band 1's
+// warmer than its interior, then three rebuilds after a step, so that the
+// list's record holds each band's last rebuild. Returns the rows then.
+std::vector<float> WarmRebuilds(LayerList& ll, std::initializer_list<float> shares) {
+  int band = 1;
+  for (const float share : shares) FillBoundaryLayer(ll, band++, share);
+  AddValue(Bbl(ll, 1), kTemp, 1.5f);
+  for (int k = 0; k < 3; ++k) UpdateLayerAttributes(ll, WQSource::MeanLayer);
+  return Rows(ll);
 }
 
 }  // namespace
@@ -535,11 +547,7 @@ TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
   ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
   RunLogCapture log;
   UpdateLayerAttributes(ll, WQSource::MeanLayer);
-  FillBoundaryLayer(ll, 1, 0.3f);
-  FillBoundaryLayer(ll, 2, 0.2f);
-  AddValue(Bbl(ll, 1), kTemp, 1.5f);
-  for (int k = 0; k < 3; ++k) UpdateLayerAttributes(ll, WQSource::MeanLayer);
-  const std::vector<float> warm = Rows(ll);
+  const std::vector<float> warm = WarmRebuilds(ll, {0.3f, 0.2f});
   const auto record = ll.bandRebuild_V;
 
   const struct {
@@ -652,12 +660,7 @@ TEST(BottomBoundaryLayer, TheRebuildAfterAStepRefreshesTheGeometryFromTheLowestC
   auto& ll = lake->ll;
   ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
   RunLogCapture log;
-  FillBoundaryLayer(ll, 1, 0.3f);
-  FillBoundaryLayer(ll, 2, 0.2f);
-  FillBoundaryLayer(ll, 3, 0.1f);
-  AddValue(Bbl(ll, 1), kTemp, 1.5f);
-  for (int k = 0; k < 3; ++k) UpdateLayerAttributes(ll, WQSource::MeanLayer);
-  const std::vector<float> warm = Rows(ll);
+  const std::vector<float> warm = WarmRebuilds(ll, {0.3f, 0.2f, 0.1f});
   const auto record = ll.bandRebuild_V;
 
   const struct {
