@@ -105,6 +105,12 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// One change made to the lists between rebuilds, named for the trace.
+struct ChangeCase {
+  const char* change;
+  std::function<void()> apply;
+};
+
 // Boundary-layer water in bands 1, 2, ... (the shares in order), band 1's
 // warmer than its interior, then three rebuilds after a step, so that the
 // list's record holds each band's last rebuild. Returns the rows then.
@@ -550,10 +556,7 @@ TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
   const std::vector<float> warm = WarmRebuilds(ll, {0.3f, 0.2f});
   const auto record = ll.bandRebuild_V;
 
-  const struct {
-    const char* change;
-    std::function<void()> apply;
-  } cases[] = {
+  const ChangeCase cases[] = {
       {"none", [] {}},
       {"interior pressure of band 1", [&] { AddValue(Inner(ll, 1), kPressure, 2000.0f); }},
       {"interior pressure of band 3", [&] { AddValue(Inner(ll, 3), kPressure, 2000.0f); }},
@@ -663,10 +666,7 @@ TEST(BottomBoundaryLayer, TheRebuildAfterAStepRefreshesTheGeometryFromTheLowestC
   const std::vector<float> warm = WarmRebuilds(ll, {0.3f, 0.2f, 0.1f});
   const auto record = ll.bandRebuild_V;
 
-  const struct {
-    const char* change;
-    std::function<void()> apply;
-  } cases[] = {
+  const ChangeCase cases[] = {
       {"none", [] {}},
       {"boundary-layer temperature of band 1", [&] { AddValue(Bbl(ll, 1), kTemp, 0.5f); }},
       {"interior salinity of band 2", [&] { AddValue(Inner(ll, 2), kSalinity, 1.0e-5f); }},
