@@ -229,6 +229,17 @@ std::uint64_t Bits2(const float* v) {
   last.temp = m[1];
   last.salinity = m[2];
   last.mass = m[10];
+  // The mixture's density was just taken through the memo, which then holds
+  // its terms unless they were out of its range.
+  last.termsKept = false;
+  if (last.tookIn && !thisLL.densityMemo.slots.empty()) {
+    const trutilities::DensityTerms& terms =
+        thisLL.densityMemo.slots[trutilities::DensityMemo::Slot(last.salinity, last.temp)];
+    if (Bits1(terms.salinity) == Bits1(last.salinity) && Bits1(terms.temperature) == Bits1(last.temp)) {
+      last.mixtureTerms = terms;
+      last.termsKept = true;
+    }
+  }
   return Bits1(m[9]) != volume;
 }
 
@@ -237,7 +248,8 @@ std::uint64_t Bits2(const float* v) {
 // (m) and partners (b, in). Step after step most bands of the hypolimnion
 // are rebuilt from partners and a mean-layer mass that have not changed to
 // the last bit; such a rebuild repeats the last one but for the mixture's
-// density, which is taken afresh at the interior water's pressure. The key
+// density, which is taken afresh at the interior water's pressure from the
+// pressure-free terms kept with the record (no search of the memo). The key
 // holds, bit for bit, every value the rebuild computes from: the mean
 // layer's mass and the temperature, salinity, density, volume and mass of
 // both partners (what the mean layer copies from the interior water is
@@ -266,7 +278,9 @@ enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
       // The interior water's copy, but for the mixture's temperature,
       // salinity, mass, density and volume, written directly.
       const float pressure = in[12];
-      const float density = trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
+      const float density = last.termsKept && trutilities::PressureInRange(pressure)
+                                ? trutilities::DensityFromTerms(last.mixtureTerms, pressure)
+                                : trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
       m[1] = last.temp;
       m[2] = last.salinity;
       m[5] = in[5];

@@ -544,8 +544,9 @@ TEST(BottomBoundaryLayer, WithoutValidDayAveragesTheBoundaryLayerEmpties) {
 // the last time repeats that rebuild from the list's record. The rebuild with the record
 // must leave every value as the rebuild without it, whether the partners are
 // as they were (the interior water's pressure may have moved, and with it
-// the mixture's density) or one of the values the rebuild reads has
-// changed; band 3 has no boundary-layer water of its own.
+// the mixture's density, also once the density memo has lost the
+// mixture's terms) or one of the values the rebuild reads has changed;
+// band 3 has no boundary-layer water of its own.
 TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
@@ -569,18 +570,26 @@ TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
       {"interior volume of band 1", [&] { MultiplyValue(Inner(ll, 1), kVolume, 1.001f); }},
       {"boundary-layer mass of band 1", [&] { MultiplyValue(Bbl(ll, 1), kMass, 0.999f); }},
       {"mean-layer mass of band 2", [&] { MultiplyValue(Mean(ll, 2), kMass, 1.0001f); }},
+      {"density memo emptied, band 1's interior pressure",
+       [&] {
+         ll.densityMemo.Allocate();
+         AddValue(Inner(ll, 1), kPressure, 500.0f);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
     Restore(ll, warm);
     c.apply();
     const std::vector<float> before = Rows(ll);
+    // Two rebuilds: the second repeats what the first recorded.
     ll.bandRebuild_V = record;
-    UpdateLayerAttributes(ll, WQSource::MeanLayer);
+    for (int k = 0; k < 2; ++k) UpdateLayerAttributes(ll, WQSource::MeanLayer);
     const std::vector<float> remembered = Rows(ll);
     Restore(ll, before);
-    ll.bandRebuild_V.clear();
-    UpdateLayerAttributes(ll, WQSource::MeanLayer);
+    for (int k = 0; k < 2; ++k) {
+      ll.bandRebuild_V.clear();
+      UpdateLayerAttributes(ll, WQSource::MeanLayer);
+    }
     EXPECT_TRUE(SameBits(remembered, Rows(ll)));
   }
 }
