@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "common/console.hpp"
@@ -385,20 +386,30 @@ void AllInterior(Bands<RowBlock> lists, int i) {
   *lists.internals.Mu(i) = *lists.means.Mu(i);
 }
 
-// The bands of layers 1..n without water quality (source MeanLayer, the
-// rebuild after each step and after the day's flows): as the loop of
-// UpdateLayerAttributes, each band of the hypolimnion rebuilt through its
-// slot of the rebuild record. Returns the lowest band whose mean layer's
-// volume changed (n + 1 for none). Each form a function of its own.
+// The lowest of the bands at the top of layers 1..n whose mean layers all
+// lie above the hypolimnion (n + 1 for none), found from the top down.
+int LowestOfTopAboveHypolimnion(const RowBlock means, int n, float hypolimnHeight) {
+  int i = n + 1;
+  while (i > BOTTOM_LAYER_NUM && means.Row(i - 1)[0] > hypolimnHeight) --i;
+  return i;
+}
+
+// The bands of layers 1..top - 1 of the n without water quality (source
+// MeanLayer, the rebuild after each step and after the day's flows): as
+// the loop of UpdateLayerAttributes, each band of the hypolimnion rebuilt
+// through its slot of the rebuild record. Returns the lowest band whose
+// mean layer's volume changed (n + 1 for none). Each form a function of its
+// own.
 template <typename Slots>
-[[gnu::noinline]] int RebuildPlainBands(LayerList& thisLL, int n, WQSource source, const Bands<Slots> lists) {
+[[gnu::noinline]] int RebuildPlainBands(LayerList& thisLL, int n, int top, WQSource source,
+                                        const Bands<Slots> lists) {
   if (thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
     thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
   }
   int lowestChanged = n + 1;
   LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
   const float hypolimnHeight = thisLL.HypolimnHeight;
-  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+  for (int i = BOTTOM_LAYER_NUM; i < top; ++i) {
     float* const m = lists.means.Row(i);
     float* const b = lists.bbls.Row(i);
     float* const in = lists.internals.Row(i);
@@ -425,12 +436,22 @@ template <typename Slots>
 // write would have them read again), and each band's cumulative volumes
 // and lower area are carried up from the band below. Each form a function
 // of its own.
+//
+// The bands from allInteriorFrom up (lists over store rows only) are the
+// top ones above the hypolimnion, which the rebuild left to this pass: each
+// becomes all interior water here, its boundary layer emptied and its
+// interior a copy of the mean layer. The geometry's refresh in between
+// reads the mean layers alone and writes only their geometry, centres of
+// mass and pressures, which the partners follow in any case: the copy of
+// the refreshed mean layer is the copy of the mean layer followed by it.
 template <typename Slots>
-[[gnu::noinline]] void PartnersFollowMeans(const LayerList& thisLL, int n, const Bands<Slots> lists) {
+[[gnu::noinline]] void PartnersFollowMeans(const LayerList& thisLL, int n, const Bands<Slots> lists,
+                                           int allInteriorFrom) {
   float areaBelow = lists.means.Row(BOTTOM_LAYER_NUM - 1)[3];
   float bblCumulBelow = lists.bbls.Row(BOTTOM_LAYER_NUM - 1)[4];
   float intCumulBelow = lists.internals.Row(BOTTOM_LAYER_NUM - 1)[4];
-  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+  const int followTo = std::min(n, allInteriorFrom - 1);
+  for (int i = BOTTOM_LAYER_NUM; i <= followTo; ++i) {
     const float* const m = lists.means.Row(i);
     float* const b = lists.bbls.Row(i);
     float* const in = lists.internals.Row(i);
@@ -465,6 +486,32 @@ template <typename Slots>
     areaBelow = area;
     bblCumulBelow = bblCumul;
     intCumulBelow = intCumul;
+  }
+  if constexpr (std::is_same_v<Slots, RowBlock>) {
+    for (int i = allInteriorFrom; i <= n; ++i) {
+      const float* const m = lists.means.Row(i);
+      float* const b = lists.bbls.Row(i);
+      float* const in = lists.internals.Row(i);
+      AllInterior(lists, i);
+      // The boundary layer's mass is a positive zero and the interior's the
+      // mean layer's.
+      if (static_cast<std::int32_t>(Bits32(m + 10)) < 0) [[unlikely]] {
+        CheckMasses(thisLL, i);
+      }
+      const float area = m[3];
+      const float bblCumul = b[9] + bblCumulBelow;
+      const float intCumul = in[9] + intCumulBelow;
+      b[0] = m[0];
+      b[3] = area - areaBelow;
+      b[4] = bblCumul;
+      b[5] = m[5];
+      b[11] = m[11];
+      b[12] = m[12];
+      in[4] = intCumul;
+      areaBelow = area;
+      bblCumulBelow = bblCumul;
+      intCumulBelow = intCumul;
+    }
   }
 }
 
@@ -621,6 +668,12 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   const bool followsStep = std::exchange(thisLL.geometryFollowsVolumes, false);
   // The lowest band whose mean layer's volume the rebuild changes.
   int lowestChanged = n + 1;
+  // The lowest of the bands the rebuild leaves to be made all interior
+  // water as the partners follow the mean layers.
+  int allInteriorFrom = n + 1;
+  // Whether the three lists are walked over their store rows; no slot
+  // moves during the rebuild.
+  const bool inRows = BandsInRows(thisLL);
 
   if (source == WQSource::MeanLayerToPartners) {
     lowestChanged = RebuildBandsAheadOfWQStep(thisLL, n);
@@ -633,13 +686,18 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     if (!thisLL.doWQ && source == WQSource::MeanLayer) {
       // No slot of the lists moves during the rebuild: the rows are found
       // from the lists' starts, taken once.
-      lowestChanged =
-          BandsInRows(thisLL)
-              ? RebuildPlainBands(thisLL, n, source,
-                                  Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]),
-                                                  RowBlock(thisLL.Internal[0])})
-              : RebuildPlainBands(thisLL, n, source,
-                                  Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}});
+      // Over store rows, the top bands above the hypolimnion are made all
+      // interior water as their partners follow the mean layers.
+      if (inRows) {
+        const RowBlock means(thisLL.Layer[0]);
+        allInteriorFrom = LowestOfTopAboveHypolimnion(means, n, thisLL.HypolimnHeight);
+        lowestChanged = RebuildPlainBands(thisLL, n, allInteriorFrom, source,
+                                          Bands<RowBlock>{means, RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])});
+      } else {
+        lowestChanged = RebuildPlainBands(
+            thisLL, n, n + 1, source,
+            Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}});
+      }
     } else {
       // No slot of the lists moves during the rebuild: the rows are found
       // from the lists' starts, taken once.
@@ -680,12 +738,14 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
 
   // The partners follow their mean layers. No slot moves: the rows are
   // found from the lists' starts, taken once.
-  if (BandsInRows(thisLL)) {
+  if (inRows) {
     PartnersFollowMeans(thisLL, n,
-                        Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])});
+                        Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])},
+                        allInteriorFrom);
   } else {
     PartnersFollowMeans(thisLL, n,
-                        Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}});
+                        Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}},
+                        n + 1);
   }
 }
 

@@ -729,7 +729,9 @@ TEST(BottomBoundaryLayer, AStepLeavesTheGeometryFollowingTheVolumes) {
 // Where the three lists' slots view consecutive rows of their stores, the
 // rebuild and the partners' pass walk the rows themselves: the lists come
 // out as through each slot's views, for a remembered rebuild, a changed
-// band and bands made all interior water, from either source.
+// band and bands made all interior water, from either source; also where
+// the heights, not yet refreshed, put a band above the hypolimnion under
+// one that is not.
 TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
@@ -742,17 +744,28 @@ TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
   for (int k = 0; k < 3; ++k) UpdateLayerAttributes(ll, WQSource::MeanLayer);
   const std::vector<float> warm = Rows(ll);
   const auto record = ll.bandRebuild_V;
+  const int n = ll.NumWetLayers;
+  ASSERT_EQ(n, 5);
 
-  for (const bool changed : {false, true}) {
+  const ChangeCase changes[] = {
+      {"as before", [] {}},
+      {"bands 1 and 5 changed",
+       [&] {
+         AddValue(Bbl(ll, 1), kTemp, 0.5f);
+         AddValue(Mean(ll, 5), kTemp, 0.5f);
+         *Mean(ll, 5).AbsorpCoeff += 0.1f;
+       }},
+      {"top band changed, its stale height in the hypolimnion",
+       [&] {
+         AddValue(Mean(ll, n), kTemp, 0.5f);
+         Set(Mean(ll, n), kHeight, ll.HypolimnHeight);
+       }},
+  };
+  for (const auto& change : changes) {
     for (const WQSource source : {WQSource::MeanLayer, WQSource::Partners}) {
-      SCOPED_TRACE(std::string(changed ? "bands 1 and 5 changed" : "as before") +
-                   (source == WQSource::MeanLayer ? ", after a step" : ", daily"));
+      SCOPED_TRACE(std::string(change.change) + (source == WQSource::MeanLayer ? ", after a step" : ", daily"));
       Restore(ll, warm);
-      if (changed) {
-        AddValue(Bbl(ll, 1), kTemp, 0.5f);
-        AddValue(Mean(ll, 5), kTemp, 0.5f);
-        *Mean(ll, 5).AbsorpCoeff += 0.1f;
-      }
+      change.apply();
       const std::vector<float> before = Rows(ll);
       ll.bandRebuild_V = record;
       UpdateLayerAttributes(ll, source);
