@@ -202,11 +202,26 @@ std::uint64_t Bits2(const float* v) {
   return bits;
 }
 
+// The sign bits of a band's three masses, in the sign bit of the result.
+std::uint32_t MassSigns(const float* m, const float* b, const float* in) {
+  return Bits32(b + 10) | Bits32(in + 10) | Bits32(m + 10);
+}
+bool SignSet(std::uint32_t bits) { return static_cast<std::int32_t>(bits) < 0; }
+
+// What the rebuild of a band made: whether the mean layer's volume changed,
+// and whether a mass of the band has its sign bit set.
+struct Recorded {
+  bool volumeChanged;
+  bool signSet;
+};
+
 // The rebuild of a band whose key differs from its record's, and the
 // record of it. Kept out of line, so that the test of the key is all the
-// common case carries.
-[[gnu::noinline]] bool RebuildAndRecord(LayerList& thisLL, int i, const float* m, const float* b, const float* in,
-                                        WQSource source, LayerList::BandRebuild& last, std::uint64_t volume) {
+// common case carries. A rebuild that leaves a mass with its sign bit set
+// is not kept: every repeat of a kept rebuild thus leaves the band's
+// masses clear of the partners' pass's test of their signs.
+[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, const float* m, const float* b, const float* in,
+                                            WQSource source, LayerList::BandRebuild& last, std::uint64_t volume) {
   const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
   const std::uint64_t k1 = Bits2(b + 9);   // volume, mass
   const std::uint64_t k2 = Bits2(in + 1);  // temperature, salinity
@@ -241,7 +256,9 @@ std::uint64_t Bits2(const float* v) {
       last.termsKept = true;
     }
   }
-  return Bits1(m[9]) != volume;
+  const bool signSet = SignSet(MassSigns(m, b, in));
+  if (signSet) [[unlikely]] last.key[5] = ~std::uint64_t{0};  // matches no mass
+  return {Bits1(m[9]) != volume, signSet};
 }
 
 // RebuildFromPartners of a band without water quality, through the band's
@@ -260,7 +277,7 @@ std::uint64_t Bits2(const float* v) {
 enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
 [[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
                                                      float* meanMu, const float* intMu, WQSource source,
-                                                     LayerList::BandRebuild& last) {
+                                                     LayerList::BandRebuild& last, bool& signSet) {
   const std::uint64_t volume = Bits1(m[9]);
   const std::uint64_t* key = last.key;
   // Tested part by part: a band that differs is told by the first part
@@ -298,8 +315,9 @@ enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
     return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
   }
   if ((b[10] + in[10]) * kMassTolerance <= m[10]) return Rebuilt::kGainedWater;
-  return RebuildAndRecord(thisLL, i, m, b, in, source, last, volume) ? Rebuilt::kVolumeChanged
-                                                                     : Rebuilt::kSameVolume;
+  const Recorded recorded = RebuildAndRecord(thisLL, i, m, b, in, source, last, volume);
+  signSet |= recorded.signSet;
+  return recorded.volumeChanged ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
 }
 
 // Without columns: the rebuild ahead of the water-quality step mixes the
@@ -398,34 +416,42 @@ int LowestOfTopAboveHypolimnion(const RowBlock means, int n, float hypolimnHeigh
 // MeanLayer, the rebuild after each step and after the day's flows): as
 // the loop of UpdateLayerAttributes, each band of the hypolimnion rebuilt
 // through its slot of the rebuild record. Returns the lowest band whose
-// mean layer's volume changed (n + 1 for none). Each form a function of its
-// own.
+// mean layer's volume changed (n + 1 for none), and whether a band's mass
+// was left with its sign bit set (a band that repeats its kept rebuild
+// never is). Each form a function of its own.
+struct PlainRebuild {
+  int lowestChanged;
+  bool signSet;
+};
 template <typename Slots>
-[[gnu::noinline]] int RebuildPlainBands(LayerList& thisLL, int n, int top, WQSource source,
-                                        const Bands<Slots> lists) {
+[[gnu::noinline]] PlainRebuild RebuildPlainBands(LayerList& thisLL, int n, int top, WQSource source,
+                                                 const Bands<Slots> lists) {
   if (thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
     thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
   }
   int lowestChanged = n + 1;
   LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
   const float hypolimnHeight = thisLL.HypolimnHeight;
+  bool signSet = false;
   for (int i = BOTTOM_LAYER_NUM; i < top; ++i) {
     float* const m = lists.means.Row(i);
     float* const b = lists.bbls.Row(i);
     float* const in = lists.internals.Row(i);
     if (m[0] > hypolimnHeight) {
       AllInterior(lists, i);
+      signSet |= SignSet(MassSigns(m, b, in));
       continue;
     }
-    const Rebuilt rebuilt =
-        RebuildPlainWater(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i]);
+    const Rebuilt rebuilt = RebuildPlainWater(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source,
+                                              records[i], signSet);
     if (rebuilt == Rebuilt::kGainedWater) {
       AllInterior(lists, i);
+      signSet |= SignSet(MassSigns(m, b, in));
     } else if (rebuilt == Rebuilt::kVolumeChanged) [[unlikely]] {
       lowestChanged = std::min(lowestChanged, i);  // the bands are taken from the bottom up
     }
   }
-  return lowestChanged;
+  return {lowestChanged, signSet};
 }
 
 // The partners of bands 1..n follow their mean layers: their heights,
@@ -444,48 +470,60 @@ template <typename Slots>
 // reads the mean layers alone and writes only their geometry, centres of
 // mass and pressures, which the partners follow in any case: the copy of
 // the refreshed mean layer is the copy of the mean layer followed by it.
+//
+// A negative mass has its sign bit set: the three masses of a band are
+// told apart from it by one test on their bits, and only a set sign bit (a
+// negative mass, or a negative zero or not-a-number, which pass) is looked
+// at again. Below allInteriorFrom the test is left out when the rebuild
+// has found no sign bit set (testSigns false).
 template <typename Slots>
 [[gnu::noinline]] void PartnersFollowMeans(const LayerList& thisLL, int n, const Bands<Slots> lists,
-                                           int allInteriorFrom) {
+                                           int allInteriorFrom, bool testSigns) {
   float areaBelow = lists.means.Row(BOTTOM_LAYER_NUM - 1)[3];
   float bblCumulBelow = lists.bbls.Row(BOTTOM_LAYER_NUM - 1)[4];
   float intCumulBelow = lists.internals.Row(BOTTOM_LAYER_NUM - 1)[4];
   const int followTo = std::min(n, allInteriorFrom - 1);
-  for (int i = BOTTOM_LAYER_NUM; i <= followTo; ++i) {
-    const float* const m = lists.means.Row(i);
-    float* const b = lists.bbls.Row(i);
-    float* const in = lists.internals.Row(i);
-    // A negative mass has its sign bit set: the three masses are told
-    // apart from it by one test on their bits, and only a set sign bit
-    // (a negative mass, or a negative zero or not-a-number, which pass)
-    // is looked at again.
-    if (static_cast<std::int32_t>(Bits32(b + 10) | Bits32(in + 10) | Bits32(m + 10)) < 0) [[unlikely]] {
-      CheckMasses(thisLL, i);
+  // The loop, with or without the test (one loop for each).
+  const auto follow = [&](auto withTest) {
+    for (int i = BOTTOM_LAYER_NUM; i <= followTo; ++i) {
+      const float* const m = lists.means.Row(i);
+      float* const b = lists.bbls.Row(i);
+      float* const in = lists.internals.Row(i);
+      if constexpr (withTest) {
+        if (SignSet(MassSigns(m, b, in))) [[unlikely]] {
+          CheckMasses(thisLL, i);
+        }
+      }
+      const float height = m[0];
+      const float area = m[3];
+      const float cofMHt = m[5];
+      const float thickness = m[8];
+      const float speed = m[11];
+      const float pressure = m[12];
+      const float bblCumul = b[9] + bblCumulBelow;
+      const float intCumul = in[9] + intCumulBelow;
+      auto followMean = [=](float* partner) {
+        partner[0] = height;
+        partner[11] = speed;
+        partner[12] = pressure;
+        partner[5] = cofMHt;
+      };
+      b[3] = area - areaBelow;
+      b[4] = bblCumul;
+      followMean(b);
+      in[3] = area;
+      in[8] = thickness;
+      followMean(in);
+      in[4] = intCumul;
+      areaBelow = area;
+      bblCumulBelow = bblCumul;
+      intCumulBelow = intCumul;
     }
-    const float height = m[0];
-    const float area = m[3];
-    const float cofMHt = m[5];
-    const float thickness = m[8];
-    const float speed = m[11];
-    const float pressure = m[12];
-    const float bblCumul = b[9] + bblCumulBelow;
-    const float intCumul = in[9] + intCumulBelow;
-    auto followMean = [=](float* partner) {
-      partner[0] = height;
-      partner[11] = speed;
-      partner[12] = pressure;
-      partner[5] = cofMHt;
-    };
-    b[3] = area - areaBelow;
-    b[4] = bblCumul;
-    followMean(b);
-    in[3] = area;
-    in[8] = thickness;
-    followMean(in);
-    in[4] = intCumul;
-    areaBelow = area;
-    bblCumulBelow = bblCumul;
-    intCumulBelow = intCumul;
+  };
+  if (testSigns) {
+    follow(std::true_type{});
+  } else {
+    follow(std::false_type{});
   }
   if constexpr (std::is_same_v<Slots, RowBlock>) {
     for (int i = allInteriorFrom; i <= n; ++i) {
@@ -495,7 +533,7 @@ template <typename Slots>
       AllInterior(lists, i);
       // The boundary layer's mass is a positive zero and the interior's the
       // mean layer's.
-      if (static_cast<std::int32_t>(Bits32(m + 10)) < 0) [[unlikely]] {
+      if (SignSet(Bits32(m + 10))) [[unlikely]] {
         CheckMasses(thisLL, i);
       }
       const float area = m[3];
@@ -674,6 +712,9 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   // Whether the three lists are walked over their store rows; no slot
   // moves during the rebuild.
   const bool inRows = BandsInRows(thisLL);
+  // Whether a mass may have its sign bit set: the partners' pass tests the
+  // signs unless the rebuild over the rows has found none set.
+  bool testSigns = true;
 
   if (source == WQSource::MeanLayerToPartners) {
     lowestChanged = RebuildBandsAheadOfWQStep(thisLL, n);
@@ -691,12 +732,16 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
       if (inRows) {
         const RowBlock means(thisLL.Layer[0]);
         allInteriorFrom = LowestOfTopAboveHypolimnion(means, n, thisLL.HypolimnHeight);
-        lowestChanged = RebuildPlainBands(thisLL, n, allInteriorFrom, source,
-                                          Bands<RowBlock>{means, RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])});
+        const PlainRebuild rebuilt =
+            RebuildPlainBands(thisLL, n, allInteriorFrom, source,
+                              Bands<RowBlock>{means, RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])});
+        lowestChanged = rebuilt.lowestChanged;
+        testSigns = rebuilt.signSet;
       } else {
-        lowestChanged = RebuildPlainBands(
-            thisLL, n, n + 1, source,
-            Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}});
+        lowestChanged = RebuildPlainBands(thisLL, n, n + 1, source,
+                                          Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()},
+                                                           {thisLL.Internal.data()}})
+                            .lowestChanged;
       }
     } else {
       // No slot of the lists moves during the rebuild: the rows are found
@@ -741,11 +786,11 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   if (inRows) {
     PartnersFollowMeans(thisLL, n,
                         Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])},
-                        allInteriorFrom);
+                        allInteriorFrom, testSigns);
   } else {
     PartnersFollowMeans(thisLL, n,
                         Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}},
-                        n + 1);
+                        n + 1, true);
   }
 }
 

@@ -781,7 +781,8 @@ TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
 }
 
 // A band whose partners or mean layer hold a negative mass stops the
-// rebuild, over store rows or through each slot; a negative zero does not.
+// rebuild, over store rows or through each slot, and again at the next
+// rebuild of the list kept after the stop; a negative zero does not.
 TEST(BottomBoundaryLayer, ANegativeMassStopsTheRebuild) {
   const struct {
     const char* where;
@@ -820,6 +821,8 @@ TEST(BottomBoundaryLayer, ANegativeMassStopsTheRebuild) {
         EXPECT_NE(outcome.stopDetails.find("UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2"),
                   std::string::npos)
             << outcome.stopDetails;
+        // The list, kept after the stop, stops again at its next rebuild.
+        EXPECT_TRUE(testsupport::Capture([&] { UpdateLayerAttributes(ll, WQSource::MeanLayer); }).stopped);
       }
     }
   }
