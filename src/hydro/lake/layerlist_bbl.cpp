@@ -407,9 +407,12 @@ void AllInterior(Bands<RowBlock> lists, int i) {
 // The lowest of the bands at the top of layers 1..n whose mean layers all
 // lie above the hypolimnion (n + 1 for none), found from the top down.
 int LowestOfTopAboveHypolimnion(const RowBlock means, int n, float hypolimnHeight) {
-  int i = n + 1;
-  while (i > BOTTOM_LAYER_NUM && means.Row(i - 1)[0] > hypolimnHeight) --i;
-  return i;
+  // Row by row down to the sediment slot's, which is not looked at.
+  const float* const top = means.Row(n);
+  const float* const end = means.Row(BOTTOM_LAYER_NUM - 1);
+  const float* row = top;
+  while (row != end && row[0] > hypolimnHeight) row += kNumPhysAttribs;
+  return n + 1 - static_cast<int>((row - top) / kNumPhysAttribs);
 }
 
 // The bands of layers 1..top - 1 of the n without water quality (source
