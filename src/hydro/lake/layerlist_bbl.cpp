@@ -457,6 +457,31 @@ template <typename Slots>
   return {lowestChanged, signSet};
 }
 
+// The bands of layers 1..top - 1 of the n without water quality over store
+// rows, without the rebuild record (the daily rebuilds): as the loop of
+// UpdateLayerAttributes. Returns as RebuildPlainBands.
+[[gnu::noinline]] PlainRebuild RebuildBandsInRows(LayerList& thisLL, int n, int top, WQSource source,
+                                                  const Bands<RowBlock> lists) {
+  int lowestChanged = n + 1;
+  bool signSet = false;
+  const float hypolimnHeight = thisLL.HypolimnHeight;
+  for (int i = BOTTOM_LAYER_NUM; i < top; ++i) {
+    float* const m = lists.means.Row(i);
+    const float* const b = lists.bbls.Row(i);
+    const float* const in = lists.internals.Row(i);
+    const float partnerMass = b[10] + in[10];
+    if (m[0] > hypolimnHeight || partnerMass * kMassTolerance <= m[10]) {
+      AllInterior(lists, i);
+    } else {
+      const float volume = m[9];
+      RebuildFromPartners(thisLL, i, source);
+      if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
+    }
+    signSet |= SignSet(MassSigns(m, b, in));
+  }
+  return {lowestChanged, signSet};
+}
+
 // The partners of bands 1..n follow their mean layers: their heights,
 // centres of mass, speeds and pressures, the interior's area and
 // thickness, the boundary layer's area (the band's share of the bottom),
@@ -727,11 +752,11 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     // step (source MeanLayer); the daily rebuilds (source Partners) follow
     // the exchanges of water between the partners, which leave few bands
     // as they were, and go without it.
+    // No slot of the lists moves during the rebuild: the rows are found
+    // from the lists' starts, taken once. Over store rows, the top bands
+    // above the hypolimnion are made all interior water as their partners
+    // follow the mean layers.
     if (!thisLL.doWQ && source == WQSource::MeanLayer) {
-      // No slot of the lists moves during the rebuild: the rows are found
-      // from the lists' starts, taken once.
-      // Over store rows, the top bands above the hypolimnion are made all
-      // interior water as their partners follow the mean layers.
       if (inRows) {
         const RowBlock means(thisLL.Layer[0]);
         allInteriorFrom = LowestOfTopAboveHypolimnion(means, n, thisLL.HypolimnHeight);
@@ -746,6 +771,13 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
                                                            {thisLL.Internal.data()}})
                             .lowestChanged;
       }
+    } else if (!thisLL.doWQ && inRows) {
+      const RowBlock means(thisLL.Layer[0]);
+      allInteriorFrom = LowestOfTopAboveHypolimnion(means, n, thisLL.HypolimnHeight);
+      const PlainRebuild rebuilt = RebuildBandsInRows(
+          thisLL, n, allInteriorFrom, source, Bands<RowBlock>{means, RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])});
+      lowestChanged = rebuilt.lowestChanged;
+      testSigns = rebuilt.signSet;
     } else {
       // No slot of the lists moves during the rebuild: the rows are found
       // from the lists' starts, taken once.

@@ -781,8 +781,9 @@ TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
 }
 
 // A band whose partners or mean layer hold a negative mass stops the
-// rebuild, over store rows or through each slot, and again at the next
-// rebuild of the list kept after the stop; a negative zero does not.
+// rebuild after a step or the day's, over store rows or through each slot,
+// and again at the next rebuild of the list kept after the stop; a
+// negative zero does not.
 TEST(BottomBoundaryLayer, ANegativeMassStopsTheRebuild) {
   const struct {
     const char* where;
@@ -807,22 +808,25 @@ TEST(BottomBoundaryLayer, ANegativeMassStopsTheRebuild) {
   };
   for (const auto& c : cases) {
     for (const int inBlock : {-1, 0}) {
-      SCOPED_TRACE(std::string(c.where) + (inBlock < 0 ? ", over store rows" : ", through each slot"));
-      auto lake = BBLLake();
-      auto& ll = lake->ll;
-      ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
-      ll.slotsInBlock = inBlock;
-      RunLogCapture log;
-      UpdateLayerAttributes(ll, WQSource::MeanLayer);
-      c.apply(ll);
-      const auto outcome = testsupport::Capture([&] { UpdateLayerAttributes(ll, WQSource::MeanLayer); });
-      EXPECT_EQ(outcome.stopped, c.stops);
-      if (c.stops) {
-        EXPECT_NE(outcome.stopDetails.find("UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2"),
-                  std::string::npos)
-            << outcome.stopDetails;
-        // The list, kept after the stop, stops again at its next rebuild.
-        EXPECT_TRUE(testsupport::Capture([&] { UpdateLayerAttributes(ll, WQSource::MeanLayer); }).stopped);
+      for (const WQSource source : {WQSource::MeanLayer, WQSource::Partners}) {
+        SCOPED_TRACE(std::string(c.where) + (inBlock < 0 ? ", over store rows" : ", through each slot") +
+                     (source == WQSource::MeanLayer ? ", after a step" : ", daily"));
+        auto lake = BBLLake();
+        auto& ll = lake->ll;
+        ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+        ll.slotsInBlock = inBlock;
+        RunLogCapture log;
+        UpdateLayerAttributes(ll, source);
+        c.apply(ll);
+        const auto outcome = testsupport::Capture([&] { UpdateLayerAttributes(ll, source); });
+        EXPECT_EQ(outcome.stopped, c.stops);
+        if (c.stops) {
+          EXPECT_NE(outcome.stopDetails.find("UpdateLayerAttributes:  error in DO-Loop RunFromBottomToSurf_2"),
+                    std::string::npos)
+              << outcome.stopDetails;
+          // The list, kept after the stop, stops again at its next rebuild.
+          EXPECT_TRUE(testsupport::Capture([&] { UpdateLayerAttributes(ll, source); }).stopped);
+        }
       }
     }
   }
