@@ -61,16 +61,16 @@ float& At(std::vector<float>& v, int i) { return v[static_cast<std::size_t>(i)];
 // Bottom layer slot: 0 below layer 1.
 float HeightBelow(const LayerList& thisLL, int i) { return LAYERHEIGHT(L(thisLL, i - 1)); }
 
-// The mass [kg] and volume [m3] a partner of mass m keeps when it sheds e
-// kg; a partner without water sheds nothing.
+// The mass [kg] and volume [m3] a partner (its row) of mass m keeps when it
+// sheds e kg; a partner without water sheds nothing.
 struct Kept {
   float mass;
   float volume;
 };
-Kept AfterShedding(const Layer& partner, float m, float e) {
-  if (m <= 0.0f) return {m, LAYERVOLUME(partner)};
+Kept AfterShedding(const float* partner, float m, float e) {
+  if (m <= 0.0f) return {m, partner[9]};  // volume
   const float mass = std::max(m - e, 0.0f);
-  return {mass, mass / LAYERDENSITY(partner)};
+  return {mass, mass / partner[6]};  // density
 }
 
 // Scales the partners' water-quality columns so that, once they hold the
@@ -134,29 +134,36 @@ struct Shedding {
   float mB, mI;
   Kept keptB, keptI;
 };
-[[gnu::always_inline]] inline Shedding PartnersShedding(const Layer& mean, const Layer& bbl, const Layer& internal) {
-  const float mB = LAYERMASS(bbl);
-  const float mI = LAYERMASS(internal);
-  const float excess = mB + mI - LAYERMASS(mean);
-  const float vSum = LAYERVOLUME(bbl) + LAYERVOLUME(internal);
-  const float excessI = vSum > 0.0f ? excess * LAYERVOLUME(internal) / vSum : 0.0f;
+// (On the rows of the band's mean layer, m, and partners, b and in.)
+[[gnu::always_inline]] inline Shedding PartnersShedding(const float* m, const float* b, const float* in) {
+  const float mB = b[10];  // masses
+  const float mI = in[10];
+  const float excess = mB + mI - m[10];
+  const float vSum = b[9] + in[9];  // volumes
+  const float excessI = vSum > 0.0f ? excess * in[9] / vSum : 0.0f;
   const float excessB = excess - excessI;
-  return {mB, mI, AfterShedding(bbl, mB, excessB), AfterShedding(internal, mI, excessI)};
+  return {mB, mI, AfterShedding(b, mB, excessB), AfterShedding(in, mI, excessI)};
+}
+[[gnu::always_inline]] inline Shedding PartnersShedding(const Layer& mean, const Layer& bbl, const Layer& internal) {
+  return PartnersShedding(mean.PhysAttrib, bbl.PhysAttrib, internal.PhysAttrib);
 }
 
 // Each partner keeps what it did not shed, and the mean layer, a copy of the
 // interior water, holds the interior water's share; then it takes in the
 // boundary-layer water.
+[[gnu::always_inline]] inline void ShedRows(float* m, float* b, float* in, const Shedding& s) {
+  auto shed = [](float* row, float mass, Kept kept) {
+    if (mass <= 0.0f) return;
+    row[10] = kept.mass;
+    row[9] = kept.volume;
+  };
+  shed(b, s.mB, s.keptB);
+  shed(in, s.mI, s.keptI);
+  shed(m, s.mI, s.keptI);
+}
 [[gnu::always_inline]] inline void ShedAndTakeIn(LayerList& thisLL, Layer& mean, Layer& bbl, Layer& internal,
                                                  const Shedding& s, const VolConcCols& cols) {
-  auto shed = [](Layer& l, float m, Kept kept) {
-    if (m <= 0.0f) return;
-    Set(l, kMass, kept.mass);
-    Set(l, kVolume, kept.volume);
-  };
-  shed(bbl, s.mB, s.keptB);
-  shed(internal, s.mI, s.keptI);
-  shed(mean, s.mI, s.keptI);
+  ShedRows(mean.PhysAttrib, bbl.PhysAttrib, internal.PhysAttrib, s);
   TakeInWholeLayer(thisLL.densityMemo, bbl, mean, cols);
 }
 
@@ -186,6 +193,21 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   CopyWaterOfLayer(internal, mean);
   CopyWQValues(internal, mean);
   ShedAndTakeIn(thisLL, mean, bbl, internal, s, thisLL.volConc);
+}
+
+// RebuildFromPartners of band i of lists without water quality whose slots
+// view consecutive store rows, on the band's rows (m, b, in) and the mean
+// layer's and interior's absorption coefficients: the same arithmetic, with
+// the take-in through the band's slots.
+void RebuildRowsFromPartners(LayerList& thisLL, int i, float* m, float* b, float* in, float* meanMu,
+                             const float* intMu) {
+  const Shedding s = PartnersShedding(m, b, in);
+  // The mean layer starts as the interior water.
+  CopyWaterOfRow(in, m);
+  *meanMu = *intMu;
+  ShedRows(m, b, in, s);
+  const auto slot = static_cast<std::size_t>(i);
+  TakeInWholeLayer(thisLL.densityMemo, thisLL.BBL[slot], thisLL.Layer[slot], thisLL.volConc);
 }
 
 // The bit patterns of one value, and of two neighbouring values, of a
@@ -219,16 +241,23 @@ struct Recorded {
 // record of it. Kept out of line, so that the test of the key is all the
 // common case carries. A rebuild that leaves a mass with its sign bit set
 // is not kept: every repeat of a kept rebuild thus leaves the band's
-// masses clear of the partners' pass's test of their signs.
-[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, const float* m, const float* b, const float* in,
-                                            WQSource source, LayerList::BandRebuild& last, std::uint64_t volume) {
+// masses clear of the partners' pass's test of their signs. Over store rows
+// (kInRows) the rebuild is made on the rows.
+template <bool kInRows>
+[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, float* meanMu,
+                                            const float* intMu, WQSource source, LayerList::BandRebuild& last,
+                                            std::uint64_t volume) {
   const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
   const std::uint64_t k1 = Bits2(b + 9);   // volume, mass
   const std::uint64_t k2 = Bits2(in + 1);  // temperature, salinity
   const std::uint64_t k3 = Bits2(in + 9);  // volume, mass
   const std::uint64_t k4 = Bits1(b[6]) | Bits1(in[6]) << 32;
   const std::uint64_t k5 = Bits1(m[10]);
-  RebuildFromPartners(thisLL, i, source);
+  if constexpr (kInRows) {
+    RebuildRowsFromPartners(thisLL, i, m, b, in, meanMu, intMu);
+  } else {
+    RebuildFromPartners(thisLL, i, source);
+  }
   last.key[0] = k0;
   last.key[1] = k1;
   last.key[2] = k2;
@@ -275,6 +304,7 @@ struct Recorded {
 // caller, which makes it all interior water: a band whose key holds was
 // rebuilt last time from the same masses, and so has not.
 enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
+template <bool kInRows>
 [[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
                                                      float* meanMu, const float* intMu, WQSource source,
                                                      LayerList::BandRebuild& last, bool& signSet) {
@@ -315,7 +345,7 @@ enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
     return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
   }
   if ((b[10] + in[10]) * kMassTolerance <= m[10]) return Rebuilt::kGainedWater;
-  const Recorded recorded = RebuildAndRecord(thisLL, i, m, b, in, source, last, volume);
+  const Recorded recorded = RebuildAndRecord<kInRows>(thisLL, i, m, b, in, meanMu, intMu, source, last, volume);
   signSet |= recorded.signSet;
   return recorded.volumeChanged ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
 }
@@ -445,8 +475,8 @@ template <typename Slots>
       signSet |= SignSet(MassSigns(m, b, in));
       continue;
     }
-    const Rebuilt rebuilt = RebuildPlainWater(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source,
-                                              records[i], signSet);
+    const Rebuilt rebuilt = RebuildPlainWater<std::is_same_v<Slots, RowBlock>>(
+        thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i], signSet);
     if (rebuilt == Rebuilt::kGainedWater) {
       AllInterior(lists, i);
       signSet |= SignSet(MassSigns(m, b, in));
@@ -460,21 +490,20 @@ template <typename Slots>
 // The bands of layers 1..top - 1 of the n without water quality over store
 // rows, without the rebuild record (the daily rebuilds): as the loop of
 // UpdateLayerAttributes. Returns as RebuildPlainBands.
-[[gnu::noinline]] PlainRebuild RebuildBandsInRows(LayerList& thisLL, int n, int top, WQSource source,
-                                                  const Bands<RowBlock> lists) {
+[[gnu::noinline]] PlainRebuild RebuildBandsInRows(LayerList& thisLL, int n, int top, const Bands<RowBlock> lists) {
   int lowestChanged = n + 1;
   bool signSet = false;
   const float hypolimnHeight = thisLL.HypolimnHeight;
   for (int i = BOTTOM_LAYER_NUM; i < top; ++i) {
     float* const m = lists.means.Row(i);
-    const float* const b = lists.bbls.Row(i);
-    const float* const in = lists.internals.Row(i);
+    float* const b = lists.bbls.Row(i);
+    float* const in = lists.internals.Row(i);
     const float partnerMass = b[10] + in[10];
     if (m[0] > hypolimnHeight || partnerMass * kMassTolerance <= m[10]) {
       AllInterior(lists, i);
     } else {
       const float volume = m[9];
-      RebuildFromPartners(thisLL, i, source);
+      RebuildRowsFromPartners(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i));
       if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
     }
     signSet |= SignSet(MassSigns(m, b, in));
@@ -775,7 +804,7 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
       const RowBlock means(thisLL.Layer[0]);
       allInteriorFrom = LowestOfTopAboveHypolimnion(means, n, thisLL.HypolimnHeight);
       const PlainRebuild rebuilt = RebuildBandsInRows(
-          thisLL, n, allInteriorFrom, source, Bands<RowBlock>{means, RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])});
+          thisLL, n, allInteriorFrom, Bands<RowBlock>{means, RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])});
       lowestChanged = rebuilt.lowestChanged;
       testSigns = rebuilt.signSet;
     } else {
