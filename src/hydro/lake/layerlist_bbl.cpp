@@ -206,6 +206,9 @@ void RebuildRowsFromPartners(LayerList& thisLL, int i, float* m, float* b, float
   CopyWaterOfRow(in, m);
   *meanMu = *intMu;
   ShedRows(m, b, in, s);
+  // A boundary layer without volume (of either sign of zero) has nothing
+  // to give.
+  if (b[9] == 0.0f) return;
   const auto slot = static_cast<std::size_t>(i);
   TakeInWholeLayer(thisLL.densityMemo, thisLL.BBL[slot], thisLL.Layer[slot], thisLL.volConc);
 }
