@@ -164,6 +164,9 @@ struct Shedding {
 [[gnu::always_inline]] inline void ShedAndTakeIn(LayerList& thisLL, Layer& mean, Layer& bbl, Layer& internal,
                                                  const Shedding& s, const VolConcCols& cols) {
   ShedRows(mean.PhysAttrib, bbl.PhysAttrib, internal.PhysAttrib, s);
+  // A boundary layer without volume (of either sign of zero) has nothing
+  // to give.
+  if (LAYERVOLUME(bbl) == 0.0f) return;
   TakeInWholeLayer(thisLL.densityMemo, bbl, mean, cols);
 }
 
