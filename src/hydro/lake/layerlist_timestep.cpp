@@ -142,6 +142,36 @@ bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
   report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
 }
 
+// The geometry of the surface layer after a combination into it, as
+// UpdateMorphAttribs gives it for that one layer, in line in the mixing loop
+// (the list keeps a geometry slot for every layer). The combined layer ends
+// close to where the layer mixed into it ended, a slot above, and mostly far
+// above its own former top: a look-up that its slot and the memo do not
+// answer starts at the table row (1 mm apart) of that top.
+inline void RefreshSurfGeometry(LayerList& thisLL, int surf) {
+  Layer* const layers = thisLL.Layer.data();
+  const float* const below = layers[surf - 1].PhysAttrib;
+  float* const attribs = layers[surf].PhysAttrib;
+  const float cumulVol = below[kCumulVol - kHeight] + attribs[kVolume - kHeight];
+  morphclass::LookupMemo::HtArea* const slots = thisLL.morphSlot_V.data();
+  morphclass::LookupMemo::HtArea& slot = slots[surf];
+  if (slot.cumulVol != cumulVol) {
+    morphclass::LookupMemo::HtArea& kept = thisLL.Morph.memo.htArea[morphclass::LookupMemo::Slot(cumulVol)];
+    if (kept.cumulVol == cumulVol) {
+      slot = kept;
+    } else {
+      slot.row = slots[surf + 1].row;
+      morphclass::LookUpHtAreaInto(thisLL.Morph, cumulVol, slot.ht, slot.area, &slot.row, kept);
+      // A negative volume is never kept: its report is written each time.
+      slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
+    }
+  }
+  attribs[kCumulVol - kHeight] = cumulVol;
+  attribs[kHeight - kHeight] = slot.ht;
+  attribs[kArea - kHeight] = slot.area;
+  attribs[kThickness - kHeight] = slot.ht - below[kHeight - kHeight];
+}
+
 }  // namespace
 
 void DOLAYERLISTHEATANDMIX(const StepContext& ctx, LayerList& thisLL, float albedo, const trtypes::MetVals& met) {
@@ -255,13 +285,19 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   float Ereq = 0.0f;
   float centroidHt = 0.0f;
   bool haveEreq = false;
+  const bool inSlots = thisLL.morphSlot_V.size() > static_cast<std::size_t>(k);
   while (k > BOTTOM_LAYER_NUM) {
     if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt);
     haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
       CombineWithPartners(thisLL, k, centroidHt);
-      UpdateMorphAttribs(thisLL, k - 1);
+      // Layer k was the surface layer: k - 1 is now.
+      if (inSlots) {
+        RefreshSurfGeometry(thisLL, k - 1);
+      } else {
+        UpdateMorphAttribs(thisLL, k - 1);
+      }
       E -= Ereq;
       --k;
       lowest = k;
