@@ -142,13 +142,13 @@ bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
   report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
 }
 
-// The geometry of the surface layer after a combination into it, as
-// UpdateMorphAttribs gives it for that one layer, in line in the mixing loop
-// (the list keeps a geometry slot for every layer). The combined layer ends
-// close to where the layer mixed into it ended, a slot above, and mostly far
-// above its own former top: a look-up that its slot and the memo do not
-// answer starts at the table row (1 mm apart) of that top.
-inline void RefreshSurfGeometry(LayerList& thisLL, int surf) {
+// The geometry of the surface layer after combinations into it, as
+// UpdateMorphAttribs gives it for that one layer, in line (the list keeps a
+// geometry slot for every layer). The combined layer ends close to where
+// the former surface layer, in slot formerSurf, ended, and mostly far above
+// its own former top: a look-up that its slot and the memo do not answer
+// starts at the table row (1 mm apart) of that top.
+inline void RefreshSurfGeometry(LayerList& thisLL, int surf, int formerSurf) {
   Layer* const layers = thisLL.Layer.data();
   const float* const below = layers[surf - 1].PhysAttrib;
   float* const attribs = layers[surf].PhysAttrib;
@@ -160,7 +160,7 @@ inline void RefreshSurfGeometry(LayerList& thisLL, int surf) {
     if (kept.cumulVol == cumulVol) {
       slot = kept;
     } else {
-      slot.row = slots[surf + 1].row;
+      slot.row = slots[formerSurf].row;
       morphclass::LookUpHtAreaInto(thisLL.Morph, cumulVol, slot.ht, slot.area, &slot.row, kept);
       // A negative volume is never kept: its report is written each time.
       slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
@@ -294,7 +294,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
       CombineWithPartners(thisLL, k, centroidHt);
       // Layer k was the surface layer: k - 1 is now.
       if (inSlots) {
-        RefreshSurfGeometry(thisLL, k - 1);
+        RefreshSurfGeometry(thisLL, k - 1, k);
       } else {
         UpdateMorphAttribs(thisLL, k - 1);
       }
@@ -345,8 +345,14 @@ float EnergyFromConvection(const pseudoconsts::PseudoConsts& consts, LayerList& 
   // to date, so the layers below that one would be recomputed to the same
   // values.
   const int lowestChanged = detail::CombineUnstableLayers(thisLL, &former);
-  if (lowestChanged <= thisLL.NumWetLayers) UpdateMorphAttribs(thisLL, lowestChanged);
   const int n2 = thisLL.NumWetLayers;  // the new surface layer holds former layers n2..n1
+  // Mostly the overturn runs down from the surface, and only the new surface
+  // layer changed.
+  if (lowestChanged == n2 && thisLL.morphSlot_V.size() > static_cast<std::size_t>(n1)) {
+    RefreshSurfGeometry(thisLL, n2, n1);
+  } else if (lowestChanged <= n2) {
+    UpdateMorphAttribs(thisLL, lowestChanged);
+  }
 
   // Former slot 0 is the basin bottom, the lower boundary of former layer 1.
   auto formerHt = [&](int i) { return i == SEDMNT_LAYER_NUM ? 0.0f : former.Height(thisLL, i); };
