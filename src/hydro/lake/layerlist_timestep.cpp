@@ -511,8 +511,10 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
     report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
   }
 
-  const float rho = trutilities::Density(thisLL.densityMemo, S, T, P);
+  // The speed first: fewer values then wait across a density the memo
+  // does not hold.
   const float speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
+  const float rho = trutilities::Density(thisLL.densityMemo, S, T, P);
   Set(lower, kMass, M);
   Set(lower, kTemp, T);
   Set(lower, kSalinity, S);
