@@ -67,8 +67,13 @@ inline void MixedTempAndSalinity(const Layer& a, const Layer& b, float& T, float
   S = (LAYERSALINITY(a) * LAYERMASS(a) + LAYERSALINITY(b) * LAYERMASS(b)) / M;
 }
 
-// Kinetic energy of a layer [J]: the one expression every column sum adds.
-inline float LayerKE(const Layer& l) { return 0.5f * LAYERMASS(l) * LAYERSPEED(l) * LAYERSPEED(l); }
+// Kinetic energy of a layer [J] (of its physical values): the one
+// expression every column sum adds.
+inline float LayerKE(const float* attribs) {
+  const float speed = attribs[kSpeed - kHeight];
+  return 0.5f * attribs[kMass - kHeight] * speed * speed;
+}
+inline float LayerKE(const Layer& l) { return LayerKE(l.PhysAttrib); }
 
 void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt,
                           float mixedCofMHeight) {
@@ -267,11 +272,24 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   float KE0 = 0.0f;
   if (!still) {
     keBelow[0] = 0.0f;
+    const int n = thisLL.NumWetLayers;
+    float* const sums = keBelow.data();
     // Unrolled, the sum's order kept: several layers share one count test.
+    // Mean layers that view consecutive rows of the store (slot i + 1 the
+    // row just before slot i's) are walked row by row.
+    if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
+      const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
 #pragma GCC unroll 8
-    for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
-      KE0 += LayerKE(L(thisLL, i));
-      keBelow[static_cast<std::size_t>(i)] = KE0;
+      for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+        KE0 += LayerKE(slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs);
+        sums[i] = KE0;
+      }
+    } else {
+#pragma GCC unroll 8
+      for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+        KE0 += LayerKE(L(thisLL, i));
+        sums[i] = KE0;
+      }
     }
   }
 

@@ -313,8 +313,8 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
   // surface area then changes between the wind stirring and the surface
   // speed). Below the critical wind speed every speed is set to zero. Both
   // lists start with the geometry following the volumes, as in the step;
-  // the mixed one keeps a geometry slot per layer, the plain one looks
-  // every volume up afresh.
+  // the mixed one views consecutive store rows and keeps a geometry slot per
+  // layer, the plain one looks every volume up afresh.
   RunLogCapture log;
   const auto consts = stepfixture::Consts();
   const std::vector<float> tops = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f};
@@ -332,6 +332,9 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
                                         << stored << " J");
         LayerList kept = make(surfTemp);
         LayerList plain = make(surfTemp);
+        std::vector<float> store;
+        std::vector<float> mus;
+        lakefixtures::BindToRows(kept.Layer, store, mus);
         kept.morphSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::HtArea{});
         UpdateMorphAttribs(kept, 1);
         UpdateMorphAttribs(plain, 1);
