@@ -93,8 +93,9 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
       << " -------\n";
 }
 
-// CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it).
-inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt);
+// CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it);
+// inSlots: the list keeps a geometry slot for layer k.
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots);
 // detail::CombineLayerAndPartners, in line in the mixing loop (defined with
 // it).
 [[gnu::always_inline]] inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum,
@@ -305,7 +306,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   bool haveEreq = false;
   const bool inSlots = thisLL.morphSlot_V.size() > static_cast<std::size_t>(k);
   while (k > BOTTOM_LAYER_NUM) {
-    if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt);
+    if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt, inSlots);
     haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
@@ -401,7 +402,7 @@ float KE_WaterColumn(const LayerList& thisLL) {
 
 namespace {
 
-inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt) {
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots) {
   const Layer& upper = L(thisLL, k);
   const Layer& lower = L(thisLL, k - 1);
 
@@ -416,8 +417,7 @@ inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt) {
   float area = 0.0f;
   // The upper layer's own top is mostly in the same 1 mm row: its kept row
   // starts the look-up.
-  const auto& slots = thisLL.morphSlot_V;
-  int row = slots.size() > static_cast<std::size_t>(k) ? slots[static_cast<std::size_t>(k)].row : 0;
+  int row = inSlots ? thisLL.morphSlot_V[static_cast<std::size_t>(k)].row : 0;
   morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, LAYERCUMULVOL(lower) + VP, height, area, &row);
   const float cmP = morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(lower), height);
 
@@ -436,7 +436,7 @@ inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt) {
 }  // namespace
 
 float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
-  return RequiredEnergyToMix(thisLL, k, centroidHt);
+  return RequiredEnergyToMix(thisLL, k, centroidHt, thisLL.morphSlot_V.size() > static_cast<std::size_t>(k));
 }
 
 float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, int k) {
