@@ -377,13 +377,15 @@ float EnergyFromConvection(const pseudoconsts::PseudoConsts& consts, LayerList& 
   auto formerHt = [&](int i) { return i == SEDMNT_LAYER_NUM ? 0.0f : former.Height(thisLL, i); };
   float S1 = 0.0f;
   float S0 = 0.0f;
+  // Each former layer's bottom is the top of the one below, carried up.
+  float htBelow = formerHt(n2 - 1);
   for (int i = n2; i <= n1; ++i) {
     const float rho = former.Density(thisLL, i);
     const float ht = formerHt(i);
-    const float htBelow = formerHt(i - 1);
     const float dz = ht - htBelow;
     S1 += rho * dz * 0.5f * (ht + htBelow);
     S0 += rho * dz;
+    htBelow = ht;
   }
   const Layer& surf = L(thisLL, n2);
   const Layer& base = L(thisLL, n2 - 1);
