@@ -56,11 +56,16 @@ inline void EnsureWorkVector(std::vector<float>& v, std::size_t size, const char
 // Mass-weighted temperature and salinity of two layers, as
 // CalcMixedTempAndSalinity gives them, worked out in line for the
 // combinations of the mixing loops; a combined mass that is not positive
-// goes to CalcMixedTempAndSalinity for its report and stop.
+// goes to CalcMixedTempAndSalinity for its report and stop. (Its answer
+// comes through values of its own, so that the caller's stay in registers.)
 inline void MixedTempAndSalinity(const Layer& a, const Layer& b, float& T, float& S) {
   const float M = LAYERMASS(a) + LAYERMASS(b);
   if (!(M > 0.0f)) {
-    CalcMixedTempAndSalinity(a, b, T, S);
+    float mixedT = 0.0f;
+    float mixedS = 0.0f;
+    CalcMixedTempAndSalinity(a, b, mixedT, mixedS);
+    T = mixedT;
+    S = mixedS;
     return;
   }
   T = (LAYERTEMPTURE(a) * LAYERMASS(a) + LAYERTEMPTURE(b) * LAYERMASS(b)) / M;
