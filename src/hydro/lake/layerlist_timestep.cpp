@@ -536,21 +536,24 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
     report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
   }
 
-  // The speed first: fewer values then wait across a density the memo
-  // does not hold.
-  const float speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
-  const float rho = trutilities::Density(thisLL.densityMemo, S, T, P);
+  // The values that do not wait for the density are written first, and
+  // the rest is read back from the layers: few values then wait across a
+  // density the memo does not hold. (The density only reads its memo.)
+  Set(lower, kSpeed, (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M);
   Set(lower, kMass, M);
   Set(lower, kTemp, T);
   Set(lower, kSalinity, S);
   Set(lower, kCofMHt, c);
   Set(lower, kPressure, P);
+  Set(lower, kHeight, Hu);
+  const float rho = trutilities::Density(thisLL.densityMemo, S, T, P);
   Set(lower, kDensity, rho);
   Set(lower, kSigmaT, rho - 1000.0f);
-  Set(lower, kSpeed, speed);
-  Set(lower, kVolume, M / rho);
-  Set(lower, kHeight, Hu);
-  if (thisLL.doWQ) COMBINEWQATTRIBS(M / rho, Vu, upper, Vl, lower, thisLL.volConc);
+  const float volume = LAYERMASS(lower) / rho;
+  // The two volumes before the combination: the upper layer's as it was,
+  // the lower one's until it is written below.
+  if (thisLL.doWQ) COMBINEWQATTRIBS(volume, LAYERVOLUME(upper), upper, LAYERVOLUME(lower), lower, thisLL.volConc);
+  Set(lower, kVolume, volume);
   DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true);
 }
 
