@@ -493,6 +493,13 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   }
   Layer& upper = L(thisLL, u);
   Layer& lower = L(thisLL, u - 1);
+  float T = 0.0f;
+  float S = 0.0f;
+  MixedTempAndSalinity(lower, upper, T, S);
+  // The layers' other values are read after the centre of mass: few values
+  // then wait across a slab new to the memo.
+  float c = centroidHt ? *centroidHt
+                       : morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(L(thisLL, u - 2)), LAYERHEIGHT(upper));
   const float mu = LAYERMASS(upper);
   const float ml = LAYERMASS(lower);
   const float Vu = LAYERVOLUME(upper);
@@ -501,13 +508,8 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   const float cml = LAYERCOFMHT(lower);
   const float Hu = LAYERHEIGHT(upper);
   const float M = mu + ml;
-  float T = 0.0f;
-  float S = 0.0f;
-  MixedTempAndSalinity(lower, upper, T, S);
 
   auto plausible = [&](float c) { return cml * kCofMLowerTolerance <= c && c <= cmu * kCofMUpperTolerance; };
-  float c = centroidHt ? *centroidHt
-                       : morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(L(thisLL, u - 2)), LAYERHEIGHT(upper));
   if (!plausible(c)) {
     c = (ml * cml + mu * cmu) / M;  // the barycentre of the two layers
     if (!plausible(c)) {
