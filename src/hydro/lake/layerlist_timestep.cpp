@@ -270,13 +270,16 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   // The column's kinetic energy, with the sum kept at each layer: mixing
   // down from the surface changes only the layer it mixes into, so the
   // energy after the step's combinations is the sum below that layer plus
-  // the layer's own, added in the order of the full sum. A still column
-  // (every speed just set to zero) has every such sum zero.
+  // the layer's own, added in the order of the full sum. The sums are taken
+  // just before the first combination, from the layers as they are now; a
+  // step without a combination needs none, and a still column (every speed
+  // just set to zero) has every such sum zero.
   EnsureWorkVector(thisLL.keBelow_V, static_cast<std::size_t>(thisLL.NumWetLayers) + 1,
                    "MIXERV2:  allocation error for keBelow_V");
   std::vector<float>& keBelow = thisLL.keBelow_V;  // keBelow[i]: layers 1..i [J]
   float KE0 = 0.0f;
-  if (!still) {
+  bool keSummed = still;
+  auto sumKE = [&]() {
     keBelow[0] = 0.0f;
     const int n = thisLL.NumWetLayers;
     float* const sums = keBelow.data();
@@ -297,7 +300,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
         sums[i] = KE0;
       }
     }
-  }
+  };
 
   float E = Ec + Ew + thisLL.StoredMixingEnergy;
   int k = thisLL.NumWetLayers;  // the surface layer, into which the layers above were mixed
@@ -315,6 +318,10 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
     haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
+      if (!keSummed) {
+        sumKE();
+        keSummed = true;
+      }
       CombineWithPartners(thisLL, k, centroidHt);
       // Layer k was the surface layer: k - 1 is now.
       if (inSlots) {
@@ -332,8 +339,14 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
       // The kinetic energy lost by this step's combinations is released
       // once; from now on each pair adds its shear energy.
       shear = true;
-      const float KE = (still ? 0.0f : keBelow[static_cast<std::size_t>(k) - 1]) + LayerKE(L(thisLL, k));
-      E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE);
+      // Before any combination the energy below the surface layer plus its
+      // own is the full sum itself, to the bit: nothing was lost.
+      float lost = 0.0f;
+      if (mixed) {
+        const float KE = (still ? 0.0f : keBelow[static_cast<std::size_t>(k) - 1]) + LayerKE(L(thisLL, k));
+        lost = std::max(0.0f, KE0 - KE);
+      }
+      E += consts.ShearProdEffic * lost;
       haveEreq = true;
     }
   }
