@@ -181,10 +181,23 @@ void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, 
   GiveParcel(memo, fromA, b);
 }
 
-void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer& target, const VolConcCols& volConc) {
+namespace {
+
+[[gnu::noinline]] void TakeInWholeLayerOf(trutilities::DensityMemo& memo, const Layer& source, Layer& target,
+                                          const VolConcCols& volConc) {
   const float xferVol = TransferVolume(source, std::nullopt);
   if (xferVol == 0.0f) return;
   MixInto(&memo, source, target, volConc, xferVol, TransferMass(source, xferVol), false);
+}
+
+}  // namespace
+
+// An empty source (about half of them: boundary layers that hold no water)
+// passes the volume checks and gives nothing: it returns before any
+// register is saved.
+void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer& target, const VolConcCols& volConc) {
+  if (LAYERVOLUME(source) == 0.0f) return;
+  TakeInWholeLayerOf(memo, source, target, volConc);
 }
 
 void CombineWQTotals(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2) {
