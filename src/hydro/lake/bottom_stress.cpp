@@ -121,14 +121,24 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
   float volMoment = 0.0f;
   double mass = 0.0;
   double volume = 0.0;
+  auto addLayer = [&](const float* attribs) {
+    const float cofM = attribs[kCofMHt - kHeight];
+    massMoment += cofM * attribs[kMass - kHeight];
+    volMoment += cofM * attribs[kVolume - kHeight];
+    mass += attribs[kMass - kHeight];
+    volume += attribs[kVolume - kHeight];
+  };
+  // Mean layers that view consecutive rows of the store (slot i + 1 the row
+  // just before slot i's) are walked row by row, without each slot's view.
+  const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0;
+  const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
   // Unrolled (each sum in its order): several layers share one count test.
+  if (inRows) {
 #pragma GCC unroll 8
-  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-    const Layer& l = L(thisLL, i);
-    massMoment += LAYERCOFMHT(l) * LAYERMASS(l);
-    volMoment += LAYERCOFMHT(l) * LAYERVOLUME(l);
-    mass += LAYERMASS(l);
-    volume += LAYERVOLUME(l);
+    for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) addLayer(slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs);
+  } else {
+#pragma GCC unroll 8
+    for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) addLayer(L(thisLL, i).PhysAttrib);
   }
   Accumulate(thisLL.AvCofMassHt, N, massMoment / static_cast<float>(mass));
   Accumulate(thisLL.AvCofVolHt, N, volMoment / static_cast<float>(volume));
@@ -147,19 +157,27 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
     const float Thi = Tsub - delta;
     float Gmax = 0.0f;
     float zT = -9999.0f;
-#pragma GCC unroll 8
-    for (int k = k0; k <= n; ++k) {
-      const Layer& l = L(thisLL, k);
-      const Layer& below = L(thisLL, k - 1);
-      const float Tm = 0.5f * (LAYERTEMPTURE(l) + LAYERTEMPTURE(below));
+    // The step between a layer and the one below it (their physical values).
+    auto step = [&](const float* l, const float* below) {
+      const float Tm = 0.5f * (l[kTemp - kHeight] + below[kTemp - kHeight]);
       if (Tlo <= Tm && Tm <= Thi) {
-        const float G =
-            (LAYERTEMPTURE(l) - LAYERTEMPTURE(below)) / (0.5f * (LAYERTHICKNESS(l) + LAYERTHICKNESS(below)));
+        const float G = (l[kTemp - kHeight] - below[kTemp - kHeight]) /
+                        (0.5f * (l[kThickness - kHeight] + below[kThickness - kHeight]));
         if (G > Gmax) {
           Gmax = G;
-          zT = LAYERHEIGHT(below) + 0.25f * (LAYERTHICKNESS(l) - LAYERTHICKNESS(below));
+          zT = below[kHeight - kHeight] + 0.25f * (l[kThickness - kHeight] - below[kThickness - kHeight]);
         }
       }
+    };
+    if (inRows) {
+#pragma GCC unroll 8
+      for (int k = k0; k <= n; ++k) {
+        const float* const l = slot0Row - static_cast<std::ptrdiff_t>(k) * kNumPhysAttribs;
+        step(l, l + kNumPhysAttribs);
+      }
+    } else {
+#pragma GCC unroll 8
+      for (int k = k0; k <= n; ++k) step(L(thisLL, k).PhysAttrib, L(thisLL, k - 1).PhysAttrib);
     }
     if (Gmax >= kMinThermoGradient) {
       Accumulate(thisLL.AvThermoHt, thisLL.thermoSamples, zT);

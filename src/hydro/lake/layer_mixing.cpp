@@ -68,7 +68,6 @@ inline float TransferVolume(const Layer& source, const std::optional<float>& tra
 // for every transfer of the step.
 [[gnu::always_inline]] inline void MixInto(trutilities::DensityMemo* memo, const Layer& source, Layer& target, const VolConcCols& volConc,
              float xferVol, float xferMass, bool withTotals) {
-  const float origTargetVol = LAYERVOLUME(target);
   float mixedTemp = 0.0f;
   float mixedSal = 0.0f;
   MixByMass(LAYERTEMPTURE(source), LAYERSALINITY(source), xferMass, LAYERTEMPTURE(target),
@@ -80,14 +79,15 @@ inline float TransferVolume(const Layer& source, const std::optional<float>& tra
 
   const float density = memo != nullptr ? trutilities::Density(*memo, mixedSal, mixedTemp, LAYERPRESSURE(target))
                                         : trutilities::Density(mixedSal, mixedTemp, LAYERPRESSURE(target));
+  // The target's mass and its volume before the transfer are read back
+  // from it, so that they need not wait across the density.
   Set(target, kDensity, density);
   Set(target, kSigmaT, density - 1000.0f);
-  const float newTargetVol = targetMass / density;
-  Set(target, kVolume, newTargetVol);
-
+  const float newTargetVol = LAYERMASS(target) / density;
   if (target.WQAttrib != nullptr && source.WQAttrib != nullptr) {
-    COMBINEWQATTRIBS(newTargetVol, xferVol, source, origTargetVol, target, volConc, withTotals);
+    COMBINEWQATTRIBS(newTargetVol, xferVol, source, LAYERVOLUME(target), target, volConc, withTotals);
   }
+  Set(target, kVolume, newTargetVol);
 }
 
 // A source lighter than its density says gives up no more than it holds.
@@ -99,12 +99,13 @@ void Transfer(trutilities::DensityMemo* memo, Layer& source, Layer& target, cons
               const std::optional<float>& transferVolume, bool withTotals) {
   const float xferVol = TransferVolume(source, transferVolume);
   if (xferVol == 0.0f) return;
-  const float origSourceVol = LAYERVOLUME(source);
-  const float sourceMass = LAYERMASS(source);
   const float xferMass = TransferMass(source, xferVol);
+  // What the source keeps, worked out from its values before the transfer.
+  const float keptVol = LAYERVOLUME(source) - xferVol;
+  const float keptMass = LAYERMASS(source) - xferMass;
   MixInto(memo, source, target, volConc, xferVol, xferMass, withTotals);
-  Set(source, kVolume, origSourceVol - xferVol);
-  Set(source, kMass, sourceMass - xferMass);
+  Set(source, kVolume, keptVol);
+  Set(source, kMass, keptMass);
 }
 
 }  // namespace
@@ -180,10 +181,23 @@ void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, 
   GiveParcel(memo, fromA, b);
 }
 
-void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer& target, const VolConcCols& volConc) {
+namespace {
+
+[[gnu::noinline]] void TakeInWholeLayerOf(trutilities::DensityMemo& memo, const Layer& source, Layer& target,
+                                          const VolConcCols& volConc) {
   const float xferVol = TransferVolume(source, std::nullopt);
   if (xferVol == 0.0f) return;
   MixInto(&memo, source, target, volConc, xferVol, TransferMass(source, xferVol), false);
+}
+
+}  // namespace
+
+// An empty source (about half of them: boundary layers that hold no water)
+// passes the volume checks and gives nothing: it returns before any
+// register is saved.
+void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer& target, const VolConcCols& volConc) {
+  if (LAYERVOLUME(source) == 0.0f) return;
+  TakeInWholeLayerOf(memo, source, target, volConc);
 }
 
 void CombineWQTotals(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2) {

@@ -56,19 +56,29 @@ inline void EnsureWorkVector(std::vector<float>& v, std::size_t size, const char
 // Mass-weighted temperature and salinity of two layers, as
 // CalcMixedTempAndSalinity gives them, worked out in line for the
 // combinations of the mixing loops; a combined mass that is not positive
-// goes to CalcMixedTempAndSalinity for its report and stop.
+// goes to CalcMixedTempAndSalinity for its report and stop. (Its answer
+// comes through values of its own, so that the caller's stay in registers.)
 inline void MixedTempAndSalinity(const Layer& a, const Layer& b, float& T, float& S) {
   const float M = LAYERMASS(a) + LAYERMASS(b);
   if (!(M > 0.0f)) {
-    CalcMixedTempAndSalinity(a, b, T, S);
+    float mixedT = 0.0f;
+    float mixedS = 0.0f;
+    CalcMixedTempAndSalinity(a, b, mixedT, mixedS);
+    T = mixedT;
+    S = mixedS;
     return;
   }
   T = (LAYERTEMPTURE(a) * LAYERMASS(a) + LAYERTEMPTURE(b) * LAYERMASS(b)) / M;
   S = (LAYERSALINITY(a) * LAYERMASS(a) + LAYERSALINITY(b) * LAYERMASS(b)) / M;
 }
 
-// Kinetic energy of a layer [J]: the one expression every column sum adds.
-inline float LayerKE(const Layer& l) { return 0.5f * LAYERMASS(l) * LAYERSPEED(l) * LAYERSPEED(l); }
+// Kinetic energy of a layer [J] (of its physical values): the one
+// expression every column sum adds.
+inline float LayerKE(const float* attribs) {
+  const float speed = attribs[kSpeed - kHeight];
+  return 0.5f * attribs[kMass - kHeight] * speed * speed;
+}
+inline float LayerKE(const Layer& l) { return LayerKE(l.PhysAttrib); }
 
 void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt,
                           float mixedCofMHeight) {
@@ -88,8 +98,9 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
       << " -------\n";
 }
 
-// CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it).
-inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt);
+// CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it);
+// inSlots: the list keeps a geometry slot for layer k.
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots);
 // detail::CombineLayerAndPartners, in line in the mixing loop (defined with
 // it).
 [[gnu::always_inline]] inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum,
@@ -140,6 +151,36 @@ bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
          << "    functions TurnOffShear, TurnOnShear and ContinueShear\n"
          << "    must be checked.\n";
   report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
+}
+
+// The geometry of the surface layer after combinations into it, as
+// UpdateMorphAttribs gives it for that one layer, in line (the list keeps a
+// geometry slot for every layer). The combined layer ends close to where
+// the former surface layer, in slot formerSurf, ended, and mostly far above
+// its own former top: a look-up that its slot and the memo do not answer
+// starts at the table row (1 mm apart) of that top.
+inline void RefreshSurfGeometry(LayerList& thisLL, int surf, int formerSurf) {
+  Layer* const layers = thisLL.Layer.data();
+  const float* const below = layers[surf - 1].PhysAttrib;
+  float* const attribs = layers[surf].PhysAttrib;
+  const float cumulVol = below[kCumulVol - kHeight] + attribs[kVolume - kHeight];
+  morphclass::LookupMemo::HtArea* const slots = thisLL.morphSlot_V.data();
+  morphclass::LookupMemo::HtArea& slot = slots[surf];
+  if (slot.cumulVol != cumulVol) {
+    morphclass::LookupMemo::HtArea& kept = thisLL.Morph.memo.htArea[morphclass::LookupMemo::Slot(cumulVol)];
+    if (kept.cumulVol == cumulVol) {
+      slot = kept;
+    } else {
+      slot.row = slots[formerSurf].row;
+      morphclass::LookUpHtAreaInto(thisLL.Morph, cumulVol, slot.ht, slot.area, &slot.row, kept);
+      // A negative volume is never kept: its report is written each time.
+      slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
+    }
+  }
+  attribs[kCumulVol - kHeight] = cumulVol;
+  attribs[kHeight - kHeight] = slot.ht;
+  attribs[kArea - kHeight] = slot.area;
+  attribs[kThickness - kHeight] = slot.ht - below[kHeight - kHeight];
 }
 
 }  // namespace
@@ -229,21 +270,37 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   // The column's kinetic energy, with the sum kept at each layer: mixing
   // down from the surface changes only the layer it mixes into, so the
   // energy after the step's combinations is the sum below that layer plus
-  // the layer's own, added in the order of the full sum. A still column
-  // (every speed just set to zero) has every such sum zero.
+  // the layer's own, added in the order of the full sum. The sums are taken
+  // just before the first combination, from the layers as they are now; a
+  // step without a combination needs none, and a still column (every speed
+  // just set to zero) has every such sum zero.
   EnsureWorkVector(thisLL.keBelow_V, static_cast<std::size_t>(thisLL.NumWetLayers) + 1,
                    "MIXERV2:  allocation error for keBelow_V");
   std::vector<float>& keBelow = thisLL.keBelow_V;  // keBelow[i]: layers 1..i [J]
   float KE0 = 0.0f;
-  if (!still) {
+  bool keSummed = still;
+  auto sumKE = [&]() {
     keBelow[0] = 0.0f;
+    const int n = thisLL.NumWetLayers;
+    float* const sums = keBelow.data();
     // Unrolled, the sum's order kept: several layers share one count test.
+    // Mean layers that view consecutive rows of the store (slot i + 1 the
+    // row just before slot i's) are walked row by row.
+    if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
+      const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
 #pragma GCC unroll 8
-    for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
-      KE0 += LayerKE(L(thisLL, i));
-      keBelow[static_cast<std::size_t>(i)] = KE0;
+      for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+        KE0 += LayerKE(slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs);
+        sums[i] = KE0;
+      }
+    } else {
+#pragma GCC unroll 8
+      for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+        KE0 += LayerKE(L(thisLL, i));
+        sums[i] = KE0;
+      }
     }
-  }
+  };
 
   float E = Ec + Ew + thisLL.StoredMixingEnergy;
   int k = thisLL.NumWetLayers;  // the surface layer, into which the layers above were mixed
@@ -255,13 +312,23 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   float Ereq = 0.0f;
   float centroidHt = 0.0f;
   bool haveEreq = false;
+  const bool inSlots = thisLL.morphSlot_V.size() > static_cast<std::size_t>(k);
   while (k > BOTTOM_LAYER_NUM) {
-    if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt);
+    if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt, inSlots);
     haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
+      if (!keSummed) {
+        sumKE();
+        keSummed = true;
+      }
       CombineWithPartners(thisLL, k, centroidHt);
-      UpdateMorphAttribs(thisLL, k - 1);
+      // Layer k was the surface layer: k - 1 is now.
+      if (inSlots) {
+        RefreshSurfGeometry(thisLL, k - 1, k);
+      } else {
+        UpdateMorphAttribs(thisLL, k - 1);
+      }
       E -= Ereq;
       --k;
       lowest = k;
@@ -272,8 +339,14 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
       // The kinetic energy lost by this step's combinations is released
       // once; from now on each pair adds its shear energy.
       shear = true;
-      const float KE = (still ? 0.0f : keBelow[static_cast<std::size_t>(k) - 1]) + LayerKE(L(thisLL, k));
-      E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE);
+      // Before any combination the energy below the surface layer plus its
+      // own is the full sum itself, to the bit: nothing was lost.
+      float lost = 0.0f;
+      if (mixed) {
+        const float KE = (still ? 0.0f : keBelow[static_cast<std::size_t>(k) - 1]) + LayerKE(L(thisLL, k));
+        lost = std::max(0.0f, KE0 - KE);
+      }
+      E += consts.ShearProdEffic * lost;
       haveEreq = true;
     }
   }
@@ -309,20 +382,28 @@ float EnergyFromConvection(const pseudoconsts::PseudoConsts& consts, LayerList& 
   // to date, so the layers below that one would be recomputed to the same
   // values.
   const int lowestChanged = detail::CombineUnstableLayers(thisLL, &former);
-  if (lowestChanged <= thisLL.NumWetLayers) UpdateMorphAttribs(thisLL, lowestChanged);
   const int n2 = thisLL.NumWetLayers;  // the new surface layer holds former layers n2..n1
+  // Mostly the overturn runs down from the surface, and only the new surface
+  // layer changed.
+  if (lowestChanged == n2 && thisLL.morphSlot_V.size() > static_cast<std::size_t>(n1)) {
+    RefreshSurfGeometry(thisLL, n2, n1);
+  } else if (lowestChanged <= n2) {
+    UpdateMorphAttribs(thisLL, lowestChanged);
+  }
 
   // Former slot 0 is the basin bottom, the lower boundary of former layer 1.
   auto formerHt = [&](int i) { return i == SEDMNT_LAYER_NUM ? 0.0f : former.Height(thisLL, i); };
   float S1 = 0.0f;
   float S0 = 0.0f;
+  // Each former layer's bottom is the top of the one below, carried up.
+  float htBelow = formerHt(n2 - 1);
   for (int i = n2; i <= n1; ++i) {
     const float rho = former.Density(thisLL, i);
     const float ht = formerHt(i);
-    const float htBelow = formerHt(i - 1);
     const float dz = ht - htBelow;
     S1 += rho * dz * 0.5f * (ht + htBelow);
     S0 += rho * dz;
+    htBelow = ht;
   }
   const Layer& surf = L(thisLL, n2);
   const Layer& base = L(thisLL, n2 - 1);
@@ -341,7 +422,7 @@ float KE_WaterColumn(const LayerList& thisLL) {
 
 namespace {
 
-inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt) {
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots) {
   const Layer& upper = L(thisLL, k);
   const Layer& lower = L(thisLL, k - 1);
 
@@ -356,8 +437,7 @@ inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt) {
   float area = 0.0f;
   // The upper layer's own top is mostly in the same 1 mm row: its kept row
   // starts the look-up.
-  const auto& slots = thisLL.morphSlot_V;
-  int row = slots.size() > static_cast<std::size_t>(k) ? slots[static_cast<std::size_t>(k)].row : 0;
+  int row = inSlots ? thisLL.morphSlot_V[static_cast<std::size_t>(k)].row : 0;
   morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, LAYERCUMULVOL(lower) + VP, height, area, &row);
   const float cmP = morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(lower), height);
 
@@ -376,7 +456,7 @@ inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt) {
 }  // namespace
 
 float CalcRequiredEnergyToMixV2(LayerList& thisLL, int k, float& centroidHt) {
-  return RequiredEnergyToMix(thisLL, k, centroidHt);
+  return RequiredEnergyToMix(thisLL, k, centroidHt, thisLL.morphSlot_V.size() > static_cast<std::size_t>(k));
 }
 
 float CalcShearEnergy(const pseudoconsts::PseudoConsts& consts, const LayerList& thisLL, int k) {
@@ -426,6 +506,13 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   }
   Layer& upper = L(thisLL, u);
   Layer& lower = L(thisLL, u - 1);
+  float T = 0.0f;
+  float S = 0.0f;
+  MixedTempAndSalinity(lower, upper, T, S);
+  // The layers' other values are read after the centre of mass: few values
+  // then wait across a slab new to the memo.
+  float c = centroidHt ? *centroidHt
+                       : morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(L(thisLL, u - 2)), LAYERHEIGHT(upper));
   const float mu = LAYERMASS(upper);
   const float ml = LAYERMASS(lower);
   const float Vu = LAYERVOLUME(upper);
@@ -434,13 +521,8 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   const float cml = LAYERCOFMHT(lower);
   const float Hu = LAYERHEIGHT(upper);
   const float M = mu + ml;
-  float T = 0.0f;
-  float S = 0.0f;
-  MixedTempAndSalinity(lower, upper, T, S);
 
   auto plausible = [&](float c) { return cml * kCofMLowerTolerance <= c && c <= cmu * kCofMUpperTolerance; };
-  float c = centroidHt ? *centroidHt
-                       : morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(L(thisLL, u - 2)), LAYERHEIGHT(upper));
   if (!plausible(c)) {
     c = (ml * cml + mu * cmu) / M;  // the barycentre of the two layers
     if (!plausible(c)) {
@@ -469,19 +551,24 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
     report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
   }
 
-  const float rho = trutilities::Density(thisLL.densityMemo, S, T, P);
-  const float speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
+  // The values that do not wait for the density are written first, and
+  // the rest is read back from the layers: few values then wait across a
+  // density the memo does not hold. (The density only reads its memo.)
+  Set(lower, kSpeed, (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M);
   Set(lower, kMass, M);
   Set(lower, kTemp, T);
   Set(lower, kSalinity, S);
   Set(lower, kCofMHt, c);
   Set(lower, kPressure, P);
+  Set(lower, kHeight, Hu);
+  const float rho = trutilities::Density(thisLL.densityMemo, S, T, P);
   Set(lower, kDensity, rho);
   Set(lower, kSigmaT, rho - 1000.0f);
-  Set(lower, kSpeed, speed);
-  Set(lower, kVolume, M / rho);
-  Set(lower, kHeight, Hu);
-  if (thisLL.doWQ) COMBINEWQATTRIBS(M / rho, Vu, upper, Vl, lower, thisLL.volConc);
+  const float volume = LAYERMASS(lower) / rho;
+  // The two volumes before the combination: the upper layer's as it was,
+  // the lower one's until it is written below.
+  if (thisLL.doWQ) COMBINEWQATTRIBS(volume, LAYERVOLUME(upper), upper, LAYERVOLUME(lower), lower, thisLL.volConc);
+  Set(lower, kVolume, volume);
   DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true);
 }
 

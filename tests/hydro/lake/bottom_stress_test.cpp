@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hydro/lake/layerlist_internal.hpp"
 #include "lakefixtures.hpp"
 #include "stepfixture.hpp"
 #include "support/testsupport.hpp"
@@ -206,5 +207,39 @@ TEST(BottomStress, LayerHintsFromAnEarlierStepAnswerAsAFreshSearch) {
     EXPECT_EQ(ll.hypolimnLayerHint, fresh.hypolimnLayerHint) << hint;
     EXPECT_EQ(ll.thermoSearchLayerHint, fresh.thermoSearchLayerHint) << hint;
     EXPECT_EQ(ll.AvThermoHt, fresh.AvThermoHt) << hint;
+  }
+}
+
+// Mean layers that view consecutive store rows are summed and searched from
+// the rows: the averages must be those of the walk over the slots, to the
+// bit, whether the steepest step is low, high or missing. Layers of unequal
+// thickness give each pair its own step and height.
+TEST(LakeNumberAverages, OnStoreRowsAsOnSeparateSlots) {
+  RunLogCapture log;
+  Env env;
+  const std::vector<float> tops{1.0f, 1.7f, 3.1f, 3.9f, 5.2f, 6.0f, 7.3f, 8.1f, 9.4f, 10.0f, 11.2f};
+  const std::vector<std::vector<float>> columns = {
+      {6.0f, 6.5f, 7.0f, 12.0f, 13.0f, 13.5f, 14.0f, 14.5f, 15.0f, 15.5f, 16.0f},
+      {6.0f, 6.5f, 7.0f, 7.5f, 8.0f, 8.5f, 9.0f, 9.5f, 14.0f, 15.0f, 15.5f},
+      {14.0f, 13.0f, 12.0f, 11.0f, 10.0f, 9.0f, 8.0f, 7.0f, 6.0f, 5.5f, 5.0f}};
+  for (const auto& temps : columns) {
+    SCOPED_TRACE(testing::Message() << "layer 4 at " << temps[3] << " deg C, layer 9 at " << temps[8]);
+    LayerList plain = Stressed(tops, temps, 0.05f);
+    LayerList rows = Stressed(tops, temps, 0.05f);
+    std::vector<float> store;
+    std::vector<float> mus;
+    lakefixtures::BindToRows(rows.Layer, store, mus);
+    for (LayerList* ll : {&plain, &rows}) {
+      UpdateParamAvsForLakeNumber(env.ctx(), *ll, 6.0f, 1.3e-3f);
+      Set(ll->Layer[10], kTemp, 17.0f);  // a second sample of the day
+      UpdateParamAvsForLakeNumber(env.ctx(), *ll, 6.0f, 1.3e-3f);
+    }
+    EXPECT_NE(rows.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+    EXPECT_EQ(plain.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+    EXPECT_EQ(rows.AvCofMassHt, plain.AvCofMassHt);
+    EXPECT_EQ(rows.AvCofVolHt, plain.AvCofVolHt);
+    EXPECT_EQ(rows.ThermoclineFound, plain.ThermoclineFound);
+    EXPECT_EQ(rows.thermoSamples, plain.thermoSamples);
+    EXPECT_EQ(rows.AvThermoHt, plain.AvThermoHt);
   }
 }

@@ -311,7 +311,10 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
   // keep speeds of their own, so the kinetic energy below the mixed layer
   // counts. A cold surface layer overturns first in half of the cases (the
   // surface area then changes between the wind stirring and the surface
-  // speed). Below the critical wind speed every speed is set to zero.
+  // speed). Below the critical wind speed every speed is set to zero. Both
+  // lists start with the geometry following the volumes, as in the step;
+  // the mixed one views consecutive store rows and keeps a geometry slot per
+  // layer, the plain one looks every volume up afresh.
   RunLogCapture log;
   const auto consts = stepfixture::Consts();
   const std::vector<float> tops = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f};
@@ -329,6 +332,12 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
                                         << stored << " J");
         LayerList kept = make(surfTemp);
         LayerList plain = make(surfTemp);
+        std::vector<float> store;
+        std::vector<float> mus;
+        lakefixtures::BindToRows(kept.Layer, store, mus);
+        kept.morphSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::HtArea{});
+        UpdateMorphAttribs(kept, 1);
+        UpdateMorphAttribs(plain, 1);
         kept.StoredMixingEnergy = stored;
         plain.StoredMixingEnergy = stored;
         MIXERV2(consts, kept, 1.3e-3f, U);
