@@ -319,6 +319,29 @@ float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, det
   report.Stop("Split:  not enough room in data structure for extra created layer.");
 }
 
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+// The test build checks what a split takes for granted when it refreshes
+// the geometry no higher than its upper half: that a refresh from slot
+// `from` up would write every layer's geometry again as it stands.
+void CheckGeometryFollowsFrom(const LayerList& thisLL, int from) {
+  for (int i = from; i <= thisLL.NumWetLayers; ++i) {
+    const Layer& layer = L(thisLL, i);
+    const Layer& below = L(thisLL, i - 1);
+    const float cumulVol = LAYERCUMULVOL(below) + LAYERVOLUME(layer);
+    float height = 0.0f;
+    float area = 0.0f;
+    morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, height, area);
+    const bool follows = detail::SameBits(cumulVol, LAYERCUMULVOL(layer)) &&
+                         detail::SameBits(height, LAYERHEIGHT(layer)) && detail::SameBits(area, LAYERAREA(layer)) &&
+                         detail::SameBits(height - LAYERHEIGHT(below), LAYERTHICKNESS(layer));
+    trutilities::ASSERT(follows, "geometry above a split follows the volumes",
+                        "Split:  a layer above the split kept geometry that does not follow its volume", true);
+  }
+}
+#else
+inline void CheckGeometryFollowsFrom(const LayerList&, int) {}
+#endif
+
 // Split with the layer that holds splitHt either looked up here or, with
 // holderKnown, given as layerNum by a caller that has just looked it up.
 void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown,
@@ -417,7 +440,22 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) && Zs >= 0.0f && Zs < kMaxHintHeight_m) {
     thisLL.morphSlot_V[static_cast<std::size_t>(n)].row = static_cast<int>(Zs / morphclass::INTERP_DELTA_Z);
   }
-  UpdateMorphAttribs(thisLL, n);
+  // The geometry from the lower half up. The layers above the upper half
+  // only moved up a slot. Where no slot is marked stale, their geometry
+  // followed their volumes, the parent's included; and in most splits the
+  // halves' volumes add up to the parent's cumulative volume (which the upper
+  // half's row still holds) to the bit, so that the upper half ends where
+  // the parent did and a refresh of the layers above would write their
+  // geometry again from the same values: the refresh then stops at the
+  // upper half.
+  const int top = thisLL.NumWetLayers;
+  const Layer& upper = L(thisLL, n + 1);
+  const bool aboveAsBefore =
+      n + 1 < top && thisLL.geometryStaleFrom > top &&
+      detail::SameBits(LAYERCUMULVOL(L(thisLL, n - 1)) + LAYERVOLUME(L(thisLL, n)) + LAYERVOLUME(upper),
+                       LAYERCUMULVOL(upper));
+  UpdateMorphAttribs(thisLL, n, aboveAsBefore ? std::optional<int>(n + 1) : std::nullopt);
+  if (aboveAsBefore) CheckGeometryFollowsFrom(thisLL, n + 1);
 
   constexpr int kCofM = kCofMHt;
   LayerAssert(thisLL, Zl <= LAYERHEIGHT(L(thisLL, n)), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
