@@ -232,13 +232,23 @@ struct SplitWater {
 constexpr float kMaxHintHeight_m = 1.0e5f;
 
 
+// What a mean half of a split holds that its partners' shares take.
+struct MeanHalf {
+  float cofMHt = 0.0f;    // m
+  float pressure = 0.0f;  // Pa
+  float density = 0.0f;   // kg m-3
+};
+
+MeanHalf MeanHalfOf(const Layer& mean) { return {LAYERCOFMHT(mean), LAYERPRESSURE(mean), LAYERDENSITY(mean)}; }
+
 // What SetSplitAttributes does. Given the mean halves' water, a share of
 // that same water (the interior of a band whose boundary layer is empty
 // holds the mean layer's water) takes its mean half's density rather than
 // computing it again. In line: nearly every split shares out an interior
 // partner.
-[[gnu::always_inline]] inline void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
-                       const Layer& meanLowerLayer, float lowerMassFraction, const SplitWater* halves) {
+[[gnu::always_inline]] inline void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer,
+                                                     const MeanHalf& meanUpper, const MeanHalf& meanLower,
+                                                     float lowerMassFraction, const SplitWater* halves) {
   const float T = LAYERTEMPTURE(lowerLayer);
   const float S = LAYERSALINITY(lowerLayer);
   const float M = LAYERMASS(lowerLayer);
@@ -250,21 +260,21 @@ constexpr float kMaxHintHeight_m = 1.0e5f;
   const bool meanWater =
       halves != nullptr && detail::SameBits(S, halves->salinity) && detail::SameBits(T, halves->temperature);
   // Each share sits at the centre of mass and pressure of its mean half.
-  auto setShare = [&](Layer& share, float mass, const Layer& mean) {
-    const float P = LAYERPRESSURE(mean);
-    const float density = detail::DensityOfSameWater(thisLL, meanWater, S, T, P, LAYERDENSITY(mean));
+  auto setShare = [&](Layer& share, float mass, const MeanHalf& mean) {
+    const float P = mean.pressure;
+    const float density = detail::DensityOfSameWater(thisLL, meanWater, S, T, P, mean.density);
     Set(share, kMass, mass);
     Set(share, kTemp, T);
     Set(share, kSalinity, S);
-    Set(share, kCofMHt, LAYERCOFMHT(mean));
+    Set(share, kCofMHt, mean.cofMHt);
     Set(share, kPressure, P);
     Set(share, kDensity, density);
     Set(share, kSigmaT, density - 1000.0f);
     Set(share, kVolume, mass / density);
     Set(share, kSpeed, speed);
   };
-  setShare(lowerLayer, Ml, meanLowerLayer);
-  setShare(upperLayer, Mu, meanUpperLayer);
+  setShare(lowerLayer, Ml, meanLower);
+  setShare(upperLayer, Mu, meanUpper);
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, lowerLayer, upperLayer, thisLL.volConc);
 }
 
@@ -355,15 +365,20 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) StopOnSplitLayerNumber(thisLL, n);
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnSplitOfFullList(thisLL, n);
 
-  const Layer& parent = L(thisLL, n);
-  const float V = LAYERVOLUME(parent);
-  const float H = LAYERHEIGHT(parent);
-  const float Zc = LAYERCOFMHT(parent);
-  const float rho = LAYERDENSITY(parent);
-  const float M = LAYERMASS(parent);
-  const float T = LAYERTEMPTURE(parent);
-  const float S = LAYERSALINITY(parent);
-  const float speed = LAYERSPEED(parent);
+  // The slots view fixed rows: the rows of the halves and of the layer below
+  // are taken once.
+  float* const lowerRow = L(thisLL, n).PhysAttrib;
+  float* const upperRow = L(thisLL, n + 1).PhysAttrib;
+  const float* const belowRow = L(thisLL, n - 1).PhysAttrib;
+  const auto at = [](const float* row, int attribNum) { return row[attribNum - kHeight]; };
+  const float V = at(lowerRow, kVolume);
+  const float H = at(lowerRow, kHeight);
+  const float Zc = at(lowerRow, kCofMHt);
+  const float rho = at(lowerRow, kDensity);
+  const float M = at(lowerRow, kMass);
+  const float T = at(lowerRow, kTemp);
+  const float S = at(lowerRow, kSalinity);
+  const float speed = at(lowerRow, kSpeed);
 
   // The new slot n + 1 of each list starts as a copy of slot n (the upper
   // half mostly ends where the parent did: its geometry look-up is the
@@ -377,7 +392,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
     internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
   }
 
-  const float Hb = LAYERHEIGHT(L(thisLL, n - 1));
+  const float Hb = at(belowRow, kHeight);
   float Vl = 0.0f;
   float Zs = 0.0f;
   if (splitHt) {
@@ -385,7 +400,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
     Zs = *splitHt;
   } else {
     Vl = 0.5f * V;
-    Zs = morphclass::DerivedHeight(thisLL.Morph, LAYERCUMULVOL(L(thisLL, n - 1)) + 0.5f * V);
+    Zs = morphclass::DerivedHeight(thisLL.Morph, at(belowRow, kCumulVol) + 0.5f * V);
   }
   const float Vu = V - Vl;
 
@@ -408,29 +423,31 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   const float rhoU = trutilities::Density(thisLL.densityMemo, S, T, Pu);
   const float rhoL = trutilities::Density(thisLL.densityMemo, S, T, Pl);
 
-  auto setHalf = [&](Layer& half, float mass, float cofm, float press, float density) {
-    Set(half, kMass, mass);
-    Set(half, kTemp, T);
-    Set(half, kSalinity, S);
-    Set(half, kCofMHt, cofm);
-    Set(half, kPressure, press);
-    Set(half, kDensity, density);
-    Set(half, kSigmaT, density - 1000.0f);
-    Set(half, kVolume, mass / density);
-    Set(half, kSpeed, speed);
+  auto setHalf = [&](float* half, float mass, float cofm, float press, float density) {
+    half[kMass - kHeight] = mass;
+    half[kTemp - kHeight] = T;
+    half[kSalinity - kHeight] = S;
+    half[kCofMHt - kHeight] = cofm;
+    half[kPressure - kHeight] = press;
+    half[kDensity - kHeight] = density;
+    half[kSigmaT - kHeight] = density - 1000.0f;
+    half[kVolume - kHeight] = mass / density;
+    half[kSpeed - kHeight] = speed;
   };
-  setHalf(L(thisLL, n), Ml, Zl, Pl, rhoL);
-  setHalf(L(thisLL, n + 1), Mu, Zu, Pu, rhoU);
+  setHalf(lowerRow, Ml, Zl, Pl, rhoL);
+  setHalf(upperRow, Mu, Zu, Pu, rhoU);
 
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, L(thisLL, n), L(thisLL, n + 1), thisLL.volConc);
   const SplitWater halves{S, T};
+  const MeanHalf meanUpper{Zu, Pu, rhoU};
+  const MeanHalf meanLower{Zl, Pl, rhoL};
   if (bblHeldWater) {
-    ShareSplitPartner(thisLL, detail::BBL(thisLL, n + 1), detail::BBL(thisLL, n), L(thisLL, n + 1), L(thisLL, n),
+    ShareSplitPartner(thisLL, detail::BBL(thisLL, n + 1), detail::BBL(thisLL, n), meanUpper, meanLower,
                       lowerMassFraction, &halves);
   }
   if (internalHeldWater) {
-    ShareSplitPartner(thisLL, detail::Internal(thisLL, n + 1), detail::Internal(thisLL, n), L(thisLL, n + 1),
-                      L(thisLL, n), lowerMassFraction, &halves);
+    ShareSplitPartner(thisLL, detail::Internal(thisLL, n + 1), detail::Internal(thisLL, n), meanUpper, meanLower,
+                      lowerMassFraction, &halves);
   }
   detail::CheckPartnerCounts(thisLL, "Split");
 
@@ -449,22 +466,21 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   // geometry again from the same values: the refresh then stops at the
   // upper half.
   const int top = thisLL.NumWetLayers;
-  const Layer& upper = L(thisLL, n + 1);
   const bool aboveAsBefore =
       n + 1 < top && thisLL.geometryStaleFrom > top &&
-      detail::SameBits(LAYERCUMULVOL(L(thisLL, n - 1)) + LAYERVOLUME(L(thisLL, n)) + LAYERVOLUME(upper),
-                       LAYERCUMULVOL(upper));
+      detail::SameBits(at(belowRow, kCumulVol) + at(lowerRow, kVolume) + at(upperRow, kVolume),
+                       at(upperRow, kCumulVol));
   UpdateMorphAttribs(thisLL, n, aboveAsBefore ? std::optional<int>(n + 1) : std::nullopt);
   if (aboveAsBefore) CheckGeometryFollowsFrom(thisLL, n + 1);
 
   constexpr int kCofM = kCofMHt;
-  LayerAssert(thisLL, Zl <= LAYERHEIGHT(L(thisLL, n)), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
+  LayerAssert(thisLL, Zl <= at(lowerRow, kHeight), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
               "In Split: 1.", n, kCofM);
-  LayerAssert(thisLL, Zl >= LAYERHEIGHT(L(thisLL, n - 1)),
+  LayerAssert(thisLL, Zl >= at(belowRow, kHeight),
               "lowerLayerCofMHt >= LayerHeight(thisLL%Layer(lowerLayerNum-1))", "In Split: 2.", n, kCofM);
-  LayerAssert(thisLL, Zu <= LAYERHEIGHT(L(thisLL, n + 1)), "upperLayerCofMHt <= LayerHeight(newUpperLayer)",
+  LayerAssert(thisLL, Zu <= at(upperRow, kHeight), "upperLayerCofMHt <= LayerHeight(newUpperLayer)",
               "In Split: 3.", n + 1, kCofM);
-  LayerAssert(thisLL, Zu >= LAYERHEIGHT(L(thisLL, n)), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
+  LayerAssert(thisLL, Zu >= at(lowerRow, kHeight), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
               "In Split: 4.", n + 1, kCofM);
 }
 
@@ -480,7 +496,8 @@ void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt
 
 void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
                         const Layer& meanLowerLayer, float lowerMassFraction) {
-  ShareSplitPartner(thisLL, upperLayer, lowerLayer, meanUpperLayer, meanLowerLayer, lowerMassFraction, nullptr);
+  ShareSplitPartner(thisLL, upperLayer, lowerLayer, MeanHalfOf(meanUpperLayer), MeanHalfOf(meanLowerLayer),
+                    lowerMassFraction, nullptr);
 }
 
 void Merge(LayerList& thisLL, int layerNum, int& newLayerNum) {
