@@ -226,6 +226,10 @@ namespace {
 struct SplitWater {
   float salinity = 0.0f;
   float temperature = 0.0f;
+  // The halves' densities came from the density memo, which keeps only
+  // water within the equation's range, at pressures within it: the same
+  // water at the halves' pressures lies within the range.
+  bool inRange = false;
 };
 
 // Heights beyond any basin's table are given no look-up hint.
@@ -259,10 +263,12 @@ MeanHalf MeanHalfOf(const Layer& mean) { return {LAYERCOFMHT(mean), LAYERPRESSUR
   const float speed = LAYERSPEED(lowerLayer);
   const bool meanWater =
       halves != nullptr && detail::SameBits(S, halves->salinity) && detail::SameBits(T, halves->temperature);
+  const bool meanWaterInRange = meanWater && halves->inRange;
   // Each share sits at the centre of mass and pressure of its mean half.
   auto setShare = [&](Layer& share, float mass, const MeanHalf& mean) {
     const float P = mean.pressure;
-    const float density = detail::DensityOfSameWater(thisLL, meanWater, S, T, P, mean.density);
+    const float density =
+        meanWaterInRange ? mean.density : detail::DensityOfSameWater(thisLL, meanWater, S, T, P, mean.density);
     Set(share, kMass, mass);
     Set(share, kTemp, T);
     Set(share, kSalinity, S);
@@ -276,6 +282,27 @@ MeanHalf MeanHalfOf(const Layer& mean) { return {LAYERCOFMHT(mean), LAYERPRESSUR
   setShare(lowerLayer, Ml, meanLower);
   setShare(upperLayer, Mu, meanUpper);
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, lowerLayer, upperLayer, thisLL.volConc);
+}
+
+// The densities of the parent's water at the halves' pressures, as
+// trutilities::Density gives them: both from the memo's entry for the water,
+// found once, where it holds the water and both pressures lie in range
+// (true is then returned).
+[[gnu::always_inline]] inline bool HalvesDensities(trutilities::DensityMemo& memo, float S, float T, float Pu,
+                                                   float Pl, float& rhoU, float& rhoL) {
+  if (!memo.slots.empty()) {
+    const trutilities::DensityTerms& t = memo.slots[trutilities::DensityMemo::Slot(S, T)];
+    const std::uint32_t maxBits = std::bit_cast<std::uint32_t>(trutilities::kMaxPressurePa);
+    if (detail::SameBits(t.salinity, S) && detail::SameBits(t.temperature, T) &&
+        std::bit_cast<std::uint32_t>(Pu) <= maxBits && std::bit_cast<std::uint32_t>(Pl) <= maxBits) {
+      rhoU = trutilities::DensityFromTerms(t, Pu);
+      rhoL = trutilities::DensityFromTerms(t, Pl);
+      return true;
+    }
+  }
+  rhoU = trutilities::Density(memo, S, T, Pu);
+  rhoL = trutilities::Density(memo, S, T, Pl);
+  return false;
 }
 
 // The volume between the bottom of the held layer and splitHt, as
@@ -420,8 +447,9 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   trutilities::ASSERT(Pl >= 0.0f, "lowerLayerPressure >= 0", "Split -- [3]");
   trutilities::ASSERT(Pu >= 0.0f, "upperLayerPressure >= 0", "Split -- [4]");
 
-  const float rhoU = trutilities::Density(thisLL.densityMemo, S, T, Pu);
-  const float rhoL = trutilities::Density(thisLL.densityMemo, S, T, Pl);
+  float rhoU = 0.0f;
+  float rhoL = 0.0f;
+  const bool inRange = HalvesDensities(thisLL.densityMemo, S, T, Pu, Pl, rhoU, rhoL);
 
   auto setHalf = [&](float* half, float mass, float cofm, float press, float density) {
     half[kMass - kHeight] = mass;
@@ -438,7 +466,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   setHalf(upperRow, Mu, Zu, Pu, rhoU);
 
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, L(thisLL, n), L(thisLL, n + 1), thisLL.volConc);
-  const SplitWater halves{S, T};
+  const SplitWater halves{S, T, inRange};
   const MeanHalf meanUpper{Zu, Pu, rhoU};
   const MeanHalf meanLower{Zl, Pl, rhoL};
   if (bblHeldWater) {

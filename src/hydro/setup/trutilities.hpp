@@ -91,14 +91,18 @@ float DensityMemoMiss(DensityTerms& entry, float salinity, float temperature, fl
 // range admits, goes the way of a miss, with the same result).
 // The form below on the slots of an allocated memo: a caller that looks up
 // the densities of a whole column keeps the slots at hand.
+// The density from a kept entry's terms at a gauge pressure [Pa] in range.
+inline float DensityFromTerms(const DensityTerms& t, float pressure) {
+  const float P = pressure * 1.0E-5f;  // bars
+  return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
+}
 inline float DensityInSlots(DensityTerms* slots, float salinity, float temperature, float pressure) {
   const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
   const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
   DensityTerms& t = slots[DensityMemo::Slot(sBits, tBits)];
   if (std::bit_cast<std::uint32_t>(t.salinity) == sBits && std::bit_cast<std::uint32_t>(t.temperature) == tBits &&
       std::bit_cast<std::uint32_t>(pressure) <= std::bit_cast<std::uint32_t>(kMaxPressurePa)) {
-    const float P = pressure * 1.0E-5f;  // bars
-    return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
+    return DensityFromTerms(t, pressure);
   }
   return DensityMemoMiss(t, salinity, temperature, pressure);
 }
