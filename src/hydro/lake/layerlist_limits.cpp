@@ -411,7 +411,9 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   // half mostly ends where the parent did: its geometry look-up is the
   // parent's). Only a partner of the band that holds water is shared out
   // between the halves.
-  if (!detail::OpenSplitSlotInBlocks(thisLL, n)) detail::OpenSplitSlot(thisLL, n);
+  // A list opened in blocks of rows keeps a look-up slot for each slot up to its top.
+  const bool inBlocks = detail::OpenSplitSlotInBlocks(thisLL, n);
+  if (!inBlocks) detail::OpenSplitSlot(thisLL, n);
   bool bblHeldWater = false;
   bool internalHeldWater = false;
   if (thisLL.doBBL) {
@@ -482,7 +484,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   // The lower half now ends close to the cut: the geometry look-up of its
   // new volume starts at the table row (1 mm apart) of the cut's height
   // rather than at the parent's top, which is mostly far above.
-  if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) && Zs >= 0.0f && Zs < kMaxHintHeight_m) {
+  if ((inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(n)) && Zs >= 0.0f && Zs < kMaxHintHeight_m) {
     thisLL.morphSlot_V[static_cast<std::size_t>(n)].row = static_cast<int>(Zs / morphclass::INTERP_DELTA_Z);
   }
   // The geometry from the lower half up. The layers above the upper half
