@@ -358,8 +358,8 @@ float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, det
 
 #if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
 // The test build checks what a split takes for granted when it refreshes
-// the geometry no higher than its upper half: that a refresh from slot
-// `from` up would write every layer's geometry again as it stands.
+// the geometry of its lower half alone: that a refresh from slot `from` up
+// would write every layer's geometry again as it stands.
 void CheckGeometryFollowsFrom(const LayerList& thisLL, int from) {
   for (int i = from; i <= thisLL.NumWetLayers; ++i) {
     const Layer& layer = L(thisLL, i);
@@ -491,17 +491,22 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   // only moved up a slot. Where no slot is marked stale, their geometry
   // followed their volumes, the parent's included; and in most splits the
   // halves' volumes add up to the parent's cumulative volume (which the upper
-  // half's row still holds) to the bit, so that the upper half ends where
-  // the parent did and a refresh of the layers above would write their
-  // geometry again from the same values: the refresh then stops at the
-  // upper half.
+  // half's row still holds, with the parent's height and area) to the bit,
+  // so that the upper half ends where the parent did: a refresh from there up
+  // would write the same geometry again, but for the upper half's thickness,
+  // and only the lower half is refreshed.
   const int top = thisLL.NumWetLayers;
-  const bool aboveAsBefore =
-      n + 1 < top && thisLL.geometryStaleFrom > top &&
+  const bool upperAsParent =
+      thisLL.geometryStaleFrom > top &&
       detail::SameBits(at(belowRow, kCumulVol) + at(lowerRow, kVolume) + at(upperRow, kVolume),
                        at(upperRow, kCumulVol));
-  UpdateMorphAttribs(thisLL, n, aboveAsBefore ? std::optional<int>(n + 1) : std::nullopt);
-  if (aboveAsBefore) CheckGeometryFollowsFrom(thisLL, n + 1);
+  if (upperAsParent) {
+    UpdateMorphAttribs(thisLL, n, n);
+    upperRow[kThickness - kHeight] = at(upperRow, kHeight) - at(lowerRow, kHeight);
+    CheckGeometryFollowsFrom(thisLL, n + 1);
+  } else {
+    UpdateMorphAttribs(thisLL, n);
+  }
 
   constexpr int kCofM = kCofMHt;
   LayerAssert(thisLL, Zl <= at(lowerRow, kHeight), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",

@@ -506,12 +506,13 @@ TEST(Split, WithKeptSlotLookUpsAsWithout) {
   }
 }
 
-// A split refreshes the geometry no higher than its upper half when no slot
-// is marked stale and the halves end on the parent's cumulative volume: the
-// layers above only moved up. Splits low in the column, at heights and in
-// halves, with and without kept slot look-ups, must leave every layer's
-// geometry as a refresh of the whole list gives it.
-TEST(Split, RefreshUpToTheUpperHalfEqualsAWholeRefresh) {
+// A split refreshes the geometry of its lower half alone when no slot is
+// marked stale and the halves end on the parent's cumulative volume: the
+// upper half ends where the parent did and the layers above only moved up.
+// Splits low in the column and at the surface, at heights and in halves,
+// with and without kept slot look-ups, must leave every layer's geometry as
+// a refresh of the whole list gives it.
+TEST(Split, RefreshOfTheLowerHalfAloneEqualsAWholeRefresh) {
   RunLogCapture log;
   const std::vector<float> tops{1.5f, 3.0f, 4.5f, 6.0f, 7.5f, 9.0f, 10.5f};
   const std::vector<float> temps{6.0f, 7.0f, 8.5f, 10.0f, 12.0f, 15.0f, 18.0f};
@@ -537,7 +538,8 @@ TEST(Split, RefreshUpToTheUpperHalfEqualsAWholeRefresh) {
     for (const int layer : {1, 2, 1, 4, 3, 6}) {
       inBoth([layer](LayerList& ll, detail::KeptBottom&) { Split(ll, layer); });
     }
-    for (const float h : {5.3f, 5.1f, 4.9f, 2.2f, 0.7f}) {
+    inBoth([](LayerList& ll, detail::KeptBottom&) { Split(ll, ll.NumWetLayers); });  // the surface layer
+    for (const float h : {10.2f, 9.9f, 5.3f, 5.1f, 4.9f, 2.2f, 0.7f}) {
       inBoth([h](LayerList& ll, detail::KeptBottom& bottom) {
         detail::SplitHeldLayer(ll, LayerNumber(ll, h), h, &bottom);
       });
