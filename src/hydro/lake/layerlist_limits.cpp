@@ -226,19 +226,33 @@ namespace {
 struct SplitWater {
   float salinity = 0.0f;
   float temperature = 0.0f;
+  // The halves' densities came from the density memo, which keeps only
+  // water within the equation's range, at pressures within it: the same
+  // water at the halves' pressures lies within the range.
+  bool inRange = false;
 };
 
 // Heights beyond any basin's table are given no look-up hint.
 constexpr float kMaxHintHeight_m = 1.0e5f;
 
 
+// What a mean half of a split holds that its partners' shares take.
+struct MeanHalf {
+  float cofMHt = 0.0f;    // m
+  float pressure = 0.0f;  // Pa
+  float density = 0.0f;   // kg m-3
+};
+
+MeanHalf MeanHalfOf(const Layer& mean) { return {LAYERCOFMHT(mean), LAYERPRESSURE(mean), LAYERDENSITY(mean)}; }
+
 // What SetSplitAttributes does. Given the mean halves' water, a share of
 // that same water (the interior of a band whose boundary layer is empty
 // holds the mean layer's water) takes its mean half's density rather than
 // computing it again. In line: nearly every split shares out an interior
 // partner.
-[[gnu::always_inline]] inline void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
-                       const Layer& meanLowerLayer, float lowerMassFraction, const SplitWater* halves) {
+[[gnu::always_inline]] inline void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer,
+                                                     const MeanHalf& meanUpper, const MeanHalf& meanLower,
+                                                     float lowerMassFraction, const SplitWater* halves) {
   const float T = LAYERTEMPTURE(lowerLayer);
   const float S = LAYERSALINITY(lowerLayer);
   const float M = LAYERMASS(lowerLayer);
@@ -249,23 +263,46 @@ constexpr float kMaxHintHeight_m = 1.0e5f;
   const float speed = LAYERSPEED(lowerLayer);
   const bool meanWater =
       halves != nullptr && detail::SameBits(S, halves->salinity) && detail::SameBits(T, halves->temperature);
+  const bool meanWaterInRange = meanWater && halves->inRange;
   // Each share sits at the centre of mass and pressure of its mean half.
-  auto setShare = [&](Layer& share, float mass, const Layer& mean) {
-    const float P = LAYERPRESSURE(mean);
-    const float density = detail::DensityOfSameWater(thisLL, meanWater, S, T, P, LAYERDENSITY(mean));
+  auto setShare = [&](Layer& share, float mass, const MeanHalf& mean) {
+    const float P = mean.pressure;
+    const float density =
+        meanWaterInRange ? mean.density : detail::DensityOfSameWater(thisLL, meanWater, S, T, P, mean.density);
     Set(share, kMass, mass);
     Set(share, kTemp, T);
     Set(share, kSalinity, S);
-    Set(share, kCofMHt, LAYERCOFMHT(mean));
+    Set(share, kCofMHt, mean.cofMHt);
     Set(share, kPressure, P);
     Set(share, kDensity, density);
     Set(share, kSigmaT, density - 1000.0f);
     Set(share, kVolume, mass / density);
     Set(share, kSpeed, speed);
   };
-  setShare(lowerLayer, Ml, meanLowerLayer);
-  setShare(upperLayer, Mu, meanUpperLayer);
+  setShare(lowerLayer, Ml, meanLower);
+  setShare(upperLayer, Mu, meanUpper);
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, lowerLayer, upperLayer, thisLL.volConc);
+}
+
+// The densities of the parent's water at the halves' pressures, as
+// trutilities::Density gives them: both from the memo's entry for the water,
+// found once, where it holds the water and both pressures lie in range
+// (true is then returned).
+[[gnu::always_inline]] inline bool HalvesDensities(trutilities::DensityMemo& memo, float S, float T, float Pu,
+                                                   float Pl, float& rhoU, float& rhoL) {
+  if (!memo.slots.empty()) {
+    const trutilities::DensityTerms& t = memo.slots[trutilities::DensityMemo::Slot(S, T)];
+    const std::uint32_t maxBits = std::bit_cast<std::uint32_t>(trutilities::kMaxPressurePa);
+    if (detail::SameBits(t.salinity, S) && detail::SameBits(t.temperature, T) &&
+        std::bit_cast<std::uint32_t>(Pu) <= maxBits && std::bit_cast<std::uint32_t>(Pl) <= maxBits) {
+      rhoU = trutilities::DensityFromTerms(t, Pu);
+      rhoL = trutilities::DensityFromTerms(t, Pl);
+      return true;
+    }
+  }
+  rhoU = trutilities::Density(memo, S, T, Pu);
+  rhoL = trutilities::Density(memo, S, T, Pl);
+  return false;
 }
 
 // The volume between the bottom of the held layer and splitHt, as
@@ -319,6 +356,29 @@ float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, det
   report.Stop("Split:  not enough room in data structure for extra created layer.");
 }
 
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+// The test build checks what a split takes for granted when it refreshes
+// the geometry of its lower half alone: that a refresh from slot `from` up
+// would write every layer's geometry again as it stands.
+void CheckGeometryFollowsFrom(const LayerList& thisLL, int from) {
+  for (int i = from; i <= thisLL.NumWetLayers; ++i) {
+    const Layer& layer = L(thisLL, i);
+    const Layer& below = L(thisLL, i - 1);
+    const float cumulVol = LAYERCUMULVOL(below) + LAYERVOLUME(layer);
+    float height = 0.0f;
+    float area = 0.0f;
+    morphclass::CalcHtAreaFromCumulVol(thisLL.Morph, cumulVol, height, area);
+    const bool follows = detail::SameBits(cumulVol, LAYERCUMULVOL(layer)) &&
+                         detail::SameBits(height, LAYERHEIGHT(layer)) && detail::SameBits(area, LAYERAREA(layer)) &&
+                         detail::SameBits(height - LAYERHEIGHT(below), LAYERTHICKNESS(layer));
+    trutilities::ASSERT(follows, "geometry above a split follows the volumes",
+                        "Split:  a layer above the split kept geometry that does not follow its volume", true);
+  }
+}
+#else
+inline void CheckGeometryFollowsFrom(const LayerList&, int) {}
+#endif
+
 // Split with the layer that holds splitHt either looked up here or, with
 // holderKnown, given as layerNum by a caller that has just looked it up.
 void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown,
@@ -332,21 +392,28 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) StopOnSplitLayerNumber(thisLL, n);
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnSplitOfFullList(thisLL, n);
 
-  const Layer& parent = L(thisLL, n);
-  const float V = LAYERVOLUME(parent);
-  const float H = LAYERHEIGHT(parent);
-  const float Zc = LAYERCOFMHT(parent);
-  const float rho = LAYERDENSITY(parent);
-  const float M = LAYERMASS(parent);
-  const float T = LAYERTEMPTURE(parent);
-  const float S = LAYERSALINITY(parent);
-  const float speed = LAYERSPEED(parent);
+  // The slots view fixed rows: the rows of the halves and of the layer below
+  // are taken once.
+  float* const lowerRow = L(thisLL, n).PhysAttrib;
+  float* const upperRow = L(thisLL, n + 1).PhysAttrib;
+  const float* const belowRow = L(thisLL, n - 1).PhysAttrib;
+  const auto at = [](const float* row, int attribNum) { return row[attribNum - kHeight]; };
+  const float V = at(lowerRow, kVolume);
+  const float H = at(lowerRow, kHeight);
+  const float Zc = at(lowerRow, kCofMHt);
+  const float rho = at(lowerRow, kDensity);
+  const float M = at(lowerRow, kMass);
+  const float T = at(lowerRow, kTemp);
+  const float S = at(lowerRow, kSalinity);
+  const float speed = at(lowerRow, kSpeed);
 
   // The new slot n + 1 of each list starts as a copy of slot n (the upper
   // half mostly ends where the parent did: its geometry look-up is the
   // parent's). Only a partner of the band that holds water is shared out
   // between the halves.
-  if (!detail::OpenSplitSlotInBlocks(thisLL, n)) detail::OpenSplitSlot(thisLL, n);
+  // A list opened in blocks of rows keeps a look-up slot for each slot up to its top.
+  const bool inBlocks = detail::OpenSplitSlotInBlocks(thisLL, n);
+  if (!inBlocks) detail::OpenSplitSlot(thisLL, n);
   bool bblHeldWater = false;
   bool internalHeldWater = false;
   if (thisLL.doBBL) {
@@ -354,7 +421,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
     internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
   }
 
-  const float Hb = LAYERHEIGHT(L(thisLL, n - 1));
+  const float Hb = at(belowRow, kHeight);
   float Vl = 0.0f;
   float Zs = 0.0f;
   if (splitHt) {
@@ -362,7 +429,7 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
     Zs = *splitHt;
   } else {
     Vl = 0.5f * V;
-    Zs = morphclass::DerivedHeight(thisLL.Morph, LAYERCUMULVOL(L(thisLL, n - 1)) + 0.5f * V);
+    Zs = morphclass::DerivedHeight(thisLL.Morph, at(belowRow, kCumulVol) + 0.5f * V);
   }
   const float Vu = V - Vl;
 
@@ -382,51 +449,73 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   trutilities::ASSERT(Pl >= 0.0f, "lowerLayerPressure >= 0", "Split -- [3]");
   trutilities::ASSERT(Pu >= 0.0f, "upperLayerPressure >= 0", "Split -- [4]");
 
-  const float rhoU = trutilities::Density(thisLL.densityMemo, S, T, Pu);
-  const float rhoL = trutilities::Density(thisLL.densityMemo, S, T, Pl);
+  float rhoU = 0.0f;
+  float rhoL = 0.0f;
+  const bool inRange = HalvesDensities(thisLL.densityMemo, S, T, Pu, Pl, rhoU, rhoL);
 
-  auto setHalf = [&](Layer& half, float mass, float cofm, float press, float density) {
-    Set(half, kMass, mass);
-    Set(half, kTemp, T);
-    Set(half, kSalinity, S);
-    Set(half, kCofMHt, cofm);
-    Set(half, kPressure, press);
-    Set(half, kDensity, density);
-    Set(half, kSigmaT, density - 1000.0f);
-    Set(half, kVolume, mass / density);
-    Set(half, kSpeed, speed);
+  auto setHalf = [&](float* half, float mass, float cofm, float press, float density) {
+    half[kMass - kHeight] = mass;
+    half[kTemp - kHeight] = T;
+    half[kSalinity - kHeight] = S;
+    half[kCofMHt - kHeight] = cofm;
+    half[kPressure - kHeight] = press;
+    half[kDensity - kHeight] = density;
+    half[kSigmaT - kHeight] = density - 1000.0f;
+    half[kVolume - kHeight] = mass / density;
+    half[kSpeed - kHeight] = speed;
   };
-  setHalf(L(thisLL, n), Ml, Zl, Pl, rhoL);
-  setHalf(L(thisLL, n + 1), Mu, Zu, Pu, rhoU);
+  setHalf(lowerRow, Ml, Zl, Pl, rhoL);
+  setHalf(upperRow, Mu, Zu, Pu, rhoU);
 
   if (thisLL.doWQ) SPLITWQATTRIBS(Vl, Vu, L(thisLL, n), L(thisLL, n + 1), thisLL.volConc);
-  const SplitWater halves{S, T};
+  const SplitWater halves{S, T, inRange};
+  const MeanHalf meanUpper{Zu, Pu, rhoU};
+  const MeanHalf meanLower{Zl, Pl, rhoL};
   if (bblHeldWater) {
-    ShareSplitPartner(thisLL, detail::BBL(thisLL, n + 1), detail::BBL(thisLL, n), L(thisLL, n + 1), L(thisLL, n),
+    ShareSplitPartner(thisLL, detail::BBL(thisLL, n + 1), detail::BBL(thisLL, n), meanUpper, meanLower,
                       lowerMassFraction, &halves);
   }
   if (internalHeldWater) {
-    ShareSplitPartner(thisLL, detail::Internal(thisLL, n + 1), detail::Internal(thisLL, n), L(thisLL, n + 1),
-                      L(thisLL, n), lowerMassFraction, &halves);
+    ShareSplitPartner(thisLL, detail::Internal(thisLL, n + 1), detail::Internal(thisLL, n), meanUpper, meanLower,
+                      lowerMassFraction, &halves);
   }
   detail::CheckPartnerCounts(thisLL, "Split");
 
   // The lower half now ends close to the cut: the geometry look-up of its
   // new volume starts at the table row (1 mm apart) of the cut's height
   // rather than at the parent's top, which is mostly far above.
-  if (thisLL.morphSlot_V.size() > static_cast<std::size_t>(n) && Zs >= 0.0f && Zs < kMaxHintHeight_m) {
+  if ((inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(n)) && Zs >= 0.0f && Zs < kMaxHintHeight_m) {
     thisLL.morphSlot_V[static_cast<std::size_t>(n)].row = static_cast<int>(Zs / morphclass::INTERP_DELTA_Z);
   }
-  UpdateMorphAttribs(thisLL, n);
+  // The geometry from the lower half up. The layers above the upper half
+  // only moved up a slot. Where no slot is marked stale, their geometry
+  // followed their volumes, the parent's included; and in most splits the
+  // halves' volumes add up to the parent's cumulative volume (which the upper
+  // half's row still holds, with the parent's height and area) to the bit,
+  // so that the upper half ends where the parent did: a refresh from there up
+  // would write the same geometry again, but for the upper half's thickness,
+  // and only the lower half is refreshed.
+  const int top = thisLL.NumWetLayers;
+  const bool upperAsParent =
+      thisLL.geometryStaleFrom > top &&
+      detail::SameBits(at(belowRow, kCumulVol) + at(lowerRow, kVolume) + at(upperRow, kVolume),
+                       at(upperRow, kCumulVol));
+  if (upperAsParent) {
+    UpdateMorphAttribs(thisLL, n, n);
+    upperRow[kThickness - kHeight] = at(upperRow, kHeight) - at(lowerRow, kHeight);
+    CheckGeometryFollowsFrom(thisLL, n + 1);
+  } else {
+    UpdateMorphAttribs(thisLL, n);
+  }
 
   constexpr int kCofM = kCofMHt;
-  LayerAssert(thisLL, Zl <= LAYERHEIGHT(L(thisLL, n)), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
+  LayerAssert(thisLL, Zl <= at(lowerRow, kHeight), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
               "In Split: 1.", n, kCofM);
-  LayerAssert(thisLL, Zl >= LAYERHEIGHT(L(thisLL, n - 1)),
+  LayerAssert(thisLL, Zl >= at(belowRow, kHeight),
               "lowerLayerCofMHt >= LayerHeight(thisLL%Layer(lowerLayerNum-1))", "In Split: 2.", n, kCofM);
-  LayerAssert(thisLL, Zu <= LAYERHEIGHT(L(thisLL, n + 1)), "upperLayerCofMHt <= LayerHeight(newUpperLayer)",
+  LayerAssert(thisLL, Zu <= at(upperRow, kHeight), "upperLayerCofMHt <= LayerHeight(newUpperLayer)",
               "In Split: 3.", n + 1, kCofM);
-  LayerAssert(thisLL, Zu >= LAYERHEIGHT(L(thisLL, n)), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
+  LayerAssert(thisLL, Zu >= at(lowerRow, kHeight), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
               "In Split: 4.", n + 1, kCofM);
 }
 
@@ -442,7 +531,8 @@ void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt
 
 void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
                         const Layer& meanLowerLayer, float lowerMassFraction) {
-  ShareSplitPartner(thisLL, upperLayer, lowerLayer, meanUpperLayer, meanLowerLayer, lowerMassFraction, nullptr);
+  ShareSplitPartner(thisLL, upperLayer, lowerLayer, MeanHalfOf(meanUpperLayer), MeanHalfOf(meanLowerLayer),
+                    lowerMassFraction, nullptr);
 }
 
 void Merge(LayerList& thisLL, int layerNum, int& newLayerNum) {

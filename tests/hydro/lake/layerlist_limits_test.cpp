@@ -506,6 +506,56 @@ TEST(Split, WithKeptSlotLookUpsAsWithout) {
   }
 }
 
+// A split refreshes the geometry of its lower half alone when no slot is
+// marked stale and the halves end on the parent's cumulative volume: the
+// upper half ends where the parent did and the layers above only moved up.
+// Splits low in the column and at the surface, at heights and in halves,
+// with and without kept slot look-ups, must leave every layer's geometry as
+// a refresh of the whole list gives it.
+TEST(Split, RefreshOfTheLowerHalfAloneEqualsAWholeRefresh) {
+  RunLogCapture log;
+  const std::vector<float> tops{1.5f, 3.0f, 4.5f, 6.0f, 7.5f, 9.0f, 10.5f};
+  const std::vector<float> temps{6.0f, 7.0f, 8.5f, 10.0f, 12.0f, 15.0f, 18.0f};
+  for (const bool slotLookUps : {false, true}) {
+    SCOPED_TRACE(slotLookUps);
+    LayerList kept = HandList(kBowl, tops, temps, 0.2f, 0.2f, 3.0f, 40);
+    LayerList whole = HandList(kBowl, tops, temps, 0.2f, 0.2f, 3.0f, 40);
+    for (LayerList* ll : {&kept, &whole}) {
+      if (slotLookUps) ll->morphSlot_V.assign(ll->Layer.size(), morphclass::LookupMemo::HtArea{});
+      StabiliseLayers(*ll);
+    }
+    detail::KeptBottom keptBottom;
+    detail::KeptBottom wholeBottom;
+    const auto inBoth = [&](const std::function<void(LayerList&, detail::KeptBottom&)>& edit) {
+      edit(kept, keptBottom);
+      edit(whole, wholeBottom);
+      UpdateMorphAttribs(whole, BOTTOM_LAYER_NUM);
+      ASSERT_EQ(kept.NumWetLayers, whole.NumWetLayers);
+      const auto a = stepfixture::Snapshot(kept);
+      const auto b = stepfixture::Snapshot(whole);
+      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])), 0) << kept.NumWetLayers;
+    };
+    for (const int layer : {1, 2, 1, 4, 3, 6}) {
+      inBoth([layer](LayerList& ll, detail::KeptBottom&) { Split(ll, layer); });
+    }
+    inBoth([](LayerList& ll, detail::KeptBottom&) { Split(ll, ll.NumWetLayers); });  // the surface layer
+    for (const float h : {10.2f, 9.9f, 5.3f, 5.1f, 4.9f, 2.2f, 0.7f}) {
+      inBoth([h](LayerList& ll, detail::KeptBottom& bottom) {
+        detail::SplitHeldLayer(ll, LayerNumber(ll, h), h, &bottom);
+      });
+    }
+    inBoth([](LayerList& ll, detail::KeptBottom&) { EnforceLayerLimits(ll, BOTTOM_LAYER_NUM); });
+    // An overdrawn layer deleted: the layers above it moved down onto
+    // cumulative volumes that still count it, and a split below it must
+    // refresh them.
+    inBoth([](LayerList& ll, detail::KeptBottom&) {
+      Set(ll.Layer[8], kVolume, -0.5f);
+      EnforceLayerLimits(ll, 8);
+      Split(ll, 2);
+    });
+  }
+}
+
 TEST(Split, OutOfRangeAndFullListsStop) {
   struct Case {
     const char* name;
