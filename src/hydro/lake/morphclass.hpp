@@ -68,9 +68,13 @@ struct LookupMemo {
     float area = 0.0f;        // m2
     int row = 0;              // row of the interpolation table that holds cumulVol
   };
+  // No slab: a NaN, equal to no input, whose bits no height carries either
+  // (arithmetic on numbers gives another NaN), so that an empty entry can
+  // be tested by its bits too.
+  static constexpr float kNoSlab = std::bit_cast<float>(std::uint32_t{0x7FC5AB1Eu});
   struct CofM {
-    float zLower = kEmpty;  // m
-    float zUpper = kEmpty;  // m
+    float zLower = kNoSlab;  // m
+    float zUpper = kNoSlab;  // m
     float cofMHt = 0.0f;    // m
   };
   std::vector<HtArea> htArea = std::vector<HtArea>(kSize);
