@@ -80,35 +80,8 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
   return fallback;
 }
 
-// Whether row r is the first row whose cumulative volume reaches cumulVol
-// (the column never decreases).
-bool RowHoldsVolume(const Morph& m, int r, float cumulVol) {
-  return r >= 1 && r <= m.MaxInterpTblRowNum && m.InterpTbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol &&
-         cumulVol <= m.InterpTbl[static_cast<std::size_t>(r)][kV];
-}
-
-// Height and area at cumulative volume cumulVol, from row r, the band that
-// holds it; the answer is kept in kept, the memo's entry for cumulVol.
-inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float& area, LookupMemo::HtArea& kept) {
-  const auto& below = m.InterpTbl[static_cast<std::size_t>(r) - 1];
-  const auto& row = m.InterpTbl[static_cast<std::size_t>(r)];
-  const double dV = static_cast<double>(cumulVol) - below[kV];
-  const double a0 = below[kA];
-  const double k = row[kAhat];
-  double dz = 0.0;
-  if (k != 0.0) {
-    // Positive root of a0 dz + k dz^2 / 2 = dV.
-    const double disc = std::max(a0 * a0 + 2.0 * k * dV, 0.0);
-    const double denom = a0 + std::sqrt(disc);
-    dz = denom > 0.0 ? 2.0 * dV / denom : (std::sqrt(disc) - a0) / k;
-    area = static_cast<float>(a0 + k * dz);
-  } else {
-    dz = row[kVhat] > 0.0f ? dV / row[kVhat] : 0.0;
-    area = below[kA];
-  }
-  ht = static_cast<float>(below[kZ] + dz);
-  kept = {cumulVol, ht, area, r};
-}
+using detail::HtAreaInRow;
+using detail::RowHoldsVolume;
 
 // The same when the row has to be searched for: out of line, so that the
 // look-up from a good hint makes no call and keeps its values in registers.

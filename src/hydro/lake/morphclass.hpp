@@ -12,8 +12,10 @@
 // neither scans the table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -136,6 +138,58 @@ void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht,
 // looked up as an empty basin, still goes to the entry for 0).
 void LookUpHtAreaInto(const Morph& thisMorph, float cumulVol, float& ht, float& area, int* rowHint,
                       LookupMemo::HtArea& kept);
+
+namespace detail {
+
+// Whether row r is the first row whose cumulative volume reaches cumulVol
+// (the column never decreases, from 0 in row 0, so that no row holds a
+// negative volume or one that is not a number).
+inline bool RowHoldsVolume(const Morph& m, int r, float cumulVol) {
+  return r >= 1 && r <= m.MaxInterpTblRowNum && m.InterpTbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol &&
+         cumulVol <= m.InterpTbl[static_cast<std::size_t>(r)][kV];
+}
+
+// Height and area at cumulative volume cumulVol, from row r, the band that
+// holds it; the answer is kept in kept, the memo's entry for cumulVol.
+inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float& area, LookupMemo::HtArea& kept) {
+  const auto& below = m.InterpTbl[static_cast<std::size_t>(r) - 1];
+  const auto& row = m.InterpTbl[static_cast<std::size_t>(r)];
+  const double dV = static_cast<double>(cumulVol) - below[kV];
+  const double a0 = below[kA];
+  const double k = row[kAhat];
+  double dz = 0.0;
+  if (k != 0.0) {
+    // Positive root of a0 dz + k dz^2 / 2 = dV.
+    const double disc = std::max(a0 * a0 + 2.0 * k * dV, 0.0);
+    const double denom = a0 + std::sqrt(disc);
+    dz = denom > 0.0 ? 2.0 * dV / denom : (std::sqrt(disc) - a0) / k;
+    area = static_cast<float>(a0 + k * dz);
+  } else {
+    dz = row[kVhat] > 0.0f ? dV / row[kVhat] : 0.0;
+    area = below[kA];
+  }
+  ht = static_cast<float>(below[kZ] + dz);
+  kept = {cumulVol, ht, area, r};
+}
+
+}  // namespace detail
+
+// LookUpHtAreaInto's usual case, in line for a caller's loop: when row
+// rowHint or the next holds cumulVol, the answer as LookUpHtAreaInto gives
+// it (rowHint set to that row) and true; otherwise false, with nothing
+// written (a negative volume, which no row holds, included).
+inline bool LookUpInHintedRow(const Morph& thisMorph, float cumulVol, float& ht, float& area, int& rowHint,
+                              LookupMemo::HtArea& kept) {
+  int r = rowHint;
+  if (!detail::RowHoldsVolume(thisMorph, r, cumulVol)) {
+    ++r;
+    if (!detail::RowHoldsVolume(thisMorph, r, cumulVol)) return false;
+    rowHint = r;
+  }
+  detail::HtAreaInRow(thisMorph, cumulVol, r, ht, area, kept);
+  return true;
+}
+
 inline void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,
                                    int* rowHint = nullptr) {
   // A negative volume is never kept, so it always meets the look-up's report.

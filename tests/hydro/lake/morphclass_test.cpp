@@ -127,7 +127,9 @@ TEST(Morphometry, RowSearchIsTheFirstQualifyingRow) {
 
 // A hinted look-up answers as the plain one, to the bit, whether the hint
 // holds the volume, is one row low, or is wrong (stale, past the top, 0),
-// and leaves the hint at the row that holds the volume.
+// and leaves the hint at the row that holds the volume. The in-line look-up
+// answers the same way from a hint that holds or is one row low, and
+// otherwise declines without writing anything.
 TEST(Morphometry, HintedVolumeLookUpAsThePlainOne) {
   Morph m = Build(Bowl(), 99.5f, 10.5f);
   const int M = m.MaxInterpTblRowNum;
@@ -146,8 +148,34 @@ TEST(Morphometry, HintedVolumeLookUpAsThePlainOne) {
       ASSERT_EQ(hintedHt, ht) << vol << " hint " << hint;
       ASSERT_EQ(hintedArea, area) << vol << " hint " << hint;
       ASSERT_EQ(kept, row) << vol << " hint " << hint;
+
+      int inLine = hint;
+      float inLineHt = -1.0f;
+      float inLineArea = -1.0f;
+      LookupMemo::HtArea entry;
+      const bool answered = LookUpInHintedRow(m, vol, inLineHt, inLineArea, inLine, entry);
+      ASSERT_EQ(answered, vol > 0.0f && (hint == row || hint == row - 1)) << vol << " hint " << hint;
+      if (answered) {
+        ASSERT_EQ(inLineHt, ht) << vol << " hint " << hint;
+        ASSERT_EQ(inLineArea, area) << vol << " hint " << hint;
+        ASSERT_EQ(inLine, row) << vol << " hint " << hint;
+        ASSERT_EQ(entry.cumulVol, vol);
+        ASSERT_EQ(entry.ht, ht);
+        ASSERT_EQ(entry.row, row);
+      } else {
+        ASSERT_EQ(inLineHt, -1.0f);
+        ASSERT_EQ(inLine, hint);
+        ASSERT_TRUE(std::isnan(entry.cumulVol));
+      }
     }
   }
+  // No row holds a negative volume: it is left to the look-up's report.
+  int hint = 1;
+  float ht = -1.0f;
+  float area = -1.0f;
+  LookupMemo::HtArea entry;
+  EXPECT_FALSE(LookUpInHintedRow(m, -1.0f, ht, area, hint, entry));
+  EXPECT_EQ(hint, 1);
 }
 
 TEST(Morphometry, TheTopOfTheTableIsTheLimit) {
