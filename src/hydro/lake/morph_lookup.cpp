@@ -18,8 +18,6 @@ namespace morphclass {
 
 namespace {
 
-constexpr double kRowsPerMetre = 1000.0;  // 1 / INTERP_DELTA_Z
-
 // First row in lo..hi (1-based rows, hi within the table) whose column col
 // is >= value; the column never decreases.
 int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
@@ -199,7 +197,7 @@ int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib) {
   return LowerBound(thisMorph, col, value, 1, M);
 }
 
-void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float& cumulVol) {
+void AreaCumulVolFromHtChecked(const Morph& thisMorph, float ht, float& area, float& cumulVol) {
   if (ht < 0.0f) {
     zlt::StopReport report;
     report << "***! CalcAreaCumulVolFromHt:  ht = " << ffmt::ES(ht, 14, 6) << "   i.e., given ht < 0\n";

@@ -30,6 +30,7 @@ struct SetupData;
 namespace morphclass {
 
 inline constexpr float INTERP_DELTA_Z = 0.001f;  // m, step of the interpolation table
+inline constexpr double kRowsPerMetre = 1000.0;  // 1 / INTERP_DELTA_Z
 inline constexpr float kCoeffDeltaZ = 0.05f;     // m, step of the coefficient table
 inline constexpr float kThinSlab = 0.005f;       // m, centre of mass at mid-point up to this
 
@@ -124,8 +125,30 @@ void BuildMorph(Morph& thisMorph, float minLayerThickness, std::span<const Stage
 // A value above the table's top stops.
 int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib);
 
+// Area and cumulative volume at height ht, with every check: a negative
+// height, or one above the table's top, stops.
+void AreaCumulVolFromHtChecked(const Morph& thisMorph, float ht, float& area, float& cumulVol);
+// The same, in line for a height within the table, whose row is found by
+// its index (rows lie 1 mm apart) and a step or two; any other height, and
+// a table without rows, goes to the checked look-up.
+inline void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float& cumulVol) {
+  const int M = thisMorph.MaxInterpTblRowNum;
+  const auto& tbl = thisMorph.InterpTbl;
+  if (!(ht >= 0.0f) || M <= 0 || !(ht <= tbl[static_cast<std::size_t>(M)][kZ])) {
+    return AreaCumulVolFromHtChecked(thisMorph, ht, area, cumulVol);
+  }
+  // The row the height names (an estimate, truncated), then the first row
+  // whose height reaches ht, as InterpTblRowNum finds it.
+  int r = static_cast<int>(std::clamp(static_cast<double>(ht) * kRowsPerMetre, 1.0, static_cast<double>(M)));
+  while (r > 1 && tbl[static_cast<std::size_t>(r) - 1][kZ] >= ht) --r;
+  while (tbl[static_cast<std::size_t>(r)][kZ] < ht) ++r;
+  const auto& below = tbl[static_cast<std::size_t>(r) - 1];
+  const auto& row = tbl[static_cast<std::size_t>(r)];
+  const float dz = ht - below[kZ];
+  area = below[kA] + dz * row[kAhat];
+  cumulVol = below[kV] + 0.5f * dz * (area + below[kA]);
+}
 void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area);
-void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float& cumulVol);
 // The look-up itself; CalcHtAreaFromCumulVol answers from the memo first.
 // A caller that asks again and again for a slowly changing volume (a layer
 // from one sweep to the next) can keep rowHint, the row that held its last

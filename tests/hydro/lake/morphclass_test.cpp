@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -123,6 +124,32 @@ TEST(Morphometry, RowSearchIsTheFirstQualifyingRow) {
     EXPECT_EQ(InterpTblRowNum(m, m.InterpTbl[static_cast<std::size_t>(r)][kV], 4), r);
     EXPECT_EQ(InterpTblRowNum(m, m.InterpTbl[static_cast<std::size_t>(r)][kZ], 1), r);
   }
+}
+
+// The in-line height look-up answers as the checked one, to the bit, at
+// heights between rows, on rows, at the bottom and at the top; a height
+// that is not a number is refused as above the table.
+TEST(Morphometry, HeightLookUpInLineAsTheCheckedOne) {
+  Morph m = Build(Bowl(), 99.5f, 10.5f);
+  const int M = m.MaxInterpTblRowNum;
+  std::vector<float> heights{0.0f, m.InterpTbl[static_cast<std::size_t>(M)][kZ]};
+  for (int k = 1; k < 3000; ++k) heights.push_back(10.5f * static_cast<float>(k) / 3000.0f);
+  for (int r = 1; r <= M; r += 97) heights.push_back(m.InterpTbl[static_cast<std::size_t>(r)][kZ]);
+  for (const float ht : heights) {
+    float area = -1.0f;
+    float vol = -1.0f;
+    CalcAreaCumulVolFromHt(m, ht, area, vol);
+    float checkedArea = -2.0f;
+    float checkedVol = -2.0f;
+    AreaCumulVolFromHtChecked(m, ht, checkedArea, checkedVol);
+    ASSERT_EQ(area, checkedArea) << ht;
+    ASSERT_EQ(vol, checkedVol) << ht;
+  }
+  RunLogCapture log;
+  float area = 0.0f;
+  float vol = 0.0f;
+  EXPECT_EQ(Capture([&] { CalcAreaCumulVolFromHt(m, std::numeric_limits<float>::quiet_NaN(), area, vol); }).stopMessage,
+            "InterpTblRowNum: given value exceeds maximum in Interpolation table");
 }
 
 // A hinted look-up answers as the plain one, to the bit, whether the hint
