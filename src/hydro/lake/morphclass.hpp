@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -64,20 +63,19 @@ struct LookupMemo {
   static std::size_t Hash(std::uint32_t key) { return static_cast<std::size_t>((key * 0x9E3779B1u) >> (32 - kBits)); }
 
   static constexpr std::size_t kSize = std::size_t{1} << kBits;
-  static constexpr float kEmpty = std::numeric_limits<float>::quiet_NaN();  // equals no input
+  // An empty entry: a NaN, equal to no input, whose bits no volume or height
+  // carries either (arithmetic on numbers gives another NaN), so that an
+  // entry can be tested by its bits too.
+  static constexpr float kEmpty = std::bit_cast<float>(std::uint32_t{0x7FC5AB1Eu});
   struct HtArea {
     float cumulVol = kEmpty;  // m3
     float ht = 0.0f;          // m
     float area = 0.0f;        // m2
     int row = 0;              // row of the interpolation table that holds cumulVol
   };
-  // No slab: a NaN, equal to no input, whose bits no height carries either
-  // (arithmetic on numbers gives another NaN), so that an empty entry can
-  // be tested by its bits too.
-  static constexpr float kNoSlab = std::bit_cast<float>(std::uint32_t{0x7FC5AB1Eu});
   struct CofM {
-    float zLower = kNoSlab;  // m
-    float zUpper = kNoSlab;  // m
+    float zLower = kEmpty;  // m
+    float zUpper = kEmpty;  // m
     float cofMHt = 0.0f;    // m
   };
   std::vector<HtArea> htArea = std::vector<HtArea>(kSize);
