@@ -202,7 +202,19 @@ inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float&
 inline bool LookUpInHintedRow(const Morph& thisMorph, float cumulVol, float& ht, float& area, int& rowHint,
                               LookupMemo::HtArea& kept) {
   int r = rowHint;
-  if (!detail::RowHoldsVolume(thisMorph, r, cumulVol)) {
+  const int M = thisMorph.MaxInterpTblRowNum;
+  const auto& tbl = thisMorph.InterpTbl;
+  if (r >= 1 && r <= M && tbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol) {
+    // Row r starts below cumulVol: it holds it, or else the next row does
+    // when it reaches it.
+    if (!(cumulVol <= tbl[static_cast<std::size_t>(r)][kV])) {
+      ++r;
+      if (r > M || !(cumulVol <= tbl[static_cast<std::size_t>(r)][kV])) return false;
+      rowHint = r;
+    }
+  } else {
+    // A row that starts at or above cumulVol leaves the next one above it
+    // too; only a hint below the first row can still be one row low.
     ++r;
     if (!detail::RowHoldsVolume(thisMorph, r, cumulVol)) return false;
     rowHint = r;
