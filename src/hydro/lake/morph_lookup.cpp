@@ -79,7 +79,6 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
 }
 
 using detail::HtAreaInRow;
-using detail::RowHoldsVolume;
 
 // The same when the row has to be searched for: out of line, so that the
 // look-up from a good hint makes no call and keeps its values in registers.
@@ -94,14 +93,9 @@ using detail::RowHoldsVolume;
 // given and holds; otherwise the row InterpTblRowNum gives.
 inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint,
                          LookupMemo::HtArea& kept) {
-  if (rowHint == nullptr) return HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
-  int r = *rowHint;
-  if (!RowHoldsVolume(m, r, cumulVol)) {
-    ++r;
-    if (!RowHoldsVolume(m, r, cumulVol)) return HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
-    *rowHint = r;
+  if (rowHint == nullptr || !LookUpInHintedRow(m, cumulVol, ht, area, *rowHint, kept)) {
+    HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
   }
-  HtAreaInRow(m, cumulVol, r, ht, area, kept);
 }
 
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
