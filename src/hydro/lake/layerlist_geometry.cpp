@@ -82,6 +82,10 @@ void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optiona
         slot->area = kept.area;
         slot->row = kept.row;
         slot->cumulVol = cumulVol;
+      } else if (morphclass::LookUpInHintedRow(thisLL.Morph, cumulVol, slot->ht, slot->area, slot->row, kept)) {
+        // Mostly the slot's row or the next holds the new volume: the
+        // look-up is made here, without a call.
+        slot->cumulVol = cumulVol;
       } else {
         LookUpIntoSlot(thisLL.Morph, cumulVol, *slot, kept);
       }

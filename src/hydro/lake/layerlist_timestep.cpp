@@ -8,7 +8,9 @@
 // is released once; whatever is not spent is carried to the next step.
 // Combining two layers conserves mass, heat, salt and momentum.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -681,18 +683,38 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
     // No layer above the bottom one to place.
   } else if (thisLL.cofMSlot_V.size() > static_cast<std::size_t>(n)) {
     // Layer and slot walked side by side, down to slot lowestAbove; each
-    // layer's values are found once, as the bottom of the layer above.
+    // layer's values are found once, as the bottom of the layer above. A
+    // slot is tested by the bits of its bounds, which agree exactly when the
+    // floats are equal: a slot holds either a slab the morphometry kept
+    // (both bounds positive) or no slab (a NaN that no height carries).
     morphclass::LookupMemo::CofM* const slots = thisLL.cofMSlot_V.data();
-    float* attribs = layers[n].PhysAttrib;
-    // Unrolled: several layers share one jump back.
-#pragma GCC unroll 8
-    for (int i = n; i >= lowestAbove; --i) {
-      float* const belowAttribs = layers[i - 1].PhysAttrib;
+    std::uint32_t topBits = std::bit_cast<std::uint32_t>(top);
+    // One layer, above the layer below, whose top is its bottom.
+    auto step = [&](float* attribs, const float* belowAttribs, int i) {
       const float bottom = belowAttribs[0];
+      const std::uint32_t bottomBits = std::bit_cast<std::uint32_t>(bottom);
       morphclass::LookupMemo::CofM& slot = slots[i];
-      const bool held = slot.zLower == bottom && slot.zUpper == top;
+      const bool held =
+          std::bit_cast<std::uint32_t>(slot.zLower) == bottomBits && std::bit_cast<std::uint32_t>(slot.zUpper) == topBits;
       place(attribs, bottom, held ? slot.cofMHt : morphclass::CofMassHtIntoSlot(morph, bottom, top, slot));
-      attribs = belowAttribs;
+      topBits = bottomBits;
+    };
+    float* attribs = layers[n].PhysAttrib;
+    if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
+      // Slot i - 1 views the row just after slot i's.
+      // Unrolled: several layers share one jump back.
+#pragma GCC unroll 8
+      for (int i = n; i >= lowestAbove; --i) {
+        step(attribs, attribs + kNumPhysAttribs, i);
+        attribs += kNumPhysAttribs;
+      }
+    } else {
+#pragma GCC unroll 8
+      for (int i = n; i >= lowestAbove; --i) {
+        float* const belowAttribs = layers[i - 1].PhysAttrib;
+        step(attribs, belowAttribs, i);
+        attribs = belowAttribs;
+      }
     }
   } else {
     for (int i = n; i >= lowestAbove; --i) {

@@ -18,8 +18,6 @@ namespace morphclass {
 
 namespace {
 
-constexpr double kRowsPerMetre = 1000.0;  // 1 / INTERP_DELTA_Z
-
 // First row in lo..hi (1-based rows, hi within the table) whose column col
 // is >= value; the column never decreases.
 int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
@@ -80,35 +78,7 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
   return fallback;
 }
 
-// Whether row r is the first row whose cumulative volume reaches cumulVol
-// (the column never decreases).
-bool RowHoldsVolume(const Morph& m, int r, float cumulVol) {
-  return r >= 1 && r <= m.MaxInterpTblRowNum && m.InterpTbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol &&
-         cumulVol <= m.InterpTbl[static_cast<std::size_t>(r)][kV];
-}
-
-// Height and area at cumulative volume cumulVol, from row r, the band that
-// holds it; the answer is kept in kept, the memo's entry for cumulVol.
-inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float& area, LookupMemo::HtArea& kept) {
-  const auto& below = m.InterpTbl[static_cast<std::size_t>(r) - 1];
-  const auto& row = m.InterpTbl[static_cast<std::size_t>(r)];
-  const double dV = static_cast<double>(cumulVol) - below[kV];
-  const double a0 = below[kA];
-  const double k = row[kAhat];
-  double dz = 0.0;
-  if (k != 0.0) {
-    // Positive root of a0 dz + k dz^2 / 2 = dV.
-    const double disc = std::max(a0 * a0 + 2.0 * k * dV, 0.0);
-    const double denom = a0 + std::sqrt(disc);
-    dz = denom > 0.0 ? 2.0 * dV / denom : (std::sqrt(disc) - a0) / k;
-    area = static_cast<float>(a0 + k * dz);
-  } else {
-    dz = row[kVhat] > 0.0f ? dV / row[kVhat] : 0.0;
-    area = below[kA];
-  }
-  ht = static_cast<float>(below[kZ] + dz);
-  kept = {cumulVol, ht, area, r};
-}
+using detail::HtAreaInRow;
 
 // The same when the row has to be searched for: out of line, so that the
 // look-up from a good hint makes no call and keeps its values in registers.
@@ -123,14 +93,9 @@ inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float&
 // given and holds; otherwise the row InterpTblRowNum gives.
 inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint,
                          LookupMemo::HtArea& kept) {
-  if (rowHint == nullptr) return HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
-  int r = *rowHint;
-  if (!RowHoldsVolume(m, r, cumulVol)) {
-    ++r;
-    if (!RowHoldsVolume(m, r, cumulVol)) return HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
-    *rowHint = r;
+  if (rowHint == nullptr || !LookUpInHintedRow(m, cumulVol, ht, area, *rowHint, kept)) {
+    HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
   }
-  HtAreaInRow(m, cumulVol, r, ht, area, kept);
 }
 
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
@@ -226,7 +191,7 @@ int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib) {
   return LowerBound(thisMorph, col, value, 1, M);
 }
 
-void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float& cumulVol) {
+void AreaCumulVolFromHtChecked(const Morph& thisMorph, float ht, float& area, float& cumulVol) {
   if (ht < 0.0f) {
     zlt::StopReport report;
     report << "***! CalcAreaCumulVolFromHt:  ht = " << ffmt::ES(ht, 14, 6) << "   i.e., given ht < 0\n";

@@ -12,11 +12,12 @@
 // neither scans the table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -28,6 +29,7 @@ struct SetupData;
 namespace morphclass {
 
 inline constexpr float INTERP_DELTA_Z = 0.001f;  // m, step of the interpolation table
+inline constexpr double kRowsPerMetre = 1000.0;  // 1 / INTERP_DELTA_Z
 inline constexpr float kCoeffDeltaZ = 0.05f;     // m, step of the coefficient table
 inline constexpr float kThinSlab = 0.005f;       // m, centre of mass at mid-point up to this
 
@@ -61,7 +63,10 @@ struct LookupMemo {
   static std::size_t Hash(std::uint32_t key) { return static_cast<std::size_t>((key * 0x9E3779B1u) >> (32 - kBits)); }
 
   static constexpr std::size_t kSize = std::size_t{1} << kBits;
-  static constexpr float kEmpty = std::numeric_limits<float>::quiet_NaN();  // equals no input
+  // An empty entry: a NaN, equal to no input, whose bits no volume or height
+  // carries either (arithmetic on numbers gives another NaN), so that an
+  // entry can be tested by its bits too.
+  static constexpr float kEmpty = std::bit_cast<float>(std::uint32_t{0x7FC5AB1Eu});
   struct HtArea {
     float cumulVol = kEmpty;  // m3
     float ht = 0.0f;          // m
@@ -118,8 +123,30 @@ void BuildMorph(Morph& thisMorph, float minLayerThickness, std::span<const Stage
 // A value above the table's top stops.
 int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib);
 
+// Area and cumulative volume at height ht, with every check: a negative
+// height, or one above the table's top, stops.
+void AreaCumulVolFromHtChecked(const Morph& thisMorph, float ht, float& area, float& cumulVol);
+// The same, in line for a height within the table, whose row is found by
+// its index (rows lie 1 mm apart) and a step or two; any other height, and
+// a table without rows, goes to the checked look-up.
+inline void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float& cumulVol) {
+  const int M = thisMorph.MaxInterpTblRowNum;
+  const auto& tbl = thisMorph.InterpTbl;
+  if (!(ht >= 0.0f) || M <= 0 || !(ht <= tbl[static_cast<std::size_t>(M)][kZ])) {
+    return AreaCumulVolFromHtChecked(thisMorph, ht, area, cumulVol);
+  }
+  // The row the height names (an estimate, truncated), then the first row
+  // whose height reaches ht, as InterpTblRowNum finds it.
+  int r = static_cast<int>(std::clamp(static_cast<double>(ht) * kRowsPerMetre, 1.0, static_cast<double>(M)));
+  while (r > 1 && tbl[static_cast<std::size_t>(r) - 1][kZ] >= ht) --r;
+  while (tbl[static_cast<std::size_t>(r)][kZ] < ht) ++r;
+  const auto& below = tbl[static_cast<std::size_t>(r) - 1];
+  const auto& row = tbl[static_cast<std::size_t>(r)];
+  const float dz = ht - below[kZ];
+  area = below[kA] + dz * row[kAhat];
+  cumulVol = below[kV] + 0.5f * dz * (area + below[kA]);
+}
 void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area);
-void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area, float& cumulVol);
 // The look-up itself; CalcHtAreaFromCumulVol answers from the memo first.
 // A caller that asks again and again for a slowly changing volume (a layer
 // from one sweep to the next) can keep rowHint, the row that held its last
@@ -132,6 +159,70 @@ void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht,
 // looked up as an empty basin, still goes to the entry for 0).
 void LookUpHtAreaInto(const Morph& thisMorph, float cumulVol, float& ht, float& area, int* rowHint,
                       LookupMemo::HtArea& kept);
+
+namespace detail {
+
+// Whether row r is the first row whose cumulative volume reaches cumulVol
+// (the column never decreases, from 0 in row 0, so that no row holds a
+// negative volume or one that is not a number).
+inline bool RowHoldsVolume(const Morph& m, int r, float cumulVol) {
+  return r >= 1 && r <= m.MaxInterpTblRowNum && m.InterpTbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol &&
+         cumulVol <= m.InterpTbl[static_cast<std::size_t>(r)][kV];
+}
+
+// Height and area at cumulative volume cumulVol, from row r, the band that
+// holds it; the answer is kept in kept, the memo's entry for cumulVol.
+inline void HtAreaInRow(const Morph& m, float cumulVol, int r, float& ht, float& area, LookupMemo::HtArea& kept) {
+  const auto& below = m.InterpTbl[static_cast<std::size_t>(r) - 1];
+  const auto& row = m.InterpTbl[static_cast<std::size_t>(r)];
+  const double dV = static_cast<double>(cumulVol) - below[kV];
+  const double a0 = below[kA];
+  const double k = row[kAhat];
+  double dz = 0.0;
+  if (k != 0.0) {
+    // Positive root of a0 dz + k dz^2 / 2 = dV.
+    const double disc = std::max(a0 * a0 + 2.0 * k * dV, 0.0);
+    const double denom = a0 + std::sqrt(disc);
+    dz = denom > 0.0 ? 2.0 * dV / denom : (std::sqrt(disc) - a0) / k;
+    area = static_cast<float>(a0 + k * dz);
+  } else {
+    dz = row[kVhat] > 0.0f ? dV / row[kVhat] : 0.0;
+    area = below[kA];
+  }
+  ht = static_cast<float>(below[kZ] + dz);
+  kept = {cumulVol, ht, area, r};
+}
+
+}  // namespace detail
+
+// LookUpHtAreaInto's usual case, in line for a caller's loop: when row
+// rowHint or the next holds cumulVol, the answer as LookUpHtAreaInto gives
+// it (rowHint set to that row) and true; otherwise false, with nothing
+// written (a negative volume, which no row holds, included).
+inline bool LookUpInHintedRow(const Morph& thisMorph, float cumulVol, float& ht, float& area, int& rowHint,
+                              LookupMemo::HtArea& kept) {
+  int r = rowHint;
+  const int M = thisMorph.MaxInterpTblRowNum;
+  const auto& tbl = thisMorph.InterpTbl;
+  if (r >= 1 && r <= M && tbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol) {
+    // Row r starts below cumulVol: it holds it, or else the next row does
+    // when it reaches it.
+    if (!(cumulVol <= tbl[static_cast<std::size_t>(r)][kV])) {
+      ++r;
+      if (r > M || !(cumulVol <= tbl[static_cast<std::size_t>(r)][kV])) return false;
+      rowHint = r;
+    }
+  } else {
+    // A row that starts at or above cumulVol leaves the next one above it
+    // too; only a hint below the first row can still be one row low.
+    ++r;
+    if (!detail::RowHoldsVolume(thisMorph, r, cumulVol)) return false;
+    rowHint = r;
+  }
+  detail::HtAreaInRow(thisMorph, cumulVol, r, ht, area, kept);
+  return true;
+}
+
 inline void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,
                                    int* rowHint = nullptr) {
   // A negative volume is never kept, so it always meets the look-up's report.

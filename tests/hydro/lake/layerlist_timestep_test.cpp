@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/setup/trutilities.hpp"
 #include "lakefixtures.hpp"
 #include "stepfixture.hpp"
@@ -436,8 +437,9 @@ TEST(UpdateCofMassHtsAndPressures, BuiltFromTheSurfaceDown) {
   expectFromHelpers(3);
 }
 
-// The sweep's kept centres of mass (one per slot) against a list that asks
-// the morphometry each time, over moved tops, moved bottoms, layers moved to
+// The sweep's kept centres of mass (one per slot), over separate slots and
+// over slots that view consecutive store rows, against a list that asks the
+// morphometry each time, over moved tops, moved bottoms, layers moved to
 // other slots, a thin slab (its report is written on every sweep) and a
 // changed density.
 TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
@@ -445,17 +447,24 @@ TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
   const std::vector<float> tops{3.0f, 6.0f, 9.0f, 10.5f, 11.0f};
   const std::vector<float> temps{8.0f, 14.0f, 18.0f, 20.0f, 21.0f};
   LayerList kept = HandList(kBowl, tops, temps);
+  LayerList rows = HandList(kBowl, tops, temps);
   LayerList plain = HandList(kBowl, tops, temps);
+  std::vector<float> store;
+  std::vector<float> mus;
+  lakefixtures::BindToRows(rows.Layer, store, mus);
   kept.cofMSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::CofM{});
+  rows.cofMSlot_V.assign(rows.Layer.size(), morphclass::LookupMemo::CofM{});
   auto sweepBoth = [&](int from) {
-    kept.Morph.memo = {};  // the slots alone, not the shared memo, must answer
-    UpdateCofMassHtsAndPressures(kept, from);
+    for (LayerList* ll : {&kept, &rows}) {
+      ll->Morph.memo = {};  // the slots alone, not the shared memo, must answer
+      UpdateCofMassHtsAndPressures(*ll, from);
+    }
     UpdateCofMassHtsAndPressures(plain, from);
     EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
+    EXPECT_EQ(stepfixture::Snapshot(rows), stepfixture::Snapshot(plain));
   };
   auto setBoth = [&](int i, int attrib, float value) {
-    Set(kept.Layer[static_cast<std::size_t>(i)], attrib, value);
-    Set(plain.Layer[static_cast<std::size_t>(i)], attrib, value);
+    for (LayerList* ll : {&kept, &rows, &plain}) Set(ll->Layer[static_cast<std::size_t>(i)], attrib, value);
   };
   sweepBoth(1);
   // Layer 3's top moves: layer 4 keeps its top and changes only its bottom.
@@ -480,6 +489,8 @@ TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
   for (std::size_t at = text.find("Very thin layer"); at != std::string::npos; at = text.find("Very thin layer", at + 1)) {
     ++reports;
   }
-  EXPECT_EQ(reports, 4u);  // two sweeps of each list
+  EXPECT_EQ(reports, 6u);  // two sweeps of each list
+  EXPECT_EQ(kept.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+  EXPECT_NE(rows.slotsInBlock & detail::kMeanSlotsInBlock, 0);
 }
 

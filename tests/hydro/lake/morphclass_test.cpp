@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -125,9 +126,37 @@ TEST(Morphometry, RowSearchIsTheFirstQualifyingRow) {
   }
 }
 
+// The in-line height look-up answers as the checked one, to the bit, at
+// heights between rows, on rows, at the bottom and at the top; a height
+// that is not a number is refused as above the table.
+TEST(Morphometry, HeightLookUpInLineAsTheCheckedOne) {
+  Morph m = Build(Bowl(), 99.5f, 10.5f);
+  const int M = m.MaxInterpTblRowNum;
+  std::vector<float> heights{0.0f, m.InterpTbl[static_cast<std::size_t>(M)][kZ]};
+  for (int k = 1; k < 3000; ++k) heights.push_back(10.5f * static_cast<float>(k) / 3000.0f);
+  for (int r = 1; r <= M; r += 97) heights.push_back(m.InterpTbl[static_cast<std::size_t>(r)][kZ]);
+  for (const float ht : heights) {
+    float area = -1.0f;
+    float vol = -1.0f;
+    CalcAreaCumulVolFromHt(m, ht, area, vol);
+    float checkedArea = -2.0f;
+    float checkedVol = -2.0f;
+    AreaCumulVolFromHtChecked(m, ht, checkedArea, checkedVol);
+    ASSERT_EQ(area, checkedArea) << ht;
+    ASSERT_EQ(vol, checkedVol) << ht;
+  }
+  RunLogCapture log;
+  float area = 0.0f;
+  float vol = 0.0f;
+  EXPECT_EQ(Capture([&] { CalcAreaCumulVolFromHt(m, std::numeric_limits<float>::quiet_NaN(), area, vol); }).stopMessage,
+            "InterpTblRowNum: given value exceeds maximum in Interpolation table");
+}
+
 // A hinted look-up answers as the plain one, to the bit, whether the hint
 // holds the volume, is one row low, or is wrong (stale, past the top, 0),
-// and leaves the hint at the row that holds the volume.
+// and leaves the hint at the row that holds the volume. The in-line look-up
+// answers the same way from a hint that holds or is one row low, and
+// otherwise declines without writing anything.
 TEST(Morphometry, HintedVolumeLookUpAsThePlainOne) {
   Morph m = Build(Bowl(), 99.5f, 10.5f);
   const int M = m.MaxInterpTblRowNum;
@@ -146,8 +175,34 @@ TEST(Morphometry, HintedVolumeLookUpAsThePlainOne) {
       ASSERT_EQ(hintedHt, ht) << vol << " hint " << hint;
       ASSERT_EQ(hintedArea, area) << vol << " hint " << hint;
       ASSERT_EQ(kept, row) << vol << " hint " << hint;
+
+      int inLine = hint;
+      float inLineHt = -1.0f;
+      float inLineArea = -1.0f;
+      LookupMemo::HtArea entry;
+      const bool answered = LookUpInHintedRow(m, vol, inLineHt, inLineArea, inLine, entry);
+      ASSERT_EQ(answered, vol > 0.0f && (hint == row || hint == row - 1)) << vol << " hint " << hint;
+      if (answered) {
+        ASSERT_EQ(inLineHt, ht) << vol << " hint " << hint;
+        ASSERT_EQ(inLineArea, area) << vol << " hint " << hint;
+        ASSERT_EQ(inLine, row) << vol << " hint " << hint;
+        ASSERT_EQ(entry.cumulVol, vol);
+        ASSERT_EQ(entry.ht, ht);
+        ASSERT_EQ(entry.row, row);
+      } else {
+        ASSERT_EQ(inLineHt, -1.0f);
+        ASSERT_EQ(inLine, hint);
+        ASSERT_TRUE(std::isnan(entry.cumulVol));
+      }
     }
   }
+  // No row holds a negative volume: it is left to the look-up's report.
+  int hint = 1;
+  float ht = -1.0f;
+  float area = -1.0f;
+  LookupMemo::HtArea entry;
+  EXPECT_FALSE(LookUpInHintedRow(m, -1.0f, ht, area, hint, entry));
+  EXPECT_EQ(hint, 1);
 }
 
 TEST(Morphometry, TheTopOfTheTableIsTheLimit) {
