@@ -165,6 +165,12 @@ struct LayerList {
   // stores bind the slots' views once, when the list is built).
   bool slotsWithoutWQ = false;
   std::string surfaceLogLine;  // the step's run-log line of surface fluxes, built in one piece
+  // Per slot, three in a row: the density memo's entry the heater last found
+  // for the mean layer, boundary layer and interior of the slot (most of
+  // them keep their temperature and salinity from one step to the next),
+  // and the memo's entries they point into.
+  std::vector<trutilities::DensityTerms*> densityHint_V;
+  const trutilities::DensityTerms* densityHintSlots = nullptr;
 
   // Work layers.
   layerclass::Layer AliquotLower;

@@ -10,6 +10,7 @@
 // mass, so the energy the water gains is exactly the energy absorbed.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -290,19 +291,29 @@ namespace {
 // left as they are. Returns whether the volume moved at all (a value that is
 // not a number counts as moved). Inline into its callers: it runs for every
 // layer and partner of every step. The densities come through the list's
-// memo, whose slots the pass keeps at hand (kMemo), or, while the memo is
+// memo, whose slots the pass keeps at hand (kMemo), starting from the entry
+// the layer's slot found in the last step (its hint), or, while the memo is
 // empty, by the plain form, as the memo's own form would give them. The
-// water-quality switch (kWQ) is the list's, taken once per step.
-template <bool kMemo, bool kWQ>
+// caller's test of the pressure (check) is made before the plain form, and
+// with the memo wherever a pressure out of range may have to be reported.
+// The water-quality switch (kWQ) is the list's, taken once per step.
+template <bool kMemo, bool kWQ, typename Check>
 [[gnu::always_inline]] inline bool HeatLayer(const VolConcCols& volConc, trutilities::DensityTerms* slots,
-                                             Layer& layer, float energy) {
+                                             trutilities::DensityTerms*& hint, Layer& layer, float energy,
+                                             Check check) {
   const float m = LAYERMASS(layer);
   const float oldVolume = LAYERVOLUME(layer);
   AddValue(layer, kTemp, energy / (m * kSpecificHeatH2O));
   const float S = LAYERSALINITY(layer);
   const float T = LAYERTEMPTURE(layer);
   const float P = LAYERPRESSURE(layer);
-  const float density = kMemo ? trutilities::DensityInSlots(slots, S, T, P) : trutilities::Density(S, T, P);
+  float density = 0.0f;
+  if constexpr (kMemo) {
+    density = trutilities::DensityFromHint(slots, hint, S, T, P, check);
+  } else {
+    check();
+    density = trutilities::Density(S, T, P);
+  }
   Set(layer, kDensity, density);
   const float newVolume = m / density;
   Set(layer, kVolume, newVolume);
@@ -324,8 +335,14 @@ struct ColumnRows {
   const float* heat;
   const float* bblHeat;
   const float* internalHeat;
+  // Per slot, the memo entries last found for its mean layer, boundary
+  // layer and interior (three in a row).
+  trutilities::DensityTerms** hints;
   const VolConcCols& volConc;
 };
+
+// Partners have no pressure test of their own.
+constexpr auto kNoCheck = [] {};
 
 // A band starts again: its boundary layer emptied, its interior a copy of
 // the mean layer. Slots that view no water-quality values (kBare) have only
@@ -335,7 +352,8 @@ template <bool kBare>
   if constexpr (kBare) {
     std::fill_n(bbl.PhysAttrib, kNumPhysAttribs, 0.0f);
     *bbl.AbsorpCoeff = 0.0f;
-    CopyPhysAttribs(mean, internal);
+    // A mean layer and its interior are rows of different lists.
+    std::memcpy(internal.PhysAttrib, mean.PhysAttrib, sizeof(float) * kNumPhysAttribs);
     *internal.AbsorpCoeff = *mean.AbsorpCoeff;
   } else {
     INITIALISELAYEROBJ(bbl, 0.0f);
@@ -355,11 +373,12 @@ template <bool kMemo, bool kWQ, bool kBare>
   Layer& internal = rows.internals[i];
   const float mB = LAYERMASS(bbl);
   const float mI = LAYERMASS(internal);
+  trutilities::DensityTerms** const hints = rows.hints + 3 * i;
   if (mB > 0.0f && mI > 0.0f) {
-    HeatLayer<kMemo, kWQ>(rows.volConc, slots, bbl, rows.bblHeat[i]);
-    HeatLayer<kMemo, kWQ>(rows.volConc, slots, internal, rows.internalHeat[i]);
+    HeatLayer<kMemo, kWQ>(rows.volConc, slots, hints[1], bbl, rows.bblHeat[i], kNoCheck);
+    HeatLayer<kMemo, kWQ>(rows.volConc, slots, hints[2], internal, rows.internalHeat[i], kNoCheck);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatLayer<kMemo, kWQ>(rows.volConc, slots, bbl, rows.bblHeat[i]);
+    HeatLayer<kMemo, kWQ>(rows.volConc, slots, hints[1], bbl, rows.bblHeat[i], kNoCheck);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     StartBandAgain<kBare>(rows.means[i], bbl, internal);
   }
@@ -379,11 +398,18 @@ template <bool kMemo, bool kBBL, bool kWQ, bool kBare = false>
 int HeatColumn(const ColumnRows& rows, trutilities::DensityTerms* slots, int n) {
   int lowestMoved = n + 1;
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
-    Layer& l = rows.means[static_cast<std::size_t>(k)];
+    const auto i = static_cast<std::size_t>(k);
+    Layer& l = rows.means[i];
     const float m = LAYERMASS(l);
     if (m <= 0.0f) StopOnNonPositiveMass(k, m);
-    ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    if (HeatLayer<kMemo, kWQ>(rows.volConc, slots, l, rows.heat[k]) && lowestMoved > k) lowestMoved = k;
+    // Reported (once) before the layer's density, where the pressure may lie
+    // out of range.
+    const auto check = [&l] {
+      ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
+    };
+    if (HeatLayer<kMemo, kWQ>(rows.volConc, slots, rows.hints[3 * i], l, rows.heat[k], check) && lowestMoved > k) {
+      lowestMoved = k;
+    }
     if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare>(rows, slots, k, k == n);
   }
   return lowestMoved;
@@ -522,9 +548,17 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
 
   // The lowest layer whose volume moved this step.
   auto& slots = thisLL.densityMemo.slots;
+  // Each slot's hints start at the memo's first entry (none while the memo
+  // is empty), and again whenever the memo's entries moved (a list given a
+  // memo anew): taken on the list's first step.
+  auto& hints = thisLL.densityHint_V;
+  if (thisLL.densityHintSlots != slots.data() || hints.size() != 3 * thisLL.Layer.size()) {
+    hints.assign(3 * thisLL.Layer.size(), slots.data());
+    thisLL.densityHintSlots = slots.data();
+  }
   const ColumnRows column{
       thisLL.Layer.data(), thisLL.BBL.data(), thisLL.Internal.data(), heat.data(), bblHeat, internalHeat,
-      thisLL.volConc};
+      hints.data(), thisLL.volConc};
   const bool bare = thisLL.slotsWithoutWQ;
   int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare)
                                   : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -316,7 +317,9 @@ TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
 
 // A list heats through its density memo once the memo is allocated, by the
 // plain formula before: both give every layer the same state to the bit,
-// by night and by day, whether the memo misses or hits.
+// by night and by day, whether the memo misses or hits, and whether each
+// slot's kept entry still holds its layer's water (or the layers changed
+// places since, or the memo was given entries anew).
 TEST(Heater, TheDensityMemoChangesNoBit) {
   Env env;
   RunLogCapture log;
@@ -325,12 +328,51 @@ TEST(Heater, TheDensityMemoChangesNoBit) {
   LayerList plain = list();
   memo.densityMemo.Allocate();
   ASSERT_TRUE(plain.densityMemo.slots.empty());
-  for (float SW : {0.0f, 1.0e6f, 0.0f, 1.0e6f}) {
-    SCOPED_TRACE(SW);
+  auto swapWater = [](LayerList& ll) {
+    for (int attrib : {kTemp, kSalinity}) {
+      const float t = At(ll, 2).PhysAttrib[attrib - kHeight];
+      Set(ll.Layer[2], attrib, At(ll, 6).PhysAttrib[attrib - kHeight]);
+      Set(ll.Layer[6], attrib, t);
+    }
+  };
+  struct Step {
+    float SW;
+    bool swap, newMemo;
+  } steps[] = {{0.0f, false, false}, {1.0e6f, false, false}, {0.0f, false, false},
+               {1.0e6f, true, false}, {0.0f, true, false},   {0.0f, false, true}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.SW + (s.swap ? 1.0f : 0.0f) + (s.newMemo ? 2.0f : 0.0f));
+    if (s.swap) {
+      swapWater(memo);
+      swapWater(plain);
+    }
+    if (s.newMemo) {
+      trutilities::DensityMemo fresh;
+      fresh.Allocate();
+      std::swap(memo.densityMemo.slots, fresh.slots);
+    }
     float CD = 0.0f;
-    Heater(env.ctx(), memo, 0.08f, SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
-    Heater(env.ctx(), plain, 0.08f, SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
+    Heater(env.ctx(), memo, 0.08f, s.SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
+    Heater(env.ctx(), plain, 0.08f, s.SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
     EXPECT_EQ(stepfixture::Snapshot(memo), stepfixture::Snapshot(plain));
+  }
+}
+
+// A layer whose pressure is below zero is reported once, and its density
+// then stops the run, with the memo as without.
+TEST(Heater, NegativePressureIsReportedBeforeTheDensityStops) {
+  Env env;
+  for (bool withMemo : {false, true}) {
+    SCOPED_TRACE(withMemo);
+    RunLogCapture log;
+    LayerList ll = StratifiedColumn();
+    if (withMemo) ll.densityMemo.Allocate();
+    Set(ll.Layer[3], kPressure, -1.0f);
+    float CD = 0.0f;
+    const auto outcome = Capture([&] { Heater(env.ctx(), ll, 0.08f, 0.0f, 0.0f, 10.0f, 8.0f, 0.0f, 0.0f, CD); });
+    EXPECT_EQ(outcome.stopMessage, "Density:  given pressure is outside the UNESCO formula domain of validity");
+    const auto lines = Lines(log.text());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "    Heater -- [1]"), 1);
   }
 }
 
