@@ -9,10 +9,13 @@
 // gathered per layer first and then turned into temperature at constant
 // mass, so the energy the water gains is exactly the energy absorbed.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -455,7 +458,6 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   const layerclass::Layer* const bbls = thisLL.BBL.data();
   const layerclass::Layer* const internals = thisLL.Internal.data();
   auto sharePartnerHeat = [=](int k, float energy) {
-    if (!doBBL) return;
     const auto i = static_cast<std::size_t>(k);
     const float mB = LAYERMASS(bbls[i]);
     const float mI = LAYERMASS(internals[i]);
@@ -491,7 +493,18 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   heatOf(n) += An * dt * (Qlw + Qs + QL);
 
   // Rain and evaporation change the surface layer's water, not its salt.
-  const float rainDensity = trutilities::Density(0.0f, std::max(Tair, 0.0f));
+  // Rain takes the air's temperature, which holds through a day of steps
+  // with daily weather: a density inside the formula's range (which is
+  // never reported) is kept with its temperature's bits.
+  const float rainTemp = std::max(Tair, 0.0f);
+  LayerList::RainDensity& rain = thisLL.rainDensity;
+  if (std::bit_cast<std::uint32_t>(rain.temp) != std::bit_cast<std::uint32_t>(rainTemp)) {
+    rain.density = trutilities::Density(0.0f, rainTemp);
+    rain.temp = std::bit_cast<std::uint32_t>(rainTemp) <= std::bit_cast<std::uint32_t>(trutilities::kMaxTemperature)
+                    ? rainTemp
+                    : LayerList::RainDensity::kNone;
+  }
+  const float rainDensity = rain.density;
   const float rainMass = rainDensity * An * Rain;
   const float evapMassPerArea = -dt * QL / kLatentHeatEvap;
   const float evapMass = An * evapMassPerArea;
@@ -525,25 +538,32 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     // absorbed down the column; the bottom layer takes what is left.
     float q = kPenetratingSWShare * q0;
     // A layer that kept its thickness and absorption coefficient keeps its
-    // decay factor.
+    // decay factor. The partner switch is taken once, outside the pass.
     auto& decay = thisLL.swDecay_V;
-    for (int k = n - 1; k >= 2; --k) {
-      const Layer& l = L(thisLL, k);
-      const float arg = -LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l);
-      LayerList::Decay& d = decay[static_cast<std::size_t>(k)];
-      if (!(d.arg == arg)) {
-        d.factor = std::exp(arg);
-        d.arg = arg;
+    auto absorbDown = [&](auto share) {
+      for (int k = n - 1; k >= 2; --k) {
+        const Layer& l = L(thisLL, k);
+        const float arg = -LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l);
+        LayerList::Decay& d = decay[static_cast<std::size_t>(k)];
+        if (!(d.arg == arg)) {
+          d.factor = std::exp(arg);
+          d.arg = arg;
+        }
+        const float qb = q * d.factor;
+        const float absorbed = LAYERAREA(l) * q - LAYERAREA(L(thisLL, k - 1)) * qb;
+        if constexpr (decltype(share)::value) sharePartnerHeat(k, absorbed);
+        heatOf(k) += absorbed;
+        q = qb;
       }
-      const float qb = q * d.factor;
-      const float absorbed = LAYERAREA(l) * q - LAYERAREA(L(thisLL, k - 1)) * qb;
-      sharePartnerHeat(k, absorbed);
-      heatOf(k) += absorbed;
-      q = qb;
+    };
+    if (doBBL) {
+      absorbDown(std::true_type{});
+    } else {
+      absorbDown(std::false_type{});
     }
     const float rest = LAYERAREA(L(thisLL, BOTTOM_LAYER_NUM)) * q;
     heatOf(BOTTOM_LAYER_NUM) += rest;
-    sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
+    if (doBBL) sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
   }
 
   // The lowest layer whose volume moved this step.

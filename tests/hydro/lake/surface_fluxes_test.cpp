@@ -277,20 +277,24 @@ TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
   }
 }
 
-// A step keeps the neutral transfer coefficients and each layer's short-wave
-// decay for the next. When the sensor height, the absorption coefficient or
-// a layer's thickness moves in between, the next step must equal the same
-// step of a list that kept nothing.
+// A step keeps the neutral transfer coefficients, each layer's short-wave
+// decay and its rain's density for the next. When the sensor height, the
+// absorption coefficient, a layer's thickness or the air's temperature moves
+// in between, the next step must equal the same step of a list that kept
+// nothing.
 TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
   Env env(false);
   RunLogCapture log;
   auto list = StratifiedColumn;
   LayerList kept = list();
   LayerList fresh = list();
-  auto step = [&env](LayerList& ll) {
+  // Each step's log: the air above 40 deg C warns of its rain's density on
+  // every step, with a kept density as without.
+  auto step = [&env, &log](LayerList& ll, float Tair) {
+    log.clear();
     float CD = 0.0f;
-    Heater(env.ctx(), ll, 0.08f, 1.0e6f, -40.0f * 3600.0f, 12.0f, 8.0f, 0.0f, 5.0f, CD);
-    return CD;
+    Heater(env.ctx(), ll, 0.08f, 1.0e6f, -40.0f * 3600.0f, Tair, 8.0f, 0.002f, 5.0f, CD);
+    return std::make_pair(CD, log.text());
   };
   auto change = [](LayerList& ll, float sensorHt, float mu, float thick) {
     ll.WindSpeedSensorHt = sensorHt;
@@ -300,16 +304,20 @@ TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
     UpdateCofMassHtsAndPressures(ll, BOTTOM_LAYER_NUM);
   };
   struct Change {
-    float sensorHt, mu, thick;
-  } changes[] = {{10.0f, 0.3f, 1.0f}, {2.0f, 0.3f, 1.0f}, {2.0f, 0.8f, 1.0f}, {2.0f, 0.8f, 1.2f}};
+    float sensorHt, mu, thick, Tair;
+  } changes[] = {{10.0f, 0.3f, 1.0f, 12.0f}, {2.0f, 0.3f, 1.0f, 12.0f}, {2.0f, 0.8f, 1.0f, 41.0f},
+                 {2.0f, 0.8f, 1.0f, 41.0f},  {2.0f, 0.8f, 1.2f, 14.0f}, {2.0f, 0.8f, 1.2f, -2.0f}};
   for (const auto& c : changes) {
-    SCOPED_TRACE(c.sensorHt + c.mu + c.thick);
+    SCOPED_TRACE(c.sensorHt + c.mu + c.thick + c.Tair);
     change(kept, c.sensorHt, c.mu, c.thick);
     change(fresh, c.sensorHt, c.mu, c.thick);
     fresh.neutralCoeffs = {};
     fresh.swDecay_V.clear();
-    const float keptCD = step(kept);
-    EXPECT_EQ(keptCD, step(fresh));
+    fresh.rainDensity = {};
+    const auto keptStep = step(kept, c.Tair);
+    const auto freshStep = step(fresh, c.Tair);
+    EXPECT_EQ(keptStep, freshStep);
+    EXPECT_EQ(c.Tair > 40.0f, keptStep.second.find("UNESCO Density Function:  temperature") != std::string::npos);
     EXPECT_EQ(kept.LayerHeat_V, fresh.LayerHeat_V);
     EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(fresh));
   }
