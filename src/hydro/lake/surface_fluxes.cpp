@@ -300,16 +300,17 @@ namespace {
 // caller's test of the pressure (check) is made before the plain form, and
 // with the memo wherever a pressure out of range may have to be reported.
 // The water-quality switch (kWQ) is the list's, taken once per step.
-template <bool kMemo, bool kWQ, typename Check>
-[[gnu::always_inline]] inline bool HeatLayer(const VolConcCols& volConc, trutilities::DensityTerms* slots,
-                                             trutilities::DensityTerms*& hint, Layer& layer, float energy,
-                                             Check check) {
-  const float m = LAYERMASS(layer);
-  const float oldVolume = LAYERVOLUME(layer);
-  AddValue(layer, kTemp, energy / (m * kSpecificHeatH2O));
-  const float S = LAYERSALINITY(layer);
-  const float T = LAYERTEMPTURE(layer);
-  const float P = LAYERPRESSURE(layer);
+template <bool kMemo, typename Check>
+[[gnu::always_inline]] inline bool HeatRow(float* values, trutilities::DensityTerms* slots,
+                                           trutilities::DensityTerms*& hint, float energy, Check check,
+                                           float& oldVolume, float& newVolume) {
+  constexpr auto at = [](int attribute) { return attribute - kHeight; };
+  const float m = values[at(kMass)];
+  oldVolume = values[at(kVolume)];
+  values[at(kTemp)] += energy / (m * kSpecificHeatH2O);
+  const float S = values[at(kSalinity)];
+  const float T = values[at(kTemp)];
+  const float P = values[at(kPressure)];
   float density = 0.0f;
   if constexpr (kMemo) {
     density = trutilities::DensityFromHint(slots, hint, S, T, P, check);
@@ -317,24 +318,51 @@ template <bool kMemo, bool kWQ, typename Check>
     check();
     density = trutilities::Density(S, T, P);
   }
-  Set(layer, kDensity, density);
-  const float newVolume = m / density;
-  Set(layer, kVolume, newVolume);
+  values[at(kDensity)] = density;
+  newVolume = m / density;
+  values[at(kVolume)] = newVolume;
+  return !(newVolume == oldVolume);
+}
+template <bool kMemo, bool kWQ, typename Check>
+[[gnu::always_inline]] inline bool HeatLayer(const VolConcCols& volConc, trutilities::DensityTerms* slots,
+                                             trutilities::DensityTerms*& hint, Layer& layer, float energy,
+                                             Check check) {
+  float oldVolume = 0.0f;
+  float newVolume = 0.0f;
+  const bool moved = HeatRow<kMemo>(layer.PhysAttrib, slots, hint, energy, check, oldVolume, newVolume);
   if constexpr (kWQ) {
     if (oldVolume > 0.0f) {
       const float factor = oldVolume / newVolume;
       if (factor != 1.0f) MultiplyValue(layer, kVolConcWQ, factor, volConc);
     }
   }
-  return !(newVolume == oldVolume);
+  return moved;
 }
+
+// The slots of a list, reached through each slot's views, or (RowBlock) as
+// consecutive rows of their store when they view them so: slot i + 1 the
+// row just before slot i's, and likewise for the absorption coefficients.
+struct SlotViews {
+  Layer* slots;
+  float* Row(std::size_t i) const { return slots[i].PhysAttrib; }
+  float* Mu(std::size_t i) const { return slots[i].AbsorpCoeff; }
+  Layer& Slot(std::size_t i) const { return slots[i]; }
+};
+struct RowBlock {
+  float* row0;
+  float* mu0;
+  explicit RowBlock(const Layer& slot0) : row0(slot0.PhysAttrib), mu0(slot0.AbsorpCoeff) {}
+  float* Row(std::size_t i) const { return row0 - i * kNumPhysAttribs; }
+  float* Mu(std::size_t i) const { return mu0 - i; }
+};
 
 // The rows a column's heating reads and writes, taken at hand once per step:
 // the pass writes floats, which the compiler cannot tell from the list's own.
+template <typename Slots>
 struct ColumnRows {
-  Layer* means;
-  Layer* bbls;
-  Layer* internals;
+  Slots means;
+  Slots bbls;
+  Slots internals;
   const float* heat;
   const float* bblHeat;
   const float* internalHeat;
@@ -347,20 +375,36 @@ struct ColumnRows {
 // Partners have no pressure test of their own.
 constexpr auto kNoCheck = [] {};
 
+// Slot i of a list (its values, and with water quality its constituents)
+// takes the step's heat; returns whether its volume moved. Slots that view
+// no water-quality values (every slot of a row block) have only their row.
+template <bool kMemo, bool kWQ, typename Slots, typename Check>
+[[gnu::always_inline]] inline bool HeatSlot(const ColumnRows<Slots>& rows, const Slots& list, std::size_t i,
+                                            trutilities::DensityTerms* slots, trutilities::DensityTerms*& hint,
+                                            float energy, Check check) {
+  if constexpr (kWQ) {
+    return HeatLayer<kMemo, true>(rows.volConc, slots, hint, list.Slot(i), energy, check);
+  } else {
+    float oldVolume = 0.0f;
+    float newVolume = 0.0f;
+    return HeatRow<kMemo>(list.Row(i), slots, hint, energy, check, oldVolume, newVolume);
+  }
+}
+
 // A band starts again: its boundary layer emptied, its interior a copy of
 // the mean layer. Slots that view no water-quality values (kBare) have only
 // their physical values and absorption coefficient to set, in the same order.
-template <bool kBare>
-[[gnu::always_inline]] inline void StartBandAgain(const Layer& mean, Layer& bbl, Layer& internal) {
+template <bool kBare, typename Slots>
+[[gnu::always_inline]] inline void StartBandAgain(const ColumnRows<Slots>& rows, std::size_t i) {
   if constexpr (kBare) {
-    std::fill_n(bbl.PhysAttrib, kNumPhysAttribs, 0.0f);
-    *bbl.AbsorpCoeff = 0.0f;
+    std::fill_n(rows.bbls.Row(i), kNumPhysAttribs, 0.0f);
+    *rows.bbls.Mu(i) = 0.0f;
     // A mean layer and its interior are rows of different lists.
-    std::memcpy(internal.PhysAttrib, mean.PhysAttrib, sizeof(float) * kNumPhysAttribs);
-    *internal.AbsorpCoeff = *mean.AbsorpCoeff;
+    std::memcpy(rows.internals.Row(i), rows.means.Row(i), sizeof(float) * kNumPhysAttribs);
+    *rows.internals.Mu(i) = *rows.means.Mu(i);
   } else {
-    INITIALISELAYEROBJ(bbl, 0.0f);
-    CopyLayerObj(mean, internal);  // overwrites every value it has
+    INITIALISELAYEROBJ(rows.bbls.Slot(i), 0.0f);
+    CopyLayerObj(rows.means.Slot(i), rows.internals.Slot(i));  // overwrites every value it has
   }
 }
 
@@ -368,22 +412,21 @@ template <bool kBare>
 // holds water takes its own share. A band without boundary-layer water (and
 // with interior water, unless it is the surface band) starts again as
 // interior water equal to the heated mean layer.
-template <bool kMemo, bool kWQ, bool kBare>
-[[gnu::always_inline]] inline void HeatPartners(const ColumnRows& rows, trutilities::DensityTerms* slots, int k,
-                                                bool surfaceBand) {
+template <bool kMemo, bool kWQ, bool kBare, typename Slots>
+[[gnu::always_inline]] inline void HeatPartners(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots,
+                                                int k, bool surfaceBand) {
+  constexpr int kMassAt = kMass - kHeight;
   const auto i = static_cast<std::size_t>(k);
-  Layer& bbl = rows.bbls[i];
-  Layer& internal = rows.internals[i];
-  const float mB = LAYERMASS(bbl);
-  const float mI = LAYERMASS(internal);
+  const float mB = rows.bbls.Row(i)[kMassAt];
+  const float mI = rows.internals.Row(i)[kMassAt];
   trutilities::DensityTerms** const hints = rows.hints + 3 * i;
   if (mB > 0.0f && mI > 0.0f) {
-    HeatLayer<kMemo, kWQ>(rows.volConc, slots, hints[1], bbl, rows.bblHeat[i], kNoCheck);
-    HeatLayer<kMemo, kWQ>(rows.volConc, slots, hints[2], internal, rows.internalHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ>(rows, rows.internals, i, slots, hints[2], rows.internalHeat[i], kNoCheck);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatLayer<kMemo, kWQ>(rows.volConc, slots, hints[1], bbl, rows.bblHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
-    StartBandAgain<kBare>(rows.means[i], bbl, internal);
+    StartBandAgain<kBare>(rows, i);
   }
 }
 
@@ -397,20 +440,21 @@ template <bool kMemo, bool kWQ, bool kBare>
 // each band's partners (kBBL) right after their mean layer: they read no
 // layer but their own and, when they start again, their heated mean layer.
 // Returns the lowest layer whose volume moved, n + 1 when none did.
-template <bool kMemo, bool kBBL, bool kWQ, bool kBare = false>
-int HeatColumn(const ColumnRows& rows, trutilities::DensityTerms* slots, int n) {
+template <bool kMemo, bool kBBL, bool kWQ, bool kBare = false, typename Slots = SlotViews>
+int HeatColumn(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots, int n) {
   int lowestMoved = n + 1;
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    Layer& l = rows.means[i];
-    const float m = LAYERMASS(l);
+    const float* const values = rows.means.Row(i);
+    const float m = values[kMass - kHeight];
     if (m <= 0.0f) StopOnNonPositiveMass(k, m);
     // Reported (once) before the layer's density, where the pressure may lie
     // out of range.
-    const auto check = [&l] {
-      ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
+    const auto check = [values] {
+      ASSERT(values[kPressure - kHeight] >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
     };
-    if (HeatLayer<kMemo, kWQ>(rows.volConc, slots, rows.hints[3 * i], l, rows.heat[k], check) && lowestMoved > k) {
+    if (HeatSlot<kMemo, kWQ>(rows, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check) &&
+        lowestMoved > k) {
       lowestMoved = k;
     }
     if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare>(rows, slots, k, k == n);
@@ -419,12 +463,25 @@ int HeatColumn(const ColumnRows& rows, trutilities::DensityTerms* slots, int n) 
 }
 
 // The column's heating with the step's switches taken once; the bare
-// restart (bare) only without water quality, whose values every slot views.
+// restart (bare) only without water quality, whose values every slot views,
+// and over the rows themselves where the three lists' slots view blocks of
+// rows (inRows).
 template <bool kMemo>
-int HeatColumnWith(const ColumnRows& rows, trutilities::DensityTerms* slots, int n, bool doBBL, bool doWQ,
-                   bool bare) {
+int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms* slots, int n, bool doBBL,
+                   bool doWQ, bool bare, bool inRows) {
   if (doBBL) {
     if (doWQ) return HeatColumn<kMemo, true, true>(rows, slots, n);
+    if (bare && inRows) {
+      const ColumnRows<RowBlock> block{RowBlock(rows.means.Slot(0)),
+                                       RowBlock(rows.bbls.Slot(0)),
+                                       RowBlock(rows.internals.Slot(0)),
+                                       rows.heat,
+                                       rows.bblHeat,
+                                       rows.internalHeat,
+                                       rows.hints,
+                                       rows.volConc};
+      return HeatColumn<kMemo, true, false, true>(block, slots, n);
+    }
     return bare ? HeatColumn<kMemo, true, false, true>(rows, slots, n)
                 : HeatColumn<kMemo, true, false>(rows, slots, n);
   }
@@ -576,12 +633,14 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     hints.assign(3 * thisLL.Layer.size(), slots.data());
     thisLL.densityHintSlots = slots.data();
   }
-  const ColumnRows column{
-      thisLL.Layer.data(), thisLL.BBL.data(), thisLL.Internal.data(), heat.data(), bblHeat, internalHeat,
-      hints.data(), thisLL.volConc};
+  const ColumnRows<SlotViews> column{{thisLL.Layer.data()}, {thisLL.BBL.data()},  {thisLL.Internal.data()},
+                                     heat.data(),           bblHeat,               internalHeat,
+                                     hints.data(),          thisLL.volConc};
   const bool bare = thisLL.slotsWithoutWQ;
-  int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare)
-                                  : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare);
+  constexpr int kAllInBlock = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+  const bool inRows = doBBL && bare && detail::SlotsInBlock(thisLL) == kAllInBlock;
+  int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare, inRows)
+                                  : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare, inRows);
   // The surface layer's volume also moved with its rain and evaporation.
   if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
 
