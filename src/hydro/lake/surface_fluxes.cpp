@@ -372,6 +372,9 @@ struct ColumnRows {
   const VolConcCols& volConc;
 };
 
+// The lists whose slots view blocks of their stores' rows: all three.
+constexpr int kAllInBlock = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+
 // Partners have no pressure test of their own.
 constexpr auto kNoCheck = [] {};
 
@@ -595,28 +598,49 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     // absorbed down the column; the bottom layer takes what is left.
     float q = kPenetratingSWShare * q0;
     // A layer that kept its thickness and absorption coefficient keeps its
-    // decay factor. The partner switch is taken once, outside the pass.
-    auto& decay = thisLL.swDecay_V;
-    auto absorbDown = [&](auto share) {
+    // decay factor. The partner switch is taken once, outside the pass, which
+    // walks the store rows of lists whose slots view blocks of them.
+    LayerList::Decay* const decay = thisLL.swDecay_V.data();
+    float* const heatRow = heat.data();
+    auto absorbDown = [&](auto share, const auto& means, const auto& bblList, const auto& internalList) {
+      constexpr int kThickAt = kThickness - kHeight;
+      constexpr int kAreaAt = kArea - kHeight;
+      constexpr int kMassAt = kMass - kHeight;
       for (int k = n - 1; k >= 2; --k) {
-        const Layer& l = L(thisLL, k);
-        const float arg = -LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l);
-        LayerList::Decay& d = decay[static_cast<std::size_t>(k)];
+        const auto i = static_cast<std::size_t>(k);
+        const float* const row = means.Row(i);
+        const float arg = -*means.Mu(i) * row[kThickAt];
+        LayerList::Decay& d = decay[i];
         if (!(d.arg == arg)) {
           d.factor = std::exp(arg);
           d.arg = arg;
         }
         const float qb = q * d.factor;
-        const float absorbed = LAYERAREA(l) * q - LAYERAREA(L(thisLL, k - 1)) * qb;
-        if constexpr (decltype(share)::value) sharePartnerHeat(k, absorbed);
-        heatOf(k) += absorbed;
+        const float absorbed = row[kAreaAt] * q - means.Row(i - 1)[kAreaAt] * qb;
+        if constexpr (decltype(share)::value) {
+          const float mB = bblList.Row(i)[kMassAt];
+          const float mI = internalList.Row(i)[kMassAt];
+          // A band whose partners hold no water has nothing to heat.
+          const float f = mB + mI > 0.0f ? mB / (mB + mI) : 0.0f;
+          bblHeat[i] += f * absorbed;
+          internalHeat[i] += (1.0f - f) * absorbed;
+        }
+        heatRow[i] += absorbed;
         q = qb;
       }
     };
-    if (doBBL) {
-      absorbDown(std::true_type{});
+    const SlotViews meanViews{thisLL.Layer.data()};
+    const SlotViews bblViews{thisLL.BBL.data()};
+    const SlotViews internalViews{thisLL.Internal.data()};
+    const int inBlock = detail::SlotsInBlock(thisLL);
+    if (doBBL && inBlock == kAllInBlock) {
+      absorbDown(std::true_type{}, RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0]));
+    } else if (doBBL) {
+      absorbDown(std::true_type{}, meanViews, bblViews, internalViews);
+    } else if ((inBlock & detail::kMeanSlotsInBlock) != 0) {
+      absorbDown(std::false_type{}, RowBlock(thisLL.Layer[0]), meanViews, meanViews);
     } else {
-      absorbDown(std::false_type{});
+      absorbDown(std::false_type{}, meanViews, meanViews, meanViews);
     }
     const float rest = LAYERAREA(L(thisLL, BOTTOM_LAYER_NUM)) * q;
     heatOf(BOTTOM_LAYER_NUM) += rest;
@@ -637,7 +661,6 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
                                      heat.data(),           bblHeat,               internalHeat,
                                      hints.data(),          thisLL.volConc};
   const bool bare = thisLL.slotsWithoutWQ;
-  constexpr int kAllInBlock = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
   const bool inRows = doBBL && bare && detail::SlotsInBlock(thisLL) == kAllInBlock;
   int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare, inRows)
                                   : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare, inRows);

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hydro/lake/layerlist_flows.hpp"
@@ -758,10 +759,11 @@ TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
   }
 }
 
-// The heater walks the store rows where the slots of all three lists view
-// blocks of them, and each slot's views otherwise; both give every value
-// the same bits, by day and by night, in bands with both partners, with
-// boundary-layer water alone and starting again from the mean layer.
+// The heater walks the store rows where the slots of the lists view blocks
+// of them, and each slot's views otherwise; both give every value the same
+// bits, by day and by night, in bands with both partners, with
+// boundary-layer water alone and starting again from the mean layer, and
+// in a list without the partners' mixing.
 TEST(BottomBoundaryLayer, HeatingOverStoreRowsAsThroughEachSlot) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
@@ -771,8 +773,9 @@ TEST(BottomBoundaryLayer, HeatingOverStoreRowsAsThroughEachSlot) {
   FillBoundaryLayer(ll, 1, 0.4f);
   FillBoundaryLayer(ll, 2, 0.1f);
   Set(Inner(ll, 2), kMass, 0.0f);  // boundary-layer water alone
-  for (const float SW : {2.0e6f, 0.0f}) {
-    SCOPED_TRACE(SW);
+  for (const auto& [SW, doBBL] : {std::pair{2.0e6f, true}, {0.0f, true}, {2.0e6f, false}}) {
+    SCOPED_TRACE(std::to_string(SW) + (doBBL ? "" : ", without the partners"));
+    ll.doBBL = doBBL;
     const std::vector<float> before = Rows(ll);
     float drag = 0.0f;
     auto heat = [&] { Heater(lake->ctx(), ll, 0.08f, SW, -40.0f * 3600.0f, 15.0f, 30.0f, 0.0f, 3.0f, drag); };
