@@ -306,7 +306,6 @@ template <bool kMemo, typename Check>
                                            float& oldVolume, float& newVolume) {
   constexpr auto at = [](int attribute) { return attribute - kHeight; };
   const float m = values[at(kMass)];
-  oldVolume = values[at(kVolume)];
   values[at(kTemp)] += energy / (m * kSpecificHeatH2O);
   const float S = values[at(kSalinity)];
   const float T = values[at(kTemp)];
@@ -318,6 +317,9 @@ template <bool kMemo, typename Check>
     check();
     density = trutilities::Density(S, T, P);
   }
+  // The volume is read only now, as the step found it, so that it need not
+  // be kept across a memo's miss.
+  oldVolume = values[at(kVolume)];
   values[at(kDensity)] = density;
   newVolume = m / density;
   values[at(kVolume)] = newVolume;
