@@ -69,9 +69,17 @@ float LmonDenominator(float Qs, float QL, float TaK) {
 
 }  // namespace
 
+namespace {
+// The report of a temperature below absolute zero, kept out of line: the
+// value it names is put together only when it stops the run.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnBelowAbsoluteZero(float celsiusTemp) {
+  trutilities::AssertionFailedStop("celciusTemp >= ABSOLUTE_ZERO_C", "Function Kelvins:  given temperature is too low",
+                                   {"celciusTemp", celsiusTemp, "deg C"});
+}
+}  // namespace
+
 float Kelvins(float celsiusTemp) {
-  ASSERT(celsiusTemp >= kAbsoluteZeroC, "celciusTemp >= ABSOLUTE_ZERO_C",
-         "Function Kelvins:  given temperature is too low", true, {"celciusTemp", celsiusTemp, "deg C"});
+  if (!(celsiusTemp >= kAbsoluteZeroC)) StopOnBelowAbsoluteZero(celsiusTemp);
   return celsiusTemp + 273.15f;
 }
 
@@ -174,6 +182,15 @@ void CALCTRANSFERCOEFFS(float z, float L, float CDN, float CHN, float& CD, float
   CH = CHN / (1.0f + (CHN / kKappaSq) * (psiM * psiH - kKappa * psiH / sqrtCDN - kKappa * psiM * sqrtCDN / CHN));
 }
 
+namespace {
+// A flux out of bounds in the stability iteration stops the run, naming it;
+// kept out of line, so that the value is put together only then.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnIteratedFlux(std::string_view condition,
+                                                               const trutilities::AssertedValue& flux) {
+  trutilities::AssertionFailedStop(condition, "In interative loop of CalcHeatFluxesAndDragCoeff", flux);
+}
+}  // namespace
+
 void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float Tair, float Tsurf, float Pvap,
                                 float Patmos, float U, float z, float& dragCoeff, float& sensHeatFlux,
                                 float& latentHeatFlux) {
@@ -247,10 +264,12 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
     ustar = U * std::sqrt(CD);
     const float Qs = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
     const float QL = LatentHeatFlux(CH, rhoAir, U, qa, qs);
-    ASSERT(std::fabs(Qs) < kMaxIteratedFlux, "ABS(sensHeatFlux) < 5.0E3",
-           "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"sensHeatFlux", Qs, "W m-2"});
-    ASSERT(std::fabs(QL) < kMaxIteratedFlux, "ABS(latentHeatFlux) < 5.0E3",
-           "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"latentHeatFlux", QL, "W m-2"});
+    if (!(std::fabs(Qs) < kMaxIteratedFlux)) {
+      StopOnIteratedFlux("ABS(sensHeatFlux) < 5.0E3", {"sensHeatFlux", Qs, "W m-2"});
+    }
+    if (!(std::fabs(QL) < kMaxIteratedFlux)) {
+      StopOnIteratedFlux("ABS(latentHeatFlux) < 5.0E3", {"latentHeatFlux", QL, "W m-2"});
+    }
     D = LmonDenominator(Qs, QL, TaK);
     const float numerator = ustar * ustar * ustar * rhoAir * Tv;
     if (D == 0.0f) {

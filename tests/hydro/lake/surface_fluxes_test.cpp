@@ -482,6 +482,16 @@ TEST(Heater, StabilityIterationOfANonNeutralAtmosphere) {
   // Very stable light wind: |z/L| beyond 15 is reported as z/15.
   CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 30.0f, 5.0f, 10.0f, 1000.0f, 0.5f, 10.0f, CD, Qs, QL);
   EXPECT_FLOAT_EQ(ll.Lmon_ob, 10.0f / 15.0f);
+
+  // A storm of hot air over cold water: an iterated flux out of bounds stops
+  // the run, naming the flux and its value.
+  log.clear();
+  const auto outcome = Capture(
+      [&] { CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 40.0f, 1.0f, 10.0f, 1000.0f, 120.0f, 10.0f, CD, Qs, QL); });
+  EXPECT_EQ(outcome.stopMessage, "ASSERT:  program terminated");
+  EXPECT_EQ(Lines(log.text())[0], " *** ASSERT:  the following condition is FALSE:    ABS(sensHeatFlux) < 5.0E3");
+  EXPECT_EQ(Lines(log.text())[1], "    In interative loop of CalcHeatFluxesAndDragCoeff");
+  EXPECT_NE(outcome.stopDetails.find(" sensHeatFlux = "), std::string::npos) << outcome.stopDetails;
 }
 
 TEST(Heater, WindSensorAndLayerChecks) {
