@@ -160,11 +160,25 @@ struct LayerList {
     float factor = 0.0f;
   };
   std::vector<Decay> swDecay_V;
+  // The density of the last step's rain [kg m-3] and its temperature [deg C],
+  // kept only for a temperature in the formula's range (kNone, out of it,
+  // matches no temperature of rain, which is never below 0 deg C).
+  struct RainDensity {
+    static constexpr float kNone = -1.0f;
+    float temp = kNone;
+    float density = 0.0f;
+  } rainDensity;
   // Whether no layer slot nor partner slot views water-quality values or
   // totals, found with the decay factors on the list's first step (the
   // stores bind the slots' views once, when the list is built).
   bool slotsWithoutWQ = false;
   std::string surfaceLogLine;  // the step's run-log line of surface fluxes, built in one piece
+  // Per slot, three in a row: the density memo's entry the heater last found
+  // for the mean layer, boundary layer and interior of the slot (most of
+  // them keep their temperature and salinity from one step to the next),
+  // and the memo's entries they point into.
+  std::vector<trutilities::DensityTerms*> densityHint_V;
+  const trutilities::DensityTerms* densityHintSlots = nullptr;
 
   // Work layers.
   layerclass::Layer AliquotLower;

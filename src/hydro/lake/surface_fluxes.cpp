@@ -9,9 +9,13 @@
 // gathered per layer first and then turned into temperature at constant
 // mass, so the energy the water gains is exactly the energy absorbed.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -65,9 +69,17 @@ float LmonDenominator(float Qs, float QL, float TaK) {
 
 }  // namespace
 
+namespace {
+// The report of a temperature below absolute zero, kept out of line: the
+// value it names is put together only when it stops the run.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnBelowAbsoluteZero(float celsiusTemp) {
+  trutilities::AssertionFailedStop("celciusTemp >= ABSOLUTE_ZERO_C", "Function Kelvins:  given temperature is too low",
+                                   {"celciusTemp", celsiusTemp, "deg C"});
+}
+}  // namespace
+
 float Kelvins(float celsiusTemp) {
-  ASSERT(celsiusTemp >= kAbsoluteZeroC, "celciusTemp >= ABSOLUTE_ZERO_C",
-         "Function Kelvins:  given temperature is too low", true, {"celciusTemp", celsiusTemp, "deg C"});
+  if (!(celsiusTemp >= kAbsoluteZeroC)) StopOnBelowAbsoluteZero(celsiusTemp);
   return celsiusTemp + 273.15f;
 }
 
@@ -170,6 +182,15 @@ void CALCTRANSFERCOEFFS(float z, float L, float CDN, float CHN, float& CD, float
   CH = CHN / (1.0f + (CHN / kKappaSq) * (psiM * psiH - kKappa * psiH / sqrtCDN - kKappa * psiM * sqrtCDN / CHN));
 }
 
+namespace {
+// A flux out of bounds in the stability iteration stops the run, naming it;
+// kept out of line, so that the value is put together only then.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnIteratedFlux(std::string_view condition,
+                                                               const trutilities::AssertedValue& flux) {
+  trutilities::AssertionFailedStop(condition, "In interative loop of CalcHeatFluxesAndDragCoeff", flux);
+}
+}  // namespace
+
 void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float Tair, float Tsurf, float Pvap,
                                 float Patmos, float U, float z, float& dragCoeff, float& sensHeatFlux,
                                 float& latentHeatFlux) {
@@ -243,10 +264,12 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
     ustar = U * std::sqrt(CD);
     const float Qs = QSENSBLHEAT(CH, rhoAir, U, Tair, Tsurf);
     const float QL = LatentHeatFlux(CH, rhoAir, U, qa, qs);
-    ASSERT(std::fabs(Qs) < kMaxIteratedFlux, "ABS(sensHeatFlux) < 5.0E3",
-           "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"sensHeatFlux", Qs, "W m-2"});
-    ASSERT(std::fabs(QL) < kMaxIteratedFlux, "ABS(latentHeatFlux) < 5.0E3",
-           "In interative loop of CalcHeatFluxesAndDragCoeff", true, {"latentHeatFlux", QL, "W m-2"});
+    if (!(std::fabs(Qs) < kMaxIteratedFlux)) {
+      StopOnIteratedFlux("ABS(sensHeatFlux) < 5.0E3", {"sensHeatFlux", Qs, "W m-2"});
+    }
+    if (!(std::fabs(QL) < kMaxIteratedFlux)) {
+      StopOnIteratedFlux("ABS(latentHeatFlux) < 5.0E3", {"latentHeatFlux", QL, "W m-2"});
+    }
     D = LmonDenominator(Qs, QL, TaK);
     const float numerator = ustar * ustar * ustar * rhoAir * Tv;
     if (D == 0.0f) {
@@ -290,56 +313,122 @@ namespace {
 // left as they are. Returns whether the volume moved at all (a value that is
 // not a number counts as moved). Inline into its callers: it runs for every
 // layer and partner of every step. The densities come through the list's
-// memo, whose slots the pass keeps at hand (kMemo), or, while the memo is
+// memo, whose slots the pass keeps at hand (kMemo), starting from the entry
+// the layer's slot found in the last step (its hint), or, while the memo is
 // empty, by the plain form, as the memo's own form would give them. The
-// water-quality switch (kWQ) is the list's, taken once per step.
-template <bool kMemo, bool kWQ>
+// caller's test of the pressure (check) is made before the plain form, and
+// with the memo wherever a pressure out of range may have to be reported.
+// The water-quality switch (kWQ) is the list's, taken once per step.
+template <bool kMemo, typename Check>
+[[gnu::always_inline]] inline bool HeatRow(float* values, trutilities::DensityTerms* slots,
+                                           trutilities::DensityTerms*& hint, float energy, Check check,
+                                           float& oldVolume, float& newVolume) {
+  constexpr auto at = [](int attribute) { return attribute - kHeight; };
+  const float m = values[at(kMass)];
+  values[at(kTemp)] += energy / (m * kSpecificHeatH2O);
+  const float S = values[at(kSalinity)];
+  const float T = values[at(kTemp)];
+  const float P = values[at(kPressure)];
+  float density = 0.0f;
+  if constexpr (kMemo) {
+    density = trutilities::DensityFromHint(slots, hint, S, T, P, check);
+  } else {
+    check();
+    density = trutilities::Density(S, T, P);
+  }
+  // The volume is read only now, as the step found it, so that it need not
+  // be kept across a memo's miss.
+  oldVolume = values[at(kVolume)];
+  values[at(kDensity)] = density;
+  newVolume = m / density;
+  values[at(kVolume)] = newVolume;
+  return !(newVolume == oldVolume);
+}
+template <bool kMemo, bool kWQ, typename Check>
 [[gnu::always_inline]] inline bool HeatLayer(const VolConcCols& volConc, trutilities::DensityTerms* slots,
-                                             Layer& layer, float energy) {
-  const float m = LAYERMASS(layer);
-  const float oldVolume = LAYERVOLUME(layer);
-  AddValue(layer, kTemp, energy / (m * kSpecificHeatH2O));
-  const float S = LAYERSALINITY(layer);
-  const float T = LAYERTEMPTURE(layer);
-  const float P = LAYERPRESSURE(layer);
-  const float density = kMemo ? trutilities::DensityInSlots(slots, S, T, P) : trutilities::Density(S, T, P);
-  Set(layer, kDensity, density);
-  const float newVolume = m / density;
-  Set(layer, kVolume, newVolume);
+                                             trutilities::DensityTerms*& hint, Layer& layer, float energy,
+                                             Check check) {
+  float oldVolume = 0.0f;
+  float newVolume = 0.0f;
+  const bool moved = HeatRow<kMemo>(layer.PhysAttrib, slots, hint, energy, check, oldVolume, newVolume);
   if constexpr (kWQ) {
     if (oldVolume > 0.0f) {
       const float factor = oldVolume / newVolume;
       if (factor != 1.0f) MultiplyValue(layer, kVolConcWQ, factor, volConc);
     }
   }
-  return !(newVolume == oldVolume);
+  return moved;
 }
+
+// The slots of a list, reached through each slot's views, or (RowBlock) as
+// consecutive rows of their store when they view them so: slot i + 1 the
+// row just before slot i's, and likewise for the absorption coefficients.
+struct SlotViews {
+  Layer* slots;
+  float* Row(std::size_t i) const { return slots[i].PhysAttrib; }
+  float* Mu(std::size_t i) const { return slots[i].AbsorpCoeff; }
+  Layer& Slot(std::size_t i) const { return slots[i]; }
+};
+struct RowBlock {
+  float* row0;
+  float* mu0;
+  explicit RowBlock(const Layer& slot0) : row0(slot0.PhysAttrib), mu0(slot0.AbsorpCoeff) {}
+  float* Row(std::size_t i) const { return row0 - i * kNumPhysAttribs; }
+  float* Mu(std::size_t i) const { return mu0 - i; }
+};
 
 // The rows a column's heating reads and writes, taken at hand once per step:
 // the pass writes floats, which the compiler cannot tell from the list's own.
+template <typename Slots>
 struct ColumnRows {
-  Layer* means;
-  Layer* bbls;
-  Layer* internals;
+  Slots means;
+  Slots bbls;
+  Slots internals;
   const float* heat;
   const float* bblHeat;
   const float* internalHeat;
+  // Per slot, the memo entries last found for its mean layer, boundary
+  // layer and interior (three in a row).
+  trutilities::DensityTerms** hints;
   const VolConcCols& volConc;
 };
+
+// The lists whose slots view blocks of their stores' rows: all three.
+constexpr int kAllInBlock = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+
+// Partners have no pressure test of their own.
+constexpr auto kNoCheck = [] {};
+
+// Slot i of a list (its values, and with water quality its constituents)
+// takes the step's heat; returns whether its volume moved. Slots that view
+// no water-quality values (every slot of a row block) have only their row.
+template <bool kMemo, bool kWQ, typename Slots, typename Check>
+[[gnu::always_inline]] inline bool HeatSlot(const ColumnRows<Slots>& rows, const Slots& list, std::size_t i,
+                                            trutilities::DensityTerms* slots, trutilities::DensityTerms*& hint,
+                                            float energy, Check check) {
+  if constexpr (kWQ) {
+    return HeatLayer<kMemo, true>(rows.volConc, slots, hint, list.Slot(i), energy, check);
+  } else {
+    float oldVolume = 0.0f;
+    float newVolume = 0.0f;
+    return HeatRow<kMemo>(list.Row(i), slots, hint, energy, check, oldVolume, newVolume);
+  }
+}
 
 // A band starts again: its boundary layer emptied, its interior a copy of
 // the mean layer. Slots that view no water-quality values (kBare) have only
 // their physical values and absorption coefficient to set, in the same order.
-template <bool kBare>
-[[gnu::always_inline]] inline void StartBandAgain(const Layer& mean, Layer& bbl, Layer& internal) {
+template <bool kBare, typename Slots>
+[[gnu::always_inline]] inline void StartBandAgain(const ColumnRows<Slots>& rows, std::size_t i) {
   if constexpr (kBare) {
-    std::fill_n(bbl.PhysAttrib, kNumPhysAttribs, 0.0f);
-    *bbl.AbsorpCoeff = 0.0f;
-    CopyPhysAttribs(mean, internal);
-    *internal.AbsorpCoeff = *mean.AbsorpCoeff;
+    std::fill_n(rows.bbls.Row(i), kNumPhysAttribs, 0.0f);
+    *rows.bbls.Mu(i) = 0.0f;
+    // A mean layer and its interior are rows of different lists.
+    std::memcpy(rows.internals.Row(i), rows.means.Row(i), sizeof(float) * kNumPhysAttribs);
+    *rows.internals.Mu(i) = *rows.means.Mu(i);
   } else {
-    INITIALISELAYEROBJ(bbl, 0.0f);
-    CopyLayerObj(mean, internal);  // overwrites every value it has
+    INITIALISELAYEROBJ(rows.bbls.Slot(i), 0.0f);
+    CopyLayerObj(rows.means.Slot(i), rows.internals.Slot(i));  // overwrites every value it has
   }
 }
 
@@ -347,21 +436,21 @@ template <bool kBare>
 // holds water takes its own share. A band without boundary-layer water (and
 // with interior water, unless it is the surface band) starts again as
 // interior water equal to the heated mean layer.
-template <bool kMemo, bool kWQ, bool kBare>
-[[gnu::always_inline]] inline void HeatPartners(const ColumnRows& rows, trutilities::DensityTerms* slots, int k,
-                                                bool surfaceBand) {
+template <bool kMemo, bool kWQ, bool kBare, typename Slots>
+[[gnu::always_inline]] inline void HeatPartners(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots,
+                                                int k, bool surfaceBand) {
+  constexpr int kMassAt = kMass - kHeight;
   const auto i = static_cast<std::size_t>(k);
-  Layer& bbl = rows.bbls[i];
-  Layer& internal = rows.internals[i];
-  const float mB = LAYERMASS(bbl);
-  const float mI = LAYERMASS(internal);
+  const float mB = rows.bbls.Row(i)[kMassAt];
+  const float mI = rows.internals.Row(i)[kMassAt];
+  trutilities::DensityTerms** const hints = rows.hints + 3 * i;
   if (mB > 0.0f && mI > 0.0f) {
-    HeatLayer<kMemo, kWQ>(rows.volConc, slots, bbl, rows.bblHeat[i]);
-    HeatLayer<kMemo, kWQ>(rows.volConc, slots, internal, rows.internalHeat[i]);
+    HeatSlot<kMemo, kWQ>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ>(rows, rows.internals, i, slots, hints[2], rows.internalHeat[i], kNoCheck);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatLayer<kMemo, kWQ>(rows.volConc, slots, bbl, rows.bblHeat[i]);
+    HeatSlot<kMemo, kWQ>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
-    StartBandAgain<kBare>(rows.means[i], bbl, internal);
+    StartBandAgain<kBare>(rows, i);
   }
 }
 
@@ -375,27 +464,48 @@ template <bool kMemo, bool kWQ, bool kBare>
 // each band's partners (kBBL) right after their mean layer: they read no
 // layer but their own and, when they start again, their heated mean layer.
 // Returns the lowest layer whose volume moved, n + 1 when none did.
-template <bool kMemo, bool kBBL, bool kWQ, bool kBare = false>
-int HeatColumn(const ColumnRows& rows, trutilities::DensityTerms* slots, int n) {
+template <bool kMemo, bool kBBL, bool kWQ, bool kBare = false, typename Slots = SlotViews>
+int HeatColumn(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots, int n) {
   int lowestMoved = n + 1;
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
-    Layer& l = rows.means[static_cast<std::size_t>(k)];
-    const float m = LAYERMASS(l);
+    const auto i = static_cast<std::size_t>(k);
+    const float* const values = rows.means.Row(i);
+    const float m = values[kMass - kHeight];
     if (m <= 0.0f) StopOnNonPositiveMass(k, m);
-    ASSERT(LAYERPRESSURE(l) >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    if (HeatLayer<kMemo, kWQ>(rows.volConc, slots, l, rows.heat[k]) && lowestMoved > k) lowestMoved = k;
+    // Reported (once) before the layer's density, where the pressure may lie
+    // out of range.
+    const auto check = [values] {
+      ASSERT(values[kPressure - kHeight] >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
+    };
+    if (HeatSlot<kMemo, kWQ>(rows, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check) &&
+        lowestMoved > k) {
+      lowestMoved = k;
+    }
     if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare>(rows, slots, k, k == n);
   }
   return lowestMoved;
 }
 
 // The column's heating with the step's switches taken once; the bare
-// restart (bare) only without water quality, whose values every slot views.
+// restart (bare) only without water quality, whose values every slot views,
+// and over the rows themselves where the three lists' slots view blocks of
+// rows (inRows).
 template <bool kMemo>
-int HeatColumnWith(const ColumnRows& rows, trutilities::DensityTerms* slots, int n, bool doBBL, bool doWQ,
-                   bool bare) {
+int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms* slots, int n, bool doBBL,
+                   bool doWQ, bool bare, bool inRows) {
   if (doBBL) {
     if (doWQ) return HeatColumn<kMemo, true, true>(rows, slots, n);
+    if (bare && inRows) {
+      const ColumnRows<RowBlock> block{RowBlock(rows.means.Slot(0)),
+                                       RowBlock(rows.bbls.Slot(0)),
+                                       RowBlock(rows.internals.Slot(0)),
+                                       rows.heat,
+                                       rows.bblHeat,
+                                       rows.internalHeat,
+                                       rows.hints,
+                                       rows.volConc};
+      return HeatColumn<kMemo, true, false, true>(block, slots, n);
+    }
     return bare ? HeatColumn<kMemo, true, false, true>(rows, slots, n)
                 : HeatColumn<kMemo, true, false>(rows, slots, n);
   }
@@ -429,7 +539,6 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   const layerclass::Layer* const bbls = thisLL.BBL.data();
   const layerclass::Layer* const internals = thisLL.Internal.data();
   auto sharePartnerHeat = [=](int k, float energy) {
-    if (!doBBL) return;
     const auto i = static_cast<std::size_t>(k);
     const float mB = LAYERMASS(bbls[i]);
     const float mI = LAYERMASS(internals[i]);
@@ -465,7 +574,18 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   heatOf(n) += An * dt * (Qlw + Qs + QL);
 
   // Rain and evaporation change the surface layer's water, not its salt.
-  const float rainDensity = trutilities::Density(0.0f, std::max(Tair, 0.0f));
+  // Rain takes the air's temperature, which holds through a day of steps
+  // with daily weather: a density inside the formula's range (which is
+  // never reported) is kept with its temperature's bits.
+  const float rainTemp = std::max(Tair, 0.0f);
+  LayerList::RainDensity& rain = thisLL.rainDensity;
+  if (std::bit_cast<std::uint32_t>(rain.temp) != std::bit_cast<std::uint32_t>(rainTemp)) {
+    rain.density = trutilities::Density(0.0f, rainTemp);
+    rain.temp = std::bit_cast<std::uint32_t>(rainTemp) <= std::bit_cast<std::uint32_t>(trutilities::kMaxTemperature)
+                    ? rainTemp
+                    : LayerList::RainDensity::kNone;
+  }
+  const float rainDensity = rain.density;
   const float rainMass = rainDensity * An * Rain;
   const float evapMassPerArea = -dt * QL / kLatentHeatEvap;
   const float evapMass = An * evapMassPerArea;
@@ -499,35 +619,72 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     // absorbed down the column; the bottom layer takes what is left.
     float q = kPenetratingSWShare * q0;
     // A layer that kept its thickness and absorption coefficient keeps its
-    // decay factor.
-    auto& decay = thisLL.swDecay_V;
-    for (int k = n - 1; k >= 2; --k) {
-      const Layer& l = L(thisLL, k);
-      const float arg = -LAYERSW_ABSRPCOEFF(l) * LAYERTHICKNESS(l);
-      LayerList::Decay& d = decay[static_cast<std::size_t>(k)];
-      if (!(d.arg == arg)) {
-        d.factor = std::exp(arg);
-        d.arg = arg;
+    // decay factor. The partner switch is taken once, outside the pass, which
+    // walks the store rows of lists whose slots view blocks of them.
+    LayerList::Decay* const decay = thisLL.swDecay_V.data();
+    float* const heatRow = heat.data();
+    auto absorbDown = [&](auto share, const auto& means, const auto& bblList, const auto& internalList) {
+      constexpr int kThickAt = kThickness - kHeight;
+      constexpr int kAreaAt = kArea - kHeight;
+      constexpr int kMassAt = kMass - kHeight;
+      for (int k = n - 1; k >= 2; --k) {
+        const auto i = static_cast<std::size_t>(k);
+        const float* const row = means.Row(i);
+        const float arg = -*means.Mu(i) * row[kThickAt];
+        LayerList::Decay& d = decay[i];
+        if (!(d.arg == arg)) {
+          d.factor = std::exp(arg);
+          d.arg = arg;
+        }
+        const float qb = q * d.factor;
+        const float absorbed = row[kAreaAt] * q - means.Row(i - 1)[kAreaAt] * qb;
+        if constexpr (decltype(share)::value) {
+          const float mB = bblList.Row(i)[kMassAt];
+          const float mI = internalList.Row(i)[kMassAt];
+          // A band whose partners hold no water has nothing to heat.
+          const float f = mB + mI > 0.0f ? mB / (mB + mI) : 0.0f;
+          bblHeat[i] += f * absorbed;
+          internalHeat[i] += (1.0f - f) * absorbed;
+        }
+        heatRow[i] += absorbed;
+        q = qb;
       }
-      const float qb = q * d.factor;
-      const float absorbed = LAYERAREA(l) * q - LAYERAREA(L(thisLL, k - 1)) * qb;
-      sharePartnerHeat(k, absorbed);
-      heatOf(k) += absorbed;
-      q = qb;
+    };
+    const SlotViews meanViews{thisLL.Layer.data()};
+    const SlotViews bblViews{thisLL.BBL.data()};
+    const SlotViews internalViews{thisLL.Internal.data()};
+    const int inBlock = detail::SlotsInBlock(thisLL);
+    if (doBBL && inBlock == kAllInBlock) {
+      absorbDown(std::true_type{}, RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0]));
+    } else if (doBBL) {
+      absorbDown(std::true_type{}, meanViews, bblViews, internalViews);
+    } else if ((inBlock & detail::kMeanSlotsInBlock) != 0) {
+      absorbDown(std::false_type{}, RowBlock(thisLL.Layer[0]), meanViews, meanViews);
+    } else {
+      absorbDown(std::false_type{}, meanViews, meanViews, meanViews);
     }
     const float rest = LAYERAREA(L(thisLL, BOTTOM_LAYER_NUM)) * q;
     heatOf(BOTTOM_LAYER_NUM) += rest;
-    sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
+    if (doBBL) sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
   }
 
   // The lowest layer whose volume moved this step.
   auto& slots = thisLL.densityMemo.slots;
-  const ColumnRows column{
-      thisLL.Layer.data(), thisLL.BBL.data(), thisLL.Internal.data(), heat.data(), bblHeat, internalHeat,
-      thisLL.volConc};
+  // Each slot's hints start at the memo's first entry (none while the memo
+  // is empty), and again whenever the memo's entries moved (a list given a
+  // memo anew): taken on the list's first step.
+  auto& hints = thisLL.densityHint_V;
+  if (thisLL.densityHintSlots != slots.data() || hints.size() != 3 * thisLL.Layer.size()) {
+    hints.assign(3 * thisLL.Layer.size(), slots.data());
+    thisLL.densityHintSlots = slots.data();
+  }
+  const ColumnRows<SlotViews> column{{thisLL.Layer.data()}, {thisLL.BBL.data()},  {thisLL.Internal.data()},
+                                     heat.data(),           bblHeat,               internalHeat,
+                                     hints.data(),          thisLL.volConc};
   const bool bare = thisLL.slotsWithoutWQ;
-  int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare)
-                                  : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare);
+  const bool inRows = doBBL && bare && detail::SlotsInBlock(thisLL) == kAllInBlock;
+  int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare, inRows)
+                                  : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare, inRows);
   // The surface layer's volume also moved with its rain and evaporation.
   if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
 

@@ -111,6 +111,38 @@ inline float DensityInSlots(DensityTerms* slots, float salinity, float temperatu
   }
   return DensityMemoMiss(t, salinity, temperature, pressure);
 }
+// The form above for a caller that looks up the same water again and
+// again (a layer slot, one step after another) and keeps, per slot, the
+// entry it last found (the hint, any entry of the slots). A hint that holds
+// the salinity and temperature holds their terms (it is the entry they hash
+// to: the memo fills no other); otherwise the hashed entry is tried and kept
+// as the new hint. check is the caller's
+// test of the pressure, made before a miss and before a hit whose pressure
+// fails the range test by the bits, which passes no pressure below +0.
+template <typename Check>
+[[gnu::always_inline]] inline float DensityFromHint(DensityTerms* slots, DensityTerms*& hint, float salinity,
+                                                    float temperature, float pressure, Check check) {
+  const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
+  const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
+  const auto holds = [sBits, tBits](const DensityTerms& e) {
+    return std::bit_cast<std::uint32_t>(e.salinity) == sBits && std::bit_cast<std::uint32_t>(e.temperature) == tBits;
+  };
+  DensityTerms* t = hint;
+  if (!holds(*t)) [[unlikely]] {
+    t = &slots[DensityMemo::Slot(sBits, tBits)];
+    hint = t;
+    if (!holds(*t)) {
+      check();
+      return DensityMemoMiss(*t, salinity, temperature, pressure);
+    }
+  }
+  if (std::bit_cast<std::uint32_t>(pressure) <= std::bit_cast<std::uint32_t>(kMaxPressurePa)) [[likely]] {
+    const float P = pressure * 1.0E-5f;  // bars
+    return t->rho0 / (1.0f - P / (t->K0 + t->A * P + t->B * P * P));
+  }
+  check();
+  return DensityMemoMiss(*t, salinity, temperature, pressure);
+}
 inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {
   if (!memo.slots.empty()) return DensityInSlots(memo.slots.data(), salinity, temperature, pressure);
   return DensityMemoMiss(memo, salinity, temperature, pressure);

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hydro/lake/layerlist_flows.hpp"
@@ -777,6 +778,38 @@ TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
       ll.slotsInBlock = -1;
       EXPECT_TRUE(SameBits(overRows, Rows(ll)));
     }
+  }
+}
+
+// The heater walks the store rows where the slots of the lists view blocks
+// of them, and each slot's views otherwise; both give every value the same
+// bits, by day and by night, in bands with both partners, with
+// boundary-layer water alone and starting again from the mean layer, and
+// in a list without the partners' mixing.
+TEST(BottomBoundaryLayer, HeatingOverStoreRowsAsThroughEachSlot) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  FillBoundaryLayer(ll, 1, 0.4f);
+  FillBoundaryLayer(ll, 2, 0.1f);
+  Set(Inner(ll, 2), kMass, 0.0f);  // boundary-layer water alone
+  for (const auto& [SW, doBBL] : {std::pair{2.0e6f, true}, {0.0f, true}, {2.0e6f, false}}) {
+    SCOPED_TRACE(std::to_string(SW) + (doBBL ? "" : ", without the partners"));
+    ll.doBBL = doBBL;
+    const std::vector<float> before = Rows(ll);
+    float drag = 0.0f;
+    auto heat = [&] { Heater(lake->ctx(), ll, 0.08f, SW, -40.0f * 3600.0f, 15.0f, 30.0f, 0.0f, 3.0f, drag); };
+    ASSERT_FALSE(testsupport::Capture(heat).stopped);
+    ASSERT_TRUE(ll.slotsWithoutWQ);
+    ASSERT_EQ(ll.slotsInBlock, 1 | 2 | 4);
+    const std::vector<float> overRows = Rows(ll);
+    Restore(ll, before);
+    ll.slotsInBlock = 0;
+    ASSERT_FALSE(testsupport::Capture(heat).stopped);
+    ll.slotsInBlock = -1;
+    EXPECT_TRUE(SameBits(overRows, Rows(ll)));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -276,20 +277,24 @@ TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
   }
 }
 
-// A step keeps the neutral transfer coefficients and each layer's short-wave
-// decay for the next. When the sensor height, the absorption coefficient or
-// a layer's thickness moves in between, the next step must equal the same
-// step of a list that kept nothing.
+// A step keeps the neutral transfer coefficients, each layer's short-wave
+// decay and its rain's density for the next. When the sensor height, the
+// absorption coefficient, a layer's thickness or the air's temperature moves
+// in between, the next step must equal the same step of a list that kept
+// nothing.
 TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
   Env env(false);
   RunLogCapture log;
   auto list = StratifiedColumn;
   LayerList kept = list();
   LayerList fresh = list();
-  auto step = [&env](LayerList& ll) {
+  // Each step's log: the air above 40 deg C warns of its rain's density on
+  // every step, with a kept density as without.
+  auto step = [&env, &log](LayerList& ll, float Tair) {
+    log.clear();
     float CD = 0.0f;
-    Heater(env.ctx(), ll, 0.08f, 1.0e6f, -40.0f * 3600.0f, 12.0f, 8.0f, 0.0f, 5.0f, CD);
-    return CD;
+    Heater(env.ctx(), ll, 0.08f, 1.0e6f, -40.0f * 3600.0f, Tair, 8.0f, 0.002f, 5.0f, CD);
+    return std::make_pair(CD, log.text());
   };
   auto change = [](LayerList& ll, float sensorHt, float mu, float thick) {
     ll.WindSpeedSensorHt = sensorHt;
@@ -299,16 +304,20 @@ TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
     UpdateCofMassHtsAndPressures(ll, BOTTOM_LAYER_NUM);
   };
   struct Change {
-    float sensorHt, mu, thick;
-  } changes[] = {{10.0f, 0.3f, 1.0f}, {2.0f, 0.3f, 1.0f}, {2.0f, 0.8f, 1.0f}, {2.0f, 0.8f, 1.2f}};
+    float sensorHt, mu, thick, Tair;
+  } changes[] = {{10.0f, 0.3f, 1.0f, 12.0f}, {2.0f, 0.3f, 1.0f, 12.0f}, {2.0f, 0.8f, 1.0f, 41.0f},
+                 {2.0f, 0.8f, 1.0f, 41.0f},  {2.0f, 0.8f, 1.2f, 14.0f}, {2.0f, 0.8f, 1.2f, -2.0f}};
   for (const auto& c : changes) {
-    SCOPED_TRACE(c.sensorHt + c.mu + c.thick);
+    SCOPED_TRACE(c.sensorHt + c.mu + c.thick + c.Tair);
     change(kept, c.sensorHt, c.mu, c.thick);
     change(fresh, c.sensorHt, c.mu, c.thick);
     fresh.neutralCoeffs = {};
     fresh.swDecay_V.clear();
-    const float keptCD = step(kept);
-    EXPECT_EQ(keptCD, step(fresh));
+    fresh.rainDensity = {};
+    const auto keptStep = step(kept, c.Tair);
+    const auto freshStep = step(fresh, c.Tair);
+    EXPECT_EQ(keptStep, freshStep);
+    EXPECT_EQ(c.Tair > 40.0f, keptStep.second.find("UNESCO Density Function:  temperature") != std::string::npos);
     EXPECT_EQ(kept.LayerHeat_V, fresh.LayerHeat_V);
     EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(fresh));
   }
@@ -316,7 +325,9 @@ TEST(Heater, KeptSurfaceTermsEqualAFreshEvaluation) {
 
 // A list heats through its density memo once the memo is allocated, by the
 // plain formula before: both give every layer the same state to the bit,
-// by night and by day, whether the memo misses or hits.
+// by night and by day, whether the memo misses or hits, and whether each
+// slot's kept entry still holds its layer's water (or the layers changed
+// places since, or the memo was given entries anew).
 TEST(Heater, TheDensityMemoChangesNoBit) {
   Env env;
   RunLogCapture log;
@@ -325,12 +336,51 @@ TEST(Heater, TheDensityMemoChangesNoBit) {
   LayerList plain = list();
   memo.densityMemo.Allocate();
   ASSERT_TRUE(plain.densityMemo.slots.empty());
-  for (float SW : {0.0f, 1.0e6f, 0.0f, 1.0e6f}) {
-    SCOPED_TRACE(SW);
+  auto swapWater = [](LayerList& ll) {
+    for (int attrib : {kTemp, kSalinity}) {
+      const float t = At(ll, 2).PhysAttrib[attrib - kHeight];
+      Set(ll.Layer[2], attrib, At(ll, 6).PhysAttrib[attrib - kHeight]);
+      Set(ll.Layer[6], attrib, t);
+    }
+  };
+  struct Step {
+    float SW;
+    bool swap, newMemo;
+  } steps[] = {{0.0f, false, false}, {1.0e6f, false, false}, {0.0f, false, false},
+               {1.0e6f, true, false}, {0.0f, true, false},   {0.0f, false, true}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.SW + (s.swap ? 1.0f : 0.0f) + (s.newMemo ? 2.0f : 0.0f));
+    if (s.swap) {
+      swapWater(memo);
+      swapWater(plain);
+    }
+    if (s.newMemo) {
+      trutilities::DensityMemo fresh;
+      fresh.Allocate();
+      std::swap(memo.densityMemo.slots, fresh.slots);
+    }
     float CD = 0.0f;
-    Heater(env.ctx(), memo, 0.08f, SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
-    Heater(env.ctx(), plain, 0.08f, SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
+    Heater(env.ctx(), memo, 0.08f, s.SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
+    Heater(env.ctx(), plain, 0.08f, s.SW, -40.0f * 3600.0f, 12.0f, 8.0f, 0.001f, 4.0f, CD);
     EXPECT_EQ(stepfixture::Snapshot(memo), stepfixture::Snapshot(plain));
+  }
+}
+
+// A layer whose pressure is below zero is reported once, and its density
+// then stops the run, with the memo as without.
+TEST(Heater, NegativePressureIsReportedBeforeTheDensityStops) {
+  Env env;
+  for (bool withMemo : {false, true}) {
+    SCOPED_TRACE(withMemo);
+    RunLogCapture log;
+    LayerList ll = StratifiedColumn();
+    if (withMemo) ll.densityMemo.Allocate();
+    Set(ll.Layer[3], kPressure, -1.0f);
+    float CD = 0.0f;
+    const auto outcome = Capture([&] { Heater(env.ctx(), ll, 0.08f, 0.0f, 0.0f, 10.0f, 8.0f, 0.0f, 0.0f, CD); });
+    EXPECT_EQ(outcome.stopMessage, "Density:  given pressure is outside the UNESCO formula domain of validity");
+    const auto lines = Lines(log.text());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "    Heater -- [1]"), 1);
   }
 }
 
@@ -432,6 +482,16 @@ TEST(Heater, StabilityIterationOfANonNeutralAtmosphere) {
   // Very stable light wind: |z/L| beyond 15 is reported as z/15.
   CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 30.0f, 5.0f, 10.0f, 1000.0f, 0.5f, 10.0f, CD, Qs, QL);
   EXPECT_FLOAT_EQ(ll.Lmon_ob, 10.0f / 15.0f);
+
+  // A storm of hot air over cold water: an iterated flux out of bounds stops
+  // the run, naming the flux and its value.
+  log.clear();
+  const auto outcome = Capture(
+      [&] { CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 40.0f, 1.0f, 10.0f, 1000.0f, 120.0f, 10.0f, CD, Qs, QL); });
+  EXPECT_EQ(outcome.stopMessage, "ASSERT:  program terminated");
+  EXPECT_EQ(Lines(log.text())[0], " *** ASSERT:  the following condition is FALSE:    ABS(sensHeatFlux) < 5.0E3");
+  EXPECT_EQ(Lines(log.text())[1], "    In interative loop of CalcHeatFluxesAndDragCoeff");
+  EXPECT_NE(outcome.stopDetails.find(" sensHeatFlux = "), std::string::npos) << outcome.stopDetails;
 }
 
 TEST(Heater, WindSensorAndLayerChecks) {

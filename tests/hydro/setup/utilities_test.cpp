@@ -150,6 +150,52 @@ TEST(Density, MemoEqualsThePlainFormAndKeepsOnlyValuesInRange) {
   EXPECT_TRUE(Capture([&] { tu::Density(memo, 0.0f, 4.0f, 1.5e8f); }).stopped);
 }
 
+// A caller's hint may point at any entry: at an empty one, at the entry of
+// the same water, or at one that holds other water (its slot's layer moved
+// or changed). Whatever it points at, the density is the memo's, the hint
+// ends at the water's own entry, and the caller's pressure test is made
+// for a miss and for a pressure a hit's range test does not pass, never
+// for a hit in range.
+TEST(Density, HintedLookUpAnswersAsTheMemo) {
+  LogCapture log;
+  tu::DensityMemo memo;
+  memo.Allocate();
+  tu::DensityTerms* const slots = memo.slots.data();
+  const float S = 0.0002f;
+  const float T = 12.3f;
+  const float otherT = 7.5f;
+  tu::Density(memo, 0.0f, otherT, 1.0e5f);  // fills the other water's entry
+  tu::DensityTerms* const own = &slots[tu::DensityMemo::Slot(S, T)];
+  tu::DensityTerms* const other = &slots[tu::DensityMemo::Slot(0.0f, otherT)];
+  ASSERT_NE(own, other);
+  struct Case {
+    const char* name;
+    tu::DensityTerms* hint;
+    float pressure;
+    int checks;
+  } cases[] = {{"empty entry, a miss", slots, 2.0e5f, 1},     {"own entry", own, 3.0e5f, 0},
+               {"other water's entry", other, 4.0e5f, 0},     {"own entry, surface", own, 0.0f, 0},
+               {"own entry, negative zero", own, -0.0f, 1},   {"other entry, negative zero", other, -0.0f, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tu::DensityTerms* hint = c.hint;
+    int checks = 0;
+    EXPECT_EQ(tu::DensityFromHint(slots, hint, S, T, c.pressure, [&checks] { ++checks; }),
+              tu::Density(S, T, c.pressure));
+    EXPECT_EQ(hint, own);
+    EXPECT_EQ(checks, c.checks);
+  }
+  // The other water's entry still answers for its own water.
+  tu::DensityTerms* hint = own;
+  EXPECT_EQ(tu::DensityFromHint(slots, hint, 0.0f, otherT, 1.0e5f, [] {}), tu::Density(0.0f, otherT, 1.0e5f));
+  EXPECT_EQ(hint, other);
+  // A pressure out of range is tested by the caller first, then stops as ever.
+  int checks = 0;
+  auto o = Capture([&] { tu::DensityFromHint(slots, hint, 0.0f, otherT, -1.0f, [&checks] { ++checks; }); });
+  EXPECT_EQ(o.stopMessage, "Density:  given pressure is outside the UNESCO formula domain of validity");
+  EXPECT_EQ(checks, 1);
+}
+
 TEST(Utilities, AtmosphereAndWind) {
   LogCapture log;
   EXPECT_FLOAT_EQ(tu::ATMOSPHERICPRESSURE(0.0f), 1013.25f);
