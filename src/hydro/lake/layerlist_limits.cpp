@@ -292,9 +292,8 @@ MeanHalf MeanHalfOf(const Layer& mean) { return {LAYERCOFMHT(mean), LAYERPRESSUR
                                                    float Pl, float& rhoU, float& rhoL) {
   if (!memo.slots.empty()) {
     const trutilities::DensityTerms& t = memo.slots[trutilities::DensityMemo::Slot(S, T)];
-    const std::uint32_t maxBits = std::bit_cast<std::uint32_t>(trutilities::kMaxPressurePa);
-    if (detail::SameBits(t.salinity, S) && detail::SameBits(t.temperature, T) &&
-        std::bit_cast<std::uint32_t>(Pu) <= maxBits && std::bit_cast<std::uint32_t>(Pl) <= maxBits) {
+    if (detail::SameBits(t.salinity, S) && detail::SameBits(t.temperature, T) && trutilities::PressureInRange(Pu) &&
+        trutilities::PressureInRange(Pl)) {
       rhoU = trutilities::DensityFromTerms(t, Pu);
       rhoL = trutilities::DensityFromTerms(t, Pl);
       return true;

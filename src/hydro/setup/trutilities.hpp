@@ -81,19 +81,10 @@ float DensityMemoMiss(DensityMemo& memo, float salinity, float temperature, floa
 // The same for an allocated memo, given the entry the salinity and
 // temperature hash to (the one the inline test has looked at already).
 float DensityMemoMiss(DensityTerms& entry, float salinity, float temperature, float pressure);
-// Density at pressure as the form above, through the memo (the plain form
-// while the memo is empty). Inline: it runs several times per layer and
-// step. A salinity and temperature the memo holds were in range when kept,
-// so only the pressure is tested again. A hit matches the salinity and
-// temperature to the bit (a zero of the other sign is a miss, which gives
-// the same density), and takes a pressure in 0..kMaxPressurePa by its bits,
-// which rise with the value for positive numbers (a negative zero, which the
-// range admits, goes the way of a miss, with the same result).
-// The form below on the slots of an allocated memo: a caller that looks up
-// the densities of a whole column keeps the slots at hand.
-// The density from an entry's terms at a pressure in 0..kMaxPressurePa (a
-// caller that holds the terms of its own tests the pressure by its bits, as
-// below).
+// The density from an entry's terms at a pressure in 0..kMaxPressurePa, and
+// that test by the pressure's bits, which rise with the value for positive
+// numbers (a negative zero, which the range admits, fails it and goes the
+// way of a miss, with the same result).
 inline float DensityFromTerms(const DensityTerms& t, float pressure) {
   const float P = pressure * 1.0E-5f;  // bars
   return t.rho0 / (1.0f - P / (t.K0 + t.A * P + t.B * P * P));
@@ -101,6 +92,13 @@ inline float DensityFromTerms(const DensityTerms& t, float pressure) {
 inline bool PressureInRange(float pressure) {
   return std::bit_cast<std::uint32_t>(pressure) <= std::bit_cast<std::uint32_t>(kMaxPressurePa);
 }
+// Density at pressure as the form above, through the memo, on the slots of
+// an allocated memo (a caller that looks up the densities of a whole column
+// keeps the slots at hand). Inline: it runs several times per layer and
+// step. A salinity and temperature the memo holds were in range when kept,
+// so only the pressure is tested again. A hit matches the salinity and
+// temperature to the bit (a zero of the other sign is a miss, which gives
+// the same density).
 inline float DensityInSlots(DensityTerms* slots, float salinity, float temperature, float pressure) {
   const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
   const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
@@ -136,13 +134,11 @@ template <typename Check>
       return DensityMemoMiss(*t, salinity, temperature, pressure);
     }
   }
-  if (std::bit_cast<std::uint32_t>(pressure) <= std::bit_cast<std::uint32_t>(kMaxPressurePa)) [[likely]] {
-    const float P = pressure * 1.0E-5f;  // bars
-    return t->rho0 / (1.0f - P / (t->K0 + t->A * P + t->B * P * P));
-  }
+  if (PressureInRange(pressure)) [[likely]] return DensityFromTerms(*t, pressure);
   check();
   return DensityMemoMiss(*t, salinity, temperature, pressure);
 }
+// The same on any memo (the plain form while the memo is empty).
 inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {
   if (!memo.slots.empty()) return DensityInSlots(memo.slots.data(), salinity, temperature, pressure);
   return DensityMemoMiss(memo, salinity, temperature, pressure);

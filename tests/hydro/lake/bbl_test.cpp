@@ -81,6 +81,16 @@ void FillBoundaryLayer(LayerList& ll, int i, float share) {
   TransferWater(Inner(ll, i), Bbl(ll, i), ll.volConc, share * LAYERVOLUME(Inner(ll, i)));
 }
 
+// The heating tests' column: a hypolimnion up to mean layer 3, the bands
+// rebuilt, and boundary-layer water in band 1 and, unless told otherwise,
+// band 2.
+void FillHypolimnionBands(LayerList& ll, bool band2 = true) {
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  UpdateLayerAttributes(ll);
+  FillBoundaryLayer(ll, 1, 0.4f);
+  if (band2) FillBoundaryLayer(ll, 2, 0.1f);
+}
+
 // Every value of every slot of the three lists.
 std::vector<float> Rows(const LayerList& ll) {
   std::vector<float> rows;
@@ -450,11 +460,8 @@ TEST(BottomBoundaryLayer, ListsOutOfStepStopTheTestBuild) {
 TEST(BottomBoundaryLayer, PartnersShareTheShortWaveByMass) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
-  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
   RunLogCapture log;
-  UpdateLayerAttributes(ll);
-  FillBoundaryLayer(ll, 1, 0.4f);
-  FillBoundaryLayer(ll, 2, 0.1f);
+  FillHypolimnionBands(ll);
   const float tB2 = LAYERTEMPTURE(Bbl(ll, 2));
   float drag = 0.0f;
   const auto outcome = testsupport::Capture(
@@ -491,10 +498,7 @@ TEST(BottomBoundaryLayer, BareSlotsStartABandAgainAsTheGeneralRestart) {
   auto general = BBLLake();
   RunLogCapture log;
   for (auto* lake : {bare.get(), general.get()}) {
-    LayerList& ll = lake->ll;
-    ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
-    UpdateLayerAttributes(ll);
-    FillBoundaryLayer(ll, 1, 0.4f);
+    FillHypolimnionBands(lake->ll, false);
   }
   // Set up as after a first step that found water-quality values.
   general->ll.swDecay_V.assign(general->ll.Layer.size(), LayerList::Decay{});
@@ -789,11 +793,8 @@ TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
 TEST(BottomBoundaryLayer, HeatingOverStoreRowsAsThroughEachSlot) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
-  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
   RunLogCapture log;
-  UpdateLayerAttributes(ll);
-  FillBoundaryLayer(ll, 1, 0.4f);
-  FillBoundaryLayer(ll, 2, 0.1f);
+  FillHypolimnionBands(ll);
   Set(Inner(ll, 2), kMass, 0.0f);  // boundary-layer water alone
   for (const auto& [SW, doBBL] : {std::pair{2.0e6f, true}, {0.0f, true}, {2.0e6f, false}}) {
     SCOPED_TRACE(std::to_string(SW) + (doBBL ? "" : ", without the partners"));
