@@ -476,12 +476,15 @@ namespace {
 // mix the surface layer down: deleting the top slot (of a list of two or
 // more, as the combined pair makes it) moves no layer and only clears the
 // emptied slot's thickness, which with topInLine is done here rather than
-// by the list's deletion.
+// by the list's deletion. With inBlocks a slot below the top is left for
+// the caller, which deletes it from the three lists together.
 inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, int& numOfWetLayers, int u,
-                               bool topInLine, bool meanList) {
+                               bool topInLine, bool meanList, bool inBlocks = false) {
   if (topInLine && u == numOfWetLayers) {
     Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
     --numOfWetLayers;
+  } else if (inBlocks) {
+    // Left for the caller.
   } else if (meanList) {
     DeleteMeanLayer(thisLL, u);
   } else {
@@ -490,14 +493,17 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
 }
 
 // CombineTwoLayers, in line where a layer and its partners are combined.
-[[gnu::always_inline]] inline void CombineLayers(LayerList& thisLL, int upperLayerNum,
+// With topInLine a slot below the top that the three lists can leave
+// together is left in them, and true returned: the caller deletes it once
+// the partners are combined too.
+[[gnu::always_inline]] inline bool CombineLayers(LayerList& thisLL, int upperLayerNum,
                                                  const std::optional<float>& centroidHt, bool topInLine) {
   // The run log is fetched only on the way to a report.
   const int u = upperLayerNum;
   if (u == BOTTOM_LAYER_NUM) {
     zlt::RunLog() << " ***  CombineTwoLayers:  upper layer is the water body bottom layer\n"
                   << "      Immediately exit this procedure.\n";
-    return;
+    return false;
   }
   if (u < BOTTOM_LAYER_NUM) {
     zlt::StopReport report;
@@ -571,7 +577,9 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   // the lower one's until it is written below.
   if (thisLL.doWQ) COMBINEWQATTRIBS(volume, LAYERVOLUME(upper), upper, LAYERVOLUME(lower), lower, thisLL.volConc);
   Set(lower, kVolume, volume);
-  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true);
+  const bool inBlocks = topInLine && u != thisLL.NumWetLayers && detail::LayerSlotsLeaveInBlocks(thisLL, u);
+  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true, inBlocks);
+  return inBlocks;
 }
 
 }  // namespace
@@ -589,9 +597,11 @@ namespace {
 // just worked out from its water at its pressure: a pair whose mixture is
 // that same water (the interior partner of a band without boundary-layer
 // water) takes it, and a top slot is deleted in line.
-// In line: it runs twice for every combination of the mixing loops.
+// In line: it runs twice for every combination of the mixing loops. With
+// inBlocks the emptied slot is left for the caller (see CombineLayers).
 [[gnu::always_inline]] inline void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners,
-                                                      int& numOfWetPartners, int u, bool together) {
+                                                      int& numOfWetPartners, int u, bool together,
+                                                      bool inBlocks = false) {
   Layer& upper = partners[static_cast<std::size_t>(u)];
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
   const Layer& mean = L(thisLL, u - 1);
@@ -624,7 +634,7 @@ namespace {
   Set(lower, kSpeed, speed);
   Set(lower, kVolume, volume);
   if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
-  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false);
+  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false, inBlocks);
 }
 
 }  // namespace
@@ -640,13 +650,17 @@ void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
 namespace {
 
 inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  CombineLayers(thisLL, upperLayerNum, centroidHt, true);
+  // A slot below the top of three lists in blocks of rows is deleted from
+  // them together, after the three combinations (each reads only its own
+  // list's pair and the combined mean layer, which stay where they are).
+  const bool inBlocks = CombineLayers(thisLL, upperLayerNum, centroidHt, true);
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
   if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {
-    CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, true);
-    CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, true);
+    CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, true, inBlocks);
+    CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, true, inBlocks);
   }
+  if (inBlocks) detail::DeleteLayerSlotsInBlocks(thisLL, upperLayerNum);
   detail::CheckPartnerCounts(thisLL, "CombineLayerAndPartners");
 }
 
