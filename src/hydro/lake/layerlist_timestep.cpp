@@ -705,18 +705,19 @@ namespace {
   const float* const slot0Density = slot0Row + (kDensity - kHeight);
   const float* p = slot0Density - static_cast<std::ptrdiff_t>(j) * kRow;  // slot j's density
   float above = *p;
-  for (;; p += 4 * kRow) {
+  // The slot is counted along with the row, not worked out from it at the end.
+  for (;; p += 4 * kRow, j -= 4) {
     const float d1 = p[kRow];
     if (!(above <= d1)) break;
     const float d2 = p[2 * kRow];
-    if (!(d1 <= d2)) return static_cast<int>((slot0Density - p) / kRow) - 1;
+    if (!(d1 <= d2)) return j - 1;
     const float d3 = p[3 * kRow];
-    if (!(d2 <= d3)) return static_cast<int>((slot0Density - p) / kRow) - 2;
+    if (!(d2 <= d3)) return j - 2;
     const float d4 = p[4 * kRow];
-    if (!(d3 <= d4)) return static_cast<int>((slot0Density - p) / kRow) - 3;
+    if (!(d3 <= d4)) return j - 3;
     above = d4;
   }
-  return static_cast<int>((slot0Density - p) / kRow);
+  return j;
 }
 
 }  // namespace
