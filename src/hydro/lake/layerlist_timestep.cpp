@@ -697,7 +697,7 @@ namespace {
 
 // The same over slots that view consecutive rows of the store, for a bottom
 // layer of positive density: the densities are read from the rows without
-// each slot's view, four layers per pass, each compared with the one above
+// each slot's view, eight layers per pass, each compared with the one above
 // it as it is read. A walk never reads below the sediment slot: its density
 // 0 ends it.
 [[gnu::always_inline]] inline int FirstUnstableFromRows(const float* slot0Row, int j) {
@@ -706,7 +706,7 @@ namespace {
   const float* p = slot0Density - static_cast<std::ptrdiff_t>(j) * kRow;  // slot j's density
   float above = *p;
   // The slot is counted along with the row, not worked out from it at the end.
-  for (;; p += 4 * kRow, j -= 4) {
+  for (;; p += 8 * kRow, j -= 8) {
     const float d1 = p[kRow];
     if (!(above <= d1)) break;
     const float d2 = p[2 * kRow];
@@ -715,7 +715,15 @@ namespace {
     if (!(d2 <= d3)) return j - 2;
     const float d4 = p[4 * kRow];
     if (!(d3 <= d4)) return j - 3;
-    above = d4;
+    const float d5 = p[5 * kRow];
+    if (!(d4 <= d5)) return j - 4;
+    const float d6 = p[6 * kRow];
+    if (!(d5 <= d6)) return j - 5;
+    const float d7 = p[7 * kRow];
+    if (!(d6 <= d7)) return j - 6;
+    const float d8 = p[8 * kRow];
+    if (!(d7 <= d8)) return j - 7;
+    above = d8;
   }
   return j;
 }
