@@ -231,7 +231,45 @@ void DeleteAncilliaryLayer(std::vector<Layer>& layers, int& numOfWetLayers, int 
   --numOfWetLayers;
 }
 
+void detail::DeleteLayerSlotsInBlocks(LayerList& thisLL, int layerNum) {
+  constexpr int kRow = kNumPhysAttribs;
+  const int top = thisLL.NumWetLayers;
+  const auto slot = static_cast<std::size_t>(layerNum);
+  float* mean = thisLL.Layer[slot].PhysAttrib;
+  float* meanMu = thisLL.Layer[slot].AbsorpCoeff;
+  float* bbl = thisLL.BBL[slot].PhysAttrib;
+  float* bblMu = thisLL.BBL[slot].AbsorpCoeff;
+  float* internal = thisLL.Internal[slot].PhysAttrib;
+  float* internalMu = thisLL.Internal[slot].AbsorpCoeff;
+  // Slot i + 1 views the row just before slot i's.
+  for (int i = layerNum; i < top; ++i) {
+    std::memcpy(mean, mean - kRow, sizeof(float) * kRow);
+    meanMu[0] = meanMu[-1];
+    std::memcpy(bbl, bbl - kRow, sizeof(float) * kRow);
+    bblMu[0] = bblMu[-1];
+    std::memcpy(internal, internal - kRow, sizeof(float) * kRow);
+    internalMu[0] = internalMu[-1];
+    mean -= kRow;
+    bbl -= kRow;
+    internal -= kRow;
+    --meanMu;
+    --bblMu;
+    --internalMu;
+  }
+  // The former top slots, now rows `mean`, `bbl` and `internal`.
+  mean[kThickness - kHeight] = 0.0f;
+  bbl[kThickness - kHeight] = 0.0f;
+  internal[kThickness - kHeight] = 0.0f;
+  --thisLL.NumWetLayers;
+  --thisLL.NumWetBBLs;
+  --thisLL.NumWetInternals;
+}
+
 void detail::DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount) {
+  if (LayerSlotsLeaveInBlocks(thisLL, layerNum)) {
+    DeleteLayerSlotsInBlocks(thisLL, layerNum);
+    return;
+  }
   DeleteMeanLayer(thisLL, layerNum, anyCount);
   if (thisLL.doBBL) {
     DeleteAncilliaryLayer(thisLL.BBL, thisLL.NumWetBBLs, layerNum, anyCount);

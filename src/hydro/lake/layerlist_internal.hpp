@@ -116,6 +116,20 @@ inline bool OpenSplitSlotInBlocks(LayerList& thisLL, int n) {
 // Mean layer layerNum and, with bottom-boundary-layer mixing, its two
 // partners leave their lists (anyCount lets the last layer go).
 void DeleteLayerAndPartners(LayerList& thisLL, int layerNum, bool anyCount = false);
+// Whether slot layerNum of the three lists can leave them in one pass, as
+// DeleteLayerSlotsInBlocks does: with bottom-boundary-layer mixing, the
+// three lists holding one count of two or more and each viewing a block of
+// rows, and a wet layer below the top. Nothing then stops or reports.
+inline bool LayerSlotsLeaveInBlocks(LayerList& thisLL, int layerNum) {
+  constexpr int kAllInBlock = kMeanSlotsInBlock | kBBLSlotsInBlock | kInternalSlotsInBlock;
+  const int top = thisLL.NumWetLayers;
+  return thisLL.doBBL && layerNum >= BOTTOM_LAYER_NUM && layerNum < top && thisLL.NumWetBBLs == top &&
+         thisLL.NumWetInternals == top && SlotsInBlock(thisLL) == kAllInBlock;
+}
+// DeleteMeanLayer, then DeleteAncilliaryLayer of both partner lists, for a
+// layer where LayerSlotsLeaveInBlocks holds: the three rows of each band
+// above it move down together, the lowest band first.
+void DeleteLayerSlotsInBlocks(LayerList& thisLL, int layerNum);
 // Mean layer upperLayerNum is combined into the layer below it, and so are
 // its partners.
 void CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum,

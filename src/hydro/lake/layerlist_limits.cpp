@@ -49,84 +49,9 @@ namespace {
 
 constexpr float kHypolimnDepthBelowEpilimn_m = 3.0f;
 
-std::string Sci13(double v) { return ffmt::ES(v, 13, 6); }
 std::string Sci14(double v) { return ffmt::ES(v, 14, 6); }
 
-// From layer j down, the first layer denser than the one below it, or the
-// bottom layer (equal densities count as stable). The sediment slot's
-// density is 0, so a bottom layer of positive density ends the walk down
-// by itself and the walk needs no count; a bottom layer that is not
-// positive (nothing physical) is walked to with the count.
-[[gnu::always_inline]] inline int FirstUnstableFrom(const Layer* layers, int j) {
-  if (!(LAYERDENSITY(layers[BOTTOM_LAYER_NUM]) > 0.0f)) {
-    while (j > BOTTOM_LAYER_NUM && LAYERDENSITY(layers[j]) <= LAYERDENSITY(layers[j - 1])) --j;
-    return j;
-  }
-  const Layer* p = layers + j;
-  float above = LAYERDENSITY(*p);
-  float below = LAYERDENSITY(p[-1]);
-  // Unrolled: several layers share one jump back.
-#pragma GCC unroll 8
-  while (above <= below) {
-    above = below;
-    --p;
-    below = LAYERDENSITY(p[-1]);
-  }
-  return static_cast<int>(p - layers);
-}
-
-// The same over slots that view consecutive rows of the store, for a bottom
-// layer of positive density: the densities are read from the rows without
-// each slot's view, four layers per pass, each compared with the one above
-// it as it is read. A walk never reads below the sediment slot: its density
-// 0 ends it.
-[[gnu::always_inline]] inline int FirstUnstableFromRows(const float* slot0Row, int j) {
-  constexpr std::ptrdiff_t kRow = kNumPhysAttribs;  // the row of slot i - 1 follows that of slot i
-  const float* const slot0Density = slot0Row + (kDensity - kHeight);
-  const float* p = slot0Density - static_cast<std::ptrdiff_t>(j) * kRow;  // slot j's density
-  float above = *p;
-  for (;; p += 4 * kRow) {
-    const float d1 = p[kRow];
-    if (!(above <= d1)) break;
-    const float d2 = p[2 * kRow];
-    if (!(d1 <= d2)) return static_cast<int>((slot0Density - p) / kRow) - 1;
-    const float d3 = p[3 * kRow];
-    if (!(d2 <= d3)) return static_cast<int>((slot0Density - p) / kRow) - 2;
-    const float d4 = p[4 * kRow];
-    if (!(d3 <= d4)) return static_cast<int>((slot0Density - p) / kRow) - 3;
-    above = d4;
-  }
-  return static_cast<int>((slot0Density - p) / kRow);
-}
-
 }  // namespace
-
-int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
-  const float sedimentDensity = LAYERDENSITY(L(thisLL, SEDMNT_LAYER_NUM));
-  if (sedimentDensity != 0.0f) {
-    zlt::StopReport report;
-    report << " ***!  StabiliseLayers:  The sediment layer of TOVRAL must have a density of 0.\n"
-           << "    LayerDensity(thisLL%Layer(SEDMNT_LAYER_NUM)) = " << Sci13(sedimentDensity) << '\n';
-    report.Stop("StabiliseLayers:  sediment layer must have density = 0");
-  }
-  int lowestChanged = thisLL.NumWetLayers + 1;
-  int j = thisLL.NumWetLayers;
-  const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0;
-  while (j > BOTTOM_LAYER_NUM) {
-    // A combination into the bottom layer changes its density: it is looked at each time.
-    const bool positiveBottom = LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM)) > 0.0f;
-    j = inRows && positiveBottom ? FirstUnstableFromRows(thisLL.Layer[0].PhysAttrib, j)
-                                 : FirstUnstableFrom(thisLL.Layer.data(), j);
-    if (j <= BOTTOM_LAYER_NUM) break;
-    if (former != nullptr) former->KeepFrom(thisLL, j - 1);
-    detail::CombineLayerAndPartners(thisLL, j);
-    lowestChanged = std::min(lowestChanged, j - 1);
-    // The layer that moved down into slot j is compared with the combined
-    // layer next; the layers above are not looked at again.
-    j = std::min(j, thisLL.NumWetLayers);
-  }
-  return lowestChanged;
-}
 
 // The layers below both the lowest combination and the lowest stale slot
 // keep geometry that follows their volumes: a refresh would write it again.

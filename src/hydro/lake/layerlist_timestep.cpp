@@ -476,12 +476,15 @@ namespace {
 // mix the surface layer down: deleting the top slot (of a list of two or
 // more, as the combined pair makes it) moves no layer and only clears the
 // emptied slot's thickness, which with topInLine is done here rather than
-// by the list's deletion.
+// by the list's deletion. With inBlocks a slot below the top is left for
+// the caller, which deletes it from the three lists together.
 inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, int& numOfWetLayers, int u,
-                               bool topInLine, bool meanList) {
+                               bool topInLine, bool meanList, bool inBlocks = false) {
   if (topInLine && u == numOfWetLayers) {
     Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
     --numOfWetLayers;
+  } else if (inBlocks) {
+    // Left for the caller.
   } else if (meanList) {
     DeleteMeanLayer(thisLL, u);
   } else {
@@ -490,14 +493,17 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
 }
 
 // CombineTwoLayers, in line where a layer and its partners are combined.
-[[gnu::always_inline]] inline void CombineLayers(LayerList& thisLL, int upperLayerNum,
+// With topInLine a slot below the top that the three lists can leave
+// together is left in them, and true returned: the caller deletes it once
+// the partners are combined too.
+[[gnu::always_inline]] inline bool CombineLayers(LayerList& thisLL, int upperLayerNum,
                                                  const std::optional<float>& centroidHt, bool topInLine) {
   // The run log is fetched only on the way to a report.
   const int u = upperLayerNum;
   if (u == BOTTOM_LAYER_NUM) {
     zlt::RunLog() << " ***  CombineTwoLayers:  upper layer is the water body bottom layer\n"
                   << "      Immediately exit this procedure.\n";
-    return;
+    return false;
   }
   if (u < BOTTOM_LAYER_NUM) {
     zlt::StopReport report;
@@ -571,7 +577,9 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   // the lower one's until it is written below.
   if (thisLL.doWQ) COMBINEWQATTRIBS(volume, LAYERVOLUME(upper), upper, LAYERVOLUME(lower), lower, thisLL.volConc);
   Set(lower, kVolume, volume);
-  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true);
+  const bool inBlocks = topInLine && u != thisLL.NumWetLayers && detail::LayerSlotsLeaveInBlocks(thisLL, u);
+  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true, inBlocks);
+  return inBlocks;
 }
 
 }  // namespace
@@ -589,9 +597,11 @@ namespace {
 // just worked out from its water at its pressure: a pair whose mixture is
 // that same water (the interior partner of a band without boundary-layer
 // water) takes it, and a top slot is deleted in line.
-// In line: it runs twice for every combination of the mixing loops.
+// In line: it runs twice for every combination of the mixing loops. With
+// inBlocks the emptied slot is left for the caller (see CombineLayers).
 [[gnu::always_inline]] inline void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners,
-                                                      int& numOfWetPartners, int u, bool together) {
+                                                      int& numOfWetPartners, int u, bool together,
+                                                      bool inBlocks = false) {
   Layer& upper = partners[static_cast<std::size_t>(u)];
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
   const Layer& mean = L(thisLL, u - 1);
@@ -624,7 +634,7 @@ namespace {
   Set(lower, kSpeed, speed);
   Set(lower, kVolume, volume);
   if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
-  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false);
+  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false, inBlocks);
 }
 
 }  // namespace
@@ -640,13 +650,17 @@ void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
 namespace {
 
 inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  CombineLayers(thisLL, upperLayerNum, centroidHt, true);
+  // A slot below the top of three lists in blocks of rows is deleted from
+  // them together, after the three combinations (each reads only its own
+  // list's pair and the combined mean layer, which stay where they are).
+  const bool inBlocks = CombineLayers(thisLL, upperLayerNum, centroidHt, true);
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
   if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {
-    CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, true);
-    CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, true);
+    CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, true, inBlocks);
+    CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, true, inBlocks);
   }
+  if (inBlocks) detail::DeleteLayerSlotsInBlocks(thisLL, upperLayerNum);
   detail::CheckPartnerCounts(thisLL, "CombineLayerAndPartners");
 }
 
@@ -654,6 +668,95 @@ inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std:
 
 void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
   CombineWithPartners(thisLL, upperLayerNum, centroidHt);
+}
+
+namespace {
+
+// From layer j down, the first layer denser than the one below it, or the
+// bottom layer (equal densities count as stable). The sediment slot's
+// density is 0, so a bottom layer of positive density ends the walk down
+// by itself and the walk needs no count; a bottom layer that is not
+// positive (nothing physical) is walked to with the count.
+[[gnu::always_inline]] inline int FirstUnstableFrom(const Layer* layers, int j) {
+  if (!(LAYERDENSITY(layers[BOTTOM_LAYER_NUM]) > 0.0f)) {
+    while (j > BOTTOM_LAYER_NUM && LAYERDENSITY(layers[j]) <= LAYERDENSITY(layers[j - 1])) --j;
+    return j;
+  }
+  const Layer* p = layers + j;
+  float above = LAYERDENSITY(*p);
+  float below = LAYERDENSITY(p[-1]);
+  // Unrolled: several layers share one jump back.
+#pragma GCC unroll 8
+  while (above <= below) {
+    above = below;
+    --p;
+    below = LAYERDENSITY(p[-1]);
+  }
+  return static_cast<int>(p - layers);
+}
+
+// The same over slots that view consecutive rows of the store, for a bottom
+// layer of positive density: the densities are read from the rows without
+// each slot's view, eight layers per pass, each compared with the one above
+// it as it is read. A walk never reads below the sediment slot: its density
+// 0 ends it.
+[[gnu::always_inline]] inline int FirstUnstableFromRows(const float* slot0Row, int j) {
+  constexpr std::ptrdiff_t kRow = kNumPhysAttribs;  // the row of slot i - 1 follows that of slot i
+  const float* const slot0Density = slot0Row + (kDensity - kHeight);
+  const float* p = slot0Density - static_cast<std::ptrdiff_t>(j) * kRow;  // slot j's density
+  float above = *p;
+  // The slot is counted along with the row, not worked out from it at the end.
+  for (;; p += 8 * kRow, j -= 8) {
+    const float d1 = p[kRow];
+    if (!(above <= d1)) break;
+    const float d2 = p[2 * kRow];
+    if (!(d1 <= d2)) return j - 1;
+    const float d3 = p[3 * kRow];
+    if (!(d2 <= d3)) return j - 2;
+    const float d4 = p[4 * kRow];
+    if (!(d3 <= d4)) return j - 3;
+    const float d5 = p[5 * kRow];
+    if (!(d4 <= d5)) return j - 4;
+    const float d6 = p[6 * kRow];
+    if (!(d5 <= d6)) return j - 5;
+    const float d7 = p[7 * kRow];
+    if (!(d6 <= d7)) return j - 6;
+    const float d8 = p[8 * kRow];
+    if (!(d7 <= d8)) return j - 7;
+    above = d8;
+  }
+  return j;
+}
+
+}  // namespace
+
+// Kept with the combinations, so that each pair it finds unstable is
+// combined in line, without a call per combination.
+int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
+  const float sedimentDensity = LAYERDENSITY(L(thisLL, SEDMNT_LAYER_NUM));
+  if (sedimentDensity != 0.0f) {
+    zlt::StopReport report;
+    report << " ***!  StabiliseLayers:  The sediment layer of TOVRAL must have a density of 0.\n"
+           << "    LayerDensity(thisLL%Layer(SEDMNT_LAYER_NUM)) = " << Sci13(sedimentDensity) << '\n';
+    report.Stop("StabiliseLayers:  sediment layer must have density = 0");
+  }
+  int lowestChanged = thisLL.NumWetLayers + 1;
+  int j = thisLL.NumWetLayers;
+  const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0;
+  while (j > BOTTOM_LAYER_NUM) {
+    // A combination into the bottom layer changes its density: it is looked at each time.
+    const bool positiveBottom = LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM)) > 0.0f;
+    j = inRows && positiveBottom ? FirstUnstableFromRows(thisLL.Layer[0].PhysAttrib, j)
+                                 : FirstUnstableFrom(thisLL.Layer.data(), j);
+    if (j <= BOTTOM_LAYER_NUM) break;
+    if (former != nullptr) former->KeepFrom(thisLL, j - 1);
+    CombineWithPartners(thisLL, j, std::nullopt);
+    lowestChanged = std::min(lowestChanged, j - 1);
+    // The layer that moved down into slot j is compared with the combined
+    // layer next; the layers above are not looked at again.
+    j = std::min(j, thisLL.NumWetLayers);
+  }
+  return lowestChanged;
 }
 
 void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {

@@ -165,16 +165,23 @@ TEST(LayerListEditing, OpeningASplitsSlotInEveryList) {
   EXPECT_EQ(outcome.stopMessage, "CreateLayer:  not enough space for new layer");
 }
 
-// Opening a split's slot in lists whose slots view a block of store rows
-// moves the rows: every value of every slot, the absorption coefficients
-// and the slots' last look-ups too, ends as in lists of separate slots,
-// whether one partner's rows are bound the other way round (not taken for
-// a block) or all three lists move together.
-TEST(LayerListEditing, OpeningASplitsSlotInStoreRows) {
+// Opening a split's slot, or deleting a layer and its partners, in lists
+// whose slots view a block of store rows moves the rows: every value of
+// every slot, the absorption coefficients and the slots' last look-ups
+// too, ends as in lists of separate slots, whether one partner's rows are
+// bound the other way round (not taken for a block) or all three lists
+// move together; a deletion of the top layer moves nothing.
+TEST(LayerListEditing, OpeningASplitsSlotAndDeletingInStoreRows) {
   RunLogCapture log;
+  struct Edit {
+    bool open;  // else delete
+    int n;
+  };
+  const Edit edits[] = {{true, 1}, {true, 3}, {true, 4}, {false, 1}, {false, 2}, {false, 4}};
   for (const bool bblInBlock : {false, true}) {
-    for (const int n : {1, 3, 4}) {
-      SCOPED_TRACE(testing::Message() << bblInBlock << ' ' << n);
+    for (const Edit& edit : edits) {
+      const int n = edit.n;
+      SCOPED_TRACE(testing::Message() << bblInBlock << ' ' << (edit.open ? "open " : "delete ") << n);
       LayerList plain = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
       LayerList rows = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
       for (LayerList* ll : {&plain, &rows}) {
@@ -193,9 +200,16 @@ TEST(LayerListEditing, OpeningASplitsSlotInStoreRows) {
       BindToRows(rows.Layer, meanRows, meanMus, true);
       BindToRows(rows.BBL, bblRows, bblMus, bblInBlock);
       BindToRows(rows.Internal, intRows, intMus, true);
-      detail::OpenSplitSlot(plain, n);
-      detail::OpenSplitSlot(rows, n);
-      EXPECT_EQ(rows.slotsInBlock, bblInBlock ? 1 | 2 | 4 : 1 | 4);
+      if (edit.open) {
+        detail::OpenSplitSlot(plain, n);
+        detail::OpenSplitSlot(rows, n);
+      } else {
+        DeleteMeanLayer(plain, n);
+        DeleteAncilliaryLayer(plain.BBL, plain.NumWetBBLs, n);
+        DeleteAncilliaryLayer(plain.Internal, plain.NumWetInternals, n);
+        detail::DeleteLayerAndPartners(rows, n);
+      }
+      EXPECT_EQ(detail::SlotsInBlock(rows), bblInBlock ? 1 | 2 | 4 : 1 | 4);
       EXPECT_EQ(rows.NumWetLayers, plain.NumWetLayers);
       EXPECT_EQ(rows.NumWetBBLs, plain.NumWetBBLs);
       EXPECT_EQ(rows.NumWetInternals, plain.NumWetInternals);

@@ -160,28 +160,34 @@ TEST(StabiliseLayers, AColumnWithoutPositiveDensitiesIsScannedNoFurtherThanTheBo
 }
 
 // Over slots that view consecutive store rows the scan reads the densities
-// from the rows, four layers per pass: it must stop where the scan over the
-// slots stops, whichever of the pair is unstable and however far down.
+// from the rows, several layers per pass: it must stop where the scan over
+// the slots stops, whichever layer of a pass is unstable, in the first pass
+// or a later one.
 TEST(StabiliseLayers, OnStoreRowsAsOnSeparateSlots) {
   RunLogCapture log;
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<float> tops{1.5f, 3.0f, 4.5f, 6.0f, 7.5f, 9.0f};
-  const std::vector<float> temps{6.0f, 8.0f, 10.0f, 12.0f, 14.0f, 16.0f};
-  const struct {
-    const char* name;
+  constexpr int kTop = 12;
+  std::vector<float> tops;
+  std::vector<float> temps;
+  for (int i = 1; i <= kTop; ++i) {
+    tops.push_back(static_cast<float>(i));
+    temps.push_back(4.0f + static_cast<float>(i));
+  }
+  struct Case {
+    std::string name;
     int slot;        // 0: no change
     float density;   // kg m-3, given to that slot
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"stable", 0, 0.0f},
-      {"unstable at the surface", 6, 1001.0f},
-      {"unstable one below the surface", 5, 1001.0f},
-      {"unstable two below the surface", 4, 1001.0f},
-      {"unstable three below the surface", 3, 1001.0f},
-      {"unstable just above the bottom", 2, 1001.0f},
-      {"neutral at the surface", 6, 0.0f},  // the density of the layer below, set below
+      {"neutral at the surface", kTop, 0.0f},  // the density of the layer below, set below
       {"not a number low down", 3, nan},
       {"a bottom layer of density 0", 1, 0.0f},
   };
+  // From the surface down to just above the bottom.
+  for (int slot = kTop; slot >= 2; --slot) {
+    cases.push_back({"unstable " + std::to_string(kTop - slot) + " below the surface", slot, 1001.0f});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LayerList plain = HandList(kBowl, tops, temps);
@@ -193,7 +199,7 @@ TEST(StabiliseLayers, OnStoreRowsAsOnSeparateSlots) {
     int k = 0;
     for (LayerList* ll : {&plain, &rows}) {
       if (c.slot > 0) {
-        const bool neutral = c.slot == 6 && c.density == 0.0f;
+        const bool neutral = c.slot == kTop && c.density == 0.0f;
         const float rho = neutral ? LAYERDENSITY(At(*ll, c.slot - 1)) : c.density;
         Set(ll->Layer[static_cast<std::size_t>(c.slot)], kDensity, rho);
       }
