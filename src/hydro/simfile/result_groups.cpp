@@ -411,6 +411,7 @@ bool SetSizes_OK(SimFile& sim, int maxNumOfWetLayers, int totNumOfProfiles, int 
 
   // Data-mode changes made since the open (the run mark) must reach the disk
   // before define mode: an abandoned attempt would discard them too.
+  if (!detail::FlushProfileCount_OK(sim)) return false;
   const int status = nc_sync(sim.ncid);
   zltmethods::CheckNetCDFStatus(status, "NF_SYNC");
   if (status != NC_NOERR) return false;

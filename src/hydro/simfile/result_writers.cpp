@@ -90,20 +90,29 @@ SimFile::~SimFile() {
   }
 }
 
+bool detail::FlushProfileCount_OK(SimFile& sim) {
+  ResultPart& results = sim.results;
+  if (!results.profileCountPending) return true;
+  results.profileCountPending = false;
+  const int count = results.profileCount;
+  const int status = nc_put_att_int(sim.ncid, NC_GLOBAL, "numProfsWritten", NC_INT, 1, &count);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_ATT_INT", "global: numProfsWritten");
+  return status == NC_NOERR;
+}
+
 bool FlushPendingResults_OK(SimFile& sim) {
   ResultPart& results = sim.results;
   const bool evapWritten = WritePending(sim, results.pendingEvap, kEvapTimeStepName);
   const bool lmonObWritten = WritePending(sim, results.pendingLmonOb, kLmonObName);
-  return evapWritten && lmonObWritten;
+  const bool countWritten = detail::FlushProfileCount_OK(sim);
+  return evapWritten && lmonObWritten && countWritten;
 }
 
 bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) {
   ResultPart& results = sim.results;
   ++results.profileCount;
   const int count = results.profileCount;
-  int status = nc_put_att_int(sim.ncid, NC_GLOBAL, "numProfsWritten", NC_INT, 1, &count);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_ATT_INT", "global: numProfsWritten");
-  if (status != NC_NOERR) return false;
+  results.profileCountPending = true;
 
   double jdNum = 0.0;
   if (!zltmethods::JDnumFROMOrdDate(date, jdNum)) {
@@ -111,7 +120,7 @@ bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) 
     jdNum = -9999.0;
   }
   const std::array<std::size_t, 1> start{Index(count)};
-  status = nc_put_var1_double(sim.ncid, results.timeVarId, start.data(), &jdNum);
+  int status = nc_put_var1_double(sim.ncid, results.timeVarId, start.data(), &jdNum);
   zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_DOUBLE", "tovralTime");
   if (status != NC_NOERR) return false;
 

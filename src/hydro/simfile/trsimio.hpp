@@ -133,6 +133,9 @@ struct ResultPart {
   std::vector<float> profileScratch;  // one profile, reused by every write
   // Counters of the writers: 0 at start, advanced before each write.
   int profileCount = 0;
+  // The file's numProfsWritten lags profileCount until the next flush: the
+  // attribute is rewritten once there, not with every record.
+  bool profileCountPending = false;
   int timeStepEvapCount = 0;
   int dailyEvapCount = 0;
   int lmonObCount = 0;
