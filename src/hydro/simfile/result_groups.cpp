@@ -290,10 +290,14 @@ bool DefineResultPart_OK(SimFile& sim, const ResultPlan& plan, ResultPart& part)
     return false;
   }
   part.outflowVarIds.assign(static_cast<std::size_t>(numDevices) * kNumSimulateable, kVoid);
+  part.outflowPendingSlots.assign(part.outflowVarIds.size(), -1);
   for (const OutflowVar& var : plan.outflowVars) {
     if (!DefVar(sim, var.name, NC_FLOAT, recordShape, "variable: " + var.name, varId)) return false;
-    part.outflowVarIds[static_cast<std::size_t>(var.device - 1) * kNumSimulateable +
-                       static_cast<std::size_t>(var.param - 1)] = varId;
+    const std::size_t at =
+        static_cast<std::size_t>(var.device - 1) * kNumSimulateable + static_cast<std::size_t>(var.param - 1);
+    part.outflowVarIds[at] = varId;
+    part.outflowPendingSlots[at] = static_cast<int>(part.pendingOutflows.size());
+    part.pendingOutflows.emplace_back().varId = varId;
   }
 
   // Time-step and day series, with the attributes of the high-level layer.
@@ -357,6 +361,9 @@ constexpr std::uintmax_t kMaxWholeFileBuffer = std::uintmax_t{64} << 20;
 
 // Values of a per-step series held in memory before they are written.
 constexpr std::size_t kStepBlock = 2048;
+// Values of a daily outflow series held in memory: there may be many such
+// series, so their blocks are kept smaller.
+constexpr std::size_t kDayBlock = 256;
 
 // From here on a run writes all over the file, a few values at a time, at
 // places far apart (the profiles, the outflows and the series). A buffer
@@ -443,6 +450,10 @@ bool SetSizes_OK(SimFile& sim, int maxNumOfWetLayers, int totNumOfProfiles, int 
   results.totNumOfTimeSteps = totNumOfTimeSteps;
   ReserveBlock(results.pendingEvap, results.evapTimeStepVarId, totNumOfTimeSteps);
   ReserveBlock(results.pendingLmonOb, results.lmonObVarId, totNumOfTimeSteps);
+  results.totNumOfProfiles = totNumOfProfiles;
+  for (PendingSeries& pending : results.pendingOutflows) {
+    pending.values.reserve(std::min(kDayBlock, static_cast<std::size_t>(totNumOfProfiles)));
+  }
   return SizeBufferToFile_OK(sim);
 }
 

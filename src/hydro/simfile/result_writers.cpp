@@ -57,6 +57,19 @@ bool WritePending(const SimFile& sim, PendingSeries& pending, std::string_view e
   return status == NC_NOERR;
 }
 
+// Adds a value at its position to the series in memory, writing what the
+// series holds first when the position does not follow on, and the whole
+// block once it is full.
+bool HoldValue(const SimFile& sim, PendingSeries& pending, int position, float value, std::string_view entity) {
+  if (!pending.values.empty() && position != pending.first + static_cast<int>(pending.values.size())) {
+    if (!WritePending(sim, pending, entity)) return false;
+  }
+  if (pending.values.empty()) pending.first = position;
+  pending.values.push_back(value);
+  if (pending.values.size() < pending.values.capacity()) return true;
+  return WritePending(sim, pending, entity);
+}
+
 // A per-step value at its position: held in memory while the series is
 // defined and the position lies inside it, written with the block once the
 // block is full. Anything else goes to the library at once, which reports
@@ -69,14 +82,10 @@ bool PutStepValue(SimFile& sim, PendingSeries& pending, int varId, int position,
       position > results.totNumOfTimeSteps || pending.values.capacity() == 0) {
     return PutOne(sim, varId, position, value, entity);
   }
-  if (!pending.values.empty() && position != pending.first + static_cast<int>(pending.values.size())) {
-    if (!WritePending(sim, pending, entity)) return false;
-  }
-  if (pending.values.empty()) pending.first = position;
-  pending.values.push_back(value);
-  if (pending.values.size() < pending.values.capacity()) return true;
-  return WritePending(sim, pending, entity);
+  return HoldValue(sim, pending, position, value, entity);
 }
+
+constexpr std::string_view kOutflowEntity = "netCDF variable for outflow attribute";
 
 }  // namespace
 
@@ -104,8 +113,12 @@ bool FlushPendingResults_OK(SimFile& sim) {
   ResultPart& results = sim.results;
   const bool evapWritten = WritePending(sim, results.pendingEvap, kEvapTimeStepName);
   const bool lmonObWritten = WritePending(sim, results.pendingLmonOb, kLmonObName);
+  bool outflowsWritten = true;
+  for (PendingSeries& pending : results.pendingOutflows) {
+    if (!WritePending(sim, pending, kOutflowEntity)) outflowsWritten = false;
+  }
   const bool countWritten = detail::FlushProfileCount_OK(sim);
-  return evapWritten && lmonObWritten && countWritten;
+  return evapWritten && lmonObWritten && outflowsWritten && countWritten;
 }
 
 bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) {
@@ -166,19 +179,29 @@ bool OutputCurrentProfileVals_OK(SimFile& sim, int outputVar, const ColumnValues
 
 bool OutputCurrentOutflowVals_OK(SimFile& sim, int outflowNum, int paramEnumVal, float paramVal) {
   auto& out = zlt::Out();
-  const ResultPart& results = sim.results;
+  ResultPart& results = sim.results;
   if (outflowNum < 1 || outflowNum > results.numOutflowDevices || paramEnumVal < 1 || paramEnumVal > kNumSimulateable) {
     out << " TrSimIO.OutputCurrentOutflowVals_OK:  outflow device " << ffmt::I0(outflowNum) << " and parameter "
         << ffmt::I0(paramEnumVal) << " lie outside the result part (devices 1 to "
         << ffmt::I0(results.numOutflowDevices) << ", parameters 1 to " << ffmt::I0(kNumSimulateable) << ").\n";
     return false;
   }
-  const int varId = results.outflowVarIds[static_cast<std::size_t>(outflowNum - 1) * kNumSimulateable +
-                                          static_cast<std::size_t>(paramEnumVal - 1)];
-  const std::array<std::size_t, 1> start{Index(results.profileCount)};
+  const std::size_t at =
+      static_cast<std::size_t>(outflowNum - 1) * kNumSimulateable + static_cast<std::size_t>(paramEnumVal - 1);
+  const int varId = results.outflowVarIds[at];
+  // A defined variable and a position inside the file: the value waits in
+  // memory with the variable's others. Anything else goes to the library
+  // at once, which reports it.
+  const int position = results.profileCount;
+  if (results.defined && varId != kVoid && position >= 1 && position <= results.totNumOfProfiles) {
+    const int slot = results.outflowPendingSlots[at];
+    PendingSeries& pending = results.pendingOutflows[static_cast<std::size_t>(slot)];
+    if (pending.values.capacity() > 0) return HoldValue(sim, pending, position, paramVal, kOutflowEntity);
+  }
+  const std::array<std::size_t, 1> start{Index(position)};
   const std::array<std::size_t, 1> edges{1};
   const int status = nc_put_vara_float(sim.ncid, varId, start.data(), edges.data(), &paramVal);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", "netCDF variable for outflow attribute");
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kOutflowEntity);
   if (status == NC_NOERR) return true;
 
   std::string symbol;

@@ -142,6 +142,12 @@ struct ResultPart {
   int sunTimesCount = 0;
   PendingSeries pendingEvap;    // tovralEVAP_TIMESTEP_Var
   PendingSeries pendingLmonOb;  // tovralL_MON_OB_Var
+  // The daily outflow values wait likewise, one series per defined outflow
+  // variable; outflowPendingSlots is laid out as outflowVarIds and gives
+  // each defined variable's series (-1 where none is defined).
+  int totNumOfProfiles = 0;
+  std::vector<int> outflowPendingSlots;
+  std::vector<PendingSeries> pendingOutflows;
 };
 
 // Values still held in memory reach the file before it is closed, on every
@@ -350,8 +356,8 @@ bool OutputCurrentTimeStepEvap_OK(SimFile& sim, float evap);           // m
 bool OutputCurrentDailyEvap_OK(SimFile& sim, float evap);              // m
 bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb);              // m
 bool OutputCurrentSunTimes_OK(SimFile& sim, int sunrise, int sunset);  // s past midnight
-// Writes the per-step values still held in memory (the time-step writers
-// above keep them until a block is full).
+// Writes the values still held in memory (the time-step and outflow
+// writers above keep them until a block is full).
 bool FlushPendingResults_OK(SimFile& sim);
 
 }  // namespace trsimio

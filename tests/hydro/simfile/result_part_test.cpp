@@ -524,10 +524,12 @@ TEST_F(TrsimioResultPart, AStopAfterResultsWereWrittenStillLeavesThemOnDisk) {
     InitTrSimIO_OK(run, path);
     SetSizes_OK(run, 40, 2, 4);
     OutputCurrentPeriodInfo_OK(run, 2000001.5, 29, 40);
+    OutputCurrentOutflowVals_OK(run, 1, 461, 7.0F);  // held in memory with its series
     zlt::Stop("some later failure");
   });
   ASSERT_TRUE(outcome.stopped);
   EXPECT_EQ(GlobalInt(path, "numProfsWritten"), 1);
+  EXPECT_EQ(FloatRecord(path, "withdrawal_OUT1VOL_Var", 0, 2), (std::vector<float>{7.0F, -9999.9F}));
   nc::File file;
   ASSERT_EQ(file.Open(path, false), NC_NOERR);
   int id = -1;
