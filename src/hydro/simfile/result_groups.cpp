@@ -364,6 +364,8 @@ constexpr std::size_t kStepBlock = 2048;
 // Values of a daily outflow series held in memory: there may be many such
 // series, so their blocks are kept smaller.
 constexpr std::size_t kDayBlock = 256;
+// Values of all profile variables' records held in memory together.
+constexpr std::size_t kProfileBlockValues = std::size_t{1} << 15;
 
 // From here on a run writes all over the file, a few values at a time, at
 // places far apart (the profiles, the outflows and the series). A buffer
@@ -392,6 +394,30 @@ void ReserveBlock(PendingSeries& pending, int varId, int totNumOfTimeSteps) {
   pending.first = 1;
   pending.values.clear();
   if (varId != kVoid) pending.values.reserve(std::min(kStepBlock, static_cast<std::size_t>(totNumOfTimeSteps)));
+}
+
+// One block of profile records per profile variable, all of them together
+// within kProfileBlockValues values.
+void ReserveProfileBlocks(ResultPart& results, int width, int totNumOfProfiles) {
+  results.profilePendingSlots.assign(results.profileVarIds.size(), -1);
+  results.pendingProfiles.clear();
+  std::size_t numVars = 0;
+  for (const int id : results.profileVarIds) {
+    if (id != kVoid) ++numVars;
+  }
+  if (numVars == 0 || width < 1) return;
+  const std::size_t rows = std::min(kProfileBlockValues / (numVars * static_cast<std::size_t>(width)),
+                                    static_cast<std::size_t>(totNumOfProfiles));
+  if (rows < 2) return;  // a block of one record saves nothing: every record is written at once
+  results.pendingProfiles.reserve(numVars);
+  for (std::size_t e = 0; e < results.profileVarIds.size(); ++e) {
+    if (results.profileVarIds[e] == kVoid) continue;
+    results.profilePendingSlots[e] = static_cast<int>(results.pendingProfiles.size());
+    PendingProfiles& pending = results.pendingProfiles.emplace_back();
+    pending.varId = results.profileVarIds[e];
+    pending.capacityRows = static_cast<int>(rows);
+    pending.values.assign(rows * static_cast<std::size_t>(width), kResultFill);
+  }
 }
 
 }  // namespace
@@ -451,6 +477,7 @@ bool SetSizes_OK(SimFile& sim, int maxNumOfWetLayers, int totNumOfProfiles, int 
   ReserveBlock(results.pendingEvap, results.evapTimeStepVarId, totNumOfTimeSteps);
   ReserveBlock(results.pendingLmonOb, results.lmonObVarId, totNumOfTimeSteps);
   results.totNumOfProfiles = totNumOfProfiles;
+  ReserveProfileBlocks(results, maxNumOfWetLayers, totNumOfProfiles);
   for (PendingSeries& pending : results.pendingOutflows) {
     pending.values.reserve(std::min(kDayBlock, static_cast<std::size_t>(totNumOfProfiles)));
   }

@@ -5,6 +5,7 @@
 // once when the result part is defined.
 #include <netcdf.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -86,6 +87,43 @@ bool PutStepValue(SimFile& sim, PendingSeries& pending, int varId, int position,
 }
 
 constexpr std::string_view kOutflowEntity = "netCDF variable for outflow attribute";
+constexpr std::string_view kProfileEntity = "variable: varVals_V";
+
+// Writes the profile records a variable holds in memory, in one call, and
+// sets their values back to the fill value for the records to come.
+bool WritePendingProfiles(const SimFile& sim, PendingProfiles& pending) {
+  if (pending.rows == 0) return true;
+  const std::size_t width = pending.values.size() / static_cast<std::size_t>(pending.capacityRows);
+  const std::array<std::size_t, 2> start{Index(pending.first), 0};
+  const std::array<std::size_t, 2> edges{static_cast<std::size_t>(pending.rows), width};
+  const int status = nc_put_vara_float(sim.ncid, pending.varId, start.data(), edges.data(), pending.values.data());
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kProfileEntity);
+  std::fill_n(pending.values.begin(), static_cast<std::size_t>(pending.rows) * width, kResultFill);
+  pending.first += pending.rows;
+  pending.rows = 0;
+  return status == NC_NOERR;
+}
+
+// Puts positions first .. last of a record into the variable's records in
+// memory. A record after the last one held opens a new row, which begins
+// as fill values; once the block is full, or a record is skipped, what is
+// held is written first. The last record held takes further writes as the
+// file would: only the positions written change.
+bool HoldProfile(const SimFile& sim, PendingProfiles& pending, int record, const ColumnValues& varVals, int first,
+                 int last) {
+  const bool current = pending.rows > 0 && record == pending.first + pending.rows - 1;
+  if (!current) {
+    if (pending.rows > 0 && (record != pending.first + pending.rows || pending.rows == pending.capacityRows)) {
+      if (!WritePendingProfiles(sim, pending)) return false;
+    }
+    if (pending.rows == 0) pending.first = record;
+    ++pending.rows;
+  }
+  const std::size_t width = pending.values.size() / static_cast<std::size_t>(pending.capacityRows);
+  float* row = pending.values.data() + static_cast<std::size_t>(record - pending.first) * width;
+  for (int k = first; k <= last; ++k) row[k - 1] = varVals(static_cast<std::size_t>(k));
+  return true;
+}
 
 }  // namespace
 
@@ -113,12 +151,16 @@ bool FlushPendingResults_OK(SimFile& sim) {
   ResultPart& results = sim.results;
   const bool evapWritten = WritePending(sim, results.pendingEvap, kEvapTimeStepName);
   const bool lmonObWritten = WritePending(sim, results.pendingLmonOb, kLmonObName);
+  bool profilesWritten = true;
+  for (PendingProfiles& pending : results.pendingProfiles) {
+    if (!WritePendingProfiles(sim, pending)) profilesWritten = false;
+  }
   bool outflowsWritten = true;
   for (PendingSeries& pending : results.pendingOutflows) {
     if (!WritePending(sim, pending, kOutflowEntity)) outflowsWritten = false;
   }
   const bool countWritten = detail::FlushProfileCount_OK(sim);
-  return evapWritten && lmonObWritten && outflowsWritten && countWritten;
+  return evapWritten && lmonObWritten && profilesWritten && outflowsWritten && countWritten;
 }
 
 bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) {
@@ -168,12 +210,20 @@ bool OutputCurrentProfileVals_OK(SimFile& sim, int outputVar, const ColumnValues
         << ffmt::I0(static_cast<long long>(results.profileScratch.size())) << " positions of a profile record.\n";
     return false;
   }
+  const int slot = results.profilePendingSlots.empty()
+                       ? -1
+                       : results.profilePendingSlots[static_cast<std::size_t>(outputVar)];
+  if (results.defined && slot >= 0 && results.profileCount >= 1 && results.profileCount <= results.totNumOfProfiles &&
+      last <= results.maxNumOfWetLayers) {
+    PendingProfiles& pending = results.pendingProfiles[static_cast<std::size_t>(slot)];
+    if (pending.varId == varId) return HoldProfile(sim, pending, results.profileCount, varVals, first, last);
+  }
   float* buffer = results.profileScratch.data();
   for (int k = 0; k < count; ++k) buffer[k] = varVals(static_cast<std::size_t>(first + k));
   const std::array<std::size_t, 2> start{Index(results.profileCount), Index(first)};
   const std::array<std::size_t, 2> edges{1, static_cast<std::size_t>(count)};
   const int status = nc_put_vara_float(sim.ncid, varId, start.data(), edges.data(), buffer);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", "variable: varVals_V");
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kProfileEntity);
   return status == NC_NOERR;
 }
 

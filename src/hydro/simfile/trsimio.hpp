@@ -106,6 +106,18 @@ struct PendingSeries {
   std::vector<float> values;  // capacity reserved once; never grows past it
 };
 
+// Profile records of one variable waiting in memory: `rows` whole records
+// of `width` values from record `first` on, the positions no write reached
+// holding the fill value, as the file's own fill would. The last record
+// stays open to further writes until a later record comes.
+struct PendingProfiles {
+  int varId = kVoid;
+  int first = 1;
+  int rows = 0;
+  int capacityRows = 0;
+  std::vector<float> values;  // capacityRows * width, sized once
+};
+
 // What the result part's writers need: variable ids, counts and counters.
 struct ResultPart {
   bool defined = false;
@@ -148,6 +160,10 @@ struct ResultPart {
   int totNumOfProfiles = 0;
   std::vector<int> outflowPendingSlots;
   std::vector<PendingSeries> pendingOutflows;
+  // Profile records likewise, per profile variable by enumeration value
+  // (-1 where none is defined).
+  std::vector<int> profilePendingSlots;
+  std::vector<PendingProfiles> pendingProfiles;
 };
 
 // Values still held in memory reach the file before it is closed, on every
