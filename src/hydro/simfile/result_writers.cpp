@@ -90,17 +90,27 @@ constexpr std::string_view kOutflowEntity = "netCDF variable for outflow attribu
 constexpr std::string_view kProfileEntity = "variable: varVals_V";
 
 // Writes the profile records a variable holds in memory, in one call, and
-// sets their values back to the fill value for the records to come.
+// sets their values back to the fill value for the records to come. The
+// positions below the lowest one written hold fill values in every record
+// held and in the file alike: the records are closed up to leave them out.
 bool WritePendingProfiles(const SimFile& sim, PendingProfiles& pending) {
   if (pending.rows == 0) return true;
   const std::size_t width = pending.values.size() / static_cast<std::size_t>(pending.capacityRows);
-  const std::array<std::size_t, 2> start{Index(pending.first), 0};
-  const std::array<std::size_t, 2> edges{static_cast<std::size_t>(pending.rows), width};
-  const int status = nc_put_vara_float(sim.ncid, pending.varId, start.data(), edges.data(), pending.values.data());
+  const std::size_t skipped = static_cast<std::size_t>(pending.lowest - 1);
+  const std::size_t kept = width - skipped;
+  const std::size_t rows = static_cast<std::size_t>(pending.rows);
+  float* values = pending.values.data();
+  if (skipped > 0) {
+    for (std::size_t r = 0; r < rows; ++r) std::copy_n(values + r * width + skipped, kept, values + r * kept);
+  }
+  const std::array<std::size_t, 2> start{Index(pending.first), skipped};
+  const std::array<std::size_t, 2> edges{rows, kept};
+  const int status = nc_put_vara_float(sim.ncid, pending.varId, start.data(), edges.data(), values);
   zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kProfileEntity);
-  std::fill_n(pending.values.begin(), static_cast<std::size_t>(pending.rows) * width, kResultFill);
+  std::fill_n(values, rows * width, kResultFill);
   pending.first += pending.rows;
   pending.rows = 0;
+  pending.lowest = 0;
   return status == NC_NOERR;
 }
 
@@ -122,6 +132,7 @@ bool HoldProfile(const SimFile& sim, PendingProfiles& pending, int record, const
   const std::size_t width = pending.values.size() / static_cast<std::size_t>(pending.capacityRows);
   float* row = pending.values.data() + static_cast<std::size_t>(record - pending.first) * width;
   for (int k = first; k <= last; ++k) row[k - 1] = varVals(static_cast<std::size_t>(k));
+  if (pending.lowest == 0 || first < pending.lowest) pending.lowest = first;
   return true;
 }
 

@@ -115,6 +115,7 @@ struct PendingProfiles {
   int first = 1;
   int rows = 0;
   int capacityRows = 0;
+  int lowest = 0;             // the lowest position written into the records held; 0 with none held
   std::vector<float> values;  // capacityRows * width, sized once
 };
 
