@@ -389,11 +389,12 @@ bool SizeBufferToFile_OK(SimFile& sim) {
   return true;
 }
 
-void ReserveBlock(PendingSeries& pending, int varId, int totNumOfTimeSteps) {
+template <class T>
+void ReserveBlock(PendingValues<T>& pending, int varId, int length, std::size_t block = kStepBlock) {
   pending.varId = varId;
   pending.first = 1;
   pending.values.clear();
-  if (varId != kVoid) pending.values.reserve(std::min(kStepBlock, static_cast<std::size_t>(totNumOfTimeSteps)));
+  if (varId != kVoid) pending.values.reserve(std::min(block, static_cast<std::size_t>(length)));
 }
 
 // One block of profile records per profile variable, all of them together
@@ -481,6 +482,11 @@ bool SetSizes_OK(SimFile& sim, int maxNumOfWetLayers, int totNumOfProfiles, int 
   for (PendingSeries& pending : results.pendingOutflows) {
     pending.values.reserve(std::min(kDayBlock, static_cast<std::size_t>(totNumOfProfiles)));
   }
+  ReserveBlock(results.pendingTime, results.timeVarId, totNumOfProfiles, kDayBlock);
+  ReserveBlock(results.pendingLayerCount, results.layerCountVarId, totNumOfProfiles, kDayBlock);
+  ReserveBlock(results.pendingDailyEvap, results.evapDailyVarId, results.totNumOfDays, kDayBlock);
+  ReserveBlock(results.pendingSunrise, results.sunriseVarId, results.totNumOfDays, kDayBlock);
+  ReserveBlock(results.pendingSunset, results.sunsetVarId, results.totNumOfDays, kDayBlock);
   return SizeBufferToFile_OK(sim);
 }
 

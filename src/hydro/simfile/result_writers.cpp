@@ -45,14 +45,33 @@ bool PutOne(const SimFile& sim, int varId, int position, int value, std::string_
 
 constexpr std::string_view kEvapTimeStepName = "tovralEVAP_TIMESTEP_Var";
 constexpr std::string_view kLmonObName = "tovralL_MON_OB_Var";
+constexpr std::string_view kTimeName = "tovralTime";
+constexpr std::string_view kLayerCountName = "tovralLayerCount";
+constexpr std::string_view kEvapDailyName = "tovralEVAP_DAILY_Var";
+constexpr std::string_view kSunriseName = "tovralSUNRISE_Var";
+constexpr std::string_view kSunsetName = "tovralSUNSET_Var";
+
+int PutBlock(int ncid, int varId, const std::size_t* start, const std::size_t* edges, const float* values) {
+  return nc_put_vara_float(ncid, varId, start, edges, values);
+}
+int PutBlock(int ncid, int varId, const std::size_t* start, const std::size_t* edges, const int* values) {
+  return nc_put_vara_int(ncid, varId, start, edges, values);
+}
+int PutBlock(int ncid, int varId, const std::size_t* start, const std::size_t* edges, const double* values) {
+  return nc_put_vara_double(ncid, varId, start, edges, values);
+}
+constexpr std::string_view BlockLabel(float) { return "NF_PUT_VARA_REAL"; }
+constexpr std::string_view BlockLabel(int) { return "NF_PUT_VARA_INT"; }
+constexpr std::string_view BlockLabel(double) { return "NF_PUT_VARA_DOUBLE"; }
 
 // Writes the values a series holds in memory, in one call.
-bool WritePending(const SimFile& sim, PendingSeries& pending, std::string_view entity) {
+template <class T>
+bool WritePending(const SimFile& sim, PendingValues<T>& pending, std::string_view entity) {
   if (pending.values.empty()) return true;
   const std::array<std::size_t, 1> start{Index(pending.first)};
   const std::array<std::size_t, 1> edges{pending.values.size()};
-  const int status = nc_put_vara_float(sim.ncid, pending.varId, start.data(), edges.data(), pending.values.data());
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", entity);
+  const int status = PutBlock(sim.ncid, pending.varId, start.data(), edges.data(), pending.values.data());
+  zltmethods::CheckNetCDFStatus(status, BlockLabel(T{}), entity);
   pending.first += static_cast<int>(pending.values.size());
   pending.values.clear();
   return status == NC_NOERR;
@@ -61,7 +80,8 @@ bool WritePending(const SimFile& sim, PendingSeries& pending, std::string_view e
 // Adds a value at its position to the series in memory, writing what the
 // series holds first when the position does not follow on, and the whole
 // block once it is full.
-bool HoldValue(const SimFile& sim, PendingSeries& pending, int position, float value, std::string_view entity) {
+template <class T>
+bool HoldValue(const SimFile& sim, PendingValues<T>& pending, int position, T value, std::string_view entity) {
   if (!pending.values.empty() && position != pending.first + static_cast<int>(pending.values.size())) {
     if (!WritePending(sim, pending, entity)) return false;
   }
@@ -71,19 +91,33 @@ bool HoldValue(const SimFile& sim, PendingSeries& pending, int position, float v
   return WritePending(sim, pending, entity);
 }
 
-// A per-step value at its position: held in memory while the series is
-// defined and the position lies inside it, written with the block once the
-// block is full. Anything else goes to the library at once, which reports
-// it (no result part, a variable this run did not define, a position past
-// the end of the series).
-bool PutStepValue(SimFile& sim, PendingSeries& pending, int varId, int position, float value,
-                  std::string_view entity) {
-  const ResultPart& results = sim.results;
-  if (!results.defined || varId == kVoid || pending.varId != varId || position < 1 ||
-      position > results.totNumOfTimeSteps || pending.values.capacity() == 0) {
-    return PutOne(sim, varId, position, value, entity);
+// A value at its position in a series of `length` positions: held in memory
+// while the series is defined and the position lies inside it, written with
+// the block once the block is full. Anything else goes to the library at
+// once through `immediate`, which reports it (no result part, a variable
+// this run did not define, a position outside the series).
+template <class T, class Immediate>
+bool PutHeld(SimFile& sim, PendingValues<T>& pending, int varId, int position, int length, T value,
+             std::string_view entity, Immediate immediate) {
+  if (!sim.results.defined || varId == kVoid || pending.varId != varId || position < 1 || position > length ||
+      pending.values.capacity() == 0) {
+    return immediate();
   }
   return HoldValue(sim, pending, position, value, entity);
+}
+
+// A per-step value at its position.
+bool PutStepValue(SimFile& sim, PendingSeries& pending, int varId, int position, float value,
+                  std::string_view entity) {
+  return PutHeld(sim, pending, varId, position, sim.results.totNumOfTimeSteps, value, entity,
+                 [&] { return PutOne(sim, varId, position, value, entity); });
+}
+
+// A daily value at its position.
+template <class T>
+bool PutDayValue(SimFile& sim, PendingValues<T>& pending, int varId, int position, T value, std::string_view entity) {
+  return PutHeld(sim, pending, varId, position, sim.results.totNumOfDays, value, entity,
+                 [&] { return PutOne(sim, varId, position, value, entity); });
 }
 
 constexpr std::string_view kOutflowEntity = "netCDF variable for outflow attribute";
@@ -170,8 +204,13 @@ bool FlushPendingResults_OK(SimFile& sim) {
   for (PendingSeries& pending : results.pendingOutflows) {
     if (!WritePending(sim, pending, kOutflowEntity)) outflowsWritten = false;
   }
+  const bool daysWritten = WritePending(sim, results.pendingTime, kTimeName) &
+                           WritePending(sim, results.pendingLayerCount, kLayerCountName) &
+                           WritePending(sim, results.pendingDailyEvap, kEvapDailyName) &
+                           WritePending(sim, results.pendingSunrise, kSunriseName) &
+                           WritePending(sim, results.pendingSunset, kSunsetName);
   const bool countWritten = detail::FlushProfileCount_OK(sim);
-  return evapWritten && lmonObWritten && profilesWritten && outflowsWritten && countWritten;
+  return evapWritten && lmonObWritten && profilesWritten && outflowsWritten && daysWritten && countWritten;
 }
 
 bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) {
@@ -186,14 +225,21 @@ bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) 
     jdNum = -9999.0;
   }
   const std::array<std::size_t, 1> start{Index(count)};
-  int status = nc_put_var1_double(sim.ncid, results.timeVarId, start.data(), &jdNum);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_DOUBLE", "tovralTime");
-  if (status != NC_NOERR) return false;
+  const bool timeWritten =
+      PutHeld(sim, results.pendingTime, results.timeVarId, count, results.totNumOfProfiles, jdNum, kTimeName, [&] {
+        const int status = nc_put_var1_double(sim.ncid, results.timeVarId, start.data(), &jdNum);
+        zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_DOUBLE", kTimeName);
+        return status == NC_NOERR;
+      });
+  if (!timeWritten) return false;
 
   const int layerCount = last - first + 1;
-  status = nc_put_var1_int(sim.ncid, results.layerCountVarId, start.data(), &layerCount);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_INT", "tovralLayerCount");
-  return status == NC_NOERR;
+  return PutHeld(sim, results.pendingLayerCount, results.layerCountVarId, count, results.totNumOfProfiles, layerCount,
+                 kLayerCountName, [&] {
+                   const int status = nc_put_var1_int(sim.ncid, results.layerCountVarId, start.data(), &layerCount);
+                   zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_INT", kLayerCountName);
+                   return status == NC_NOERR;
+                 });
 }
 
 bool OutputCurrentProfileVals_OK(SimFile& sim, int outputVar, const ColumnValues& varVals, int first, int last) {
@@ -284,7 +330,9 @@ bool OutputCurrentTimeStepEvap_OK(SimFile& sim, float evap) {
 }
 
 bool OutputCurrentDailyEvap_OK(SimFile& sim, float evap) {
-  return PutOne(sim, sim.results.evapDailyVarId, ++sim.results.dailyEvapCount, evap, "tovralEVAP_DAILY_Var");
+  ResultPart& results = sim.results;
+  return PutDayValue(sim, results.pendingDailyEvap, results.evapDailyVarId, ++results.dailyEvapCount, evap,
+                     kEvapDailyName);
 }
 
 bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb) {
@@ -293,9 +341,10 @@ bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb) {
 }
 
 bool OutputCurrentSunTimes_OK(SimFile& sim, int sunrise, int sunset) {
-  const int position = ++sim.results.sunTimesCount;
-  return PutOne(sim, sim.results.sunriseVarId, position, sunrise, "tovralSUNRISE_Var") &&
-         PutOne(sim, sim.results.sunsetVarId, position, sunset, "tovralSUNSET_Var");
+  ResultPart& results = sim.results;
+  const int position = ++results.sunTimesCount;
+  return PutDayValue(sim, results.pendingSunrise, results.sunriseVarId, position, sunrise, kSunriseName) &&
+         PutDayValue(sim, results.pendingSunset, results.sunsetVarId, position, sunset, kSunsetName);
 }
 
 }  // namespace trsimio

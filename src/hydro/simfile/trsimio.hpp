@@ -100,11 +100,13 @@ constexpr std::array<int, kNumSimulateable + 1> VoidIdTable() {
 // A per-step series whose values wait in memory and reach the file in
 // blocks: one library call for many steps instead of one a step. The values
 // belong at positions first .. first + values.size() - 1.
-struct PendingSeries {
+template <class T>
+struct PendingValues {
   int varId = kVoid;
   int first = 1;
-  std::vector<float> values;  // capacity reserved once; never grows past it
+  std::vector<T> values;  // capacity reserved once; never grows past it
 };
+using PendingSeries = PendingValues<float>;
 
 // Profile records of one variable waiting in memory: `rows` whole records
 // of `width` values from record `first` on, the positions no write reached
@@ -161,6 +163,12 @@ struct ResultPart {
   int totNumOfProfiles = 0;
   std::vector<int> outflowPendingSlots;
   std::vector<PendingSeries> pendingOutflows;
+  // The values of each profile record and of each day wait likewise.
+  PendingValues<double> pendingTime;     // tovralTime
+  PendingValues<int> pendingLayerCount;  // tovralLayerCount
+  PendingSeries pendingDailyEvap;        // tovralEVAP_DAILY_Var
+  PendingValues<int> pendingSunrise;     // tovralSUNRISE_Var
+  PendingValues<int> pendingSunset;      // tovralSUNSET_Var
   // Profile records likewise, per profile variable by enumeration value
   // (-1 where none is defined).
   std::vector<int> profilePendingSlots;
