@@ -522,7 +522,9 @@ TEST_F(TrsimioResultPart, ProfileAndOutflowRecordsAcrossBlocksReadAsWrittenAtOnc
 
   EXPECT_EQ(GlobalInt(path, "numProfsWritten"), kRecords);
   const auto outflow = FloatRecord(path, "withdrawal_OUT1VOL_Var", 0, kRecords);
-  for (int rec = 1; rec <= kRecords; ++rec) ASSERT_EQ(outflow[static_cast<std::size_t>(rec - 1)], rec) << rec;
+  for (int rec = 1; rec <= kRecords; ++rec) {
+    ASSERT_EQ(outflow[static_cast<std::size_t>(rec - 1)], static_cast<float>(rec)) << rec;
+  }
   for (int rec = 1; rec <= kRecords; ++rec) {
     const auto heights = FloatRecord(path, "tovralLAYER_HTS_Var", static_cast<std::size_t>(rec - 1), kWidth);
     for (int pos = 1; pos <= kWidth; ++pos) {
