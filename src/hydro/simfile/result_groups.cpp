@@ -398,8 +398,9 @@ void ReserveBlock(PendingValues<T>& pending, int varId, int length, std::size_t 
 }
 
 // One block of profile records per profile variable, all of them together
-// within kProfileBlockValues values.
-void ReserveProfileBlocks(ResultPart& results, int width, int totNumOfProfiles) {
+// within kProfileBlockValues values. A variable whose fill value cannot be
+// told, or that is not filled, is written a record at a time.
+void ReserveProfileBlocks(int ncid, ResultPart& results, int width, int totNumOfProfiles) {
   results.profilePendingSlots.assign(results.profileVarIds.size(), -1);
   results.pendingProfiles.clear();
   std::size_t numVars = 0;
@@ -413,11 +414,15 @@ void ReserveProfileBlocks(ResultPart& results, int width, int totNumOfProfiles) 
   results.pendingProfiles.reserve(numVars);
   for (std::size_t e = 0; e < results.profileVarIds.size(); ++e) {
     if (results.profileVarIds[e] == kVoid) continue;
+    int noFill = 1;
+    float fill = 0.0F;
+    if (nc_inq_var_fill(ncid, results.profileVarIds[e], &noFill, &fill) != NC_NOERR || noFill != 0) continue;
     results.profilePendingSlots[e] = static_cast<int>(results.pendingProfiles.size());
     PendingProfiles& pending = results.pendingProfiles.emplace_back();
     pending.varId = results.profileVarIds[e];
+    pending.fill = fill;
     pending.capacityRows = static_cast<int>(rows);
-    pending.values.assign(rows * static_cast<std::size_t>(width), kResultFill);
+    pending.values.assign(rows * static_cast<std::size_t>(width), fill);
   }
 }
 
@@ -478,7 +483,7 @@ bool SetSizes_OK(SimFile& sim, int maxNumOfWetLayers, int totNumOfProfiles, int 
   ReserveBlock(results.pendingEvap, results.evapTimeStepVarId, totNumOfTimeSteps);
   ReserveBlock(results.pendingLmonOb, results.lmonObVarId, totNumOfTimeSteps);
   results.totNumOfProfiles = totNumOfProfiles;
-  ReserveProfileBlocks(results, maxNumOfWetLayers, totNumOfProfiles);
+  ReserveProfileBlocks(sim.ncid, results, maxNumOfWetLayers, totNumOfProfiles);
   for (PendingSeries& pending : results.pendingOutflows) {
     pending.values.reserve(std::min(kDayBlock, static_cast<std::size_t>(totNumOfProfiles)));
   }

@@ -141,7 +141,7 @@ bool WritePendingProfiles(const SimFile& sim, PendingProfiles& pending) {
   const std::array<std::size_t, 2> edges{rows, kept};
   const int status = nc_put_vara_float(sim.ncid, pending.varId, start.data(), edges.data(), values);
   zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kProfileEntity);
-  std::fill_n(values, rows * width, kResultFill);
+  std::fill_n(values, rows * width, pending.fill);
   pending.first += pending.rows;
   pending.rows = 0;
   pending.lowest = 0;

@@ -110,10 +110,11 @@ using PendingSeries = PendingValues<float>;
 
 // Profile records of one variable waiting in memory: `rows` whole records
 // of `width` values from record `first` on, the positions no write reached
-// holding the fill value, as the file's own fill would. The last record
-// stays open to further writes until a later record comes.
+// holding the variable's fill value, as the file's own fill would. The last
+// record stays open to further writes until a later record comes.
 struct PendingProfiles {
   int varId = kVoid;
+  float fill = kResultFill;
   int first = 1;
   int rows = 0;
   int capacityRows = 0;
