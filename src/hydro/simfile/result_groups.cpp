@@ -290,10 +290,14 @@ bool DefineResultPart_OK(SimFile& sim, const ResultPlan& plan, ResultPart& part)
     return false;
   }
   part.outflowVarIds.assign(static_cast<std::size_t>(numDevices) * kNumSimulateable, kVoid);
+  part.outflowPendingSlots.assign(part.outflowVarIds.size(), -1);
   for (const OutflowVar& var : plan.outflowVars) {
     if (!DefVar(sim, var.name, NC_FLOAT, recordShape, "variable: " + var.name, varId)) return false;
-    part.outflowVarIds[static_cast<std::size_t>(var.device - 1) * kNumSimulateable +
-                       static_cast<std::size_t>(var.param - 1)] = varId;
+    const std::size_t at =
+        static_cast<std::size_t>(var.device - 1) * kNumSimulateable + static_cast<std::size_t>(var.param - 1);
+    part.outflowVarIds[at] = varId;
+    part.outflowPendingSlots[at] = static_cast<int>(part.pendingOutflows.size());
+    part.pendingOutflows.emplace_back().varId = varId;
   }
 
   // Time-step and day series, with the attributes of the high-level layer.
@@ -357,6 +361,11 @@ constexpr std::uintmax_t kMaxWholeFileBuffer = std::uintmax_t{64} << 20;
 
 // Values of a per-step series held in memory before they are written.
 constexpr std::size_t kStepBlock = 2048;
+// Values of a daily outflow series held in memory: there may be many such
+// series, so their blocks are kept smaller.
+constexpr std::size_t kDayBlock = 256;
+// Values of all profile variables' records held in memory together.
+constexpr std::size_t kProfileBlockValues = std::size_t{1} << 15;
 
 // From here on a run writes all over the file, a few values at a time, at
 // places far apart (the profiles, the outflows and the series). A buffer
@@ -380,11 +389,41 @@ bool SizeBufferToFile_OK(SimFile& sim) {
   return true;
 }
 
-void ReserveBlock(PendingSeries& pending, int varId, int totNumOfTimeSteps) {
+template <class T>
+void ReserveBlock(PendingValues<T>& pending, int varId, int length, std::size_t block = kStepBlock) {
   pending.varId = varId;
   pending.first = 1;
   pending.values.clear();
-  if (varId != kVoid) pending.values.reserve(std::min(kStepBlock, static_cast<std::size_t>(totNumOfTimeSteps)));
+  if (varId != kVoid) pending.values.reserve(std::min(block, static_cast<std::size_t>(length)));
+}
+
+// One block of profile records per profile variable, all of them together
+// within kProfileBlockValues values. A variable whose fill value cannot be
+// told, or that is not filled, is written a record at a time.
+void ReserveProfileBlocks(int ncid, ResultPart& results, int width, int totNumOfProfiles) {
+  results.profilePendingSlots.assign(results.profileVarIds.size(), -1);
+  results.pendingProfiles.clear();
+  std::size_t numVars = 0;
+  for (const int id : results.profileVarIds) {
+    if (id != kVoid) ++numVars;
+  }
+  if (numVars == 0 || width < 1) return;
+  const std::size_t rows = std::min(kProfileBlockValues / (numVars * static_cast<std::size_t>(width)),
+                                    static_cast<std::size_t>(totNumOfProfiles));
+  if (rows < 2) return;  // a block of one record saves nothing: every record is written at once
+  results.pendingProfiles.reserve(numVars);
+  for (std::size_t e = 0; e < results.profileVarIds.size(); ++e) {
+    if (results.profileVarIds[e] == kVoid) continue;
+    int noFill = 1;
+    float fill = 0.0F;
+    if (nc_inq_var_fill(ncid, results.profileVarIds[e], &noFill, &fill) != NC_NOERR || noFill != 0) continue;
+    results.profilePendingSlots[e] = static_cast<int>(results.pendingProfiles.size());
+    PendingProfiles& pending = results.pendingProfiles.emplace_back();
+    pending.varId = results.profileVarIds[e];
+    pending.fill = fill;
+    pending.capacityRows = static_cast<int>(rows);
+    pending.values.assign(rows * static_cast<std::size_t>(width), fill);
+  }
 }
 
 }  // namespace
@@ -411,6 +450,7 @@ bool SetSizes_OK(SimFile& sim, int maxNumOfWetLayers, int totNumOfProfiles, int 
 
   // Data-mode changes made since the open (the run mark) must reach the disk
   // before define mode: an abandoned attempt would discard them too.
+  if (!detail::FlushProfileCount_OK(sim)) return false;
   const int status = nc_sync(sim.ncid);
   zltmethods::CheckNetCDFStatus(status, "NF_SYNC");
   if (status != NC_NOERR) return false;
@@ -442,6 +482,16 @@ bool SetSizes_OK(SimFile& sim, int maxNumOfWetLayers, int totNumOfProfiles, int 
   results.totNumOfTimeSteps = totNumOfTimeSteps;
   ReserveBlock(results.pendingEvap, results.evapTimeStepVarId, totNumOfTimeSteps);
   ReserveBlock(results.pendingLmonOb, results.lmonObVarId, totNumOfTimeSteps);
+  results.totNumOfProfiles = totNumOfProfiles;
+  ReserveProfileBlocks(sim.ncid, results, maxNumOfWetLayers, totNumOfProfiles);
+  for (PendingSeries& pending : results.pendingOutflows) {
+    pending.values.reserve(std::min(kDayBlock, static_cast<std::size_t>(totNumOfProfiles)));
+  }
+  ReserveBlock(results.pendingTime, results.timeVarId, totNumOfProfiles, kDayBlock);
+  ReserveBlock(results.pendingLayerCount, results.layerCountVarId, totNumOfProfiles, kDayBlock);
+  ReserveBlock(results.pendingDailyEvap, results.evapDailyVarId, results.totNumOfDays, kDayBlock);
+  ReserveBlock(results.pendingSunrise, results.sunriseVarId, results.totNumOfDays, kDayBlock);
+  ReserveBlock(results.pendingSunset, results.sunsetVarId, results.totNumOfDays, kDayBlock);
   return SizeBufferToFile_OK(sim);
 }
 

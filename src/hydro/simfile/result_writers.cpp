@@ -5,6 +5,7 @@
 // once when the result part is defined.
 #include <netcdf.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -44,31 +45,43 @@ bool PutOne(const SimFile& sim, int varId, int position, int value, std::string_
 
 constexpr std::string_view kEvapTimeStepName = "tovralEVAP_TIMESTEP_Var";
 constexpr std::string_view kLmonObName = "tovralL_MON_OB_Var";
+constexpr std::string_view kTimeName = "tovralTime";
+constexpr std::string_view kLayerCountName = "tovralLayerCount";
+constexpr std::string_view kEvapDailyName = "tovralEVAP_DAILY_Var";
+constexpr std::string_view kSunriseName = "tovralSUNRISE_Var";
+constexpr std::string_view kSunsetName = "tovralSUNSET_Var";
+
+int PutBlock(int ncid, int varId, const std::size_t* start, const std::size_t* edges, const float* values) {
+  return nc_put_vara_float(ncid, varId, start, edges, values);
+}
+int PutBlock(int ncid, int varId, const std::size_t* start, const std::size_t* edges, const int* values) {
+  return nc_put_vara_int(ncid, varId, start, edges, values);
+}
+int PutBlock(int ncid, int varId, const std::size_t* start, const std::size_t* edges, const double* values) {
+  return nc_put_vara_double(ncid, varId, start, edges, values);
+}
+constexpr std::string_view BlockLabel(float) { return "NF_PUT_VARA_REAL"; }
+constexpr std::string_view BlockLabel(int) { return "NF_PUT_VARA_INT"; }
+constexpr std::string_view BlockLabel(double) { return "NF_PUT_VARA_DOUBLE"; }
 
 // Writes the values a series holds in memory, in one call.
-bool WritePending(const SimFile& sim, PendingSeries& pending, std::string_view entity) {
+template <class T>
+bool WritePending(const SimFile& sim, PendingValues<T>& pending, std::string_view entity) {
   if (pending.values.empty()) return true;
   const std::array<std::size_t, 1> start{Index(pending.first)};
   const std::array<std::size_t, 1> edges{pending.values.size()};
-  const int status = nc_put_vara_float(sim.ncid, pending.varId, start.data(), edges.data(), pending.values.data());
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", entity);
+  const int status = PutBlock(sim.ncid, pending.varId, start.data(), edges.data(), pending.values.data());
+  zltmethods::CheckNetCDFStatus(status, BlockLabel(T{}), entity);
   pending.first += static_cast<int>(pending.values.size());
   pending.values.clear();
   return status == NC_NOERR;
 }
 
-// A per-step value at its position: held in memory while the series is
-// defined and the position lies inside it, written with the block once the
-// block is full. Anything else goes to the library at once, which reports
-// it (no result part, a variable this run did not define, a position past
-// the end of the series).
-bool PutStepValue(SimFile& sim, PendingSeries& pending, int varId, int position, float value,
-                  std::string_view entity) {
-  const ResultPart& results = sim.results;
-  if (!results.defined || varId == kVoid || pending.varId != varId || position < 1 ||
-      position > results.totNumOfTimeSteps || pending.values.capacity() == 0) {
-    return PutOne(sim, varId, position, value, entity);
-  }
+// Adds a value at its position to the series in memory, writing what the
+// series holds first when the position does not follow on, and the whole
+// block once it is full.
+template <class T>
+bool HoldValue(const SimFile& sim, PendingValues<T>& pending, int position, T value, std::string_view entity) {
   if (!pending.values.empty() && position != pending.first + static_cast<int>(pending.values.size())) {
     if (!WritePending(sim, pending, entity)) return false;
   }
@@ -76,6 +89,85 @@ bool PutStepValue(SimFile& sim, PendingSeries& pending, int varId, int position,
   pending.values.push_back(value);
   if (pending.values.size() < pending.values.capacity()) return true;
   return WritePending(sim, pending, entity);
+}
+
+// A value at its position in a series of `length` positions: held in memory
+// while the series is defined and the position lies inside it, written with
+// the block once the block is full. Anything else goes to the library at
+// once through `immediate`, which reports it (no result part, a variable
+// this run did not define, a position outside the series).
+template <class T, class Immediate>
+bool PutHeld(SimFile& sim, PendingValues<T>& pending, int varId, int position, int length, T value,
+             std::string_view entity, Immediate immediate) {
+  if (!sim.results.defined || varId == kVoid || pending.varId != varId || position < 1 || position > length ||
+      pending.values.capacity() == 0) {
+    return immediate();
+  }
+  return HoldValue(sim, pending, position, value, entity);
+}
+
+// A per-step value at its position.
+bool PutStepValue(SimFile& sim, PendingSeries& pending, int varId, int position, float value,
+                  std::string_view entity) {
+  return PutHeld(sim, pending, varId, position, sim.results.totNumOfTimeSteps, value, entity,
+                 [&] { return PutOne(sim, varId, position, value, entity); });
+}
+
+// A daily value at its position.
+template <class T>
+bool PutDayValue(SimFile& sim, PendingValues<T>& pending, int varId, int position, T value, std::string_view entity) {
+  return PutHeld(sim, pending, varId, position, sim.results.totNumOfDays, value, entity,
+                 [&] { return PutOne(sim, varId, position, value, entity); });
+}
+
+constexpr std::string_view kOutflowEntity = "netCDF variable for outflow attribute";
+constexpr std::string_view kProfileEntity = "variable: varVals_V";
+
+// Writes the profile records a variable holds in memory, in one call, and
+// sets their values back to the fill value for the records to come. The
+// positions below the lowest one written hold fill values in every record
+// held and in the file alike: the records are closed up to leave them out.
+bool WritePendingProfiles(const SimFile& sim, PendingProfiles& pending) {
+  if (pending.rows == 0) return true;
+  const std::size_t width = pending.values.size() / static_cast<std::size_t>(pending.capacityRows);
+  const std::size_t skipped = static_cast<std::size_t>(pending.lowest - 1);
+  const std::size_t kept = width - skipped;
+  const std::size_t rows = static_cast<std::size_t>(pending.rows);
+  float* values = pending.values.data();
+  if (skipped > 0) {
+    for (std::size_t r = 0; r < rows; ++r) std::copy_n(values + r * width + skipped, kept, values + r * kept);
+  }
+  const std::array<std::size_t, 2> start{Index(pending.first), skipped};
+  const std::array<std::size_t, 2> edges{rows, kept};
+  const int status = nc_put_vara_float(sim.ncid, pending.varId, start.data(), edges.data(), values);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kProfileEntity);
+  std::fill_n(values, rows * width, pending.fill);
+  pending.first += pending.rows;
+  pending.rows = 0;
+  pending.lowest = 0;
+  return status == NC_NOERR;
+}
+
+// Puts positions first .. last of a record into the variable's records in
+// memory. A record after the last one held opens a new row, which begins
+// as fill values; once the block is full, or a record is skipped, what is
+// held is written first. The last record held takes further writes as the
+// file would: only the positions written change.
+bool HoldProfile(const SimFile& sim, PendingProfiles& pending, int record, const ColumnValues& varVals, int first,
+                 int last) {
+  const bool current = pending.rows > 0 && record == pending.first + pending.rows - 1;
+  if (!current) {
+    if (pending.rows > 0 && (record != pending.first + pending.rows || pending.rows == pending.capacityRows)) {
+      if (!WritePendingProfiles(sim, pending)) return false;
+    }
+    if (pending.rows == 0) pending.first = record;
+    ++pending.rows;
+  }
+  const std::size_t width = pending.values.size() / static_cast<std::size_t>(pending.capacityRows);
+  float* row = pending.values.data() + static_cast<std::size_t>(record - pending.first) * width;
+  for (int k = first; k <= last; ++k) row[k - 1] = varVals(static_cast<std::size_t>(k));
+  if (pending.lowest == 0 || first < pending.lowest) pending.lowest = first;
+  return true;
 }
 
 }  // namespace
@@ -90,20 +182,42 @@ SimFile::~SimFile() {
   }
 }
 
+bool detail::FlushProfileCount_OK(SimFile& sim) {
+  ResultPart& results = sim.results;
+  if (!results.profileCountPending) return true;
+  results.profileCountPending = false;
+  const int count = results.profileCount;
+  const int status = nc_put_att_int(sim.ncid, NC_GLOBAL, "numProfsWritten", NC_INT, 1, &count);
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_ATT_INT", "global: numProfsWritten");
+  return status == NC_NOERR;
+}
+
 bool FlushPendingResults_OK(SimFile& sim) {
   ResultPart& results = sim.results;
   const bool evapWritten = WritePending(sim, results.pendingEvap, kEvapTimeStepName);
   const bool lmonObWritten = WritePending(sim, results.pendingLmonOb, kLmonObName);
-  return evapWritten && lmonObWritten;
+  bool profilesWritten = true;
+  for (PendingProfiles& pending : results.pendingProfiles) {
+    if (!WritePendingProfiles(sim, pending)) profilesWritten = false;
+  }
+  bool outflowsWritten = true;
+  for (PendingSeries& pending : results.pendingOutflows) {
+    if (!WritePending(sim, pending, kOutflowEntity)) outflowsWritten = false;
+  }
+  const bool daysWritten = WritePending(sim, results.pendingTime, kTimeName) &
+                           WritePending(sim, results.pendingLayerCount, kLayerCountName) &
+                           WritePending(sim, results.pendingDailyEvap, kEvapDailyName) &
+                           WritePending(sim, results.pendingSunrise, kSunriseName) &
+                           WritePending(sim, results.pendingSunset, kSunsetName);
+  const bool countWritten = detail::FlushProfileCount_OK(sim);
+  return evapWritten && lmonObWritten && profilesWritten && outflowsWritten && daysWritten && countWritten;
 }
 
 bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) {
   ResultPart& results = sim.results;
   ++results.profileCount;
   const int count = results.profileCount;
-  int status = nc_put_att_int(sim.ncid, NC_GLOBAL, "numProfsWritten", NC_INT, 1, &count);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_ATT_INT", "global: numProfsWritten");
-  if (status != NC_NOERR) return false;
+  results.profileCountPending = true;
 
   double jdNum = 0.0;
   if (!zltmethods::JDnumFROMOrdDate(date, jdNum)) {
@@ -111,14 +225,21 @@ bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) 
     jdNum = -9999.0;
   }
   const std::array<std::size_t, 1> start{Index(count)};
-  status = nc_put_var1_double(sim.ncid, results.timeVarId, start.data(), &jdNum);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_DOUBLE", "tovralTime");
-  if (status != NC_NOERR) return false;
+  const bool timeWritten =
+      PutHeld(sim, results.pendingTime, results.timeVarId, count, results.totNumOfProfiles, jdNum, kTimeName, [&] {
+        const int status = nc_put_var1_double(sim.ncid, results.timeVarId, start.data(), &jdNum);
+        zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_DOUBLE", kTimeName);
+        return status == NC_NOERR;
+      });
+  if (!timeWritten) return false;
 
   const int layerCount = last - first + 1;
-  status = nc_put_var1_int(sim.ncid, results.layerCountVarId, start.data(), &layerCount);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_INT", "tovralLayerCount");
-  return status == NC_NOERR;
+  return PutHeld(sim, results.pendingLayerCount, results.layerCountVarId, count, results.totNumOfProfiles, layerCount,
+                 kLayerCountName, [&] {
+                   const int status = nc_put_var1_int(sim.ncid, results.layerCountVarId, start.data(), &layerCount);
+                   zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_INT", kLayerCountName);
+                   return status == NC_NOERR;
+                 });
 }
 
 bool OutputCurrentProfileVals_OK(SimFile& sim, int outputVar, const ColumnValues& varVals, int first, int last) {
@@ -146,30 +267,48 @@ bool OutputCurrentProfileVals_OK(SimFile& sim, int outputVar, const ColumnValues
         << ffmt::I0(static_cast<long long>(results.profileScratch.size())) << " positions of a profile record.\n";
     return false;
   }
+  const int slot = results.profilePendingSlots.empty()
+                       ? -1
+                       : results.profilePendingSlots[static_cast<std::size_t>(outputVar)];
+  if (results.defined && slot >= 0 && results.profileCount >= 1 && results.profileCount <= results.totNumOfProfiles &&
+      last <= results.maxNumOfWetLayers) {
+    PendingProfiles& pending = results.pendingProfiles[static_cast<std::size_t>(slot)];
+    if (pending.varId == varId) return HoldProfile(sim, pending, results.profileCount, varVals, first, last);
+  }
   float* buffer = results.profileScratch.data();
   for (int k = 0; k < count; ++k) buffer[k] = varVals(static_cast<std::size_t>(first + k));
   const std::array<std::size_t, 2> start{Index(results.profileCount), Index(first)};
   const std::array<std::size_t, 2> edges{1, static_cast<std::size_t>(count)};
   const int status = nc_put_vara_float(sim.ncid, varId, start.data(), edges.data(), buffer);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", "variable: varVals_V");
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kProfileEntity);
   return status == NC_NOERR;
 }
 
 bool OutputCurrentOutflowVals_OK(SimFile& sim, int outflowNum, int paramEnumVal, float paramVal) {
   auto& out = zlt::Out();
-  const ResultPart& results = sim.results;
+  ResultPart& results = sim.results;
   if (outflowNum < 1 || outflowNum > results.numOutflowDevices || paramEnumVal < 1 || paramEnumVal > kNumSimulateable) {
     out << " TrSimIO.OutputCurrentOutflowVals_OK:  outflow device " << ffmt::I0(outflowNum) << " and parameter "
         << ffmt::I0(paramEnumVal) << " lie outside the result part (devices 1 to "
         << ffmt::I0(results.numOutflowDevices) << ", parameters 1 to " << ffmt::I0(kNumSimulateable) << ").\n";
     return false;
   }
-  const int varId = results.outflowVarIds[static_cast<std::size_t>(outflowNum - 1) * kNumSimulateable +
-                                          static_cast<std::size_t>(paramEnumVal - 1)];
-  const std::array<std::size_t, 1> start{Index(results.profileCount)};
+  const std::size_t at =
+      static_cast<std::size_t>(outflowNum - 1) * kNumSimulateable + static_cast<std::size_t>(paramEnumVal - 1);
+  const int varId = results.outflowVarIds[at];
+  // A defined variable and a position inside the file: the value waits in
+  // memory with the variable's others. Anything else goes to the library
+  // at once, which reports it.
+  const int position = results.profileCount;
+  if (results.defined && varId != kVoid && position >= 1 && position <= results.totNumOfProfiles) {
+    const int slot = results.outflowPendingSlots[at];
+    PendingSeries& pending = results.pendingOutflows[static_cast<std::size_t>(slot)];
+    if (pending.values.capacity() > 0) return HoldValue(sim, pending, position, paramVal, kOutflowEntity);
+  }
+  const std::array<std::size_t, 1> start{Index(position)};
   const std::array<std::size_t, 1> edges{1};
   const int status = nc_put_vara_float(sim.ncid, varId, start.data(), edges.data(), &paramVal);
-  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", "netCDF variable for outflow attribute");
+  zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kOutflowEntity);
   if (status == NC_NOERR) return true;
 
   std::string symbol;
@@ -191,7 +330,9 @@ bool OutputCurrentTimeStepEvap_OK(SimFile& sim, float evap) {
 }
 
 bool OutputCurrentDailyEvap_OK(SimFile& sim, float evap) {
-  return PutOne(sim, sim.results.evapDailyVarId, ++sim.results.dailyEvapCount, evap, "tovralEVAP_DAILY_Var");
+  ResultPart& results = sim.results;
+  return PutDayValue(sim, results.pendingDailyEvap, results.evapDailyVarId, ++results.dailyEvapCount, evap,
+                     kEvapDailyName);
 }
 
 bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb) {
@@ -200,9 +341,10 @@ bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb) {
 }
 
 bool OutputCurrentSunTimes_OK(SimFile& sim, int sunrise, int sunset) {
-  const int position = ++sim.results.sunTimesCount;
-  return PutOne(sim, sim.results.sunriseVarId, position, sunrise, "tovralSUNRISE_Var") &&
-         PutOne(sim, sim.results.sunsetVarId, position, sunset, "tovralSUNSET_Var");
+  ResultPart& results = sim.results;
+  const int position = ++results.sunTimesCount;
+  return PutDayValue(sim, results.pendingSunrise, results.sunriseVarId, position, sunrise, kSunriseName) &&
+         PutDayValue(sim, results.pendingSunset, results.sunsetVarId, position, sunset, kSunsetName);
 }
 
 }  // namespace trsimio

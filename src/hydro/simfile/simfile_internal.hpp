@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace trsimio {
+struct SimFile;
+}
+
 namespace trsimio::detail {
 
 // Status of a one-value attribute that holds another number of values; far
@@ -44,6 +48,12 @@ bool ReadGlobalArray_OK(int ncid, std::string_view name, std::span<int> values, 
                         std::string_view entity, std::string_view caller);
 bool ReadGlobalArray_OK(int ncid, std::string_view name, std::span<float> values, std::string_view label,
                         std::string_view entity, std::string_view caller);
+
+// ---- results ---------------------------------------------------------------
+
+// Writes numProfsWritten when the profile count has moved since it was last
+// written; true when there was nothing to write.
+bool FlushProfileCount_OK(SimFile& sim);
 
 // ---- variables and dimensions ----------------------------------------------
 

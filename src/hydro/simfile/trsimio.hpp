@@ -100,10 +100,26 @@ constexpr std::array<int, kNumSimulateable + 1> VoidIdTable() {
 // A per-step series whose values wait in memory and reach the file in
 // blocks: one library call for many steps instead of one a step. The values
 // belong at positions first .. first + values.size() - 1.
-struct PendingSeries {
+template <class T>
+struct PendingValues {
   int varId = kVoid;
   int first = 1;
-  std::vector<float> values;  // capacity reserved once; never grows past it
+  std::vector<T> values;  // capacity reserved once; never grows past it
+};
+using PendingSeries = PendingValues<float>;
+
+// Profile records of one variable waiting in memory: `rows` whole records
+// of `width` values from record `first` on, the positions no write reached
+// holding the variable's fill value, as the file's own fill would. The last
+// record stays open to further writes until a later record comes.
+struct PendingProfiles {
+  int varId = kVoid;
+  float fill = kResultFill;
+  int first = 1;
+  int rows = 0;
+  int capacityRows = 0;
+  int lowest = 0;             // the lowest position written into the records held; 0 with none held
+  std::vector<float> values;  // capacityRows * width, sized once
 };
 
 // What the result part's writers need: variable ids, counts and counters.
@@ -133,12 +149,31 @@ struct ResultPart {
   std::vector<float> profileScratch;  // one profile, reused by every write
   // Counters of the writers: 0 at start, advanced before each write.
   int profileCount = 0;
+  // The file's numProfsWritten lags profileCount until the next flush: the
+  // attribute is rewritten once there, not with every record.
+  bool profileCountPending = false;
   int timeStepEvapCount = 0;
   int dailyEvapCount = 0;
   int lmonObCount = 0;
   int sunTimesCount = 0;
   PendingSeries pendingEvap;    // tovralEVAP_TIMESTEP_Var
   PendingSeries pendingLmonOb;  // tovralL_MON_OB_Var
+  // The daily outflow values wait likewise, one series per defined outflow
+  // variable; outflowPendingSlots is laid out as outflowVarIds and gives
+  // each defined variable's series (-1 where none is defined).
+  int totNumOfProfiles = 0;
+  std::vector<int> outflowPendingSlots;
+  std::vector<PendingSeries> pendingOutflows;
+  // The values of each profile record and of each day wait likewise.
+  PendingValues<double> pendingTime;     // tovralTime
+  PendingValues<int> pendingLayerCount;  // tovralLayerCount
+  PendingSeries pendingDailyEvap;        // tovralEVAP_DAILY_Var
+  PendingValues<int> pendingSunrise;     // tovralSUNRISE_Var
+  PendingValues<int> pendingSunset;      // tovralSUNSET_Var
+  // Profile records likewise, per profile variable by enumeration value
+  // (-1 where none is defined).
+  std::vector<int> profilePendingSlots;
+  std::vector<PendingProfiles> pendingProfiles;
 };
 
 // Values still held in memory reach the file before it is closed, on every
@@ -347,8 +382,8 @@ bool OutputCurrentTimeStepEvap_OK(SimFile& sim, float evap);           // m
 bool OutputCurrentDailyEvap_OK(SimFile& sim, float evap);              // m
 bool OutputCurrentLmon_ob_OK(SimFile& sim, float lmonOb);              // m
 bool OutputCurrentSunTimes_OK(SimFile& sim, int sunrise, int sunset);  // s past midnight
-// Writes the per-step values still held in memory (the time-step writers
-// above keep them until a block is full).
+// Writes the values still held in memory (the time-step and outflow
+// writers above keep them until a block is full).
 bool FlushPendingResults_OK(SimFile& sim);
 
 }  // namespace trsimio

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -492,6 +493,52 @@ TEST_F(TrsimioResultPart, LongStepSeriesCrossBlocksAndReachTheFileWithoutAClose)
   EXPECT_EQ(part[3000], -9999.9F);
 }
 
+// Profile records and daily outflow values wait in memory too, a few hundred
+// records at a time. Over several blocks the file must read as if each
+// value had been written at once: a record whose variable was skipped keeps
+// the fill value, positions below a record's first stay fill, and a second
+// write into the current record changes only the positions it covers.
+TEST_F(TrsimioResultPart, ProfileAndOutflowRecordsAcrossBlocksReadAsWrittenAtOnce) {
+  MakeAndOpen();
+  constexpr int kWidth = 40;
+  constexpr int kRecords = 600;
+  ASSERT_TRUE(Define(kWidth, kRecords, 4));
+  auto firstOf = [](int rec) { return 1 + rec % 30; };
+  auto skipped = [](int rec) { return rec % 50 == 7; };
+  auto rewritten = [](int rec) { return rec % 10 == 3; };
+  std::vector<float> column(kWidth);
+  for (int rec = 1; rec <= kRecords; ++rec) {
+    ASSERT_TRUE(OutputCurrentPeriodInfo_OK(sim, 2000001.0, firstOf(rec), kWidth));
+    ASSERT_TRUE(OutputCurrentOutflowVals_OK(sim, 1, 461, static_cast<float>(rec)));
+    if (skipped(rec)) continue;
+    for (int pos = 1; pos <= kWidth; ++pos) column[static_cast<std::size_t>(pos - 1)] = 1000.0F * rec + pos;
+    ASSERT_TRUE(OutputCurrentProfileVals_OK(sim, 7, ColumnValues(column), firstOf(rec), kWidth));
+    if (rewritten(rec)) {
+      std::fill(column.begin(), column.end(), -1.0F);
+      ASSERT_TRUE(OutputCurrentProfileVals_OK(sim, 7, ColumnValues(column), firstOf(rec) + 2, firstOf(rec) + 3));
+    }
+  }
+  EXPECT_TRUE(EXITTRSIMIO_OK(sim));
+
+  EXPECT_EQ(GlobalInt(path, "numProfsWritten"), kRecords);
+  const auto outflow = FloatRecord(path, "withdrawal_OUT1VOL_Var", 0, kRecords);
+  for (int rec = 1; rec <= kRecords; ++rec) {
+    ASSERT_EQ(outflow[static_cast<std::size_t>(rec - 1)], static_cast<float>(rec)) << rec;
+  }
+  for (int rec = 1; rec <= kRecords; ++rec) {
+    const auto heights = FloatRecord(path, "tovralLAYER_HTS_Var", static_cast<std::size_t>(rec - 1), kWidth);
+    for (int pos = 1; pos <= kWidth; ++pos) {
+      float expected = 1000.0F * rec + pos;
+      if (skipped(rec) || pos < firstOf(rec)) {
+        expected = kResultFill;
+      } else if (rewritten(rec) && pos >= firstOf(rec) + 2 && pos <= firstOf(rec) + 3) {
+        expected = -1.0F;
+      }
+      ASSERT_EQ(heights[static_cast<std::size_t>(pos - 1)], expected) << rec << " " << pos;
+    }
+  }
+}
+
 TEST_F(TrsimioResultWriters, SeriesFilledInCallOrderUpToTheirLength) {
   for (int k = 1; k <= 4; ++k) EXPECT_TRUE(OutputCurrentTimeStepEvap_OK(sim, 0.001F * k));
   auto outcome = Capture([&] { EXPECT_FALSE(OutputCurrentTimeStepEvap_OK(sim, 1.0F)); });
@@ -524,10 +571,12 @@ TEST_F(TrsimioResultPart, AStopAfterResultsWereWrittenStillLeavesThemOnDisk) {
     InitTrSimIO_OK(run, path);
     SetSizes_OK(run, 40, 2, 4);
     OutputCurrentPeriodInfo_OK(run, 2000001.5, 29, 40);
+    OutputCurrentOutflowVals_OK(run, 1, 461, 7.0F);  // held in memory with its series
     zlt::Stop("some later failure");
   });
   ASSERT_TRUE(outcome.stopped);
   EXPECT_EQ(GlobalInt(path, "numProfsWritten"), 1);
+  EXPECT_EQ(FloatRecord(path, "withdrawal_OUT1VOL_Var", 0, 1)[0], 7.0F);
   nc::File file;
   ASSERT_EQ(file.Open(path, false), NC_NOERR);
   int id = -1;
