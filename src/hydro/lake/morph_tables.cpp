@@ -153,8 +153,17 @@ void InitInterpTbl(Morph& m, std::vector<StageRow>& stageTbl, std::span<const St
     m.volBucket_m3 = totalVol / M;
     m.volBucketsPerM3 = 1.0 / m.volBucket_m3;
     m.volRow.resize(static_cast<std::size_t>(M) + 1);
+    // Up to the table's total the top row stops the walk by itself; the
+    // few buckets whose rounded start lies above it stop at the top row.
     int r = 1;
-    for (int b = 0; b <= M; ++b) {
+    int b = 0;
+    for (; b <= M; ++b) {
+      const double v = b * m.volBucket_m3;
+      if (v > totalVol) break;
+      while (tbl[static_cast<std::size_t>(r)][kV] < v) ++r;
+      m.volRow[static_cast<std::size_t>(b)] = r;
+    }
+    for (; b <= M; ++b) {
       const double v = b * m.volBucket_m3;
       while (r < M && tbl[static_cast<std::size_t>(r)][kV] < v) ++r;
       m.volRow[static_cast<std::size_t>(b)] = r;
