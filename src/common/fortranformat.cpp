@@ -827,6 +827,7 @@ void AppendESLines(std::string& out, std::span<const std::array<float, N>> rows,
     // The tables' layout, each row's fields written in one pass.
     for (const auto& row : rows) {
       char* field = line + 1;
+#pragma GCC unroll 5
       for (const float& v : row) {
         if (!PutFloatSevenDigits<17>(field, &v)) [[unlikely]] {
           if (!PutFloatSevenDigits<17, true>(field, &v) && !PutFloatScientific<17, 6>(field, v)) {
