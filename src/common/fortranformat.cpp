@@ -431,7 +431,10 @@ constexpr std::array<std::array<char, 4>, 10000> kFourDigits = MakeFourDigits();
 
 // The v < 10^7 as d.dddddd at p.
 [[gnu::always_inline]] inline void PutSevenDigits(char* p, std::uint32_t v) {
-  const std::uint32_t lead = v / 10000;
+  // v / 10000 by a multiplier that fits an instruction: it exceeds
+  // 2^40 / 10^4 by less than 0.23, which adds below 3e-6 to the quotient of
+  // any v < 10^7, whose fraction is at most 0.9999.
+  const auto lead = static_cast<std::uint32_t>((std::uint64_t{v} * 109951163) >> 40);
   std::memcpy(p, kLeadingDigits[lead].data(), 4);
   std::memcpy(p + 4, kFourDigits[v - lead * 10000].data(), 4);
 }
@@ -538,6 +541,139 @@ template <int kWidth, int kDecimals>
                                                   kFloatDecade<kDecimals>[binade]);
 }
 
+// ESw.6 of a float, seven significant digits, in integers alone: the
+// significand m (24 bits, its leading one set) times a multiplier for its
+// binade gives m 2^(x-150) 10^k, the digits kept, in fixed point with
+// kSevenPoint fraction bits. The multiplier is 10^k 2^(x-111) rounded to a
+// whole number, so that the product's error is below m / 2 < 2^23 of its
+// units (2^-16 of a digit), whatever k is: outside kSevenNear of a rounding
+// tie the product rounds as the exact value does. Ties and near-ties, zeros,
+// subnormals, values not finite, and digits outside (10^6, 10^7) (a decade
+// taken wrongly, a carry into a new digit, a first digit of 1 with zeros
+// after it) are left to PutFloatScientific, having written nothing.
+constexpr int kSevenPoint = 39;
+constexpr std::uint64_t kSevenHalf = std::uint64_t{1} << (kSevenPoint - 1);
+constexpr std::uint64_t kSevenNear = std::uint64_t{1} << 24;
+struct alignas(64) FloatSevenDigits {  // a power of two in size
+  struct Scaling {
+    std::uint64_t multiplier;  // 0 where not reached
+    std::array<char, 4> text;  // "E+dd"
+    // A true tie: the significand's trailing zeros that put its lowest set
+    // bit at the half of a digit (-1: none do), and 5^fives dividing it.
+    signed char tieZeros;
+    signed char fives;
+    char sign;  // ' ' or '-', written over the field's blank
+  };
+  std::array<Scaling, 2> decade;  // the decade low, the one above
+  std::uint32_t upperFrom;       // significands from here on lie in the decade above
+};
+
+// 10^k 2^s rounded to a whole number, or 0 where m times it, with half a
+// digit added, could leave 64 bits (k within the exact powers of ten).
+constexpr std::uint64_t SevenDigitMultiplier(int k, int s) {
+  using Wide = unsigned __int128;
+  Wide pow10 = 1;
+  for (int j = 0; j < (k < 0 ? -k : k); ++j) pow10 *= 10;
+  Wide m = 0;
+  if (k >= 0) {
+    if (s >= 0) {
+      if (s > 50) return 0;  // beyond 2^50, where no multiplier is kept
+      m = pow10 << s;      // 10^22 < 2^74: within 128 bits
+    } else {
+      m = (pow10 + (Wide{1} << (-s - 1))) >> -s;
+    }
+  } else {
+    if (s < 0) return 0;  // below one
+    if (s > 126) return 0;
+    m = ((Wide{1} << s) + pow10 / 2) / pow10;
+  }
+  const Wide largest = (~std::uint64_t{0} - kSevenHalf) / ((std::uint64_t{1} << 24) - 1);
+  return m > largest ? 0 : static_cast<std::uint64_t>(m);
+}
+
+// By the sign and exponent bits of a float; the decades and their exponent
+// text are those of kFloatDecade<6>.
+constexpr std::array<FloatSevenDigits, 512> MakeFloatSevenDigits() {
+  std::array<FloatSevenDigits, 512> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const std::size_t binade = i & 0xff;
+    const Decade& d = kFloatDecade<6>[binade];
+    FloatSevenDigits& e = t[i];
+    for (std::size_t above = 0; above < 2; ++above) {
+      const DecadeScaling& s = d.scaling[above];
+      e.decade[above].text = s.text;
+      e.decade[above].sign = i >= 256 ? '-' : ' ';
+      const bool reached = s.factor != 0.0 && binade >= 1 && binade <= 254;
+      e.decade[above].multiplier = reached ? SevenDigitMultiplier(s.k, static_cast<int>(binade) - 111) : 0;
+      // m 2^(x-150) 10^k is m 2^(x-150+k) 5^k: its lowest set bit lies at
+      // 2^(ctz(m)+x-150+k), and 5^-k must divide m where k < 0.
+      const int zeros = 149 - static_cast<int>(binade) - s.k;
+      const int fives = s.k < 0 ? -s.k : 0;
+      const bool tieReached = zeros >= 0 && zeros <= 23 && fives <= 10;
+      e.decade[above].tieZeros = static_cast<signed char>(tieReached ? zeros : -1);
+      e.decade[above].fives = static_cast<signed char>(tieReached ? fives : 0);
+    }
+    // The least significand whose value the low decade's scaling takes to
+    // 10^7 or more; only a guess: a wrong one gives digits outside the range.
+    const std::uint64_t low = e.decade[0].multiplier;
+    constexpr std::uint64_t kTop = std::uint64_t{10000000} << kSevenPoint;
+    const std::uint64_t from = low == 0 ? std::uint64_t{1} << 24 : (kTop + low - 1) / low;
+    e.upperFrom = static_cast<std::uint32_t>(std::min(from, std::uint64_t{1} << 24));
+  }
+  return t;
+}
+constexpr std::array<FloatSevenDigits, 512> kFloatSevenDigits = MakeFloatSevenDigits();
+
+// The digits of a near-tie of PutFloatSevenDigits where it is a true tie
+// (the tables' areas of a few million square metres with a half in them):
+// the product lies within 2^-16 of a digit of it, above the digits below,
+// and the tie goes to the even digit. False for any other near-tie.
+[[gnu::always_inline]] inline bool SevenDigitsAtTie(std::uint64_t significand, std::uint64_t product,
+                                                    const FloatSevenDigits::Scaling& decade, std::uint64_t& digits) {
+  if (std::countr_zero(significand) != decade.tieZeros ||
+      significand % kPow5[static_cast<std::size_t>(decade.fives)] != 0) {
+    return false;
+  }
+  digits = product >> kSevenPoint;
+  digits += digits & 1;
+  return true;
+}
+
+// Into the field of kWidth at `field`, which holds blanks. The loops over
+// many fields leave even true ties to a second call that settles them, so
+// that their own path stays short.
+template <int kWidth, bool kSettleTies = false>
+[[gnu::always_inline]] inline bool PutFloatSevenDigits(char* field, const float* value) {
+  static_assert(kWidth >= 13);
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, value, sizeof bits);
+  const FloatSevenDigits& t = kFloatSevenDigits[bits >> 23];
+  const std::uint64_t significand = (bits & 0x7fffff) | 0x800000;
+  const FloatSevenDigits::Scaling& decade = t.decade[significand >= t.upperFrom ? 1 : 0];
+  const std::uint64_t product = significand * decade.multiplier;
+  // Taken now, not selected again at the end.
+  const std::array<char, 4> text = decade.text;
+  const char sign = decade.sign;
+  // The fraction's upper 32 bits tell the near-ties: the window's ends lie
+  // on whole units of them.
+  const auto fraction = static_cast<std::uint32_t>(product >> (kSevenPoint - 32));
+  constexpr auto kHalf32 = static_cast<std::uint32_t>(kSevenHalf >> (kSevenPoint - 32));
+  constexpr auto kNear32 = static_cast<std::uint32_t>(kSevenNear >> (kSevenPoint - 32));
+  std::uint64_t digits = 0;
+  if (fraction - (kHalf32 - kNear32) >= 2 * kNear32) [[likely]] {
+    digits = ((product >> (kSevenPoint - 1)) + 1) >> 1;  // rounded, without a 64-bit constant
+  } else if (!kSettleTies || !SevenDigitsAtTie(significand, product, decade, digits)) {
+    return false;
+  }
+  if (digits - 1000001 >= 8999999) [[unlikely]] {
+    return false;
+  }
+  field[kWidth - 13] = sign;
+  PutSevenDigits(field + (kWidth - 12), static_cast<std::uint32_t>(digits));
+  std::memcpy(field + (kWidth - 4), text.data(), 4);
+  return true;
+}
+
 template <int kWidth, int kDecimals>
 [[gnu::always_inline]] inline bool PutDoubleScientific(char* field, double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -569,7 +705,13 @@ template <int kWidth, int kDecimals>
 // The row of PutScientificRow in fields of kWidth with kDecimals.
 template <int kWidth, int kDecimals>
 [[gnu::always_inline]] inline bool PutFloatScientificRow(char* field, std::span<const float> values) {
-  for (float v : values) {
+  for (const float& v : values) {
+    if constexpr (kDecimals == 6) {
+      if (PutFloatSevenDigits<kWidth>(field, &v)) {
+        field += kWidth;
+        continue;
+      }
+    }
     if (!PutFloatScientific<kWidth, kDecimals>(field, v) &&
         !PutScientific<Scientific::ES>(field, v, kWidth, kDecimals, false)) {
       return false;
@@ -666,7 +808,9 @@ void PutES(char* field, const float* values, std::size_t n, int width, int decim
   const float* const end = values + n;
   if (width == 17 && decimals == 6) {
     for (; values != end; ++values, field += 17) {
-      if (!PutFloatScientific<17, 6>(field, *values)) PutFieldGeneral(field, *values, 17, 6);
+      if (!PutFloatSevenDigits<17>(field, values) && !PutFloatScientific<17, 6>(field, *values)) {
+        PutFieldGeneral(field, *values, 17, 6);
+      }
     }
     return;
   }
@@ -683,8 +827,13 @@ void AppendESLines(std::string& out, std::span<const std::array<float, N>> rows,
     // The tables' layout, each row's fields written in one pass.
     for (const auto& row : rows) {
       char* field = line + 1;
-      for (float v : row) {
-        if (!PutFloatScientific<17, 6>(field, v)) PutFieldGeneral(field, v, 17, 6);
+#pragma GCC unroll 5
+      for (const float& v : row) {
+        if (!PutFloatSevenDigits<17>(field, &v)) [[unlikely]] {
+          if (!PutFloatSevenDigits<17, true>(field, &v) && !PutFloatScientific<17, 6>(field, v)) {
+            PutFieldGeneral(field, v, 17, 6);
+          }
+        }
         field += 17;
       }
       line[lineLength - 1] = '\n';

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -539,4 +540,37 @@ TEST(Layout, FloatTableRowsAtDecadesTiesAndCarries) {
     ffmt::AppendESLines(got, std::span<const std::array<float, 5>>(table), w, d);
     EXPECT_EQ(got, want) << "table lines in ES" << w << '.' << d;
   }
+}
+
+TEST(Layout, FloatTableLinesOverASweepOfAllFloats) {
+  // Table lines take a float's digits from an integer product of its
+  // significand: every sign, binade and significand pattern is met by a
+  // stride through the 2^32 bit patterns (NaNs, infinities and subnormals
+  // among them), each field read against the exact conversion.
+  constexpr std::uint64_t kStride = 29989;  // odd: the low bits take every pattern
+  std::vector<std::array<float, 5>> table;
+  std::array<float, 5> row{};
+  std::size_t used = 0;
+  for (std::uint64_t b = 0; b < (std::uint64_t{1} << 32); b += kStride) {
+    row[used++] = std::bit_cast<float>(static_cast<std::uint32_t>(b));
+    if (used == row.size()) {
+      table.push_back(row);
+      used = 0;
+    }
+  }
+  std::string got;
+  ffmt::AppendESLines(got, std::span<const std::array<float, 5>>(table), 17, 6);
+  ASSERT_EQ(got.size(), table.size() * (2 + 5 * 17));
+  int failures = 0;
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    for (std::size_t i = 0; i < 5; ++i) {
+      const float v = table[r][i];
+      const std::string want = std::isfinite(v) ? ScientificByCharconv(v, 17, 6, true) : ffmt::ES(v, 17, 6);
+      const std::string field = got.substr(r * (2 + 5 * 17) + 1 + i * 17, 17);
+      if (field != want && ++failures <= 10) {
+        ADD_FAILURE() << "bits " << std::bit_cast<std::uint32_t>(v) << ": " << field << " instead of " << want;
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
 }

@@ -114,10 +114,23 @@ void InitInterpTbl(Morph& m, std::vector<StageRow>& stageTbl, std::span<const St
     row[kVhat] = static_cast<float>((newCumulVol - cumulVol) / INTERP_DELTA_Z);
     cumulVol = newCumulVol;
   };
+  // The stage rows' rise and run, taken once for all the rows between them;
+  // a height past the upper one, or the first, goes through the search.
   std::size_t stageRow = 0;
+  float rise = 0.0f;
+  float run = 0.0f;
   for (int j = 1; j <= last; ++j) {
     const float z = static_cast<float>(j) * INTERP_DELTA_Z;
-    const float area = AreaCumulVolFromMorphTbl(stageTbl, z, stageRow);
+    float area = 0.0f;
+    if (stageRow > 0 && stageRow < stageTbl.size() && !(stageTbl[stageRow][0] < z)) {
+      area = stageTbl[stageRow][1] + (z - stageTbl[stageRow][0]) * rise / run;
+    } else {
+      area = AreaCumulVolFromMorphTbl(stageTbl, z, stageRow);
+      if (stageRow > 0) {
+        rise = stageTbl[stageRow - 1][1] - stageTbl[stageRow][1];
+        run = stageTbl[stageRow - 1][0] - stageTbl[stageRow][0];
+      }
+    }
     const float prevArea = tbl[static_cast<std::size_t>(j) - 1][kA];
     finishRow(j, z, area, cumulVol + 0.0005 * (static_cast<double>(prevArea) + area));
   }
@@ -140,8 +153,17 @@ void InitInterpTbl(Morph& m, std::vector<StageRow>& stageTbl, std::span<const St
     m.volBucket_m3 = totalVol / M;
     m.volBucketsPerM3 = 1.0 / m.volBucket_m3;
     m.volRow.resize(static_cast<std::size_t>(M) + 1);
+    // Up to the table's total the top row stops the walk by itself; the
+    // few buckets whose rounded start lies above it stop at the top row.
     int r = 1;
-    for (int b = 0; b <= M; ++b) {
+    int b = 0;
+    for (; b <= M; ++b) {
+      const double v = b * m.volBucket_m3;
+      if (v > totalVol) break;
+      while (tbl[static_cast<std::size_t>(r)][kV] < v) ++r;
+      m.volRow[static_cast<std::size_t>(b)] = r;
+    }
+    for (; b <= M; ++b) {
       const double v = b * m.volBucket_m3;
       while (r < M && tbl[static_cast<std::size_t>(r)][kV] < v) ++r;
       m.volRow[static_cast<std::size_t>(b)] = r;
