@@ -483,10 +483,12 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
 
   // The lower half now ends close to the cut: the geometry look-up of its
   // new volume starts at the table row (1 mm apart) of the cut's height
-  // rather than at the parent's top, which is mostly far above.
+  // rather than at the parent's top, which is mostly far above. Row r holds
+  // the band up to r mm, so the cut lies in the row after the millimetres
+  // it has passed.
   const bool inSlots = inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(n);
   const bool cutHint = inSlots && Zs >= 0.0f && Zs < kMaxHintHeight_m;
-  const int cutRow = cutHint ? static_cast<int>(Zs / morphclass::INTERP_DELTA_Z) : 0;
+  const int cutRow = cutHint ? static_cast<int>(Zs / morphclass::INTERP_DELTA_Z) + 1 : 0;
   // The geometry from the lower half up. The layers above the upper half
   // only moved up a slot. Where no slot is marked stale, their geometry
   // followed their volumes, the parent's included; and in most splits the
