@@ -10,6 +10,7 @@
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/lake/layerlistclass.hpp"
 
 namespace layerlistclass {
@@ -23,17 +24,6 @@ void WriteGeometry(Layer& layer, float cumulVol, float height, float area, float
   Set(layer, kHeight, height);
   Set(layer, kArea, area);
   Set(layer, kThickness, height - belowHeight);
-}
-
-// A slot's volume is new to the memos: its height and area are looked up
-// again. In line: the look-up is a call either way, and a second call
-// around it only saved and restored registers.
-[[gnu::always_inline]] inline void LookUpIntoSlot(const morphclass::Morph& morph, float cumulVol,
-                                                  morphclass::LookupMemo::HtArea& slot,
-                                                  morphclass::LookupMemo::HtArea& kept) {
-  morphclass::LookUpHtAreaInto(morph, cumulVol, slot.ht, slot.area, &slot.row, kept);
-  // A negative volume is never kept: its report is written each time.
-  slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
 }
 
 }  // namespace
@@ -72,28 +62,7 @@ void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optiona
   Layer* layer = layers + beginLayerNum;
   Layer* const end = layers + last + 1;
   for (; layer != end; ++layer, ++slot) {
-    float* const attribs = layer->PhysAttrib;
-    const float cumulVol = belowCumulVol + attribs[kVolume - kHeight];
-    if (slot->cumulVol != cumulVol) {
-      // The morphometry's memo answers most of the rest.
-      morphclass::LookupMemo::HtArea& kept = thisLL.Morph.memo.htArea[morphclass::LookupMemo::Slot(cumulVol)];
-      if (kept.cumulVol == cumulVol) {
-        slot->ht = kept.ht;
-        slot->area = kept.area;
-        slot->row = kept.row;
-        slot->cumulVol = cumulVol;
-      } else if (morphclass::LookUpInHintedRow(thisLL.Morph, cumulVol, slot->ht, slot->area, slot->row, kept)) {
-        // Mostly the slot's row or the next holds the new volume: the
-        // look-up is made here, without a call.
-        slot->cumulVol = cumulVol;
-      } else {
-        LookUpIntoSlot(thisLL.Morph, cumulVol, *slot, kept);
-      }
-    }
-    const float height = slot->ht;
-    WriteGeometry(*layer, cumulVol, height, slot->area, belowHeight);
-    belowCumulVol = cumulVol;
-    belowHeight = height;
+    detail::RefreshLayerGeometry(thisLL.Morph, *layer, *slot, belowCumulVol, belowHeight);
   }
 }
 

@@ -211,4 +211,27 @@ struct BuoyFreqTexts {
 // is reported and counts as unstratified (0).
 float BuoyancyFreqSq(const LayerList& thisLL, int k, const BuoyFreqTexts& texts);
 
+// One layer's geometry from its volume, as UpdateMorphAttribs writes it, in
+// a list that keeps a geometry slot for the layer: belowCumulVol and
+// belowHeight are the layer below's on entry and this layer's on return, for
+// the layer above. rowHint, where the caller knows a table row close to the
+// layer's new top, is where a look-up that the slot and the memo do not
+// answer starts.
+[[gnu::always_inline]] inline void RefreshLayerGeometry(const morphclass::Morph& morph, layerclass::Layer& layer,
+                                                        morphclass::LookupMemo::HtArea& slot, float& belowCumulVol,
+                                                        float& belowHeight,
+                                                        std::optional<int> rowHint = std::nullopt) {
+  using layerclass::kHeight;
+  float* const attribs = layer.PhysAttrib;
+  const float cumulVol = belowCumulVol + attribs[layerclass::kVolume - kHeight];
+  morphclass::RefreshHtAreaSlot(morph, cumulVol, slot, rowHint);
+  const float height = slot.ht;
+  attribs[layerclass::kCumulVol - kHeight] = cumulVol;
+  attribs[kHeight - kHeight] = height;
+  attribs[layerclass::kArea - kHeight] = slot.area;
+  attribs[layerclass::kThickness - kHeight] = height - belowHeight;
+  belowCumulVol = cumulVol;
+  belowHeight = height;
+}
+
 }  // namespace layerlistclass::detail

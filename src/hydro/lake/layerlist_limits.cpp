@@ -407,10 +407,12 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
 
   // The lower half now ends close to the cut: the geometry look-up of its
   // new volume starts at the table row (1 mm apart) of the cut's height
-  // rather than at the parent's top, which is mostly far above.
-  if ((inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(n)) && Zs >= 0.0f && Zs < kMaxHintHeight_m) {
-    thisLL.morphSlot_V[static_cast<std::size_t>(n)].row = static_cast<int>(Zs / morphclass::INTERP_DELTA_Z);
-  }
+  // rather than at the parent's top, which is mostly far above. Row r holds
+  // the band up to r mm, so the cut lies in the row after the millimetres
+  // it has passed.
+  const bool inSlots = inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(n);
+  const bool cutHint = inSlots && Zs >= 0.0f && Zs < kMaxHintHeight_m;
+  const int cutRow = cutHint ? static_cast<int>(Zs / morphclass::INTERP_DELTA_Z) + 1 : 0;
   // The geometry from the lower half up. The layers above the upper half
   // only moved up a slot. Where no slot is marked stale, their geometry
   // followed their volumes, the parent's included; and in most splits the
@@ -425,10 +427,19 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
       detail::SameBits(at(belowRow, kCumulVol) + at(lowerRow, kVolume) + at(upperRow, kVolume),
                        at(upperRow, kCumulVol));
   if (upperAsParent) {
-    UpdateMorphAttribs(thisLL, n, n);
+    if (inSlots) {
+      // The lower half alone, in line: no sweep to set up for one layer.
+      float belowCumulVol = at(belowRow, kCumulVol);
+      float belowHeight = Hb;
+      detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, n), thisLL.morphSlot_V[static_cast<std::size_t>(n)],
+                                   belowCumulVol, belowHeight, cutHint ? std::optional<int>(cutRow) : std::nullopt);
+    } else {
+      UpdateMorphAttribs(thisLL, n, n);
+    }
     upperRow[kThickness - kHeight] = at(upperRow, kHeight) - at(lowerRow, kHeight);
     CheckGeometryFollowsFrom(thisLL, n + 1);
   } else {
+    if (cutHint) thisLL.morphSlot_V[static_cast<std::size_t>(n)].row = cutRow;
     UpdateMorphAttribs(thisLL, n);
   }
 

@@ -162,27 +162,12 @@ bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
 // its own former top: a look-up that its slot and the memo do not answer
 // starts at the table row (1 mm apart) of that top.
 inline void RefreshSurfGeometry(LayerList& thisLL, int surf, int formerSurf) {
-  Layer* const layers = thisLL.Layer.data();
-  const float* const below = layers[surf - 1].PhysAttrib;
-  float* const attribs = layers[surf].PhysAttrib;
-  const float cumulVol = below[kCumulVol - kHeight] + attribs[kVolume - kHeight];
+  const Layer& below = L(thisLL, surf - 1);
+  float belowCumulVol = LAYERCUMULVOL(below);
+  float belowHeight = LAYERHEIGHT(below);
   morphclass::LookupMemo::HtArea* const slots = thisLL.morphSlot_V.data();
-  morphclass::LookupMemo::HtArea& slot = slots[surf];
-  if (slot.cumulVol != cumulVol) {
-    morphclass::LookupMemo::HtArea& kept = thisLL.Morph.memo.htArea[morphclass::LookupMemo::Slot(cumulVol)];
-    if (kept.cumulVol == cumulVol) {
-      slot = kept;
-    } else {
-      slot.row = slots[formerSurf].row;
-      morphclass::LookUpHtAreaInto(thisLL.Morph, cumulVol, slot.ht, slot.area, &slot.row, kept);
-      // A negative volume is never kept: its report is written each time.
-      slot.cumulVol = cumulVol >= 0.0f ? cumulVol : morphclass::LookupMemo::kEmpty;
-    }
-  }
-  attribs[kCumulVol - kHeight] = cumulVol;
-  attribs[kHeight - kHeight] = slot.ht;
-  attribs[kArea - kHeight] = slot.area;
-  attribs[kThickness - kHeight] = slot.ht - below[kHeight - kHeight];
+  detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, surf), slots[surf], belowCumulVol, belowHeight,
+                               slots[formerSurf].row);
 }
 
 }  // namespace

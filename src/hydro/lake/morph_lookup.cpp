@@ -224,6 +224,12 @@ void LookUpHtAreaInto(const Morph& thisMorph, float cumulVol, float& ht, float& 
   HtAreaInBand(thisMorph, cumulVol, ht, area, rowHint, kept);
 }
 
+void LookUpHtAreaPastHint(const Morph& thisMorph, float cumulVol, float& ht, float& area, int& rowHint,
+                          LookupMemo::HtArea& kept) {
+  if (cumulVol < 0.0f) return LookUpHtAreaFromCumulVol(thisMorph, cumulVol, ht, area, &rowHint);
+  HtAreaBySearch(thisMorph, cumulVol, ht, area, &rowHint, kept);
+}
+
 float DerivedHeight(const Morph& thisMorph, float cumulVol) {
   if (cumulVol < 0.0f) {
     zlt::StopReport report;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -159,6 +160,11 @@ void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht,
 // looked up as an empty basin, still goes to the entry for 0).
 void LookUpHtAreaInto(const Morph& thisMorph, float cumulVol, float& ht, float& area, int* rowHint,
                       LookupMemo::HtArea& kept);
+// The same for a caller whose hinted rows, tried in line, have just failed:
+// the row is searched for at once (a negative volume reported and looked up
+// as an empty basin), and rowHint set to it.
+void LookUpHtAreaPastHint(const Morph& thisMorph, float cumulVol, float& ht, float& area, int& rowHint,
+                          LookupMemo::HtArea& kept);
 
 namespace detail {
 
@@ -221,6 +227,29 @@ inline bool LookUpInHintedRow(const Morph& thisMorph, float cumulVol, float& ht,
   }
   detail::HtAreaInRow(thisMorph, cumulVol, r, ht, area, kept);
   return true;
+}
+
+// A caller's slot, its last look-up, brought to cumulVol: a slot that holds
+// it already stays; else the memo's answer is taken; else the answer is
+// looked up from the slot's row, or from rowHint where the caller knows a
+// row closer to the new volume, and kept in both. Only a search or a
+// negative volume makes a call. A negative volume is never kept, so that
+// its report is written each time.
+[[gnu::always_inline]] inline void RefreshHtAreaSlot(const Morph& thisMorph, float cumulVol, LookupMemo::HtArea& slot,
+                                                     std::optional<int> rowHint = std::nullopt) {
+  if (slot.cumulVol == cumulVol) return;
+  LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
+  if (kept.cumulVol == cumulVol) {
+    slot = kept;
+    return;
+  }
+  if (rowHint) slot.row = *rowHint;
+  if (LookUpInHintedRow(thisMorph, cumulVol, slot.ht, slot.area, slot.row, kept)) {
+    slot.cumulVol = cumulVol;
+    return;
+  }
+  LookUpHtAreaPastHint(thisMorph, cumulVol, slot.ht, slot.area, slot.row, kept);
+  slot.cumulVol = cumulVol >= 0.0f ? cumulVol : LookupMemo::kEmpty;
 }
 
 inline void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,

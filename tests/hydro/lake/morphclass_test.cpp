@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -203,6 +204,59 @@ TEST(Morphometry, HintedVolumeLookUpAsThePlainOne) {
   LookupMemo::HtArea entry;
   EXPECT_FALSE(LookUpInHintedRow(m, -1.0f, ht, area, hint, entry));
   EXPECT_EQ(hint, 1);
+}
+
+// A caller's slot brought to a new volume answers as the plain look-up,
+// whichever way it gets there: its own row, a row hint that holds or one far
+// off (a search), the memo, or the slot itself.
+TEST(Morphometry, SlotRefreshAnswersAsThePlainLookUp) {
+  const Morph plain = Build(Bowl(), 99.5f, 10.5f);
+  const int M = plain.MaxInterpTblRowNum;
+  const float topVol = plain.InterpTbl[static_cast<std::size_t>(M)][kV];
+  std::vector<float> vols;
+  for (int k = 0; k <= 300; ++k) vols.push_back(topVol * static_cast<float>(k) / 300.0f);
+  // Steps of a few rows, which the slot's own row does not reach, and small
+  // steps, which the slot's row or the next mostly holds.
+  for (int k = 1; k <= 40; ++k) vols.push_back(0.5f * topVol + 7.0f * static_cast<float>(k));
+
+  enum class Hint { kSlotsOwn, kHoldingRow, kRowBelow, kFarOff };
+  for (Hint hint : {Hint::kSlotsOwn, Hint::kHoldingRow, Hint::kRowBelow, Hint::kFarOff}) {
+    Morph m = Build(Bowl(), 99.5f, 10.5f);  // a memo of its own, empty
+    LookupMemo::HtArea slot;
+    // The second pass meets every volume in the memo.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (float vol : vols) {
+        const int row = InterpTblRowNum(plain, vol, 4);
+        float ht = 0.0f;
+        float area = 0.0f;
+        LookUpHtAreaFromCumulVol(plain, vol, ht, area);
+        std::optional<int> rowHint;
+        if (hint == Hint::kHoldingRow) rowHint = row;
+        if (hint == Hint::kRowBelow) rowHint = row - 1;
+        if (hint == Hint::kFarOff) rowHint = std::max(1, row - 500);
+        // The repeat is answered by the slot itself.
+        for (int repeat = 0; repeat < 2; ++repeat) {
+          RefreshHtAreaSlot(m, vol, slot, rowHint);
+          ASSERT_EQ(slot.cumulVol, vol) << vol;
+          ASSERT_EQ(slot.ht, ht) << vol << " hint " << static_cast<int>(hint) << " pass " << pass;
+          ASSERT_EQ(slot.area, area) << vol;
+          ASSERT_EQ(slot.row, row) << vol;
+        }
+      }
+    }
+  }
+
+  // A negative volume is looked up as an empty basin and never kept, so
+  // that each refresh writes its report.
+  RunLogCapture log;
+  Morph m = Build(Bowl(), 99.5f, 10.5f);
+  LookupMemo::HtArea slot;
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    RefreshHtAreaSlot(m, -1.0f, slot, 5);
+    EXPECT_EQ(slot.ht, 0.0f);
+    EXPECT_TRUE(std::isnan(slot.cumulVol));
+  }
+  EXPECT_EQ(Lines(log.text()).size(), 2u);
 }
 
 TEST(Morphometry, TheTopOfTheTableIsTheLimit) {
