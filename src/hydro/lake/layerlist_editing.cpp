@@ -232,34 +232,16 @@ void DeleteAncilliaryLayer(std::vector<Layer>& layers, int& numOfWetLayers, int 
 }
 
 void detail::DeleteLayerSlotsInBlocks(LayerList& thisLL, int layerNum) {
-  constexpr int kRow = kNumPhysAttribs;
   const int top = thisLL.NumWetLayers;
-  const auto slot = static_cast<std::size_t>(layerNum);
-  float* mean = thisLL.Layer[slot].PhysAttrib;
-  float* meanMu = thisLL.Layer[slot].AbsorpCoeff;
-  float* bbl = thisLL.BBL[slot].PhysAttrib;
-  float* bblMu = thisLL.BBL[slot].AbsorpCoeff;
-  float* internal = thisLL.Internal[slot].PhysAttrib;
-  float* internalMu = thisLL.Internal[slot].AbsorpCoeff;
-  // Slot i + 1 views the row just before slot i's.
+  BandRowsInBlocks rows(thisLL, static_cast<std::size_t>(layerNum));
   for (int i = layerNum; i < top; ++i) {
-    std::memcpy(mean, mean - kRow, sizeof(float) * kRow);
-    meanMu[0] = meanMu[-1];
-    std::memcpy(bbl, bbl - kRow, sizeof(float) * kRow);
-    bblMu[0] = bblMu[-1];
-    std::memcpy(internal, internal - kRow, sizeof(float) * kRow);
-    internalMu[0] = internalMu[-1];
-    mean -= kRow;
-    bbl -= kRow;
-    internal -= kRow;
-    --meanMu;
-    --bblMu;
-    --internalMu;
+    rows.Copy(0, 1);
+    rows.Up(1);
   }
-  // The former top slots, now rows `mean`, `bbl` and `internal`.
-  mean[kThickness - kHeight] = 0.0f;
-  bbl[kThickness - kHeight] = 0.0f;
-  internal[kThickness - kHeight] = 0.0f;
+  // The former top slots, now the rows the band stands at.
+  rows.mean[kThickness - kHeight] = 0.0f;
+  rows.bbl[kThickness - kHeight] = 0.0f;
+  rows.internal[kThickness - kHeight] = 0.0f;
   --thisLL.NumWetLayers;
   --thisLL.NumWetBBLs;
   --thisLL.NumWetInternals;

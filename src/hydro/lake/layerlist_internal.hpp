@@ -63,6 +63,45 @@ void CheckPartnerCounts(const LayerList& thisLL, std::string_view routine);
 inline void CheckPartnerCounts(const LayerList&, std::string_view) {}
 #endif
 
+// One band's rows in the three lists where each list's slots view a block
+// of store rows (slot i + 1 views the row just before slot i's): the rows of
+// the slot it stands at, moved from slot to slot as a split opens a slot or
+// a deletion closes one.
+struct BandRowsInBlocks {
+  static constexpr std::ptrdiff_t kRow = layerclass::kNumPhysAttribs;
+  float* mean;
+  float* meanMu;
+  float* bbl;
+  float* bblMu;
+  float* internal;
+  float* internalMu;
+  BandRowsInBlocks(LayerList& thisLL, std::size_t slot)
+      : mean(thisLL.Layer[slot].PhysAttrib),
+        meanMu(thisLL.Layer[slot].AbsorpCoeff),
+        bbl(thisLL.BBL[slot].PhysAttrib),
+        bblMu(thisLL.BBL[slot].AbsorpCoeff),
+        internal(thisLL.Internal[slot].PhysAttrib),
+        internalMu(thisLL.Internal[slot].AbsorpCoeff) {}
+  // The three rows `to` slots above this one take those `from` slots above.
+  void Copy(std::ptrdiff_t to, std::ptrdiff_t from) {
+    std::memcpy(mean - to * kRow, mean - from * kRow, sizeof(float) * kRow);
+    meanMu[-to] = meanMu[-from];
+    std::memcpy(bbl - to * kRow, bbl - from * kRow, sizeof(float) * kRow);
+    bblMu[-to] = bblMu[-from];
+    std::memcpy(internal - to * kRow, internal - from * kRow, sizeof(float) * kRow);
+    internalMu[-to] = internalMu[-from];
+  }
+  // Stands `slots` slots higher (lower for a negative count).
+  void Up(std::ptrdiff_t slots) {
+    mean -= slots * kRow;
+    bbl -= slots * kRow;
+    internal -= slots * kRow;
+    meanMu -= slots;
+    bblMu -= slots;
+    internalMu -= slots;
+  }
+};
+
 // Opens slot n + 1 of the mean list and, with bottom-boundary-layer mixing,
 // of both partner lists for a split of layer n: the layers from n up move
 // one slot up, so that each new slot starts as a copy of slot n. The same as
@@ -83,29 +122,12 @@ inline bool OpenSplitSlotInBlocks(LayerList& thisLL, int n) {
       thisLL.morphSlot_V.size() <= static_cast<std::size_t>(top) + 1) {
     return false;
   }
-  constexpr int kRow = layerclass::kNumPhysAttribs;
-  const auto topSlot = static_cast<std::size_t>(top);
-  float* mean = thisLL.Layer[topSlot].PhysAttrib;
-  float* meanMu = thisLL.Layer[topSlot].AbsorpCoeff;
-  float* bbl = thisLL.BBL[topSlot].PhysAttrib;
-  float* bblMu = thisLL.BBL[topSlot].AbsorpCoeff;
-  float* internal = thisLL.Internal[topSlot].PhysAttrib;
-  float* internalMu = thisLL.Internal[topSlot].AbsorpCoeff;
+  BandRowsInBlocks rows(thisLL, static_cast<std::size_t>(top));
   morphclass::LookupMemo::HtArea* const memo = thisLL.morphSlot_V.data();
   for (int i = top; i >= n; --i) {
-    std::memcpy(mean - kRow, mean, sizeof(float) * kRow);
-    meanMu[-1] = meanMu[0];
-    std::memcpy(bbl - kRow, bbl, sizeof(float) * kRow);
-    bblMu[-1] = bblMu[0];
-    std::memcpy(internal - kRow, internal, sizeof(float) * kRow);
-    internalMu[-1] = internalMu[0];
+    rows.Copy(1, 0);
     memo[i + 1] = memo[i];
-    mean += kRow;
-    bbl += kRow;
-    internal += kRow;
-    ++meanMu;
-    ++bblMu;
-    ++internalMu;
+    rows.Up(-1);
   }
   ++thisLL.NumWetLayers;
   if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
