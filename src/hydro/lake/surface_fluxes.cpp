@@ -668,7 +668,6 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     if (doBBL) sharePartnerHeat(BOTTOM_LAYER_NUM, rest);
   }
 
-  // The lowest layer whose volume moved this step.
   auto& slots = thisLL.densityMemo.slots;
   // Each slot's hints start at the memo's first entry (none while the memo
   // is empty), and again whenever the memo's entries moved (a list given a
@@ -683,6 +682,7 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
                                      hints.data(),          thisLL.volConc};
   const bool bare = thisLL.slotsWithoutWQ;
   const bool inRows = doBBL && bare && detail::SlotsInBlock(thisLL) == kAllInBlock;
+  // The lowest layer whose volume moved this step.
   int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare, inRows)
                                   : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare, inRows);
   // The surface layer's volume also moved with its rain and evaporation.

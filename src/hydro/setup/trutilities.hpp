@@ -114,9 +114,9 @@ inline float DensityInSlots(DensityTerms* slots, float salinity, float temperatu
 // entry it last found (the hint, any entry of the slots). A hint that holds
 // the salinity and temperature holds their terms (it is the entry they hash
 // to: the memo fills no other); otherwise the hashed entry is tried and kept
-// as the new hint. check is the caller's
-// test of the pressure, made before a miss and before a hit whose pressure
-// fails the range test by the bits, which passes no pressure below +0.
+// as the new hint. check is the caller's test of the pressure, made before
+// a miss and before a hit whose pressure fails the range test by the bits,
+// which passes no pressure below +0.
 template <typename Check>
 [[gnu::always_inline]] inline float DensityFromHint(DensityTerms* slots, DensityTerms*& hint, float salinity,
                                                     float temperature, float pressure, Check check) {
