@@ -399,22 +399,10 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
   return lowestChanged;
 }
 
-// Where the values of slot i of a list lie: through the slot's views, or,
-// for a list whose slots view consecutive rows of their stores (slot i + 1
-// the row just before slot i's) and carry no water quality, from slot 0's
-// row by the slot's number, without reading the slot.
-struct SlotViews {
-  Layer* slots;
-  float* Row(int i) const { return slots[i].PhysAttrib; }
-  float* Mu(int i) const { return slots[i].AbsorpCoeff; }
-};
-struct RowBlock {
-  float* row0;
-  float* mu0;
-  explicit RowBlock(const Layer& slot0) : row0(slot0.PhysAttrib), mu0(slot0.AbsorpCoeff) {}
-  float* Row(int i) const { return row0 - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs; }
-  float* Mu(int i) const { return mu0 - i; }
-};
+// Slots reached through their views, or, for lists whose slots view
+// consecutive rows of their stores and carry no water quality, by row.
+using detail::RowBlock;
+using detail::SlotViews;
 // The three lists' slots of a band: mean layers, boundary layers, interiors.
 template <typename Slots>
 struct Bands {

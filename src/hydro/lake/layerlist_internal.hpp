@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,40 @@ void CheckPartnerCounts(const LayerList& thisLL, std::string_view routine);
 #else
 inline void CheckPartnerCounts(const LayerList&, std::string_view) {}
 #endif
+
+// Where the values of slot i of a list lie: through the slot's views, or
+// (RowBlock), for a list whose slots view consecutive rows of their store
+// (slot i + 1 the row just before slot i's, and likewise for the absorption
+// coefficients), from slot 0's row by the slot's number, without reading
+// the slot.
+struct SlotViews {
+  layerclass::Layer* slots;
+  template <std::integral I>
+  float* Row(I i) const {
+    return slots[i].PhysAttrib;
+  }
+  template <std::integral I>
+  float* Mu(I i) const {
+    return slots[i].AbsorpCoeff;
+  }
+  template <std::integral I>
+  layerclass::Layer& Slot(I i) const {
+    return slots[i];
+  }
+};
+struct RowBlock {
+  float* row0;
+  float* mu0;
+  explicit RowBlock(const layerclass::Layer& slot0) : row0(slot0.PhysAttrib), mu0(slot0.AbsorpCoeff) {}
+  template <std::integral I>
+  float* Row(I i) const {
+    return row0 - static_cast<std::ptrdiff_t>(i) * layerclass::kNumPhysAttribs;
+  }
+  template <std::integral I>
+  float* Mu(I i) const {
+    return mu0 - static_cast<std::ptrdiff_t>(i);
+  }
+};
 
 // One band's rows in the three lists where each list's slots view a block
 // of store rows (slot i + 1 views the row just before slot i's): the rows of

@@ -360,22 +360,10 @@ template <bool kMemo, bool kWQ, typename Check>
   return moved;
 }
 
-// The slots of a list, reached through each slot's views, or (RowBlock) as
-// consecutive rows of their store when they view them so: slot i + 1 the
-// row just before slot i's, and likewise for the absorption coefficients.
-struct SlotViews {
-  Layer* slots;
-  float* Row(std::size_t i) const { return slots[i].PhysAttrib; }
-  float* Mu(std::size_t i) const { return slots[i].AbsorpCoeff; }
-  Layer& Slot(std::size_t i) const { return slots[i]; }
-};
-struct RowBlock {
-  float* row0;
-  float* mu0;
-  explicit RowBlock(const Layer& slot0) : row0(slot0.PhysAttrib), mu0(slot0.AbsorpCoeff) {}
-  float* Row(std::size_t i) const { return row0 - i * kNumPhysAttribs; }
-  float* Mu(std::size_t i) const { return mu0 - i; }
-};
+// The slots of a list, reached through each slot's views, or as
+// consecutive rows of their store when they view them so.
+using detail::RowBlock;
+using detail::SlotViews;
 
 // The rows a column's heating reads and writes, taken at hand once per step:
 // the pass writes floats, which the compiler cannot tell from the list's own.
