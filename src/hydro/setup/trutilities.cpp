@@ -120,12 +120,50 @@ float Density(float salinity, float temperature, float pressure) {
 }
 
 namespace {
+// Four floats side by side, each lane rounded as a float of its own.
+using FourLanes = float __attribute__((vector_size(16)));
+
+// The terms of fresh water in four lanes at once: the one-atmosphere density
+// and the coefficients K0, A and B are each a polynomial in T taken term by
+// term from the left, and lane i adds the i-th term of all four in one
+// step. A difference a - c T^k is the sum a + (-c) T^k, the same float to
+// the bit, and a lane whose polynomial has ended adds (+0) T^k, which leaves
+// its sum as it is: no sum here is a negative zero, as each starts from a
+// constant that is not zero. In range T is finite, so every term is too.
+[[gnu::always_inline]] inline void FreshWaterTerms(DensityTerms& terms, float T) {
+  const float T2 = T * T;
+  const float T3 = T2 * T;
+  const float T4 = T3 * T;
+  const float T5 = T4 * T;
+  // The density's constant term is split as in DensityAtSurface and added
+  // there first, in float, as here.
+  constexpr FourLanes c0 = {999.8f + 0.042594f, 19652.21f, 3.239908f, 8.50935E-5f};
+  constexpr FourLanes c1 = {6.793952E-2f, 148.4206f, 1.43713E-3f, -6.12293E-6f};
+  constexpr FourLanes c2 = {-9.095290E-3f, -2.327105f, 1.16092E-4f, 5.2787E-8f};
+  constexpr FourLanes c3 = {1.001685E-4f, 1.360477E-2f, -5.77905E-7f, 0.0f};
+  constexpr FourLanes c4 = {-1.120083E-6f, -5.155288E-5f, 0.0f, 0.0f};
+  constexpr FourLanes c5 = {6.536332E-9f, 0.0f, 0.0f, 0.0f};
+  FourLanes sum = c0 + c1 * T;
+  sum = sum + c2 * T2;
+  sum = sum + c3 * T3;
+  sum = sum + c4 * T4;
+  sum = sum + c5 * T5;
+  terms.rho0 = sum[0];
+  terms.K0 = sum[1];
+  terms.A = sum[2];
+  terms.B = sum[3];
+}
+
 // Inline into the memo's miss, which runs for every new temperature of a
 // layer.
 [[gnu::always_inline]] inline void FillTerms(DensityTerms& terms, float salinity, float temperature) {
   const float S = salinity * 1000.0f;
   terms.salinity = salinity;
   terms.temperature = temperature;
+  if (S == 0.0f) {
+    FreshWaterTerms(terms, temperature);
+    return;
+  }
   terms.rho0 = DensityAtSurface(S, temperature);
   BulkModulusTerms(S, temperature, terms.K0, terms.A, terms.B);
 }

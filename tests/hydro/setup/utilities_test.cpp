@@ -150,6 +150,24 @@ TEST(Density, MemoEqualsThePlainFormAndKeepsOnlyValuesInRange) {
   EXPECT_TRUE(Capture([&] { tu::Density(memo, 0.0f, 4.0f, 1.5e8f); }).stopped);
 }
 
+// Fresh water fills its entries by a way of its own: across the whole range
+// of temperature, from a miss and then from the kept terms at pressures
+// from the surface to the range's end, the memo gives the plain form's
+// density to the bit.
+TEST(Density, MemoOfFreshWaterEqualsThePlainFormAcrossTheRange) {
+  LogCapture log;
+  tu::DensityMemo memo;
+  memo.Allocate();
+  const float pressures[] = {0.0f, 1.0e4f, 3.7e5f, 2.0e6f, 1.0e8f};
+  for (int i = 0; i <= 4000; ++i) {
+    const float T = i == 4000 ? 40.0f : 0.01f * static_cast<float>(i) + 1.3e-4f;
+    for (float P : pressures) {
+      ASSERT_EQ(tu::Density(memo, 0.0f, T, P), tu::Density(0.0f, T, P)) << T << " " << P;
+    }
+  }
+  EXPECT_EQ(log.text.str(), "");
+}
+
 // A caller's hint may point at any entry: at an empty one, at the entry of
 // the same water, or at one that holds other water (its slot's layer moved
 // or changed). Whatever it points at, the density is the memo's, the hint
