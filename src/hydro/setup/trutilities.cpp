@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 
@@ -131,10 +133,12 @@ using FourLanes = float __attribute__((vector_size(16)));
 // its sum as it is: no sum here is a negative zero, as each starts from a
 // constant that is not zero. In range T is finite, so every term is too.
 [[gnu::always_inline]] inline void FreshWaterTerms(DensityTerms& terms, float T) {
-  const float T2 = T * T;
-  const float T3 = T2 * T;
-  const float T4 = T3 * T;
-  const float T5 = T4 * T;
+  // The powers of T in every lane, each the same float as in the plain form.
+  const FourLanes T1 = {T, T, T, T};
+  const FourLanes T2 = T1 * T1;
+  const FourLanes T3 = T2 * T1;
+  const FourLanes T4 = T3 * T1;
+  const FourLanes T5 = T4 * T1;
   // The density's constant term is split as in DensityAtSurface and added
   // there first, in float, as here.
   constexpr FourLanes c0 = {999.8f + 0.042594f, 19652.21f, 3.239908f, 8.50935E-5f};
@@ -143,15 +147,16 @@ using FourLanes = float __attribute__((vector_size(16)));
   constexpr FourLanes c3 = {1.001685E-4f, 1.360477E-2f, -5.77905E-7f, 0.0f};
   constexpr FourLanes c4 = {-1.120083E-6f, -5.155288E-5f, 0.0f, 0.0f};
   constexpr FourLanes c5 = {6.536332E-9f, 0.0f, 0.0f, 0.0f};
-  FourLanes sum = c0 + c1 * T;
+  FourLanes sum = c0 + c1 * T1;
   sum = sum + c2 * T2;
   sum = sum + c3 * T3;
   sum = sum + c4 * T4;
   sum = sum + c5 * T5;
-  terms.rho0 = sum[0];
-  terms.K0 = sum[1];
-  terms.A = sum[2];
-  terms.B = sum[3];
+  // The four terms lie side by side in the entry, in the lanes' order.
+  static_assert(offsetof(DensityTerms, K0) == offsetof(DensityTerms, rho0) + sizeof(float) &&
+                offsetof(DensityTerms, A) == offsetof(DensityTerms, K0) + sizeof(float) &&
+                offsetof(DensityTerms, B) == offsetof(DensityTerms, A) + sizeof(float));
+  std::memcpy(reinterpret_cast<unsigned char*>(&terms) + offsetof(DensityTerms, rho0), &sum, sizeof sum);
 }
 
 // Inline into the memo's miss, which runs for every new temperature of a
@@ -179,13 +184,21 @@ float DensityMemoMiss(DensityMemo& memo, float salinity, float temperature, floa
 }
 
 float DensityMemoMiss(DensityTerms& entry, float salinity, float temperature, float pressure) {
-  const float S = salinity * 1000.0f;
   // The range is tested by the bits, which rise with the value for positive
   // numbers: a negative number, either zero of negative sign and a value that
   // is not a number all lie above the upper bound's bits. A negative zero
   // (inside the range) thus takes the plain form, with the same density, and
   // is not kept.
   const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  // Fresh water, a salinity of +0 (the usual case of a lake), is taken first:
+  // its salinity in psu is +0 too, inside the range.
+  if (bits(salinity) == 0 && bits(temperature) <= bits(kMaxTemperature) && bits(pressure) <= bits(kMaxPressurePa)) {
+    entry.salinity = salinity;
+    entry.temperature = temperature;
+    FreshWaterTerms(entry, temperature);
+    return AtPressure(entry.rho0, entry.K0, entry.A, entry.B, pressure);
+  }
+  const float S = salinity * 1000.0f;
   if (!(bits(S) <= bits(kMaxSalinityPsu) && bits(temperature) <= bits(kMaxTemperature) &&
         bits(pressure) <= bits(kMaxPressurePa))) {
     return Density(salinity, temperature, pressure);
