@@ -154,7 +154,22 @@ float Qlongwave(int longWaveType, float emissivityH2O, int timeStep_s, float Tsu
   }
 }
 
-void CALCTRANSFERCOEFFS(float z, float L, float CDN, float CHN, float& CD, float& CH) {
+namespace {
+// The neutral coefficients with the parts of the stability correction that
+// depend on them alone, taken once per step for the iteration's calls.
+struct NeutralTerms {
+  float CDN;
+  float CHN;
+  float sqrtCDN;
+  float CDNperKappaSq;
+  float CHNperKappaSq;
+};
+NeutralTerms NeutralTermsOf(float CDN, float CHN) {
+  return {CDN, CHN, std::sqrt(CDN), CDN / kKappaSq, CHN / kKappaSq};
+}
+
+// Inline into the stability iteration, which calls it several times a step.
+[[gnu::always_inline]] inline void TransferCoeffs(float z, float L, const NeutralTerms& n, float& CD, float& CH) {
   if (std::fabs(z / L) >= kMaxAbsZoverL) L = SignOf(L) * z / kMaxAbsZoverL;
   const float zeta = z / L;
   float psiM = 0.0f;
@@ -177,9 +192,14 @@ void CALCTRANSFERCOEFFS(float z, float L, float CDN, float CHN, float& CD, float
     psiM = psi;
     psiH = psi;
   }
-  const float sqrtCDN = std::sqrt(CDN);
-  CD = CDN / (1.0f + (CDN / kKappaSq) * (psiM * psiM - 2.0f * kKappa * psiM / sqrtCDN));
-  CH = CHN / (1.0f + (CHN / kKappaSq) * (psiM * psiH - kKappa * psiH / sqrtCDN - kKappa * psiM * sqrtCDN / CHN));
+  const float sqrtCDN = n.sqrtCDN;
+  CD = n.CDN / (1.0f + n.CDNperKappaSq * (psiM * psiM - 2.0f * kKappa * psiM / sqrtCDN));
+  CH = n.CHN / (1.0f + n.CHNperKappaSq * (psiM * psiH - kKappa * psiH / sqrtCDN - kKappa * psiM * sqrtCDN / n.CHN));
+}
+}  // namespace
+
+void CALCTRANSFERCOEFFS(float z, float L, float CDN, float CHN, float& CD, float& CH) {
+  TransferCoeffs(z, L, NeutralTermsOf(CDN, CHN), CD, CH);
 }
 
 namespace {
@@ -238,8 +258,9 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
   int count = 0;
   float CD = CDN;
   float CH = CHN;
+  const NeutralTerms neutralTerms = NeutralTermsOf(CDN, CHN);
   for (;;) {
-    CALCTRANSFERCOEFFS(z, Lmon, CDN, CHN, CD, CH);
+    TransferCoeffs(z, Lmon, neutralTerms, CD, CH);
     const float conv = Lmon == prevLmon ? 0.0f
                        : Lmon != 0.0f  ? std::fabs(Lmon - prevLmon) / std::fabs(Lmon)
                                        : std::fabs(Lmon - prevLmon) / std::fabs(prevLmon);
