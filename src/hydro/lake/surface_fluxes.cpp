@@ -474,7 +474,7 @@ template <bool kMemo, bool kWQ, bool kBare, typename Slots>
 // layer but their own and, when they start again, their heated mean layer.
 // Returns the lowest layer whose volume moved, n + 1 when none did.
 template <bool kMemo, bool kBBL, bool kWQ, bool kBare = false, typename Slots = SlotViews>
-int HeatColumn(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots, int n) {
+int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, int n) {
   int lowestMoved = n + 1;
   for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
     const auto i = static_cast<std::size_t>(k);
