@@ -347,15 +347,14 @@ template <bool kMemo, typename Check>
   constexpr auto at = [](int attribute) { return attribute - kHeight; };
   const float m = values[at(kMass)];
   values[at(kTemp)] += energy / (m * kSpecificHeatH2O);
-  const float S = values[at(kSalinity)];
-  const float T = values[at(kTemp)];
   const float P = values[at(kPressure)];
   float density = 0.0f;
   if constexpr (kMemo) {
-    density = trutilities::DensityFromHint(slots, hint, S, T, P, check);
+    static_assert(kSalinity == kTemp + 1, "a row holds its water as temperature, then salinity");
+    density = trutilities::DensityFromHint(slots, hint, values + at(kTemp), P, check);
   } else {
     check();
-    density = trutilities::Density(S, T, P);
+    density = trutilities::Density(values[at(kSalinity)], values[at(kTemp)], P);
   }
   // The volume is read only now, as the step found it, so that it need not
   // be kept across a memo's miss.

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -43,10 +44,12 @@ inline bool InFormulaRange(float salinity, float temperature, float pressure) {
 // bulk modulus K0 + A P + B P^2 (P in bars). An empty entry holds NaN in
 // its key and density: the memo keeps only values in range, never a NaN, and
 // a NaN salinity and temperature matching an empty entry to the bit would get
-// a NaN density, as from the formula.
+// a NaN density, as from the formula. The key's temperature and salinity
+// lie side by side in that order, as in a layer's row of values, so that a
+// caller can compare a row's water with an entry's in one piece.
 struct DensityTerms {
-  float salinity = std::numeric_limits<float>::quiet_NaN();     // mass fraction
   float temperature = std::numeric_limits<float>::quiet_NaN();  // deg C
+  float salinity = std::numeric_limits<float>::quiet_NaN();     // mass fraction
   float rho0 = std::numeric_limits<float>::quiet_NaN();         // kg m-3
   float K0 = 0.0f;                                              // bar
   float A = 0.0f;                                               // -
@@ -109,34 +112,46 @@ inline float DensityInSlots(DensityTerms* slots, float salinity, float temperatu
   }
   return DensityMemoMiss(t, salinity, temperature, pressure);
 }
+// A water's temperature and salinity, side by side in that order (a layer's
+// row, an entry's key), as one value: two waters are the same to the bit
+// when their values are equal.
+inline std::uint64_t WaterBits(const float* temperatureThenSalinity) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, temperatureThenSalinity, sizeof bits);
+  return bits;
+}
+inline std::uint64_t WaterBits(const DensityTerms& e) {
+  static_assert(offsetof(DensityTerms, salinity) == offsetof(DensityTerms, temperature) + sizeof(float));
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, reinterpret_cast<const unsigned char*>(&e) + offsetof(DensityTerms, temperature), sizeof bits);
+  return bits;
+}
 // The form above for a caller that looks up the same water again and
 // again (a layer slot, one step after another) and keeps, per slot, the
-// entry it last found (the hint, any entry of the slots). A hint that holds
-// the salinity and temperature holds their terms (it is the entry they hash
-// to: the memo fills no other); otherwise the hashed entry is tried and kept
-// as the new hint. check is the caller's test of the pressure, made before
-// a miss and before a hit whose pressure fails the range test by the bits,
-// which passes no pressure below +0.
+// entry it last found (the hint, any entry of the slots). The water is
+// given as its temperature and salinity side by side (water[0] and
+// water[1]), compared with an entry's key in one piece. A hint that holds
+// the water holds its terms (it is the entry the water hashes to: the memo
+// fills no other); otherwise the hashed entry is tried and kept as the new
+// hint. check is the caller's test of the pressure, made before a miss and
+// before a hit whose pressure fails the range test by the bits, which
+// passes no pressure below +0.
 template <typename Check>
-[[gnu::always_inline]] inline float DensityFromHint(DensityTerms* slots, DensityTerms*& hint, float salinity,
-                                                    float temperature, float pressure, Check check) {
-  const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
-  const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
-  const auto holds = [sBits, tBits](const DensityTerms& e) {
-    return std::bit_cast<std::uint32_t>(e.salinity) == sBits && std::bit_cast<std::uint32_t>(e.temperature) == tBits;
-  };
+[[gnu::always_inline]] inline float DensityFromHint(DensityTerms* slots, DensityTerms*& hint, const float* water,
+                                                    float pressure, Check check) {
+  const std::uint64_t key = WaterBits(water);
   DensityTerms* t = hint;
-  if (!holds(*t)) [[unlikely]] {
-    t = &slots[DensityMemo::Slot(sBits, tBits)];
+  if (!(WaterBits(*t) == key)) [[unlikely]] {
+    t = &slots[DensityMemo::Slot(water[1], water[0])];
     hint = t;
-    if (!holds(*t)) {
+    if (!(WaterBits(*t) == key)) {
       check();
-      return DensityMemoMiss(*t, salinity, temperature, pressure);
+      return DensityMemoMiss(*t, water[1], water[0], pressure);
     }
   }
   if (PressureInRange(pressure)) [[likely]] return DensityFromTerms(*t, pressure);
   check();
-  return DensityMemoMiss(*t, salinity, temperature, pressure);
+  return DensityMemoMiss(*t, water[1], water[0], pressure);
 }
 // The same on any memo (the plain form while the memo is empty).
 inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {

@@ -183,9 +183,17 @@ TEST(Density, HintedLookUpAnswersAsTheMemo) {
   const float T = 12.3f;
   const float otherT = 7.5f;
   tu::Density(memo, 0.0f, otherT, 1.0e5f);  // fills the other water's entry
+  // The water as a layer's row holds it: temperature, then salinity.
+  const float water[] = {T, S};
   tu::DensityTerms* const own = &slots[tu::DensityMemo::Slot(S, T)];
   tu::DensityTerms* const other = &slots[tu::DensityMemo::Slot(0.0f, otherT)];
   ASSERT_NE(own, other);
+  // Entries that share one half of the water's key with it: the same
+  // temperature with other salt, the same salt at another temperature.
+  tu::DensityTerms sameTemperature;
+  tu::FillDensityTerms(sameTemperature, 0.0003f, T);
+  tu::DensityTerms sameSalinity;
+  tu::FillDensityTerms(sameSalinity, S, 12.4f);
   struct Case {
     const char* name;
     tu::DensityTerms* hint;
@@ -193,23 +201,26 @@ TEST(Density, HintedLookUpAnswersAsTheMemo) {
     int checks;
   } cases[] = {{"empty entry, a miss", slots, 2.0e5f, 1},     {"own entry", own, 3.0e5f, 0},
                {"other water's entry", other, 4.0e5f, 0},     {"own entry, surface", own, 0.0f, 0},
-               {"own entry, negative zero", own, -0.0f, 1},   {"other entry, negative zero", other, -0.0f, 1}};
+               {"own entry, negative zero", own, -0.0f, 1},   {"other entry, negative zero", other, -0.0f, 1},
+               {"same temperature, other salt", &sameTemperature, 5.0e5f, 0},
+               {"same salt, other temperature", &sameSalinity, 6.0e5f, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tu::DensityTerms* hint = c.hint;
     int checks = 0;
-    EXPECT_EQ(tu::DensityFromHint(slots, hint, S, T, c.pressure, [&checks] { ++checks; }),
+    EXPECT_EQ(tu::DensityFromHint(slots, hint, water, c.pressure, [&checks] { ++checks; }),
               tu::Density(S, T, c.pressure));
     EXPECT_EQ(hint, own);
     EXPECT_EQ(checks, c.checks);
   }
   // The other water's entry still answers for its own water.
+  const float otherWater[] = {otherT, 0.0f};
   tu::DensityTerms* hint = own;
-  EXPECT_EQ(tu::DensityFromHint(slots, hint, 0.0f, otherT, 1.0e5f, [] {}), tu::Density(0.0f, otherT, 1.0e5f));
+  EXPECT_EQ(tu::DensityFromHint(slots, hint, otherWater, 1.0e5f, [] {}), tu::Density(0.0f, otherT, 1.0e5f));
   EXPECT_EQ(hint, other);
   // A pressure out of range is tested by the caller first, then stops as ever.
   int checks = 0;
-  auto o = Capture([&] { tu::DensityFromHint(slots, hint, 0.0f, otherT, -1.0f, [&checks] { ++checks; }); });
+  auto o = Capture([&] { tu::DensityFromHint(slots, hint, otherWater, -1.0f, [&checks] { ++checks; }); });
   EXPECT_EQ(o.stopMessage, "Density:  given pressure is outside the UNESCO formula domain of validity");
   EXPECT_EQ(checks, 1);
 }
