@@ -153,6 +153,13 @@ template <typename Check>
   check();
   return DensityMemoMiss(*t, water[1], water[0], pressure);
 }
+// The same for a water given by its salinity and temperature.
+template <typename Check>
+[[gnu::always_inline]] inline float DensityFromHint(DensityTerms* slots, DensityTerms*& hint, float salinity,
+                                                    float temperature, float pressure, Check check) {
+  const float water[] = {temperature, salinity};
+  return DensityFromHint(slots, hint, water, pressure, check);
+}
 // The same on any memo (the plain form while the memo is empty).
 inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {
   if (!memo.slots.empty()) return DensityInSlots(memo.slots.data(), salinity, temperature, pressure);

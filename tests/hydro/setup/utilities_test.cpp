@@ -213,10 +213,14 @@ TEST(Density, HintedLookUpAnswersAsTheMemo) {
     EXPECT_EQ(hint, own);
     EXPECT_EQ(checks, c.checks);
   }
-  // The other water's entry still answers for its own water.
+  // The other water's entry still answers for its own water, given side by
+  // side or by salinity and temperature.
   const float otherWater[] = {otherT, 0.0f};
   tu::DensityTerms* hint = own;
   EXPECT_EQ(tu::DensityFromHint(slots, hint, otherWater, 1.0e5f, [] {}), tu::Density(0.0f, otherT, 1.0e5f));
+  EXPECT_EQ(hint, other);
+  hint = own;
+  EXPECT_EQ(tu::DensityFromHint(slots, hint, 0.0f, otherT, 1.5e5f, [] {}), tu::Density(0.0f, otherT, 1.5e5f));
   EXPECT_EQ(hint, other);
   // A pressure out of range is tested by the caller first, then stops as ever.
   int checks = 0;
