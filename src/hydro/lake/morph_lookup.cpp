@@ -238,9 +238,13 @@ float DerivedHeight(const Morph& thisMorph, float cumulVol) {
            << "    cumulVol = " << ffmt::ES(cumulVol, 14, 6) << '\n';
     report.Stop("DerivedHeight:  given cumulative volume is negative.");
   }
+  // A split's cut: the memo mostly misses these volumes and never meets
+  // them again, so the row is searched for at once and the answer is not
+  // kept.
   float ht = 0.0f;
   float area = 0.0f;
-  CalcHtAreaFromCumulVol(thisMorph, cumulVol, ht, area);
+  LookupMemo::HtArea unkept;
+  HtAreaInRow(thisMorph, cumulVol, InterpTblRowNum(thisMorph, cumulVol, 4), ht, area, unkept);
   return ht;
 }
 
