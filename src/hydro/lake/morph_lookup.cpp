@@ -144,6 +144,12 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
 template <bool kIntoSlot>
 float CofMassHtOf(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept,
                   LookupMemo::CofM* slot) {
+  // The usual slab, clear of the bottom and thicker than a thin one, passes
+  // one test (which bounds that are not numbers fail); the others are
+  // sorted out below, in their order.
+  if (Zlower > 0.0f && Zupper - Zlower > kThinSlab) [[likely]] {
+    return SlabCofMassHt<kIntoSlot>(thisMorph, Zlower, Zupper, kept, slot);
+  }
   if (Zlower < 0.0f || Zlower > Zupper) StopOnSlabBounds(Zlower, Zupper);
   const float midPoint = 0.5f * (Zlower + Zupper);
   if (Zupper - Zlower <= kThinSlab) {
