@@ -135,7 +135,7 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   // result that is not a number, or infinite, fails the test as well).
   if (!(result >= Zlower && result <= Zupper)) return CofMOutOfRange(cofm, Zlower, Zupper);
   kept = {Zlower, Zupper, result};
-  if constexpr (kIntoSlot) *slot = kept;
+  if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
   return result;
 }
 
