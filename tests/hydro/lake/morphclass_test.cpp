@@ -96,6 +96,8 @@ TEST(Morphometry, HeightVolumeHeightRoundTripWithinTheTableResolution) {
     ASSERT_NEAR(back, ht, 2e-5f) << "height " << ht;
     ASSERT_NEAR(backArea, area, 1e-4f * area) << "height " << ht;
     ASSERT_NEAR(DerivedHeight(m, vol), ht, 2e-5f);
+    // A split's cut is found without the memo, to the same bits.
+    ASSERT_EQ(DerivedHeight(m, vol), back) << "height " << ht;
   }
   // The table's own rows come back to their heights.
   for (int j = 1; j <= m.MaxInterpTblRowNum; j += 37) {
