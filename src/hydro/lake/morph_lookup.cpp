@@ -284,7 +284,7 @@ float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, L
 
 float CofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& slot) {
   LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
-  if (kept.zLower == Zlower && kept.zUpper == Zupper) {
+  if (LookupMemo::Holds(kept, Zlower, Zupper)) {
     slot = kept;
     return kept.cofMHt;
   }

@@ -79,6 +79,13 @@ struct LookupMemo {
     float zUpper = kEmpty;  // m
     float cofMHt = 0.0f;    // m
   };
+  // Whether kept is the entry for the slab [zLower, zUpper], by the bits of
+  // the bounds: a kept slab's bounds are positive, where equal bits and
+  // equal floats agree, and an empty entry's match no height.
+  static bool Holds(const CofM& kept, float zLower, float zUpper) {
+    return std::bit_cast<std::uint32_t>(kept.zLower) == std::bit_cast<std::uint32_t>(zLower) &&
+           std::bit_cast<std::uint32_t>(kept.zUpper) == std::bit_cast<std::uint32_t>(zUpper);
+  }
   std::vector<HtArea> htArea = std::vector<HtArea>(kSize);
   std::vector<CofM> cofM = std::vector<CofM>(kSize);
 };
@@ -278,7 +285,7 @@ float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
 float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept);
 inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
-  if (kept.zLower == Zlower && kept.zUpper == Zupper) return kept.cofMHt;
+  if (LookupMemo::Holds(kept, Zlower, Zupper)) return kept.cofMHt;
   return ComputeCofMassHtInto(thisMorph, Zlower, Zupper, kept);
 }
 // The same for a caller that keeps the last answer for each of its slabs,
