@@ -426,6 +426,11 @@ TEST(Morphometry, CentreOfMassTakesTheExponentOfItsMidPointsBand) {
     }
   }
   EXPECT_GT(checked, 20);
+  // Mid-points in the first band, on its top, and above the last band
+  // (which takes the last band's exponent).
+  for (auto [lo, hi] : {std::pair{0.001f, 0.03f}, std::pair{0.01f, 0.09f}, std::pair{9.97f, 10.4f}}) {
+    EXPECT_EQ(ComputeCofMassHt(m, lo, hi), reference(lo, hi)) << lo << " " << hi;
+  }
 }
 
 TEST(Morphometry, QueriesOutsideTheirDomain) {
