@@ -79,6 +79,12 @@ struct LookupMemo {
     float zUpper = kEmpty;  // m
     float cofMHt = 0.0f;    // m
   };
+  // Whether kept is the entry for cumulVol, by the bits of the volume: equal
+  // bits are equal floats, and an empty entry's match no volume (equal
+  // floats of other bits, 0 and -0, only look the same answer up again).
+  static bool Holds(const HtArea& kept, float cumulVol) {
+    return std::bit_cast<std::uint32_t>(kept.cumulVol) == std::bit_cast<std::uint32_t>(cumulVol);
+  }
   // Whether kept is the entry for the slab [zLower, zUpper], by the bits of
   // the bounds: a kept slab's bounds are positive, where equal bits and
   // equal floats agree, and an empty entry's match no height.
@@ -244,9 +250,9 @@ inline bool LookUpInHintedRow(const Morph& thisMorph, float cumulVol, float& ht,
 // its report is written each time.
 [[gnu::always_inline]] inline void RefreshHtAreaSlot(const Morph& thisMorph, float cumulVol, LookupMemo::HtArea& slot,
                                                      std::optional<int> rowHint = std::nullopt) {
-  if (slot.cumulVol == cumulVol) return;
+  if (LookupMemo::Holds(slot, cumulVol)) return;
   LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
-  if (kept.cumulVol == cumulVol) {
+  if (LookupMemo::Holds(kept, cumulVol)) {
     slot = kept;
     return;
   }
@@ -263,7 +269,7 @@ inline void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float
                                    int* rowHint = nullptr) {
   // A negative volume is never kept, so it always meets the look-up's report.
   LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
-  if (kept.cumulVol == cumulVol) {
+  if (LookupMemo::Holds(kept, cumulVol)) {
     ht = kept.ht;
     area = kept.area;
     if (rowHint != nullptr) *rowHint = kept.row;
