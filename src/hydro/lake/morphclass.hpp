@@ -223,7 +223,8 @@ inline bool LookUpInHintedRow(const Morph& thisMorph, float cumulVol, float& ht,
   int r = rowHint;
   const int M = thisMorph.MaxInterpTblRowNum;
   const auto& tbl = thisMorph.InterpTbl;
-  if (r >= 1 && r <= M && tbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol) {
+  // r in 1..M, tested as one unsigned range (a built table has M >= 0).
+  if (static_cast<unsigned>(r) - 1u < static_cast<unsigned>(M) && tbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol) {
     // Row r starts below cumulVol: it holds it, or else the next row does
     // when it reaches it.
     if (!(cumulVol <= tbl[static_cast<std::size_t>(r)][kV])) {
