@@ -782,9 +782,14 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
       const float bottom = belowAttribs[0];
       const std::uint32_t bottomBits = std::bit_cast<std::uint32_t>(bottom);
       morphclass::LookupMemo::CofM& slot = slots[i];
-      const bool held =
-          std::bit_cast<std::uint32_t>(slot.zLower) == bottomBits && std::bit_cast<std::uint32_t>(slot.zUpper) == topBits;
-      place(attribs, bottom, held ? slot.cofMHt : morphclass::CofMassHtIntoSlot(morph, bottom, top, slot));
+      // The slot's answer is read before its bounds are tested, so that a
+      // kept slab, the usual case, runs straight through.
+      float cofM = slot.cofMHt;
+      if (std::bit_cast<std::uint32_t>(slot.zLower) != bottomBits ||
+          std::bit_cast<std::uint32_t>(slot.zUpper) != topBits) {
+        cofM = morphclass::CofMassHtIntoSlot(morph, bottom, top, slot);
+      }
+      place(attribs, bottom, cofM);
       topBits = bottomBits;
     };
     float* attribs = layers[n].PhysAttrib;

@@ -101,8 +101,10 @@ inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area,
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
 // than a thin slab, with A = beta z^a over the 5 cm band of its mid-point;
 // a result inside the slab is kept in the memo's entry for the slab, kept,
-// and, when the caller keeps one, in its own slot too.
-template <bool kIntoSlot>
+// and, when the caller keeps one, in its own slot too. kUsual: the slab
+// passed CofMassHtOf's first test, so that its mid-point is above 0; any
+// other slab (bounds that are not numbers) takes its band no lower than 0.
+template <bool kIntoSlot, bool kUsual>
 float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept,
                     LookupMemo::CofM* slot) {
   const float midPoint = 0.5f * (Zlower + Zupper);
@@ -112,8 +114,10 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   const float band = midPoint / kCoeffDeltaZ;
   int ceilBand = static_cast<int>(band);
   if (static_cast<float>(ceilBand) < band) ++ceilBand;
-  const int k = std::min(ceilBand, K);
-  const auto& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(std::max(k, 0))];
+  // A usual slab's band is at least the first and at most the table's
+  // last, K >= 0.
+  const int k = kUsual ? std::min(ceilBand, K) : std::max(std::min(ceilBand, K), 0);
+  const auto& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(k)];
   const double a1 = terms[0];    // a + 1 of the band's exponent a
   const double lead0 = terms[1];  // (a + 1) / (a + 2)
   // The centre of mass of [zl, zu] is
@@ -135,8 +139,15 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   // result that is not a number, or infinite, fails the test as well).
   if (!(result >= Zlower && result <= Zupper)) return CofMOutOfRange(cofm, Zlower, Zupper);
   kept = {Zlower, Zupper, result};
-  if constexpr (kIntoSlot) *slot = kept;
+  if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
   return result;
+}
+
+// A slab past the checks with bounds that are not numbers, out of the way.
+template <bool kIntoSlot>
+[[gnu::cold, gnu::noinline]] float OddSlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper,
+                                                     LookupMemo::CofM& kept, LookupMemo::CofM* slot) {
+  return SlabCofMassHt<kIntoSlot, false>(thisMorph, Zlower, Zupper, kept, slot);
 }
 
 // The checks and special slabs of ComputeCofMassHt, then the slab's power
@@ -144,6 +155,12 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
 template <bool kIntoSlot>
 float CofMassHtOf(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept,
                   LookupMemo::CofM* slot) {
+  // The usual slab, clear of the bottom and thicker than a thin one, passes
+  // one test (which bounds that are not numbers fail); the others are
+  // sorted out below, in their order.
+  if (Zlower > 0.0f && Zupper - Zlower > kThinSlab) [[likely]] {
+    return SlabCofMassHt<kIntoSlot, true>(thisMorph, Zlower, Zupper, kept, slot);
+  }
   if (Zlower < 0.0f || Zlower > Zupper) StopOnSlabBounds(Zlower, Zupper);
   const float midPoint = 0.5f * (Zlower + Zupper);
   if (Zupper - Zlower <= kThinSlab) {
@@ -153,7 +170,7 @@ float CofMassHtOf(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo
   // A slab on the bottom sits in the paraboloid of the bottom band.
   if (Zlower == 0.0f) return 0.75f * Zupper;
 
-  return SlabCofMassHt<kIntoSlot>(thisMorph, Zlower, Zupper, kept, slot);
+  return OddSlabCofMassHt<kIntoSlot>(thisMorph, Zlower, Zupper, kept, slot);
 }
 
 }  // namespace
@@ -238,9 +255,13 @@ float DerivedHeight(const Morph& thisMorph, float cumulVol) {
            << "    cumulVol = " << ffmt::ES(cumulVol, 14, 6) << '\n';
     report.Stop("DerivedHeight:  given cumulative volume is negative.");
   }
+  // A split's cut: the memo mostly misses these volumes and never meets
+  // them again, so the row is searched for at once and the answer is not
+  // kept.
   float ht = 0.0f;
   float area = 0.0f;
-  CalcHtAreaFromCumulVol(thisMorph, cumulVol, ht, area);
+  LookupMemo::HtArea unkept;
+  HtAreaInRow(thisMorph, cumulVol, InterpTblRowNum(thisMorph, cumulVol, 4), ht, area, unkept);
   return ht;
 }
 
@@ -274,7 +295,7 @@ float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, L
 
 float CofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& slot) {
   LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
-  if (kept.zLower == Zlower && kept.zUpper == Zupper) {
+  if (LookupMemo::Holds(kept, Zlower, Zupper)) {
     slot = kept;
     return kept.cofMHt;
   }

@@ -79,6 +79,19 @@ struct LookupMemo {
     float zUpper = kEmpty;  // m
     float cofMHt = 0.0f;    // m
   };
+  // Whether kept is the entry for cumulVol, by the bits of the volume: equal
+  // bits are equal floats, and an empty entry's match no volume (equal
+  // floats of other bits, 0 and -0, only look the same answer up again).
+  static bool Holds(const HtArea& kept, float cumulVol) {
+    return std::bit_cast<std::uint32_t>(kept.cumulVol) == std::bit_cast<std::uint32_t>(cumulVol);
+  }
+  // Whether kept is the entry for the slab [zLower, zUpper], by the bits of
+  // the bounds: a kept slab's bounds are positive, where equal bits and
+  // equal floats agree, and an empty entry's match no height.
+  static bool Holds(const CofM& kept, float zLower, float zUpper) {
+    return std::bit_cast<std::uint32_t>(kept.zLower) == std::bit_cast<std::uint32_t>(zLower) &&
+           std::bit_cast<std::uint32_t>(kept.zUpper) == std::bit_cast<std::uint32_t>(zUpper);
+  }
   std::vector<HtArea> htArea = std::vector<HtArea>(kSize);
   std::vector<CofM> cofM = std::vector<CofM>(kSize);
 };
@@ -210,7 +223,8 @@ inline bool LookUpInHintedRow(const Morph& thisMorph, float cumulVol, float& ht,
   int r = rowHint;
   const int M = thisMorph.MaxInterpTblRowNum;
   const auto& tbl = thisMorph.InterpTbl;
-  if (r >= 1 && r <= M && tbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol) {
+  // r in 1..M, tested as one unsigned range (a built table has M >= 0).
+  if (static_cast<unsigned>(r) - 1u < static_cast<unsigned>(M) && tbl[static_cast<std::size_t>(r) - 1][kV] < cumulVol) {
     // Row r starts below cumulVol: it holds it, or else the next row does
     // when it reaches it.
     if (!(cumulVol <= tbl[static_cast<std::size_t>(r)][kV])) {
@@ -237,9 +251,9 @@ inline bool LookUpInHintedRow(const Morph& thisMorph, float cumulVol, float& ht,
 // its report is written each time.
 [[gnu::always_inline]] inline void RefreshHtAreaSlot(const Morph& thisMorph, float cumulVol, LookupMemo::HtArea& slot,
                                                      std::optional<int> rowHint = std::nullopt) {
-  if (slot.cumulVol == cumulVol) return;
+  if (LookupMemo::Holds(slot, cumulVol)) return;
   LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
-  if (kept.cumulVol == cumulVol) {
+  if (LookupMemo::Holds(kept, cumulVol)) {
     slot = kept;
     return;
   }
@@ -256,7 +270,7 @@ inline void CalcHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float
                                    int* rowHint = nullptr) {
   // A negative volume is never kept, so it always meets the look-up's report.
   LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
-  if (kept.cumulVol == cumulVol) {
+  if (LookupMemo::Holds(kept, cumulVol)) {
     ht = kept.ht;
     area = kept.area;
     if (rowHint != nullptr) *rowHint = kept.row;
@@ -278,7 +292,7 @@ float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
 float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept);
 inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
-  if (kept.zLower == Zlower && kept.zUpper == Zupper) return kept.cofMHt;
+  if (LookupMemo::Holds(kept, Zlower, Zupper)) return kept.cofMHt;
   return ComputeCofMassHtInto(thisMorph, Zlower, Zupper, kept);
 }
 // The same for a caller that keeps the last answer for each of its slabs,

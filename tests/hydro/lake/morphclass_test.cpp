@@ -96,6 +96,8 @@ TEST(Morphometry, HeightVolumeHeightRoundTripWithinTheTableResolution) {
     ASSERT_NEAR(back, ht, 2e-5f) << "height " << ht;
     ASSERT_NEAR(backArea, area, 1e-4f * area) << "height " << ht;
     ASSERT_NEAR(DerivedHeight(m, vol), ht, 2e-5f);
+    // A split's cut is found without the memo, to the same bits.
+    ASSERT_EQ(DerivedHeight(m, vol), back) << "height " << ht;
   }
   // The table's own rows come back to their heights.
   for (int j = 1; j <= m.MaxInterpTblRowNum; j += 37) {
@@ -424,6 +426,11 @@ TEST(Morphometry, CentreOfMassTakesTheExponentOfItsMidPointsBand) {
     }
   }
   EXPECT_GT(checked, 20);
+  // Mid-points in the first band, on its top, and above the last band
+  // (which takes the last band's exponent).
+  for (auto [lo, hi] : {std::pair{0.001f, 0.03f}, std::pair{0.01f, 0.09f}, std::pair{9.97f, 10.4f}}) {
+    EXPECT_EQ(ComputeCofMassHt(m, lo, hi), reference(lo, hi)) << lo << " " << hi;
+  }
 }
 
 TEST(Morphometry, QueriesOutsideTheirDomain) {
