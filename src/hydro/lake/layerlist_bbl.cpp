@@ -854,16 +854,10 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
 
 void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
   const int n = thisLL.NumWetLayers;
-  std::fill(thisLL.Nsq_V.begin(), thisLL.Nsq_V.end(), 0.0f);
   // The largest value of the slots, the zeros of the others among them,
   // taken as they are written (a value that is not a number is passed
   // over, as by a search of the slots).
-  float maxNsq = 0.0f;
-  for (int k = BOTTOM_LAYER_NUM; n > BOTTOM_LAYER_NUM && k <= n - 1; ++k) {
-    const float Nsq = detail::BuoyancyFreqSq(thisLL, k, kBouyFreqBBLTexts);
-    At(thisLL.Nsq_V, k) = Nsq;
-    maxNsq = std::max(maxNsq, Nsq);
-  }
+  const float maxNsq = detail::FillBuoyancyFreqsSq(thisLL, kBouyFreqBBLTexts);
 
   if (n != thisLL.NumWetBBLs) {
     zlt::StopReport report;
