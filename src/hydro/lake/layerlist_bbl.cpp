@@ -330,20 +330,20 @@ template <bool kInRows>
     }
     if (last.tookIn) {
       // The interior water's copy, but for the mixture's temperature,
-      // salinity, mass, density and volume, written directly.
+      // salinity, mass, density and volume, written directly. The centre
+      // of mass and the pressure are left: the caller works out both of
+      // every mean layer afresh before anything reads them.
       const float pressure = in[12];
       const float density = last.termsKept && trutilities::PressureInRange(pressure)
                                 ? trutilities::DensityFromTerms(last.mixtureTerms, pressure)
                                 : trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
       m[1] = last.temp;
       m[2] = last.salinity;
-      m[5] = in[5];
       m[6] = density;
       m[7] = density - 1000.0f;
       m[9] = last.mass / density;
       m[10] = last.mass;
       m[11] = in[11];
-      m[12] = pressure;
     } else {
       CopyWaterOfRow(in, m);
     }
