@@ -711,6 +711,53 @@ void SetBBLVolume(LayerList& thisLL, int i, float targetVol) {
   }
 }
 
+// The aliquot takes in v of a band's water as TransferWater does, for an
+// aliquot without water-quality columns, but its density, sigma-t and
+// volume are left to SettleAliquot after the last band has given: in
+// between nothing reads them, and a density within the equation's range
+// comes without a report. `unsettled` tells whether they are left: it is
+// set by a transfer that leaves them, cleared by one that does not (a
+// mixture outside that range, or a transfer that stops, is TransferWater's
+// own), and kept by a transfer of nothing. In a stable lake the boundary
+// layer reaches into two bands or more, so most of the densities are
+// never looked up.
+void TakeIntoAliquot(LayerList& thisLL, Layer& band, Layer& aliquot, float v, bool& unsettled) {
+  float* const source = band.PhysAttrib;
+  float* const target = aliquot.PhysAttrib;
+  const float sourceVol = source[9];
+  if (aliquot.WQAttrib == nullptr && !(v < 0.0f || v > sourceVol)) {
+    if (v == 0.0f) return;
+    const float sourceMass = source[10];
+    const float xferMass = std::min(source[6] * v, sourceMass);
+    const float targetMass = target[10];
+    const float combinedMass = xferMass + targetMass;
+    if (!(combinedMass <= 0.0f)) {
+      const float temp = (source[1] * xferMass + target[1] * targetMass) / combinedMass;
+      const float salinity = (source[2] * xferMass + target[2] * targetMass) / combinedMass;
+      if (trutilities::InFormulaRange(salinity, temp, target[12])) {
+        target[1] = temp;
+        target[2] = salinity;
+        target[10] = targetMass + xferMass;
+        source[9] = sourceVol - v;
+        source[10] = sourceMass - xferMass;
+        unsettled = true;
+        return;
+      }
+    }
+  }
+  TransferWater(thisLL.densityMemo, band, aliquot, thisLL.volConc, v);
+  if (v != 0.0f) unsettled = false;
+}
+// The aliquot's density, sigma-t and volume from its water, as the last
+// transfer into it would have left them.
+void SettleAliquot(LayerList& thisLL, Layer& aliquot) {
+  float* const a = aliquot.PhysAttrib;
+  const float density = trutilities::Density(thisLL.densityMemo, a[2], a[1], a[12]);
+  a[6] = density;
+  a[7] = density - 1000.0f;
+  a[9] = a[10] / density;
+}
+
 // The boundary-layer water of band i and of the bands its boundary layer
 // reaches into is mixed over the layer's thickness: each band gives the
 // share that lies within that thickness above band i's bottom area, and
@@ -726,14 +773,17 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
   Layer& aliquot = thisLL.Aliquot;
   INITIALISELAYEROBJ(aliquot, 0.0f);
   int last = i - 1;
+  // Whether the aliquot's density and volume wait for the last transfer.
+  bool unsettled = false;
   for (int j = i; j <= n && LAYERHEIGHT(BBL(thisLL, j - 1)) < top; ++j) {
     Layer& band = BBL(thisLL, j);
     const float v = std::min({LAYERVOLUME(band), area * LAYERTHICKNESS(L(thisLL, j)),
                               (top - LAYERHEIGHT(BBL(thisLL, j - 1))) * area});
-    TransferWater(thisLL.densityMemo, band, aliquot, thisLL.volConc, v);
+    TakeIntoAliquot(thisLL, band, aliquot, v, unsettled);
     At(thisLL.VolIntoAliquot_V, j) = v;
     last = j;
   }
+  if (unsettled) SettleAliquot(thisLL, aliquot);
   for (int m = last; m > i; --m) {
     TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, m), thisLL.volConc,
                   std::min(LAYERVOLUME(aliquot), At(thisLL.VolIntoAliquot_V, m)));

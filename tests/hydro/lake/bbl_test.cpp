@@ -666,6 +666,69 @@ TEST(BottomBoundaryLayer, EachBandHoldsTheBoundaryLayersReachingIntoIt) {
   EXPECT_GT(LAYERVOLUME(Bbl(ll, 4)), 1.05 * LAYERAREA(Bbl(ll, 4)) * LAYERTHICKNESS(Bbl(ll, 4)));
 }
 
+// The day's mixing of boundary layers that reach over several bands, the
+// warmer water of some bands among them, comes out to the bit as with each
+// band's water taken into the aliquot by TransferWater: the lake is
+// updated twice from one state, the second time with an aliquot that views
+// (empty) water-quality columns, whose transfers are TransferWater's own.
+TEST(BottomBoundaryLayer, MixingOverSeveralBandsAsThroughWholeTransfers) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  const int n = ll.NumWetLayers;
+  ASSERT_GE(n, 5);
+  // Band 4 stays in the hypolimnion as its volume changes a little.
+  ll.HypolimnHeight = 0.5f * (LAYERHEIGHT(Mean(ll, 4)) + LAYERHEIGHT(Mean(ll, 5)));
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  for (int i = 1; i <= 4; ++i) FillBoundaryLayer(ll, i, 0.05f * static_cast<float>(i));
+  AddValue(Bbl(ll, 2), kTemp, 2.0f);
+  AddValue(Bbl(ll, 3), kTemp, 0.7f);
+  UpdateLayerAttributes(ll);
+  const float hs = LAYERHEIGHT(Mean(ll, n));
+  ll.AvCofMassHt = 0.3f * hs;
+  ll.AvCofVolHt = 0.4f * hs;
+  ll.AvThermoHt = 0.5f * hs;
+  ll.ThermoclineFound = true;
+  ll.AvBottomStress = 0.0f;
+  // Yesterday's boundary layers: band 1's reaches into band 4, band 3's
+  // into band 4, a bare one in band 2 that reaches nowhere.
+  std::fill(ll.PrevHeight_V.begin(), ll.PrevHeight_V.end(), hs + 10.0f);
+  std::fill(ll.PrevThick_V.begin(), ll.PrevThick_V.end(), 0.0f);
+  const float H3 = LAYERHEIGHT(Mean(ll, 3));
+  ll.PrevHeight_V[1] = 0.5f * LAYERHEIGHT(Mean(ll, 1));
+  ll.PrevThick_V[1] = H3 + 0.5f * LAYERTHICKNESS(Mean(ll, 4));
+  ll.PrevHeight_V[2] = LAYERHEIGHT(Mean(ll, 2));
+  ll.PrevHeight_V[3] = H3;
+  ll.PrevThick_V[3] = 0.8f * LAYERTHICKNESS(Mean(ll, 3)) + LAYERTHICKNESS(Mean(ll, 4));
+  const std::vector<float> start = Rows(ll);
+  const std::vector<float> prevHeight = ll.PrevHeight_V;
+  const std::vector<float> prevThick = ll.PrevThick_V;
+  const Totals before = Of(ll);
+
+  auto update = [&] {
+    const auto outcome = testsupport::Capture([&] { UpdateBBLAndInternalAttributes(ll); });
+    EXPECT_FALSE(outcome.stopped) << outcome.stopMessage;
+    return Rows(ll);
+  };
+  const std::vector<float> deferred = update();
+  const Totals after = Of(ll);
+  EXPECT_NEAR(after.mass / before.mass, 1.0, 1e-6);
+  EXPECT_NEAR(after.heat / before.heat, 1.0, 1e-5);
+  EXPECT_NEAR(after.salt / before.salt, 1.0, 1e-5);
+  // Band 4 holds band 1's water besides its own.
+  EXPECT_GT(LAYERVOLUME(Bbl(ll, 4)), 1.05 * LAYERAREA(Bbl(ll, 4)) * LAYERTHICKNESS(Bbl(ll, 4)));
+
+  Restore(ll, start);
+  ll.PrevHeight_V = prevHeight;
+  ll.PrevThick_V = prevThick;
+  float noColumns = 0.0f;
+  ll.Aliquot.WQAttrib = &noColumns;
+  ll.Aliquot.numWQ = 0;
+  const std::vector<float> whole = update();
+  ll.Aliquot.WQAttrib = nullptr;
+  EXPECT_TRUE(SameBits(deferred, whole));
+}
+
 // Right after a time step, whose stages leave every layer's geometry
 // following its volume, the rebuild refreshes the geometry only from the
 // lowest band whose mean layer's volume it changes, and puts back the
