@@ -6,6 +6,7 @@
 // share of the short wave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -664,6 +665,40 @@ TEST(BottomBoundaryLayer, EachBandHoldsTheBoundaryLayersReachingIntoIt) {
   }
   // Band 4 holds band 1's water besides its own.
   EXPECT_GT(LAYERVOLUME(Bbl(ll, 4)), 1.05 * LAYERAREA(Bbl(ll, 4)) * LAYERTHICKNESS(Bbl(ll, 4)));
+}
+
+// The day's squared buoyancy frequencies, filled in one pass with the stable
+// interfaces worked out in line, are each to the bit what the checked
+// routine gives, zero at an unstable interface, which alone is reported;
+// the largest is returned and the slots above the interfaces hold zero.
+TEST(BottomBoundaryLayer, TheDaysBuoyancyFrequenciesAsTheCheckedRoutineGivesThem) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  const int n = ll.NumWetLayers;
+  ASSERT_GE(n, 5);
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  Set(Mean(ll, 4), kDensity, LAYERDENSITY(Mean(ll, 3)) + 0.5f);
+  const detail::BuoyFreqTexts texts{"bounds ", "bounds stop", " negative = ", "", "fatal", "fatal stop"};
+  std::fill(ll.Nsq_V.begin(), ll.Nsq_V.end(), -1.0f);
+  log.clear();
+  const float maxNsq = detail::FillBuoyancyFreqsSq(ll, texts);
+  const std::string filled = log.text();
+  EXPECT_EQ(filled.find(" negative = "), filled.rfind(" negative = "));
+  EXPECT_NE(filled.find("layer number 4 is unstable."), std::string::npos);
+  log.clear();
+  float largest = 0.0f;
+  for (int k = 1; k <= n - 1; ++k) {
+    const float checked = detail::BuoyancyFreqSq(ll, k, texts);
+    EXPECT_TRUE(detail::SameBits(ll.Nsq_V[static_cast<std::size_t>(k)], checked)) << "interface " << k;
+    largest = std::max(largest, checked);
+  }
+  EXPECT_EQ(ll.Nsq_V[3], 0.0f);
+  EXPECT_GT(largest, 0.0f);
+  EXPECT_TRUE(detail::SameBits(maxNsq, largest));
+  EXPECT_EQ(log.text(), filled);
+  for (std::size_t k = static_cast<std::size_t>(n); k < ll.Nsq_V.size(); ++k) EXPECT_EQ(ll.Nsq_V[k], 0.0f);
+  EXPECT_EQ(ll.Nsq_V[0], 0.0f);
 }
 
 // The day's mixing of boundary layers that reach over several bands, the
