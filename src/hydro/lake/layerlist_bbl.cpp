@@ -174,10 +174,12 @@ struct Shedding {
 // but for the geometry (height, area, cumulative volume, thickness), which
 // follows from the volumes once the bands are rebuilt: the mean layer keeps
 // its own, so that where the rebuild leaves its volume as it was, its
-// geometry need not be refreshed.
+// geometry need not be refreshed. Nor is the centre of mass copied: every
+// rebuild is followed by the pass that works out the centre of mass of each
+// mean layer afresh, and nothing reads it in between.
 void CopyWaterOfRow(const float* s, float* t) {
   std::memcpy(t + 1, s + 1, 2 * sizeof(float));  // temperature, salinity
-  std::memcpy(t + 5, s + 5, 3 * sizeof(float));  // centre of mass, density, sigma-t
+  std::memcpy(t + 6, s + 6, 2 * sizeof(float));  // density, sigma-t
   std::memcpy(t + 9, s + 9, 4 * sizeof(float));  // volume, mass, speed, pressure
 }
 void CopyWaterOfLayer(const Layer& source, Layer& target) {
