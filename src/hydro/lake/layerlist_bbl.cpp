@@ -201,15 +201,13 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
 }
 
 // RebuildFromPartners of band i of lists without water quality whose slots
-// view consecutive store rows, on the band's rows (m, b, in) and the mean
-// layer's and interior's absorption coefficients: the same arithmetic, with
-// the take-in through the band's slots.
-void RebuildRowsFromPartners(LayerList& thisLL, int i, float* m, float* b, float* in, float* meanMu,
-                             const float* intMu) {
+// view consecutive store rows, on the band's rows (m, b, in): the same
+// arithmetic, with the take-in through the band's slots. The mean layer's
+// absorption coefficient, the interior's, is left to the caller.
+void RebuildRowsFromPartners(LayerList& thisLL, int i, float* m, float* b, float* in) {
   const Shedding s = PartnersShedding(m, b, in);
   // The mean layer starts as the interior water.
   CopyWaterOfRow(in, m);
-  *meanMu = *intMu;
   ShedRows(m, b, in, s);
   // A boundary layer without volume (of either sign of zero) has nothing
   // to give.
@@ -250,11 +248,13 @@ struct Recorded {
 // common case carries. A rebuild that leaves a mass with its sign bit set
 // is not kept: every repeat of a kept rebuild thus leaves the band's
 // masses clear of the partners' pass's test of their signs. Over store rows
-// (kInRows) the rebuild is made on the rows.
+// (kInRows) the rebuild is made on the rows, the mean layer's absorption
+// coefficient left to the caller. (Few arguments, all in registers: the
+// record is found from the band's number, the coefficients by the caller.)
 template <bool kInRows>
-[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, float* meanMu,
-                                            const float* intMu, WQSource source, LayerList::BandRebuild& last,
+[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, WQSource source,
                                             std::uint64_t volume) {
+  LayerList::BandRebuild& last = thisLL.bandRebuild_V[static_cast<std::size_t>(i)];
   const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
   const std::uint64_t k1 = Bits2(b + 9);   // volume, mass
   const std::uint64_t k2 = Bits2(in + 1);  // temperature, salinity
@@ -262,7 +262,7 @@ template <bool kInRows>
   const std::uint64_t k4 = Bits1(b[6]) | Bits1(in[6]) << 32;
   const std::uint64_t k5 = Bits1(m[10]);
   if constexpr (kInRows) {
-    RebuildRowsFromPartners(thisLL, i, m, b, in, meanMu, intMu);
+    RebuildRowsFromPartners(thisLL, i, m, b, in);
   } else {
     RebuildFromPartners(thisLL, i, source);
   }
@@ -353,7 +353,8 @@ template <bool kInRows>
     return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
   }
   if ((b[10] + in[10]) * kMassTolerance <= m[10]) return Rebuilt::kGainedWater;
-  const Recorded recorded = RebuildAndRecord<kInRows>(thisLL, i, m, b, in, meanMu, intMu, source, last, volume);
+  const Recorded recorded = RebuildAndRecord<kInRows>(thisLL, i, m, b, in, source, volume);
+  *meanMu = *intMu;
   signSet |= recorded.signSet;
   return recorded.volumeChanged ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
 }
@@ -499,7 +500,8 @@ template <typename Slots>
       AllInterior(lists, i);
     } else {
       const float volume = m[9];
-      RebuildRowsFromPartners(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i));
+      RebuildRowsFromPartners(thisLL, i, m, b, in);
+      *lists.means.Mu(i) = *lists.internals.Mu(i);
       if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
     }
     signSet |= SignSet(MassSigns(m, b, in));
