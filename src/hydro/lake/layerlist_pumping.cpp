@@ -91,17 +91,22 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
 // The aliquots serve this exchange alone and each exchange empties them
 // first, so what is left in them afterwards is never read. Aliquots
 // without water quality carry only the water's own values: two parcels do.
-void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
-  if (thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr) {
-    ExchangeThroughParcels(thisLL.densityMemo, a, b, volume);
-    return;
-  }
+// (The exchange through the aliquots out of line, so that the usual one, in
+// line, is a call of the parcels' exchange.)
+[[gnu::noinline]] void ExchangeThroughAliquots(LayerList& thisLL, Layer& a, Layer& b, float volume) {
   INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
   INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
   TransferWater(thisLL.densityMemo, a, thisLL.AliquotLower, thisLL.volConc, volume);
   TransferWater(thisLL.densityMemo, b, thisLL.AliquotUpper, thisLL.volConc, volume);
   TransferWater(thisLL.densityMemo, thisLL.AliquotUpper, a, thisLL.volConc);
   TransferWater(thisLL.densityMemo, thisLL.AliquotLower, b, thisLL.volConc);
+}
+[[gnu::always_inline]] inline void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
+  if (thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr) {
+    ExchangeThroughParcels(thisLL.densityMemo, a, b, volume);
+  } else {
+    ExchangeThroughAliquots(thisLL, a, b, volume);
+  }
 }
 
 // With bottom-boundary-layer mixing the day's volume across interface k is
