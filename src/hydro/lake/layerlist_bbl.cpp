@@ -308,9 +308,15 @@ template <bool kInRows>
 // holds, bit for bit, every value the rebuild computes from: the mean
 // layer's mass and the temperature, salinity, density, volume and mass of
 // both partners (what the mean layer copies from the interior water is
-// copied afresh). A band whose mean layer has gained water is left to the
-// caller, which makes it all interior water: a band whose key holds was
-// rebuilt last time from the same masses, and so has not.
+// copied afresh). A rebuild that took in no boundary-layer water computes
+// nothing from the temperatures and salinities (the shares shed follow
+// from the masses, volumes and densities alone, and so does whether any
+// boundary-layer water is left to take in): the mean layer copies the
+// interior's, so their parts of the key are not tested, and a band whose
+// partners have only warmed or cooled since repeats it. A band whose mean
+// layer has gained water is left to the caller, which makes it all
+// interior water: a band whose key holds was rebuilt last time from the
+// same masses, and so has not.
 enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
 template <bool kInRows>
 [[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
@@ -320,8 +326,8 @@ template <bool kInRows>
   const std::uint64_t* key = last.key;
   // Tested part by part: a band that differs is told by the first part
   // that does.
-  if (Bits2(b + 1) == key[0] && Bits2(b + 9) == key[1] && Bits2(in + 1) == key[2] && Bits2(in + 9) == key[3] &&
-      (Bits1(b[6]) | Bits1(in[6]) << 32) == key[4] && Bits1(m[10]) == key[5]) {
+  if (Bits2(b + 9) == key[1] && Bits2(in + 9) == key[3] && (Bits1(b[6]) | Bits1(in[6]) << 32) == key[4] &&
+      Bits1(m[10]) == key[5] && (!last.tookIn || (Bits2(b + 1) == key[0] && Bits2(in + 1) == key[2]))) {
     // Partners that the last rebuild left as they were hold their values
     // already.
     if (!last.partnersKept) {

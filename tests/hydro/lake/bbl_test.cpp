@@ -552,12 +552,15 @@ TEST(BottomBoundaryLayer, WithoutValidDayAveragesTheBoundaryLayerEmpties) {
 // as they were (the interior water's pressure may have moved, and with it
 // the mixture's density, also once the density memo has lost the
 // mixture's terms) or one of the values the rebuild reads has changed;
-// band 3 has no boundary-layer water of its own.
+// band 3 has no boundary-layer water of its own, so that a change of its
+// partners' temperature or salinity alone is repeated, not rebuilt.
 TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
   ASSERT_FALSE(ll.doWQ);
-  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  // Band 3 within the hypolimnion, band 4 above it, as the rebuilds move
+  // the heights a little.
+  ll.HypolimnHeight = 0.5f * (LAYERHEIGHT(Mean(ll, 3)) + LAYERHEIGHT(Mean(ll, 4)));
   RunLogCapture log;
   UpdateLayerAttributes(ll, WQSource::MeanLayer);
   const std::vector<float> warm = WarmRebuilds(ll, {0.3f, 0.2f});
@@ -573,6 +576,17 @@ TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
       {"interior temperature of band 2", [&] { AddValue(Inner(ll, 2), kTemp, -0.25f); }},
       {"interior salinity of band 1", [&] { AddValue(Inner(ll, 1), kSalinity, 1.0e-5f); }},
       {"interior density of band 3", [&] { AddValue(Inner(ll, 3), kDensity, 0.01f); }},
+      {"interior temperature and salinity of band 3",
+       [&] {
+         AddValue(Inner(ll, 3), kTemp, 0.75f);
+         AddValue(Inner(ll, 3), kSalinity, 2.0e-5f);
+       }},
+      {"boundary-layer temperature of band 3", [&] { AddValue(Bbl(ll, 3), kTemp, 1.0f); }},
+      {"interior temperature and mean-layer mass of band 3",
+       [&] {
+         AddValue(Inner(ll, 3), kTemp, -0.5f);
+         MultiplyValue(Mean(ll, 3), kMass, 1.0002f);
+       }},
       {"interior volume of band 1", [&] { MultiplyValue(Inner(ll, 1), kVolume, 1.001f); }},
       {"boundary-layer mass of band 1", [&] { MultiplyValue(Bbl(ll, 1), kMass, 0.999f); }},
       {"mean-layer mass of band 2", [&] { MultiplyValue(Mean(ll, 2), kMass, 1.0001f); }},
