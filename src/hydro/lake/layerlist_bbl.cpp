@@ -247,7 +247,11 @@ struct Recorded {
 // record of it. Kept out of line, so that the test of the key is all the
 // common case carries. A rebuild that leaves a mass with its sign bit set
 // is not kept: every repeat of a kept rebuild thus leaves the band's
-// masses clear of the partners' pass's test of their signs. Over store rows
+// masses clear of the partners' pass's test of their signs. Nor is one
+// that changes a partner's volume or mass: the key holds the values from
+// before, which the partners then no longer have, and would hardly have
+// again; a kept rebuild thus leaves the partners as they were, and its
+// repeat need not write them. Over store rows
 // (kInRows) the rebuild is made on the rows, the mean layer's absorption
 // coefficient left to the caller. (Few arguments, all in registers: the
 // record is found from the band's number, the coefficients by the caller.)
@@ -272,11 +276,6 @@ template <bool kInRows>
   last.key[3] = k3;
   last.key[4] = k4;
   last.key[5] = k5;
-  last.bblVol = b[9];
-  last.bblMass = b[10];
-  last.intVol = in[9];
-  last.intMass = in[10];
-  last.partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
   // The boundary-layer water was taken in unless it had no volume.
   last.tookIn = b[9] != 0.0f;
   last.temp = m[1];
@@ -294,7 +293,8 @@ template <bool kInRows>
     }
   }
   const bool signSet = SignSet(MassSigns(m, b, in));
-  if (signSet) [[unlikely]] last.key[5] = ~std::uint64_t{0};  // matches no mass
+  const bool partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
+  if (signSet || !partnersKept) [[unlikely]] last.key[5] = ~std::uint64_t{0};  // matches no mass
   return {Bits1(m[9]) != volume, signSet};
 }
 
@@ -328,14 +328,7 @@ template <bool kInRows>
   // that does.
   if (Bits2(b + 9) == key[1] && Bits2(in + 9) == key[3] && (Bits1(b[6]) | Bits1(in[6]) << 32) == key[4] &&
       Bits1(m[10]) == key[5] && (!last.tookIn || (Bits2(b + 1) == key[0] && Bits2(in + 1) == key[2]))) {
-    // Partners that the last rebuild left as they were hold their values
-    // already.
-    if (!last.partnersKept) {
-      b[9] = last.bblVol;
-      b[10] = last.bblMass;
-      in[9] = last.intVol;
-      in[10] = last.intMass;
-    }
+    // The partners hold the values the kept rebuild left them.
     if (last.tookIn) {
       // The interior water's copy, but for the mixture's temperature,
       // salinity, mass, density and volume, written directly. The centre
