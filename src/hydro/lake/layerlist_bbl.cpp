@@ -251,9 +251,10 @@ struct Recorded {
 // that changes a partner's volume or mass: the key holds the values from
 // before, which the partners then no longer have, and would hardly have
 // again; a kept rebuild thus leaves the partners as they were, and its
-// repeat need not write them. Over store rows
-// (kInRows) the rebuild is made on the rows, the mean layer's absorption
-// coefficient left to the caller. (Few arguments, all in registers: the
+// repeat need not write them. Nor is one that took boundary-layer water in
+// without the mixture's terms in the memo (out of its range), so that every
+// repeat has them. Over store rows (kInRows) the rebuild is made on the
+// rows, the mean layer's absorption coefficient left to the caller. (Few arguments, all in registers: the
 // record is found from the band's number, the coefficients by the caller.)
 template <bool kInRows>
 [[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, WQSource source,
@@ -282,19 +283,20 @@ template <bool kInRows>
   last.salinity = m[2];
   last.mass = m[10];
   // The mixture's density was just taken through the memo, which then holds
-  // its terms unless they were out of its range.
-  last.termsKept = false;
+  // its terms unless they were out of its range (or the list has no memo):
+  // a rebuild that took water in is kept only with them.
+  bool termsKept = !last.tookIn;
   if (last.tookIn && !thisLL.densityMemo.slots.empty()) {
     const trutilities::DensityTerms& terms =
         thisLL.densityMemo.slots[trutilities::DensityMemo::Slot(last.salinity, last.temp)];
     if (Bits1(terms.salinity) == Bits1(last.salinity) && Bits1(terms.temperature) == Bits1(last.temp)) {
       last.mixtureTerms = terms;
-      last.termsKept = true;
+      termsKept = true;
     }
   }
   const bool signSet = SignSet(MassSigns(m, b, in));
   const bool partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
-  if (signSet || !partnersKept) [[unlikely]] last.key[5] = ~std::uint64_t{0};  // matches no mass
+  if (signSet || !partnersKept || !termsKept) [[unlikely]] last.key[5] = ~std::uint64_t{0};  // matches no mass
   return {Bits1(m[9]) != volume, signSet};
 }
 
@@ -335,7 +337,7 @@ template <bool kInRows>
       // of mass and the pressure are left: the caller works out both of
       // every mean layer afresh before anything reads them.
       const float pressure = in[12];
-      const float density = last.termsKept && trutilities::PressureInRange(pressure)
+      const float density = trutilities::PressureInRange(pressure)
                                 ? trutilities::DensityFromTerms(last.mixtureTerms, pressure)
                                 : trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
       m[1] = last.temp;

@@ -231,9 +231,8 @@ struct LayerList {
     std::uint64_t key[6] = {0, 0, 0, 0, 0, ~std::uint64_t{0}};  // matches no rebuild until one is kept
     float temp = 0.0f, salinity = 0.0f, mass = 0.0f;  // the mixture, when the boundary layer held water
     // The pressure-free terms of the mixture's density, as the density memo
-    // held them right after the rebuild (when termsKept).
+    // held them right after the rebuild.
     trutilities::DensityTerms mixtureTerms;
-    bool termsKept = false;
     bool tookIn = false;
   };
   std::vector<BandRebuild> bandRebuild_V;
