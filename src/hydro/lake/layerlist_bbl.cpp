@@ -254,8 +254,9 @@ struct Recorded {
 // repeat need not write them. Nor is one that took boundary-layer water in
 // without the mixture's terms in the memo (out of its range), so that every
 // repeat has them. Over store rows (kInRows) the rebuild is made on the
-// rows, the mean layer's absorption coefficient left to the caller. (Few arguments, all in registers: the
-// record is found from the band's number, the coefficients by the caller.)
+// rows, the mean layer's absorption coefficient left to the caller. (Few
+// arguments, all in registers: the record is found from the band's number,
+// the coefficients by the caller.)
 template <bool kInRows>
 [[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, WQSource source,
                                             std::uint64_t volume) {
@@ -296,7 +297,8 @@ template <bool kInRows>
   }
   const bool signSet = SignSet(MassSigns(m, b, in));
   const bool partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
-  if (signSet || !partnersKept || !termsKept) [[unlikely]] last.key[5] = ~std::uint64_t{0};  // matches no mass
+  // A rebuild not kept leaves a key that matches no mass.
+  if (signSet || !partnersKept || !termsKept) [[unlikely]] last.key[5] = ~std::uint64_t{0};
   return {Bits1(m[9]) != volume, signSet};
 }
 
