@@ -174,10 +174,12 @@ struct Shedding {
 // but for the geometry (height, area, cumulative volume, thickness), which
 // follows from the volumes once the bands are rebuilt: the mean layer keeps
 // its own, so that where the rebuild leaves its volume as it was, its
-// geometry need not be refreshed.
+// geometry need not be refreshed. Nor is the centre of mass copied: every
+// rebuild is followed by the pass that works out the centre of mass of each
+// mean layer afresh, and nothing reads it in between.
 void CopyWaterOfRow(const float* s, float* t) {
   std::memcpy(t + 1, s + 1, 2 * sizeof(float));  // temperature, salinity
-  std::memcpy(t + 5, s + 5, 3 * sizeof(float));  // centre of mass, density, sigma-t
+  std::memcpy(t + 6, s + 6, 2 * sizeof(float));  // density, sigma-t
   std::memcpy(t + 9, s + 9, 4 * sizeof(float));  // volume, mass, speed, pressure
 }
 void CopyWaterOfLayer(const Layer& source, Layer& target) {
@@ -199,15 +201,13 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
 }
 
 // RebuildFromPartners of band i of lists without water quality whose slots
-// view consecutive store rows, on the band's rows (m, b, in) and the mean
-// layer's and interior's absorption coefficients: the same arithmetic, with
-// the take-in through the band's slots.
-void RebuildRowsFromPartners(LayerList& thisLL, int i, float* m, float* b, float* in, float* meanMu,
-                             const float* intMu) {
+// view consecutive store rows, on the band's rows (m, b, in): the same
+// arithmetic, with the take-in through the band's slots. The mean layer's
+// absorption coefficient, the interior's, is left to the caller.
+void RebuildRowsFromPartners(LayerList& thisLL, int i, float* m, float* b, float* in) {
   const Shedding s = PartnersShedding(m, b, in);
   // The mean layer starts as the interior water.
   CopyWaterOfRow(in, m);
-  *meanMu = *intMu;
   ShedRows(m, b, in, s);
   // A boundary layer without volume (of either sign of zero) has nothing
   // to give.
@@ -247,12 +247,20 @@ struct Recorded {
 // record of it. Kept out of line, so that the test of the key is all the
 // common case carries. A rebuild that leaves a mass with its sign bit set
 // is not kept: every repeat of a kept rebuild thus leaves the band's
-// masses clear of the partners' pass's test of their signs. Over store rows
-// (kInRows) the rebuild is made on the rows.
+// masses clear of the partners' pass's test of their signs. Nor is one
+// that changes a partner's volume or mass: the key holds the values from
+// before, which the partners then no longer have, and would hardly have
+// again; a kept rebuild thus leaves the partners as they were, and its
+// repeat need not write them. Nor is one that took boundary-layer water in
+// without the mixture's terms in the memo (out of its range), so that every
+// repeat has them. Over store rows (kInRows) the rebuild is made on the
+// rows, the mean layer's absorption coefficient left to the caller. (Few
+// arguments, all in registers: the record is found from the band's number,
+// the coefficients by the caller.)
 template <bool kInRows>
-[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, float* meanMu,
-                                            const float* intMu, WQSource source, LayerList::BandRebuild& last,
+[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, WQSource source,
                                             std::uint64_t volume) {
+  LayerList::BandRebuild& last = thisLL.bandRebuild_V[static_cast<std::size_t>(i)];
   const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
   const std::uint64_t k1 = Bits2(b + 9);   // volume, mass
   const std::uint64_t k2 = Bits2(in + 1);  // temperature, salinity
@@ -260,7 +268,7 @@ template <bool kInRows>
   const std::uint64_t k4 = Bits1(b[6]) | Bits1(in[6]) << 32;
   const std::uint64_t k5 = Bits1(m[10]);
   if constexpr (kInRows) {
-    RebuildRowsFromPartners(thisLL, i, m, b, in, meanMu, intMu);
+    RebuildRowsFromPartners(thisLL, i, m, b, in);
   } else {
     RebuildFromPartners(thisLL, i, source);
   }
@@ -270,29 +278,27 @@ template <bool kInRows>
   last.key[3] = k3;
   last.key[4] = k4;
   last.key[5] = k5;
-  last.bblVol = b[9];
-  last.bblMass = b[10];
-  last.intVol = in[9];
-  last.intMass = in[10];
-  last.partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
   // The boundary-layer water was taken in unless it had no volume.
   last.tookIn = b[9] != 0.0f;
   last.temp = m[1];
   last.salinity = m[2];
   last.mass = m[10];
   // The mixture's density was just taken through the memo, which then holds
-  // its terms unless they were out of its range.
-  last.termsKept = false;
+  // its terms unless they were out of its range (or the list has no memo):
+  // a rebuild that took water in is kept only with them.
+  bool termsKept = !last.tookIn;
   if (last.tookIn && !thisLL.densityMemo.slots.empty()) {
     const trutilities::DensityTerms& terms =
         thisLL.densityMemo.slots[trutilities::DensityMemo::Slot(last.salinity, last.temp)];
     if (Bits1(terms.salinity) == Bits1(last.salinity) && Bits1(terms.temperature) == Bits1(last.temp)) {
       last.mixtureTerms = terms;
-      last.termsKept = true;
+      termsKept = true;
     }
   }
   const bool signSet = SignSet(MassSigns(m, b, in));
-  if (signSet) [[unlikely]] last.key[5] = ~std::uint64_t{0};  // matches no mass
+  const bool partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
+  // A rebuild not kept leaves a key that matches no mass.
+  if (signSet || !partnersKept || !termsKept) [[unlikely]] last.key[5] = ~std::uint64_t{0};
   return {Bits1(m[9]) != volume, signSet};
 }
 
@@ -306,9 +312,15 @@ template <bool kInRows>
 // holds, bit for bit, every value the rebuild computes from: the mean
 // layer's mass and the temperature, salinity, density, volume and mass of
 // both partners (what the mean layer copies from the interior water is
-// copied afresh). A band whose mean layer has gained water is left to the
-// caller, which makes it all interior water: a band whose key holds was
-// rebuilt last time from the same masses, and so has not.
+// copied afresh). A rebuild that took in no boundary-layer water computes
+// nothing from the temperatures and salinities (the shares shed follow
+// from the masses, volumes and densities alone, and so does whether any
+// boundary-layer water is left to take in): the mean layer copies the
+// interior's, so their parts of the key are not tested, and a band whose
+// partners have only warmed or cooled since repeats it. A band whose mean
+// layer has gained water is left to the caller, which makes it all
+// interior water: a band whose key holds was rebuilt last time from the
+// same masses, and so has not.
 enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
 template <bool kInRows>
 [[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
@@ -318,32 +330,25 @@ template <bool kInRows>
   const std::uint64_t* key = last.key;
   // Tested part by part: a band that differs is told by the first part
   // that does.
-  if (Bits2(b + 1) == key[0] && Bits2(b + 9) == key[1] && Bits2(in + 1) == key[2] && Bits2(in + 9) == key[3] &&
-      (Bits1(b[6]) | Bits1(in[6]) << 32) == key[4] && Bits1(m[10]) == key[5]) {
-    // Partners that the last rebuild left as they were hold their values
-    // already.
-    if (!last.partnersKept) {
-      b[9] = last.bblVol;
-      b[10] = last.bblMass;
-      in[9] = last.intVol;
-      in[10] = last.intMass;
-    }
+  if (Bits2(b + 9) == key[1] && Bits2(in + 9) == key[3] && (Bits1(b[6]) | Bits1(in[6]) << 32) == key[4] &&
+      Bits1(m[10]) == key[5] && (!last.tookIn || (Bits2(b + 1) == key[0] && Bits2(in + 1) == key[2]))) {
+    // The partners hold the values the kept rebuild left them.
     if (last.tookIn) {
       // The interior water's copy, but for the mixture's temperature,
-      // salinity, mass, density and volume, written directly.
+      // salinity, mass, density and volume, written directly. The centre
+      // of mass and the pressure are left: the caller works out both of
+      // every mean layer afresh before anything reads them.
       const float pressure = in[12];
-      const float density = last.termsKept && trutilities::PressureInRange(pressure)
+      const float density = trutilities::PressureInRange(pressure)
                                 ? trutilities::DensityFromTerms(last.mixtureTerms, pressure)
                                 : trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
       m[1] = last.temp;
       m[2] = last.salinity;
-      m[5] = in[5];
       m[6] = density;
       m[7] = density - 1000.0f;
       m[9] = last.mass / density;
       m[10] = last.mass;
       m[11] = in[11];
-      m[12] = pressure;
     } else {
       CopyWaterOfRow(in, m);
     }
@@ -351,7 +356,8 @@ template <bool kInRows>
     return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
   }
   if ((b[10] + in[10]) * kMassTolerance <= m[10]) return Rebuilt::kGainedWater;
-  const Recorded recorded = RebuildAndRecord<kInRows>(thisLL, i, m, b, in, meanMu, intMu, source, last, volume);
+  const Recorded recorded = RebuildAndRecord<kInRows>(thisLL, i, m, b, in, source, volume);
+  *meanMu = *intMu;
   signSet |= recorded.signSet;
   return recorded.volumeChanged ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
 }
@@ -497,7 +503,8 @@ template <typename Slots>
       AllInterior(lists, i);
     } else {
       const float volume = m[9];
-      RebuildRowsFromPartners(thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i));
+      RebuildRowsFromPartners(thisLL, i, m, b, in);
+      *lists.means.Mu(i) = *lists.internals.Mu(i);
       if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
     }
     signSet |= SignSet(MassSigns(m, b, in));
@@ -711,6 +718,53 @@ void SetBBLVolume(LayerList& thisLL, int i, float targetVol) {
   }
 }
 
+// The aliquot takes in v of a band's water as TransferWater does, for an
+// aliquot without water-quality columns, but its density, sigma-t and
+// volume are left to SettleAliquot after the last band has given: in
+// between nothing reads them, and a density within the equation's range
+// comes without a report. `unsettled` tells whether they are left: it is
+// set by a transfer that leaves them, cleared by one that does not (a
+// mixture outside that range, or a transfer that stops, is TransferWater's
+// own), and kept by a transfer of nothing. In a stable lake the boundary
+// layer reaches into two bands or more, so most of the densities are
+// never looked up.
+void TakeIntoAliquot(LayerList& thisLL, Layer& band, Layer& aliquot, float v, bool& unsettled) {
+  float* const source = band.PhysAttrib;
+  float* const target = aliquot.PhysAttrib;
+  const float sourceVol = source[9];
+  if (aliquot.WQAttrib == nullptr && !(v < 0.0f || v > sourceVol)) {
+    if (v == 0.0f) return;
+    const float sourceMass = source[10];
+    const float xferMass = std::min(source[6] * v, sourceMass);
+    const float targetMass = target[10];
+    const float combinedMass = xferMass + targetMass;
+    if (!(combinedMass <= 0.0f)) {
+      const float temp = (source[1] * xferMass + target[1] * targetMass) / combinedMass;
+      const float salinity = (source[2] * xferMass + target[2] * targetMass) / combinedMass;
+      if (trutilities::InFormulaRange(salinity, temp, target[12])) {
+        target[1] = temp;
+        target[2] = salinity;
+        target[10] = targetMass + xferMass;
+        source[9] = sourceVol - v;
+        source[10] = sourceMass - xferMass;
+        unsettled = true;
+        return;
+      }
+    }
+  }
+  TransferWater(thisLL.densityMemo, band, aliquot, thisLL.volConc, v);
+  if (v != 0.0f) unsettled = false;
+}
+// The aliquot's density, sigma-t and volume from its water, as the last
+// transfer into it would have left them.
+void SettleAliquot(LayerList& thisLL, Layer& aliquot) {
+  float* const a = aliquot.PhysAttrib;
+  const float density = trutilities::Density(thisLL.densityMemo, a[2], a[1], a[12]);
+  a[6] = density;
+  a[7] = density - 1000.0f;
+  a[9] = a[10] / density;
+}
+
 // The boundary-layer water of band i and of the bands its boundary layer
 // reaches into is mixed over the layer's thickness: each band gives the
 // share that lies within that thickness above band i's bottom area, and
@@ -726,14 +780,17 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
   Layer& aliquot = thisLL.Aliquot;
   INITIALISELAYEROBJ(aliquot, 0.0f);
   int last = i - 1;
+  // Whether the aliquot's density and volume wait for the last transfer.
+  bool unsettled = false;
   for (int j = i; j <= n && LAYERHEIGHT(BBL(thisLL, j - 1)) < top; ++j) {
     Layer& band = BBL(thisLL, j);
     const float v = std::min({LAYERVOLUME(band), area * LAYERTHICKNESS(L(thisLL, j)),
                               (top - LAYERHEIGHT(BBL(thisLL, j - 1))) * area});
-    TransferWater(thisLL.densityMemo, band, aliquot, thisLL.volConc, v);
+    TakeIntoAliquot(thisLL, band, aliquot, v, unsettled);
     At(thisLL.VolIntoAliquot_V, j) = v;
     last = j;
   }
+  if (unsettled) SettleAliquot(thisLL, aliquot);
   for (int m = last; m > i; --m) {
     TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, m), thisLL.volConc,
                   std::min(LAYERVOLUME(aliquot), At(thisLL.VolIntoAliquot_V, m)));
@@ -854,16 +911,10 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
 
 void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
   const int n = thisLL.NumWetLayers;
-  std::fill(thisLL.Nsq_V.begin(), thisLL.Nsq_V.end(), 0.0f);
   // The largest value of the slots, the zeros of the others among them,
   // taken as they are written (a value that is not a number is passed
   // over, as by a search of the slots).
-  float maxNsq = 0.0f;
-  for (int k = BOTTOM_LAYER_NUM; n > BOTTOM_LAYER_NUM && k <= n - 1; ++k) {
-    const float Nsq = detail::BuoyancyFreqSq(thisLL, k, kBouyFreqBBLTexts);
-    At(thisLL.Nsq_V, k) = Nsq;
-    maxNsq = std::max(maxNsq, Nsq);
-  }
+  const float maxNsq = detail::FillBuoyancyFreqsSq(thisLL, kBouyFreqBBLTexts);
 
   if (n != thisLL.NumWetBBLs) {
     zlt::StopReport report;

@@ -267,6 +267,12 @@ struct BuoyFreqTexts {
 // and k + 1 from their densities and centres of mass; an unstable interface
 // is reported and counts as unstratified (0).
 float BuoyancyFreqSq(const LayerList& thisLL, int k, const BuoyFreqTexts& texts);
+// Nsq_V filled with BuoyancyFreqSq of each interface of the wet layers, in
+// order from the bottom up, and zeros elsewhere; returns the largest (0 when
+// there is none, and a value that is not a number passed over). A stable
+// interface is worked out in line; only an unstable one, to be reported, is
+// handed to BuoyancyFreqSq.
+float FillBuoyancyFreqsSq(LayerList& thisLL, const BuoyFreqTexts& texts);
 
 // One layer's geometry from its volume, as UpdateMorphAttribs writes it, in
 // a list that keeps a geometry slot for the layer: belowCumulVol and

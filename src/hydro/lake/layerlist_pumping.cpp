@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -90,17 +91,22 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
 // The aliquots serve this exchange alone and each exchange empties them
 // first, so what is left in them afterwards is never read. Aliquots
 // without water quality carry only the water's own values: two parcels do.
-void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
-  if (thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr) {
-    ExchangeThroughParcels(thisLL.densityMemo, a, b, volume);
-    return;
-  }
+// (The exchange through the aliquots out of line, so that the usual one, in
+// line, is a call of the parcels' exchange.)
+[[gnu::noinline]] void ExchangeThroughAliquots(LayerList& thisLL, Layer& a, Layer& b, float volume) {
   INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
   INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
   TransferWater(thisLL.densityMemo, a, thisLL.AliquotLower, thisLL.volConc, volume);
   TransferWater(thisLL.densityMemo, b, thisLL.AliquotUpper, thisLL.volConc, volume);
   TransferWater(thisLL.densityMemo, thisLL.AliquotUpper, a, thisLL.volConc);
   TransferWater(thisLL.densityMemo, thisLL.AliquotLower, b, thisLL.volConc);
+}
+[[gnu::always_inline]] inline void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
+  if (thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr) {
+    ExchangeThroughParcels(thisLL.densityMemo, a, b, volume);
+  } else {
+    ExchangeThroughAliquots(thisLL, a, b, volume);
+  }
 }
 
 // With bottom-boundary-layer mixing the day's volume across interface k is
@@ -172,19 +178,33 @@ float detail::BuoyancyFreqSq(const LayerList& thisLL, int k, const BuoyFreqTexts
   report.Stop(texts.fatalStop);
 }
 
+float detail::FillBuoyancyFreqsSq(LayerList& thisLL, const BuoyFreqTexts& texts) {
+  std::vector<float>& Nsq = thisLL.Nsq_V;
+  std::fill(Nsq.begin(), Nsq.end(), 0.0f);
+  const int n = thisLL.NumWetLayers;
+  float maxNsq = 0.0f;
+  for (int k = BOTTOM_LAYER_NUM; k <= n - 1; ++k) {
+    // BuoyancyFreqSq's arithmetic; any value it would report goes to it.
+    const Layer& lower = L(thisLL, k);
+    const Layer& upper = L(thisLL, k + 1);
+    const float dRho = LAYERDENSITY(upper) - LAYERDENSITY(lower);
+    const float dz = LAYERCOFMHT(upper) - LAYERCOFMHT(lower);
+    float value = -(kGravity / (0.5f * (LAYERDENSITY(lower) + LAYERDENSITY(upper)))) * dRho / dz;
+    if (!(value >= 0.0f)) [[unlikely]] value = BuoyancyFreqSq(thisLL, k, texts);
+    Nsq[static_cast<std::size_t>(k)] = value;
+    maxNsq = std::max(maxNsq, value);
+  }
+  return maxNsq;
+}
+
 void DoLL_BBLPumpAndInternalMix(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL) {
   if (thisLL.FullyMixed || !ValidLakeNumberParams(thisLL)) return;
   const float lakeNum = CalcDayAveragedLakeNumber(consts, thisLL);
 
   const int n = thisLL.NumWetLayers;
   // Nsq_V has a slot per layer; entry k is interface k (layers k, k + 1).
-  auto& Nsq = thisLL.Nsq_V;
-  std::fill(Nsq.begin(), Nsq.end(), 0.0f);
-  float maxNsq = 0.0f;
-  for (int k = BOTTOM_LAYER_NUM; k <= n - 1; ++k) {
-    Nsq[static_cast<std::size_t>(k)] = detail::BuoyancyFreqSq(thisLL, k, kBouyFreqTexts);
-    maxNsq = std::max(maxNsq, Nsq[static_cast<std::size_t>(k)]);
-  }
+  const auto& Nsq = thisLL.Nsq_V;
+  const float maxNsq = detail::FillBuoyancyFreqsSq(thisLL, kBouyFreqTexts);
   zlt::RunLog() << " DoLL_BBLPumpAndInternalMix:  maxNsq = " << Sci13(maxNsq) << '\n';
   // Without any stratification there is nothing to share out.
   if (maxNsq <= 0.0f) return;

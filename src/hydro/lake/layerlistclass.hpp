@@ -229,14 +229,11 @@ struct LayerList {
   // of what it was made from. Allocated by the first rebuild.
   struct BandRebuild {
     std::uint64_t key[6] = {0, 0, 0, 0, 0, ~std::uint64_t{0}};  // matches no rebuild until one is kept
-    float bblVol = 0.0f, bblMass = 0.0f, intVol = 0.0f, intMass = 0.0f;  // the partners as left
     float temp = 0.0f, salinity = 0.0f, mass = 0.0f;  // the mixture, when the boundary layer held water
     // The pressure-free terms of the mixture's density, as the density memo
-    // held them right after the rebuild (when termsKept).
+    // held them right after the rebuild.
     trutilities::DensityTerms mixtureTerms;
-    bool termsKept = false;
     bool tookIn = false;
-    bool partnersKept = false;  // the partners were left with the volumes and masses of the key
   };
   std::vector<BandRebuild> bandRebuild_V;
   // Set when the time step has just ended (each of its stages brings the

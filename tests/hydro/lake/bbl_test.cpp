@@ -6,6 +6,7 @@
 // share of the short wave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -551,12 +552,15 @@ TEST(BottomBoundaryLayer, WithoutValidDayAveragesTheBoundaryLayerEmpties) {
 // as they were (the interior water's pressure may have moved, and with it
 // the mixture's density, also once the density memo has lost the
 // mixture's terms) or one of the values the rebuild reads has changed;
-// band 3 has no boundary-layer water of its own.
+// band 3 has no boundary-layer water of its own, so that a change of its
+// partners' temperature or salinity alone is repeated, not rebuilt.
 TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
   ASSERT_FALSE(ll.doWQ);
-  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  // Band 3 within the hypolimnion, band 4 above it, as the rebuilds move
+  // the heights a little.
+  ll.HypolimnHeight = 0.5f * (LAYERHEIGHT(Mean(ll, 3)) + LAYERHEIGHT(Mean(ll, 4)));
   RunLogCapture log;
   UpdateLayerAttributes(ll, WQSource::MeanLayer);
   const std::vector<float> warm = WarmRebuilds(ll, {0.3f, 0.2f});
@@ -572,6 +576,17 @@ TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
       {"interior temperature of band 2", [&] { AddValue(Inner(ll, 2), kTemp, -0.25f); }},
       {"interior salinity of band 1", [&] { AddValue(Inner(ll, 1), kSalinity, 1.0e-5f); }},
       {"interior density of band 3", [&] { AddValue(Inner(ll, 3), kDensity, 0.01f); }},
+      {"interior temperature and salinity of band 3",
+       [&] {
+         AddValue(Inner(ll, 3), kTemp, 0.75f);
+         AddValue(Inner(ll, 3), kSalinity, 2.0e-5f);
+       }},
+      {"boundary-layer temperature of band 3", [&] { AddValue(Bbl(ll, 3), kTemp, 1.0f); }},
+      {"interior temperature and mean-layer mass of band 3",
+       [&] {
+         AddValue(Inner(ll, 3), kTemp, -0.5f);
+         MultiplyValue(Mean(ll, 3), kMass, 1.0002f);
+       }},
       {"interior volume of band 1", [&] { MultiplyValue(Inner(ll, 1), kVolume, 1.001f); }},
       {"boundary-layer mass of band 1", [&] { MultiplyValue(Bbl(ll, 1), kMass, 0.999f); }},
       {"mean-layer mass of band 2", [&] { MultiplyValue(Mean(ll, 2), kMass, 1.0001f); }},
@@ -664,6 +679,103 @@ TEST(BottomBoundaryLayer, EachBandHoldsTheBoundaryLayersReachingIntoIt) {
   }
   // Band 4 holds band 1's water besides its own.
   EXPECT_GT(LAYERVOLUME(Bbl(ll, 4)), 1.05 * LAYERAREA(Bbl(ll, 4)) * LAYERTHICKNESS(Bbl(ll, 4)));
+}
+
+// The day's squared buoyancy frequencies, filled in one pass with the stable
+// interfaces worked out in line, are each to the bit what the checked
+// routine gives, zero at an unstable interface, which alone is reported;
+// the largest is returned and the slots above the interfaces hold zero.
+TEST(BottomBoundaryLayer, TheDaysBuoyancyFrequenciesAsTheCheckedRoutineGivesThem) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  const int n = ll.NumWetLayers;
+  ASSERT_GE(n, 5);
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  Set(Mean(ll, 4), kDensity, LAYERDENSITY(Mean(ll, 3)) + 0.5f);
+  const detail::BuoyFreqTexts texts{"bounds ", "bounds stop", " negative = ", "", "fatal", "fatal stop"};
+  std::fill(ll.Nsq_V.begin(), ll.Nsq_V.end(), -1.0f);
+  log.clear();
+  const float maxNsq = detail::FillBuoyancyFreqsSq(ll, texts);
+  const std::string filled = log.text();
+  EXPECT_EQ(filled.find(" negative = "), filled.rfind(" negative = "));
+  EXPECT_NE(filled.find("layer number 4 is unstable."), std::string::npos);
+  log.clear();
+  float largest = 0.0f;
+  for (int k = 1; k <= n - 1; ++k) {
+    const float checked = detail::BuoyancyFreqSq(ll, k, texts);
+    EXPECT_TRUE(detail::SameBits(ll.Nsq_V[static_cast<std::size_t>(k)], checked)) << "interface " << k;
+    largest = std::max(largest, checked);
+  }
+  EXPECT_EQ(ll.Nsq_V[3], 0.0f);
+  EXPECT_GT(largest, 0.0f);
+  EXPECT_TRUE(detail::SameBits(maxNsq, largest));
+  EXPECT_EQ(log.text(), filled);
+  for (std::size_t k = static_cast<std::size_t>(n); k < ll.Nsq_V.size(); ++k) EXPECT_EQ(ll.Nsq_V[k], 0.0f);
+  EXPECT_EQ(ll.Nsq_V[0], 0.0f);
+}
+
+// The day's mixing of boundary layers that reach over several bands, the
+// warmer water of some bands among them, comes out to the bit as with each
+// band's water taken into the aliquot by TransferWater: the lake is
+// updated twice from one state, the second time with an aliquot that views
+// (empty) water-quality columns, whose transfers are TransferWater's own.
+TEST(BottomBoundaryLayer, MixingOverSeveralBandsAsThroughWholeTransfers) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  const int n = ll.NumWetLayers;
+  ASSERT_GE(n, 5);
+  // Band 4 stays in the hypolimnion as its volume changes a little.
+  ll.HypolimnHeight = 0.5f * (LAYERHEIGHT(Mean(ll, 4)) + LAYERHEIGHT(Mean(ll, 5)));
+  RunLogCapture log;
+  UpdateLayerAttributes(ll);
+  for (int i = 1; i <= 4; ++i) FillBoundaryLayer(ll, i, 0.05f * static_cast<float>(i));
+  AddValue(Bbl(ll, 2), kTemp, 2.0f);
+  AddValue(Bbl(ll, 3), kTemp, 0.7f);
+  UpdateLayerAttributes(ll);
+  const float hs = LAYERHEIGHT(Mean(ll, n));
+  ll.AvCofMassHt = 0.3f * hs;
+  ll.AvCofVolHt = 0.4f * hs;
+  ll.AvThermoHt = 0.5f * hs;
+  ll.ThermoclineFound = true;
+  ll.AvBottomStress = 0.0f;
+  // Yesterday's boundary layers: band 1's reaches into band 4, band 3's
+  // into band 4, a bare one in band 2 that reaches nowhere.
+  std::fill(ll.PrevHeight_V.begin(), ll.PrevHeight_V.end(), hs + 10.0f);
+  std::fill(ll.PrevThick_V.begin(), ll.PrevThick_V.end(), 0.0f);
+  const float H3 = LAYERHEIGHT(Mean(ll, 3));
+  ll.PrevHeight_V[1] = 0.5f * LAYERHEIGHT(Mean(ll, 1));
+  ll.PrevThick_V[1] = H3 + 0.5f * LAYERTHICKNESS(Mean(ll, 4));
+  ll.PrevHeight_V[2] = LAYERHEIGHT(Mean(ll, 2));
+  ll.PrevHeight_V[3] = H3;
+  ll.PrevThick_V[3] = 0.8f * LAYERTHICKNESS(Mean(ll, 3)) + LAYERTHICKNESS(Mean(ll, 4));
+  const std::vector<float> start = Rows(ll);
+  const std::vector<float> prevHeight = ll.PrevHeight_V;
+  const std::vector<float> prevThick = ll.PrevThick_V;
+  const Totals before = Of(ll);
+
+  auto update = [&] {
+    const auto outcome = testsupport::Capture([&] { UpdateBBLAndInternalAttributes(ll); });
+    EXPECT_FALSE(outcome.stopped) << outcome.stopMessage;
+    return Rows(ll);
+  };
+  const std::vector<float> deferred = update();
+  const Totals after = Of(ll);
+  EXPECT_NEAR(after.mass / before.mass, 1.0, 1e-6);
+  EXPECT_NEAR(after.heat / before.heat, 1.0, 1e-5);
+  EXPECT_NEAR(after.salt / before.salt, 1.0, 1e-5);
+  // Band 4 holds band 1's water besides its own.
+  EXPECT_GT(LAYERVOLUME(Bbl(ll, 4)), 1.05 * LAYERAREA(Bbl(ll, 4)) * LAYERTHICKNESS(Bbl(ll, 4)));
+
+  Restore(ll, start);
+  ll.PrevHeight_V = prevHeight;
+  ll.PrevThick_V = prevThick;
+  float noColumns = 0.0f;
+  ll.Aliquot.WQAttrib = &noColumns;
+  ll.Aliquot.numWQ = 0;
+  const std::vector<float> whole = update();
+  ll.Aliquot.WQAttrib = nullptr;
+  EXPECT_TRUE(SameBits(deferred, whole));
 }
 
 // Right after a time step, whose stages leave every layer's geometry
