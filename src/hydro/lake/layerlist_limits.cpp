@@ -303,16 +303,17 @@ void CheckGeometryFollowsFrom(const LayerList& thisLL, int from) {
 inline void CheckGeometryFollowsFrom(const LayerList&, int) {}
 #endif
 
-// Split with the layer that holds splitHt either looked up here or, with
-// holderKnown, given as layerNum by a caller that has just looked it up.
-void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown,
-                detail::KeptBottom* kept = nullptr) {
-  int n = layerNum;
-  if (splitHt) {
-    const float surfHt = LAYERHEIGHT(L(thisLL, thisLL.NumWetLayers));  // CurrentLayerListSurfHeight, in line
-    if (*splitHt <= 0.0f || *splitHt >= surfHt) StopOnSplitHeight(thisLL, *splitHt, surfHt);
-    if (!holderKnown) n = LayerNumber(thisLL, *splitHt);
-  }
+// The height of a cut, checked against the water: CurrentLayerListSurfHeight in line.
+void CheckSplitHeight(const LayerList& thisLL, float splitHt) {
+  const float surfHt = LAYERHEIGHT(L(thisLL, thisLL.NumWetLayers));
+  if (splitHt <= 0.0f || splitHt >= surfHt) StopOnSplitHeight(thisLL, splitHt, surfHt);
+}
+
+// Split of layer n: at the checked height splitHt, which n holds (kAtHeight),
+// or into halves of equal volume. One body for each, so that neither tests
+// the other's case per split.
+template <bool kAtHeight>
+void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kept) {
   if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) StopOnSplitLayerNumber(thisLL, n);
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnSplitOfFullList(thisLL, n);
 
@@ -348,9 +349,9 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   const float Hb = at(belowRow, kHeight);
   float Vl = 0.0f;
   float Zs = 0.0f;
-  if (splitHt) {
-    Vl = VolumeBelowCut(thisLL, Hb, *splitHt, kept);
-    Zs = *splitHt;
+  if constexpr (kAtHeight) {
+    Vl = VolumeBelowCut(thisLL, Hb, splitHt, kept);
+    Zs = splitHt;
   } else {
     Vl = 0.5f * V;
     Zs = morphclass::DerivedHeight(thisLL.Morph, at(belowRow, kCumulVol) + 0.5f * V);
@@ -457,11 +458,17 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
 }  // namespace
 
 void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt) {
-  SplitLayer(thisLL, layerNum, splitHt, false);
+  if (!splitHt) {
+    SplitLayer<false>(thisLL, layerNum, 0.0f, nullptr);
+    return;
+  }
+  CheckSplitHeight(thisLL, *splitHt);
+  SplitLayer<true>(thisLL, LayerNumber(thisLL, *splitHt), *splitHt, nullptr);
 }
 
 void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt, KeptBottom* kept) {
-  SplitLayer(thisLL, holderLayerNum, std::optional<float>(splitHt), true, kept);
+  CheckSplitHeight(thisLL, splitHt);
+  SplitLayer<true>(thisLL, holderLayerNum, splitHt, kept);
 }
 
 void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
