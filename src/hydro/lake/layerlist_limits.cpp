@@ -323,14 +323,6 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
   float* const upperRow = L(thisLL, n + 1).PhysAttrib;
   const float* const belowRow = L(thisLL, n - 1).PhysAttrib;
   const auto at = [](const float* row, int attribNum) { return row[attribNum - kHeight]; };
-  const float V = at(lowerRow, kVolume);
-  const float H = at(lowerRow, kHeight);
-  const float Zc = at(lowerRow, kCofMHt);
-  const float rho = at(lowerRow, kDensity);
-  const float M = at(lowerRow, kMass);
-  const float T = at(lowerRow, kTemp);
-  const float S = at(lowerRow, kSalinity);
-  const float speed = at(lowerRow, kSpeed);
 
   // The new slot n + 1 of each list starts as a copy of slot n (the upper
   // half mostly ends where the parent did: its geometry look-up is the
@@ -346,6 +338,11 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
     internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
   }
 
+  // The parent's values are read from its row, which the opening and the
+  // look-ups leave as it was, mostly after the look-ups: no float register
+  // keeps a value across their calls, so a value read before would be kept
+  // on the stack and read back.
+  const float V = at(lowerRow, kVolume);
   const float Hb = at(belowRow, kHeight);
   float Vl = 0.0f;
   float Zs = 0.0f;
@@ -356,13 +353,20 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
     Vl = 0.5f * V;
     Zs = morphclass::DerivedHeight(thisLL.Morph, at(belowRow, kCumulVol) + 0.5f * V);
   }
-  const float Vu = V - Vl;
+  float Zu = morphclass::CofMassHt(thisLL.Morph, Zs, at(lowerRow, kHeight));
+  const float H = at(lowerRow, kHeight);
+  const float Vu = at(lowerRow, kVolume) - Vl;
+  const float rho = at(lowerRow, kDensity);
+  const float M = at(lowerRow, kMass);
+  const float Zc = at(lowerRow, kCofMHt);
+  const float T = at(lowerRow, kTemp);
+  const float S = at(lowerRow, kSalinity);
+  const float speed = at(lowerRow, kSpeed);
 
   const float Ml = rho * Vl;
   const float Mu = M - Ml;
   const float lowerMassFraction = Ml / M;
 
-  float Zu = morphclass::CofMassHt(thisLL.Morph, Zs, H);
   if (Zu <= Zs || Zu >= H) Zu = (Zs + 3.0f * H) / 4.0f;
   // The pair keeps the centre of mass of the layer before the split.
   float Zl = (M * Zc - Mu * Zu) / Ml;
