@@ -15,6 +15,9 @@
 #include <limits>
 #include <string>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -87,12 +90,39 @@ namespace {
 // other number outside). A NaN or a negative zero thickness, which the test
 // above passes over, is reported: EnforceLayerLimits then passes over it
 // all the same (it neither splits nor merges it).
-// Four rows are tested per pass, with one count test for the four.
+// Four rows are tested per pass, with one count test for the four; with
+// SSE2 the four rows' thickness and volume (neighbours in a row) are taken
+// as pairs and tested side by side, and one branch covers the four (the
+// unsigned comparison of the bits is made signed by flipping their sign
+// bits; a NaN volume passes the ordered <= as it does above).
 [[gnu::noinline]] int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::uint32_t minBits,
                                                std::uint32_t bitsSpan) {
   const auto outside = [minBits, bitsSpan](const float* attribs) {
     return attribs[9] <= 0.0f || std::bit_cast<std::uint32_t>(attribs[8]) - minBits > bitsSpan;
   };
+#if defined(__SSE2__)
+  static_assert(kThickness + 1 == kVolume, "the thickness and the volume are neighbours in a row");
+  constexpr std::uint32_t kSign = 0x80000000u;
+  const __m128i min4 = _mm_set1_epi32(static_cast<int>(minBits));
+  const __m128i sign4 = _mm_set1_epi32(static_cast<int>(kSign));
+  const __m128i span4 = _mm_set1_epi32(static_cast<int>(bitsSpan ^ kSign));
+  const __m128 zero4 = _mm_setzero_ps();
+  for (; i + 3 <= top; i += 4) {
+    const float* attribs = slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs + (kThickness - kHeight);
+    const auto pair = [attribs](int k) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(attribs - k * kNumPhysAttribs));
+    };
+    // (thick, volume) of rows i, i + 1 and of rows i + 2, i + 3.
+    const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
+    const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
+    const __m128 thick = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 volume = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128i offset = _mm_xor_si128(_mm_sub_epi32(_mm_castps_si128(thick), min4), sign4);
+    const __m128 out = _mm_or_ps(_mm_cmple_ps(volume, zero4), _mm_castsi128_ps(_mm_cmpgt_epi32(offset, span4)));
+    const int mask = _mm_movemask_ps(out);
+    if (mask != 0) return i + std::countr_zero(static_cast<unsigned>(mask));
+  }
+#else
   for (; i + 3 <= top; i += 4) {
     const float* attribs = slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs;
     if (outside(attribs)) return i;
@@ -100,6 +130,7 @@ namespace {
     if (outside(attribs - 2 * kNumPhysAttribs)) return i + 2;
     if (outside(attribs - 3 * kNumPhysAttribs)) return i + 3;
   }
+#endif
   for (; i <= top; ++i) {
     if (outside(slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs)) break;
   }
