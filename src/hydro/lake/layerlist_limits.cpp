@@ -91,10 +91,10 @@ namespace {
 // above passes over, is reported: EnforceLayerLimits then passes over it
 // all the same (it neither splits nor merges it).
 // Four rows are tested per pass, with one count test for the four; with
-// SSE2 the four rows' thickness and volume (neighbours in a row) are taken
-// as pairs and tested side by side, and one branch covers the four (the
-// unsigned comparison of the bits is made signed by flipping their sign
-// bits; a NaN volume passes the ordered <= as it does above).
+// SSE2 the rows' thickness and volume (neighbours in a row) are taken as
+// pairs and four rows tested side by side, and one branch covers eight rows
+// (the unsigned comparison of the bits is made signed by flipping their
+// sign bits; a NaN volume passes the ordered <= as it does above).
 [[gnu::noinline]] int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::uint32_t minBits,
                                                std::uint32_t bitsSpan) {
   const auto outside = [minBits, bitsSpan](const float* attribs) {
@@ -102,12 +102,13 @@ namespace {
   };
 #if defined(__SSE2__)
   static_assert(kThickness + 1 == kVolume, "the thickness and the volume are neighbours in a row");
+  // (bits - min) with the sign bit flipped is bits - (min with it flipped).
   constexpr std::uint32_t kSign = 0x80000000u;
-  const __m128i min4 = _mm_set1_epi32(static_cast<int>(minBits));
-  const __m128i sign4 = _mm_set1_epi32(static_cast<int>(kSign));
+  const __m128i min4 = _mm_set1_epi32(static_cast<int>(minBits ^ kSign));
   const __m128i span4 = _mm_set1_epi32(static_cast<int>(bitsSpan ^ kSign));
   const __m128 zero4 = _mm_setzero_ps();
-  for (; i + 3 <= top; i += 4) {
+  // Bit k set where row i + k lies outside.
+  const auto outside4 = [&](int i) {
     const float* attribs = slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs + (kThickness - kHeight);
     const auto pair = [attribs](int k) {
       return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(attribs - k * kNumPhysAttribs));
@@ -117,10 +118,18 @@ namespace {
     const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
     const __m128 thick = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 volume = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m128i offset = _mm_xor_si128(_mm_sub_epi32(_mm_castps_si128(thick), min4), sign4);
+    const __m128i offset = _mm_sub_epi32(_mm_castps_si128(thick), min4);
     const __m128 out = _mm_or_ps(_mm_cmple_ps(volume, zero4), _mm_castsi128_ps(_mm_cmpgt_epi32(offset, span4)));
-    const int mask = _mm_movemask_ps(out);
-    if (mask != 0) return i + std::countr_zero(static_cast<unsigned>(mask));
+    return static_cast<unsigned>(_mm_movemask_ps(out));
+  };
+  for (; i + 7 <= top; i += 8) {
+    const unsigned mask = outside4(i) | (outside4(i + 4) << 4);
+    if (mask != 0) return i + std::countr_zero(mask);
+  }
+  if (i + 3 <= top) {
+    const unsigned mask = outside4(i);
+    if (mask != 0) return i + std::countr_zero(mask);
+    i += 4;
   }
 #else
   for (; i + 3 <= top; i += 4) {
