@@ -95,7 +95,7 @@ namespace {
 // pairs and four rows tested side by side, and one branch covers eight rows
 // (the unsigned comparison of the bits is made signed by flipping their
 // sign bits; a NaN volume passes the ordered <= as it does above).
-[[gnu::noinline]] int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::uint32_t minBits,
+inline int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::uint32_t minBits,
                                                std::uint32_t bitsSpan) {
   const auto outside = [minBits, bitsSpan](const float* attribs) {
     return attribs[9] <= 0.0f || std::bit_cast<std::uint32_t>(attribs[8]) - minBits > bitsSpan;
