@@ -373,7 +373,7 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
   if (!inBlocks) detail::OpenSplitSlot(thisLL, n);
   bool bblHeldWater = false;
   bool internalHeldWater = false;
-  if (thisLL.doBBL) {
+  if (inBlocks || thisLL.doBBL) {  // opened in blocks only with the partners
     bblHeldWater = LAYERMASS(detail::BBL(thisLL, n)) > 0.0f;
     internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
   }
