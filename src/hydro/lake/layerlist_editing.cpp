@@ -165,6 +165,9 @@ int detail::LookAtSlotsInBlock(LayerList& thisLL) {
   thisLL.slotsInBlock = (ViewsInBlock(thisLL.Layer) ? kMeanSlotsInBlock : 0) |
                         (ViewsInBlock(thisLL.BBL) ? kBBLSlotsInBlock : 0) |
                         (ViewsInBlock(thisLL.Internal) ? kInternalSlotsInBlock : 0);
+  constexpr int kAllInBlock = kMeanSlotsInBlock | kBBLSlotsInBlock | kInternalSlotsInBlock;
+  const std::size_t slots = std::min({thisLL.BBL.size(), thisLL.Internal.size(), thisLL.morphSlot_V.size()});
+  thisLL.topToOpenInBlocks = thisLL.slotsInBlock == kAllInBlock && slots >= 2 ? static_cast<int>(slots) - 2 : -1;
   return thisLL.slotsInBlock;
 }
 

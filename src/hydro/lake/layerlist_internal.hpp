@@ -152,9 +152,7 @@ inline bool OpenSplitSlotInBlocks(LayerList& thisLL, int n) {
   constexpr int kAllInBlock = kMeanSlotsInBlock | kBBLSlotsInBlock | kInternalSlotsInBlock;
   const int top = thisLL.NumWetLayers;
   if (top >= thisLL.MaxNumWetLayers || !thisLL.doBBL || SlotsInBlock(thisLL) != kAllInBlock || n > top ||
-      thisLL.NumWetBBLs != top || thisLL.NumWetInternals != top ||
-      top + 1 >= static_cast<int>(thisLL.BBL.size()) || top + 1 >= static_cast<int>(thisLL.Internal.size()) ||
-      thisLL.morphSlot_V.size() <= static_cast<std::size_t>(top) + 1) {
+      thisLL.NumWetBBLs != top || thisLL.NumWetInternals != top || top > thisLL.topToOpenInBlocks) {
     return false;
   }
   BandRowsInBlocks rows(thisLL, static_cast<std::size_t>(top));

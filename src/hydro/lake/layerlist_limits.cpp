@@ -15,6 +15,9 @@
 #include <limits>
 #include <string>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -87,12 +90,48 @@ namespace {
 // other number outside). A NaN or a negative zero thickness, which the test
 // above passes over, is reported: EnforceLayerLimits then passes over it
 // all the same (it neither splits nor merges it).
-// Four rows are tested per pass, with one count test for the four.
-[[gnu::noinline]] int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::uint32_t minBits,
+// Four rows are tested per pass, with one count test for the four; with
+// SSE2 the rows' thickness and volume (neighbours in a row) are taken as
+// pairs and four rows tested side by side, and one branch covers eight rows
+// (the unsigned comparison of the bits is made signed by flipping their
+// sign bits; a NaN volume passes the ordered <= as it does above).
+inline int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::uint32_t minBits,
                                                std::uint32_t bitsSpan) {
   const auto outside = [minBits, bitsSpan](const float* attribs) {
     return attribs[9] <= 0.0f || std::bit_cast<std::uint32_t>(attribs[8]) - minBits > bitsSpan;
   };
+#if defined(__SSE2__)
+  static_assert(kThickness + 1 == kVolume, "the thickness and the volume are neighbours in a row");
+  // (bits - min) with the sign bit flipped is bits - (min with it flipped).
+  constexpr std::uint32_t kSign = 0x80000000u;
+  const __m128i min4 = _mm_set1_epi32(static_cast<int>(minBits ^ kSign));
+  const __m128i span4 = _mm_set1_epi32(static_cast<int>(bitsSpan ^ kSign));
+  const __m128 zero4 = _mm_setzero_ps();
+  // Bit k set where row i + k lies outside.
+  const auto outside4 = [&](int i) {
+    const float* attribs = slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs + (kThickness - kHeight);
+    const auto pair = [attribs](int k) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(attribs - k * kNumPhysAttribs));
+    };
+    // (thick, volume) of rows i, i + 1 and of rows i + 2, i + 3.
+    const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
+    const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
+    const __m128 thick = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 volume = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128i offset = _mm_sub_epi32(_mm_castps_si128(thick), min4);
+    const __m128 out = _mm_or_ps(_mm_cmple_ps(volume, zero4), _mm_castsi128_ps(_mm_cmpgt_epi32(offset, span4)));
+    return static_cast<unsigned>(_mm_movemask_ps(out));
+  };
+  for (; i + 7 <= top; i += 8) {
+    const unsigned mask = outside4(i) | (outside4(i + 4) << 4);
+    if (mask != 0) return i + std::countr_zero(mask);
+  }
+  if (i + 3 <= top) {
+    const unsigned mask = outside4(i);
+    if (mask != 0) return i + std::countr_zero(mask);
+    i += 4;
+  }
+#else
   for (; i + 3 <= top; i += 4) {
     const float* attribs = slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs;
     if (outside(attribs)) return i;
@@ -100,6 +139,7 @@ namespace {
     if (outside(attribs - 2 * kNumPhysAttribs)) return i + 2;
     if (outside(attribs - 3 * kNumPhysAttribs)) return i + 3;
   }
+#endif
   for (; i <= top; ++i) {
     if (outside(slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs)) break;
   }
@@ -303,16 +343,17 @@ void CheckGeometryFollowsFrom(const LayerList& thisLL, int from) {
 inline void CheckGeometryFollowsFrom(const LayerList&, int) {}
 #endif
 
-// Split with the layer that holds splitHt either looked up here or, with
-// holderKnown, given as layerNum by a caller that has just looked it up.
-void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt, bool holderKnown,
-                detail::KeptBottom* kept = nullptr) {
-  int n = layerNum;
-  if (splitHt) {
-    const float surfHt = LAYERHEIGHT(L(thisLL, thisLL.NumWetLayers));  // CurrentLayerListSurfHeight, in line
-    if (*splitHt <= 0.0f || *splitHt >= surfHt) StopOnSplitHeight(thisLL, *splitHt, surfHt);
-    if (!holderKnown) n = LayerNumber(thisLL, *splitHt);
-  }
+// The height of a cut, checked against the water: CurrentLayerListSurfHeight in line.
+void CheckSplitHeight(const LayerList& thisLL, float splitHt) {
+  const float surfHt = LAYERHEIGHT(L(thisLL, thisLL.NumWetLayers));
+  if (splitHt <= 0.0f || splitHt >= surfHt) StopOnSplitHeight(thisLL, splitHt, surfHt);
+}
+
+// Split of layer n: at the checked height splitHt, which n holds (kAtHeight),
+// or into halves of equal volume. One body for each, so that neither tests
+// the other's case per split.
+template <bool kAtHeight>
+void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kept) {
   if (n < BOTTOM_LAYER_NUM || n > thisLL.NumWetLayers) StopOnSplitLayerNumber(thisLL, n);
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnSplitOfFullList(thisLL, n);
 
@@ -322,14 +363,6 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   float* const upperRow = L(thisLL, n + 1).PhysAttrib;
   const float* const belowRow = L(thisLL, n - 1).PhysAttrib;
   const auto at = [](const float* row, int attribNum) { return row[attribNum - kHeight]; };
-  const float V = at(lowerRow, kVolume);
-  const float H = at(lowerRow, kHeight);
-  const float Zc = at(lowerRow, kCofMHt);
-  const float rho = at(lowerRow, kDensity);
-  const float M = at(lowerRow, kMass);
-  const float T = at(lowerRow, kTemp);
-  const float S = at(lowerRow, kSalinity);
-  const float speed = at(lowerRow, kSpeed);
 
   // The new slot n + 1 of each list starts as a copy of slot n (the upper
   // half mostly ends where the parent did: its geometry look-up is the
@@ -340,28 +373,40 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
   if (!inBlocks) detail::OpenSplitSlot(thisLL, n);
   bool bblHeldWater = false;
   bool internalHeldWater = false;
-  if (thisLL.doBBL) {
+  if (inBlocks || thisLL.doBBL) {  // opened in blocks only with the partners
     bblHeldWater = LAYERMASS(detail::BBL(thisLL, n)) > 0.0f;
     internalHeldWater = LAYERMASS(detail::Internal(thisLL, n)) > 0.0f;
   }
 
+  // The parent's values are read from its row, which the opening and the
+  // look-ups leave as it was, mostly after the look-ups: no float register
+  // keeps a value across their calls, so a value read before would be kept
+  // on the stack and read back.
+  const float V = at(lowerRow, kVolume);
   const float Hb = at(belowRow, kHeight);
   float Vl = 0.0f;
   float Zs = 0.0f;
-  if (splitHt) {
-    Vl = VolumeBelowCut(thisLL, Hb, *splitHt, kept);
-    Zs = *splitHt;
+  if constexpr (kAtHeight) {
+    Vl = VolumeBelowCut(thisLL, Hb, splitHt, kept);
+    Zs = splitHt;
   } else {
     Vl = 0.5f * V;
     Zs = morphclass::DerivedHeight(thisLL.Morph, at(belowRow, kCumulVol) + 0.5f * V);
   }
-  const float Vu = V - Vl;
+  float Zu = morphclass::CofMassHt(thisLL.Morph, Zs, at(lowerRow, kHeight));
+  const float H = at(lowerRow, kHeight);
+  const float Vu = at(lowerRow, kVolume) - Vl;
+  const float rho = at(lowerRow, kDensity);
+  const float M = at(lowerRow, kMass);
+  const float Zc = at(lowerRow, kCofMHt);
+  const float T = at(lowerRow, kTemp);
+  const float S = at(lowerRow, kSalinity);
+  const float speed = at(lowerRow, kSpeed);
 
   const float Ml = rho * Vl;
   const float Mu = M - Ml;
   const float lowerMassFraction = Ml / M;
 
-  float Zu = morphclass::CofMassHt(thisLL.Morph, Zs, H);
   if (Zu <= Zs || Zu >= H) Zu = (Zs + 3.0f * H) / 4.0f;
   // The pair keeps the centre of mass of the layer before the split.
   float Zl = (M * Zc - Mu * Zu) / Ml;
@@ -457,11 +502,17 @@ void SplitLayer(LayerList& thisLL, int layerNum, const std::optional<float>& spl
 }  // namespace
 
 void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt) {
-  SplitLayer(thisLL, layerNum, splitHt, false);
+  if (!splitHt) {
+    SplitLayer<false>(thisLL, layerNum, 0.0f, nullptr);
+    return;
+  }
+  CheckSplitHeight(thisLL, *splitHt);
+  SplitLayer<true>(thisLL, LayerNumber(thisLL, *splitHt), *splitHt, nullptr);
 }
 
 void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt, KeptBottom* kept) {
-  SplitLayer(thisLL, holderLayerNum, std::optional<float>(splitHt), true, kept);
+  CheckSplitHeight(thisLL, splitHt);
+  SplitLayer<true>(thisLL, holderLayerNum, splitHt, kept);
 }
 
 void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,

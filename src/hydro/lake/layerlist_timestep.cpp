@@ -196,7 +196,6 @@ void ZeroiseAllLayerSpeeds(LayerList& thisLL) {
 }
 
 void RegridSurfLayers(LayerList& thisLL) {
-  auto& log = zlt::RunLog();
   const Layer& surf = L(thisLL, thisLL.NumWetLayers);
   const float hs = LAYERHEIGHT(surf);
   float mu = LAYERSW_ABSRPCOEFF(surf);
@@ -206,8 +205,8 @@ void RegridSurfLayers(LayerList& thisLL) {
     report.Stop("RegridSurfLayers:  Invalid absorption coefficient value");
   }
   if (mu == 0.0f) {
-    log << " *** RegridSurfLayers:  absorption coeff. of surf. layer is 0.\n"
-        << "        Set to " << Sci13(kZeroMuRegridCoeff) << " for surface re-gridding purposes, only.\n";
+    zlt::RunLog() << " *** RegridSurfLayers:  absorption coeff. of surf. layer is 0.\n"
+                  << "        Set to " << Sci13(kZeroMuRegridCoeff) << " for surface re-gridding purposes, only.\n";
     mu = kZeroMuRegridCoeff;  // for this call only; the layer keeps its value
   }
   const float D = std::min(1.0f / mu, hs);

@@ -269,6 +269,12 @@ struct LayerList {
   // looked at once, at the first split, as the views never re-aim. -1 until
   // then.
   int slotsInBlock = -1;
+  // Looked at with slotsInBlock (the lists and their geometry slots keep
+  // the sizes the build gave them): where all three lists' slots view
+  // blocks of rows, the highest count of wet layers at which a split still
+  // finds a slot above the top in each list and in the geometry slots; -1
+  // otherwise.
+  int topToOpenInBlocks = -1;
 };
 
 // What the construction of a layer list reads and binds to.

@@ -170,7 +170,9 @@ TEST(LayerListEditing, OpeningASplitsSlotInEveryList) {
 // every slot, the absorption coefficients and the slots' last look-ups
 // too, ends as in lists of separate slots, whether one partner's rows are
 // bound the other way round (not taken for a block) or all three lists
-// move together; a deletion of the top layer moves nothing.
+// move together; a deletion of the top layer moves nothing. Look-ups kept
+// only up to the top slot leave no room for the top's look-up in the
+// blocks' opening, which then goes the way of separate slots.
 TEST(LayerListEditing, OpeningASplitsSlotAndDeletingInStoreRows) {
   RunLogCapture log;
   struct Edit {
@@ -178,10 +180,11 @@ TEST(LayerListEditing, OpeningASplitsSlotAndDeletingInStoreRows) {
     int n;
   };
   const Edit edits[] = {{true, 1}, {true, 3}, {true, 4}, {false, 1}, {false, 2}, {false, 4}};
-  for (const bool bblInBlock : {false, true}) {
+  for (const auto& [bblInBlock, lookUps] : {std::pair<bool, std::size_t>{false, 7}, {true, 7}, {true, 5}}) {
     for (const Edit& edit : edits) {
       const int n = edit.n;
-      SCOPED_TRACE(testing::Message() << bblInBlock << ' ' << (edit.open ? "open " : "delete ") << n);
+      SCOPED_TRACE(testing::Message() << bblInBlock << ' ' << lookUps << ' ' << (edit.open ? "open " : "delete ")
+                                      << n);
       LayerList plain = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
       LayerList rows = MakeList({1.0f, 2.0f, 3.0f, 4.0f}, 6, true);
       for (LayerList* ll : {&plain, &rows}) {
@@ -193,8 +196,10 @@ TEST(LayerListEditing, OpeningASplitsSlotAndDeletingInStoreRows) {
         }
       }
       for (LayerList* ll : {&plain, &rows}) {
-        ll->morphSlot_V.resize(7);
-        for (std::size_t i = 0; i < 7; ++i) ll->morphSlot_V[i] = {10.0f * i, 1.0f + i, 2.0f + i, static_cast<int>(i)};
+        ll->morphSlot_V.resize(lookUps);
+        for (std::size_t i = 0; i < lookUps; ++i) {
+          ll->morphSlot_V[i] = {10.0f * i, 1.0f + i, 2.0f + i, static_cast<int>(i)};
+        }
       }
       std::vector<float> meanRows, meanMus, bblRows, bblMus, intRows, intMus;
       BindToRows(rows.Layer, meanRows, meanMus, true);
@@ -213,7 +218,7 @@ TEST(LayerListEditing, OpeningASplitsSlotAndDeletingInStoreRows) {
       EXPECT_EQ(rows.NumWetLayers, plain.NumWetLayers);
       EXPECT_EQ(rows.NumWetBBLs, plain.NumWetBBLs);
       EXPECT_EQ(rows.NumWetInternals, plain.NumWetInternals);
-      for (std::size_t i = 0; i < 7; ++i) {
+      for (std::size_t i = 0; i < lookUps; ++i) {
         const auto& expected = plain.morphSlot_V[i];
         const auto& actual = rows.morphSlot_V[i];
         EXPECT_EQ(actual.cumulVol, expected.cumulVol) << i;

@@ -383,6 +383,51 @@ TEST(EnforceLayerLimits, OnStoreRowsAsOnSeparateSlots) {
   }
 }
 
+// The scan over store rows tests several rows at once: a layer out of its
+// limits is found at every place of a long pass, of a short pass and among
+// the rows left after them, as over separate slots.
+TEST(EnforceLayerLimits, OnStoreRowsAtEveryPlaceOfTheScan) {
+  RunLogCapture log;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr int kLayers = 15;  // of 0.75 m: eight, four and three rows
+  std::vector<float> tops;
+  std::vector<float> temps;
+  for (int i = 1; i <= kLayers; ++i) {
+    tops.push_back(0.75f * static_cast<float>(i));
+    temps.push_back(20.0f - 0.5f * static_cast<float>(i));
+  }
+  for (int slot = 1; slot <= kLayers; ++slot) {
+    for (const float thickness : {4.0f, 0.2f, -1.0f, nan}) {  // -1: emptied
+      SCOPED_TRACE("slot " + std::to_string(slot) + " thickness " + std::to_string(thickness));
+      // Limits 0.3 and 3 m: the halves of a split layer stay.
+      LayerList plain = HandList(kWalls, tops, temps, 0.2f, 0.3f, 3.0f);
+      LayerList rows = HandList(kWalls, tops, temps, 0.2f, 0.3f, 3.0f);
+      std::vector<float> store;
+      std::vector<float> mus;
+      lakefixtures::BindToRows(rows.Layer, store, mus);
+      for (LayerList* ll : {&plain, &rows}) {
+        Layer& l = ll->Layer[static_cast<std::size_t>(slot)];
+        if (thickness < 0.0f) {
+          Set(l, kVolume, 0.0f);
+          Set(l, kMass, 0.0f);
+        } else {
+          Set(l, kThickness, thickness);
+        }
+        EnforceLayerLimits(*ll, BOTTOM_LAYER_NUM);
+      }
+      ASSERT_NE(rows.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+      // Split, merged or deleted; a NaN passed over.
+      EXPECT_EQ(rows.NumWetLayers, thickness == 4.0f ? kLayers + 1 : std::isnan(thickness) ? kLayers : kLayers - 1);
+      ASSERT_EQ(rows.NumWetLayers, plain.NumWetLayers);
+      for (std::size_t i = 0; i < plain.Layer.size(); ++i) {
+        EXPECT_EQ(std::memcmp(rows.Layer[i].PhysAttrib, plain.Layer[i].PhysAttrib, sizeof(float) * kNumPhysAttribs),
+                  0)
+            << i;
+      }
+    }
+  }
+}
+
 TEST(Merge, ChoosesTheNeighbour) {
   RunLogCapture log;
   struct Case {
