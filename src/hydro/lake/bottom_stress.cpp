@@ -91,8 +91,18 @@ void CalcBottomStressMagnitudes(LayerList& thisLL) {
 
   // Return flow of the hypolimnion.
   const float uh = he >= thisLL.HypolimnHeight ? us : us * he / thisLL.HypolimnHeight;
+  // The slots written below, and zero elsewhere: between the two ranges and
+  // above them up to the highest slot the last step left a stress in.
   auto& stress = thisLL.BottomStressMags_V;
-  std::fill(stress.begin(), stress.end(), 0.0f);
+  const int size = static_cast<int>(stress.size());
+  const auto zero = [&stress](int from, int to) {
+    if (from < to) std::fill(stress.begin() + from, stress.begin() + to, 0.0f);
+  };
+  const int top = std::max(n, t);
+  zero(0, std::min(BOTTOM_LAYER_NUM, size));
+  zero(std::max(t + 1, BOTTOM_LAYER_NUM), std::min(b, size));
+  zero(top + 1, static_cast<int>(std::min<long long>(thisLL.bottomStressTop, size - 1LL)) + 1);
+  thisLL.bottomStressTop = top;
   for (int i = b; i <= n; ++i) stress[static_cast<std::size_t>(i)] = kBottomDragCoeff * rhoS * us * us;
   for (int i = BOTTOM_LAYER_NUM; i <= t; ++i) stress[static_cast<std::size_t>(i)] = kBottomDragCoeff * rho1 * uh * uh;
 }
@@ -193,7 +203,12 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
 
   // Burger number of the two-layer column.
   {
-    const float f = kCoriolisConst * std::sin(std::fabs(trsetupdata::LAKELATITUDE_RAD(ctx.setup))) / 86400.0f;
+    const float latitude = trsetupdata::LAKELATITUDE_RAD(ctx.setup);
+    if (!(latitude == thisLL.coriolisLatitude_rad)) {
+      thisLL.coriolisLatitude_rad = latitude;
+      thisLL.coriolisParam = kCoriolisConst * std::sin(std::fabs(latitude)) / 86400.0f;
+    }
+    const float f = thisLL.coriolisParam;
     float gPrime = kGravity * (thisLL.HypolimnDensity - thisLL.EpilimnDensity) / thisLL.HypolimnDensity;
     if (gPrime > 0.0f) {
       thisLL.lastReducedGravity = gPrime;
