@@ -104,10 +104,11 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
 // inSlots: the list keeps a geometry slot for layer k.
 inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots);
 // detail::CombineLayerAndPartners, in line in the mixing loop (defined with
-// it); with settleLater the partner pair is left for SettlePartnerOfLoop.
+// it); with settleLater the partner pairs may be left for
+// SettlePartnersOfLoop (see CombineTwoPartners).
 [[gnu::always_inline]] inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum,
                                                        const std::optional<float>& centroidHt, bool settleLater);
-inline void SettlePartnerOfLoop(const LayerList& thisLL, Layer& lower, int k);
+inline void SettlePartnersOfLoop(LayerList& thisLL, int k);
 
 // The effective area of a surface area, worked out once for the step's
 // wind stirring and used again for the surface speed while the surface
@@ -343,10 +344,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
     }
   }
   thisLL.StoredMixingEnergy = E;
-  if (settleLater && mixed) {
-    SettlePartnerOfLoop(thisLL, thisLL.BBL[static_cast<std::size_t>(k)], k);
-    SettlePartnerOfLoop(thisLL, thisLL.Internal[static_cast<std::size_t>(k)], k);
-  }
+  if (settleLater && mixed) SettlePartnersOfLoop(thisLL, k);
 
   if (LAYERVOLUME(L(thisLL, lowest)) <= 0.0f) {
     zlt::RunLog() << " Mixer: before UpdateMorphAttribs: lowestLayerMixedTo = " << ffmt::I0(lowest) << '\n';
@@ -584,6 +582,18 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
 
 namespace {
 
+// Whether a combined partner pair of mass M and water (S, T) may be
+// settled later: one without water, or with water surely within the
+// equation of state's range (by the bits, which rise with the values of
+// positive floats; a negative zero, NaN or salinity near the limit fail),
+// whose density comes without a report or a stop. Its pressure, the mean
+// layer's, has just given the mean layer's density without a stop.
+inline bool SettledLater(float M, float T, float S) {
+  constexpr float kSurelySalinity = 0.041f;  // mass fraction, 41 psu and below
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  return !(M > 0.0f) || ((bits(S) <= bits(kSurelySalinity)) & (bits(T) <= bits(trutilities::kMaxTemperature)));
+}
+
 // The rest of a combined partner pair, of mass M and mixed temperature T
 // and salinity S, in slot lower: it sits at the combined mean layer's
 // centre of mass and pressure, with its density there and the volume that
@@ -615,7 +625,9 @@ namespace {
 // momentum (see SettlePartner for the rest), and a top slot is deleted in
 // line when together. With settleLater (no water quality) only the values
 // that a further combination of the pair reads are written: the mixing
-// loop combines the new top pair again, or settles it once it stops.
+// loop combines the pair again, or settles it once no combination takes it
+// in (SettlePartnersOfLoop). A mixture not SettledLater is settled at once
+// all the same, so that its density's report or stop comes when it did.
 // In line: it runs twice for every combination of the mixing loops. With
 // inBlocks the emptied slot is left for the caller (see CombineLayers).
 [[gnu::always_inline]] inline void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners,
@@ -639,16 +651,25 @@ namespace {
   Set(lower, kTemp, T);
   Set(lower, kSalinity, S);
   Set(lower, kSpeed, speed);
-  if (!settleLater) {
-    const float volume = SettlePartner(thisLL, lower, L(thisLL, u - 1), M, T, S, together);
+  const Layer& mean = L(thisLL, u - 1);
+  if (!(settleLater && SettledLater(M, T, S))) {
+    const float volume = SettlePartner(thisLL, lower, mean, M, T, S, together);
     if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
   }
   DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false, inBlocks);
 }
 
-// The partner pair of slot k left by the mixing loop's combinations.
-inline void SettlePartnerOfLoop(const LayerList& thisLL, Layer& lower, int k) {
-  SettlePartner(thisLL, lower, L(thisLL, k), LAYERMASS(lower), LAYERTEMPTURE(lower), LAYERSALINITY(lower), true);
+// The partner pairs of slot k as the mixing loops' last combination into
+// the slot left them: those SettledLater are settled (the mean layer and
+// the pair keep their values until then, so the test answers as it did).
+inline void SettlePartnersOfLoop(LayerList& thisLL, int k) {
+  const Layer& mean = L(thisLL, k);
+  for (Layer* lower : {&thisLL.BBL[static_cast<std::size_t>(k)], &thisLL.Internal[static_cast<std::size_t>(k)]}) {
+    const float M = LAYERMASS(*lower);
+    const float T = LAYERTEMPTURE(*lower);
+    const float S = LAYERSALINITY(*lower);
+    if (SettledLater(M, T, S)) SettlePartner(thisLL, *lower, mean, M, T, S, true);
+  }
 }
 
 }  // namespace
@@ -763,11 +784,7 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
   // combination elsewhere, whose slot moves leave it where it is, or the end.
   // The mean layer of its slot keeps its values until then.
   const bool settleLater = thisLL.doBBL && !thisLL.doWQ;
-  int pending = 0;  // the slot of the unsettled pair, 0 for none
-  auto settle = [&]() {
-    SettlePartnerOfLoop(thisLL, thisLL.BBL[static_cast<std::size_t>(pending)], pending);
-    SettlePartnerOfLoop(thisLL, thisLL.Internal[static_cast<std::size_t>(pending)], pending);
-  };
+  int pending = 0;  // the slot of the pairs left unsettled, 0 for none
   while (j > BOTTOM_LAYER_NUM) {
     // A combination into the bottom layer changes its density: it is looked at each time.
     const bool positiveBottom = LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM)) > 0.0f;
@@ -776,7 +793,7 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
     if (j <= BOTTOM_LAYER_NUM) break;
     if (former != nullptr) former->KeepFrom(thisLL, j - 1);
     // The pair is taken in as the upper (j) or the lower (j - 1) one.
-    if (pending != 0 && pending != j && pending != j - 1) settle();
+    if (pending != 0 && pending != j && pending != j - 1) SettlePartnersOfLoop(thisLL, pending);
     CombineWithPartners(thisLL, j, std::nullopt, settleLater);
     if (settleLater) pending = j - 1;
     lowestChanged = std::min(lowestChanged, j - 1);
@@ -784,7 +801,7 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
     // layer next; the layers above are not looked at again.
     j = std::min(j, thisLL.NumWetLayers);
   }
-  if (pending != 0) settle();
+  if (pending != 0) SettlePartnersOfLoop(thisLL, pending);
   return lowestChanged;
 }
 

@@ -397,17 +397,18 @@ std::vector<float> WetRows(const LayerList& ll) {
 
 // The column of a step: thin surface layers cut by the regridding, and
 // boundary-layer water in every band but the top two (band 2's warmer than
-// its interior). With `unstable` the top three bands cool upward, so that
-// an overturn cascades from the surface, and band 2 is saltier than the
-// bottom band, which it overturns into as well.
-void ChainColumn(LayerList& ll, bool unstable) {
+// its interior). With `hot` the top four bands hold water beyond the range
+// of the equation of state, whose densities are reported. With `unstable`
+// the top three bands cool upward, so that an overturn cascades from the
+// surface, and band 2 is saltier than the bottom band, which it overturns
+// into as well.
+void ChainColumn(LayerList& ll, bool unstable, bool hot = false) {
   ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
   UpdateLayerAttributes(ll);
   RegridSurfLayers(ll);
   const int n = ll.NumWetLayers;
   for (int i = 1; i <= n - 2; ++i) FillBoundaryLayer(ll, i, 0.2f);
   AddValue(Bbl(ll, 2), kTemp, 1.0f);
-  if (!unstable) return;
   auto setWater = [&ll](int i, float T, float S) {
     for (Layer* l : {&Mean(ll, i), &Bbl(ll, i), &Inner(ll, i)}) {
       if (T > 0.0f) Set(*l, kTemp, T);
@@ -415,6 +416,10 @@ void ChainColumn(LayerList& ll, bool unstable) {
       Set(*l, kDensity, trutilities::Density(LAYERSALINITY(*l), LAYERTEMPTURE(*l), LAYERPRESSURE(*l)));
     }
   };
+  if (hot) {
+    for (int i = n - 3; i <= n; ++i) setWater(i, 40.5f, 0.0f);
+  }
+  if (!unstable) return;
   setWater(n, 6.0f, 0.0f);
   setWater(n - 1, 8.0f, 0.0f);
   setWater(n - 2, 10.0f, 0.0f);
@@ -426,7 +431,8 @@ void ChainColumn(LayerList& ll, bool unstable) {
 // The mixing loops leave a combined band's partners to be settled (their
 // density and volume worked out) once no further combination takes them
 // in: the overturn and the mixing loop end with every wet slot as combining
-// each band with its partners at once gives, to the bit.
+// each band with its partners at once gives, to the bit, and with the same
+// reports (for water beyond the range of the equation of state).
 TEST(BottomBoundaryLayer, ChainsOfCombinationsSettleThePartnersAsEachCombinationAtOnce) {
   RunLogCapture log;
   {
@@ -453,18 +459,23 @@ TEST(BottomBoundaryLayer, ChainsOfCombinationsSettleThePartnersAsEachCombination
     EXPECT_EQ(chained->ll.NumWetBBLs, ll.NumWetBBLs);
     EXPECT_TRUE(SameBits(WetRows(chained->ll), WetRows(ll)));
   }
-  for (const float stored : {1.0e3f, 1.0e5f, 1.0e6f, 1.0e9f}) {
-    SCOPED_TRACE(testing::Message() << "mixing loop, stored " << stored << " J");
+  for (const auto& [stored, hot] : {std::pair{1.0e3f, false}, {1.0e5f, false}, {1.0e6f, false}, {1.0e9f, false},
+                                    {1.0e5f, true}, {1.0e9f, true}}) {
+    SCOPED_TRACE(testing::Message() << "mixing loop, stored " << stored << " J" << (hot ? ", hot surface" : ""));
     auto chained = BBLLake();
     auto plain = BBLLake();
-    ChainColumn(chained->ll, false);
-    ChainColumn(plain->ll, false);
+    ChainColumn(chained->ll, false, hot);
+    ChainColumn(plain->ll, false, hot);
     const int n = chained->ll.NumWetLayers;
     chained->ll.FullyMixed = plain->ll.FullyMixed = false;
     chained->ll.StoredMixingEnergy = plain->ll.StoredMixingEnergy = stored;
     const auto& consts = chained->consts;
+    log.clear();
     MIXERV2(consts, chained->ll, 1.3e-3f, 6.0f);
-    // The loop written out plainly, each band combined with its partners at once.
+    const std::string chainedText = log.text();
+    log.clear();
+    // The loop written out plainly, each band combined with its partners at
+    // once; a pair's cost is kept when it is tried again with the shear on.
     LayerList& ll = plain->ll;
     const float Ew = EnergyFromWindStirring(consts, ll, 1.3e-3f, 6.0f);
     const float Ec = EnergyFromConvection(consts, ll);
@@ -472,9 +483,12 @@ TEST(BottomBoundaryLayer, ChainsOfCombinationsSettleThePartnersAsEachCombination
     const float KE0 = KE_WaterColumn(ll);
     float E = Ec + Ew + ll.StoredMixingEnergy;
     bool shear = false;
+    float Ereq = 0.0f;
+    float centroidHt = 0.0f;
+    bool kept = false;
     for (int k = ll.NumWetLayers; k > BOTTOM_LAYER_NUM;) {
-      float centroidHt = 0.0f;
-      const float Ereq = CalcRequiredEnergyToMixV2(ll, k, centroidHt);
+      if (!kept) Ereq = CalcRequiredEnergyToMixV2(ll, k, centroidHt);
+      kept = false;
       if (shear) E += CalcShearEnergy(consts, ll, k);
       if (E >= Ereq) {
         detail::CombineLayerAndPartners(ll, k, centroidHt);
@@ -486,9 +500,12 @@ TEST(BottomBoundaryLayer, ChainsOfCombinationsSettleThePartnersAsEachCombination
       } else {
         shear = true;
         E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE_WaterColumn(ll));
+        kept = true;
       }
     }
     EXPECT_LT(chained->ll.NumWetLayers, n - 1);  // a chain of combinations
+    EXPECT_EQ(chainedText, log.text());
+    EXPECT_EQ(chainedText.empty(), !hot);
     EXPECT_EQ(chained->ll.StoredMixingEnergy, E);
     EXPECT_EQ(chained->ll.NumWetBBLs, ll.NumWetBBLs);
     EXPECT_TRUE(SameBits(WetRows(chained->ll), WetRows(ll)));
