@@ -91,8 +91,18 @@ void CalcBottomStressMagnitudes(LayerList& thisLL) {
 
   // Return flow of the hypolimnion.
   const float uh = he >= thisLL.HypolimnHeight ? us : us * he / thisLL.HypolimnHeight;
+  // The slots written below, and zero elsewhere: between the two ranges and
+  // above them up to the highest slot the last step left a stress in.
   auto& stress = thisLL.BottomStressMags_V;
-  std::fill(stress.begin(), stress.end(), 0.0f);
+  const int size = static_cast<int>(stress.size());
+  const auto zero = [&stress](int from, int to) {
+    if (from < to) std::fill(stress.begin() + from, stress.begin() + to, 0.0f);
+  };
+  const int top = std::max(n, t);
+  zero(0, std::min(BOTTOM_LAYER_NUM, size));
+  zero(std::max(t + 1, BOTTOM_LAYER_NUM), std::min(b, size));
+  zero(top + 1, static_cast<int>(std::min<long long>(thisLL.bottomStressTop, size - 1LL)) + 1);
+  thisLL.bottomStressTop = top;
   for (int i = b; i <= n; ++i) stress[static_cast<std::size_t>(i)] = kBottomDragCoeff * rhoS * us * us;
   for (int i = BOTTOM_LAYER_NUM; i <= t; ++i) stress[static_cast<std::size_t>(i)] = kBottomDragCoeff * rho1 * uh * uh;
 }
@@ -128,62 +138,66 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
     mass += attribs[kMass - kHeight];
     volume += attribs[kVolume - kHeight];
   };
-  // Mean layers that view consecutive rows of the store (slot i + 1 the row
-  // just before slot i's) are walked row by row, without each slot's view.
-  const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0;
-  const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
-  // Unrolled (each sum in its order): several layers share one count test.
-  if (inRows) {
+
+  // Thermocline: the steepest temperature step within the band that leaves
+  // out a tenth of the range at each end, searched over the upper 30 m. Its
+  // layers are looked at in the same sweep as the moments.
+  const float hs = CurrentLayerListSurfHeight(thisLL);
+  thisLL.thermoSearchLayerHint =
+      detail::LayerNumberFrom(thisLL, std::max(hs - kThermoSearchDepth_m, 0.0f), thisLL.thermoSearchLayerHint);
+  const int k0 = std::max(thisLL.thermoSearchLayerHint, 2);
+  const float Tsub = LAYERTEMPTURE(L(thisLL, n - 1));
+  const float T2 = LAYERTEMPTURE(L(thisLL, 2));
+  const float delta = (Tsub - T2) * kThermoBandFraction;
+  const float Tlo = T2 + delta;
+  const float Thi = Tsub - delta;
+  float Gmax = 0.0f;
+  float zT = -9999.0f;
+  // The step between a layer and the one below it (their physical values).
+  auto step = [&](const float* l, const float* below) {
+    const float Tm = 0.5f * (l[kTemp - kHeight] + below[kTemp - kHeight]);
+    if (Tlo <= Tm && Tm <= Thi) {
+      const float G = (l[kTemp - kHeight] - below[kTemp - kHeight]) /
+                      (0.5f * (l[kThickness - kHeight] + below[kThickness - kHeight]));
+      if (G > Gmax) {
+        Gmax = G;
+        zT = below[kHeight - kHeight] + 0.25f * (l[kThickness - kHeight] - below[kThickness - kHeight]);
+      }
+    }
+  };
+
+  // Each sum and the search in its order; the layers below the search
+  // first. Mean layers that view consecutive rows of the store (slot i + 1
+  // the row just before slot i's) are walked row by row, without each
+  // slot's view. Unrolled: several layers share one count test.
+  const int belowSearch = std::min(k0 - 1, n);
+  if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
+    const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
+    auto row = [slot0Row](int i) { return slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs; };
 #pragma GCC unroll 8
-    for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) addLayer(slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs);
+    for (int i = BOTTOM_LAYER_NUM; i <= belowSearch; ++i) addLayer(row(i));
+#pragma GCC unroll 8
+    for (int k = k0; k <= n; ++k) {
+      const float* const l = row(k);
+      addLayer(l);
+      step(l, l + kNumPhysAttribs);
+    }
   } else {
 #pragma GCC unroll 8
-    for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) addLayer(L(thisLL, i).PhysAttrib);
+    for (int i = BOTTOM_LAYER_NUM; i <= belowSearch; ++i) addLayer(L(thisLL, i).PhysAttrib);
+#pragma GCC unroll 8
+    for (int k = k0; k <= n; ++k) {
+      const float* const l = L(thisLL, k).PhysAttrib;
+      addLayer(l);
+      step(l, L(thisLL, k - 1).PhysAttrib);
+    }
   }
   Accumulate(thisLL.AvCofMassHt, N, massMoment / static_cast<float>(mass));
   Accumulate(thisLL.AvCofVolHt, N, volMoment / static_cast<float>(volume));
-
-  // Thermocline: the steepest temperature step within the band that leaves
-  // out a tenth of the range at each end, searched over the upper 30 m.
-  {
-    const float hs = CurrentLayerListSurfHeight(thisLL);
-    thisLL.thermoSearchLayerHint =
-        detail::LayerNumberFrom(thisLL, std::max(hs - kThermoSearchDepth_m, 0.0f), thisLL.thermoSearchLayerHint);
-    const int k0 = std::max(thisLL.thermoSearchLayerHint, 2);
-    const float Tsub = LAYERTEMPTURE(L(thisLL, n - 1));
-    const float T2 = LAYERTEMPTURE(L(thisLL, 2));
-    const float delta = (Tsub - T2) * kThermoBandFraction;
-    const float Tlo = T2 + delta;
-    const float Thi = Tsub - delta;
-    float Gmax = 0.0f;
-    float zT = -9999.0f;
-    // The step between a layer and the one below it (their physical values).
-    auto step = [&](const float* l, const float* below) {
-      const float Tm = 0.5f * (l[kTemp - kHeight] + below[kTemp - kHeight]);
-      if (Tlo <= Tm && Tm <= Thi) {
-        const float G = (l[kTemp - kHeight] - below[kTemp - kHeight]) /
-                        (0.5f * (l[kThickness - kHeight] + below[kThickness - kHeight]));
-        if (G > Gmax) {
-          Gmax = G;
-          zT = below[kHeight - kHeight] + 0.25f * (l[kThickness - kHeight] - below[kThickness - kHeight]);
-        }
-      }
-    };
-    if (inRows) {
-#pragma GCC unroll 8
-      for (int k = k0; k <= n; ++k) {
-        const float* const l = slot0Row - static_cast<std::ptrdiff_t>(k) * kNumPhysAttribs;
-        step(l, l + kNumPhysAttribs);
-      }
-    } else {
-#pragma GCC unroll 8
-      for (int k = k0; k <= n; ++k) step(L(thisLL, k).PhysAttrib, L(thisLL, k - 1).PhysAttrib);
-    }
-    if (Gmax >= kMinThermoGradient) {
-      Accumulate(thisLL.AvThermoHt, thisLL.thermoSamples, zT);
-      thisLL.ThermoclineFound = true;
-      ++thisLL.thermoSamples;
-    }
+  if (Gmax >= kMinThermoGradient) {
+    Accumulate(thisLL.AvThermoHt, thisLL.thermoSamples, zT);
+    thisLL.ThermoclineFound = true;
+    ++thisLL.thermoSamples;
   }
 
   // Wind impulse on the water surface.
@@ -193,7 +207,12 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
 
   // Burger number of the two-layer column.
   {
-    const float f = kCoriolisConst * std::sin(std::fabs(trsetupdata::LAKELATITUDE_RAD(ctx.setup))) / 86400.0f;
+    const float latitude = trsetupdata::LAKELATITUDE_RAD(ctx.setup);
+    if (!(latitude == thisLL.coriolisLatitude_rad)) {
+      thisLL.coriolisLatitude_rad = latitude;
+      thisLL.coriolisParam = kCoriolisConst * std::sin(std::fabs(latitude)) / 86400.0f;
+    }
+    const float f = thisLL.coriolisParam;
     float gPrime = kGravity * (thisLL.HypolimnDensity - thisLL.EpilimnDensity) / thisLL.HypolimnDensity;
     if (gPrime > 0.0f) {
       thisLL.lastReducedGravity = gPrime;

@@ -104,9 +104,11 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
 // inSlots: the list keeps a geometry slot for layer k.
 inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots);
 // detail::CombineLayerAndPartners, in line in the mixing loop (defined with
-// it).
+// it); with settleLater the partner pairs may be left for
+// SettlePartnersOfLoop (see CombineTwoPartners).
 [[gnu::always_inline]] inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum,
-                                                       const std::optional<float>& centroidHt);
+                                                       const std::optional<float>& centroidHt, bool settleLater);
+inline void SettlePartnersOfLoop(LayerList& thisLL, int k);
 
 // The effective area of a surface area, worked out once for the step's
 // wind stirring and used again for the surface speed while the surface
@@ -299,6 +301,10 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   float centroidHt = 0.0f;
   bool haveEreq = false;
   const bool inSlots = thisLL.morphSlot_V.size() > static_cast<std::size_t>(k);
+  // Without water quality a combined partner pair's density and volume are
+  // read by nothing but the next combination of the same pair, which reads
+  // neither: they are worked out once, for the pair the loop leaves on top.
+  const bool settleLater = thisLL.doBBL && !thisLL.doWQ;
   while (k > BOTTOM_LAYER_NUM) {
     if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt, inSlots);
     haveEreq = false;
@@ -308,7 +314,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
         sumKE();
         keSummed = true;
       }
-      CombineWithPartners(thisLL, k, centroidHt);
+      CombineWithPartners(thisLL, k, centroidHt, settleLater);
       // Layer k was the surface layer: k - 1 is now.
       if (inSlots) {
         RefreshSurfGeometry(thisLL, k - 1, k);
@@ -337,6 +343,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
     }
   }
   thisLL.StoredMixingEnergy = E;
+  if (settleLater && mixed) SettlePartnersOfLoop(thisLL, k);
 
   if (LAYERVOLUME(L(thisLL, lowest)) <= 0.0f) {
     zlt::RunLog() << " Mixer: before UpdateMorphAttribs: lowestLayerMixedTo = " << ffmt::I0(lowest) << '\n';
@@ -574,51 +581,94 @@ void CombineTwoLayers(LayerList& thisLL, int upperLayerNum, const std::optional<
 
 namespace {
 
+// Whether a combined partner pair of mass M and water (S, T) may be
+// settled later: one without water, or with water surely within the
+// equation of state's range (by the bits, which rise with the values of
+// positive floats; a negative zero, NaN or salinity near the limit fail),
+// whose density comes without a report or a stop. Its pressure, the mean
+// layer's, has just given the mean layer's density without a stop.
+inline bool SettledLater(float M, float T, float S) {
+  constexpr float kSurelySalinity = 0.041f;  // mass fraction, 41 psu and below
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  return !(M > 0.0f) || ((bits(S) <= bits(kSurelySalinity)) & (bits(T) <= bits(trutilities::kMaxTemperature)));
+}
+
+// The rest of a combined partner pair, of mass M and mixed temperature T
+// and salinity S, in slot lower: it sits at the combined mean layer's
+// centre of mass and pressure, with its density there and the volume that
+// follows. Together (from CombineLayerAndPartners) the mean layer's density
+// was just worked out from its water at its pressure: a pair whose mixture
+// is that same water (the interior partner of a band without boundary-layer
+// water) takes it. Returns the volume.
+[[gnu::always_inline]] inline float SettlePartner(const LayerList& thisLL, Layer& lower, const Layer& mean, float M,
+                                                  float T, float S, bool together) {
+  const float P = LAYERPRESSURE(mean);
+  float rho = 0.0f;
+  float volume = 0.0f;
+  if (M > 0.0f) {
+    const bool meanWater =
+        together && detail::SameBits(T, LAYERTEMPTURE(mean)) && detail::SameBits(S, LAYERSALINITY(mean));
+    rho = detail::DensityOfSameWater(thisLL, meanWater, S, T, P, LAYERDENSITY(mean));
+    volume = M / rho;
+  }
+  Set(lower, kCofMHt, LAYERCOFMHT(mean));
+  Set(lower, kPressure, P);
+  Set(lower, kDensity, rho);
+  Set(lower, kSigmaT, M > 0.0f ? rho - 1000.0f : 0.0f);
+  Set(lower, kVolume, volume);
+  return volume;
+}
+
 // Partner u of a list is combined into partner u - 1, right after the mean
-// layers u and u - 1 were combined: the pair keeps its mass, heat and salt
-// and sits at the combined mean layer's centre of mass and pressure.
-// Together (from CombineLayerAndPartners) the mean layer's density was
-// just worked out from its water at its pressure: a pair whose mixture is
-// that same water (the interior partner of a band without boundary-layer
-// water) takes it, and a top slot is deleted in line.
+// layers u and u - 1 were combined: the pair keeps its mass, heat, salt and
+// momentum (see SettlePartner for the rest), and a top slot is deleted in
+// line when together. With settleLater (no water quality) only the values
+// that a further combination of the pair reads are written: the mixing
+// loop combines the pair again, or settles it once no combination takes it
+// in (SettlePartnersOfLoop). A mixture not SettledLater is settled at once
+// all the same, so that its density's report or stop comes when it did.
 // In line: it runs twice for every combination of the mixing loops. With
 // inBlocks the emptied slot is left for the caller (see CombineLayers).
 [[gnu::always_inline]] inline void CombineTwoPartners(LayerList& thisLL, std::vector<Layer>& partners,
                                                       int& numOfWetPartners, int u, bool together,
-                                                      bool inBlocks = false) {
+                                                      bool inBlocks = false, bool settleLater = false) {
   Layer& upper = partners[static_cast<std::size_t>(u)];
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
-  const Layer& mean = L(thisLL, u - 1);
   const float mu = LAYERMASS(upper);
   const float ml = LAYERMASS(lower);
   const float Vu = LAYERVOLUME(upper);
   const float Vl = LAYERVOLUME(lower);
   const float M = mu + ml;
-  const float P = LAYERPRESSURE(mean);
   float T = 0.0f;
   float S = 0.0f;
-  float rho = 0.0f;
   float speed = 0.0f;
-  float volume = 0.0f;
   if (M > 0.0f) {
     MixedTempAndSalinity(upper, lower, T, S);
-    const bool meanWater =
-        together && detail::SameBits(T, LAYERTEMPTURE(mean)) && detail::SameBits(S, LAYERSALINITY(mean));
-    rho = detail::DensityOfSameWater(thisLL, meanWater, S, T, P, LAYERDENSITY(mean));
-    volume = M / rho;
     speed = (LAYERSPEED(upper) * mu + LAYERSPEED(lower) * ml) / M;
   }
   Set(lower, kMass, M);
   Set(lower, kTemp, T);
   Set(lower, kSalinity, S);
-  Set(lower, kCofMHt, LAYERCOFMHT(mean));
-  Set(lower, kPressure, P);
-  Set(lower, kDensity, rho);
-  Set(lower, kSigmaT, M > 0.0f ? rho - 1000.0f : 0.0f);
   Set(lower, kSpeed, speed);
-  Set(lower, kVolume, volume);
-  if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
+  const Layer& mean = L(thisLL, u - 1);
+  if (!(settleLater && SettledLater(M, T, S))) {
+    const float volume = SettlePartner(thisLL, lower, mean, M, T, S, together);
+    if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
+  }
   DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false, inBlocks);
+}
+
+// The partner pairs of slot k as the mixing loops' last combination into
+// the slot left them: those SettledLater are settled (the mean layer and
+// the pair keep their values until then, so the test answers as it did).
+inline void SettlePartnersOfLoop(LayerList& thisLL, int k) {
+  const Layer& mean = L(thisLL, k);
+  for (Layer* lower : {&thisLL.BBL[static_cast<std::size_t>(k)], &thisLL.Internal[static_cast<std::size_t>(k)]}) {
+    const float M = LAYERMASS(*lower);
+    const float T = LAYERTEMPTURE(*lower);
+    const float S = LAYERSALINITY(*lower);
+    if (SettledLater(M, T, S)) SettlePartner(thisLL, *lower, mean, M, T, S, true);
+  }
 }
 
 }  // namespace
@@ -633,7 +683,8 @@ void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
 
 namespace {
 
-inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
+inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt,
+                                bool settleLater) {
   // A slot below the top of three lists in blocks of rows is deleted from
   // them together, after the three combinations (each reads only its own
   // list's pair and the combined mean layer, which stay where they are).
@@ -641,8 +692,8 @@ inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std:
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
   if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {
-    CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, true, inBlocks);
-    CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, true, inBlocks);
+    CombineTwoPartners(thisLL, thisLL.BBL, thisLL.NumWetBBLs, upperLayerNum, true, inBlocks, settleLater);
+    CombineTwoPartners(thisLL, thisLL.Internal, thisLL.NumWetInternals, upperLayerNum, true, inBlocks, settleLater);
   }
   if (inBlocks) detail::DeleteLayerSlotsInBlocks(thisLL, upperLayerNum);
   detail::CheckPartnerCounts(thisLL, "CombineLayerAndPartners");
@@ -651,7 +702,7 @@ inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std:
 }  // namespace
 
 void detail::CombineLayerAndPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt) {
-  CombineWithPartners(thisLL, upperLayerNum, centroidHt);
+  CombineWithPartners(thisLL, upperLayerNum, centroidHt, false);
 }
 
 namespace {
@@ -727,6 +778,12 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
   int lowestChanged = thisLL.NumWetLayers + 1;
   int j = thisLL.NumWetLayers;
   const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0;
+  // Without water quality a combined partner pair is settled (see
+  // SettlePartner) only once no further combination takes it in: until a
+  // combination elsewhere, whose slot moves leave it where it is, or the end.
+  // The mean layer of its slot keeps its values until then.
+  const bool settleLater = thisLL.doBBL && !thisLL.doWQ;
+  int pending = 0;  // the slot of the pairs left unsettled, 0 for none
   while (j > BOTTOM_LAYER_NUM) {
     // A combination into the bottom layer changes its density: it is looked at each time.
     const bool positiveBottom = LAYERDENSITY(L(thisLL, BOTTOM_LAYER_NUM)) > 0.0f;
@@ -734,12 +791,16 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
                                  : FirstUnstableFrom(thisLL.Layer.data(), j);
     if (j <= BOTTOM_LAYER_NUM) break;
     if (former != nullptr) former->KeepFrom(thisLL, j - 1);
-    CombineWithPartners(thisLL, j, std::nullopt);
+    // The pair is taken in as the upper (j) or the lower (j - 1) one.
+    if (pending != 0 && pending != j && pending != j - 1) SettlePartnersOfLoop(thisLL, pending);
+    CombineWithPartners(thisLL, j, std::nullopt, settleLater);
+    if (settleLater) pending = j - 1;
     lowestChanged = std::min(lowestChanged, j - 1);
     // The layer that moved down into slot j is compared with the combined
     // layer next; the layers above are not looked at again.
     j = std::min(j, thisLL.NumWetLayers);
   }
+  if (pending != 0) SettlePartnersOfLoop(thisLL, pending);
   return lowestChanged;
 }
 

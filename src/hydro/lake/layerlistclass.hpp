@@ -131,6 +131,13 @@ struct LayerList {
   int lakeNumSamples = 0;
   int thermoSamples = 0;
   float lastReducedGravity = 0.0005f;  // m s-2, the last positive one seen
+  // The Coriolis parameter [s-1] of the Burger number and the latitude
+  // [rad] it was worked out for (NaN, which matches none, before the first).
+  float coriolisLatitude_rad = std::numeric_limits<float>::quiet_NaN();
+  float coriolisParam = 0.0f;
+  // The highest slot of BottomStressMags_V that may hold a stress other than
+  // zero (all of them before the first step).
+  int bottomStressTop = std::numeric_limits<int>::max();
   // The layers that held the top of the hypolimnion and the top of the
   // thermocline search in the last step (0 for none): each step's look-up
   // for those heights tries them first.

@@ -380,6 +380,138 @@ TEST(BottomBoundaryLayer, CombiningABandWithItsPartnersAsEachListAlone) {
   }
 }
 
+namespace {
+
+// Every value of the wet slots of the three lists.
+std::vector<float> WetRows(const LayerList& ll) {
+  std::vector<float> rows;
+  for (const auto& [list, n] : {std::pair{&ll.Layer, ll.NumWetLayers}, {&ll.BBL, ll.NumWetBBLs},
+                                {&ll.Internal, ll.NumWetInternals}}) {
+    for (int i = 1; i <= n; ++i) {
+      const float* v = (*list)[static_cast<std::size_t>(i)].PhysAttrib;
+      rows.insert(rows.end(), v, v + kNumPhysAttribs);
+    }
+  }
+  return rows;
+}
+
+// The column of a step: thin surface layers cut by the regridding, and
+// boundary-layer water in every band but the top two (band 2's warmer than
+// its interior). With `hot` the top four bands hold water beyond the range
+// of the equation of state, whose densities are reported. With `unstable`
+// the top three bands cool upward, so that an overturn cascades from the
+// surface, and band 2 is saltier than the bottom band, which it overturns
+// into as well.
+void ChainColumn(LayerList& ll, bool unstable, bool hot = false) {
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  UpdateLayerAttributes(ll);
+  RegridSurfLayers(ll);
+  const int n = ll.NumWetLayers;
+  for (int i = 1; i <= n - 2; ++i) FillBoundaryLayer(ll, i, 0.2f);
+  AddValue(Bbl(ll, 2), kTemp, 1.0f);
+  auto setWater = [&ll](int i, float T, float S) {
+    for (Layer* l : {&Mean(ll, i), &Bbl(ll, i), &Inner(ll, i)}) {
+      if (T > 0.0f) Set(*l, kTemp, T);
+      if (S > 0.0f) Set(*l, kSalinity, S);
+      Set(*l, kDensity, trutilities::Density(LAYERSALINITY(*l), LAYERTEMPTURE(*l), LAYERPRESSURE(*l)));
+    }
+  };
+  if (hot) {
+    for (int i = n - 3; i <= n; ++i) setWater(i, 40.5f, 0.0f);
+  }
+  if (!unstable) return;
+  setWater(n, 6.0f, 0.0f);
+  setWater(n - 1, 8.0f, 0.0f);
+  setWater(n - 2, 10.0f, 0.0f);
+  setWater(2, 0.0f, 0.6e-3f);
+}
+
+}  // namespace
+
+// The mixing loops leave a combined band's partners to be settled (their
+// density and volume worked out) once no further combination takes them
+// in: the overturn and the mixing loop end with every wet slot as combining
+// each band with its partners at once gives, to the bit, and with the same
+// reports (for water beyond the range of the equation of state).
+TEST(BottomBoundaryLayer, ChainsOfCombinationsSettleThePartnersAsEachCombinationAtOnce) {
+  RunLogCapture log;
+  {
+    SCOPED_TRACE("overturn");
+    auto chained = BBLLake();
+    auto plain = BBLLake();
+    ChainColumn(chained->ll, true);
+    ChainColumn(plain->ll, true);
+    ASSERT_FALSE(chained->ll.doWQ);
+    const int n = chained->ll.NumWetLayers;
+    const int lowest = detail::CombineUnstableLayers(chained->ll);
+    LayerList& ll = plain->ll;
+    int plainLowest = n + 1;
+    for (int j = n; j > BOTTOM_LAYER_NUM;) {
+      while (j > BOTTOM_LAYER_NUM && LAYERDENSITY(Mean(ll, j)) <= LAYERDENSITY(Mean(ll, j - 1))) --j;
+      if (j <= BOTTOM_LAYER_NUM) break;
+      detail::CombineLayerAndPartners(ll, j);
+      plainLowest = std::min(plainLowest, j - 1);
+      j = std::min(j, ll.NumWetLayers);
+    }
+    EXPECT_EQ(lowest, BOTTOM_LAYER_NUM);  // band 2 went into the bottom band
+    EXPECT_LE(chained->ll.NumWetLayers, n - 3);
+    EXPECT_EQ(lowest, plainLowest);
+    EXPECT_EQ(chained->ll.NumWetBBLs, ll.NumWetBBLs);
+    EXPECT_TRUE(SameBits(WetRows(chained->ll), WetRows(ll)));
+  }
+  for (const auto& [stored, hot] : {std::pair{1.0e3f, false}, {1.0e5f, false}, {1.0e6f, false}, {1.0e9f, false},
+                                    {1.0e5f, true}, {1.0e9f, true}}) {
+    SCOPED_TRACE(testing::Message() << "mixing loop, stored " << stored << " J" << (hot ? ", hot surface" : ""));
+    auto chained = BBLLake();
+    auto plain = BBLLake();
+    ChainColumn(chained->ll, false, hot);
+    ChainColumn(plain->ll, false, hot);
+    const int n = chained->ll.NumWetLayers;
+    chained->ll.FullyMixed = plain->ll.FullyMixed = false;
+    chained->ll.StoredMixingEnergy = plain->ll.StoredMixingEnergy = stored;
+    const auto& consts = chained->consts;
+    log.clear();
+    MIXERV2(consts, chained->ll, 1.3e-3f, 6.0f);
+    const std::string chainedText = log.text();
+    log.clear();
+    // The loop written out plainly, each band combined with its partners at
+    // once; a pair's cost is kept when it is tried again with the shear on.
+    LayerList& ll = plain->ll;
+    const float Ew = EnergyFromWindStirring(consts, ll, 1.3e-3f, 6.0f);
+    const float Ec = EnergyFromConvection(consts, ll);
+    CalcAndSetLayerSpeeds(consts, ll, 6.0f, 1.3e-3f);
+    const float KE0 = KE_WaterColumn(ll);
+    float E = Ec + Ew + ll.StoredMixingEnergy;
+    bool shear = false;
+    float Ereq = 0.0f;
+    float centroidHt = 0.0f;
+    bool kept = false;
+    for (int k = ll.NumWetLayers; k > BOTTOM_LAYER_NUM;) {
+      if (!kept) Ereq = CalcRequiredEnergyToMixV2(ll, k, centroidHt);
+      kept = false;
+      if (shear) E += CalcShearEnergy(consts, ll, k);
+      if (E >= Ereq) {
+        detail::CombineLayerAndPartners(ll, k, centroidHt);
+        UpdateMorphAttribs(ll, k - 1);
+        E -= Ereq;
+        --k;
+      } else if (shear) {
+        break;
+      } else {
+        shear = true;
+        E += consts.ShearProdEffic * std::max(0.0f, KE0 - KE_WaterColumn(ll));
+        kept = true;
+      }
+    }
+    EXPECT_LT(chained->ll.NumWetLayers, n - 1);  // a chain of combinations
+    EXPECT_EQ(chainedText, log.text());
+    EXPECT_EQ(chainedText.empty(), !hot);
+    EXPECT_EQ(chained->ll.StoredMixingEnergy, E);
+    EXPECT_EQ(chained->ll.NumWetBBLs, ll.NumWetBBLs);
+    EXPECT_TRUE(SameBits(WetRows(chained->ll), WetRows(ll)));
+  }
+}
+
 // Each partner share of a split holds its own water at the pressure of its
 // mean half: a band whose boundary layer is empty (its interior holds the
 // mean layer's water) as well as one whose warmer boundary layer does not;

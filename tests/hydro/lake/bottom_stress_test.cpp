@@ -67,6 +67,16 @@ TEST(BottomStress, EpilimnionAndReturnFlowUnderTheHypolimnion) {
   EXPECT_EQ(s[7], 0.0f);
   EXPECT_EQ(log.text(), "");
 
+  // The surface layer mixed into the one below: no stress is left above
+  // the new surface.
+  CombineTwoLayers(ll, 6);
+  UpdateMorphAttribs(ll, 5);
+  StoreEpilimnAndHypolimnInfo(ll);
+  CalcBottomStressMagnitudes(ll);
+  ASSERT_EQ(ll.NumWetLayers, 5);
+  EXPECT_GT(s[5], 0.0f);
+  for (std::size_t i = 6; i < s.size(); ++i) EXPECT_EQ(s[i], 0.0f) << i;
+
   // A thick epilimnion over a thin hypolimnion: the return flow is as fast.
   LayerList thick = Stressed({2.0f, 4.0f, 6.0f, 8.0f, 10.0f}, {6.0f, 7.0f, 8.0f, 12.0f, 14.0f}, 0.06f);
   CalcBottomStressMagnitudes(thick);
@@ -169,8 +179,15 @@ TEST(LakeNumberAverages, BurgerNumberAtTheEquatorAndWithoutStratification) {
   UpdateParamAvsForLakeNumber(equator.ctx(), ll, 6.0f, 1.3e-3f);
   EXPECT_EQ(ll.AvBurgerNum, 10.0f);
 
-  // An unstable or neutral pair uses the last positive reduced gravity.
+  // The same list at another latitude and back: the Coriolis parameter
+  // follows the latitude.
   Env env;
+  UpdateParamAvsForLakeNumber(env.ctx(), ll, 6.0f, 1.3e-3f);
+  EXPECT_LT(ll.AvBurgerNum, 10.0f);
+  UpdateParamAvsForLakeNumber(equator.ctx(), ll, 6.0f, 1.3e-3f);
+  EXPECT_EQ(ll.AvBurgerNum, 10.0f);
+
+  // An unstable or neutral pair uses the last positive reduced gravity.
   LayerList flat = Stressed({2.0f, 4.0f, 6.0f, 8.0f, 10.0f}, {8.0f, 9.0f, 10.0f, 12.0f, 14.0f}, 0.0f);
   flat.HypolimnDensity = flat.EpilimnDensity;
   UpdateParamAvsForLakeNumber(env.ctx(), flat, 6.0f, 1.3e-3f);
