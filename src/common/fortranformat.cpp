@@ -851,10 +851,20 @@ template void AppendESLines<3>(std::string&, std::span<const std::array<float, 3
 template void AppendESLines<5>(std::string&, std::span<const std::array<float, 5>>, int, int);
 
 void PutES(char* field, double value, int width, int decimals) {
+  // A float's value (the log lines' fluxes) takes its seven digits in
+  // integers alone, which write the whole field; what they leave aside, the
+  // double's path below.
+  const float single = static_cast<float>(value);
+  const bool isSingle = static_cast<double>(single) == value;
   if (decimals == 6 && width == 13) {
+    if (isSingle && PutFloatSevenDigits<13>(field, &single)) return;
     std::memset(field, ' ', 13);
     if (PutDoubleScientific<13, 6>(field, value)) return;
   } else if (decimals == 6 && width == 14) {
+    if (isSingle && PutFloatSevenDigits<14>(field, &single)) {
+      field[0] = ' ';
+      return;
+    }
     std::memset(field, ' ', 14);
     if (PutDoubleScientific<14, 6>(field, value)) return;
   } else if (decimals == 6 && width == 12) {
