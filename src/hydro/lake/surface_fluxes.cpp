@@ -27,6 +27,7 @@
 #include "hydro/setup/troutput.hpp"
 #include "hydro/setup/trsetupdata.hpp"
 #include "hydro/setup/trutilities.hpp"
+#include "hydro/simfile/trsimio.hpp"
 
 namespace layerlistclass {
 
@@ -616,8 +617,11 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   thisLL.DailyEvap += evapHt;
   const bool neutral = trsetupdata::DoNeutralAtmosCalc(ctx.setup);
   if (ctx.sim != nullptr) {
-    troutput::OutputTimeStepEvap(*ctx.sim, evapHt);
-    if (!neutral) troutput::OutputLmon_ob(*ctx.sim, thisLL.Lmon_ob);
+    // A usual step's values join their series' blocks here; the writers
+    // take the others, and report what fails.
+    trsimio::SimFile& sim = *ctx.sim;
+    if (!trsimio::HoldFollowingTimeStepEvap(sim, evapHt)) troutput::OutputTimeStepEvap(sim, evapHt);
+    if (!neutral && !trsimio::HoldFollowingLmon_ob(sim, thisLL.Lmon_ob)) troutput::OutputLmon_ob(sim, thisLL.Lmon_ob);
   }
 
   if (SW != 0.0f) {

@@ -195,6 +195,33 @@ struct SimFile {
   ResultPart results;
 };
 
+// A step's value that follows on in its series' started block, with room
+// after it: held there at once, its counter advanced, and true. False, with
+// nothing touched, for any other, which the series' writer takes as before
+// (the block's first value, one that fills it, or one the writer reports).
+inline bool HoldFollowingStepValue(const ResultPart& results, PendingSeries& pending, int varId, int& count,
+                                   float value) {
+  std::vector<float>& values = pending.values;
+  const int position = count + 1;
+  if (!(results.defined && varId != kVoid && pending.varId == varId && position <= results.totNumOfTimeSteps &&
+        !values.empty() && position == pending.first + static_cast<int>(values.size()) &&
+        values.size() + 1 < values.capacity())) {
+    return false;
+  }
+  count = position;
+  values.push_back(value);
+  return true;
+}
+inline bool HoldFollowingTimeStepEvap(SimFile& sim, float evap) {
+  ResultPart& results = sim.results;
+  return HoldFollowingStepValue(results, results.pendingEvap, results.evapTimeStepVarId, results.timeStepEvapCount,
+                                evap);
+}
+inline bool HoldFollowingLmon_ob(SimFile& sim, float lmonOb) {
+  ResultPart& results = sim.results;
+  return HoldFollowingStepValue(results, results.pendingLmonOb, results.lmonObVarId, results.lmonObCount, lmonOb);
+}
+
 // Values of one attribute by layer position (1-based), read in place: a
 // plain vector, or one column of a row-major data store (stride = row width).
 struct ColumnValues {

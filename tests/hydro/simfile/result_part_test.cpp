@@ -476,7 +476,19 @@ TEST_F(TrsimioResultPart, LongStepSeriesCrossBlocksAndReachTheFileWithoutAClose)
   MakeAndOpen();
   constexpr int kSteps = 5000;
   ASSERT_TRUE(Define(4, 2, kSteps));
-  for (int k = 1; k <= kSteps; ++k) ASSERT_TRUE(OutputCurrentTimeStepEvap_OK(sim, 1.0e-6F * k));
+  // As the heater gives them: held at once where they follow on in a block,
+  // through the writer otherwise, which takes each block's first and last.
+  int written = 0;
+  for (int k = 1; k <= kSteps; ++k) {
+    if (HoldFollowingTimeStepEvap(sim, 1.0e-6F * k)) continue;
+    ++written;
+    ASSERT_TRUE(OutputCurrentTimeStepEvap_OK(sim, 1.0e-6F * k));
+  }
+  EXPECT_GT(written, 2);
+  EXPECT_LT(written, 20);
+  // Past the series' end the value goes to the writer, which refuses it.
+  EXPECT_FALSE(HoldFollowingTimeStepEvap(sim, 1.0F));
+  EXPECT_EQ(sim.results.timeStepEvapCount, kSteps);
   EXPECT_TRUE(EXITTRSIMIO_OK(sim));
   const auto whole = FloatRecord(path, "tovralEVAP_TIMESTEP_Var", 0, kSteps);
   for (int k = 1; k <= kSteps; ++k) ASSERT_EQ(whole[static_cast<std::size_t>(k - 1)], 1.0e-6F * k) << k;
@@ -546,6 +558,7 @@ TEST_F(TrsimioResultWriters, SeriesFilledInCallOrderUpToTheirLength) {
   EXPECT_TRUE(OutputCurrentDailyEvap_OK(sim, 0.004F));
   EXPECT_TRUE(OutputCurrentSunTimes_OK(sim, 21600, 64800));
   // The stability calculation is off: the file has no Monin-Obukhov variable.
+  EXPECT_FALSE(HoldFollowingLmon_ob(sim, 10.0F));
   outcome = Capture([&] { EXPECT_FALSE(OutputCurrentLmon_ob_OK(sim, 10.0F)); });
   EXPECT_EQ(WithoutErrorTexts(outcome.out), NcReport(NC_ENOTVAR, "NF_PUT_VAR1_REAL", "tovralL_MON_OB_Var"));
   EXPECT_TRUE(EXITTRSIMIO_OK(sim));
