@@ -134,6 +134,16 @@ float QLATENTHEAT(float CH, float rhoAir, float U, float Patmos, float Pvap, flo
   return LatentHeatFlux(CH, rhoAir, U, SpecHumid(Patmos, Pvap), SpecHumid(Patmos, SatnVapourPressure(Tsurf)));
 }
 
+namespace {
+// An unknown kind of long-wave data stops the run; kept out of line, so that
+// the flux of the usual kinds is worked out in line with the step.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnLongWaveType(int longWaveType) {
+  zlt::StopReport report;
+  report << " Qlongwave:  invalid met data info type value:  LongWaveInfoType() = " << ffmt::I0(longWaveType) << '\n';
+  report.Stop("Qlongwave:  invalid met data info type value");
+}
+}  // namespace
+
 float Qlongwave(int longWaveType, float emissivityH2O, int timeStep_s, float Tsurf_K, float Tair_K, float LW) {
   const float dt = static_cast<float>(timeStep_s);
   const float Ts4 = Tsurf_K * Tsurf_K * Tsurf_K * Tsurf_K;
@@ -148,10 +158,7 @@ float Qlongwave(int longWaveType, float emissivityH2O, int timeStep_s, float Tsu
              (kIncomingLWFactor * EmissivityAir(Tair_K) * (1.0f + 0.17f * LW * LW) * Ta4 - emissivityH2O * Ts4);
     }
     default:
-      zlt::StopReport report;
-      report << " Qlongwave:  invalid met data info type value:  LongWaveInfoType() = "
-             << ffmt::I0(longWaveType) << '\n';
-      report.Stop("Qlongwave:  invalid met data info type value");
+      StopOnLongWaveType(longWaveType);
   }
 }
 
