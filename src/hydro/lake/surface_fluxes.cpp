@@ -217,6 +217,27 @@ namespace {
                                                                const trutilities::AssertedValue& flux) {
   trutilities::AssertionFailedStop(condition, "In interative loop of CalcHeatFluxesAndDragCoeff", flux);
 }
+// The stability iteration's rare outcomes, kept out of line: a run of
+// steps without convergence, reported and left to the neutral values, and a
+// denominator of zero, which stops the run.
+[[gnu::cold, gnu::noinline]] void LogLmonNotConverged(std::ostream& log, const StepContext& ctx, float Lmon,
+                                                     float prevLmon) {
+  log << " *** CalcHeatFluxesAndDragCoeff:  loop count limit (= " << ffmt::I0(kMaxLmonCount)
+      << ") exceeded in transfer coefficients\n"
+      << "    iteration loop.\n"
+      << "    CONV_RATIO = " << Sci13(kConvRatio) << '\n'
+      << "    Lmon_ob = " << Sci13(Lmon) << "   prevLmon_ob = " << Sci13(prevLmon) << '\n'
+      << "    ordinal date = " << ffmt::I0(timemodule::CurrentDate(ctx.clock))
+      << "   t = " << ffmt::I(timemodule::TimeOfDay(ctx.clock), 5) << "  [s]\n"
+      << "    Using neutral atmosphere values instead for this time step.\n";
+}
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnZeroLmonDenominator(float numerator) {
+  zlt::StopReport report;
+  report << " ***! CalcHeatFluxesAndDragCoeff:  expression for Monin-Obukhov length has a\n"
+         << "    zero value denominator.\n"
+         << "    numerator = " << Sci13(numerator) << '\n';
+  report.Stop("CalcHeatFluxesAndDragCoeff:  Lmon_ob expression has denominator = 0");
+}
 }  // namespace
 
 void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float Tair, float Tsurf, float Pvap,
@@ -275,14 +296,7 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
     if (conv <= kConvRatio) break;
     ++count;
     if (count > kMaxLmonCount) {
-      log << " *** CalcHeatFluxesAndDragCoeff:  loop count limit (= " << ffmt::I0(kMaxLmonCount)
-          << ") exceeded in transfer coefficients\n"
-          << "    iteration loop.\n"
-          << "    CONV_RATIO = " << Sci13(kConvRatio) << '\n'
-          << "    Lmon_ob = " << Sci13(Lmon) << "   prevLmon_ob = " << Sci13(prevLmon) << '\n'
-          << "    ordinal date = " << ffmt::I0(timemodule::CurrentDate(ctx.clock))
-          << "   t = " << ffmt::I(timemodule::TimeOfDay(ctx.clock), 5) << "  [s]\n"
-          << "    Using neutral atmosphere values instead for this time step.\n";
+      LogLmonNotConverged(log, ctx, Lmon, prevLmon);
       thisLL.Lmon_ob = Lmon;
       dragCoeff = CDN;
       sensHeatFlux = QsN;
@@ -301,13 +315,7 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
     }
     D = LmonDenominator(Qs, QL, TaK);
     const float numerator = ustar * ustar * ustar * rhoAir * Tv;
-    if (D == 0.0f) {
-      zlt::StopReport report;
-      report << " ***! CalcHeatFluxesAndDragCoeff:  expression for Monin-Obukhov length has a\n"
-             << "    zero value denominator.\n"
-             << "    numerator = " << Sci13(numerator) << '\n';
-      report.Stop("CalcHeatFluxesAndDragCoeff:  Lmon_ob expression has denominator = 0");
-    }
+    if (D == 0.0f) StopOnZeroLmonDenominator(numerator);
     Lmon = numerator / D;
   }
 
@@ -718,6 +726,23 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   UpdateCofMassHtsAndPressures(thisLL, BOTTOM_LAYER_NUM);
 }
 
+namespace {
+// The sensor height's reports, kept out of line: each stops the run.
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSensorType(int sensorType) {
+  zlt::StopReport report;
+  report << " ***!  CurrentLLWindSpSnsrHt:  Invalid wind speed sensor type.\n"
+         << "    Enumeration value of this sensor type:  thisLL%WindSpeedSensorHtType = " << ffmt::I0(sensorType)
+         << '\n';
+  report.Stop("CurrentLLWindSpSnsrHt:  invalid wind speed sensor height type");
+}
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnSensorHeight(float height) {
+  zlt::StopReport report;
+  report << " **! CurrentLLWindSpSnsrHt:  height above surface must be positive.\n"
+         << "    CurrentLLWindSpSnsrHt = " << Sci13(height) << '\n';
+  report.Stop("CurrentLLWindSpSnsrHt:  height value must be positive.");
+}
+}  // namespace
+
 float CurrentLLWindSpSnsrHt(const LayerList& thisLL) {
   float height = 0.0f;
   if (thisLL.WindSpeedSensorHtType == kFloatingSensor) {
@@ -725,18 +750,9 @@ float CurrentLLWindSpSnsrHt(const LayerList& thisLL) {
   } else if (thisLL.WindSpeedSensorHtType == kFixedHtSensor) {
     height = thisLL.WindSpeedSensorHt - CurrentLayerListSurfHeight(thisLL);
   } else {
-    zlt::StopReport report;
-    report << " ***!  CurrentLLWindSpSnsrHt:  Invalid wind speed sensor type.\n"
-           << "    Enumeration value of this sensor type:  thisLL%WindSpeedSensorHtType = "
-           << ffmt::I0(thisLL.WindSpeedSensorHtType) << '\n';
-    report.Stop("CurrentLLWindSpSnsrHt:  invalid wind speed sensor height type");
+    StopOnSensorType(thisLL.WindSpeedSensorHtType);
   }
-  if (!(height > 0.0f)) {
-    zlt::StopReport report;
-    report << " **! CurrentLLWindSpSnsrHt:  height above surface must be positive.\n"
-           << "    CurrentLLWindSpSnsrHt = " << Sci13(height) << '\n';
-    report.Stop("CurrentLLWindSpSnsrHt:  height value must be positive.");
-  }
+  if (!(height > 0.0f)) StopOnSensorHeight(height);
   return height;
 }
 
