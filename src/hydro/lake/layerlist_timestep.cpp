@@ -854,13 +854,17 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
     };
     float* attribs = layers[n].PhysAttrib;
     if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
-      // Slot i - 1 views the row just after slot i's.
-      // Unrolled: several layers share one jump back.
-#pragma GCC unroll 8
-      for (int i = n; i >= lowestAbove; --i) {
+      // Slot i - 1 views the row just after slot i's. Two layers per
+      // pass, written out, so that each one's bottom is the next one's top
+      // without a copy between them.
+      int i = n;
+#pragma GCC unroll 1
+      for (; i > lowestAbove; i -= 2) {
         step(attribs, attribs + kNumPhysAttribs, i);
-        attribs += kNumPhysAttribs;
+        step(attribs + kNumPhysAttribs, attribs + 2 * kNumPhysAttribs, i - 1);
+        attribs += 2 * kNumPhysAttribs;
       }
+      if (i == lowestAbove) step(attribs, attribs + kNumPhysAttribs, i);
     } else {
 #pragma GCC unroll 8
       for (int i = n; i >= lowestAbove; --i) {
