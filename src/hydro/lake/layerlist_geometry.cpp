@@ -61,9 +61,14 @@ void UpdateMorphAttribs(LayerList& thisLL, int beginLayerNum, const std::optiona
   morphclass::LookupMemo::HtArea* slot = thisLL.morphSlot_V.data() + beginLayerNum;
   Layer* layer = layers + beginLayerNum;
   Layer* const end = layers + last + 1;
-  for (; layer != end; ++layer, ++slot) {
-    detail::RefreshLayerGeometry(thisLL.Morph, *layer, *slot, belowCumulVol, belowHeight);
+  // Two layers per pass, written out, so that each one's values pass to the
+  // next one without a copy between them.
+#pragma GCC unroll 1
+  for (; end - layer >= 2; layer += 2, slot += 2) {
+    detail::RefreshLayerGeometry(thisLL.Morph, layer[0], slot[0], belowCumulVol, belowHeight);
+    detail::RefreshLayerGeometry(thisLL.Morph, layer[1], slot[1], belowCumulVol, belowHeight);
   }
+  if (layer != end) detail::RefreshLayerGeometry(thisLL.Morph, *layer, *slot, belowCumulVol, belowHeight);
 }
 
 namespace {

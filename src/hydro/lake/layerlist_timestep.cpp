@@ -804,26 +804,75 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
   return lowestChanged;
 }
 
-void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
+namespace {
+
+// A layer (its physical values) above its bottom, with its centre of mass:
+// top and topPressure are the layer's top and the pressure there on entry,
+// and its bottom's on return (the same sums as PressureAbove and
+// PressureAtCofM, in the same order).
+[[gnu::always_inline]] inline void PlaceLayer(float* attribs, float bottom, float cofM, float& top,
+                                              float& topPressure) {
+  const float weight = attribs[kDensity - kHeight] * kGravity;
+  const float pressure = topPressure + weight * (top - cofM);
+  attribs[kCofMHt - kHeight] = cofM;
+  attribs[kPressure - kHeight] = pressure;
+  topPressure = pressure + weight * (cofM - bottom);
+  top = bottom;
+}
+
+// One layer and its slot, above the layer below, whose top is its bottom. A
+// slot is tested by the bits of its bounds, which agree exactly when the
+// floats are equal: a slot holds either a slab the morphometry kept (both
+// bounds positive) or no slab (a NaN that no height carries).
+[[gnu::always_inline]] inline void PlaceLayerFromSlot(const morphclass::Morph& morph, float* attribs,
+                                                      const float* belowAttribs,
+                                                      morphclass::LookupMemo::CofM& slot, float& top,
+                                                      std::uint32_t& topBits, float& topPressure) {
+  const float bottom = belowAttribs[0];
+  const std::uint32_t bottomBits = std::bit_cast<std::uint32_t>(bottom);
+  // The slot's answer is read before its bounds are tested, so that a kept
+  // slab, the usual case, runs straight through.
+  float cofM = slot.cofMHt;
+  if (std::bit_cast<std::uint32_t>(slot.zLower) != bottomBits ||
+      std::bit_cast<std::uint32_t>(slot.zUpper) != topBits) [[unlikely]] {
+    cofM = morphclass::CofMassHtIntoSlot(morph, bottom, top, slot);
+  }
+  PlaceLayer(attribs, bottom, cofM, top, topPressure);
+  topBits = bottomBits;
+}
+
+// Layers n down to lowestAbove (n >= lowestAbove >= 2) of a list whose slot
+// i - 1 views the row just after slot i's, each bottom read from the next
+// row. Two layers per pass, written out, so that each one's bottom is the
+// next one's top without a copy between them.
+[[gnu::always_inline]] inline void PlaceRowsFromSlots(const morphclass::Morph& morph, float* attribs,
+                                                      morphclass::LookupMemo::CofM* slots, int n, int lowestAbove,
+                                                      float& top, float& topPressure) {
+  std::uint32_t topBits = std::bit_cast<std::uint32_t>(top);
+  int i = n;
+#pragma GCC unroll 1
+  for (; i > lowestAbove; i -= 2) {
+    PlaceLayerFromSlot(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
+    PlaceLayerFromSlot(morph, attribs + kNumPhysAttribs, attribs + 2 * kNumPhysAttribs, slots[i - 1], top, topBits,
+                       topPressure);
+    attribs += 2 * kNumPhysAttribs;
+  }
+  if (i == lowestAbove) {
+    PlaceLayerFromSlot(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
+  }
+}
+
+// UpdateCofMassHtsAndPressures for any list and any lowest slot k.
+[[gnu::noinline]] void CofMassHtsAndPressuresOfAnyList(LayerList& thisLL, int k) {
   // From the surface down: each pressure is built on the layers above. The
   // pressure at the top of a layer, and its top height, come from the layer
-  // just done (the same sums as PressureAbove and PressureAtCofM, in the
-  // same order).
+  // just done.
   const int n = thisLL.NumWetLayers;
   const int lowest = std::max(k, BOTTOM_LAYER_NUM);
   float topPressure = 0.0f;  // Pa
   float top = n >= lowest ? LAYERHEIGHT(L(thisLL, n)) : 0.0f;
   Layer* const layers = thisLL.Layer.data();
   const morphclass::Morph& morph = thisLL.Morph;
-  // A layer (its physical values) above its bottom, with its centre of mass.
-  auto place = [&](float* attribs, float bottom, float cofM) {
-    const float weight = attribs[kDensity - kHeight] * kGravity;
-    const float pressure = topPressure + weight * (top - cofM);
-    attribs[kCofMHt - kHeight] = cofM;
-    attribs[kPressure - kHeight] = pressure;
-    topPressure = pressure + weight * (cofM - bottom);
-    top = bottom;
-  };
   // The layers above the bottom one, with or without the slots' answers
   // (one loop for each, so that neither tests the other's case).
   const int lowestAbove = std::max(lowest, BOTTOM_LAYER_NUM + 1);
@@ -831,53 +880,30 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
     // No layer above the bottom one to place.
   } else if (thisLL.cofMSlot_V.size() > static_cast<std::size_t>(n)) {
     // Layer and slot walked side by side, down to slot lowestAbove; each
-    // layer's values are found once, as the bottom of the layer above. A
-    // slot is tested by the bits of its bounds, which agree exactly when the
-    // floats are equal: a slot holds either a slab the morphometry kept
-    // (both bounds positive) or no slab (a NaN that no height carries).
+    // layer's values are found once, as the bottom of the layer above.
     morphclass::LookupMemo::CofM* const slots = thisLL.cofMSlot_V.data();
-    std::uint32_t topBits = std::bit_cast<std::uint32_t>(top);
-    // One layer, above the layer below, whose top is its bottom.
-    auto step = [&](float* attribs, const float* belowAttribs, int i) {
-      const float bottom = belowAttribs[0];
-      const std::uint32_t bottomBits = std::bit_cast<std::uint32_t>(bottom);
-      morphclass::LookupMemo::CofM& slot = slots[i];
-      // The slot's answer is read before its bounds are tested, so that a
-      // kept slab, the usual case, runs straight through.
-      float cofM = slot.cofMHt;
-      if (std::bit_cast<std::uint32_t>(slot.zLower) != bottomBits ||
-          std::bit_cast<std::uint32_t>(slot.zUpper) != topBits) {
-        cofM = morphclass::CofMassHtIntoSlot(morph, bottom, top, slot);
-      }
-      place(attribs, bottom, cofM);
-      topBits = bottomBits;
-    };
     float* attribs = layers[n].PhysAttrib;
     if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
-      // Slot i - 1 views the row just after slot i's.
-      // Unrolled: several layers share one jump back.
-#pragma GCC unroll 8
-      for (int i = n; i >= lowestAbove; --i) {
-        step(attribs, attribs + kNumPhysAttribs, i);
-        attribs += kNumPhysAttribs;
-      }
+      PlaceRowsFromSlots(morph, attribs, slots, n, lowestAbove, top, topPressure);
     } else {
+      std::uint32_t topBits = std::bit_cast<std::uint32_t>(top);
 #pragma GCC unroll 8
       for (int i = n; i >= lowestAbove; --i) {
         float* const belowAttribs = layers[i - 1].PhysAttrib;
-        step(attribs, belowAttribs, i);
+        PlaceLayerFromSlot(morph, attribs, belowAttribs, slots[i], top, topBits, topPressure);
         attribs = belowAttribs;
       }
     }
   } else {
     for (int i = n; i >= lowestAbove; --i) {
       const float bottom = LAYERHEIGHT(layers[i - 1]);
-      place(layers[i].PhysAttrib, bottom, morphclass::CofMassHt(morph, bottom, top));
+      PlaceLayer(layers[i].PhysAttrib, bottom, morphclass::CofMassHt(morph, bottom, top), top, topPressure);
     }
   }
   // The bottom layer sits in the bowl of the basin.
   if (lowest == BOTTOM_LAYER_NUM && n >= BOTTOM_LAYER_NUM) {
-    place(layers[BOTTOM_LAYER_NUM].PhysAttrib, LAYERHEIGHT(layers[BOTTOM_LAYER_NUM - 1]), 0.75f * top);
+    PlaceLayer(layers[BOTTOM_LAYER_NUM].PhysAttrib, LAYERHEIGHT(layers[BOTTOM_LAYER_NUM - 1]), 0.75f * top, top,
+               topPressure);
   }
   // The sediment slot, when asked for, as LayerCofMassHt and PressureAtCofM
   // give it.
@@ -885,6 +911,26 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
     Set(L(thisLL, i), kCofMHt, LayerCofMassHt(thisLL, i));
     Set(L(thisLL, i), kPressure, PressureAtCofM(thisLL, i));
   }
+}
+
+}  // namespace
+
+void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
+  // The usual call, the whole column of a list whose slots view consecutive
+  // store rows, in line; any other out of line.
+  const int n = thisLL.NumWetLayers;
+  if (k != BOTTOM_LAYER_NUM || n <= BOTTOM_LAYER_NUM || thisLL.cofMSlot_V.size() <= static_cast<std::size_t>(n) ||
+      (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) == 0) {
+    return CofMassHtsAndPressuresOfAnyList(thisLL, k);
+  }
+  Layer* const layers = thisLL.Layer.data();
+  float* const attribs = layers[n].PhysAttrib;
+  float top = attribs[0];
+  float topPressure = 0.0f;  // Pa
+  PlaceRowsFromSlots(thisLL.Morph, attribs, thisLL.cofMSlot_V.data(), n, BOTTOM_LAYER_NUM + 1, top, topPressure);
+  // The bottom layer sits in the bowl of the basin.
+  PlaceLayer(layers[BOTTOM_LAYER_NUM].PhysAttrib, LAYERHEIGHT(layers[BOTTOM_LAYER_NUM - 1]), 0.75f * top, top,
+             topPressure);
 }
 
 }  // namespace layerlistclass
