@@ -229,6 +229,7 @@ std::uint64_t Bits2(const float* v) {
   std::memcpy(&bits, v, sizeof bits);
   return bits;
 }
+void SetBits2(float* v, std::uint64_t bits) { std::memcpy(v, &bits, sizeof bits); }
 
 // The sign bits of a band's three masses, in the sign bit of the result.
 std::uint32_t MassSigns(const float* m, const float* b, const float* in) {
@@ -556,14 +557,13 @@ template <typename Slots>
       const float area = m[3];
       const float cofMHt = m[5];
       const float thickness = m[8];
-      const float speed = m[11];
-      const float pressure = m[12];
+      // The speed and the pressure, neighbours in the rows, copied as one.
+      const std::uint64_t speedAndPressure = Bits2(m + 11);
       const float bblCumul = b[9] + bblCumulBelow;
       const float intCumul = in[9] + intCumulBelow;
       auto followMean = [=](float* partner) {
         partner[0] = height;
-        partner[11] = speed;
-        partner[12] = pressure;
+        SetBits2(partner + 11, speedAndPressure);
         partner[5] = cofMHt;
       };
       b[3] = area - areaBelow;
@@ -601,8 +601,7 @@ template <typename Slots>
       b[3] = area - areaBelow;
       b[4] = bblCumul;
       b[5] = m[5];
-      b[11] = m[11];
-      b[12] = m[12];
+      SetBits2(b + 11, Bits2(m + 11));  // speed, pressure
       in[4] = intCumul;
       areaBelow = area;
       bblCumulBelow = bblCumul;
