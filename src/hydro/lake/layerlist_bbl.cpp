@@ -796,8 +796,9 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
   }
   // Band i takes all that is left: the mixture's volume differs from the
   // sum of the volumes taken by the change of density, and no water may
-  // stay behind in the aliquot.
-  if (last >= i) TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, i), thisLL.volConc);
+  // stay behind in the aliquot. What the aliquot is left holding is never
+  // read (the next mixing empties it first): it is not emptied here.
+  if (last >= i) TakeInWholeLayer(thisLL.densityMemo, aliquot, BBL(thisLL, i), thisLL.volConc);
 }
 
 }  // namespace
