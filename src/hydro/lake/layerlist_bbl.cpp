@@ -343,8 +343,10 @@ template <bool kInRows>
       const float density = trutilities::PressureInRange(pressure)
                                 ? trutilities::DensityFromTerms(last.mixtureTerms, pressure)
                                 : trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
-      m[1] = last.temp;
-      m[2] = last.salinity;
+      // The mixture's temperature and salinity, side by side as in the
+      // row, are its terms' key (a kept rebuild that took water in holds
+      // them).
+      SetBits2(m + 1, trutilities::WaterBits(last.mixtureTerms));
       m[6] = density;
       m[7] = density - 1000.0f;
       m[9] = last.mass / density;
