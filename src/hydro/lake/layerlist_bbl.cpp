@@ -229,6 +229,7 @@ std::uint64_t Bits2(const float* v) {
   std::memcpy(&bits, v, sizeof bits);
   return bits;
 }
+void SetBits2(float* v, std::uint64_t bits) { std::memcpy(v, &bits, sizeof bits); }
 
 // The sign bits of a band's three masses, in the sign bit of the result.
 std::uint32_t MassSigns(const float* m, const float* b, const float* in) {
@@ -342,8 +343,10 @@ template <bool kInRows>
       const float density = trutilities::PressureInRange(pressure)
                                 ? trutilities::DensityFromTerms(last.mixtureTerms, pressure)
                                 : trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
-      m[1] = last.temp;
-      m[2] = last.salinity;
+      // The mixture's temperature and salinity, side by side as in the
+      // row, are its terms' key (a kept rebuild that took water in holds
+      // them).
+      SetBits2(m + 1, trutilities::WaterBits(last.mixtureTerms));
       m[6] = density;
       m[7] = density - 1000.0f;
       m[9] = last.mass / density;
@@ -556,14 +559,13 @@ template <typename Slots>
       const float area = m[3];
       const float cofMHt = m[5];
       const float thickness = m[8];
-      const float speed = m[11];
-      const float pressure = m[12];
+      // The speed and the pressure, neighbours in the rows, copied as one.
+      const std::uint64_t speedAndPressure = Bits2(m + 11);
       const float bblCumul = b[9] + bblCumulBelow;
       const float intCumul = in[9] + intCumulBelow;
       auto followMean = [=](float* partner) {
         partner[0] = height;
-        partner[11] = speed;
-        partner[12] = pressure;
+        SetBits2(partner + 11, speedAndPressure);
         partner[5] = cofMHt;
       };
       b[3] = area - areaBelow;
@@ -601,8 +603,7 @@ template <typename Slots>
       b[3] = area - areaBelow;
       b[4] = bblCumul;
       b[5] = m[5];
-      b[11] = m[11];
-      b[12] = m[12];
+      SetBits2(b + 11, Bits2(m + 11));  // speed, pressure
       in[4] = intCumul;
       areaBelow = area;
       bblCumulBelow = bblCumul;
@@ -797,8 +798,9 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
   }
   // Band i takes all that is left: the mixture's volume differs from the
   // sum of the volumes taken by the change of density, and no water may
-  // stay behind in the aliquot.
-  if (last >= i) TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, i), thisLL.volConc);
+  // stay behind in the aliquot. What the aliquot is left holding is never
+  // read (the next mixing empties it first): it is not emptied here.
+  if (last >= i) TakeInWholeLayer(thisLL.densityMemo, aliquot, BBL(thisLL, i), thisLL.volConc);
 }
 
 }  // namespace

@@ -101,8 +101,14 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
   TransferWater(thisLL.densityMemo, thisLL.AliquotUpper, a, thisLL.volConc);
   TransferWater(thisLL.densityMemo, thisLL.AliquotLower, b, thisLL.volConc);
 }
-[[gnu::always_inline]] inline void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume) {
-  if (thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr) {
+// Whether the exchanges go through parcels: the aliquots' views are set
+// when the list is built, so the choice is made once for the day.
+bool ThroughParcels(const LayerList& thisLL) {
+  return thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr;
+}
+[[gnu::always_inline]] inline void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume,
+                                                 bool parcels) {
+  if (parcels) {
     ExchangeThroughParcels(thisLL.densityMemo, a, b, volume);
   } else {
     ExchangeThroughAliquots(thisLL, a, b, volume);
@@ -125,7 +131,8 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
 // interiorShare is the part of the volume a calm, rotating lake mixes in its
 // interior when the lake number exceeds 1: the same for every interface of
 // the day, so it is worked out once by the caller.
-void ExchangeAcrossInterface(LayerList& thisLL, int k, float lakeNum, float interiorShare, float vMix) {
+void ExchangeAcrossInterface(LayerList& thisLL, int k, float lakeNum, float interiorShare, float vMix,
+                             bool parcels) {
   const float hypoHt = thisLL.HypolimnHeight;
   const float Hk = LAYERHEIGHT(L(thisLL, k));
   const float Hk1 = LAYERHEIGHT(L(thisLL, k + 1));
@@ -140,14 +147,14 @@ void ExchangeAcrossInterface(LayerList& thisLL, int k, float lakeNum, float inte
   float vB = 0.0f;
   if (lowerHolds && LAYERMASS(bUpper) > 0.0f && Hk1 <= hypoHt && vBBL > 0.0f) {
     vB = std::min({LAYERVOLUME(bLower), LAYERVOLUME(bUpper), vBBL});
-    ExchangeWater(thisLL, bLower, bUpper, vB);
+    ExchangeWater(thisLL, bLower, bUpper, vB, parcels);
   } else if (lowerHolds && Hk <= hypoHt && hypoHt < Hk1 && vBBL > 0.0f) {
     vB = std::min({LAYERVOLUME(bLower), LAYERVOLUME(iUpper), vBBL});
-    ExchangeWater(thisLL, bLower, iUpper, vB);
+    ExchangeWater(thisLL, bLower, iUpper, vB, parcels);
   }
 
   const float vI = std::min({LAYERVOLUME(iUpper), vMix - vB, LAYERVOLUME(iLower)});
-  if (vI > 0.0f) ExchangeWater(thisLL, iLower, iUpper, vI);
+  if (vI > 0.0f) ExchangeWater(thisLL, iLower, iUpper, vI, parcels);
 }
 
 }  // namespace
@@ -212,13 +219,14 @@ void DoLL_BBLPumpAndInternalMix(const pseudoconsts::PseudoConsts& consts, LayerL
   const float interiorShare =
       thisLL.doBBL && lakeNum > 1.0f ? ((lakeNum - 1.0f) / lakeNum) * std::tanh(thisLL.AvBurgerNum) : 0.0f;
   bool anyExchange = false;
+  const bool parcels = ThroughParcels(thisLL);
   for (int k = BOTTOM_LAYER_NUM; k <= n - 1; ++k) {
     const float vMix = VolumeOfInternalMix(consts, thisLL, k, lakeNum, maxNsq, Nsq[static_cast<std::size_t>(k)]);
     if (vMix > 0.0f) anyExchange = true;
     if (thisLL.doBBL) {
-      ExchangeAcrossInterface(thisLL, k, lakeNum, interiorShare, vMix);
+      ExchangeAcrossInterface(thisLL, k, lakeNum, interiorShare, vMix, parcels);
     } else if (vMix > 0.0f) {
-      ExchangeWater(thisLL, L(thisLL, k), L(thisLL, k + 1), vMix);
+      ExchangeWater(thisLL, L(thisLL, k), L(thisLL, k + 1), vMix, parcels);
     }
   }
   if (!anyExchange) return;
