@@ -2,6 +2,7 @@
 // interface.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstddef>
@@ -212,6 +213,23 @@ struct FormerLayers {
     return i >= lowest ? ht[i] : layerclass::LAYERHEIGHT(L(thisLL, i));
   }
 };
+
+// Layers LayerNumber tries from the surface down before it bisects.
+inline constexpr int kTopLayersTried = 4;
+// LayerNumber(thisLL, height), in line for a height that mostly lies in the
+// top few layers (the regrid's first cut): those are tried from the surface
+// down as LayerNumber tries them, and any other height is handed to it
+// (so is a height outside the water, which it reports).
+inline int LayerNumberNearTop(const LayerList& thisLL, float height) {
+  const layerclass::Layer* const layers = thisLL.Layer.data();
+  const int top = thisLL.NumWetLayers;
+  if (!(height >= 0.0f && height <= layerclass::LAYERHEIGHT(layers[top]))) return LayerNumber(thisLL, height);
+  const int lowestTried = std::max(BOTTOM_LAYER_NUM, top - kTopLayersTried);
+  int i = top;
+  while (i > lowestTried && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) --i;
+  if (i > BOTTOM_LAYER_NUM && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) return LayerNumber(thisLL, height);
+  return i;
+}
 
 // LayerNumber(thisLL, height) for a caller that knows a wet layer `from`
 // whose top is at or above the height (a cut just above it was made in that

@@ -235,7 +235,7 @@ void RegridSurfLayers(LayerList& thisLL) {
     }
     const float h = hs - z;
     if (h <= kMinRegridStep_m) break;
-    const int k = holder > 0 ? detail::LayerNumberFrom(thisLL, h, holder) : LayerNumber(thisLL, h);
+    const int k = holder > 0 ? detail::LayerNumberFrom(thisLL, h, holder) : detail::LayerNumberNearTop(thisLL, h);
     holder = k;
     const float Hk = LAYERHEIGHT(L(thisLL, k));
     const float Hbelow = LAYERHEIGHT(L(thisLL, k - 1));
