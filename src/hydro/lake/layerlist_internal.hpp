@@ -251,6 +251,20 @@ inline int LayerNumberFrom(const LayerList& thisLL, float height, int from) {
   return i;
 }
 
+// LayerNumberFrom for a caller whose `from` is a wet layer and whose height
+// is positive or not a number (the regrid's later cuts, from the layer that
+// held the last one): the tests those make sure of are left out.
+inline int LayerNumberFromWet(const LayerList& thisLL, float height, int from) {
+  const layerclass::Layer* const layers = thisLL.Layer.data();
+  if (height > layerclass::LAYERHEIGHT(layers[thisLL.NumWetLayers]) ||
+      !(layerclass::LAYERHEIGHT(layers[from]) >= height)) {
+    return LayerNumber(thisLL, height);
+  }
+  int i = from;
+  while (i > BOTTOM_LAYER_NUM && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) --i;
+  return i;
+}
+
 // The cumulative volume [m3] at the bottom of the last layer a caller's
 // splits cut, kept across the splits of one caller.
 struct KeptBottom {
