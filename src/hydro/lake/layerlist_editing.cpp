@@ -22,8 +22,6 @@ using namespace layerclass;
 
 namespace {
 
-constexpr int kTopLayersTried = 4;  // by LayerNumber before it bisects
-
 // Inline: a split moves only the few layers above it in each of three lists,
 // and a deletion mostly none (the layer deleted is the top one), where a
 // call would cost more than the copies.
@@ -140,7 +138,7 @@ int LayerNumber(const LayerList& thisLL, float height) {
   // the top few layers (the surface is cut there every step), so those are
   // tried from the surface down first; bisection finds any other.
   int i = thisLL.NumWetLayers;
-  const int lowestTried = std::max(BOTTOM_LAYER_NUM, thisLL.NumWetLayers - kTopLayersTried);
+  const int lowestTried = std::max(BOTTOM_LAYER_NUM, thisLL.NumWetLayers - detail::kTopLayersTried);
   while (i > lowestTried && LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i) - 1]) >= height) --i;
   if (i > BOTTOM_LAYER_NUM && LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i) - 1]) >= height) {
     const auto first = thisLL.Layer.begin() + BOTTOM_LAYER_NUM;

@@ -2,6 +2,7 @@
 // interface.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstddef>
@@ -213,6 +214,23 @@ struct FormerLayers {
   }
 };
 
+// Layers LayerNumber tries from the surface down before it bisects.
+inline constexpr int kTopLayersTried = 4;
+// LayerNumber(thisLL, height), in line for a height that mostly lies in the
+// top few layers (the regrid's first cut): those are tried from the surface
+// down as LayerNumber tries them, and any other height is handed to it
+// (so is a height outside the water, which it reports).
+inline int LayerNumberNearTop(const LayerList& thisLL, float height) {
+  const layerclass::Layer* const layers = thisLL.Layer.data();
+  const int top = thisLL.NumWetLayers;
+  if (!(height >= 0.0f && height <= layerclass::LAYERHEIGHT(layers[top]))) return LayerNumber(thisLL, height);
+  const int lowestTried = std::max(BOTTOM_LAYER_NUM, top - kTopLayersTried);
+  int i = top;
+  while (i > lowestTried && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) --i;
+  if (i > BOTTOM_LAYER_NUM && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) return LayerNumber(thisLL, height);
+  return i;
+}
+
 // LayerNumber(thisLL, height) for a caller that knows a wet layer `from`
 // whose top is at or above the height (a cut just above it was made in that
 // layer): only the layers from `from` down are looked at. Any other `from`
@@ -228,6 +246,20 @@ inline int LayerNumberFrom(const LayerList& thisLL, float height, int from) {
   }
   // The tops never decrease upward, so the layer sought is `from` or one
   // below it: the lowest whose top is at or above the height.
+  int i = from;
+  while (i > BOTTOM_LAYER_NUM && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) --i;
+  return i;
+}
+
+// LayerNumberFrom for a caller whose `from` is a wet layer and whose height
+// is positive or not a number (the regrid's later cuts, from the layer that
+// held the last one): the tests those make sure of are left out.
+inline int LayerNumberFromWet(const LayerList& thisLL, float height, int from) {
+  const layerclass::Layer* const layers = thisLL.Layer.data();
+  if (height > layerclass::LAYERHEIGHT(layers[thisLL.NumWetLayers]) ||
+      !(layerclass::LAYERHEIGHT(layers[from]) >= height)) {
+    return LayerNumber(thisLL, height);
+  }
   int i = from;
   while (i > BOTTOM_LAYER_NUM && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) --i;
   return i;

@@ -235,7 +235,9 @@ void RegridSurfLayers(LayerList& thisLL) {
     }
     const float h = hs - z;
     if (h <= kMinRegridStep_m) break;
-    const int k = holder > 0 ? detail::LayerNumberFrom(thisLL, h, holder) : LayerNumber(thisLL, h);
+    // h lies above the least step (or is not a number), and the holder is
+    // a wet layer still: the splits only add layers.
+    const int k = holder > 0 ? detail::LayerNumberFromWet(thisLL, h, holder) : detail::LayerNumberNearTop(thisLL, h);
     holder = k;
     const float Hk = LAYERHEIGHT(L(thisLL, k));
     const float Hbelow = LAYERHEIGHT(L(thisLL, k - 1));

@@ -1,6 +1,7 @@
 // Locating, opening, deleting and moving the layers of a layer list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "hydro/lake/layerlist_internal.hpp"
@@ -95,7 +96,9 @@ TEST(LayerNumber, HeightsNearTheSurfaceAndDeepDown) {
 
 // A search that starts at a layer known to reach the height finds what the
 // full search finds, empty layers (equal tops) included; a start below the
-// height or outside the wet layers is answered by the full search.
+// height or outside the wet layers is answered by the full search. So do the
+// in-line scan from the surface (deep heights handed on) and the search from
+// a wet layer (any wet start).
 TEST(LayerNumber, FromALayerThatReachesTheHeight) {
   RunLogCapture log;
   const std::vector<float> tops = {0.5f, 1.0f, 1.0f, 2.0f, 3.0f, 3.0f, 4.0f, 5.0f, 5.0f, 7.0f};
@@ -104,10 +107,16 @@ TEST(LayerNumber, FromALayerThatReachesTheHeight) {
     const float h = 0.25f * static_cast<float>(q);
     const int expected = LayerNumber(ll, h);
     for (int from = 0; from <= 11; ++from) EXPECT_EQ(detail::LayerNumberFrom(ll, h, from), expected) << h << ' ' << from;
+    for (int from = 1; from <= 10; ++from) EXPECT_EQ(detail::LayerNumberFromWet(ll, h, from), expected) << h << ' ' << from;
+    EXPECT_EQ(detail::LayerNumberNearTop(ll, h), expected) << h;
   }
   EXPECT_EQ(log.text(), "");
-  EXPECT_EQ(Capture([&] { detail::LayerNumberFrom(ll, 7.5f, 10); }).stopMessage,
-            "LayerNumber:  given height doesn't correspond to a wet layer");
+  for (const auto& search : std::vector<std::function<void()>>{[&] { detail::LayerNumberFrom(ll, 7.5f, 10); },
+                                                               [&] { detail::LayerNumberFromWet(ll, 7.5f, 10); },
+                                                               [&] { detail::LayerNumberNearTop(ll, 7.5f); },
+                                                               [&] { detail::LayerNumberNearTop(ll, -0.5f); }}) {
+    EXPECT_EQ(Capture(search).stopMessage, "LayerNumber:  given height doesn't correspond to a wet layer");
+  }
 }
 
 TEST(LayerListEditing, OpeningASlot) {
