@@ -172,6 +172,8 @@ void NewLayerLists(BuildContext& ctx, LayerList& thisLL, int basinNum, int numRo
   thisLL.layerCumulHeatV.assign(numSlots, 0.0f);
   thisLL.convRho_V.assign(numSlots, 0.0f);
   thisLL.convHt_V.assign(numSlots, 0.0f);
+  thisLL.keBelow_V.assign(numSlots, 0.0f);
+  thisLL.keKept_V.assign(numSlots, 0);
 
   // Plume parcel and plume entrainment factors.
   auto createPlumeParcel = [&thisLL](const char* line) {

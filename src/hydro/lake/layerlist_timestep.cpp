@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -81,6 +82,16 @@ inline float LayerKE(const float* attribs) {
   return 0.5f * attribs[kMass - kHeight] * speed * speed;
 }
 inline float LayerKE(const Layer& l) { return LayerKE(l.PhysAttrib); }
+
+// A layer's mass and speed, side by side in its row, as one value: two
+// layers' kinetic energies are the same to the bit when their values are
+// equal.
+inline std::uint64_t MassAndSpeed(const float* attribs) {
+  static_assert(kSpeed == kMass + 1);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, attribs + (kMass - kHeight), sizeof bits);
+  return bits;
+}
 
 void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optional<float> centroidHt,
                           float mixedCofMHeight) {
@@ -269,27 +280,45 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   std::vector<float>& keBelow = thisLL.keBelow_V;  // keBelow[i]: layers 1..i [J]
   float KE0 = 0.0f;
   bool keSummed = still;
+  // The sums of an earlier step hold up to the lowest layer whose mass or
+  // speed changed since (a layer with the same two values has the same
+  // energy): the sums are taken again from that layer up.
   auto sumKE = [&]() {
-    keBelow[0] = 0.0f;
     const int n = thisLL.NumWetLayers;
+    // Grown with the sums (an allocation failure ends the run as out of memory).
+    if (thisLL.keKept_V.size() < keBelow.size()) thisLL.keKept_V.resize(keBelow.size(), 0);
     float* const sums = keBelow.data();
-    // Unrolled, the sum's order kept: several layers share one count test.
+    std::uint64_t* const kept = thisLL.keKept_V.data();
+    const int top = std::min(thisLL.keKeptTop, n);
+    auto sumFrom = [&](auto row) {
+      int i = BOTTOM_LAYER_NUM;
+      // Eight layers share one test while all eight are unchanged.
+      for (; i + 7 <= top; i += 8) {
+        std::uint64_t changed = 0;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) changed |= MassAndSpeed(row(i + j)) ^ kept[i + j];
+        if (changed != 0) break;
+      }
+      while (i <= top && MassAndSpeed(row(i)) == kept[i]) ++i;
+      if (i > BOTTOM_LAYER_NUM) KE0 = sums[i - 1];
+      // Unrolled, the sum's order kept: several layers share one count test.
+#pragma GCC unroll 8
+      for (; i <= n; ++i) {
+        const float* const attribs = row(i);
+        kept[i] = MassAndSpeed(attribs);
+        KE0 += LayerKE(attribs);
+        sums[i] = KE0;
+      }
+    };
     // Mean layers that view consecutive rows of the store (slot i + 1 the
     // row just before slot i's) are walked row by row.
     if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
       const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
-#pragma GCC unroll 8
-      for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-        KE0 += LayerKE(slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs);
-        sums[i] = KE0;
-      }
+      sumFrom([slot0Row](int i) { return slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs; });
     } else {
-#pragma GCC unroll 8
-      for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-        KE0 += LayerKE(L(thisLL, i));
-        sums[i] = KE0;
-      }
+      sumFrom([&thisLL](int i) -> const float* { return L(thisLL, i).PhysAttrib; });
     }
+    thisLL.keKeptTop = n;
   };
 
   float E = Ec + Ew + thisLL.StoredMixingEnergy;

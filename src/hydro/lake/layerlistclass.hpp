@@ -214,6 +214,11 @@ struct LayerList {
   std::vector<float> convRho_V;         // kg m-3, densities before a convective overturn, 0..MaxNumWetLayers
   std::vector<float> convHt_V;          // m, heights before a convective overturn, 0..MaxNumWetLayers
   std::vector<float> keBelow_V;         // J, kinetic energy of layers 1..i before mixing, 0..MaxNumWetLayers
+  // The mass and speed of each layer 1..keKeptTop, side by side, as the sums
+  // of keBelow_V were taken from them: a sum is taken again only from the
+  // lowest layer whose mass or speed changed since.
+  std::vector<std::uint64_t> keKept_V;
+  int keKeptTop = 0;
   // Per slot 0..MaxNumWetLayers: the slot's last geometry look-up (its
   // cumulative volume, height, area and interpolation-table row). Most
   // layers keep their cumulative volume to the last bit from one sweep to

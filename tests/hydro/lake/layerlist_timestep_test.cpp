@@ -352,6 +352,65 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
   EXPECT_GE(partlyMixed, 4);
 }
 
+TEST(MIXERV2, KineticEnergySumsKeptFromAnEarlierStepAgreeWithAFreshSum) {
+  // Two steps on a column of twelve layers, each partly mixed, so that the
+  // second step's shear reads the sums the first one took. Between the steps
+  // one layer's speed or mass changes (low, in the middle, at the top), or
+  // none: the mixed list takes its sums again only from the changed layer up,
+  // the plain one sums the whole column afresh.
+  RunLogCapture log;
+  const auto consts = stepfixture::Consts();
+  std::vector<float> tops;
+  std::vector<float> temps;
+  for (int i = 1; i <= 12; ++i) {
+    tops.push_back(static_cast<float>(i));
+    temps.push_back(10.0f + 0.2f * static_cast<float>(i));
+  }
+  auto make = [&]() {
+    LayerList ll = HandList(kBowl, tops, temps);
+    ll.FullyMixed = false;
+    for (int i = 1; i <= 12; ++i) Set(ll.Layer[static_cast<std::size_t>(i)], kSpeed, 0.003f * static_cast<float>(i));
+    return ll;
+  };
+  struct Change {
+    int layer;  // 0: none, -1: the surface layer after the first step
+    int value;  // kSpeed or kMass
+  };
+  int partlyMixed = 0;
+  for (const Change change :
+       {Change{0, kSpeed}, Change{2, kSpeed}, Change{7, kMass}, Change{9, kSpeed}, Change{-1, kSpeed}}) {
+    for (float stored : {1.0e5f, 2.0e5f, 4.0e5f}) {
+      SCOPED_TRACE(testing::Message() << "layer " << change.layer << " changed, stored " << stored << " J");
+      LayerList kept = make();
+      LayerList plain = make();
+      std::vector<float> store;
+      std::vector<float> mus;
+      lakefixtures::BindToRows(kept.Layer, store, mus);
+      kept.morphSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::HtArea{});
+      UpdateMorphAttribs(kept, 1);
+      UpdateMorphAttribs(plain, 1);
+      for (LayerList* ll : {&kept, &plain}) ll->StoredMixingEnergy = stored;
+      MIXERV2(consts, kept, 1.3e-3f, 8.0f);
+      PlainMix(consts, plain, 1.3e-3f, 8.0f);
+      ASSERT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
+      const int layer = change.layer < 0 ? kept.NumWetLayers : change.layer;
+      for (LayerList* ll : {&kept, &plain}) {
+        if (layer > 0) {
+          Layer& l = ll->Layer[static_cast<std::size_t>(layer)];
+          Set(l, change.value, 1.25f * Value(l, change.value));
+        }
+        ll->StoredMixingEnergy = stored;
+      }
+      MIXERV2(consts, kept, 1.3e-3f, 8.0f);
+      PlainMix(consts, plain, 1.3e-3f, 8.0f);
+      EXPECT_EQ(kept.StoredMixingEnergy, plain.StoredMixingEnergy);
+      EXPECT_EQ(stepfixture::Snapshot(kept), stepfixture::Snapshot(plain));
+      if (kept.NumWetLayers > 1 && kept.NumWetLayers < 11) ++partlyMixed;
+    }
+  }
+  EXPECT_GE(partlyMixed, 3);
+}
+
 TEST(MIXERV2, ConvectiveOverturnReleasesPotentialEnergy) {
   RunLogCapture log;
   auto consts = stepfixture::Consts();
