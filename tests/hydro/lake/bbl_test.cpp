@@ -82,6 +82,19 @@ void FillBoundaryLayer(LayerList& ll, int i, float share) {
   TransferWater(Inner(ll, i), Bbl(ll, i), ll.volConc, share * LAYERVOLUME(Inner(ll, i)));
 }
 
+// A day's averages for a surface at height hs, without bottom stress, so
+// that no boundary layer grows; yesterday's profile holds no boundary layer
+// (every height above the water, every thickness zero) until a test sets one.
+void CalmDayWithoutYesterdaysLayers(LayerList& ll, float hs) {
+  ll.AvCofMassHt = 0.3f * hs;
+  ll.AvCofVolHt = 0.4f * hs;
+  ll.AvThermoHt = 0.5f * hs;
+  ll.ThermoclineFound = true;
+  ll.AvBottomStress = 0.0f;
+  std::fill(ll.PrevHeight_V.begin(), ll.PrevHeight_V.end(), hs + 10.0f);
+  std::fill(ll.PrevThick_V.begin(), ll.PrevThick_V.end(), 0.0f);
+}
+
 // The heating tests' column: a hypolimnion up to mean layer 3, the bands
 // rebuilt, and boundary-layer water in band 1 and, unless told otherwise,
 // band 2.
@@ -766,14 +779,7 @@ TEST(BottomBoundaryLayer, EachBandHoldsTheBoundaryLayersReachingIntoIt) {
   auto H = [&](int i) { return LAYERHEIGHT(Mean(ll, i)); };
   auto dz = [&](int i) { return LAYERTHICKNESS(Mean(ll, i)); };
   const float hs = H(n);
-  ll.AvCofMassHt = 0.3f * hs;
-  ll.AvCofVolHt = 0.4f * hs;
-  ll.AvThermoHt = 0.5f * hs;
-  ll.ThermoclineFound = true;
-  ll.AvBottomStress = 0.0f;
-
-  std::fill(ll.PrevHeight_V.begin(), ll.PrevHeight_V.end(), hs + 10.0f);
-  std::fill(ll.PrevThick_V.begin(), ll.PrevThick_V.end(), 0.0f);
+  CalmDayWithoutYesterdaysLayers(ll, hs);
   const struct {
     float height, thickness;
   } yesterday[] = {{0.5f * H(1), H(3) + 0.5f * dz(4)},       // band 1
@@ -865,16 +871,9 @@ TEST(BottomBoundaryLayer, MixingOverSeveralBandsAsThroughWholeTransfers) {
   AddValue(Bbl(ll, 2), kTemp, 2.0f);
   AddValue(Bbl(ll, 3), kTemp, 0.7f);
   UpdateLayerAttributes(ll);
-  const float hs = LAYERHEIGHT(Mean(ll, n));
-  ll.AvCofMassHt = 0.3f * hs;
-  ll.AvCofVolHt = 0.4f * hs;
-  ll.AvThermoHt = 0.5f * hs;
-  ll.ThermoclineFound = true;
-  ll.AvBottomStress = 0.0f;
+  CalmDayWithoutYesterdaysLayers(ll, LAYERHEIGHT(Mean(ll, n)));
   // Yesterday's boundary layers: band 1's reaches into band 4, band 3's
   // into band 4, a bare one in band 2 that reaches nowhere.
-  std::fill(ll.PrevHeight_V.begin(), ll.PrevHeight_V.end(), hs + 10.0f);
-  std::fill(ll.PrevThick_V.begin(), ll.PrevThick_V.end(), 0.0f);
   const float H3 = LAYERHEIGHT(Mean(ll, 3));
   ll.PrevHeight_V[1] = 0.5f * LAYERHEIGHT(Mean(ll, 1));
   ll.PrevThick_V[1] = H3 + 0.5f * LAYERTHICKNESS(Mean(ll, 4));

@@ -55,4 +55,14 @@ inline void BindToRows(std::vector<layerclass::Layer>& slots, std::vector<float>
   }
 }
 
+// A store whose rows a list's slots view (see BindToRows) for as long as it
+// lives; it cannot be copied, as the slots point into it.
+struct RowStore {
+  explicit RowStore(std::vector<layerclass::Layer>& slots) { BindToRows(slots, rows, mus); }
+  RowStore(const RowStore&) = delete;
+  RowStore& operator=(const RowStore&) = delete;
+  std::vector<float> rows;
+  std::vector<float> mus;
+};
+
 }  // namespace lakefixtures

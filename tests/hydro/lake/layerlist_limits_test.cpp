@@ -192,9 +192,7 @@ TEST(StabiliseLayers, OnStoreRowsAsOnSeparateSlots) {
     SCOPED_TRACE(c.name);
     LayerList plain = HandList(kBowl, tops, temps);
     LayerList rows = HandList(kBowl, tops, temps);
-    std::vector<float> store;
-    std::vector<float> mus;
-    lakefixtures::BindToRows(rows.Layer, store, mus);
+    const lakefixtures::RowStore store(rows.Layer);
     int lowest[2] = {0, 0};
     int k = 0;
     for (LayerList* ll : {&plain, &rows}) {
@@ -361,9 +359,7 @@ TEST(EnforceLayerLimits, OnStoreRowsAsOnSeparateSlots) {
     const std::vector<float> temps = {8.0f, 9.0f, 10.0f, 11.0f};
     LayerList plain = HandList(kWalls, tops, temps, 0.2f, 0.5f, 3.0f);
     LayerList rows = HandList(kWalls, tops, temps, 0.2f, 0.5f, 3.0f);
-    std::vector<float> store;
-    std::vector<float> mus;
-    lakefixtures::BindToRows(rows.Layer, store, mus);
+    const lakefixtures::RowStore store(rows.Layer);
     for (LayerList* ll : {&plain, &rows}) {
       Layer& l = ll->Layer[static_cast<std::size_t>(c.slot)];
       Set(l, kThickness, c.thickness);
@@ -402,9 +398,7 @@ TEST(EnforceLayerLimits, OnStoreRowsAtEveryPlaceOfTheScan) {
       // Limits 0.3 and 3 m: the halves of a split layer stay.
       LayerList plain = HandList(kWalls, tops, temps, 0.2f, 0.3f, 3.0f);
       LayerList rows = HandList(kWalls, tops, temps, 0.2f, 0.3f, 3.0f);
-      std::vector<float> store;
-      std::vector<float> mus;
-      lakefixtures::BindToRows(rows.Layer, store, mus);
+      const lakefixtures::RowStore store(rows.Layer);
       for (LayerList* ll : {&plain, &rows}) {
         Layer& l = ll->Layer[static_cast<std::size_t>(slot)];
         if (thickness < 0.0f) {

@@ -35,6 +35,14 @@ std::vector<float> Heights(const LayerList& ll) {
   return v;
 }
 
+// Both lists' geometry worked out; kept keeps a geometry slot for each layer,
+// as a run's list does.
+void GeometryOfBoth(LayerList& kept, LayerList& plain) {
+  kept.morphSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::HtArea{});
+  UpdateMorphAttribs(kept, 1);
+  UpdateMorphAttribs(plain, 1);
+}
+
 // The mixing loop written out plainly: each pair's cost is worked out on
 // every try and the column's kinetic energy is summed afresh when the shear
 // is switched on.
@@ -333,12 +341,8 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
                                         << stored << " J");
         LayerList kept = make(surfTemp);
         LayerList plain = make(surfTemp);
-        std::vector<float> store;
-        std::vector<float> mus;
-        lakefixtures::BindToRows(kept.Layer, store, mus);
-        kept.morphSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::HtArea{});
-        UpdateMorphAttribs(kept, 1);
-        UpdateMorphAttribs(plain, 1);
+        const lakefixtures::RowStore store(kept.Layer);
+        GeometryOfBoth(kept, plain);
         kept.StoredMixingEnergy = stored;
         plain.StoredMixingEnergy = stored;
         MIXERV2(consts, kept, 1.3e-3f, U);
@@ -383,12 +387,8 @@ TEST(MIXERV2, KineticEnergySumsKeptFromAnEarlierStepAgreeWithAFreshSum) {
       SCOPED_TRACE(testing::Message() << "layer " << change.layer << " changed, stored " << stored << " J");
       LayerList kept = make();
       LayerList plain = make();
-      std::vector<float> store;
-      std::vector<float> mus;
-      lakefixtures::BindToRows(kept.Layer, store, mus);
-      kept.morphSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::HtArea{});
-      UpdateMorphAttribs(kept, 1);
-      UpdateMorphAttribs(plain, 1);
+      const lakefixtures::RowStore store(kept.Layer);
+      GeometryOfBoth(kept, plain);
       for (LayerList* ll : {&kept, &plain}) ll->StoredMixingEnergy = stored;
       MIXERV2(consts, kept, 1.3e-3f, 8.0f);
       PlainMix(consts, plain, 1.3e-3f, 8.0f);
@@ -508,9 +508,7 @@ TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
   LayerList kept = HandList(kBowl, tops, temps);
   LayerList rows = HandList(kBowl, tops, temps);
   LayerList plain = HandList(kBowl, tops, temps);
-  std::vector<float> store;
-  std::vector<float> mus;
-  lakefixtures::BindToRows(rows.Layer, store, mus);
+  const lakefixtures::RowStore store(rows.Layer);
   kept.cofMSlot_V.assign(kept.Layer.size(), morphclass::LookupMemo::CofM{});
   rows.cofMSlot_V.assign(rows.Layer.size(), morphclass::LookupMemo::CofM{});
   auto sweepBoth = [&](int from) {
