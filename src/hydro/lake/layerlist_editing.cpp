@@ -137,10 +137,8 @@ int LayerNumber(const LayerList& thisLL, float height) {
   // (they follow the cumulative volumes). Most heights asked about lie in
   // the top few layers (the surface is cut there every step), so those are
   // tried from the surface down first; bisection finds any other.
-  int i = thisLL.NumWetLayers;
-  const int lowestTried = std::max(BOTTOM_LAYER_NUM, thisLL.NumWetLayers - detail::kTopLayersTried);
-  while (i > lowestTried && LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i) - 1]) >= height) --i;
-  if (i > BOTTOM_LAYER_NUM && LAYERHEIGHT(thisLL.Layer[static_cast<std::size_t>(i) - 1]) >= height) {
+  int i = 0;
+  if (!detail::TopLayerHolding(thisLL.Layer.data(), thisLL.NumWetLayers, height, i)) {
     const auto first = thisLL.Layer.begin() + BOTTOM_LAYER_NUM;
     const auto found = std::partition_point(first, thisLL.Layer.begin() + i,
                                             [height](const Layer& l) { return height > LAYERHEIGHT(l); });

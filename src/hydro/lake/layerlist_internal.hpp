@@ -216,18 +216,27 @@ struct FormerLayers {
 
 // Layers LayerNumber tries from the surface down before it bisects.
 inline constexpr int kTopLayersTried = 4;
+// LayerNumber's first try, for a height inside the water: the top layers
+// (wet layers down to top) from the surface down. True with i the lowest
+// layer whose top is at or above the height; false with i the lowest layer
+// tried, when the height lies below it (the layers under i hold it).
+inline bool TopLayerHolding(const layerclass::Layer* layers, int top, float height, int& i) {
+  const int lowestTried = std::max(BOTTOM_LAYER_NUM, top - kTopLayersTried);
+  i = top;
+  while (i > lowestTried && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) --i;
+  return !(i > BOTTOM_LAYER_NUM && layerclass::LAYERHEIGHT(layers[i - 1]) >= height);
+}
 // LayerNumber(thisLL, height), in line for a height that mostly lies in the
-// top few layers (the regrid's first cut): those are tried from the surface
-// down as LayerNumber tries them, and any other height is handed to it
-// (so is a height outside the water, which it reports).
+// top few layers (the regrid's first cut): those are tried as LayerNumber
+// tries them, and any other height is handed to it (so is a height outside
+// the water, which it reports).
 inline int LayerNumberNearTop(const LayerList& thisLL, float height) {
   const layerclass::Layer* const layers = thisLL.Layer.data();
   const int top = thisLL.NumWetLayers;
-  if (!(height >= 0.0f && height <= layerclass::LAYERHEIGHT(layers[top]))) return LayerNumber(thisLL, height);
-  const int lowestTried = std::max(BOTTOM_LAYER_NUM, top - kTopLayersTried);
-  int i = top;
-  while (i > lowestTried && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) --i;
-  if (i > BOTTOM_LAYER_NUM && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) return LayerNumber(thisLL, height);
+  int i = 0;
+  if (!(height >= 0.0f && height <= layerclass::LAYERHEIGHT(layers[top])) || !TopLayerHolding(layers, top, height, i)) {
+    return LayerNumber(thisLL, height);
+  }
   return i;
 }
 
