@@ -8,8 +8,6 @@
 // mass and its density (UNESCO equation at the target's pressure). The
 // water-quality columns the lake advects mix by volume.
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -134,22 +132,6 @@ struct Parcel {
   float volume = 0.0f;    // m3
 };
 
-// The density of a parcel, at zero pressure. For a water the memo holds,
-// the form gives the one-atmosphere density itself: the pressure terms
-// are zeros, the kept bulk modulus is positive and finite, so the
-// compressibility's share is zero and the density is divided by one.
-[[gnu::always_inline]] inline float DensityAtZeroPressure(trutilities::DensityMemo& memo, float salinity,
-                                                          float temperature) {
-  if (memo.slots.empty()) return trutilities::Density(memo, salinity, temperature, 0.0f);
-  const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
-  const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
-  trutilities::DensityTerms& t = memo.slots[trutilities::DensityMemo::Slot(sBits, tBits)];
-  if (std::bit_cast<std::uint32_t>(t.salinity) == sBits && std::bit_cast<std::uint32_t>(t.temperature) == tBits) {
-    return t.rho0;
-  }
-  return trutilities::DensityMemoMiss(t, salinity, temperature, 0.0f);
-}
-
 // Transfer of xferVol from source into a work layer holding zero in every
 // value (its pressure too), as Transfer and MixInto work it out.
 [[gnu::always_inline]] inline void TakeParcel(trutilities::DensityMemo& memo, Layer& source, Parcel& parcel,
@@ -162,7 +144,7 @@ struct Parcel {
   MixByMass(LAYERTEMPTURE(source), LAYERSALINITY(source), xferMass, parcel.temp, parcel.salinity, parcel.mass,
             parcel.temp, parcel.salinity);
   parcel.mass += xferMass;
-  parcel.density = DensityAtZeroPressure(memo, parcel.salinity, parcel.temp);
+  parcel.density = trutilities::DensityAtZeroPressure(memo, parcel.salinity, parcel.temp);
   parcel.volume = parcel.mass / parcel.density;
   Set(source, kVolume, origSourceVol - xferVol);
   Set(source, kMass, sourceMass - xferMass);

@@ -102,14 +102,18 @@ inline bool PressureInRange(float pressure) {
 // so only the pressure is tested again. A hit matches the salinity and
 // temperature to the bit (a zero of the other sign is a miss, which gives
 // the same density).
-inline float DensityInSlots(DensityTerms* slots, float salinity, float temperature, float pressure) {
+// The entry a water hashes to, and whether it holds that water.
+inline DensityTerms& EntryInSlots(DensityTerms* slots, float salinity, float temperature, bool& held) {
   const std::uint32_t sBits = std::bit_cast<std::uint32_t>(salinity);
   const std::uint32_t tBits = std::bit_cast<std::uint32_t>(temperature);
   DensityTerms& t = slots[DensityMemo::Slot(sBits, tBits)];
-  if (std::bit_cast<std::uint32_t>(t.salinity) == sBits && std::bit_cast<std::uint32_t>(t.temperature) == tBits &&
-      PressureInRange(pressure)) {
-    return DensityFromTerms(t, pressure);
-  }
+  held = std::bit_cast<std::uint32_t>(t.salinity) == sBits && std::bit_cast<std::uint32_t>(t.temperature) == tBits;
+  return t;
+}
+inline float DensityInSlots(DensityTerms* slots, float salinity, float temperature, float pressure) {
+  bool held = false;
+  DensityTerms& t = EntryInSlots(slots, salinity, temperature, held);
+  if (held && PressureInRange(pressure)) return DensityFromTerms(t, pressure);
   return DensityMemoMiss(t, salinity, temperature, pressure);
 }
 // A water's temperature and salinity, side by side in that order (a layer's
@@ -164,6 +168,16 @@ template <typename Check>
 inline float Density(DensityMemo& memo, float salinity, float temperature, float pressure) {
   if (!memo.slots.empty()) return DensityInSlots(memo.slots.data(), salinity, temperature, pressure);
   return DensityMemoMiss(memo, salinity, temperature, pressure);
+}
+// The same at zero pressure. For a water the memo holds, the form gives the
+// one-atmosphere density itself: the pressure terms are zeros and the kept
+// bulk modulus is positive and finite, so the density is divided by one.
+inline float DensityAtZeroPressure(DensityMemo& memo, float salinity, float temperature) {
+  if (memo.slots.empty()) return DensityMemoMiss(memo, salinity, temperature, 0.0f);
+  bool held = false;
+  DensityTerms& t = EntryInSlots(memo.slots.data(), salinity, temperature, held);
+  if (held) return t.rho0;
+  return DensityMemoMiss(t, salinity, temperature, 0.0f);
 }
 
 // Air density [kg m-3] from the virtual air temperature [K] and the
