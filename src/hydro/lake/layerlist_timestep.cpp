@@ -112,13 +112,18 @@ void OutputDiagnosticInfo(const LayerList& thisLL, int upperLayerNum, std::optio
 }
 
 // CalcRequiredEnergyToMixV2, in line in the mixing loop (defined with it);
-// inSlots: the list keeps a geometry slot for layer k.
-inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots);
+// inSlots: the list keeps a geometry slot for layer k. waterEntry, when not
+// null, is the density memo's entry of the water the last combination into
+// layer k made (see CombineLayers).
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots,
+                                 const trutilities::DensityTerms* waterEntry = nullptr);
 // detail::CombineLayerAndPartners, in line in the mixing loop (defined with
 // it); with settleLater the partner pairs may be left for
-// SettlePartnersOfLoop (see CombineTwoPartners).
+// SettlePartnersOfLoop (see CombineTwoPartners). waterEntry, when given,
+// receives the memo entry of the combined water (see CombineLayers).
 [[gnu::always_inline]] inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum,
-                                                       const std::optional<float>& centroidHt, bool settleLater);
+                                                       const std::optional<float>& centroidHt, bool settleLater,
+                                                       trutilities::DensityTerms** waterEntry = nullptr);
 inline void SettlePartnersOfLoop(LayerList& thisLL, int k);
 
 // The effective area of a surface area, worked out once for the step's
@@ -336,8 +341,12 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   // read by nothing but the next combination of the same pair, which reads
   // neither: they are worked out once, for the pair the loop leaves on top.
   const bool settleLater = thisLL.doBBL && !thisLL.doWQ;
+  // The memo entry of the surface layer's water, as the last combination
+  // into it left it: its cost to mix down starts with that water's density
+  // at the pressure below.
+  trutilities::DensityTerms* surfWater = nullptr;
   while (k > BOTTOM_LAYER_NUM) {
-    if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt, inSlots);
+    if (!haveEreq) Ereq = RequiredEnergyToMix(thisLL, k, centroidHt, inSlots, surfWater);
     haveEreq = false;
     if (shear) E += CalcShearEnergy(consts, thisLL, k);
     if (E >= Ereq) {
@@ -345,7 +354,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
         sumKE();
         keSummed = true;
       }
-      CombineWithPartners(thisLL, k, centroidHt, settleLater);
+      CombineWithPartners(thisLL, k, centroidHt, settleLater, &surfWater);
       // Layer k was the surface layer: k - 1 is now.
       if (inSlots) {
         RefreshSurfGeometry(thisLL, k - 1, k);
@@ -446,16 +455,23 @@ float KE_WaterColumn(const LayerList& thisLL) {
 
 namespace {
 
-inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots) {
+inline float RequiredEnergyToMix(LayerList& thisLL, int k, float& centroidHt, bool inSlots,
+                                 const trutilities::DensityTerms* waterEntry) {
   const Layer& upper = L(thisLL, k);
   const Layer& lower = L(thisLL, k - 1);
 
   // The upper layer taken down to the pressure of the lower one: its
   // density, volume, top and centre of mass there. Only these few values
   // are needed, so they are worked out here rather than in a copy of the
-  // layer.
-  const float rhoP = trutilities::Density(thisLL.densityMemo, LAYERSALINITY(upper), LAYERTEMPTURE(upper),
-                                          LAYERPRESSURE(lower));
+  // layer. An entry that still holds the upper layer's water (a partner's
+  // settling may have put another water in its place) is the one the water
+  // hashes to, and gives the density the memo would.
+  const float pressure = LAYERPRESSURE(lower);
+  const float rhoP =
+      waterEntry != nullptr && trutilities::WaterBits(*waterEntry) == trutilities::WaterBits(upper.PhysAttrib + 1) &&
+              trutilities::PressureInRange(pressure)
+          ? trutilities::DensityFromTerms(*waterEntry, pressure)
+          : trutilities::Density(thisLL.densityMemo, LAYERSALINITY(upper), LAYERTEMPTURE(upper), pressure);
   const float VP = LAYERMASS(upper) / rhoP;
   float height = 0.0f;
   float area = 0.0f;
@@ -517,9 +533,11 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
 // CombineTwoLayers, in line where a layer and its partners are combined.
 // With topInLine a slot below the top that the three lists can leave
 // together is left in them, and true returned: the caller deletes it once
-// the partners are combined too.
+// the partners are combined too. waterEntry, when given, receives the
+// density memo's entry of the combined water (null while the memo is empty).
 [[gnu::always_inline]] inline bool CombineLayers(LayerList& thisLL, int upperLayerNum,
-                                                 const std::optional<float>& centroidHt, bool topInLine) {
+                                                 const std::optional<float>& centroidHt, bool topInLine,
+                                                 trutilities::DensityTerms** waterEntry = nullptr) {
   // The run log is fetched only on the way to a report.
   const int u = upperLayerNum;
   if (u == BOTTOM_LAYER_NUM) {
@@ -591,7 +609,17 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   Set(lower, kCofMHt, c);
   Set(lower, kPressure, P);
   Set(lower, kHeight, Hu);
-  const float rho = trutilities::Density(thisLL.densityMemo, S, T, P);
+  float rho = 0.0f;
+  if (waterEntry != nullptr && !thisLL.densityMemo.slots.empty()) {
+    // The memo's density, as trutilities::Density gives it, with the entry kept.
+    bool held = false;
+    trutilities::DensityTerms& entry = trutilities::EntryInSlots(thisLL.densityMemo.slots.data(), S, T, held);
+    rho = held && trutilities::PressureInRange(P) ? trutilities::DensityFromTerms(entry, P)
+                                                  : trutilities::DensityMemoMiss(entry, S, T, P);
+    *waterEntry = &entry;
+  } else {
+    rho = trutilities::Density(thisLL.densityMemo, S, T, P);
+  }
   Set(lower, kDensity, rho);
   Set(lower, kSigmaT, rho - 1000.0f);
   const float volume = LAYERMASS(lower) / rho;
@@ -715,11 +743,11 @@ void CombineTwoInternals(LayerList& thisLL, int upperLayerNum) {
 namespace {
 
 inline void CombineWithPartners(LayerList& thisLL, int upperLayerNum, const std::optional<float>& centroidHt,
-                                bool settleLater) {
+                                bool settleLater, trutilities::DensityTerms** waterEntry) {
   // A slot below the top of three lists in blocks of rows is deleted from
   // them together, after the three combinations (each reads only its own
   // list's pair and the combined mean layer, which stay where they are).
-  const bool inBlocks = CombineLayers(thisLL, upperLayerNum, centroidHt, true);
+  const bool inBlocks = CombineLayers(thisLL, upperLayerNum, centroidHt, true, waterEntry);
   // The bottom layer has nothing below to combine with: CombineTwoLayers
   // reports it and leaves the lists as they are.
   if (thisLL.doBBL && upperLayerNum > BOTTOM_LAYER_NUM) {

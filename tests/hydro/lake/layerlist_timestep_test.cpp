@@ -322,8 +322,10 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
   // surface area then changes between the wind stirring and the surface
   // speed). Below the critical wind speed every speed is set to zero. Both
   // lists start with the geometry following the volumes, as in the step;
-  // the mixed one views consecutive store rows and keeps a geometry slot per
-  // layer, the plain one looks every volume up afresh.
+  // the mixed one views consecutive store rows, keeps a geometry slot per
+  // layer and a density memo (a combined water's density is taken again from
+  // its entry at the next pair), the plain one looks every volume up afresh
+  // and works every density out in full.
   RunLogCapture log;
   const auto consts = stepfixture::Consts();
   const std::vector<float> tops = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f};
@@ -343,6 +345,7 @@ TEST(MIXERV2, KeptSumsAndCostsAgreeWithThePlainLoop) {
         LayerList plain = make(surfTemp);
         const lakefixtures::RowStore store(kept.Layer);
         GeometryOfBoth(kept, plain);
+        kept.densityMemo.Allocate();
         kept.StoredMixingEnergy = stored;
         plain.StoredMixingEnergy = stored;
         MIXERV2(consts, kept, 1.3e-3f, U);
