@@ -343,18 +343,24 @@ template <bool kInRows>
       const float density = trutilities::PressureInRange(pressure)
                                 ? trutilities::DensityFromTerms(last.mixtureTerms, pressure)
                                 : trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
+      // The mixture's mass and volume are kept at hand: the record's floats
+      // would otherwise be read again after each write to the row, which
+      // might alias them.
+      const float mass = last.mass;
+      const float newVolume = mass / density;
       // The mixture's temperature and salinity, side by side as in the
       // row, are its terms' key (a kept rebuild that took water in holds
       // them).
       SetBits2(m + 1, trutilities::WaterBits(last.mixtureTerms));
       m[6] = density;
       m[7] = density - 1000.0f;
-      m[9] = last.mass / density;
-      m[10] = last.mass;
+      m[9] = newVolume;
+      m[10] = mass;
       m[11] = in[11];
-    } else {
-      CopyWaterOfRow(in, m);
+      *meanMu = *intMu;
+      return Bits1(newVolume) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
     }
+    CopyWaterOfRow(in, m);
     *meanMu = *intMu;
     return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
   }
