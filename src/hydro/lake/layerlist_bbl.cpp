@@ -574,13 +574,17 @@ template <typename Slots>
         SetBits2(partner + 11, speedAndPressure);
         partner[5] = cofMHt;
       };
+      // Each partner's area and cumulative volume, neighbours in its row,
+      // are written in turn with the other partner's: written one after
+      // the other, the two were packed into one store, which costs more
+      // than the two plain ones.
       b[3] = area - areaBelow;
-      b[4] = bblCumul;
-      followMean(b);
       in[3] = area;
+      b[4] = bblCumul;
+      in[4] = intCumul;
+      followMean(b);
       in[8] = thickness;
       followMean(in);
-      in[4] = intCumul;
       areaBelow = area;
       bblCumulBelow = bblCumul;
       intCumulBelow = intCumul;
