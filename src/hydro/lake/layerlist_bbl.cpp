@@ -354,10 +354,14 @@ template <bool kInRows>
       SetBits2(m + 1, trutilities::WaterBits(last.mixtureTerms));
       m[6] = density;
       m[7] = density - 1000.0f;
+      // The volume and the mass, neighbours in the row, are written apart
+      // (the coefficient's copy between them), as plain stores: written
+      // one after the other, they were packed into one store, which costs
+      // more.
       m[9] = newVolume;
+      *meanMu = *intMu;
       m[10] = mass;
       m[11] = in[11];
-      *meanMu = *intMu;
       return Bits1(newVolume) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
     }
     CopyWaterOfRow(in, m);
