@@ -262,23 +262,25 @@ template <bool kInRows>
 [[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, WQSource source,
                                             std::uint64_t volume) {
   LayerList::BandRebuild& last = thisLL.bandRebuild_V[static_cast<std::size_t>(i)];
-  const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
-  const std::uint64_t k1 = Bits2(b + 9);   // volume, mass
-  const std::uint64_t k2 = Bits2(in + 1);  // temperature, salinity
-  const std::uint64_t k3 = Bits2(in + 9);  // volume, mass
-  const std::uint64_t k4 = Bits1(b[6]) | Bits1(in[6]) << 32;
-  const std::uint64_t k5 = Bits1(m[10]);
-  if constexpr (kInRows) {
-    RebuildRowsFromPartners(thisLL, i, m, b, in);
-  } else {
-    RebuildFromPartners(thisLL, i, source);
+  // The key is written before the rebuild, which reads no record, so that
+  // its values need not be held across it. A rebuild that stops leaves a
+  // key that matches no mass.
+  last.key[0] = Bits2(b + 1);   // temperature, salinity
+  last.key[1] = Bits2(b + 9);   // volume, mass
+  last.key[2] = Bits2(in + 1);  // temperature, salinity
+  last.key[3] = Bits2(in + 9);  // volume, mass
+  last.key[4] = Bits1(b[6]) | Bits1(in[6]) << 32;
+  last.key[5] = Bits1(m[10]);
+  try {
+    if constexpr (kInRows) {
+      RebuildRowsFromPartners(thisLL, i, m, b, in);
+    } else {
+      RebuildFromPartners(thisLL, i, source);
+    }
+  } catch (...) {
+    last.key[5] = ~std::uint64_t{0};
+    throw;
   }
-  last.key[0] = k0;
-  last.key[1] = k1;
-  last.key[2] = k2;
-  last.key[3] = k3;
-  last.key[4] = k4;
-  last.key[5] = k5;
   // The boundary-layer water was taken in unless it had no volume.
   last.tookIn = b[9] != 0.0f;
   last.temp = m[1];
@@ -297,7 +299,7 @@ template <bool kInRows>
     }
   }
   const bool signSet = SignSet(MassSigns(m, b, in));
-  const bool partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
+  const bool partnersKept = Bits2(b + 9) == last.key[1] && Bits2(in + 9) == last.key[3];
   // A rebuild not kept leaves a key that matches no mass.
   if (signSet || !partnersKept || !termsKept) [[unlikely]] last.key[5] = ~std::uint64_t{0};
   return {Bits1(m[9]) != volume, signSet};
