@@ -357,9 +357,9 @@ template <bool kInRows>
       m[6] = density;
       m[7] = density - 1000.0f;
       // The volume and the mass, neighbours in the row, are written apart
-      // (the coefficient's copy between them), as plain stores: written
-      // one after the other, they were packed into one store, which costs
-      // more.
+      // (the coefficient's copy between them): written one after the
+      // other, the compiler packs them into one store, whose packing costs
+      // more than a second plain store.
       m[9] = newVolume;
       *meanMu = *intMu;
       m[10] = mass;
@@ -582,8 +582,8 @@ template <typename Slots>
       };
       // Each partner's area and cumulative volume, neighbours in its row,
       // are written in turn with the other partner's: written one after
-      // the other, the two were packed into one store, which costs more
-      // than the two plain ones.
+      // the other, the compiler packs them into one store, whose packing
+      // costs more than a second plain store.
       b[3] = area - areaBelow;
       in[3] = area;
       b[4] = bblCumul;
