@@ -262,23 +262,25 @@ template <bool kInRows>
 [[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, WQSource source,
                                             std::uint64_t volume) {
   LayerList::BandRebuild& last = thisLL.bandRebuild_V[static_cast<std::size_t>(i)];
-  const std::uint64_t k0 = Bits2(b + 1);   // temperature, salinity
-  const std::uint64_t k1 = Bits2(b + 9);   // volume, mass
-  const std::uint64_t k2 = Bits2(in + 1);  // temperature, salinity
-  const std::uint64_t k3 = Bits2(in + 9);  // volume, mass
-  const std::uint64_t k4 = Bits1(b[6]) | Bits1(in[6]) << 32;
-  const std::uint64_t k5 = Bits1(m[10]);
-  if constexpr (kInRows) {
-    RebuildRowsFromPartners(thisLL, i, m, b, in);
-  } else {
-    RebuildFromPartners(thisLL, i, source);
+  // The key is written before the rebuild, which reads no record, so that
+  // its values need not be held across it. A rebuild that stops leaves a
+  // key that matches no mass.
+  last.key[0] = Bits2(b + 1);   // temperature, salinity
+  last.key[1] = Bits2(b + 9);   // volume, mass
+  last.key[2] = Bits2(in + 1);  // temperature, salinity
+  last.key[3] = Bits2(in + 9);  // volume, mass
+  last.key[4] = Bits1(b[6]) | Bits1(in[6]) << 32;
+  last.key[5] = Bits1(m[10]);
+  try {
+    if constexpr (kInRows) {
+      RebuildRowsFromPartners(thisLL, i, m, b, in);
+    } else {
+      RebuildFromPartners(thisLL, i, source);
+    }
+  } catch (...) {
+    last.key[5] = ~std::uint64_t{0};
+    throw;
   }
-  last.key[0] = k0;
-  last.key[1] = k1;
-  last.key[2] = k2;
-  last.key[3] = k3;
-  last.key[4] = k4;
-  last.key[5] = k5;
   // The boundary-layer water was taken in unless it had no volume.
   last.tookIn = b[9] != 0.0f;
   last.temp = m[1];
@@ -297,7 +299,7 @@ template <bool kInRows>
     }
   }
   const bool signSet = SignSet(MassSigns(m, b, in));
-  const bool partnersKept = Bits2(b + 9) == k1 && Bits2(in + 9) == k3;
+  const bool partnersKept = Bits2(b + 9) == last.key[1] && Bits2(in + 9) == last.key[3];
   // A rebuild not kept leaves a key that matches no mass.
   if (signSet || !partnersKept || !termsKept) [[unlikely]] last.key[5] = ~std::uint64_t{0};
   return {Bits1(m[9]) != volume, signSet};
@@ -343,18 +345,28 @@ template <bool kInRows>
       const float density = trutilities::PressureInRange(pressure)
                                 ? trutilities::DensityFromTerms(last.mixtureTerms, pressure)
                                 : trutilities::Density(thisLL.densityMemo, last.salinity, last.temp, pressure);
+      // The mixture's mass and volume are kept at hand: the record's floats
+      // would otherwise be read again after each write to the row, which
+      // might alias them.
+      const float mass = last.mass;
+      const float newVolume = mass / density;
       // The mixture's temperature and salinity, side by side as in the
       // row, are its terms' key (a kept rebuild that took water in holds
       // them).
       SetBits2(m + 1, trutilities::WaterBits(last.mixtureTerms));
       m[6] = density;
       m[7] = density - 1000.0f;
-      m[9] = last.mass / density;
-      m[10] = last.mass;
+      // The volume and the mass, neighbours in the row, are written apart
+      // (the coefficient's copy between them): written one after the
+      // other, the compiler packs them into one store, whose packing costs
+      // more than a second plain store.
+      m[9] = newVolume;
+      *meanMu = *intMu;
+      m[10] = mass;
       m[11] = in[11];
-    } else {
-      CopyWaterOfRow(in, m);
+      return Bits1(newVolume) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
     }
+    CopyWaterOfRow(in, m);
     *meanMu = *intMu;
     return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
   }
@@ -568,13 +580,17 @@ template <typename Slots>
         SetBits2(partner + 11, speedAndPressure);
         partner[5] = cofMHt;
       };
+      // Each partner's area and cumulative volume, neighbours in its row,
+      // are written in turn with the other partner's: written one after
+      // the other, the compiler packs them into one store, whose packing
+      // costs more than a second plain store.
       b[3] = area - areaBelow;
-      b[4] = bblCumul;
-      followMean(b);
       in[3] = area;
+      b[4] = bblCumul;
+      in[4] = intCumul;
+      followMean(b);
       in[8] = thickness;
       followMean(in);
-      in[4] = intCumul;
       areaBelow = area;
       bblCumulBelow = bblCumul;
       intCumulBelow = intCumul;

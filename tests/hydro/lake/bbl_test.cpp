@@ -759,6 +759,30 @@ TEST(BottomBoundaryLayer, ARememberedRebuildEqualsAFreshOne) {
   }
 }
 
+// A rebuild that stops part way leaves no record: the list kept after the
+// stop, given back the rows the stopped rebuild started from (but with a
+// pressure in range), rebuilds band 1 afresh, not as the rebuild before.
+TEST(BottomBoundaryLayer, ARebuildThatStopsLeavesNoRecord) {
+  auto lake = BBLLake();
+  auto& ll = lake->ll;
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  RunLogCapture log;
+  WarmRebuilds(ll, {0.3f, 0.2f});
+  // Band 1's boundary-layer water changed, so that the band is rebuilt.
+  AddValue(Bbl(ll, 1), kTemp, 0.5f);
+  const std::vector<float> changed = Rows(ll);
+  Set(Inner(ll, 1), kPressure, 2.0e8f);  // beyond the equation of state's range
+  ASSERT_TRUE(testsupport::Capture([&] { UpdateLayerAttributes(ll, WQSource::MeanLayer); }).stopped);
+
+  Restore(ll, changed);
+  UpdateLayerAttributes(ll, WQSource::MeanLayer);
+  const std::vector<float> afterStop = Rows(ll);
+  Restore(ll, changed);
+  ll.bandRebuild_V.clear();
+  UpdateLayerAttributes(ll, WQSource::MeanLayer);
+  EXPECT_TRUE(SameBits(afterStop, Rows(ll)));
+}
+
 // The day's update without bottom stress, so that nothing grows: each band
 // of the hypolimnion takes yesterday's thickness of the first slot of
 // yesterday's profile (out of order here) above its bottom, thinned
