@@ -288,6 +288,29 @@ float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, det
   return upperVol - kept->cumulVol;
 }
 
+// The lower half's geometry, as detail::RefreshLayerGeometry writes it from
+// the layer below's cumulative volume and height, but without the
+// morphometry's memo: the memo almost never holds the volume at a cut, and
+// the half's own slot keeps the answer for the sweeps that follow.
+[[gnu::always_inline]] inline void RefreshLowerHalfGeometry(const morphclass::Morph& morph, float* lowerRow,
+                                                            morphclass::LookupMemo::HtArea& slot,
+                                                            float belowCumulVol, float belowHeight, int cutRow) {
+  const float cumulVol = belowCumulVol + lowerRow[kVolume - kHeight];
+  if (!morphclass::LookupMemo::Holds(slot, cumulVol)) {
+    slot.row = cutRow;
+    // The slot takes the answer whole, as the memo's entry would.
+    if (!morphclass::LookUpInHintedRow(morph, cumulVol, slot.ht, slot.area, slot.row, slot)) {
+      morphclass::LookUpHtAreaPastHint(morph, cumulVol, slot.ht, slot.area, slot.row, slot);
+      if (!(cumulVol >= 0.0f)) slot.cumulVol = morphclass::LookupMemo::kEmpty;
+    }
+  }
+  const float height = slot.ht;
+  lowerRow[kCumulVol - kHeight] = cumulVol;
+  lowerRow[kHeight - kHeight] = height;
+  lowerRow[kArea - kHeight] = slot.area;
+  lowerRow[kThickness - kHeight] = height - belowHeight;
+}
+
 // The reports of a split, kept out of line (a split runs several times per
 // step).
 [[noreturn, gnu::cold, gnu::noinline]] void StopOnSplitHeight(const LayerList& thisLL, float splitHt, float surfHt) {
@@ -472,12 +495,15 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
       detail::SameBits(at(belowRow, kCumulVol) + at(lowerRow, kVolume) + at(upperRow, kVolume),
                        at(upperRow, kCumulVol));
   if (upperAsParent) {
-    if (inSlots) {
+    if (inSlots && cutHint) {
       // The lower half alone, in line: no sweep to set up for one layer.
+      RefreshLowerHalfGeometry(thisLL.Morph, lowerRow, thisLL.morphSlot_V[static_cast<std::size_t>(n)],
+                               at(belowRow, kCumulVol), Hb, cutRow);
+    } else if (inSlots) {
       float belowCumulVol = at(belowRow, kCumulVol);
       float belowHeight = Hb;
       detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, n), thisLL.morphSlot_V[static_cast<std::size_t>(n)],
-                                   belowCumulVol, belowHeight, cutHint ? std::optional<int>(cutRow) : std::nullopt);
+                                   belowCumulVol, belowHeight);
     } else {
       UpdateMorphAttribs(thisLL, n, n);
     }
