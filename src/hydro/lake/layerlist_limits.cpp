@@ -509,8 +509,12 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
     }
     upperRow[kThickness - kHeight] = at(upperRow, kHeight) - at(lowerRow, kHeight);
     CheckGeometryFollowsFrom(thisLL, n + 1);
+  } else if (cutHint) {
+    // The lower half as above, then the layers from the upper half up.
+    RefreshLowerHalfGeometry(thisLL.Morph, lowerRow, thisLL.morphSlot_V[static_cast<std::size_t>(n)],
+                             at(belowRow, kCumulVol), Hb, cutRow);
+    UpdateMorphAttribs(thisLL, n + 1);
   } else {
-    if (cutHint) thisLL.morphSlot_V[static_cast<std::size_t>(n)].row = cutRow;
     UpdateMorphAttribs(thisLL, n);
   }
 
