@@ -366,6 +366,13 @@ void CheckGeometryFollowsFrom(const LayerList& thisLL, int from) {
 inline void CheckGeometryFollowsFrom(const LayerList&, int) {}
 #endif
 
+// Whether the test build's check of what a held split takes for granted runs.
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+constexpr bool kCheckHeldSplits = true;
+#else
+constexpr bool kCheckHeldSplits = false;
+#endif
+
 // The height of a cut, checked against the water: CurrentLayerListSurfHeight in line.
 void CheckSplitHeight(const LayerList& thisLL, float splitHt) {
   const float surfHt = LAYERHEIGHT(L(thisLL, thisLL.NumWetLayers));
@@ -541,7 +548,7 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
 }
 
 void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt, KeptBottom* kept) {
-  CheckSplitHeight(thisLL, splitHt);
+  if (kCheckHeldSplits) CheckSplitHeight(thisLL, splitHt);
   SplitLayer<true>(thisLL, holderLayerNum, splitHt, kept);
 }
 
