@@ -295,14 +295,15 @@ float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, det
 [[gnu::always_inline]] inline void RefreshLowerHalfGeometry(const morphclass::Morph& morph, float* lowerRow,
                                                             morphclass::LookupMemo::HtArea& slot,
                                                             float belowCumulVol, float belowHeight, int cutRow) {
+  // The slot holds the parent's look-up, whose volume the half mostly does
+  // not end on: the half's volume is looked up at once (where it does end
+  // there, the look-up gives the slot's answer again).
   const float cumulVol = belowCumulVol + lowerRow[kVolume - kHeight];
-  if (!morphclass::LookupMemo::Holds(slot, cumulVol)) {
-    slot.row = cutRow;
-    // The slot takes the answer whole, as the memo's entry would.
-    if (!morphclass::LookUpInHintedRow(morph, cumulVol, slot.ht, slot.area, slot.row, slot)) {
-      morphclass::LookUpHtAreaPastHint(morph, cumulVol, slot.ht, slot.area, slot.row, slot);
-      if (!(cumulVol >= 0.0f)) slot.cumulVol = morphclass::LookupMemo::kEmpty;
-    }
+  slot.row = cutRow;
+  // The slot takes the answer whole, as the memo's entry would.
+  if (!morphclass::LookUpInHintedRow(morph, cumulVol, slot.ht, slot.area, slot.row, slot)) {
+    morphclass::LookUpHtAreaPastHint(morph, cumulVol, slot.ht, slot.area, slot.row, slot);
+    if (!(cumulVol >= 0.0f)) slot.cumulVol = morphclass::LookupMemo::kEmpty;
   }
   const float height = slot.ht;
   lowerRow[kCumulVol - kHeight] = cumulVol;
@@ -520,7 +521,15 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
     // The lower half as above, then the layers from the upper half up.
     RefreshLowerHalfGeometry(thisLL.Morph, lowerRow, thisLL.morphSlot_V[static_cast<std::size_t>(n)],
                              at(belowRow, kCumulVol), Hb, cutRow);
-    UpdateMorphAttribs(thisLL, n + 1);
+    if (n + 1 == top && (inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(top))) {
+      // The upper half is the surface layer: it alone, in line.
+      float belowCumulVol = at(lowerRow, kCumulVol);
+      float belowHeight = at(lowerRow, kHeight);
+      detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, top), thisLL.morphSlot_V[static_cast<std::size_t>(top)],
+                                   belowCumulVol, belowHeight);
+    } else {
+      UpdateMorphAttribs(thisLL, n + 1);
+    }
   } else {
     UpdateMorphAttribs(thisLL, n);
   }
