@@ -282,8 +282,10 @@ struct KeptBottom {
   float cumulVol = 0.0f;  // m3, from the morphometry at that height
 };
 // Split(thisLL, n, splitHt) for a caller that already knows the layer that
-// holds splitHt: holderLayerNum must be LayerNumber(thisLL, splitHt). With
-// kept, a bottom met again is not looked up again.
+// holds splitHt: holderLayerNum must be LayerNumber(thisLL, splitHt), and
+// splitHt must lie inside the water, above 0 and below the surface (the
+// test build stops on any other height, as Split does; a release build
+// trusts the caller). With kept, a bottom met again is not looked up again.
 void SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt, KeptBottom* kept = nullptr);
 
 // The combining part of StabiliseLayers, without its geometry refresh:

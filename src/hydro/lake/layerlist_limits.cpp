@@ -288,6 +288,30 @@ float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, det
   return upperVol - kept->cumulVol;
 }
 
+// The lower half's geometry, as detail::RefreshLayerGeometry writes it from
+// the layer below's cumulative volume and height, but without the
+// morphometry's memo: the memo almost never holds the volume at a cut, and
+// the half's own slot keeps the answer for the sweeps that follow.
+[[gnu::always_inline]] inline void RefreshLowerHalfGeometry(const morphclass::Morph& morph, float* lowerRow,
+                                                            morphclass::LookupMemo::HtArea& slot,
+                                                            float belowCumulVol, float belowHeight, int cutRow) {
+  // The slot holds the parent's look-up, whose volume the half mostly does
+  // not end on: the half's volume is looked up at once (where it does end
+  // there, the look-up gives the slot's answer again).
+  const float cumulVol = belowCumulVol + lowerRow[kVolume - kHeight];
+  slot.row = cutRow;
+  // The slot takes the answer whole, as the memo's entry would.
+  if (!morphclass::LookUpInHintedRow(morph, cumulVol, slot.ht, slot.area, slot.row, slot)) {
+    morphclass::LookUpHtAreaPastHint(morph, cumulVol, slot.ht, slot.area, slot.row, slot);
+    if (!(cumulVol >= 0.0f)) slot.cumulVol = morphclass::LookupMemo::kEmpty;
+  }
+  const float height = slot.ht;
+  lowerRow[kCumulVol - kHeight] = cumulVol;
+  lowerRow[kHeight - kHeight] = height;
+  lowerRow[kArea - kHeight] = slot.area;
+  lowerRow[kThickness - kHeight] = height - belowHeight;
+}
+
 // The reports of a split, kept out of line (a split runs several times per
 // step).
 [[noreturn, gnu::cold, gnu::noinline]] void StopOnSplitHeight(const LayerList& thisLL, float splitHt, float surfHt) {
@@ -341,6 +365,13 @@ void CheckGeometryFollowsFrom(const LayerList& thisLL, int from) {
 }
 #else
 inline void CheckGeometryFollowsFrom(const LayerList&, int) {}
+#endif
+
+// Whether the test build's check of what a held split takes for granted runs.
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+constexpr bool kCheckHeldSplits = true;
+#else
+constexpr bool kCheckHeldSplits = false;
 #endif
 
 // The height of a cut, checked against the water: CurrentLayerListSurfHeight in line.
@@ -472,19 +503,34 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
       detail::SameBits(at(belowRow, kCumulVol) + at(lowerRow, kVolume) + at(upperRow, kVolume),
                        at(upperRow, kCumulVol));
   if (upperAsParent) {
-    if (inSlots) {
+    if (inSlots && cutHint) {
       // The lower half alone, in line: no sweep to set up for one layer.
+      RefreshLowerHalfGeometry(thisLL.Morph, lowerRow, thisLL.morphSlot_V[static_cast<std::size_t>(n)],
+                               at(belowRow, kCumulVol), Hb, cutRow);
+    } else if (inSlots) {
       float belowCumulVol = at(belowRow, kCumulVol);
       float belowHeight = Hb;
       detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, n), thisLL.morphSlot_V[static_cast<std::size_t>(n)],
-                                   belowCumulVol, belowHeight, cutHint ? std::optional<int>(cutRow) : std::nullopt);
+                                   belowCumulVol, belowHeight);
     } else {
       UpdateMorphAttribs(thisLL, n, n);
     }
     upperRow[kThickness - kHeight] = at(upperRow, kHeight) - at(lowerRow, kHeight);
     CheckGeometryFollowsFrom(thisLL, n + 1);
+  } else if (cutHint) {
+    // The lower half as above, then the layers from the upper half up.
+    RefreshLowerHalfGeometry(thisLL.Morph, lowerRow, thisLL.morphSlot_V[static_cast<std::size_t>(n)],
+                             at(belowRow, kCumulVol), Hb, cutRow);
+    if (n + 1 == top && (inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(top))) {
+      // The upper half is the surface layer: it alone, in line.
+      float belowCumulVol = at(lowerRow, kCumulVol);
+      float belowHeight = at(lowerRow, kHeight);
+      detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, top), thisLL.morphSlot_V[static_cast<std::size_t>(top)],
+                                   belowCumulVol, belowHeight);
+    } else {
+      UpdateMorphAttribs(thisLL, n + 1);
+    }
   } else {
-    if (cutHint) thisLL.morphSlot_V[static_cast<std::size_t>(n)].row = cutRow;
     UpdateMorphAttribs(thisLL, n);
   }
 
@@ -511,7 +557,7 @@ void Split(LayerList& thisLL, int layerNum, const std::optional<float>& splitHt)
 }
 
 void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt, KeptBottom* kept) {
-  CheckSplitHeight(thisLL, splitHt);
+  if (kCheckHeldSplits) CheckSplitHeight(thisLL, splitHt);
   SplitLayer<true>(thisLL, holderLayerNum, splitHt, kept);
 }
 

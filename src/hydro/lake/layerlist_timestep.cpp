@@ -252,7 +252,11 @@ void RegridSurfLayers(LayerList& thisLL) {
     const float h = hs - z;
     if (h <= kMinRegridStep_m) break;
     // h lies above the least step (or is not a number), and the holder is
-    // a wet layer still: the splits only add layers.
+    // a wet layer still: the splits only add layers. A cut also lies at
+    // least a least step below the surface (z only grows by a step or more
+    // from the surface or a boundary below it, and the splits move the
+    // surface by rounding alone), so that it lies inside the water as
+    // SplitHeldLayer requires.
     const int k = holder > 0 ? detail::LayerNumberFromWet(thisLL, h, holder) : detail::LayerNumberNearTop(thisLL, h);
     holder = k;
     const float Hk = LAYERHEIGHT(L(thisLL, k));

@@ -247,14 +247,20 @@ void LookUpHtAreaPastHint(const Morph& thisMorph, float cumulVol, float& ht, flo
   HtAreaBySearch(thisMorph, cumulVol, ht, area, &rowHint, kept);
 }
 
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnNegativeDerivedVolume(float cumulVol) {
+  zlt::StopReport report;
+  report << " ***!  DerivedHeight:  given cumulative volume is negative.\n"
+         << "    Cannot derive a height corresponding to this volume.\n"
+         << "    cumulVol = " << ffmt::ES(cumulVol, 14, 6) << '\n';
+  report.Stop("DerivedHeight:  given cumulative volume is negative.");
+}
+
+}  // namespace
+
 float DerivedHeight(const Morph& thisMorph, float cumulVol) {
-  if (cumulVol < 0.0f) {
-    zlt::StopReport report;
-    report << " ***!  DerivedHeight:  given cumulative volume is negative.\n"
-           << "    Cannot derive a height corresponding to this volume.\n"
-           << "    cumulVol = " << ffmt::ES(cumulVol, 14, 6) << '\n';
-    report.Stop("DerivedHeight:  given cumulative volume is negative.");
-  }
+  if (cumulVol < 0.0f) StopOnNegativeDerivedVolume(cumulVol);
   // A split's cut: the memo mostly misses these volumes and never meets
   // them again, so the row is searched for at once and the answer is not
   // kept.

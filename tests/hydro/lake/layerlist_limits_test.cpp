@@ -598,6 +598,12 @@ TEST(Split, RefreshOfTheLowerHalfAloneEqualsAWholeRefresh) {
       EnforceLayerLimits(ll, 8);
       Split(ll, 2);
     });
+    // The halves' look-ups kept in their slots are the look-ups themselves:
+    // a refresh that takes them from there changes nothing.
+    const auto before = stepfixture::Snapshot(kept);
+    UpdateMorphAttribs(kept, BOTTOM_LAYER_NUM);
+    const auto after = stepfixture::Snapshot(kept);
+    EXPECT_EQ(std::memcmp(before.data(), after.data(), before.size() * sizeof(before[0])), 0);
   }
 }
 
