@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ios>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -240,6 +242,27 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// A line of the run log, written straight to the log's buffer while the log
+// is in a state where its stream would do nothing more: good, tied to no
+// other stream, flushing only when told and throwing on no failure. A buffer
+// that takes less than the whole line, or that throws, fails the log as the
+// stream's write does. Any other log takes the line through the stream.
+void WriteLine(std::ostream& log, const std::string& line) {
+  const auto size = static_cast<std::streamsize>(line.size());
+  if (log.good() && log.tie() == nullptr && (log.flags() & std::ios_base::unitbuf) == 0 &&
+      log.exceptions() == std::ios_base::goodbit) [[likely]] {
+    try {
+      if (log.rdbuf()->sputn(line.data(), size) != size) log.setstate(std::ios_base::badbit);
+    } catch (...) {
+      log.setstate(std::ios_base::badbit);
+    }
+    return;
+  }
+  log.write(line.data(), size);
+}
+}  // namespace
+
 void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float Tair, float Tsurf, float Pvap,
                                 float Patmos, float U, float z, float& dragCoeff, float& sensHeatFlux,
                                 float& latentHeatFlux) {
@@ -337,7 +360,7 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
   }
   ffmt::PutES(line.data() + kHead.size(), sensHeatFlux, 13, 6);
   ffmt::PutES(line.data() + kLatentAt, latentHeatFlux, 13, 6);
-  log.write(line.data(), static_cast<std::streamsize>(line.size()));
+  WriteLine(log, line);
 }
 
 namespace {
