@@ -378,14 +378,20 @@ namespace {
 // empty, by the plain form, as the memo's own form would give them. The
 // caller's test of the pressure (check) is made before the plain form, and
 // with the memo wherever a pressure out of range may have to be reported.
-// The water-quality switch (kWQ) is the list's, taken once per step.
-template <bool kMemo, typename Check>
+// The water-quality switch (kWQ) is the list's, taken once per step. A slot
+// known to take no heat (kNoHeat), whose mass the caller knows to be
+// positive, gains the +0 that zero energy over its heat capacity is.
+template <bool kMemo, bool kNoHeat = false, typename Check>
 [[gnu::always_inline]] inline bool HeatRow(float* values, trutilities::DensityTerms* slots,
                                            trutilities::DensityTerms*& hint, float energy, Check check,
                                            float& oldVolume, float& newVolume) {
   constexpr auto at = [](int attribute) { return attribute - kHeight; };
   const float m = values[at(kMass)];
-  values[at(kTemp)] += energy / (m * kSpecificHeatH2O);
+  if constexpr (kNoHeat) {
+    values[at(kTemp)] += 0.0f;
+  } else {
+    values[at(kTemp)] += energy / (m * kSpecificHeatH2O);
+  }
   const float P = values[at(kPressure)];
   float density = 0.0f;
   if constexpr (kMemo) {
@@ -403,13 +409,13 @@ template <bool kMemo, typename Check>
   values[at(kVolume)] = newVolume;
   return !(newVolume == oldVolume);
 }
-template <bool kMemo, bool kWQ, typename Check>
+template <bool kMemo, bool kWQ, bool kNoHeat, typename Check>
 [[gnu::always_inline]] inline bool HeatLayer(const VolConcCols& volConc, trutilities::DensityTerms* slots,
                                              trutilities::DensityTerms*& hint, Layer& layer, float energy,
                                              Check check) {
   float oldVolume = 0.0f;
   float newVolume = 0.0f;
-  const bool moved = HeatRow<kMemo>(layer.PhysAttrib, slots, hint, energy, check, oldVolume, newVolume);
+  const bool moved = HeatRow<kMemo, kNoHeat>(layer.PhysAttrib, slots, hint, energy, check, oldVolume, newVolume);
   if constexpr (kWQ) {
     if (oldVolume > 0.0f) {
       const float factor = oldVolume / newVolume;
@@ -449,16 +455,16 @@ constexpr auto kNoCheck = [] {};
 // Slot i of a list (its values, and with water quality its constituents)
 // takes the step's heat; returns whether its volume moved. Slots that view
 // no water-quality values (every slot of a row block) have only their row.
-template <bool kMemo, bool kWQ, typename Slots, typename Check>
+template <bool kMemo, bool kWQ, bool kNoHeat = false, typename Slots, typename Check>
 [[gnu::always_inline]] inline bool HeatSlot(const ColumnRows<Slots>& rows, const Slots& list, std::size_t i,
                                             trutilities::DensityTerms* slots, trutilities::DensityTerms*& hint,
                                             float energy, Check check) {
   if constexpr (kWQ) {
-    return HeatLayer<kMemo, true>(rows.volConc, slots, hint, list.Slot(i), energy, check);
+    return HeatLayer<kMemo, true, kNoHeat>(rows.volConc, slots, hint, list.Slot(i), energy, check);
   } else {
     float oldVolume = 0.0f;
     float newVolume = 0.0f;
-    return HeatRow<kMemo>(list.Row(i), slots, hint, energy, check, oldVolume, newVolume);
+    return HeatRow<kMemo, kNoHeat>(list.Row(i), slots, hint, energy, check, oldVolume, newVolume);
   }
 }
 
@@ -482,8 +488,9 @@ template <bool kBare, typename Slots>
 // The partners of band k after its mean layer was heated: each partner that
 // holds water takes its own share. A band without boundary-layer water (and
 // with interior water, unless it is the surface band) starts again as
-// interior water equal to the heated mean layer.
-template <bool kMemo, bool kWQ, bool kBare, typename Slots>
+// interior water equal to the heated mean layer. By night (kDark) no
+// partner takes heat (one that is heated holds water, of a positive mass).
+template <bool kMemo, bool kWQ, bool kBare, bool kDark, typename Slots>
 [[gnu::always_inline]] inline void HeatPartners(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots,
                                                 int k, bool surfaceBand) {
   constexpr int kMassAt = kMass - kHeight;
@@ -492,10 +499,10 @@ template <bool kMemo, bool kWQ, bool kBare, typename Slots>
   const float mI = rows.internals.Row(i)[kMassAt];
   trutilities::DensityTerms** const hints = rows.hints + 3 * i;
   if (mB > 0.0f && mI > 0.0f) {
-    HeatSlot<kMemo, kWQ>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
-    HeatSlot<kMemo, kWQ>(rows, rows.internals, i, slots, hints[2], rows.internalHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ, kDark>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ, kDark>(rows, rows.internals, i, slots, hints[2], rows.internalHeat[i], kNoCheck);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatSlot<kMemo, kWQ>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ, kDark>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     StartBandAgain<kBare>(rows, i);
   }
@@ -507,28 +514,59 @@ template <bool kMemo, bool kWQ, bool kBare, typename Slots>
   report.Stop("Heater:  layer has non-positive mass");
 }
 
+// A mean layer that takes no heat but whose mass is not positive: one at or
+// below zero stops the run, and one that is not a number gains what zero
+// energy over its heat capacity then is (not a number).
+[[gnu::cold, gnu::noinline]] void TakeNoHeatWithoutMass(int k, float* values) {
+  const float m = values[kMass - kHeight];
+  if (m <= 0.0f) StopOnNonPositiveMass(k, m);
+  values[kTemp - kHeight] += 0.0f / (m * kSpecificHeatH2O);
+}
+
+// Band k takes its heat: its mean layer by its row of the step's heat (none
+// with kNoHeat), then its partners (kBBL), which read no layer but their
+// own and, when they start again, their heated mean layer. Lowers
+// lowestMoved to k when the mean layer's volume moved.
+template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare, bool kNoHeat, typename Slots>
+[[gnu::always_inline]] inline void HeatBand(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots, int k,
+                                            bool surfaceBand, int& lowestMoved) {
+  const auto i = static_cast<std::size_t>(k);
+  float* const values = rows.means.Row(i);
+  const float m = values[kMass - kHeight];
+  if constexpr (kNoHeat) {
+    if (!(m > 0.0f)) TakeNoHeatWithoutMass(k, values);
+  } else {
+    if (m <= 0.0f) StopOnNonPositiveMass(k, m);
+  }
+  // Reported (once) before the layer's density, where the pressure may lie
+  // out of range.
+  const auto check = [values] {
+    ASSERT(values[kPressure - kHeight] >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
+  };
+  if (HeatSlot<kMemo, kWQ, kNoHeat>(rows, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check) &&
+      lowestMoved > k) {
+    lowestMoved = k;
+  }
+  if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare, kDark>(rows, slots, k, surfaceBand);
+}
+
 // Heats every mean layer of the list (1..n) by its row of the step's heat,
-// each band's partners (kBBL) right after their mean layer: they read no
-// layer but their own and, when they start again, their heated mean layer.
-// Returns the lowest layer whose volume moved, n + 1 when none did.
-template <bool kMemo, bool kBBL, bool kWQ, bool kBare = false, typename Slots = SlotViews>
+// each band's partners (kBBL) right after their mean layer; by night (kDark)
+// the layers below the surface layer take none. Returns the lowest layer
+// whose volume moved, n + 1 when none did.
+template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare = false, typename Slots = SlotViews>
 int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, int n) {
   int lowestMoved = n + 1;
-  for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
-    const auto i = static_cast<std::size_t>(k);
-    const float* const values = rows.means.Row(i);
-    const float m = values[kMass - kHeight];
-    if (m <= 0.0f) StopOnNonPositiveMass(k, m);
-    // Reported (once) before the layer's density, where the pressure may lie
-    // out of range.
-    const auto check = [values] {
-      ASSERT(values[kPressure - kHeight] >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    };
-    if (HeatSlot<kMemo, kWQ>(rows, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check) &&
-        lowestMoved > k) {
-      lowestMoved = k;
+  if constexpr (kDark) {
+    if (n < BOTTOM_LAYER_NUM) return lowestMoved;
+    for (int k = BOTTOM_LAYER_NUM; k < n; ++k) {
+      HeatBand<kMemo, kBBL, kWQ, kDark, kBare, true>(rows, slots, k, false, lowestMoved);
     }
-    if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare>(rows, slots, k, k == n);
+    HeatBand<kMemo, kBBL, kWQ, kDark, kBare, false>(rows, slots, n, true, lowestMoved);
+  } else {
+    for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
+      HeatBand<kMemo, kBBL, kWQ, kDark, kBare, false>(rows, slots, k, k == n, lowestMoved);
+    }
   }
   return lowestMoved;
 }
@@ -536,12 +574,12 @@ int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, i
 // The column's heating with the step's switches taken once; the bare
 // restart (bare) only without water quality, whose values every slot views,
 // and over the rows themselves where the three lists' slots view blocks of
-// rows (inRows).
-template <bool kMemo>
+// rows (inRows). By night (dark) only the surface layer takes heat.
+template <bool kMemo, bool kDark>
 int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms* slots, int n, bool doBBL,
                    bool doWQ, bool bare, bool inRows) {
   if (doBBL) {
-    if (doWQ) return HeatColumn<kMemo, true, true>(rows, slots, n);
+    if (doWQ) return HeatColumn<kMemo, true, true, kDark>(rows, slots, n);
     if (bare && inRows) {
       const ColumnRows<RowBlock> block{RowBlock(rows.means.Slot(0)),
                                        RowBlock(rows.bbls.Slot(0)),
@@ -551,12 +589,19 @@ int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms*
                                        rows.internalHeat,
                                        rows.hints,
                                        rows.volConc};
-      return HeatColumn<kMemo, true, false, true>(block, slots, n);
+      return HeatColumn<kMemo, true, false, kDark, true>(block, slots, n);
     }
-    return bare ? HeatColumn<kMemo, true, false, true>(rows, slots, n)
-                : HeatColumn<kMemo, true, false>(rows, slots, n);
+    return bare ? HeatColumn<kMemo, true, false, kDark, true>(rows, slots, n)
+                : HeatColumn<kMemo, true, false, kDark>(rows, slots, n);
   }
-  return doWQ ? HeatColumn<kMemo, false, true>(rows, slots, n) : HeatColumn<kMemo, false, false>(rows, slots, n);
+  return doWQ ? HeatColumn<kMemo, false, true, kDark>(rows, slots, n)
+              : HeatColumn<kMemo, false, false, kDark>(rows, slots, n);
+}
+template <bool kMemo>
+int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms* slots, int n, bool dark, bool doBBL,
+                   bool doWQ, bool bare, bool inRows) {
+  return dark ? HeatColumnWith<kMemo, true>(rows, slots, n, doBBL, doWQ, bare, inRows)
+              : HeatColumnWith<kMemo, false>(rows, slots, n, doBBL, doWQ, bare, inRows);
 }
 
 }  // namespace
@@ -733,8 +778,10 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   const bool bare = thisLL.slotsWithoutWQ;
   const bool inRows = doBBL && bare && detail::SlotsInBlock(thisLL) == kAllInBlock;
   // The lowest layer whose volume moved this step.
-  int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare, inRows)
-                                  : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare, inRows);
+  const bool dark = SW == 0.0f;
+  int lowestMoved =
+      slots.empty() ? HeatColumnWith<false>(column, nullptr, n, dark, doBBL, thisLL.doWQ, bare, inRows)
+                    : HeatColumnWith<true>(column, slots.data(), n, dark, doBBL, thisLL.doWQ, bare, inRows);
   // The surface layer's volume also moved with its rain and evaporation.
   if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
 
