@@ -610,17 +610,31 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
             float Rain, float Uwind, float& dragCoeff) {
   const int n = thisLL.NumWetLayers;
   const float dt = static_cast<float>(thisLL.timeStep_s);
-  // The step gathers heat in the rows up to the surface layer only, so only
-  // those start again from zero (a row above is cleared when the list grows
-  // to it, at the start of that step).
+  // The step gathers heat in the rows of the wet layers only (1 to n), each
+  // from zero (a row above is cleared when the list grows to it, at the
+  // start of that step). By day the short wave's pass down the column
+  // writes every row between the bottom and the surface layer whole, as zero
+  // plus what the layer absorbs. By night no row takes heat but the surface
+  // layer's: the rows a night step left at zero below its surface layer
+  // (zeroHeatRows, in every list's row of heat) are zero still.
+  const bool light = SW != 0.0f;
   auto& heat = thisLL.LayerHeat_V;
-  const auto rows = static_cast<std::ptrdiff_t>(n) + 1;
-  std::fill_n(heat.begin(), rows, 0.0f);
   auto heatOf = [&heat](int k) -> float& { return heat[static_cast<std::size_t>(k)]; };
+  const int zeroRows = thisLL.zeroHeatRows;
+  const auto startFromZero = [light, n, zeroRows](std::vector<float>& rows) {
+    if (light) {
+      rows[BOTTOM_LAYER_NUM] = 0.0f;
+      rows[static_cast<std::size_t>(n)] = 0.0f;
+    } else if (zeroRows < n) {
+      std::fill(rows.begin() + zeroRows + 1, rows.begin() + n + 1, 0.0f);
+    }
+  };
+  startFromZero(heat);
   if (thisLL.doBBL) {
-    std::fill_n(thisLL.BBLHeat_V.begin(), rows, 0.0f);
-    std::fill_n(thisLL.InternalHeat_V.begin(), rows, 0.0f);
+    startFromZero(thisLL.BBLHeat_V);
+    startFromZero(thisLL.InternalHeat_V);
   }
+  thisLL.zeroHeatRows = light ? 0 : n - 1;
   // With bottom-boundary-layer mixing the short wave absorbed in a band is
   // shared between its partners by their masses. The rows and the switch are
   // taken at hand: the pass writes floats, which the compiler cannot tell
@@ -707,7 +721,7 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     if (!neutral && !trsimio::HoldFollowingLmon_ob(sim, thisLL.Lmon_ob)) troutput::OutputLmon_ob(sim, thisLL.Lmon_ob);
   }
 
-  if (SW != 0.0f) {
+  if (light) {
     const float q0 = (1.0f - albedo) * SW;
     heatOf(n) += An * kSurfaceSWShare * q0;
     // The penetrating share enters at the top of layer n - 1 and is
@@ -738,10 +752,10 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
           const float mI = internalList.Row(i)[kMassAt];
           // A band whose partners hold no water has nothing to heat.
           const float f = mB + mI > 0.0f ? mB / (mB + mI) : 0.0f;
-          bblHeat[i] += f * absorbed;
-          internalHeat[i] += (1.0f - f) * absorbed;
+          bblHeat[i] = 0.0f + f * absorbed;
+          internalHeat[i] = 0.0f + (1.0f - f) * absorbed;
         }
-        heatRow[i] += absorbed;
+        heatRow[i] = 0.0f + absorbed;
         q = qb;
       }
     };
@@ -778,10 +792,9 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   const bool bare = thisLL.slotsWithoutWQ;
   const bool inRows = doBBL && bare && detail::SlotsInBlock(thisLL) == kAllInBlock;
   // The lowest layer whose volume moved this step.
-  const bool dark = SW == 0.0f;
   int lowestMoved =
-      slots.empty() ? HeatColumnWith<false>(column, nullptr, n, dark, doBBL, thisLL.doWQ, bare, inRows)
-                    : HeatColumnWith<true>(column, slots.data(), n, dark, doBBL, thisLL.doWQ, bare, inRows);
+      slots.empty() ? HeatColumnWith<false>(column, nullptr, n, !light, doBBL, thisLL.doWQ, bare, inRows)
+                    : HeatColumnWith<true>(column, slots.data(), n, !light, doBBL, thisLL.doWQ, bare, inRows);
   // The surface layer's volume also moved with its rain and evaporation.
   if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
 

@@ -692,6 +692,43 @@ TEST(BottomBoundaryLayer, ANightStepHeatsTheSlotsBelowTheSurfaceByNothing) {
   }
 }
 
+// A step clears only the rows of heat it does not write whole (by day the
+// bottom and surface rows, by night the rows the last night step did not
+// leave at zero). Through a day of steps, in which the list grows and
+// shrinks, every row of heat of the wet layers and every slot ends as in a
+// list whose rows are all cleared before each step, to the bit.
+TEST(BottomBoundaryLayer, RowsOfHeatKeptAtZeroEqualRowsClearedAtEachStep) {
+  auto kept = BBLLake();
+  auto cleared = BBLLake();
+  for (auto* lake : {kept.get(), cleared.get()}) FillHypolimnionBands(lake->ll);
+  const auto heatRows = [](const LayerList& ll) {
+    std::vector<float> rows;
+    for (const auto* heat : {&ll.LayerHeat_V, &ll.BBLHeat_V, &ll.InternalHeat_V}) {
+      rows.insert(rows.end(), heat->begin() + 1, heat->begin() + ll.NumWetLayers + 1);
+    }
+    return rows;
+  };
+  int fewest = kept->ll.NumWetLayers;
+  int most = fewest;
+  for (int hour = 0; hour < 30; ++hour) {
+    SCOPED_TRACE(hour);
+    for (auto* heat : {&cleared->ll.LayerHeat_V, &cleared->ll.BBLHeat_V, &cleared->ll.InternalHeat_V}) {
+      std::fill(heat->begin(), heat->end(), 0.0f);
+    }
+    cleared->ll.zeroHeatRows = 0;
+    for (auto* lake : {kept.get(), cleared.get()}) {
+      const auto outcome = testsupport::Capture([&] { stepfixture::Step(*lake, 0.08f, Weather(hour % 24)); });
+      ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+    }
+    ASSERT_EQ(kept->ll.NumWetLayers, cleared->ll.NumWetLayers);
+    EXPECT_TRUE(SameBits(heatRows(kept->ll), heatRows(cleared->ll)));
+    EXPECT_TRUE(SameBits(Rows(kept->ll), Rows(cleared->ll)));
+    fewest = std::min(fewest, kept->ll.NumWetLayers);
+    most = std::max(most, kept->ll.NumWetLayers);
+  }
+  EXPECT_LT(fewest, most);
+}
+
 // Slots that view no water-quality values (the list's own finding on its
 // first step) start a band again by their physical values and absorption
 // coefficient alone: through a sunny and a night step every slot of the
