@@ -118,6 +118,7 @@ struct LayerList {
   std::vector<float> LayerHeat_V;         // J per step, 0..MaxNumWetLayers
   std::vector<float> BBLHeat_V;           // with BBL mixing only
   std::vector<float> InternalHeat_V;      // with BBL mixing only
+  int zeroHeatRows = 0;  // rows 1..zeroHeatRows of the three rows of heat hold zero (as a night step leaves them)
 
   // Running day averages for the lake number, over the steps of the day
   // counted by lakeNumSamples (thermoSamples for AvThermoHt).

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ios>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -240,6 +242,27 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// A line of the run log, written straight to the log's buffer while the log
+// is in a state where its stream would do nothing more: good, tied to no
+// other stream, flushing only when told and throwing on no failure. A buffer
+// that takes less than the whole line, or that throws, fails the log as the
+// stream's write does. Any other log takes the line through the stream.
+void WriteLine(std::ostream& log, const std::string& line) {
+  const auto size = static_cast<std::streamsize>(line.size());
+  if (log.good() && log.tie() == nullptr && (log.flags() & std::ios_base::unitbuf) == 0 &&
+      log.exceptions() == std::ios_base::goodbit) [[likely]] {
+    try {
+      if (log.rdbuf()->sputn(line.data(), size) != size) log.setstate(std::ios_base::badbit);
+    } catch (...) {
+      log.setstate(std::ios_base::badbit);
+    }
+    return;
+  }
+  log.write(line.data(), size);
+}
+}  // namespace
+
 void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float Tair, float Tsurf, float Pvap,
                                 float Patmos, float U, float z, float& dragCoeff, float& sensHeatFlux,
                                 float& latentHeatFlux) {
@@ -337,7 +360,7 @@ void CalcHeatFluxesAndDragCoeff(const StepContext& ctx, LayerList& thisLL, float
   }
   ffmt::PutES(line.data() + kHead.size(), sensHeatFlux, 13, 6);
   ffmt::PutES(line.data() + kLatentAt, latentHeatFlux, 13, 6);
-  log.write(line.data(), static_cast<std::streamsize>(line.size()));
+  WriteLine(log, line);
 }
 
 namespace {
@@ -355,14 +378,20 @@ namespace {
 // empty, by the plain form, as the memo's own form would give them. The
 // caller's test of the pressure (check) is made before the plain form, and
 // with the memo wherever a pressure out of range may have to be reported.
-// The water-quality switch (kWQ) is the list's, taken once per step.
-template <bool kMemo, typename Check>
+// The water-quality switch (kWQ) is the list's, taken once per step. A slot
+// known to take no heat (kNoHeat), whose mass the caller knows to be
+// positive, gains the +0 that zero energy over its heat capacity is.
+template <bool kMemo, bool kNoHeat = false, typename Check>
 [[gnu::always_inline]] inline bool HeatRow(float* values, trutilities::DensityTerms* slots,
                                            trutilities::DensityTerms*& hint, float energy, Check check,
                                            float& oldVolume, float& newVolume) {
   constexpr auto at = [](int attribute) { return attribute - kHeight; };
   const float m = values[at(kMass)];
-  values[at(kTemp)] += energy / (m * kSpecificHeatH2O);
+  if constexpr (kNoHeat) {
+    values[at(kTemp)] += 0.0f;
+  } else {
+    values[at(kTemp)] += energy / (m * kSpecificHeatH2O);
+  }
   const float P = values[at(kPressure)];
   float density = 0.0f;
   if constexpr (kMemo) {
@@ -380,13 +409,13 @@ template <bool kMemo, typename Check>
   values[at(kVolume)] = newVolume;
   return !(newVolume == oldVolume);
 }
-template <bool kMemo, bool kWQ, typename Check>
+template <bool kMemo, bool kWQ, bool kNoHeat, typename Check>
 [[gnu::always_inline]] inline bool HeatLayer(const VolConcCols& volConc, trutilities::DensityTerms* slots,
                                              trutilities::DensityTerms*& hint, Layer& layer, float energy,
                                              Check check) {
   float oldVolume = 0.0f;
   float newVolume = 0.0f;
-  const bool moved = HeatRow<kMemo>(layer.PhysAttrib, slots, hint, energy, check, oldVolume, newVolume);
+  const bool moved = HeatRow<kMemo, kNoHeat>(layer.PhysAttrib, slots, hint, energy, check, oldVolume, newVolume);
   if constexpr (kWQ) {
     if (oldVolume > 0.0f) {
       const float factor = oldVolume / newVolume;
@@ -426,16 +455,16 @@ constexpr auto kNoCheck = [] {};
 // Slot i of a list (its values, and with water quality its constituents)
 // takes the step's heat; returns whether its volume moved. Slots that view
 // no water-quality values (every slot of a row block) have only their row.
-template <bool kMemo, bool kWQ, typename Slots, typename Check>
+template <bool kMemo, bool kWQ, bool kNoHeat = false, typename Slots, typename Check>
 [[gnu::always_inline]] inline bool HeatSlot(const ColumnRows<Slots>& rows, const Slots& list, std::size_t i,
                                             trutilities::DensityTerms* slots, trutilities::DensityTerms*& hint,
                                             float energy, Check check) {
   if constexpr (kWQ) {
-    return HeatLayer<kMemo, true>(rows.volConc, slots, hint, list.Slot(i), energy, check);
+    return HeatLayer<kMemo, true, kNoHeat>(rows.volConc, slots, hint, list.Slot(i), energy, check);
   } else {
     float oldVolume = 0.0f;
     float newVolume = 0.0f;
-    return HeatRow<kMemo>(list.Row(i), slots, hint, energy, check, oldVolume, newVolume);
+    return HeatRow<kMemo, kNoHeat>(list.Row(i), slots, hint, energy, check, oldVolume, newVolume);
   }
 }
 
@@ -459,8 +488,9 @@ template <bool kBare, typename Slots>
 // The partners of band k after its mean layer was heated: each partner that
 // holds water takes its own share. A band without boundary-layer water (and
 // with interior water, unless it is the surface band) starts again as
-// interior water equal to the heated mean layer.
-template <bool kMemo, bool kWQ, bool kBare, typename Slots>
+// interior water equal to the heated mean layer. By night (kDark) no
+// partner takes heat (one that is heated holds water, of a positive mass).
+template <bool kMemo, bool kWQ, bool kBare, bool kDark, typename Slots>
 [[gnu::always_inline]] inline void HeatPartners(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots,
                                                 int k, bool surfaceBand) {
   constexpr int kMassAt = kMass - kHeight;
@@ -469,10 +499,10 @@ template <bool kMemo, bool kWQ, bool kBare, typename Slots>
   const float mI = rows.internals.Row(i)[kMassAt];
   trutilities::DensityTerms** const hints = rows.hints + 3 * i;
   if (mB > 0.0f && mI > 0.0f) {
-    HeatSlot<kMemo, kWQ>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
-    HeatSlot<kMemo, kWQ>(rows, rows.internals, i, slots, hints[2], rows.internalHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ, kDark>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ, kDark>(rows, rows.internals, i, slots, hints[2], rows.internalHeat[i], kNoCheck);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatSlot<kMemo, kWQ>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ, kDark>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     StartBandAgain<kBare>(rows, i);
   }
@@ -484,28 +514,59 @@ template <bool kMemo, bool kWQ, bool kBare, typename Slots>
   report.Stop("Heater:  layer has non-positive mass");
 }
 
+// A mean layer that takes no heat but whose mass is not positive: one at or
+// below zero stops the run, and one that is not a number gains what zero
+// energy over its heat capacity then is (not a number).
+[[gnu::cold, gnu::noinline]] void TakeNoHeatWithoutMass(int k, float* values) {
+  const float m = values[kMass - kHeight];
+  if (m <= 0.0f) StopOnNonPositiveMass(k, m);
+  values[kTemp - kHeight] += 0.0f / (m * kSpecificHeatH2O);
+}
+
+// Band k takes its heat: its mean layer by its row of the step's heat (none
+// with kNoHeat), then its partners (kBBL), which read no layer but their
+// own and, when they start again, their heated mean layer. Lowers
+// lowestMoved to k when the mean layer's volume moved.
+template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare, bool kNoHeat, typename Slots>
+[[gnu::always_inline]] inline void HeatBand(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots, int k,
+                                            bool surfaceBand, int& lowestMoved) {
+  const auto i = static_cast<std::size_t>(k);
+  float* const values = rows.means.Row(i);
+  const float m = values[kMass - kHeight];
+  if constexpr (kNoHeat) {
+    if (!(m > 0.0f)) TakeNoHeatWithoutMass(k, values);
+  } else {
+    if (m <= 0.0f) StopOnNonPositiveMass(k, m);
+  }
+  // Reported (once) before the layer's density, where the pressure may lie
+  // out of range.
+  const auto check = [values] {
+    ASSERT(values[kPressure - kHeight] >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
+  };
+  if (HeatSlot<kMemo, kWQ, kNoHeat>(rows, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check) &&
+      lowestMoved > k) {
+    lowestMoved = k;
+  }
+  if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare, kDark>(rows, slots, k, surfaceBand);
+}
+
 // Heats every mean layer of the list (1..n) by its row of the step's heat,
-// each band's partners (kBBL) right after their mean layer: they read no
-// layer but their own and, when they start again, their heated mean layer.
-// Returns the lowest layer whose volume moved, n + 1 when none did.
-template <bool kMemo, bool kBBL, bool kWQ, bool kBare = false, typename Slots = SlotViews>
+// each band's partners (kBBL) right after their mean layer; by night (kDark)
+// the layers below the surface layer take none. Returns the lowest layer
+// whose volume moved, n + 1 when none did.
+template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare = false, typename Slots = SlotViews>
 int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, int n) {
   int lowestMoved = n + 1;
-  for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
-    const auto i = static_cast<std::size_t>(k);
-    const float* const values = rows.means.Row(i);
-    const float m = values[kMass - kHeight];
-    if (m <= 0.0f) StopOnNonPositiveMass(k, m);
-    // Reported (once) before the layer's density, where the pressure may lie
-    // out of range.
-    const auto check = [values] {
-      ASSERT(values[kPressure - kHeight] >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
-    };
-    if (HeatSlot<kMemo, kWQ>(rows, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check) &&
-        lowestMoved > k) {
-      lowestMoved = k;
+  if constexpr (kDark) {
+    if (n < BOTTOM_LAYER_NUM) return lowestMoved;
+    for (int k = BOTTOM_LAYER_NUM; k < n; ++k) {
+      HeatBand<kMemo, kBBL, kWQ, kDark, kBare, true>(rows, slots, k, false, lowestMoved);
     }
-    if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare>(rows, slots, k, k == n);
+    HeatBand<kMemo, kBBL, kWQ, kDark, kBare, false>(rows, slots, n, true, lowestMoved);
+  } else {
+    for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
+      HeatBand<kMemo, kBBL, kWQ, kDark, kBare, false>(rows, slots, k, k == n, lowestMoved);
+    }
   }
   return lowestMoved;
 }
@@ -513,12 +574,12 @@ int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, i
 // The column's heating with the step's switches taken once; the bare
 // restart (bare) only without water quality, whose values every slot views,
 // and over the rows themselves where the three lists' slots view blocks of
-// rows (inRows).
-template <bool kMemo>
+// rows (inRows). By night (dark) only the surface layer takes heat.
+template <bool kMemo, bool kDark>
 int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms* slots, int n, bool doBBL,
                    bool doWQ, bool bare, bool inRows) {
   if (doBBL) {
-    if (doWQ) return HeatColumn<kMemo, true, true>(rows, slots, n);
+    if (doWQ) return HeatColumn<kMemo, true, true, kDark>(rows, slots, n);
     if (bare && inRows) {
       const ColumnRows<RowBlock> block{RowBlock(rows.means.Slot(0)),
                                        RowBlock(rows.bbls.Slot(0)),
@@ -528,12 +589,19 @@ int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms*
                                        rows.internalHeat,
                                        rows.hints,
                                        rows.volConc};
-      return HeatColumn<kMemo, true, false, true>(block, slots, n);
+      return HeatColumn<kMemo, true, false, kDark, true>(block, slots, n);
     }
-    return bare ? HeatColumn<kMemo, true, false, true>(rows, slots, n)
-                : HeatColumn<kMemo, true, false>(rows, slots, n);
+    return bare ? HeatColumn<kMemo, true, false, kDark, true>(rows, slots, n)
+                : HeatColumn<kMemo, true, false, kDark>(rows, slots, n);
   }
-  return doWQ ? HeatColumn<kMemo, false, true>(rows, slots, n) : HeatColumn<kMemo, false, false>(rows, slots, n);
+  return doWQ ? HeatColumn<kMemo, false, true, kDark>(rows, slots, n)
+              : HeatColumn<kMemo, false, false, kDark>(rows, slots, n);
+}
+template <bool kMemo>
+int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms* slots, int n, bool dark, bool doBBL,
+                   bool doWQ, bool bare, bool inRows) {
+  return dark ? HeatColumnWith<kMemo, true>(rows, slots, n, doBBL, doWQ, bare, inRows)
+              : HeatColumnWith<kMemo, false>(rows, slots, n, doBBL, doWQ, bare, inRows);
 }
 
 }  // namespace
@@ -542,17 +610,31 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
             float Rain, float Uwind, float& dragCoeff) {
   const int n = thisLL.NumWetLayers;
   const float dt = static_cast<float>(thisLL.timeStep_s);
-  // The step gathers heat in the rows up to the surface layer only, so only
-  // those start again from zero (a row above is cleared when the list grows
-  // to it, at the start of that step).
+  // The step gathers heat in the rows of the wet layers only (1 to n), each
+  // from zero (a row above is cleared when the list grows to it, at the
+  // start of that step). By day the short wave's pass down the column
+  // writes every row between the bottom and the surface layer whole, as zero
+  // plus what the layer absorbs. By night no row takes heat but the surface
+  // layer's: the rows a night step left at zero below its surface layer
+  // (zeroHeatRows, in every list's row of heat) are zero still.
+  const bool light = SW != 0.0f;
   auto& heat = thisLL.LayerHeat_V;
-  const auto rows = static_cast<std::ptrdiff_t>(n) + 1;
-  std::fill_n(heat.begin(), rows, 0.0f);
   auto heatOf = [&heat](int k) -> float& { return heat[static_cast<std::size_t>(k)]; };
+  const int zeroRows = thisLL.zeroHeatRows;
+  const auto startFromZero = [light, n, zeroRows](std::vector<float>& rows) {
+    if (light) {
+      rows[BOTTOM_LAYER_NUM] = 0.0f;
+      rows[static_cast<std::size_t>(n)] = 0.0f;
+    } else if (zeroRows < n) {
+      std::fill(rows.begin() + zeroRows + 1, rows.begin() + n + 1, 0.0f);
+    }
+  };
+  startFromZero(heat);
   if (thisLL.doBBL) {
-    std::fill_n(thisLL.BBLHeat_V.begin(), rows, 0.0f);
-    std::fill_n(thisLL.InternalHeat_V.begin(), rows, 0.0f);
+    startFromZero(thisLL.BBLHeat_V);
+    startFromZero(thisLL.InternalHeat_V);
   }
+  thisLL.zeroHeatRows = light ? 0 : n - 1;
   // With bottom-boundary-layer mixing the short wave absorbed in a band is
   // shared between its partners by their masses. The rows and the switch are
   // taken at hand: the pass writes floats, which the compiler cannot tell
@@ -639,7 +721,7 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     if (!neutral && !trsimio::HoldFollowingLmon_ob(sim, thisLL.Lmon_ob)) troutput::OutputLmon_ob(sim, thisLL.Lmon_ob);
   }
 
-  if (SW != 0.0f) {
+  if (light) {
     const float q0 = (1.0f - albedo) * SW;
     heatOf(n) += An * kSurfaceSWShare * q0;
     // The penetrating share enters at the top of layer n - 1 and is
@@ -670,10 +752,10 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
           const float mI = internalList.Row(i)[kMassAt];
           // A band whose partners hold no water has nothing to heat.
           const float f = mB + mI > 0.0f ? mB / (mB + mI) : 0.0f;
-          bblHeat[i] += f * absorbed;
-          internalHeat[i] += (1.0f - f) * absorbed;
+          bblHeat[i] = 0.0f + f * absorbed;
+          internalHeat[i] = 0.0f + (1.0f - f) * absorbed;
         }
-        heatRow[i] += absorbed;
+        heatRow[i] = 0.0f + absorbed;
         q = qb;
       }
     };
@@ -710,8 +792,9 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
   const bool bare = thisLL.slotsWithoutWQ;
   const bool inRows = doBBL && bare && detail::SlotsInBlock(thisLL) == kAllInBlock;
   // The lowest layer whose volume moved this step.
-  int lowestMoved = slots.empty() ? HeatColumnWith<false>(column, nullptr, n, doBBL, thisLL.doWQ, bare, inRows)
-                                  : HeatColumnWith<true>(column, slots.data(), n, doBBL, thisLL.doWQ, bare, inRows);
+  int lowestMoved =
+      slots.empty() ? HeatColumnWith<false>(column, nullptr, n, !light, doBBL, thisLL.doWQ, bare, inRows)
+                    : HeatColumnWith<true>(column, slots.data(), n, !light, doBBL, thisLL.doWQ, bare, inRows);
   // The surface layer's volume also moved with its rain and evaporation.
   if (!(LAYERVOLUME(surf) == V) && lowestMoved > n) lowestMoved = n;
 

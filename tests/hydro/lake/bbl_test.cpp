@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -632,6 +634,99 @@ TEST(BottomBoundaryLayer, PartnersShareTheShortWaveByMass) {
     EXPECT_EQ(LAYERDENSITY(Inner(ll, k)), LAYERDENSITY(Mean(ll, k)));
     EXPECT_EQ(LAYERVOLUME(Inner(ll, k)), LAYERVOLUME(Mean(ll, k)));
   }
+}
+
+// By night no layer below the surface and no partner takes heat: each such
+// slot that holds water ends as the full computation with zero energy leaves
+// it, to the bit: its temperature plus 0 / (m c) (a layer at -0 deg C comes
+// to +0, one whose mass is not a number to none), its density at the
+// pressure it had and its volume from that density.
+TEST(BottomBoundaryLayer, ANightStepHeatsTheSlotsBelowTheSurfaceByNothing) {
+  struct Case {
+    const char* name;
+    int layer;
+    int attribute;
+    float value;
+  } cases[] = {{"a layer at -0 deg C", 1, kTemp, -0.0f},
+               {"a layer whose mass is not a number", 2, kMass, std::numeric_limits<float>::quiet_NaN()}};
+  const auto bits = [](float v) { return std::isnan(v) ? 0x7FC00000u : std::bit_cast<std::uint32_t>(v); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto lake = BBLLake();
+    auto& ll = lake->ll;
+    RunLogCapture log;
+    FillHypolimnionBands(ll);
+    Set(Mean(ll, c.layer), c.attribute, c.value);
+    const int n = ll.NumWetLayers;
+    // The slots that take no heat: every mean layer below the surface, and
+    // every partner with water in a band with boundary-layer water.
+    std::vector<Layer*> slots;
+    for (int k = 1; k <= n; ++k) {
+      if (k < n) slots.push_back(&Mean(ll, k));
+      if (LAYERMASS(Bbl(ll, k)) > 0.0f) {
+        slots.push_back(&Bbl(ll, k));
+        if (LAYERMASS(Inner(ll, k)) > 0.0f) slots.push_back(&Inner(ll, k));
+      }
+    }
+    ASSERT_GT(slots.size(), static_cast<std::size_t>(n + 1));
+    struct Expected {
+      float temp, density, volume;
+    };
+    std::vector<Expected> expected;
+    for (const Layer* l : slots) {
+      const float m = LAYERMASS(*l);
+      const float temp = LAYERTEMPTURE(*l) + 0.0f / (m * kSpecificHeatH2O);
+      const float density = trutilities::Density(LAYERSALINITY(*l), temp, LAYERPRESSURE(*l));
+      expected.push_back({temp, density, m / density});
+    }
+    float drag = 0.0f;
+    // Not a number in a layer's volume may stop the geometry after the heat.
+    (void)testsupport::Capture(
+        [&] { Heater(lake->ctx(), ll, 0.08f, 0.0f, -60.0f * 3600.0f, 15.0f, 30.0f, 0.0f, 3.0f, drag); });
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+      SCOPED_TRACE(s);
+      EXPECT_EQ(bits(LAYERTEMPTURE(*slots[s])), bits(expected[s].temp));
+      EXPECT_EQ(bits(LAYERDENSITY(*slots[s])), bits(expected[s].density));
+      EXPECT_EQ(bits(LAYERVOLUME(*slots[s])), bits(expected[s].volume));
+    }
+  }
+}
+
+// A step clears only the rows of heat it does not write whole (by day the
+// bottom and surface rows, by night the rows the last night step did not
+// leave at zero). Through a day of steps, in which the list grows and
+// shrinks, every row of heat of the wet layers and every slot ends as in a
+// list whose rows are all cleared before each step, to the bit.
+TEST(BottomBoundaryLayer, RowsOfHeatKeptAtZeroEqualRowsClearedAtEachStep) {
+  auto kept = BBLLake();
+  auto cleared = BBLLake();
+  for (auto* lake : {kept.get(), cleared.get()}) FillHypolimnionBands(lake->ll);
+  const auto heatRows = [](const LayerList& ll) {
+    std::vector<float> rows;
+    for (const auto* heat : {&ll.LayerHeat_V, &ll.BBLHeat_V, &ll.InternalHeat_V}) {
+      rows.insert(rows.end(), heat->begin() + 1, heat->begin() + ll.NumWetLayers + 1);
+    }
+    return rows;
+  };
+  int fewest = kept->ll.NumWetLayers;
+  int most = fewest;
+  for (int hour = 0; hour < 30; ++hour) {
+    SCOPED_TRACE(hour);
+    for (auto* heat : {&cleared->ll.LayerHeat_V, &cleared->ll.BBLHeat_V, &cleared->ll.InternalHeat_V}) {
+      std::fill(heat->begin(), heat->end(), 0.0f);
+    }
+    cleared->ll.zeroHeatRows = 0;
+    for (auto* lake : {kept.get(), cleared.get()}) {
+      const auto outcome = testsupport::Capture([&] { stepfixture::Step(*lake, 0.08f, Weather(hour % 24)); });
+      ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+    }
+    ASSERT_EQ(kept->ll.NumWetLayers, cleared->ll.NumWetLayers);
+    EXPECT_TRUE(SameBits(heatRows(kept->ll), heatRows(cleared->ll)));
+    EXPECT_TRUE(SameBits(Rows(kept->ll), Rows(cleared->ll)));
+    fewest = std::min(fewest, kept->ll.NumWetLayers);
+    most = std::max(most, kept->ll.NumWetLayers);
+  }
+  EXPECT_LT(fewest, most);
 }
 
 // Slots that view no water-quality values (the list's own finding on its

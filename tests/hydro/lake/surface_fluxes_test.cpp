@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ios>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <utility>
 #include <string>
 #include <vector>
@@ -492,6 +496,88 @@ TEST(Heater, StabilityIterationOfANonNeutralAtmosphere) {
   EXPECT_EQ(Lines(log.text())[0], " *** ASSERT:  the following condition is FALSE:    ABS(sensHeatFlux) < 5.0E3");
   EXPECT_EQ(Lines(log.text())[1], "    In interative loop of CalcHeatFluxesAndDragCoeff");
   EXPECT_NE(outcome.stopDetails.find(" sensHeatFlux = "), std::string::npos) << outcome.stopDetails;
+}
+
+namespace {
+// A log buffer with room for so many characters, which takes what fits and
+// then refuses the rest, or throws (throws) when a text does not fit.
+class BoundedBuffer : public std::stringbuf {
+ public:
+  BoundedBuffer(std::streamsize room, bool throws) : room_(room), throws_(throws) {}
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::streamsize take = std::min(n, room_);
+    if (take < n && throws_) throw std::runtime_error("log full");
+    room_ -= take;
+    return std::stringbuf::xsputn(s, take);
+  }
+
+ private:
+  std::streamsize room_;
+  bool throws_;
+};
+}  // namespace
+
+// The step's flux line goes to the log as the stream's own write would put
+// it there, whatever the state of the log: the same text, the same state
+// after it, and an exception only where the stream throws one.
+TEST(Heater, TheFluxLineReachesTheLogAsTheStreamWritesIt) {
+  Env env(false);
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 10.0f, 12.0f});
+  std::string line;
+  {
+    RunLogCapture log;
+    float CD = 0.0f, Qs = 0.0f, QL = 0.0f;
+    CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 25.0f, 12.0f, 10.0f, 1000.0f, 5.0f, 10.0f, CD, Qs, QL);
+    line = log.text();
+  }
+  ASSERT_EQ(Lines(line).size(), 1u);
+  std::ostringstream other;
+  struct Case {
+    const char* name;
+    std::streamsize room;
+    bool throws;
+    std::function<void(std::ostream&)> setUp;
+  } cases[] = {
+      {"room for the line", 1000, false, [](std::ostream&) {}},
+      {"room for part of it", 20, false, [](std::ostream&) {}},
+      {"a full buffer that throws", 20, true, [](std::ostream&) {}},
+      {"a log failed before", 1000, false, [](std::ostream& os) { os.setstate(std::ios_base::badbit); }},
+      {"a log tied to another", 1000, false, [&other](std::ostream& os) { os.tie(&other); }},
+      {"a log flushed at each write", 1000, false, [](std::ostream& os) { os.setf(std::ios_base::unitbuf); }},
+      {"a log that throws on failure", 20, false,
+       [](std::ostream& os) { os.exceptions(std::ios_base::badbit); }},
+  };
+  struct Result {
+    std::string text;
+    std::ios_base::iostate state;
+    bool threw;
+    bool operator==(const Result&) const = default;
+  };
+  auto run = [](const Case& c, const std::function<void(std::ostream&)>& write) {
+    BoundedBuffer buffer(c.room, c.throws);
+    std::ostream os(&buffer);
+    c.setUp(os);
+    bool threw = false;
+    try {
+      write(os);
+    } catch (const std::exception&) {
+      threw = true;
+    }
+    return Result{buffer.str(), os.rdstate(), threw};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result byStep = run(c, [&](std::ostream& os) {
+      zlt::RunLogScope scope(os);
+      float CD = 0.0f, Qs = 0.0f, QL = 0.0f;
+      CalcHeatFluxesAndDragCoeff(env.ctx(), ll, 25.0f, 12.0f, 10.0f, 1000.0f, 5.0f, 10.0f, CD, Qs, QL);
+    });
+    const Result byStream =
+        run(c, [&](std::ostream& os) { os.write(line.data(), static_cast<std::streamsize>(line.size())); });
+    EXPECT_EQ(byStep, byStream);
+  }
 }
 
 TEST(Heater, WindSensorAndLayerChecks) {
