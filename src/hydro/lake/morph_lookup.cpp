@@ -6,7 +6,9 @@
 // form that stays accurate when k dz is small against A0. The centre of mass
 // of a slab uses the power-law exponent of the 5 cm band of its mid-point.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -98,6 +100,65 @@ inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area,
   }
 }
 
+// The centre of mass of a slab from a series, for most slabs at a fraction
+// of the cost of the power form in SlabCofMassHt, and rounded to the same
+// float. With the slab's mid-height m, half-thickness h, e = h / m and
+// c = alpha + 1, the power form is m Q(c+1, y) / Q(c, y) with y = e^2 and
+//   Q(c, y) = ((1 + e)^c - (1 - e)^c) / (2 c e) = sum_j q_j y^j,
+//   q_0 = 1,  q_(j+1) = q_j (c - 2j - 1)(c - 2j - 2) / ((2j + 2)(2j + 3)),
+// a series in y alone, whose terms fall fast for thin slabs. The series is
+// used only for bands with 0.5 <= c <= 8 and slabs with y <= yMax <= 1/256;
+// with u = 2^-53 the values both ways then lie close to the exact one:
+//  - truncation: for c in [0.5, 9] and j >= 2, |q_(j+1) / q_j| < 1, so the
+//    terms left out of each Q after the fourth sum to at most
+//    |q_4| y^4 / (1 - y), and yMax holds |q_4(c)| + |q_4(c+1)| times
+//    yMax^4 to 2^-46: the ratio is out by 1.1 x 2^-46 at most (each Q is
+//    at least 0.96 here);
+//  - rounding of the series: 2m and 2h are exact (the bounds lie within a
+//    factor 17/15 of each other), e and y come within 3u, each sum of four
+//    terms within 9u, the ratio and the product within 2u: 32u in all,
+//    with the coefficients' own rounding;
+//  - the power form: with r = zl / zu, s = -ln r >= 1 - r >= e and P = r^c,
+//    log and exp within 1 ulp (2u) give r^c as P (1 + d) with
+//    |d| <= 3u c s + 2u; as 1 - exp(-x) >= x exp(-x), 1 - r^c then carries
+//    P |d| / (1 - P) <= 3u + 2u / (c s), 1 - r^(c+1) likewise at most
+//    3u + 3u / ((c+1) s), and r, the leading factor and the last steps 9u:
+//    (15 + 5 / (c e)) u in all.
+// Together, relative to the double v worked out here, (47 + 5 / (c e)) u +
+// 1.1 x 2^-46, or 188 + 5 / (c e) of v's last places (each at least v u).
+// v's float is therefore the power form's too when v lies more than
+// kSeriesMargin + 64 / (c e) last places from every rounding boundary of a
+// float (a mid-point between two floats, where the low 29 bits of v's
+// mantissa are 2^28): over twice the bound, the part that grows for thin
+// slabs twelve times. Any other slab returns false, to take the power form.
+constexpr double kSeriesMargin = 512.0;  // last places of v
+constexpr double kSeriesMaxY = 1.0 / 256.0;
+constexpr double kSeriesTruncation = 0x1p-46;
+
+inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zupper, float& result) {
+  // Twice m and twice h: the numerator's coefficients carry the 1/2 of m
+  // (halving by a power of two, which rounds nothing).
+  const double sum = static_cast<double>(Zlower) + Zupper;
+  const double e = (static_cast<double>(Zupper) - Zlower) / sum;
+  const double y = e * e;
+  // Written so that bounds that are not numbers fail as well.
+  if (!(y <= terms.yMax)) return false;
+  constexpr std::size_t n = CofMassTerms::kSeriesTerms;
+  double num = terms.num[n - 1];
+  double den = terms.den[n - 1];
+  for (std::size_t j = n - 1; j-- > 0;) {
+    num = num * y + terms.num[j];
+    den = den * y + terms.den[j];
+  }
+  const double v = sum * num / den;
+  const std::int64_t fromBoundary =
+      static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(v) & 0x1FFFFFFFu) - std::int64_t{0x10000000};
+  const double lastPlaces = std::fabs(static_cast<double>(fromBoundary));
+  if (!((lastPlaces - kSeriesMargin) * e > terms.marginPerE)) return false;
+  result = static_cast<float>(v);
+  return true;
+}
+
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
 // than a thin slab, with A = beta z^a over the 5 cm band of its mid-point;
 // a result inside the slab is kept in the memo's entry for the slab, kept,
@@ -117,9 +178,15 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   // A usual slab's band is at least the first and at most the table's
   // last, K >= 0.
   const int k = kUsual ? std::min(ceilBand, K) : std::max(std::min(ceilBand, K), 0);
-  const auto& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(k)];
-  const double a1 = terms[0];    // a + 1 of the band's exponent a
-  const double lead0 = terms[1];  // (a + 1) / (a + 2)
+  const CofMassTerms& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(k)];
+  float result = 0.0f;
+  if (SeriesCofMassHt(terms, Zlower, Zupper, result) && result >= Zlower && result <= Zupper) [[likely]] {
+    kept = {Zlower, Zupper, result};
+    if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
+    return result;
+  }
+  const double a1 = terms.a1;      // a + 1 of the band's exponent a
+  const double lead0 = terms.lead;  // (a + 1) / (a + 2)
   // The centre of mass of [zl, zu] is
   //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
   // written with r = zl/zu so that it needs one power instead of four. The
@@ -133,7 +200,7 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   const double lead = lead0 * zu;
   const double ra1 = std::exp(a1 * std::log(r));
   const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
-  const float result = static_cast<float>(cofm);
+  result = static_cast<float>(cofm);
   // An exponent that makes the formula singular gives no finite value; it is
   // handled like any other result outside the slab (written so that a
   // result that is not a number, or infinite, fails the test as well).
@@ -280,7 +347,26 @@ void SetCofMassTerms(Morph& thisMorph) {
   thisMorph.cofMassTerms.resize(thisMorph.AreaHtCoeffsTbl.size());
   for (std::size_t i = 0; i < thisMorph.AreaHtCoeffsTbl.size(); ++i) {
     const double a = thisMorph.AreaHtCoeffsTbl[i][1];
-    thisMorph.cofMassTerms[i] = {a + 1.0, (a + 1.0) / (a + 2.0)};
+    CofMassTerms& terms = thisMorph.cofMassTerms[i];
+    terms = {};
+    terms.a1 = a + 1.0;
+    terms.lead = (a + 1.0) / (a + 2.0);
+    // The series' coefficients for c and c + 1, and the first left out,
+    // as SeriesCofMassHt sets out.
+    auto coefficients = [](double c, std::array<double, CofMassTerms::kSeriesTerms>& q) {
+      double term = 1.0;
+      for (int j = 0; j < CofMassTerms::kSeriesTerms; ++j) {
+        q[static_cast<std::size_t>(j)] = term;
+        term *= (c - 2.0 * j - 1.0) * (c - 2.0 * j - 2.0) / ((2.0 * j + 2.0) * (2.0 * j + 3.0));
+      }
+      return std::fabs(term);
+    };
+    const double c = terms.a1;
+    if (!(c >= 0.5 && c <= 8.0)) continue;  // the power form alone
+    const double tail = coefficients(c + 1.0, terms.num) + coefficients(c, terms.den);
+    for (double& q : terms.num) q *= 0.5;
+    terms.yMax = tail > 0.0 ? std::min(kSeriesMaxY, std::pow(kSeriesTruncation / tail, 0.25)) : kSeriesMaxY;
+    terms.marginPerE = 64.0 / c;
   }
 }
 

@@ -96,6 +96,20 @@ struct LookupMemo {
   std::vector<CofM> cofM = std::vector<CofM>(kSize);
 };
 
+// The terms of a slab's centre of mass that depend on the exponent alpha of
+// its band alone, in double: those of the power law's closed form, and the
+// series in y = (half-thickness / mid-height)^2 that gives the same float
+// for most slabs at less cost (morph_lookup.cpp says when).
+struct CofMassTerms {
+  static constexpr int kSeriesTerms = 4;
+  double a1 = 0.0;    // alpha + 1
+  double lead = 0.0;  // (alpha + 1) / (alpha + 2)
+  double yMax = -1.0;          // the series answers up to this y (none below 0)
+  double marginPerE = 0.0;     // last places of the margin that grow as 1 / e, times e = sqrt(y)
+  std::array<double, kSeriesTerms> num{};  // halved coefficients in y of the numerator, lowest first
+  std::array<double, kSeriesTerms> den{};  // and of the denominator
+};
+
 struct Morph {
   std::vector<std::array<float, 5>> InterpTbl;  // rows 0..MaxInterpTblRowNum
   int MaxInterpTblRowNum = -9999;
@@ -105,10 +119,10 @@ struct Morph {
   float MaxMorphWaterHt = -9999.0f;     // m, highest stage point
   std::vector<std::array<float, 3>> AreaHtCoeffsTbl;  // rows 0..K: z, alpha, beta
   int K = -9999;
-  // Per row of AreaHtCoeffsTbl, the two terms of a centre of mass that
-  // depend on the exponent alone: alpha + 1 and (alpha + 1) / (alpha + 2),
-  // in double (set by SetCofMassTerms whenever the table changes).
-  std::vector<std::array<double, 2>> cofMassTerms;
+  // Per row of AreaHtCoeffsTbl, the terms of a centre of mass that depend
+  // on the exponent alone (set by SetCofMassTerms whenever the table
+  // changes).
+  std::vector<CofMassTerms> cofMassTerms;
   // Volume index: volRow[b] is the first row whose cumulative volume reaches
   // b x volBucket_m3 (b = 0 .. number of buckets).
   std::vector<int> volRow;
