@@ -107,33 +107,46 @@ inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area,
 //   Q(c, y) = ((1 + e)^c - (1 - e)^c) / (2 c e) = sum_j q_j y^j,
 //   q_0 = 1,  q_(j+1) = q_j (c - 2j - 1)(c - 2j - 2) / ((2j + 2)(2j + 3)),
 // a series in y alone, whose terms fall fast for thin slabs. The series is
-// used only for bands with 0.5 <= c <= 8 and slabs with y <= yMax <= 1/256;
-// with u = 2^-53 the values both ways then lie close to the exact one:
+// used only for bands with 0.5 <= c <= 8, to four terms for slabs with
+// y <= yMaxShort <= 1/256 and to six for y <= yMax <= 1/64; with u = 2^-53
+// the values both ways then lie close to the exact one:
 //  - truncation: for c in [0.5, 9] and j >= 2, |q_(j+1) / q_j| < 1, so the
-//    terms left out of each Q after the fourth sum to at most
-//    |q_4| y^4 / (1 - y), and yMax holds |q_4(c)| + |q_4(c+1)| times
-//    yMax^4 to 2^-46: the ratio is out by 1.1 x 2^-46 at most (each Q is
-//    at least 0.96 here);
+//    terms left out of each Q after the n-th sum to at most
+//    |q_n| y^n / (1 - y), and the bound of y holds |q_n(c)| + |q_n(c+1)|
+//    times y^n to 2^-46: the ratio is out by 1.2 x 2^-46 at most (each Q
+//    is at least 0.85 here);
 //  - rounding of the series: 2m and 2h are exact (the bounds lie within a
-//    factor 17/15 of each other), e and y come within 3u, each sum of four
-//    terms within 9u, the ratio and the product within 2u: 32u in all,
-//    with the coefficients' own rounding;
+//    factor 9/7 of each other), e and y come within 3u, each sum of up to
+//    six terms within 18u, the ratio and the product within 2u: 40u in
+//    all, with the coefficients' own rounding;
 //  - the power form: with r = zl / zu, s = -ln r >= 1 - r >= e and P = r^c,
 //    log and exp within 1 ulp (2u) give r^c as P (1 + d) with
 //    |d| <= 3u c s + 2u; as 1 - exp(-x) >= x exp(-x), 1 - r^c then carries
 //    P |d| / (1 - P) <= 3u + 2u / (c s), 1 - r^(c+1) likewise at most
 //    3u + 3u / ((c+1) s), and r, the leading factor and the last steps 9u:
 //    (15 + 5 / (c e)) u in all.
-// Together, relative to the double v worked out here, (47 + 5 / (c e)) u +
-// 1.1 x 2^-46, or 188 + 5 / (c e) of v's last places (each at least v u).
+// Together, relative to the double v worked out here, (55 + 5 / (c e)) u +
+// 1.2 x 2^-46, or 209 + 5 / (c e) of v's last places (each at least v u).
 // v's float is therefore the power form's too when v lies more than
 // kSeriesMargin + 64 / (c e) last places from every rounding boundary of a
 // float (a mid-point between two floats, where the low 29 bits of v's
 // mantissa are 2^28): over twice the bound, the part that grows for thin
 // slabs twelve times. Any other slab returns false, to take the power form.
 constexpr double kSeriesMargin = 512.0;  // last places of v
-constexpr double kSeriesMaxY = 1.0 / 256.0;
+constexpr double kShortSeriesMaxY = 1.0 / 256.0;
+constexpr double kSeriesMaxY = 1.0 / 64.0;
 constexpr double kSeriesTruncation = 0x1p-46;
+
+// The series' numerator and denominator to n terms.
+template <std::size_t n>
+[[gnu::always_inline]] inline void SeriesSums(const CofMassTerms& terms, double y, double& num, double& den) {
+  num = terms.num[n - 1];
+  den = terms.den[n - 1];
+  for (std::size_t j = n - 1; j-- > 0;) {
+    num = num * y + terms.num[j];
+    den = den * y + terms.den[j];
+  }
+}
 
 inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zupper, float& result) {
   // Twice m and twice h: the numerator's coefficients carry the 1/2 of m
@@ -141,14 +154,14 @@ inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zuppe
   const double sum = static_cast<double>(Zlower) + Zupper;
   const double e = (static_cast<double>(Zupper) - Zlower) / sum;
   const double y = e * e;
-  // Written so that bounds that are not numbers fail as well.
-  if (!(y <= terms.yMax)) return false;
-  constexpr std::size_t n = CofMassTerms::kSeriesTerms;
-  double num = terms.num[n - 1];
-  double den = terms.den[n - 1];
-  for (std::size_t j = n - 1; j-- > 0;) {
-    num = num * y + terms.num[j];
-    den = den * y + terms.den[j];
+  double num = 0.0;
+  double den = 0.0;
+  if (y <= terms.yMaxShort) [[likely]] {
+    SeriesSums<CofMassTerms::kShortSeriesTerms>(terms, y, num, den);
+  } else if (y <= terms.yMax) {
+    SeriesSums<CofMassTerms::kSeriesTerms>(terms, y, num, den);
+  } else {
+    return false;  // bounds that are not numbers too
   }
   const double v = sum * num / den;
   const std::int64_t fromBoundary =
@@ -351,21 +364,26 @@ void SetCofMassTerms(Morph& thisMorph) {
     terms = {};
     terms.a1 = a + 1.0;
     terms.lead = (a + 1.0) / (a + 2.0);
-    // The series' coefficients for c and c + 1, and the first left out,
-    // as SeriesCofMassHt sets out.
+    // The series' coefficients for c and c + 1, and the first left out
+    // after four and after six terms, as SeriesCofMassHt sets out.
     auto coefficients = [](double c, std::array<double, CofMassTerms::kSeriesTerms>& q) {
       double term = 1.0;
       for (int j = 0; j < CofMassTerms::kSeriesTerms; ++j) {
         q[static_cast<std::size_t>(j)] = term;
         term *= (c - 2.0 * j - 1.0) * (c - 2.0 * j - 2.0) / ((2.0 * j + 2.0) * (2.0 * j + 3.0));
       }
-      return std::fabs(term);
+      return std::array<double, 2>{std::fabs(q[CofMassTerms::kShortSeriesTerms]), std::fabs(term)};
     };
     const double c = terms.a1;
     if (!(c >= 0.5 && c <= 8.0)) continue;  // the power form alone
-    const double tail = coefficients(c + 1.0, terms.num) + coefficients(c, terms.den);
+    const auto numTail = coefficients(c + 1.0, terms.num);
+    const auto denTail = coefficients(c, terms.den);
     for (double& q : terms.num) q *= 0.5;
-    terms.yMax = tail > 0.0 ? std::min(kSeriesMaxY, std::pow(kSeriesTruncation / tail, 0.25)) : kSeriesMaxY;
+    auto bound = [](double tail, int n, double cap) {
+      return tail > 0.0 ? std::min(cap, std::pow(kSeriesTruncation / tail, 1.0 / n)) : cap;
+    };
+    terms.yMaxShort = bound(numTail[0] + denTail[0], CofMassTerms::kShortSeriesTerms, kShortSeriesMaxY);
+    terms.yMax = bound(numTail[1] + denTail[1], CofMassTerms::kSeriesTerms, kSeriesMaxY);
     terms.marginPerE = 64.0 / c;
   }
 }

@@ -101,11 +101,13 @@ struct LookupMemo {
 // series in y = (half-thickness / mid-height)^2 that gives the same float
 // for most slabs at less cost (morph_lookup.cpp says when).
 struct CofMassTerms {
-  static constexpr int kSeriesTerms = 4;
+  static constexpr int kShortSeriesTerms = 4;
+  static constexpr int kSeriesTerms = 6;
   double a1 = 0.0;    // alpha + 1
   double lead = 0.0;  // (alpha + 1) / (alpha + 2)
-  double yMax = -1.0;          // the series answers up to this y (none below 0)
-  double marginPerE = 0.0;     // last places of the margin that grow as 1 / e, times e = sqrt(y)
+  double yMaxShort = -1.0;  // the first four terms answer up to this y (none below 0)
+  double yMax = -1.0;       // all six up to this y
+  double marginPerE = 0.0;  // last places of the margin that grow as 1 / e, times e = sqrt(y)
   std::array<double, kSeriesTerms> num{};  // halved coefficients in y of the numerator, lowest first
   std::array<double, kSeriesTerms> den{};  // and of the denominator
 };
