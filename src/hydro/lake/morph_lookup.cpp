@@ -132,6 +132,12 @@ inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area,
 // float (a mid-point between two floats, where the low 29 bits of v's
 // mantissa are 2^28): over twice the bound, the part that grows for thin
 // slabs twelve times. Any other slab returns false, to take the power form.
+// A float the series gives lies within the slab, so that it needs none of
+// the power form's checks: across the slab the area changes by a factor
+// below (9/7)^7 < 6, so that the exact centre of mass lies at least h / 6
+// inside each bound, and v is within 2 x 10^-14 of it relative. Heights far
+// below 10^9 m (the table holds a row per millimetre) and h over 2.5 mm put
+// v inside the slab, and its float too, as the bounds are floats.
 constexpr double kSeriesMargin = 512.0;  // last places of v
 constexpr double kShortSeriesMaxY = 1.0 / 256.0;
 constexpr double kSeriesMaxY = 1.0 / 64.0;
@@ -193,7 +199,7 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   const int k = kUsual ? std::min(ceilBand, K) : std::max(std::min(ceilBand, K), 0);
   const CofMassTerms& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(k)];
   float result = 0.0f;
-  if (SeriesCofMassHt(terms, Zlower, Zupper, result) && result >= Zlower && result <= Zupper) [[likely]] {
+  if (SeriesCofMassHt(terms, Zlower, Zupper, result)) [[likely]] {  // within the slab
     kept = {Zlower, Zupper, result};
     if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
     return result;

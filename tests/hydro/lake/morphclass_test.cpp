@@ -477,11 +477,14 @@ TEST(Morphometry, CentreOfMassSeriesRoundsAsTheClosedForm) {
       const auto lo = static_cast<float>(mid - 0.5 * thickness);
       const auto hi = static_cast<float>(mid + 0.5 * thickness);
       if (!(lo > 0.0f && hi - lo > kThinSlab)) continue;
-      const float closed = ClosedFormCofMassHt(m, lo, hi);
-      if (!(closed >= lo && closed <= hi)) continue;  // a reported fallback, as tested above
       const float got = ComputeCofMassHt(m, lo, hi);
+      const float closed = ClosedFormCofMassHt(m, lo, hi);
+      // Every answer lies within its slab; one outside would be a reported
+      // fallback, as tested above.
+      const bool wrong = !(got >= lo && got <= hi) ||
+                         (closed >= lo && closed <= hi && std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(closed));
       ++compared;
-      if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(closed) && ++mismatched <= 5) {
+      if (wrong && ++mismatched <= 5) {
         ADD_FAILURE() << std::hexfloat << lo << " " << hi << ": " << got << " against " << closed;
       }
     }
