@@ -131,13 +131,17 @@ inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area,
 // kSeriesMargin + 64 / (c e) last places from every rounding boundary of a
 // float (a mid-point between two floats, where the low 29 bits of v's
 // mantissa are 2^28): over twice the bound, the part that grows for thin
-// slabs twelve times. Any other slab returns false, to take the power form.
+// slabs twelve times. A band's margin is that of its thinnest slab: past
+// the thin ones h > 2.5 mm, and a mid-point in band k lies below
+// (k + 1) x 5 cm, so e > 2.5 mm / ((k + 1) x 5 cm). The last band, which
+// takes every mid-point above the table, is left to the power form, as is
+// any slab for which this returns false.
 // A float the series gives lies within the slab, so that it needs none of
 // the power form's checks: across the slab the area changes by a factor
 // below (9/7)^7 < 6, so that the exact centre of mass lies at least h / 6
-// inside each bound, and v is within 2 x 10^-14 of it relative. Heights far
-// below 10^9 m (the table holds a row per millimetre) and h over 2.5 mm put
-// v inside the slab, and its float too, as the bounds are floats.
+// inside each bound, and v is within 2 x 10^-14 of it relative. Heights
+// within the table and h over 2.5 mm put v inside the slab, and its float
+// too, as the bounds are floats.
 constexpr double kSeriesMargin = 512.0;  // last places of v
 constexpr double kShortSeriesMaxY = 1.0 / 256.0;
 constexpr double kSeriesMaxY = 1.0 / 64.0;
@@ -172,8 +176,10 @@ inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zuppe
   const double v = sum * num / den;
   const std::int64_t fromBoundary =
       static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(v) & 0x1FFFFFFFu) - std::int64_t{0x10000000};
-  const double lastPlaces = std::fabs(static_cast<double>(fromBoundary));
-  if (!((lastPlaces - kSeriesMargin) * e > terms.marginPerE)) return false;
+  // Within the margin either side, as one unsigned range.
+  if (static_cast<std::uint64_t>(fromBoundary + terms.margin) <= static_cast<std::uint64_t>(2 * terms.margin)) {
+    return false;
+  }
   result = static_cast<float>(v);
   return true;
 }
@@ -381,7 +387,9 @@ void SetCofMassTerms(Morph& thisMorph) {
       return std::array<double, 2>{std::fabs(q[CofMassTerms::kShortSeriesTerms]), std::fabs(term)};
     };
     const double c = terms.a1;
-    if (!(c >= 0.5 && c <= 8.0)) continue;  // the power form alone
+    // The power form alone for the last band and for exponents outside
+    // the series' range.
+    if (i + 1 == thisMorph.AreaHtCoeffsTbl.size() || !(c >= 0.5 && c <= 8.0)) continue;
     const auto numTail = coefficients(c + 1.0, terms.num);
     const auto denTail = coefficients(c, terms.den);
     for (double& q : terms.num) q *= 0.5;
@@ -390,7 +398,8 @@ void SetCofMassTerms(Morph& thisMorph) {
     };
     terms.yMaxShort = bound(numTail[0] + denTail[0], CofMassTerms::kShortSeriesTerms, kShortSeriesMaxY);
     terms.yMax = bound(numTail[1] + denTail[1], CofMassTerms::kSeriesTerms, kSeriesMaxY);
-    terms.marginPerE = 64.0 / c;
+    const double leastE = 0.5 * kThinSlab / ((static_cast<double>(i) + 1.0) * kCoeffDeltaZ);
+    terms.margin = static_cast<std::int64_t>(std::ceil(kSeriesMargin + 64.0 / (c * leastE)));
   }
 }
 

@@ -107,7 +107,7 @@ struct CofMassTerms {
   double lead = 0.0;  // (alpha + 1) / (alpha + 2)
   double yMaxShort = -1.0;  // the first four terms answer up to this y (none below 0)
   double yMax = -1.0;       // all six up to this y
-  double marginPerE = 0.0;  // last places of the margin that grow as 1 / e, times e = sqrt(y)
+  std::int64_t margin = 0;  // last places of a double a float's rounding must lie beyond
   std::array<double, kSeriesTerms> num{};  // halved coefficients in y of the numerator, lowest first
   std::array<double, kSeriesTerms> den{};  // and of the denominator
 };

@@ -452,11 +452,11 @@ TEST(Morphometry, CentreOfMassTakesTheExponentOfItsMidPointsBand) {
 // bottom to above the last band.
 TEST(Morphometry, CentreOfMassSeriesRoundsAsTheClosedForm) {
   std::vector<StagePoint> cone;
-  for (int i = 1; i <= 400; ++i) {
+  for (int i = 1; i <= 1000; ++i) {
     const float z = 0.05f * static_cast<float>(i);
     cone.push_back({z, 40.0f * z * z});
   }
-  Morph m = Build(cone, 0.0f, 20.0f);
+  Morph m = Build(cone, 0.0f, 50.0f);
   const float special[] = {-0.5f, std::nextafter(-0.5f, 0.0f), 7.0f, std::nextafter(7.0f, 0.0f), 0.0f, 1.0f, 2.0f, 3.0f};
   for (std::size_t i = 0; i < m.AreaHtCoeffsTbl.size(); ++i) {
     const float spread = -0.8f + 9.0f * static_cast<float>((i * 37) % 101) / 100.0f;  // -0.8 to 8.2
@@ -468,7 +468,7 @@ TEST(Morphometry, CentreOfMassSeriesRoundsAsTheClosedForm) {
   long compared = 0;
   long mismatched = 0;
   for (int band = 1; band <= m.K + 2; ++band) {
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       const double mid = (band - unit()) * kCoeffDeltaZ;
       // Half the slabs thin (5.1 mm to 5 cm), half up to the whole height
       // below them, both spread evenly in the logarithm of the thickness.
