@@ -210,8 +210,9 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
     if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
     return result;
   }
-  const double a1 = terms.a1;      // a + 1 of the band's exponent a
-  const double lead0 = terms.lead;  // (a + 1) / (a + 2)
+  const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(k)][1];  // the band's exponent
+  const double a1 = a + 1.0;
+  const double lead0 = (a + 1.0) / (a + 2.0);
   // The centre of mass of [zl, zu] is
   //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
   // written with r = zl/zu so that it needs one power instead of four. The
@@ -221,7 +222,7 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   const double zu = Zupper;
   const double r = static_cast<double>(Zlower) / zu;
   // The leading factor is formed before the power, so that fewer values wait
-  // across the calls; the terms of the exponent alone are the band's own.
+  // across the calls.
   const double lead = lead0 * zu;
   const double ra1 = std::exp(a1 * std::log(r));
   const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
@@ -374,8 +375,6 @@ void SetCofMassTerms(Morph& thisMorph) {
     const double a = thisMorph.AreaHtCoeffsTbl[i][1];
     CofMassTerms& terms = thisMorph.cofMassTerms[i];
     terms = {};
-    terms.a1 = a + 1.0;
-    terms.lead = (a + 1.0) / (a + 2.0);
     // The series' coefficients for c and c + 1, and the first left out
     // after four and after six terms, as SeriesCofMassHt sets out.
     auto coefficients = [](double c, std::array<double, CofMassTerms::kSeriesTerms>& q) {
@@ -386,7 +385,7 @@ void SetCofMassTerms(Morph& thisMorph) {
       }
       return std::array<double, 2>{std::fabs(q[CofMassTerms::kShortSeriesTerms]), std::fabs(term)};
     };
-    const double c = terms.a1;
+    const double c = a + 1.0;
     // The power form alone for the last band and for exponents outside
     // the series' range.
     if (i + 1 == thisMorph.AreaHtCoeffsTbl.size() || !(c >= 0.5 && c <= 8.0)) continue;

@@ -96,15 +96,14 @@ struct LookupMemo {
   std::vector<CofM> cofM = std::vector<CofM>(kSize);
 };
 
-// The terms of a slab's centre of mass that depend on the exponent alpha of
-// its band alone, in double: those of the power law's closed form, and the
-// series in y = (half-thickness / mid-height)^2 that gives the same float
-// for most slabs at less cost (morph_lookup.cpp says when).
-struct CofMassTerms {
+// The terms of the series that gives a slab's centre of mass for most slabs
+// in place of the power law's closed form, rounded to the same float
+// (morph_lookup.cpp says when); they depend on the exponent alpha of the
+// slab's band alone. Two cache lines a band, so that a band's terms are
+// found by a shift.
+struct alignas(64) CofMassTerms {
   static constexpr int kShortSeriesTerms = 4;
   static constexpr int kSeriesTerms = 6;
-  double a1 = 0.0;    // alpha + 1
-  double lead = 0.0;  // (alpha + 1) / (alpha + 2)
   double yMaxShort = -1.0;  // the first four terms answer up to this y (none below 0)
   double yMax = -1.0;       // all six up to this y
   std::int64_t margin = 0;  // last places of a double a float's rounding must lie beyond
@@ -121,9 +120,8 @@ struct Morph {
   float MaxMorphWaterHt = -9999.0f;     // m, highest stage point
   std::vector<std::array<float, 3>> AreaHtCoeffsTbl;  // rows 0..K: z, alpha, beta
   int K = -9999;
-  // Per row of AreaHtCoeffsTbl, the terms of a centre of mass that depend
-  // on the exponent alone (set by SetCofMassTerms whenever the table
-  // changes).
+  // Per row of AreaHtCoeffsTbl, the centre of mass's series (set by
+  // SetCofMassTerms whenever the table changes).
   std::vector<CofMassTerms> cofMassTerms;
   // Volume index: volRow[b] is the first row whose cumulative volume reaches
   // b x volBucket_m3 (b = 0 .. number of buckets).
