@@ -184,6 +184,38 @@ inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zuppe
   return true;
 }
 
+// The power law's closed form for the slab in band k, out of line: the
+// series answers for most slabs, and the closed form's calls would make
+// every slab's look-up set up a frame for them.
+template <bool kIntoSlot>
+[[gnu::noinline]] float PowerFormCofMassHt(const Morph& thisMorph, int k, float Zlower, float Zupper,
+                                           LookupMemo::CofM& kept, LookupMemo::CofM* slot) {
+  const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(k)][1];  // the band's exponent
+  const double a1 = a + 1.0;
+  const double lead0 = (a + 1.0) / (a + 2.0);
+  // The centre of mass of [zl, zu] is
+  //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
+  // written with r = zl/zu so that it needs one power instead of four. The
+  // power is taken as exp((a+1) ln r): 0 < r < 1 here, and in double the
+  // two steps lose nothing a float result could show, at about half the
+  // cost of pow's general path.
+  const double zu = Zupper;
+  const double r = static_cast<double>(Zlower) / zu;
+  // The leading factor is formed before the power, so that fewer values wait
+  // across the calls.
+  const double lead = lead0 * zu;
+  const double ra1 = std::exp(a1 * std::log(r));
+  const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
+  const float result = static_cast<float>(cofm);
+  // An exponent that makes the formula singular gives no finite value; it is
+  // handled like any other result outside the slab (written so that a
+  // result that is not a number, or infinite, fails the test as well).
+  if (!(result >= Zlower && result <= Zupper)) return CofMOutOfRange(cofm, Zlower, Zupper);
+  kept = {Zlower, Zupper, result};
+  if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
+  return result;
+}
+
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
 // than a thin slab, with A = beta z^a over the 5 cm band of its mid-point;
 // a result inside the slab is kept in the memo's entry for the slab, kept,
@@ -210,30 +242,7 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
     if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
     return result;
   }
-  const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(k)][1];  // the band's exponent
-  const double a1 = a + 1.0;
-  const double lead0 = (a + 1.0) / (a + 2.0);
-  // The centre of mass of [zl, zu] is
-  //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
-  // written with r = zl/zu so that it needs one power instead of four. The
-  // power is taken as exp((a+1) ln r): 0 < r < 1 here, and in double the
-  // two steps lose nothing a float result could show, at about half the
-  // cost of pow's general path.
-  const double zu = Zupper;
-  const double r = static_cast<double>(Zlower) / zu;
-  // The leading factor is formed before the power, so that fewer values wait
-  // across the calls.
-  const double lead = lead0 * zu;
-  const double ra1 = std::exp(a1 * std::log(r));
-  const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
-  result = static_cast<float>(cofm);
-  // An exponent that makes the formula singular gives no finite value; it is
-  // handled like any other result outside the slab (written so that a
-  // result that is not a number, or infinite, fails the test as well).
-  if (!(result >= Zlower && result <= Zupper)) return CofMOutOfRange(cofm, Zlower, Zupper);
-  kept = {Zlower, Zupper, result};
-  if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
-  return result;
+  return PowerFormCofMassHt<kIntoSlot>(thisMorph, k, Zlower, Zupper, kept, slot);
 }
 
 // A slab past the checks with bounds that are not numbers, out of the way.
