@@ -6,7 +6,9 @@
 // form that stays accurate when k dz is small against A0. The centre of mass
 // of a slab uses the power-law exponent of the 5 cm band of its mid-point.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -98,6 +100,122 @@ inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area,
   }
 }
 
+// The centre of mass of a slab from a series, for most slabs at a fraction
+// of the cost of the power form in SlabCofMassHt, and rounded to the same
+// float. With the slab's mid-height m, half-thickness h, e = h / m and
+// c = alpha + 1, the power form is m Q(c+1, y) / Q(c, y) with y = e^2 and
+//   Q(c, y) = ((1 + e)^c - (1 - e)^c) / (2 c e) = sum_j q_j y^j,
+//   q_0 = 1,  q_(j+1) = q_j (c - 2j - 1)(c - 2j - 2) / ((2j + 2)(2j + 3)),
+// a series in y alone, whose terms fall fast for thin slabs. The series is
+// used only for bands with 0.5 <= c <= 8, to four terms for slabs with
+// y <= yMaxShort <= 1/256 and to six for y <= yMax <= 1/64; with u = 2^-53
+// the values both ways then lie close to the exact one:
+//  - truncation: for c in [0.5, 9] and j >= 2, |q_(j+1) / q_j| < 1, so the
+//    terms left out of each Q after the n-th sum to at most
+//    |q_n| y^n / (1 - y), and the bound of y holds |q_n(c)| + |q_n(c+1)|
+//    times y^n to 2^-46: the ratio is out by 1.2 x 2^-46 at most (each Q
+//    is at least 0.85 here);
+//  - rounding of the series: 2m and 2h are exact (the bounds lie within a
+//    factor 9/7 of each other), e and y come within 3u, each sum of up to
+//    six terms within 18u, the ratio and the product within 2u: 40u in
+//    all, with the coefficients' own rounding;
+//  - the power form: with r = zl / zu, s = -ln r >= 1 - r >= e and P = r^c,
+//    log and exp within 1 ulp (2u) give r^c as P (1 + d) with
+//    |d| <= 3u c s + 2u; as 1 - exp(-x) >= x exp(-x), 1 - r^c then carries
+//    P |d| / (1 - P) <= 3u + 2u / (c s), 1 - r^(c+1) likewise at most
+//    3u + 3u / ((c+1) s), and r, the leading factor and the last steps 9u:
+//    (15 + 5 / (c e)) u in all.
+// Together, relative to the double v worked out here, (55 + 5 / (c e)) u +
+// 1.2 x 2^-46, or 209 + 5 / (c e) of v's last places (each at least v u).
+// v's float is therefore the power form's too when v lies more than
+// kSeriesMargin + 64 / (c e) last places from every rounding boundary of a
+// float (a mid-point between two floats, where the low 29 bits of v's
+// mantissa are 2^28): over twice the bound, the part that grows for thin
+// slabs twelve times. A band's margin is that of its thinnest slab: past
+// the thin ones h > 2.5 mm, and a mid-point in band k lies below
+// (k + 1) x 5 cm, so e > 2.5 mm / ((k + 1) x 5 cm). The last band, which
+// takes every mid-point above the table, is left to the power form, as is
+// any slab for which this returns false.
+// A float the series gives lies within the slab, so that it needs none of
+// the power form's checks: across the slab the area changes by a factor
+// below (9/7)^7 < 6, so that the exact centre of mass lies at least h / 6
+// inside each bound, and v is within 2 x 10^-14 of it relative. Heights
+// within the table and h over 2.5 mm put v inside the slab, and its float
+// too, as the bounds are floats.
+constexpr double kSeriesMargin = 512.0;  // last places of v
+constexpr double kShortSeriesMaxY = 1.0 / 256.0;
+constexpr double kSeriesMaxY = 1.0 / 64.0;
+constexpr double kSeriesTruncation = 0x1p-46;
+
+// The series' numerator and denominator to n terms.
+template <std::size_t n>
+[[gnu::always_inline]] inline void SeriesSums(const CofMassTerms& terms, double y, double& num, double& den) {
+  num = terms.num[n - 1];
+  den = terms.den[n - 1];
+  for (std::size_t j = n - 1; j-- > 0;) {
+    num = num * y + terms.num[j];
+    den = den * y + terms.den[j];
+  }
+}
+
+inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zupper, float& result) {
+  // Twice m and twice h: the numerator's coefficients carry the 1/2 of m
+  // (halving by a power of two, which rounds nothing).
+  const double sum = static_cast<double>(Zlower) + Zupper;
+  const double e = (static_cast<double>(Zupper) - Zlower) / sum;
+  const double y = e * e;
+  double num = 0.0;
+  double den = 0.0;
+  if (y <= terms.yMaxShort) [[likely]] {
+    SeriesSums<CofMassTerms::kShortSeriesTerms>(terms, y, num, den);
+  } else if (y <= terms.yMax) {
+    SeriesSums<CofMassTerms::kSeriesTerms>(terms, y, num, den);
+  } else {
+    return false;  // bounds that are not numbers too
+  }
+  const double v = sum * num / den;
+  const std::int64_t fromBoundary =
+      static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(v) & 0x1FFFFFFFu) - std::int64_t{0x10000000};
+  // Within the margin either side, as one unsigned range.
+  if (static_cast<std::uint64_t>(fromBoundary + terms.margin) <= static_cast<std::uint64_t>(2 * terms.margin)) {
+    return false;
+  }
+  result = static_cast<float>(v);
+  return true;
+}
+
+// The power law's closed form for the slab in band k, out of line: the
+// series answers for most slabs, and the closed form's calls would make
+// every slab's look-up set up a frame for them.
+template <bool kIntoSlot>
+[[gnu::noinline]] float PowerFormCofMassHt(const Morph& thisMorph, int k, float Zlower, float Zupper,
+                                           LookupMemo::CofM& kept, LookupMemo::CofM* slot) {
+  const double a = thisMorph.AreaHtCoeffsTbl[static_cast<std::size_t>(k)][1];  // the band's exponent
+  const double a1 = a + 1.0;
+  const double lead0 = (a + 1.0) / (a + 2.0);
+  // The centre of mass of [zl, zu] is
+  //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
+  // written with r = zl/zu so that it needs one power instead of four. The
+  // power is taken as exp((a+1) ln r): 0 < r < 1 here, and in double the
+  // two steps lose nothing a float result could show, at about half the
+  // cost of pow's general path.
+  const double zu = Zupper;
+  const double r = static_cast<double>(Zlower) / zu;
+  // The leading factor is formed before the power, so that fewer values wait
+  // across the calls.
+  const double lead = lead0 * zu;
+  const double ra1 = std::exp(a1 * std::log(r));
+  const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
+  const float result = static_cast<float>(cofm);
+  // An exponent that makes the formula singular gives no finite value; it is
+  // handled like any other result outside the slab (written so that a
+  // result that is not a number, or infinite, fails the test as well).
+  if (!(result >= Zlower && result <= Zupper)) return CofMOutOfRange(cofm, Zlower, Zupper);
+  kept = {Zlower, Zupper, result};
+  if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
+  return result;
+}
+
 // Centre of mass of a slab [Zlower, Zupper] clear of the bottom and thicker
 // than a thin slab, with A = beta z^a over the 5 cm band of its mid-point;
 // a result inside the slab is kept in the memo's entry for the slab, kept,
@@ -117,30 +235,14 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
   // A usual slab's band is at least the first and at most the table's
   // last, K >= 0.
   const int k = kUsual ? std::min(ceilBand, K) : std::max(std::min(ceilBand, K), 0);
-  const auto& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(k)];
-  const double a1 = terms[0];    // a + 1 of the band's exponent a
-  const double lead0 = terms[1];  // (a + 1) / (a + 2)
-  // The centre of mass of [zl, zu] is
-  //   (a+1)/(a+2) (zu^(a+2) - zl^(a+2)) / (zu^(a+1) - zl^(a+1)),
-  // written with r = zl/zu so that it needs one power instead of four. The
-  // power is taken as exp((a+1) ln r): 0 < r < 1 here, and in double the
-  // two steps lose nothing a float result could show, at about half the
-  // cost of pow's general path.
-  const double zu = Zupper;
-  const double r = static_cast<double>(Zlower) / zu;
-  // The leading factor is formed before the power, so that fewer values wait
-  // across the calls; the terms of the exponent alone are the band's own.
-  const double lead = lead0 * zu;
-  const double ra1 = std::exp(a1 * std::log(r));
-  const double cofm = lead * (1.0 - ra1 * r) / (1.0 - ra1);
-  const float result = static_cast<float>(cofm);
-  // An exponent that makes the formula singular gives no finite value; it is
-  // handled like any other result outside the slab (written so that a
-  // result that is not a number, or infinite, fails the test as well).
-  if (!(result >= Zlower && result <= Zupper)) return CofMOutOfRange(cofm, Zlower, Zupper);
-  kept = {Zlower, Zupper, result};
-  if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
-  return result;
+  const CofMassTerms& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(k)];
+  float result = 0.0f;
+  if (SeriesCofMassHt(terms, Zlower, Zupper, result)) [[likely]] {  // within the slab
+    kept = {Zlower, Zupper, result};
+    if constexpr (kIntoSlot) *slot = {Zlower, Zupper, result};
+    return result;
+  }
+  return PowerFormCofMassHt<kIntoSlot>(thisMorph, k, Zlower, Zupper, kept, slot);
 }
 
 // A slab past the checks with bounds that are not numbers, out of the way.
@@ -286,7 +388,32 @@ void SetCofMassTerms(Morph& thisMorph) {
   thisMorph.cofMassTerms.resize(thisMorph.AreaHtCoeffsTbl.size());
   for (std::size_t i = 0; i < thisMorph.AreaHtCoeffsTbl.size(); ++i) {
     const double a = thisMorph.AreaHtCoeffsTbl[i][1];
-    thisMorph.cofMassTerms[i] = {a + 1.0, (a + 1.0) / (a + 2.0)};
+    CofMassTerms& terms = thisMorph.cofMassTerms[i];
+    terms = {};
+    // The series' coefficients for c and c + 1, and the first left out
+    // after four and after six terms, as SeriesCofMassHt sets out.
+    auto coefficients = [](double c, std::array<double, CofMassTerms::kSeriesTerms>& q) {
+      double term = 1.0;
+      for (int j = 0; j < CofMassTerms::kSeriesTerms; ++j) {
+        q[static_cast<std::size_t>(j)] = term;
+        term *= (c - 2.0 * j - 1.0) * (c - 2.0 * j - 2.0) / ((2.0 * j + 2.0) * (2.0 * j + 3.0));
+      }
+      return std::array<double, 2>{std::fabs(q[CofMassTerms::kShortSeriesTerms]), std::fabs(term)};
+    };
+    const double c = a + 1.0;
+    // The power form alone for the last band and for exponents outside
+    // the series' range.
+    if (i + 1 == thisMorph.AreaHtCoeffsTbl.size() || !(c >= 0.5 && c <= 8.0)) continue;
+    const auto numTail = coefficients(c + 1.0, terms.num);
+    const auto denTail = coefficients(c, terms.den);
+    for (double& q : terms.num) q *= 0.5;
+    auto bound = [](double tail, int n, double cap) {
+      return tail > 0.0 ? std::min(cap, std::pow(kSeriesTruncation / tail, 1.0 / n)) : cap;
+    };
+    terms.yMaxShort = bound(numTail[0] + denTail[0], CofMassTerms::kShortSeriesTerms, kShortSeriesMaxY);
+    terms.yMax = bound(numTail[1] + denTail[1], CofMassTerms::kSeriesTerms, kSeriesMaxY);
+    const double leastE = 0.5 * kThinSlab / ((static_cast<double>(i) + 1.0) * kCoeffDeltaZ);
+    terms.margin = static_cast<std::int64_t>(std::ceil(kSeriesMargin + 64.0 / (c * leastE)));
   }
 }
 

@@ -96,6 +96,21 @@ struct LookupMemo {
   std::vector<CofM> cofM = std::vector<CofM>(kSize);
 };
 
+// The terms of the series that gives a slab's centre of mass for most slabs
+// in place of the power law's closed form, rounded to the same float
+// (morph_lookup.cpp says when); they depend on the exponent alpha of the
+// slab's band alone. Two cache lines a band, so that a band's terms are
+// found by a shift.
+struct alignas(64) CofMassTerms {
+  static constexpr int kShortSeriesTerms = 4;
+  static constexpr int kSeriesTerms = 6;
+  double yMaxShort = -1.0;  // the first four terms answer up to this y (none below 0)
+  double yMax = -1.0;       // all six up to this y
+  std::int64_t margin = 0;  // last places of a double a float's rounding must lie beyond
+  std::array<double, kSeriesTerms> num{};  // halved coefficients in y of the numerator, lowest first
+  std::array<double, kSeriesTerms> den{};  // and of the denominator
+};
+
 struct Morph {
   std::vector<std::array<float, 5>> InterpTbl;  // rows 0..MaxInterpTblRowNum
   int MaxInterpTblRowNum = -9999;
@@ -105,10 +120,9 @@ struct Morph {
   float MaxMorphWaterHt = -9999.0f;     // m, highest stage point
   std::vector<std::array<float, 3>> AreaHtCoeffsTbl;  // rows 0..K: z, alpha, beta
   int K = -9999;
-  // Per row of AreaHtCoeffsTbl, the two terms of a centre of mass that
-  // depend on the exponent alone: alpha + 1 and (alpha + 1) / (alpha + 2),
-  // in double (set by SetCofMassTerms whenever the table changes).
-  std::vector<std::array<double, 2>> cofMassTerms;
+  // Per row of AreaHtCoeffsTbl, the centre of mass's series (set by
+  // SetCofMassTerms whenever the table changes).
+  std::vector<CofMassTerms> cofMassTerms;
   // Volume index: volRow[b] is the first row whose cumulative volume reaches
   // b x volBucket_m3 (b = 0 .. number of buckets).
   std::vector<int> volRow;

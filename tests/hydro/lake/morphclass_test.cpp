@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -51,6 +54,19 @@ float Volume(const Morph& m, float ht) {
   float vol = 0.0f;
   CalcAreaCumulVolFromHt(m, ht, area, vol);
   return vol;
+}
+
+// A slab's centre of mass by the power law's closed form, as the look-up
+// works it out: in double, with the exponent of the band of the slab's
+// mid-point (the ceiling of mid-point / 5 cm, at most the last band), and
+// rounded once to float.
+float ClosedFormCofMassHt(const Morph& m, float lo, float hi) {
+  const float mid = 0.5f * (lo + hi);
+  const int k = std::min(static_cast<int>(std::ceil(mid / kCoeffDeltaZ)), m.K);
+  const double a = m.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
+  const double r = static_cast<double>(lo) / hi;
+  const double ra1 = std::exp((a + 1.0) * std::log(r));
+  return static_cast<float>((a + 1.0) / (a + 2.0) * hi * (1.0 - ra1 * r) / (1.0 - ra1));
 }
 
 }  // namespace
@@ -406,14 +422,7 @@ TEST(Morphometry, CentreOfMassTakesTheExponentOfItsMidPointsBand) {
   Morph m = Build(stage, 0.0f, 10.0f);
   // The band is the ceiling of mid-point / 5 cm: a mid-point on a boundary
   // belongs to the band below it.
-  auto reference = [&m](float lo, float hi) {
-    const float mid = 0.5f * (lo + hi);
-    const int k = std::min(static_cast<int>(std::ceil(mid / kCoeffDeltaZ)), m.K);
-    const double a = m.AreaHtCoeffsTbl[static_cast<std::size_t>(std::max(k, 0))][1];
-    const double r = static_cast<double>(lo) / hi;
-    const double ra1 = std::exp((a + 1.0) * std::log(r));
-    return static_cast<float>((a + 1.0) / (a + 2.0) * hi * (1.0 - ra1 * r) / (1.0 - ra1));
-  };
+  auto reference = [&m](float lo, float hi) { return ClosedFormCofMassHt(m, lo, hi); };
   int checked = 0;
   for (int band = 2; band <= 150; band += 7) {
     const float boundary = static_cast<float>(band) * kCoeffDeltaZ;
@@ -430,6 +439,77 @@ TEST(Morphometry, CentreOfMassTakesTheExponentOfItsMidPointsBand) {
   // (which takes the last band's exponent).
   for (auto [lo, hi] : {std::pair{0.001f, 0.03f}, std::pair{0.01f, 0.09f}, std::pair{9.97f, 10.4f}}) {
     EXPECT_EQ(ComputeCofMassHt(m, lo, hi), reference(lo, hi)) << lo << " " << hi;
+  }
+}
+
+// Most slabs take their centre of mass from a series in place of the
+// closed form, only where the two are sure to round to the same float: the
+// answer must be the closed form's, bit for bit, in every band and for
+// every thickness, above all the thinnest, whose closed form is least
+// accurate and whose margin is widest. The exponents cover the range the
+// series serves (alpha + 1 from 0.5 to 8), its ends, integers (where its
+// terms vanish) and some left to the closed form; the slabs run from the
+// bottom to above the last band.
+TEST(Morphometry, CentreOfMassSeriesRoundsAsTheClosedForm) {
+  std::vector<StagePoint> cone;
+  for (int i = 1; i <= 1000; ++i) {
+    const float z = 0.05f * static_cast<float>(i);
+    cone.push_back({z, 40.0f * z * z});
+  }
+  Morph m = Build(cone, 0.0f, 50.0f);
+  const float special[] = {-0.5f, std::nextafter(-0.5f, 0.0f), 7.0f, std::nextafter(7.0f, 0.0f), 0.0f, 1.0f, 2.0f, 3.0f};
+  for (std::size_t i = 0; i < m.AreaHtCoeffsTbl.size(); ++i) {
+    const float spread = -0.8f + 9.0f * static_cast<float>((i * 37) % 101) / 100.0f;  // -0.8 to 8.2
+    m.AreaHtCoeffsTbl[i][1] = i % 5 == 0 ? special[(i / 5) % std::size(special)] : spread;
+  }
+  SetCofMassTerms(m);
+  std::mt19937 rng(20261216);
+  auto unit = [&rng] { return static_cast<double>(rng()) / 4294967296.0; };
+  long compared = 0;
+  long mismatched = 0;
+  for (int band = 1; band <= m.K + 2; ++band) {
+    for (int i = 0; i < 2000; ++i) {
+      const double mid = (band - unit()) * kCoeffDeltaZ;
+      // Half the slabs thin (5.1 mm to 5 cm), half up to the whole height
+      // below them, both spread evenly in the logarithm of the thickness.
+      const double thickest = i % 2 == 0 ? 0.05 : std::max(2.0 * mid, 0.0052);
+      const double thickness = 0.0051 * std::exp(unit() * std::log(thickest / 0.0051));
+      const auto lo = static_cast<float>(mid - 0.5 * thickness);
+      const auto hi = static_cast<float>(mid + 0.5 * thickness);
+      if (!(lo > 0.0f && hi - lo > kThinSlab)) continue;
+      const float got = ComputeCofMassHt(m, lo, hi);
+      const float closed = ClosedFormCofMassHt(m, lo, hi);
+      // Every answer lies within its slab; one outside would be a reported
+      // fallback, as tested above.
+      const bool wrong = !(got >= lo && got <= hi) ||
+                         (closed >= lo && closed <= hi && std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(closed));
+      ++compared;
+      if (wrong && ++mismatched <= 5) {
+        ADD_FAILURE() << std::hexfloat << lo << " " << hi << ": " << got << " against " << closed;
+      }
+    }
+  }
+  EXPECT_EQ(mismatched, 0);
+  EXPECT_GT(compared, 1500000);
+
+  // Thin slabs whose series value lies a few hundred to a few thousand last
+  // places of a double from a rounding boundary of a float, on the other
+  // side from the closed form's value (found by a sweep of 5 x 10^8 slabs):
+  // a margin that did not grow as the slab thins would take the wrong side.
+  struct Near {
+    float alpha, lo, hi;
+  };
+  const Near nearBoundary[] = {
+      {-0x1.f8dc96p-13f, 0x1.722626p+5f, 0x1.7232a8p+5f}, {-0x1.3913dp-12f, 0x1.80e6bp+5f, 0x1.80f21ep+5f},
+      {-0x1.360dbep-14f, 0x1.e0560ep+4f, 0x1.e06bd8p+4f}, {0x1.0876f2p+1f, 0x1.c3086ep+4f, 0x1.c33b9ep+4f},
+      {0x1.ee020ap+1f, 0x1.89907cp+5f, 0x1.89b378p+5f},   {0x1.22d25ap+2f, 0x1.cd0c6ep+4f, 0x1.cd3dc8p+4f},
+  };
+  for (const Near& c : nearBoundary) {
+    for (auto& row : m.AreaHtCoeffsTbl) row[1] = c.alpha;
+    SetCofMassTerms(m);
+    const float closed = ClosedFormCofMassHt(m, c.lo, c.hi);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(ComputeCofMassHt(m, c.lo, c.hi)), std::bit_cast<std::uint32_t>(closed))
+        << std::hexfloat << c.alpha << " " << c.lo << " " << c.hi;
   }
 }
 
