@@ -36,7 +36,10 @@ TEST(ToolChainFile, ReadsIntoTheSetUpWithoutError) {
   tool("createTRsim", {kExamples + "/profile.txt", kExamples + "/params.txt", "TRsim.nc"});
   tool("createTRref", {kExamples + "/morphometry.txt", kExamples + "/met_daily.txt", kExamples + "/inflow.txt",
                        kExamples + "/withdrawal.txt", kExamples + "/destrat.txt", "ref.nc"});
-  tool("extractTRinfo", {"ref.nc", "TRsim.nc", kExamples + "/config.txt"});
+  // extractTRinfo takes file names of at most 64 characters: the
+  // configuration goes in by a short name, wherever the sources lie.
+  std::filesystem::copy_file(kExamples + "/config.txt", std::filesystem::path(run.dir.path()) / "config.txt");
+  tool("extractTRinfo", {"ref.nc", "TRsim.nc", "config.txt"});
 
   ASSERT_TRUE(run.Step([&] {
     if (!trsimio::InitTrSimIO_OK(run.sim, run.path())) zlt::Stop("open failed");
