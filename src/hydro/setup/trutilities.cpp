@@ -122,43 +122,6 @@ float Density(float salinity, float temperature, float pressure) {
 }
 
 namespace {
-// Four floats side by side, each lane rounded as a float of its own.
-using FourLanes = float __attribute__((vector_size(16)));
-
-// The terms of fresh water in four lanes at once: the one-atmosphere density
-// and the coefficients K0, A and B are each a polynomial in T taken term by
-// term from the left, and lane i adds the i-th term of all four in one
-// step. A difference a - c T^k is the sum a + (-c) T^k, the same float to
-// the bit, and a lane whose polynomial has ended adds (+0) T^k, which leaves
-// its sum as it is: no sum here is a negative zero, as each starts from a
-// constant that is not zero. In range T is finite, so every term is too.
-[[gnu::always_inline]] inline void FreshWaterTerms(DensityTerms& terms, float T) {
-  // The powers of T in every lane, each the same float as in the plain form.
-  const FourLanes T1 = {T, T, T, T};
-  const FourLanes T2 = T1 * T1;
-  const FourLanes T3 = T2 * T1;
-  const FourLanes T4 = T3 * T1;
-  const FourLanes T5 = T4 * T1;
-  // The density's constant term is split as in DensityAtSurface and added
-  // there first, in float, as here.
-  constexpr FourLanes c0 = {999.8f + 0.042594f, 19652.21f, 3.239908f, 8.50935E-5f};
-  constexpr FourLanes c1 = {6.793952E-2f, 148.4206f, 1.43713E-3f, -6.12293E-6f};
-  constexpr FourLanes c2 = {-9.095290E-3f, -2.327105f, 1.16092E-4f, 5.2787E-8f};
-  constexpr FourLanes c3 = {1.001685E-4f, 1.360477E-2f, -5.77905E-7f, 0.0f};
-  constexpr FourLanes c4 = {-1.120083E-6f, -5.155288E-5f, 0.0f, 0.0f};
-  constexpr FourLanes c5 = {6.536332E-9f, 0.0f, 0.0f, 0.0f};
-  FourLanes sum = c0 + c1 * T1;
-  sum = sum + c2 * T2;
-  sum = sum + c3 * T3;
-  sum = sum + c4 * T4;
-  sum = sum + c5 * T5;
-  // The four terms lie side by side in the entry, in the lanes' order.
-  static_assert(offsetof(DensityTerms, K0) == offsetof(DensityTerms, rho0) + sizeof(float) &&
-                offsetof(DensityTerms, A) == offsetof(DensityTerms, K0) + sizeof(float) &&
-                offsetof(DensityTerms, B) == offsetof(DensityTerms, A) + sizeof(float));
-  std::memcpy(reinterpret_cast<unsigned char*>(&terms) + offsetof(DensityTerms, rho0), &sum, sizeof sum);
-}
-
 // Inline into the memo's miss, which runs for every new temperature of a
 // layer.
 [[gnu::always_inline]] inline void FillTerms(DensityTerms& terms, float salinity, float temperature) {
@@ -192,12 +155,8 @@ float DensityMemoMiss(DensityTerms& entry, float salinity, float temperature, fl
   const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
   // Fresh water, a salinity of +0 (the usual case of a lake), is taken first:
   // its salinity in psu is +0 too, inside the range.
-  if (bits(salinity) == 0 && bits(temperature) <= bits(kMaxTemperature) && bits(pressure) <= bits(kMaxPressurePa)) {
-    entry.salinity = salinity;
-    entry.temperature = temperature;
-    FreshWaterTerms(entry, temperature);
-    return AtPressure(entry.rho0, entry.K0, entry.A, entry.B, pressure);
-  }
+  float density = 0.0f;
+  if (FreshWaterDensityInRange(entry, salinity, temperature, pressure, density)) return density;
   const float S = salinity * 1000.0f;
   if (!(bits(S) <= bits(kMaxSalinityPsu) && bits(temperature) <= bits(kMaxTemperature) &&
         bits(pressure) <= bits(kMaxPressurePa))) {

@@ -95,6 +95,59 @@ inline float DensityFromTerms(const DensityTerms& t, float pressure) {
 inline bool PressureInRange(float pressure) {
   return std::bit_cast<std::uint32_t>(pressure) <= std::bit_cast<std::uint32_t>(kMaxPressurePa);
 }
+// Four floats side by side, each lane rounded as a float of its own.
+using FourLanes = float __attribute__((vector_size(16)));
+// The terms of fresh water in four lanes at once: the one-atmosphere density
+// and the coefficients K0, A and B are each a polynomial in T taken term by
+// term from the left, and lane i adds the i-th term of all four in one
+// step. A difference a - c T^k is the sum a + (-c) T^k, the same float to
+// the bit, and a lane whose polynomial has ended adds (+0) T^k, which leaves
+// its sum as it is: no sum here is a negative zero, as each starts from a
+// constant that is not zero. In range T is finite, so every term is too.
+[[gnu::always_inline]] inline void FreshWaterTerms(DensityTerms& terms, float T) {
+  // The powers of T in every lane, each the same float as in the plain form.
+  const FourLanes T1 = {T, T, T, T};
+  const FourLanes T2 = T1 * T1;
+  const FourLanes T3 = T2 * T1;
+  const FourLanes T4 = T3 * T1;
+  const FourLanes T5 = T4 * T1;
+  // The density's constant term is split as in the plain form and added
+  // there first, in float, as here.
+  constexpr FourLanes c0 = {999.8f + 0.042594f, 19652.21f, 3.239908f, 8.50935E-5f};
+  constexpr FourLanes c1 = {6.793952E-2f, 148.4206f, 1.43713E-3f, -6.12293E-6f};
+  constexpr FourLanes c2 = {-9.095290E-3f, -2.327105f, 1.16092E-4f, 5.2787E-8f};
+  constexpr FourLanes c3 = {1.001685E-4f, 1.360477E-2f, -5.77905E-7f, 0.0f};
+  constexpr FourLanes c4 = {-1.120083E-6f, -5.155288E-5f, 0.0f, 0.0f};
+  constexpr FourLanes c5 = {6.536332E-9f, 0.0f, 0.0f, 0.0f};
+  FourLanes sum = c0 + c1 * T1;
+  sum = sum + c2 * T2;
+  sum = sum + c3 * T3;
+  sum = sum + c4 * T4;
+  sum = sum + c5 * T5;
+  // The four terms lie side by side in the entry, in the lanes' order.
+  static_assert(offsetof(DensityTerms, K0) == offsetof(DensityTerms, rho0) + sizeof(float) &&
+                offsetof(DensityTerms, A) == offsetof(DensityTerms, K0) + sizeof(float) &&
+                offsetof(DensityTerms, B) == offsetof(DensityTerms, A) + sizeof(float));
+  std::memcpy(reinterpret_cast<unsigned char*>(&terms) + offsetof(DensityTerms, rho0), &sum, sizeof sum);
+}
+// The memo's miss for the usual water of a lake: fresh (salinity +0), with
+// temperature and pressure in range, as the range tests by the bits see
+// them. Fills the entry and gives the density (true), or leaves both alone
+// (false) for DensityMemoMiss. Inline, so that a pass over a column, which
+// meets a new water in most layers it heats, fills an entry without a call.
+[[gnu::always_inline]] inline bool FreshWaterDensityInRange(DensityTerms& entry, float salinity, float temperature,
+                                                            float pressure, float& density) {
+  if (!(std::bit_cast<std::uint32_t>(salinity) == 0 &&
+        std::bit_cast<std::uint32_t>(temperature) <= std::bit_cast<std::uint32_t>(kMaxTemperature) &&
+        PressureInRange(pressure))) {
+    return false;
+  }
+  entry.salinity = salinity;
+  entry.temperature = temperature;
+  FreshWaterTerms(entry, temperature);
+  density = DensityFromTerms(entry, pressure);
+  return true;
+}
 // Density at pressure as the form above, through the memo, on the slots of
 // an allocated memo (a caller that looks up the densities of a whole column
 // keeps the slots at hand). Inline: it runs several times per layer and
@@ -137,7 +190,7 @@ inline std::uint64_t WaterBits(const DensityTerms& e) {
 // water[1]), compared with an entry's key in one piece. A hint that holds
 // the water holds its terms (it is the entry the water hashes to: the memo
 // fills no other); otherwise the hashed entry is tried and kept as the new
-// hint. check is the caller's test of the pressure, made before a miss and
+// hint, and a miss there of fresh water in range fills it in line. check is the caller's test of the pressure, made before a miss and
 // before a hit whose pressure fails the range test by the bits, which
 // passes no pressure below +0.
 template <typename Check>
@@ -150,6 +203,8 @@ template <typename Check>
     hint = t;
     if (!(WaterBits(*t) == key)) {
       check();
+      float density = 0.0f;
+      if (FreshWaterDensityInRange(*t, water[1], water[0], pressure, density)) return density;
       return DensityMemoMiss(*t, water[1], water[0], pressure);
     }
   }

@@ -159,13 +159,51 @@ TEST(Density, MemoOfFreshWaterEqualsThePlainFormAcrossTheRange) {
   tu::DensityMemo memo;
   memo.Allocate();
   const float pressures[] = {0.0f, 1.0e4f, 3.7e5f, 2.0e6f, 1.0e8f};
+  // The hinted look-up fills fresh water's entry in line on a miss.
+  tu::DensityMemo hinted;
+  hinted.Allocate();
+  tu::DensityTerms* hint = hinted.slots.data();
   for (int i = 0; i <= 4000; ++i) {
     const float T = i == 4000 ? 40.0f : 0.01f * static_cast<float>(i) + 1.3e-4f;
+    const float water[] = {T, 0.0f};
     for (float P : pressures) {
       ASSERT_EQ(tu::Density(memo, 0.0f, T, P), tu::Density(0.0f, T, P)) << T << " " << P;
+      ASSERT_EQ(tu::DensityFromHint(hinted.slots.data(), hint, water, P, [] {}), tu::Density(0.0f, T, P))
+          << T << " " << P;
     }
+    ASSERT_EQ(tu::WaterBits(*hint), tu::WaterBits(water)) << T;
   }
   EXPECT_EQ(log.text.str(), "");
+}
+
+// Fresh water that the in-line fill of a hinted miss must leave to the
+// memo's miss: a temperature out of range warns on every call and is not
+// kept, and a salinity or pressure of negative zero takes the plain form
+// and is not kept either; the caller's pressure test comes first, as ever.
+TEST(Density, HintedMissOfFreshWaterOutOfRangeIsNotKept) {
+  struct Case {
+    const char* name;
+    float salinity, temperature, pressure;
+    std::size_t logLines;
+  } cases[] = {{"too warm", 0.0f, 40.5f, 1.0e5f, 2},
+               {"salinity of negative zero", -0.0f, 12.0f, 1.0e5f, 0},
+               {"pressure of negative zero", 0.0f, 12.0f, -0.0f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    tu::DensityMemo memo;
+    memo.Allocate();
+    const float water[] = {c.temperature, c.salinity};
+    for (int pass = 1; pass <= 2; ++pass) {
+      tu::DensityTerms* hint = memo.slots.data();
+      int checks = 0;
+      EXPECT_EQ(tu::DensityFromHint(memo.slots.data(), hint, water, c.pressure, [&checks] { ++checks; }),
+                tu::Density(c.salinity, c.temperature, c.pressure));
+      EXPECT_EQ(checks, 1);
+      EXPECT_TRUE(std::isnan(hint->rho0));
+      EXPECT_EQ(log.lines().size(), 2 * pass * c.logLines);
+    }
+  }
 }
 
 // A caller's hint may point at any entry: at an empty one, at the entry of
