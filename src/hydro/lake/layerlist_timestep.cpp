@@ -178,14 +178,15 @@ bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
 // geometry slot for every layer). The combined layer ends close to where
 // the former surface layer, in slot formerSurf, ended, and mostly far above
 // its own former top: a look-up that its slot and the memo do not answer
-// starts at the table row (1 mm apart) of that top.
+// starts at the table row (1 mm apart) of that top. Its own slot holds its
+// volume before the combination, so the memo is asked first.
 inline void RefreshSurfGeometry(LayerList& thisLL, int surf, int formerSurf) {
   const Layer& below = L(thisLL, surf - 1);
   float belowCumulVol = LAYERCUMULVOL(below);
   float belowHeight = LAYERHEIGHT(below);
   morphclass::LookupMemo::HtArea* const slots = thisLL.morphSlot_V.data();
-  detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, surf), slots[surf], belowCumulVol, belowHeight,
-                               slots[formerSurf].row);
+  detail::RefreshLayerGeometry<false>(thisLL.Morph, L(thisLL, surf), slots[surf], belowCumulVol, belowHeight,
+                                      slots[formerSurf].row);
 }
 
 }  // namespace
