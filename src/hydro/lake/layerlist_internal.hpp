@@ -320,7 +320,8 @@ float FillBuoyancyFreqsSq(LayerList& thisLL, const BuoyFreqTexts& texts);
 // belowHeight are the layer below's on entry and this layer's on return, for
 // the layer above. rowHint, where the caller knows a table row close to the
 // layer's new top, is where a look-up that the slot and the memo do not
-// answer starts.
+// answer starts. slotMayHold: as for morphclass::RefreshHtAreaSlot.
+template <bool slotMayHold = true>
 [[gnu::always_inline]] inline void RefreshLayerGeometry(const morphclass::Morph& morph, layerclass::Layer& layer,
                                                         morphclass::LookupMemo::HtArea& slot, float& belowCumulVol,
                                                         float& belowHeight,
@@ -328,7 +329,7 @@ float FillBuoyancyFreqsSq(LayerList& thisLL, const BuoyFreqTexts& texts);
   using layerclass::kHeight;
   float* const attribs = layer.PhysAttrib;
   const float cumulVol = belowCumulVol + attribs[layerclass::kVolume - kHeight];
-  morphclass::RefreshHtAreaSlot(morph, cumulVol, slot, rowHint);
+  morphclass::RefreshHtAreaSlot<slotMayHold>(morph, cumulVol, slot, rowHint);
   const float height = slot.ht;
   attribs[layerclass::kCumulVol - kHeight] = cumulVol;
   attribs[kHeight - kHeight] = height;

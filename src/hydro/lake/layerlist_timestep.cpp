@@ -155,14 +155,17 @@ bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
   Layer& surf = L(thisLL, thisLL.NumWetLayers);
   const float tau = TauWind(U, dragCoeff, thisLL.AirDensity);
   const float area = LAYERAREA(surf);
-  const float effArea = kept && kept->area == area ? kept->effective : EffectiveAreaOf(consts, area).effective;
-  const float du = static_cast<float>(thisLL.timeStep_s) * effArea * tau / LAYERMASS(surf);
+  const bool areaKept = kept && kept->area == area;
+  // A still column takes no surface speed, so the effective area is worked
+  // out first only for an area it stops on (negative or not a number).
+  if (!areaKept && !(area >= 0.0f)) (void)EffectiveAreaOf(consts, area);
   if (U < consts.CriticalWindSpeed || thisLL.FullyMixed) {
     ZeroiseAllLayerSpeeds(thisLL);
     return true;
   }
   if (U >= consts.CriticalWindSpeed) {
-    Set(surf, kSpeed, du);
+    const float effArea = areaKept ? kept->effective : EffectiveAreaOf(consts, area).effective;
+    Set(surf, kSpeed, static_cast<float>(thisLL.timeStep_s) * effArea * tau / LAYERMASS(surf));
     return false;
   }
   zlt::StopReport report;
@@ -178,14 +181,15 @@ bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
 // geometry slot for every layer). The combined layer ends close to where
 // the former surface layer, in slot formerSurf, ended, and mostly far above
 // its own former top: a look-up that its slot and the memo do not answer
-// starts at the table row (1 mm apart) of that top.
+// starts at the table row (1 mm apart) of that top. Its own slot holds its
+// volume before the combination, so the memo is asked first.
 inline void RefreshSurfGeometry(LayerList& thisLL, int surf, int formerSurf) {
   const Layer& below = L(thisLL, surf - 1);
   float belowCumulVol = LAYERCUMULVOL(below);
   float belowHeight = LAYERHEIGHT(below);
   morphclass::LookupMemo::HtArea* const slots = thisLL.morphSlot_V.data();
-  detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, surf), slots[surf], belowCumulVol, belowHeight,
-                               slots[formerSurf].row);
+  detail::RefreshLayerGeometry<false>(thisLL.Morph, L(thisLL, surf), slots[surf], belowCumulVol, belowHeight,
+                                      slots[formerSurf].row);
 }
 
 }  // namespace

@@ -263,9 +263,12 @@ inline bool LookUpInHintedRow(const Morph& thisMorph, float cumulVol, float& ht,
 // row closer to the new volume, and kept in both. Only a search or a
 // negative volume makes a call. A negative volume is never kept, so that
 // its report is written each time.
+// With slotMayHold false the caller knows the slot does not hold the new
+// volume (its layer's volume just changed), and the memo is asked first.
+template <bool slotMayHold = true>
 [[gnu::always_inline]] inline void RefreshHtAreaSlot(const Morph& thisMorph, float cumulVol, LookupMemo::HtArea& slot,
                                                      std::optional<int> rowHint = std::nullopt) {
-  if (LookupMemo::Holds(slot, cumulVol)) return;
+  if (slotMayHold && LookupMemo::Holds(slot, cumulVol)) return;
   LookupMemo::HtArea& kept = thisMorph.memo.htArea[LookupMemo::Slot(cumulVol)];
   if (LookupMemo::Holds(kept, cumulVol)) {
     slot = kept;

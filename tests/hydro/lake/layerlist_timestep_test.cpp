@@ -196,6 +196,17 @@ TEST(LayerSpeeds, CalmStopsEveryLayerWindDrivesTheSurfaceLayer) {
   ll.FullyMixed = false;
   auto outcome = Capture([&] { CalcAndSetLayerSpeeds(consts, ll, std::nanf(""), CD); });
   EXPECT_EQ(outcome.stopMessage, "CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
+
+  // A calm step, which takes no effective area, still stops on a surface
+  // area that has none, before any speed changes.
+  for (float area : {-1.0f, std::nanf("")}) {
+    Set(ll.Layer[3], kSpeed, 0.02f);
+    Set(ll.Layer[3], kArea, area);
+    outcome = Capture([&] { CalcAndSetLayerSpeeds(consts, ll, 2.9f, CD); });
+    EXPECT_TRUE(outcome.stopped) << area;
+    EXPECT_NE(outcome.stopDetails.find("EffectiveSurfArea:  surfArea >= 0"), std::string::npos) << area;
+    EXPECT_EQ(LAYERSPEED(At(ll, 3)), 0.02f) << area;
+  }
 }
 
 TEST(RegridSurfLayers, CutsTheLightAbsorptionLengthIntoFiveSlabs) {

@@ -252,9 +252,14 @@ TEST(Morphometry, SlotRefreshAnswersAsThePlainLookUp) {
         if (hint == Hint::kHoldingRow) rowHint = row;
         if (hint == Hint::kRowBelow) rowHint = row - 1;
         if (hint == Hint::kFarOff) rowHint = std::max(1, row - 500);
-        // The repeat is answered by the slot itself.
-        for (int repeat = 0; repeat < 2; ++repeat) {
-          RefreshHtAreaSlot(m, vol, slot, rowHint);
+        // The repeat is answered by the slot itself; the last one, told the
+        // slot cannot hold the volume, asks the memo and gives the same.
+        for (int repeat = 0; repeat < 3; ++repeat) {
+          if (repeat < 2) {
+            RefreshHtAreaSlot(m, vol, slot, rowHint);
+          } else {
+            RefreshHtAreaSlot<false>(m, vol, slot, rowHint);
+          }
           ASSERT_EQ(slot.cumulVol, vol) << vol;
           ASSERT_EQ(slot.ht, ht) << vol << " hint " << static_cast<int>(hint) << " pass " << pass;
           ASSERT_EQ(slot.area, area) << vol;
