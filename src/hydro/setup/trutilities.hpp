@@ -190,9 +190,10 @@ inline std::uint64_t WaterBits(const DensityTerms& e) {
 // water[1]), compared with an entry's key in one piece. A hint that holds
 // the water holds its terms (it is the entry the water hashes to: the memo
 // fills no other); otherwise the hashed entry is tried and kept as the new
-// hint, and a miss there of fresh water in range fills it in line. check is the caller's test of the pressure, made before a miss and
-// before a hit whose pressure fails the range test by the bits, which
-// passes no pressure below +0.
+// hint, and a miss there of fresh water in range fills it in line. check
+// is the caller's test of the pressure, made before a miss and before a hit
+// whose pressure fails the range test by the bits, which passes no
+// pressure below +0.
 template <typename Check>
 [[gnu::always_inline]] inline float DensityFromHint(DensityTerms* slots, DensityTerms*& hint, const float* water,
                                                     float pressure, Check check) {
