@@ -315,6 +315,20 @@ float BuoyancyFreqSq(const LayerList& thisLL, int k, const BuoyFreqTexts& texts)
 // handed to BuoyancyFreqSq.
 float FillBuoyancyFreqsSq(LayerList& thisLL, const BuoyFreqTexts& texts);
 
+// A layer's geometry as its look-up gives it (slot): its cumulative volume,
+// top, area and thickness above the layer below's top, belowHeight.
+// Returns the top.
+[[gnu::always_inline]] inline float SetLayerGeometry(float* attribs, float cumulVol,
+                                                     const morphclass::LookupMemo::HtArea& slot, float belowHeight) {
+  using layerclass::kHeight;
+  const float height = slot.ht;
+  attribs[layerclass::kCumulVol - kHeight] = cumulVol;
+  attribs[kHeight - kHeight] = height;
+  attribs[layerclass::kArea - kHeight] = slot.area;
+  attribs[layerclass::kThickness - kHeight] = height - belowHeight;
+  return height;
+}
+
 // One layer's geometry from its volume, as UpdateMorphAttribs writes it, in
 // a list that keeps a geometry slot for the layer: belowCumulVol and
 // belowHeight are the layer below's on entry and this layer's on return, for
@@ -330,13 +344,8 @@ template <bool slotMayHold = true>
   float* const attribs = layer.PhysAttrib;
   const float cumulVol = belowCumulVol + attribs[layerclass::kVolume - kHeight];
   morphclass::RefreshHtAreaSlot<slotMayHold>(morph, cumulVol, slot, rowHint);
-  const float height = slot.ht;
-  attribs[layerclass::kCumulVol - kHeight] = cumulVol;
-  attribs[kHeight - kHeight] = height;
-  attribs[layerclass::kArea - kHeight] = slot.area;
-  attribs[layerclass::kThickness - kHeight] = height - belowHeight;
+  belowHeight = SetLayerGeometry(attribs, cumulVol, slot, belowHeight);
   belowCumulVol = cumulVol;
-  belowHeight = height;
 }
 
 }  // namespace layerlistclass::detail

@@ -305,11 +305,7 @@ float VolumeBelowCut(const LayerList& thisLL, float bottomHt, float splitHt, det
     morphclass::LookUpHtAreaPastHint(morph, cumulVol, slot.ht, slot.area, slot.row, slot);
     if (!(cumulVol >= 0.0f)) slot.cumulVol = morphclass::LookupMemo::kEmpty;
   }
-  const float height = slot.ht;
-  lowerRow[kCumulVol - kHeight] = cumulVol;
-  lowerRow[kHeight - kHeight] = height;
-  lowerRow[kArea - kHeight] = slot.area;
-  lowerRow[kThickness - kHeight] = height - belowHeight;
+  detail::SetLayerGeometry(lowerRow, cumulVol, slot, belowHeight);
 }
 
 // The reports of a split, kept out of line (a split runs several times per
