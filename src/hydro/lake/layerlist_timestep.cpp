@@ -214,7 +214,16 @@ void CalcAndSetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& 
 }
 
 void ZeroiseAllLayerSpeeds(LayerList& thisLL) {
-  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) Set(L(thisLL, i), kSpeed, 0.0f);
+  const int n = thisLL.NumWetLayers;
+  // Mean layers that view consecutive rows of the store (slot i + 1 the row
+  // just before slot i's) are written row by row, without each slot's view.
+  if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
+    float* speed = thisLL.Layer[0].PhysAttrib + (kSpeed - kHeight) - static_cast<std::ptrdiff_t>(n) * kNumPhysAttribs;
+#pragma GCC unroll 4
+    for (int i = n; i >= BOTTOM_LAYER_NUM; --i, speed += kNumPhysAttribs) *speed = 0.0f;
+    return;
+  }
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) Set(L(thisLL, i), kSpeed, 0.0f);
 }
 
 void RegridSurfLayers(LayerList& thisLL) {

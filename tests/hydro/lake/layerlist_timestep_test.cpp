@@ -209,6 +209,36 @@ TEST(LayerSpeeds, CalmStopsEveryLayerWindDrivesTheSurfaceLayer) {
   }
 }
 
+TEST(LayerSpeeds, CalmStepOverConsecutiveRowsStopsTheWetLayersOnly) {
+  // A list viewing consecutive store rows is zeroed row by row: every wet
+  // layer stops, the sediment slot and the dry slots above the top keep
+  // their speeds, and the other values of the rows stay as they were.
+  RunLogCapture log;
+  const auto consts = stepfixture::Consts();
+  for (const int n : {1, 2, 5, 8}) {
+    SCOPED_TRACE(testing::Message() << n << " wet layers");
+    std::vector<float> tops;
+    std::vector<float> temps;
+    for (int i = 1; i <= n; ++i) {
+      tops.push_back(static_cast<float>(i));
+      temps.push_back(8.0f + static_cast<float>(i));
+    }
+    LayerList ll = HandList(kBowl, tops, temps);
+    const lakefixtures::RowStore store(ll.Layer);
+    ASSERT_NE(detail::SlotsInBlock(ll) & detail::kMeanSlotsInBlock, 0);
+    ll.FullyMixed = false;
+    for (std::size_t i = 0; i < ll.Layer.size(); ++i) Set(ll.Layer[i], kSpeed, 0.01f * static_cast<float>(i + 1));
+    const std::vector<float> before = store.rows;
+    CalcAndSetLayerSpeeds(consts, ll, 2.9f, 1.3e-3f);  // below the critical wind speed
+    for (std::size_t i = 0; i < ll.Layer.size(); ++i) {
+      const bool wet = i >= BOTTOM_LAYER_NUM && i <= static_cast<std::size_t>(n);
+      EXPECT_EQ(LAYERSPEED(ll.Layer[i]), wet ? 0.0f : 0.01f * static_cast<float>(i + 1)) << "slot " << i;
+      Set(ll.Layer[i], kSpeed, 0.01f * static_cast<float>(i + 1));
+    }
+    EXPECT_EQ(store.rows, before);
+  }
+}
+
 TEST(RegridSurfLayers, CutsTheLightAbsorptionLengthIntoFiveSlabs) {
   RunLogCapture log;
   // Absorption 0.5 m-1: 2 m below the surface in steps of 0.4 m.
