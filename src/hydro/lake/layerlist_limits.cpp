@@ -525,14 +525,18 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
     UpdateMorphAttribs(thisLL, n);
   }
 
+  // The halves' centres of mass are read back from their rows, which the
+  // geometry refresh leaves as they were: no register keeps them across its calls.
+  const float lowerCofM = at(lowerRow, kCofMHt);
+  const float upperCofM = at(upperRow, kCofMHt);
   constexpr int kCofM = kCofMHt;
-  LayerAssert(thisLL, Zl <= at(lowerRow, kHeight), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
+  LayerAssert(thisLL, lowerCofM <= at(lowerRow, kHeight), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
               "In Split: 1.", n, kCofM);
-  LayerAssert(thisLL, Zl >= at(belowRow, kHeight),
+  LayerAssert(thisLL, lowerCofM >= at(belowRow, kHeight),
               "lowerLayerCofMHt >= LayerHeight(thisLL%Layer(lowerLayerNum-1))", "In Split: 2.", n, kCofM);
-  LayerAssert(thisLL, Zu <= at(upperRow, kHeight), "upperLayerCofMHt <= LayerHeight(newUpperLayer)",
+  LayerAssert(thisLL, upperCofM <= at(upperRow, kHeight), "upperLayerCofMHt <= LayerHeight(newUpperLayer)",
               "In Split: 3.", n + 1, kCofM);
-  LayerAssert(thisLL, Zu >= at(lowerRow, kHeight), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
+  LayerAssert(thisLL, upperCofM >= at(lowerRow, kHeight), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
               "In Split: 4.", n + 1, kCofM);
 }
 
