@@ -256,12 +256,13 @@ struct Recorded {
 // without the mixture's terms in the memo (out of its range), so that every
 // repeat has them. Over store rows (kInRows) the rebuild is made on the
 // rows, the mean layer's absorption coefficient left to the caller. (Few
-// arguments, all in registers: the record is found from the band's number,
-// the coefficients by the caller.)
+// arguments, all in registers: the band's number is found from its record,
+// so that the common case need not keep it at hand; the coefficients are
+// left to the caller.)
 template <bool kInRows>
-[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, WQSource source,
-                                            std::uint64_t volume) {
-  LayerList::BandRebuild& last = thisLL.bandRebuild_V[static_cast<std::size_t>(i)];
+[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, LayerList::BandRebuild& last, float* m, float* b,
+                                            float* in, WQSource source, std::uint64_t volume) {
+  const auto i = static_cast<int>(&last - thisLL.bandRebuild_V.data());
   // The key is written before the rebuild, which reads no record, so that
   // its values need not be held across it. A rebuild that stops leaves a
   // key that matches no mass.
@@ -326,7 +327,7 @@ template <bool kInRows>
 // same masses, and so has not.
 enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
 template <bool kInRows>
-[[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
+[[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, float* m, float* b, float* in,
                                                      float* meanMu, const float* intMu, WQSource source,
                                                      LayerList::BandRebuild& last, bool& signSet) {
   const std::uint64_t volume = Bits1(m[9]);
@@ -371,7 +372,7 @@ template <bool kInRows>
     return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
   }
   if ((b[10] + in[10]) * kMassTolerance <= m[10]) return Rebuilt::kGainedWater;
-  const Recorded recorded = RebuildAndRecord<kInRows>(thisLL, i, m, b, in, source, volume);
+  const Recorded recorded = RebuildAndRecord<kInRows>(thisLL, last, m, b, in, source, volume);
   *meanMu = *intMu;
   signSet |= recorded.signSet;
   return recorded.volumeChanged ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
@@ -491,7 +492,7 @@ template <typename Slots>
       continue;
     }
     const Rebuilt rebuilt = RebuildPlainWater<std::is_same_v<Slots, RowBlock>>(
-        thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i], signSet);
+        thisLL, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i], signSet);
     if (rebuilt == Rebuilt::kGainedWater) {
       AllInterior(lists, i);
       signSet |= SignSet(MassSigns(m, b, in));
