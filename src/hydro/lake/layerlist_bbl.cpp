@@ -478,8 +478,11 @@ template <typename Slots>
   if (thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
     thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
   }
-  int lowestChanged = n + 1;
   LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
+  // The record of the lowest band whose mean layer's volume changed (the
+  // bands are taken from the bottom up): the band's number is worked out
+  // from it at the end, so that the loop need not keep the number at hand.
+  const LayerList::BandRebuild* lowestChanged = nullptr;
   const float hypolimnHeight = thisLL.HypolimnHeight;
   bool signSet = false;
   for (int i = BOTTOM_LAYER_NUM; i < top; ++i) {
@@ -496,11 +499,11 @@ template <typename Slots>
     if (rebuilt == Rebuilt::kGainedWater) {
       AllInterior(lists, i);
       signSet |= SignSet(MassSigns(m, b, in));
-    } else if (rebuilt == Rebuilt::kVolumeChanged) [[unlikely]] {
-      lowestChanged = std::min(lowestChanged, i);  // the bands are taken from the bottom up
+    } else if (rebuilt == Rebuilt::kVolumeChanged && lowestChanged == nullptr) [[unlikely]] {
+      lowestChanged = &records[i];
     }
   }
-  return {lowestChanged, signSet};
+  return {lowestChanged == nullptr ? n + 1 : static_cast<int>(lowestChanged - records), signSet};
 }
 
 // The bands of layers 1..top - 1 of the n without water quality over store
