@@ -606,16 +606,17 @@ template <typename Slots>
     follow(std::false_type{});
   }
   if constexpr (std::is_same_v<Slots, RowBlock>) {
+    // The sign bits of the mean layers' masses, all looked at once the
+    // bands are made: each boundary layer's mass is a positive zero and each
+    // interior's its mean layer's, and no band's masses change as the bands
+    // above it are made.
+    std::uint32_t meanMassBits = 0;
     for (int i = allInteriorFrom; i <= n; ++i) {
       const float* const m = lists.means.Row(i);
       float* const b = lists.bbls.Row(i);
       float* const in = lists.internals.Row(i);
       AllInterior(lists, i);
-      // The boundary layer's mass is a positive zero and the interior's the
-      // mean layer's.
-      if (SignSet(Bits32(m + 10))) [[unlikely]] {
-        CheckMasses(thisLL, i);
-      }
+      meanMassBits |= Bits32(m + 10);
       const float area = m[3];
       const float bblCumul = b[9] + bblCumulBelow;
       const float intCumul = in[9] + intCumulBelow;
@@ -628,6 +629,11 @@ template <typename Slots>
       areaBelow = area;
       bblCumulBelow = bblCumul;
       intCumulBelow = intCumul;
+    }
+    if (SignSet(meanMassBits)) [[unlikely]] {
+      for (int i = allInteriorFrom; i <= n; ++i) {
+        if (SignSet(Bits32(lists.means.Row(i) + 10))) CheckMasses(thisLL, i);
+      }
     }
   }
 }

@@ -1201,6 +1201,14 @@ TEST(BottomBoundaryLayer, ANegativeMassStopsTheRebuild) {
          Set(Bbl(ll, 1), kMass, -0.0f);
        },
        false},
+      // The top bands' masses are looked at once all of them are made.
+      {"negative zero in the mean layer of band 4", [](LayerList& ll) { Set(Mean(ll, 4), kMass, -0.0f); }, false},
+      {"negative zero in band 4 below a negative mass at the surface",
+       [](LayerList& ll) {
+         Set(Mean(ll, 4), kMass, -0.0f);
+         Set(Mean(ll, ll.NumWetLayers), kMass, -1.0f);
+       },
+       true},
   };
   for (const auto& c : cases) {
     for (const int inBlock : {-1, 0}) {
