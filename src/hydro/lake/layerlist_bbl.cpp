@@ -560,8 +560,12 @@ template <typename Slots>
   float bblCumulBelow = lists.bbls.Row(BOTTOM_LAYER_NUM - 1)[4];
   float intCumulBelow = lists.internals.Row(BOTTOM_LAYER_NUM - 1)[4];
   const int followTo = std::min(n, allInteriorFrom - 1);
-  // The loop, with or without the test (one loop for each).
+  // The loop, with or without the test (one loop for each). Two bands per
+  // pass: each band's area and cumulative volumes are carried to the next
+  // in registers, and the rows' steps and the loop's test are taken once
+  // for both.
   const auto follow = [&](auto withTest) {
+#pragma GCC unroll 2
     for (int i = BOTTOM_LAYER_NUM; i <= followTo; ++i) {
       const float* const m = lists.means.Row(i);
       float* const b = lists.bbls.Row(i);
