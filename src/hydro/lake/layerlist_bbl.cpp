@@ -615,6 +615,8 @@ template <typename Slots>
     // interior's its mean layer's, and no band's masses change as the bands
     // above it are made.
     std::uint32_t meanMassBits = 0;
+    // Two bands per pass, as in the loop above.
+#pragma GCC unroll 2
     for (int i = allInteriorFrom; i <= n; ++i) {
       const float* const m = lists.means.Row(i);
       float* const b = lists.bbls.Row(i);
