@@ -256,12 +256,13 @@ struct Recorded {
 // without the mixture's terms in the memo (out of its range), so that every
 // repeat has them. Over store rows (kInRows) the rebuild is made on the
 // rows, the mean layer's absorption coefficient left to the caller. (Few
-// arguments, all in registers: the record is found from the band's number,
-// the coefficients by the caller.)
+// arguments, all in registers: the band's number is found from its record,
+// so that the common case need not keep it at hand; the coefficients are
+// left to the caller.)
 template <bool kInRows>
-[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, int i, float* m, float* b, float* in, WQSource source,
-                                            std::uint64_t volume) {
-  LayerList::BandRebuild& last = thisLL.bandRebuild_V[static_cast<std::size_t>(i)];
+[[gnu::noinline]] Recorded RebuildAndRecord(LayerList& thisLL, LayerList::BandRebuild& last, float* m, float* b,
+                                            float* in, WQSource source, std::uint64_t volume) {
+  const auto i = static_cast<int>(&last - thisLL.bandRebuild_V.data());
   // The key is written before the rebuild, which reads no record, so that
   // its values need not be held across it. A rebuild that stops leaves a
   // key that matches no mass.
@@ -326,7 +327,7 @@ template <bool kInRows>
 // same masses, and so has not.
 enum class Rebuilt { kSameVolume, kVolumeChanged, kGainedWater };
 template <bool kInRows>
-[[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, int i, float* m, float* b, float* in,
+[[gnu::always_inline]] inline Rebuilt RebuildPlainWater(LayerList& thisLL, float* m, float* b, float* in,
                                                      float* meanMu, const float* intMu, WQSource source,
                                                      LayerList::BandRebuild& last, bool& signSet) {
   const std::uint64_t volume = Bits1(m[9]);
@@ -371,7 +372,7 @@ template <bool kInRows>
     return Bits1(m[9]) != volume ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
   }
   if ((b[10] + in[10]) * kMassTolerance <= m[10]) return Rebuilt::kGainedWater;
-  const Recorded recorded = RebuildAndRecord<kInRows>(thisLL, i, m, b, in, source, volume);
+  const Recorded recorded = RebuildAndRecord<kInRows>(thisLL, last, m, b, in, source, volume);
   *meanMu = *intMu;
   signSet |= recorded.signSet;
   return recorded.volumeChanged ? Rebuilt::kVolumeChanged : Rebuilt::kSameVolume;
@@ -477,8 +478,11 @@ template <typename Slots>
   if (thisLL.bandRebuild_V.size() <= static_cast<std::size_t>(n)) {
     thisLL.bandRebuild_V.resize(static_cast<std::size_t>(std::max(n, thisLL.MaxNumWetLayers)) + 1);
   }
-  int lowestChanged = n + 1;
   LayerList::BandRebuild* const records = thisLL.bandRebuild_V.data();
+  // The record of the lowest band whose mean layer's volume changed (the
+  // bands are taken from the bottom up): the band's number is worked out
+  // from it at the end, so that the loop need not keep the number at hand.
+  const LayerList::BandRebuild* lowestChanged = nullptr;
   const float hypolimnHeight = thisLL.HypolimnHeight;
   bool signSet = false;
   for (int i = BOTTOM_LAYER_NUM; i < top; ++i) {
@@ -491,15 +495,15 @@ template <typename Slots>
       continue;
     }
     const Rebuilt rebuilt = RebuildPlainWater<std::is_same_v<Slots, RowBlock>>(
-        thisLL, i, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i], signSet);
+        thisLL, m, b, in, lists.means.Mu(i), lists.internals.Mu(i), source, records[i], signSet);
     if (rebuilt == Rebuilt::kGainedWater) {
       AllInterior(lists, i);
       signSet |= SignSet(MassSigns(m, b, in));
-    } else if (rebuilt == Rebuilt::kVolumeChanged) [[unlikely]] {
-      lowestChanged = std::min(lowestChanged, i);  // the bands are taken from the bottom up
+    } else if (rebuilt == Rebuilt::kVolumeChanged && lowestChanged == nullptr) [[unlikely]] {
+      lowestChanged = &records[i];
     }
   }
-  return {lowestChanged, signSet};
+  return {lowestChanged == nullptr ? n + 1 : static_cast<int>(lowestChanged - records), signSet};
 }
 
 // The bands of layers 1..top - 1 of the n without water quality over store
@@ -556,8 +560,12 @@ template <typename Slots>
   float bblCumulBelow = lists.bbls.Row(BOTTOM_LAYER_NUM - 1)[4];
   float intCumulBelow = lists.internals.Row(BOTTOM_LAYER_NUM - 1)[4];
   const int followTo = std::min(n, allInteriorFrom - 1);
-  // The loop, with or without the test (one loop for each).
+  // The loop, with or without the test (one loop for each). Two bands per
+  // pass: each band's area and cumulative volumes are carried to the next
+  // in registers, and the rows' steps and the loop's test are taken once
+  // for both.
   const auto follow = [&](auto withTest) {
+#pragma GCC unroll 2
     for (int i = BOTTOM_LAYER_NUM; i <= followTo; ++i) {
       const float* const m = lists.means.Row(i);
       float* const b = lists.bbls.Row(i);
@@ -602,16 +610,19 @@ template <typename Slots>
     follow(std::false_type{});
   }
   if constexpr (std::is_same_v<Slots, RowBlock>) {
+    // The sign bits of the mean layers' masses, all looked at once the
+    // bands are made: each boundary layer's mass is a positive zero and each
+    // interior's its mean layer's, and no band's masses change as the bands
+    // above it are made.
+    std::uint32_t meanMassBits = 0;
+    // Two bands per pass, as in the loop above.
+#pragma GCC unroll 2
     for (int i = allInteriorFrom; i <= n; ++i) {
       const float* const m = lists.means.Row(i);
       float* const b = lists.bbls.Row(i);
       float* const in = lists.internals.Row(i);
       AllInterior(lists, i);
-      // The boundary layer's mass is a positive zero and the interior's the
-      // mean layer's.
-      if (SignSet(Bits32(m + 10))) [[unlikely]] {
-        CheckMasses(thisLL, i);
-      }
+      meanMassBits |= Bits32(m + 10);
       const float area = m[3];
       const float bblCumul = b[9] + bblCumulBelow;
       const float intCumul = in[9] + intCumulBelow;
@@ -624,6 +635,11 @@ template <typename Slots>
       areaBelow = area;
       bblCumulBelow = bblCumul;
       intCumulBelow = intCumul;
+    }
+    if (SignSet(meanMassBits)) [[unlikely]] {
+      for (int i = allInteriorFrom; i <= n; ++i) {
+        if (SignSet(Bits32(lists.means.Row(i) + 10))) CheckMasses(thisLL, i);
+      }
     }
   }
 }

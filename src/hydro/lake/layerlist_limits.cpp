@@ -214,7 +214,8 @@ MeanHalf MeanHalfOf(const Layer& mean) { return {LAYERCOFMHT(mean), LAYERPRESSUR
 // that same water (the interior of a band whose boundary layer is empty
 // holds the mean layer's water) takes its mean half's density rather than
 // computing it again. In line: nearly every split shares out an interior
-// partner.
+// partner. Both shares already hold the partner's temperature, salinity
+// and speed (upperLayer is lowerLayer's copy), which they keep.
 [[gnu::always_inline]] inline void ShareSplitPartner(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer,
                                                      const MeanHalf& meanUpper, const MeanHalf& meanLower,
                                                      float lowerMassFraction, const SplitWater* halves) {
@@ -225,7 +226,6 @@ MeanHalf MeanHalfOf(const Layer& mean) { return {LAYERCOFMHT(mean), LAYERPRESSUR
   const float Mu = M - Ml;
   const float Vl = LAYERVOLUME(lowerLayer) * lowerMassFraction;
   const float Vu = LAYERVOLUME(lowerLayer) - Vl;
-  const float speed = LAYERSPEED(lowerLayer);
   const bool meanWater =
       halves != nullptr && detail::SameBits(S, halves->salinity) && detail::SameBits(T, halves->temperature);
   const bool meanWaterInRange = meanWater && halves->inRange;
@@ -235,14 +235,11 @@ MeanHalf MeanHalfOf(const Layer& mean) { return {LAYERCOFMHT(mean), LAYERPRESSUR
     const float density =
         meanWaterInRange ? mean.density : detail::DensityOfSameWater(thisLL, meanWater, S, T, P, mean.density);
     Set(share, kMass, mass);
-    Set(share, kTemp, T);
-    Set(share, kSalinity, S);
     Set(share, kCofMHt, mean.cofMHt);
     Set(share, kPressure, P);
     Set(share, kDensity, density);
     Set(share, kSigmaT, density - 1000.0f);
     Set(share, kVolume, mass / density);
-    Set(share, kSpeed, speed);
   };
   setShare(lowerLayer, Ml, meanLower);
   setShare(upperLayer, Mu, meanUpper);
@@ -428,7 +425,6 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
   const float Zc = at(lowerRow, kCofMHt);
   const float T = at(lowerRow, kTemp);
   const float S = at(lowerRow, kSalinity);
-  const float speed = at(lowerRow, kSpeed);
 
   const float Ml = rho * Vl;
   const float Mu = M - Ml;
@@ -449,16 +445,15 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
   float rhoL = 0.0f;
   const bool inRange = HalvesDensities(thisLL.densityMemo, S, T, Pu, Pl, rhoU, rhoL);
 
+  // Both halves keep the parent's temperature, salinity and speed: the lower
+  // half in the parent's own row, the upper half in the copy the opening made.
   auto setHalf = [&](float* half, float mass, float cofm, float press, float density) {
     half[kMass - kHeight] = mass;
-    half[kTemp - kHeight] = T;
-    half[kSalinity - kHeight] = S;
     half[kCofMHt - kHeight] = cofm;
     half[kPressure - kHeight] = press;
     half[kDensity - kHeight] = density;
     half[kSigmaT - kHeight] = density - 1000.0f;
     half[kVolume - kHeight] = mass / density;
-    half[kSpeed - kHeight] = speed;
   };
   setHalf(lowerRow, Ml, Zl, Pl, rhoL);
   setHalf(upperRow, Mu, Zu, Pu, rhoU);
@@ -530,14 +525,18 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
     UpdateMorphAttribs(thisLL, n);
   }
 
+  // The halves' centres of mass are read back from their rows, which the
+  // geometry refresh leaves as they were: no register keeps them across its calls.
+  const float lowerCofM = at(lowerRow, kCofMHt);
+  const float upperCofM = at(upperRow, kCofMHt);
   constexpr int kCofM = kCofMHt;
-  LayerAssert(thisLL, Zl <= at(lowerRow, kHeight), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
+  LayerAssert(thisLL, lowerCofM <= at(lowerRow, kHeight), "lowerLayerCofMHt <= LayerHeight(newLowerLayer)",
               "In Split: 1.", n, kCofM);
-  LayerAssert(thisLL, Zl >= at(belowRow, kHeight),
+  LayerAssert(thisLL, lowerCofM >= at(belowRow, kHeight),
               "lowerLayerCofMHt >= LayerHeight(thisLL%Layer(lowerLayerNum-1))", "In Split: 2.", n, kCofM);
-  LayerAssert(thisLL, Zu <= at(upperRow, kHeight), "upperLayerCofMHt <= LayerHeight(newUpperLayer)",
+  LayerAssert(thisLL, upperCofM <= at(upperRow, kHeight), "upperLayerCofMHt <= LayerHeight(newUpperLayer)",
               "In Split: 3.", n + 1, kCofM);
-  LayerAssert(thisLL, Zu >= at(lowerRow, kHeight), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
+  LayerAssert(thisLL, upperCofM >= at(lowerRow, kHeight), "upperLayerCofMHt >= LayerHeight(newLowerLayer)",
               "In Split: 4.", n + 1, kCofM);
 }
 
@@ -559,6 +558,11 @@ void detail::SplitHeldLayer(LayerList& thisLL, int holderLayerNum, float splitHt
 
 void SetSplitAttributes(const LayerList& thisLL, Layer& upperLayer, Layer& lowerLayer, const Layer& meanUpperLayer,
                         const Layer& meanLowerLayer, float lowerMassFraction) {
+  // The sharing leaves each share's water and speed as they are: upperLayer
+  // takes lowerLayer's here, which a copy holds already.
+  Set(upperLayer, kTemp, LAYERTEMPTURE(lowerLayer));
+  Set(upperLayer, kSalinity, LAYERSALINITY(lowerLayer));
+  Set(upperLayer, kSpeed, LAYERSPEED(lowerLayer));
   ShareSplitPartner(thisLL, upperLayer, lowerLayer, MeanHalfOf(meanUpperLayer), MeanHalfOf(meanLowerLayer),
                     lowerMassFraction, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -582,6 +583,51 @@ TEST(BottomBoundaryLayer, SplitSharesHoldTheirWaterAtTheirHalfsPressure) {
     EXPECT_EQ(LAYERCUMULVOL(Mean(ll, i)), cumulVol);
     EXPECT_EQ(LAYERHEIGHT(Mean(ll, i)), ht);
     EXPECT_EQ(LAYERAREA(Mean(ll, i)), area);
+  }
+}
+
+// Both halves of a split keep their parent's temperature, salinity and
+// speed to the bit, in the mean list and in each partner list, whether a
+// partner holds water (and is shared out) or not, over store rows and
+// through each slot.
+TEST(BottomBoundaryLayer, SplitHalvesKeepTheirParentsWaterAndSpeed) {
+  const auto waterOf = [](const Layer& l) {
+    return std::array<float, 3>{LAYERTEMPTURE(l), LAYERSALINITY(l), LAYERSPEED(l)};
+  };
+  for (const int inBlock : {-1, 0}) {
+    SCOPED_TRACE(inBlock < 0 ? "over store rows" : "through each slot");
+    auto lake = BBLLake();
+    auto& ll = lake->ll;
+    ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+    RunLogCapture log;
+    UpdateLayerAttributes(ll);
+    FillBoundaryLayer(ll, 2, 0.25f);
+    AddValue(Bbl(ll, 2), kTemp, 2.0f);
+    ll.slotsInBlock = inBlock;
+    std::array<std::array<float, 3>, 3> parent2{};
+    std::array<std::array<float, 3>, 3> parent3{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      auto& list = k == 0 ? ll.Layer : k == 1 ? ll.BBL : ll.Internal;
+      Set(list[2], kSpeed, 0.01f * static_cast<float>(k + 1));
+      Set(list[3], kSpeed, 0.02f * static_cast<float>(k + 1));
+      parent2[k] = waterOf(list[2]);
+      parent3[k] = waterOf(list[3]);
+    }
+    ASSERT_GT(LAYERMASS(Bbl(ll, 2)), 0.0f);
+    ASSERT_EQ(LAYERMASS(Bbl(ll, 3)), 0.0f);
+    const auto outcome = testsupport::Capture([&] {
+      Split(ll, 3);
+      Split(ll, 2);
+    });
+    ASSERT_FALSE(outcome.stopped) << outcome.stopMessage;
+    for (std::size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      const auto& list = k == 0 ? ll.Layer : k == 1 ? ll.BBL : ll.Internal;
+      EXPECT_EQ(waterOf(list[2]), parent2[k]);
+      EXPECT_EQ(waterOf(list[3]), parent2[k]);
+      EXPECT_EQ(waterOf(list[4]), parent3[k]);
+      EXPECT_EQ(waterOf(list[5]), parent3[k]);
+    }
   }
 }
 
@@ -1201,6 +1247,14 @@ TEST(BottomBoundaryLayer, ANegativeMassStopsTheRebuild) {
          Set(Bbl(ll, 1), kMass, -0.0f);
        },
        false},
+      // The top bands' masses are looked at once all of them are made.
+      {"negative zero in the mean layer of band 4", [](LayerList& ll) { Set(Mean(ll, 4), kMass, -0.0f); }, false},
+      {"negative zero in band 4 below a negative mass at the surface",
+       [](LayerList& ll) {
+         Set(Mean(ll, 4), kMass, -0.0f);
+         Set(Mean(ll, ll.NumWetLayers), kMass, -1.0f);
+       },
+       true},
   };
   for (const auto& c : cases) {
     for (const int inBlock : {-1, 0}) {
