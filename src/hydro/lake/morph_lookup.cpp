@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -147,15 +148,25 @@ constexpr double kShortSeriesMaxY = 1.0 / 256.0;
 constexpr double kSeriesMaxY = 1.0 / 64.0;
 constexpr double kSeriesTruncation = 0x1p-46;
 
-// The series' numerator and denominator to n terms.
+// The series' numerator and denominator to n terms, side by side in the
+// two lanes of one vector: each lane multiplies and adds exactly as its own
+// sum would alone.
+using DoublePair = double __attribute__((vector_size(16)));
+static_assert(sizeof(CofMassTerms) == 128, "a band's terms fill two cache lines");
+
+[[gnu::always_inline]] inline DoublePair LoadPair(const std::array<double, 2>& pair) {
+  DoublePair lanes;
+  std::memcpy(&lanes, __builtin_assume_aligned(pair.data(), sizeof lanes), sizeof lanes);
+  return lanes;
+}
+
 template <std::size_t n>
 [[gnu::always_inline]] inline void SeriesSums(const CofMassTerms& terms, double y, double& num, double& den) {
-  num = terms.num[n - 1];
-  den = terms.den[n - 1];
-  for (std::size_t j = n - 1; j-- > 0;) {
-    num = num * y + terms.num[j];
-    den = den * y + terms.den[j];
-  }
+  const DoublePair yy = {y, y};
+  DoublePair sums = LoadPair(terms.numDen[n - 1]);
+  for (std::size_t j = n - 1; j-- > 0;) sums = sums * yy + LoadPair(terms.numDen[j]);
+  num = sums[0];
+  den = sums[1];
 }
 
 inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zupper, float& result) {
@@ -404,9 +415,11 @@ void SetCofMassTerms(Morph& thisMorph) {
     // The power form alone for the last band and for exponents outside
     // the series' range.
     if (i + 1 == thisMorph.AreaHtCoeffsTbl.size() || !(c >= 0.5 && c <= 8.0)) continue;
-    const auto numTail = coefficients(c + 1.0, terms.num);
-    const auto denTail = coefficients(c, terms.den);
-    for (double& q : terms.num) q *= 0.5;
+    std::array<double, CofMassTerms::kSeriesTerms> num{};
+    std::array<double, CofMassTerms::kSeriesTerms> den{};
+    const auto numTail = coefficients(c + 1.0, num);
+    const auto denTail = coefficients(c, den);
+    for (std::size_t j = 0; j < num.size(); ++j) terms.numDen[j] = {0.5 * num[j], den[j]};
     auto bound = [](double tail, int n, double cap) {
       return tail > 0.0 ? std::min(cap, std::pow(kSeriesTruncation / tail, 1.0 / n)) : cap;
     };

@@ -100,15 +100,18 @@ struct LookupMemo {
 // in place of the power law's closed form, rounded to the same float
 // (morph_lookup.cpp says when); they depend on the exponent alpha of the
 // slab's band alone. Two cache lines a band, so that a band's terms are
-// found by a shift.
+// found by a shift. The numerator's and the denominator's coefficients of
+// each power of y lie side by side, so that both sums are taken in one
+// two-lane pass.
 struct alignas(64) CofMassTerms {
   static constexpr int kShortSeriesTerms = 4;
   static constexpr int kSeriesTerms = 6;
   double yMaxShort = -1.0;  // the first four terms answer up to this y (none below 0)
   double yMax = -1.0;       // all six up to this y
   std::int64_t margin = 0;  // last places of a double a float's rounding must lie beyond
-  std::array<double, kSeriesTerms> num{};  // halved coefficients in y of the numerator, lowest first
-  std::array<double, kSeriesTerms> den{};  // and of the denominator
+  // Per power of y, lowest first: the numerator's halved coefficient, then
+  // the denominator's.
+  alignas(16) std::array<std::array<double, 2>, kSeriesTerms> numDen{};
 };
 
 struct Morph {
