@@ -238,11 +238,12 @@ float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMe
                     LookupMemo::CofM* slot) {
   const float midPoint = 0.5f * (Zlower + Zupper);
   const int K = thisMorph.K;
-  // The band's number is the ceiling of band, taken by truncation and one
-  // step up (band is positive here, and far inside the range of an int).
+  // The band's number is the ceiling of band, taken by one truncation: for
+  // a float from 2^-24 to 2^28 (a usual slab's band is above 0.05),
+  // band + 1 - 2^-24 is exact in double, and band's fraction, unless 0, is
+  // at least 2^-24.
   const float band = midPoint / kCoeffDeltaZ;
-  int ceilBand = static_cast<int>(band);
-  if (static_cast<float>(ceilBand) < band) ++ceilBand;
+  const int ceilBand = static_cast<int>(static_cast<double>(band) + (1.0 - 0x1p-24));
   // A usual slab's band is at least the first and at most the table's
   // last, K >= 0.
   const int k = kUsual ? std::min(ceilBand, K) : std::max(std::min(ceilBand, K), 0);
