@@ -1,8 +1,10 @@
-// The centre of mass of a slab from its band's series, in line for a
-// caller that meets many new slabs in a loop (the pressure sweep meets one
-// at about one layer in seven), so that its running values need not be
-// saved around a call. morph_lookup.cpp holds the power form and the
-// checks; every answer is the one CofMassHtIntoSlot gives.
+// The centre of mass of a slab from its band's series, in line for the
+// callers that meet new slabs in their loops (the pressure sweep meets one
+// at about one layer in seven; mixing, splits and combinations meet one at
+// nearly every call), so that their running values need not be saved
+// around a call. morph_lookup.cpp holds the power form and the checks;
+// every answer is the one ComputeCofMassHt gives. morphclass.hpp includes
+// this header at its end.
 #pragma once
 
 #include <algorithm>
@@ -121,38 +123,54 @@ template <std::size_t n>
   return std::min(static_cast<int>(static_cast<double>(band) + (1.0 - 0x1p-24)), thisMorph.K);
 }
 
-// CofMassHtIntoSlot's parts out of line: the power form for a usual slab
-// in band k that the series leaves, and any slab that is not usual, both
-// given kept, the memo's entry for the slab, which they fill as
-// CofMassHtIntoSlot does.
+// The look-ups' parts out of line: the power form for a usual slab in
+// band k that the series leaves, and any slab that is not usual, both given
+// kept, the memo's entry for the slab, which they fill as the look-ups do
+// (and slot, for CofMassHtIntoSlot).
+float PowerFormCofMassHtInto(const Morph& thisMorph, int k, float Zlower, float Zupper, LookupMemo::CofM& kept);
 float PowerFormCofMassHtIntoSlot(const Morph& thisMorph, int k, float Zlower, float Zupper, LookupMemo::CofM& kept,
                                  LookupMemo::CofM& slot);
 float UnusualCofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept,
                                LookupMemo::CofM& slot);
 
-// CofMassHtIntoSlot in line: the memo's answer, or the series' for a usual
-// slab; anything else makes a call.
-[[gnu::always_inline]] inline float CofMassHtIntoSlotInLine(const Morph& thisMorph, float Zlower, float Zupper,
-                                                            LookupMemo::CofM& slot) {
+// CofMassHt, and with slot CofMassHtIntoSlot, in line: the memo's answer,
+// or the series' for a usual slab; anything else makes a call.
+[[gnu::always_inline]] inline float CofMassHtInLine(const Morph& thisMorph, float Zlower, float Zupper,
+                                                    LookupMemo::CofM* slot) {
   LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
   if (LookupMemo::Holds(kept, Zlower, Zupper)) {
-    slot = kept;
+    if (slot != nullptr) *slot = kept;
     return kept.cofMHt;
   }
   // The usual slab, clear of the bottom and thicker than a thin one, passes
   // one test (which bounds that are not numbers fail).
   if (!(Zlower > 0.0f && Zupper - Zlower > kThinSlab)) [[unlikely]] {
-    return UnusualCofMassHtIntoSlot(thisMorph, Zlower, Zupper, kept, slot);
+    return slot != nullptr ? UnusualCofMassHtIntoSlot(thisMorph, Zlower, Zupper, kept, *slot)
+                           : ComputeCofMassHtInto(thisMorph, Zlower, Zupper, kept);
   }
   const int k = UsualSlabBand(thisMorph, Zlower, Zupper);
   float result = 0.0f;
   if (!SeriesCofMassHt(thisMorph.cofMassTerms[static_cast<std::size_t>(k)], Zlower, Zupper, result)) [[unlikely]] {
-    return PowerFormCofMassHtIntoSlot(thisMorph, k, Zlower, Zupper, kept, slot);
+    return slot != nullptr ? PowerFormCofMassHtIntoSlot(thisMorph, k, Zlower, Zupper, kept, *slot)
+                           : PowerFormCofMassHtInto(thisMorph, k, Zlower, Zupper, kept);
   }
   // Within the slab.
   kept = {Zlower, Zupper, result};
-  slot = {Zlower, Zupper, result};
+  if (slot != nullptr) *slot = {Zlower, Zupper, result};
   return result;
 }
 
+[[gnu::always_inline]] inline float CofMassHtIntoSlotInLine(const Morph& thisMorph, float Zlower, float Zupper,
+                                                            LookupMemo::CofM& slot) {
+  return CofMassHtInLine(thisMorph, Zlower, Zupper, &slot);
+}
+
 }  // namespace morphclass::detail
+
+namespace morphclass {
+
+inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
+  return detail::CofMassHtInLine(thisMorph, Zlower, Zupper, nullptr);
+}
+
+}  // namespace morphclass

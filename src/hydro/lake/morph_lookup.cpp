@@ -349,6 +349,11 @@ float CofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, Look
   return detail::CofMassHtIntoSlotInLine(thisMorph, Zlower, Zupper, slot);
 }
 
+float detail::PowerFormCofMassHtInto(const Morph& thisMorph, int k, float Zlower, float Zupper,
+                                     LookupMemo::CofM& kept) {
+  return PowerFormCofMassHt<false>(thisMorph, k, Zlower, Zupper, kept, nullptr);
+}
+
 float detail::PowerFormCofMassHtIntoSlot(const Morph& thisMorph, int k, float Zlower, float Zupper,
                                          LookupMemo::CofM& kept, LookupMemo::CofM& slot) {
   return PowerFormCofMassHt<true>(thisMorph, k, Zlower, Zupper, kept, &slot);

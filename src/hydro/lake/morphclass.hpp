@@ -310,11 +310,9 @@ float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
 // The same given kept, the memo's entry for the slab, which a caller that
 // has just missed the slab there has at hand.
 float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept);
-inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
-  LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
-  if (LookupMemo::Holds(kept, Zlower, Zupper)) return kept.cofMHt;
-  return ComputeCofMassHtInto(thisMorph, Zlower, Zupper, kept);
-}
+// The look-up with the memo first, in line (morph_cofm.hpp, included at
+// the end): most new slabs take the series without a call.
+inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
 // The same for a caller that keeps the last answer for each of its slabs,
 // called when the slab is new to its slot: an answer the memo keeps (found
 // there or computed) goes to slot as well. An answer the memo does not keep
@@ -331,3 +329,6 @@ void OutputTables(const Morph& thisMorph, std::span<const std::array<float, 3>> 
                   std::ostream& morphOut);
 
 }  // namespace morphclass
+
+// The centre of mass's in-line look-up, which needs the declarations above.
+#include "hydro/lake/morph_cofm.hpp"
