@@ -104,7 +104,7 @@ template <std::size_t n>
   const std::int64_t fromBoundary =
       static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(v) & 0x1FFFFFFFu) - std::int64_t{0x10000000};
   // Within the margin either side, as one unsigned range.
-  if (static_cast<std::uint64_t>(fromBoundary + terms.margin) <= static_cast<std::uint64_t>(2 * terms.margin)) {
+  if (static_cast<std::uint64_t>(fromBoundary + terms.margin) <= terms.marginSpan) {
     return false;
   }
   result = static_cast<float>(v);

@@ -333,6 +333,7 @@ void SetCofMassTerms(Morph& thisMorph) {
     terms.yMax = bound(numTail[1] + denTail[1], CofMassTerms::kSeriesTerms, kSeriesMaxY);
     const double leastE = 0.5 * kThinSlab / ((static_cast<double>(i) + 1.0) * kCoeffDeltaZ);
     terms.margin = static_cast<std::int64_t>(std::ceil(kSeriesMargin + 64.0 / (c * leastE)));
+    terms.marginSpan = static_cast<std::uint64_t>(2 * terms.margin);
   }
 }
 

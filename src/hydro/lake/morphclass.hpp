@@ -109,6 +109,7 @@ struct alignas(64) CofMassTerms {
   double yMaxShort = -1.0;  // the first four terms answer up to this y (none below 0)
   double yMax = -1.0;       // all six up to this y
   std::int64_t margin = 0;  // last places of a double a float's rounding must lie beyond
+  std::uint64_t marginSpan = 0;  // 2 margin: the width of the range either side of a rounding boundary
   // Per power of y, lowest first: the numerator's halved coefficient, then
   // the denominator's.
   alignas(16) std::array<std::array<double, 2>, kSeriesTerms> numDen{};
