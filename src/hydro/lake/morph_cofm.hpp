@@ -114,12 +114,14 @@ template <std::size_t n>
 // The 5 cm band of a slab clear of the bottom and thicker than a thin
 // slab: the band of its mid-point, at most the table's last (K >= 0).
 [[gnu::always_inline]] inline int UsualSlabBand(const Morph& thisMorph, float Zlower, float Zupper) {
-  const float midPoint = 0.5f * (Zlower + Zupper);
+  // The mid-point over 5 cm, to the bit, as the sum of the bounds over
+  // twice 5 cm: halving the sum and doubling 5 cm round nothing, and leave
+  // the quotient as it was.
+  const float band = (Zlower + Zupper) / (2.0f * kCoeffDeltaZ);
   // The band's number is the ceiling of band, taken by one truncation: for
   // a float from 2^-24 to 2^28 (a usual slab's band is above 0.05),
   // band + 1 - 2^-24 is exact in double, and band's fraction, unless 0, is
   // at least 2^-24.
-  const float band = midPoint / kCoeffDeltaZ;
   return std::min(static_cast<int>(static_cast<double>(band) + (1.0 - 0x1p-24)), thisMorph.K);
 }
 
