@@ -21,6 +21,7 @@
 #include "common/stop.hpp"
 #include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/lake/layerlistclass.hpp"
+#include "hydro/lake/morph_cofm.hpp"
 #include "hydro/setup/pseudoconsts.hpp"
 #include "hydro/setup/trtypes.hpp"
 #include "hydro/setup/trutilities.hpp"
@@ -899,7 +900,10 @@ namespace {
 // One layer and its slot, above the layer below, whose top is its bottom. A
 // slot is tested by the bits of its bounds, which agree exactly when the
 // floats are equal: a slot holds either a slab the morphometry kept (both
-// bounds positive) or no slab (a NaN that no height carries).
+// bounds positive) or no slab (a NaN that no height carries). kInLine: a
+// new slab is looked up in line, without a call for most (the usual
+// sweep's loop, written once); otherwise by the call.
+template <bool kInLine>
 [[gnu::always_inline]] inline void PlaceLayerFromSlot(const morphclass::Morph& morph, float* attribs,
                                                       const float* belowAttribs,
                                                       morphclass::LookupMemo::CofM& slot, float& top,
@@ -911,7 +915,8 @@ namespace {
   float cofM = slot.cofMHt;
   if (std::bit_cast<std::uint32_t>(slot.zLower) != bottomBits ||
       std::bit_cast<std::uint32_t>(slot.zUpper) != topBits) [[unlikely]] {
-    cofM = morphclass::CofMassHtIntoSlot(morph, bottom, top, slot);
+    cofM = kInLine ? morphclass::detail::CofMassHtIntoSlotInLine(morph, bottom, top, slot)
+                   : morphclass::CofMassHtIntoSlot(morph, bottom, top, slot);
   }
   PlaceLayer(attribs, bottom, cofM, top, topPressure);
   topBits = bottomBits;
@@ -921,6 +926,7 @@ namespace {
 // i - 1 views the row just after slot i's, each bottom read from the next
 // row. Two layers per pass, written out, so that each one's bottom is the
 // next one's top without a copy between them.
+template <bool kInLine>
 [[gnu::always_inline]] inline void PlaceRowsFromSlots(const morphclass::Morph& morph, float* attribs,
                                                       morphclass::LookupMemo::CofM* slots, int n, int lowestAbove,
                                                       float& top, float& topPressure) {
@@ -928,13 +934,13 @@ namespace {
   int i = n;
 #pragma GCC unroll 1
   for (; i > lowestAbove; i -= 2) {
-    PlaceLayerFromSlot(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
-    PlaceLayerFromSlot(morph, attribs + kNumPhysAttribs, attribs + 2 * kNumPhysAttribs, slots[i - 1], top, topBits,
+    PlaceLayerFromSlot<kInLine>(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
+    PlaceLayerFromSlot<kInLine>(morph, attribs + kNumPhysAttribs, attribs + 2 * kNumPhysAttribs, slots[i - 1], top, topBits,
                        topPressure);
     attribs += 2 * kNumPhysAttribs;
   }
   if (i == lowestAbove) {
-    PlaceLayerFromSlot(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
+    PlaceLayerFromSlot<kInLine>(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
   }
 }
 
@@ -960,13 +966,13 @@ namespace {
     morphclass::LookupMemo::CofM* const slots = thisLL.cofMSlot_V.data();
     float* attribs = layers[n].PhysAttrib;
     if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
-      PlaceRowsFromSlots(morph, attribs, slots, n, lowestAbove, top, topPressure);
+      PlaceRowsFromSlots<false>(morph, attribs, slots, n, lowestAbove, top, topPressure);
     } else {
       std::uint32_t topBits = std::bit_cast<std::uint32_t>(top);
 #pragma GCC unroll 8
       for (int i = n; i >= lowestAbove; --i) {
         float* const belowAttribs = layers[i - 1].PhysAttrib;
-        PlaceLayerFromSlot(morph, attribs, belowAttribs, slots[i], top, topBits, topPressure);
+        PlaceLayerFromSlot<false>(morph, attribs, belowAttribs, slots[i], top, topBits, topPressure);
         attribs = belowAttribs;
       }
     }
@@ -1003,7 +1009,7 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
   float* const attribs = layers[n].PhysAttrib;
   float top = attribs[0];
   float topPressure = 0.0f;  // Pa
-  PlaceRowsFromSlots(thisLL.Morph, attribs, thisLL.cofMSlot_V.data(), n, BOTTOM_LAYER_NUM + 1, top, topPressure);
+  PlaceRowsFromSlots<true>(thisLL.Morph, attribs, thisLL.cofMSlot_V.data(), n, BOTTOM_LAYER_NUM + 1, top, topPressure);
   // The bottom layer sits in the bowl of the basin.
   PlaceLayer(layers[BOTTOM_LAYER_NUM].PhysAttrib, LAYERHEIGHT(layers[BOTTOM_LAYER_NUM - 1]), 0.75f * top, top,
              topPressure);

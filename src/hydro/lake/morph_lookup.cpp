@@ -13,6 +13,7 @@
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "hydro/lake/morph_cofm.hpp"
 #include "hydro/lake/morphclass.hpp"
 #include "hydro/setup/trutilities.hpp"
 
@@ -81,6 +82,11 @@ int LowerBound(const Morph& m, int col, float value, int lo, int hi) {
 }
 
 using detail::HtAreaInRow;
+using detail::kSeriesMargin;
+using detail::kSeriesMaxY;
+using detail::kSeriesTruncation;
+using detail::kShortSeriesMaxY;
+using detail::SeriesCofMassHt;
 
 // The same when the row has to be searched for: out of line, so that the
 // look-up from a good hint makes no call and keeps its values in registers.
@@ -98,90 +104,6 @@ inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area,
   if (rowHint == nullptr || !LookUpInHintedRow(m, cumulVol, ht, area, *rowHint, kept)) {
     HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
   }
-}
-
-// The centre of mass of a slab from a series, for most slabs at a fraction
-// of the cost of the power form in SlabCofMassHt, and rounded to the same
-// float. With the slab's mid-height m, half-thickness h, e = h / m and
-// c = alpha + 1, the power form is m Q(c+1, y) / Q(c, y) with y = e^2 and
-//   Q(c, y) = ((1 + e)^c - (1 - e)^c) / (2 c e) = sum_j q_j y^j,
-//   q_0 = 1,  q_(j+1) = q_j (c - 2j - 1)(c - 2j - 2) / ((2j + 2)(2j + 3)),
-// a series in y alone, whose terms fall fast for thin slabs. The series is
-// used only for bands with 0.5 <= c <= 8, to four terms for slabs with
-// y <= yMaxShort <= 1/256 and to six for y <= yMax <= 1/64; with u = 2^-53
-// the values both ways then lie close to the exact one:
-//  - truncation: for c in [0.5, 9] and j >= 2, |q_(j+1) / q_j| < 1, so the
-//    terms left out of each Q after the n-th sum to at most
-//    |q_n| y^n / (1 - y), and the bound of y holds |q_n(c)| + |q_n(c+1)|
-//    times y^n to 2^-46: the ratio is out by 1.2 x 2^-46 at most (each Q
-//    is at least 0.85 here);
-//  - rounding of the series: 2m and 2h are exact (the bounds lie within a
-//    factor 9/7 of each other), e and y come within 3u, each sum of up to
-//    six terms within 18u, the ratio and the product within 2u: 40u in
-//    all, with the coefficients' own rounding;
-//  - the power form: with r = zl / zu, s = -ln r >= 1 - r >= e and P = r^c,
-//    log and exp within 1 ulp (2u) give r^c as P (1 + d) with
-//    |d| <= 3u c s + 2u; as 1 - exp(-x) >= x exp(-x), 1 - r^c then carries
-//    P |d| / (1 - P) <= 3u + 2u / (c s), 1 - r^(c+1) likewise at most
-//    3u + 3u / ((c+1) s), and r, the leading factor and the last steps 9u:
-//    (15 + 5 / (c e)) u in all.
-// Together, relative to the double v worked out here, (55 + 5 / (c e)) u +
-// 1.2 x 2^-46, or 209 + 5 / (c e) of v's last places (each at least v u).
-// v's float is therefore the power form's too when v lies more than
-// kSeriesMargin + 64 / (c e) last places from every rounding boundary of a
-// float (a mid-point between two floats, where the low 29 bits of v's
-// mantissa are 2^28): over twice the bound, the part that grows for thin
-// slabs twelve times. A band's margin is that of its thinnest slab: past
-// the thin ones h > 2.5 mm, and a mid-point in band k lies below
-// (k + 1) x 5 cm, so e > 2.5 mm / ((k + 1) x 5 cm). The last band, which
-// takes every mid-point above the table, is left to the power form, as is
-// any slab for which this returns false.
-// A float the series gives lies within the slab, so that it needs none of
-// the power form's checks: across the slab the area changes by a factor
-// below (9/7)^7 < 6, so that the exact centre of mass lies at least h / 6
-// inside each bound, and v is within 2 x 10^-14 of it relative. Heights
-// within the table and h over 2.5 mm put v inside the slab, and its float
-// too, as the bounds are floats.
-constexpr double kSeriesMargin = 512.0;  // last places of v
-constexpr double kShortSeriesMaxY = 1.0 / 256.0;
-constexpr double kSeriesMaxY = 1.0 / 64.0;
-constexpr double kSeriesTruncation = 0x1p-46;
-
-// The series' numerator and denominator to n terms.
-template <std::size_t n>
-[[gnu::always_inline]] inline void SeriesSums(const CofMassTerms& terms, double y, double& num, double& den) {
-  num = terms.num[n - 1];
-  den = terms.den[n - 1];
-  for (std::size_t j = n - 1; j-- > 0;) {
-    num = num * y + terms.num[j];
-    den = den * y + terms.den[j];
-  }
-}
-
-inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zupper, float& result) {
-  // Twice m and twice h: the numerator's coefficients carry the 1/2 of m
-  // (halving by a power of two, which rounds nothing).
-  const double sum = static_cast<double>(Zlower) + Zupper;
-  const double e = (static_cast<double>(Zupper) - Zlower) / sum;
-  const double y = e * e;
-  double num = 0.0;
-  double den = 0.0;
-  if (y <= terms.yMaxShort) [[likely]] {
-    SeriesSums<CofMassTerms::kShortSeriesTerms>(terms, y, num, den);
-  } else if (y <= terms.yMax) {
-    SeriesSums<CofMassTerms::kSeriesTerms>(terms, y, num, den);
-  } else {
-    return false;  // bounds that are not numbers too
-  }
-  const double v = sum * num / den;
-  const std::int64_t fromBoundary =
-      static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(v) & 0x1FFFFFFFu) - std::int64_t{0x10000000};
-  // Within the margin either side, as one unsigned range.
-  if (static_cast<std::uint64_t>(fromBoundary + terms.margin) <= static_cast<std::uint64_t>(2 * terms.margin)) {
-    return false;
-  }
-  result = static_cast<float>(v);
-  return true;
 }
 
 // The power law's closed form for the slab in band k, out of line: the
@@ -225,16 +147,9 @@ template <bool kIntoSlot>
 template <bool kIntoSlot, bool kUsual>
 float SlabCofMassHt(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept,
                     LookupMemo::CofM* slot) {
-  const float midPoint = 0.5f * (Zlower + Zupper);
-  const int K = thisMorph.K;
-  // The band's number is the ceiling of band, taken by truncation and one
-  // step up (band is positive here, and far inside the range of an int).
-  const float band = midPoint / kCoeffDeltaZ;
-  int ceilBand = static_cast<int>(band);
-  if (static_cast<float>(ceilBand) < band) ++ceilBand;
-  // A usual slab's band is at least the first and at most the table's
-  // last, K >= 0.
-  const int k = kUsual ? std::min(ceilBand, K) : std::max(std::min(ceilBand, K), 0);
+  // A usual slab's band is at least the first; any other is taken no lower.
+  const int band = detail::UsualSlabBand(thisMorph, Zlower, Zupper);
+  const int k = kUsual ? band : std::max(band, 0);
   const CofMassTerms& terms = thisMorph.cofMassTerms[static_cast<std::size_t>(k)];
   float result = 0.0f;
   if (SeriesCofMassHt(terms, Zlower, Zupper, result)) [[likely]] {  // within the slab
@@ -384,6 +299,8 @@ float VolBetweenTwoHeights(const Morph& thisMorph, float lowerHt, float upperHt)
   return upperVol - lowerVol;
 }
 
+static_assert(sizeof(CofMassTerms) == 128, "a band's terms fill two cache lines");
+
 void SetCofMassTerms(Morph& thisMorph) {
   thisMorph.cofMassTerms.resize(thisMorph.AreaHtCoeffsTbl.size());
   for (std::size_t i = 0; i < thisMorph.AreaHtCoeffsTbl.size(); ++i) {
@@ -404,9 +321,11 @@ void SetCofMassTerms(Morph& thisMorph) {
     // The power form alone for the last band and for exponents outside
     // the series' range.
     if (i + 1 == thisMorph.AreaHtCoeffsTbl.size() || !(c >= 0.5 && c <= 8.0)) continue;
-    const auto numTail = coefficients(c + 1.0, terms.num);
-    const auto denTail = coefficients(c, terms.den);
-    for (double& q : terms.num) q *= 0.5;
+    std::array<double, CofMassTerms::kSeriesTerms> num{};
+    std::array<double, CofMassTerms::kSeriesTerms> den{};
+    const auto numTail = coefficients(c + 1.0, num);
+    const auto denTail = coefficients(c, den);
+    for (std::size_t j = 0; j < num.size(); ++j) terms.numDen[j] = {0.5 * num[j], den[j]};
     auto bound = [](double tail, int n, double cap) {
       return tail > 0.0 ? std::min(cap, std::pow(kSeriesTruncation / tail, 1.0 / n)) : cap;
     };
@@ -414,6 +333,7 @@ void SetCofMassTerms(Morph& thisMorph) {
     terms.yMax = bound(numTail[1] + denTail[1], CofMassTerms::kSeriesTerms, kSeriesMaxY);
     const double leastE = 0.5 * kThinSlab / ((static_cast<double>(i) + 1.0) * kCoeffDeltaZ);
     terms.margin = static_cast<std::int64_t>(std::ceil(kSeriesMargin + 64.0 / (c * leastE)));
+    terms.marginSpan = static_cast<std::uint64_t>(2 * terms.margin);
   }
 }
 
@@ -427,11 +347,21 @@ float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, L
 }
 
 float CofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& slot) {
-  LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
-  if (LookupMemo::Holds(kept, Zlower, Zupper)) {
-    slot = kept;
-    return kept.cofMHt;
-  }
+  return detail::CofMassHtIntoSlotInLine(thisMorph, Zlower, Zupper, slot);
+}
+
+float detail::PowerFormCofMassHtInto(const Morph& thisMorph, int k, float Zlower, float Zupper,
+                                     LookupMemo::CofM& kept) {
+  return PowerFormCofMassHt<false>(thisMorph, k, Zlower, Zupper, kept, nullptr);
+}
+
+float detail::PowerFormCofMassHtIntoSlot(const Morph& thisMorph, int k, float Zlower, float Zupper,
+                                         LookupMemo::CofM& kept, LookupMemo::CofM& slot) {
+  return PowerFormCofMassHt<true>(thisMorph, k, Zlower, Zupper, kept, &slot);
+}
+
+float detail::UnusualCofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept,
+                                       LookupMemo::CofM& slot) {
   return CofMassHtOf<true>(thisMorph, Zlower, Zupper, kept, &slot);
 }
 

@@ -100,15 +100,19 @@ struct LookupMemo {
 // in place of the power law's closed form, rounded to the same float
 // (morph_lookup.cpp says when); they depend on the exponent alpha of the
 // slab's band alone. Two cache lines a band, so that a band's terms are
-// found by a shift.
+// found by a shift. The numerator's and the denominator's coefficients of
+// each power of y lie side by side, so that both sums are taken in one
+// two-lane pass.
 struct alignas(64) CofMassTerms {
   static constexpr int kShortSeriesTerms = 4;
   static constexpr int kSeriesTerms = 6;
   double yMaxShort = -1.0;  // the first four terms answer up to this y (none below 0)
   double yMax = -1.0;       // all six up to this y
   std::int64_t margin = 0;  // last places of a double a float's rounding must lie beyond
-  std::array<double, kSeriesTerms> num{};  // halved coefficients in y of the numerator, lowest first
-  std::array<double, kSeriesTerms> den{};  // and of the denominator
+  std::uint64_t marginSpan = 0;  // 2 margin: the width of the range either side of a rounding boundary
+  // Per power of y, lowest first: the numerator's halved coefficient, then
+  // the denominator's.
+  alignas(16) std::array<std::array<double, 2>, kSeriesTerms> numDen{};
 };
 
 struct Morph {
@@ -307,11 +311,9 @@ float ComputeCofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
 // The same given kept, the memo's entry for the slab, which a caller that
 // has just missed the slab there has at hand.
 float ComputeCofMassHtInto(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& kept);
-inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
-  LookupMemo::CofM& kept = thisMorph.memo.cofM[LookupMemo::Slot(Zlower, Zupper)];
-  if (LookupMemo::Holds(kept, Zlower, Zupper)) return kept.cofMHt;
-  return ComputeCofMassHtInto(thisMorph, Zlower, Zupper, kept);
-}
+// The look-up with the memo first, in line (morph_cofm.hpp, included at
+// the end): most new slabs take the series without a call.
+inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
 // The same for a caller that keeps the last answer for each of its slabs,
 // called when the slab is new to its slot: an answer the memo keeps (found
 // there or computed) goes to slot as well. An answer the memo does not keep
@@ -328,3 +330,6 @@ void OutputTables(const Morph& thisMorph, std::span<const std::array<float, 3>> 
                   std::ostream& morphOut);
 
 }  // namespace morphclass
+
+// The centre of mass's in-line look-up, which needs the declarations above.
+#include "hydro/lake/morph_cofm.hpp"

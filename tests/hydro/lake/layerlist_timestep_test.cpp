@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -593,5 +594,13 @@ TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
   EXPECT_EQ(reports, 6u);  // two sweeps of each list
   EXPECT_EQ(kept.slotsInBlock & detail::kMeanSlotsInBlock, 0);
   EXPECT_NE(rows.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+  // Emptied slots whose slabs the shared memo still holds take the memo's
+  // answers, and keep them again (slots 2 to 4: the thin surface slab is
+  // never kept).
+  const std::vector<morphclass::LookupMemo::CofM> slots = rows.cofMSlot_V;
+  rows.cofMSlot_V.assign(rows.Layer.size(), morphclass::LookupMemo::CofM{});
+  UpdateCofMassHtsAndPressures(rows, 1);
+  EXPECT_EQ(stepfixture::Snapshot(rows), stepfixture::Snapshot(plain));
+  EXPECT_EQ(std::memcmp(&rows.cofMSlot_V[2], &slots[2], 3 * sizeof slots[0]), 0);
 }
 

@@ -367,10 +367,11 @@ TEST(Morphometry, CentreOfMassOfASlab) {
                                                          "    Zlower =   3.000000E+00   Zupper =   2.000000E+00"}));
 }
 
-// The look-up that fills a caller's slot answers as the plain one, found in
-// the memo or computed, and puts in the slot exactly the answers the memo
-// keeps: never a thin slab, a slab on the bottom or a reported fallback,
-// whose reports must be written on every call.
+// The look-ups that answer in line from the memo or the series (with and
+// without a caller's slot) answer as the plain computation, found in the
+// memo or computed, with the same reports, and put in the slot exactly the
+// answers the memo keeps: never a thin slab, a slab on the bottom or a
+// reported fallback, whose reports must be written on every call.
 TEST(Morphometry, CentreOfMassIntoASlotAsThePlainLookUp) {
   RunLogCapture log;
   std::vector<StagePoint> cone;
@@ -404,6 +405,10 @@ TEST(Morphometry, CentreOfMassIntoASlotAsThePlainLookUp) {
       log.clear();
       LookupMemo::CofM slot;
       EXPECT_EQ(CofMassHtIntoSlot(*c.morph, c.lo, c.hi, slot), plain) << c.lo << " " << c.hi << " " << inMemo;
+      EXPECT_EQ(log.text(), plainReport) << c.lo << " " << c.hi << " " << inMemo;
+      if (!inMemo) c.morph->memo = {};
+      log.clear();
+      EXPECT_EQ(CofMassHt(*c.morph, c.lo, c.hi), plain) << c.lo << " " << c.hi << " " << inMemo;
       EXPECT_EQ(log.text(), plainReport) << c.lo << " " << c.hi << " " << inMemo;
       if (c.kept) {
         EXPECT_EQ(slot.zLower, c.lo);
@@ -482,15 +487,18 @@ TEST(Morphometry, CentreOfMassSeriesRoundsAsTheClosedForm) {
       const auto lo = static_cast<float>(mid - 0.5 * thickness);
       const auto hi = static_cast<float>(mid + 0.5 * thickness);
       if (!(lo > 0.0f && hi - lo > kThinSlab)) continue;
+      const float inLine = CofMassHt(m, lo, hi);  // the memo holds few of these slabs
       const float got = ComputeCofMassHt(m, lo, hi);
       const float closed = ClosedFormCofMassHt(m, lo, hi);
       // Every answer lies within its slab; one outside would be a reported
       // fallback, as tested above.
-      const bool wrong = !(got >= lo && got <= hi) ||
+      const bool wrong = std::bit_cast<std::uint32_t>(inLine) != std::bit_cast<std::uint32_t>(got) ||
+                         !(got >= lo && got <= hi) ||
                          (closed >= lo && closed <= hi && std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(closed));
       ++compared;
       if (wrong && ++mismatched <= 5) {
-        ADD_FAILURE() << std::hexfloat << lo << " " << hi << ": " << got << " against " << closed;
+        ADD_FAILURE() << std::hexfloat << lo << " " << hi << ": " << got << " (in line " << inLine << ") against "
+                      << closed;
       }
     }
   }
