@@ -52,18 +52,26 @@ inline constexpr int kVhat = 4;  // volume per metre of the band below [m2]
 // keep most of them where 4096 lose a fifth of the centres of mass and a
 // third of the heights; but a table of 1.8 MB falls out of the cache, and the
 // two-year Feeagh run took 14 % longer with it though it executed 2 % fewer
-// instructions. The slots live on the heap, so that a layer list stays
+// instructions. The heights take twice the slots of the centres of mass
+// (128 KB and 48 KB): the two-year run then executes 1.8 M fewer
+// instructions, and alternating timed runs of two and five years show no
+// change in time. The slots live on the heap, so that a layer list stays
 // small.
 struct LookupMemo {
-  static constexpr int kBits = 12;
+  static constexpr int kBits = 12;        // centres of mass
+  static constexpr int kHtAreaBits = 13;  // heights and areas
   // Slot of an input: Fibonacci hashing of the bits of the float(s).
-  static std::size_t Slot(float v) { return Hash(std::bit_cast<std::uint32_t>(v)); }
+  static std::size_t Slot(float v) { return Hash<kHtAreaBits>(std::bit_cast<std::uint32_t>(v)); }
   static std::size_t Slot(float v, float w) {
-    return Hash(std::bit_cast<std::uint32_t>(v) ^ (std::bit_cast<std::uint32_t>(w) * 0x85EBCA77u));
+    return Hash<kBits>(std::bit_cast<std::uint32_t>(v) ^ (std::bit_cast<std::uint32_t>(w) * 0x85EBCA77u));
   }
-  static std::size_t Hash(std::uint32_t key) { return static_cast<std::size_t>((key * 0x9E3779B1u) >> (32 - kBits)); }
+  template <int bits>
+  static std::size_t Hash(std::uint32_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B1u) >> (32 - bits));
+  }
 
   static constexpr std::size_t kSize = std::size_t{1} << kBits;
+  static constexpr std::size_t kHtAreaSize = std::size_t{1} << kHtAreaBits;
   // An empty entry: a NaN, equal to no input, whose bits no volume or height
   // carries either (arithmetic on numbers gives another NaN), so that an
   // entry can be tested by its bits too.
@@ -92,7 +100,7 @@ struct LookupMemo {
     return std::bit_cast<std::uint32_t>(kept.zLower) == std::bit_cast<std::uint32_t>(zLower) &&
            std::bit_cast<std::uint32_t>(kept.zUpper) == std::bit_cast<std::uint32_t>(zUpper);
   }
-  std::vector<HtArea> htArea = std::vector<HtArea>(kSize);
+  std::vector<HtArea> htArea = std::vector<HtArea>(kHtAreaSize);
   std::vector<CofM> cofM = std::vector<CofM>(kSize);
 };
 
