@@ -279,12 +279,21 @@ namespace {
 float DerivedHeight(const Morph& thisMorph, float cumulVol) {
   if (cumulVol < 0.0f) StopOnNegativeDerivedVolume(cumulVol);
   // A split's cut: the memo mostly misses these volumes and never meets
-  // them again, so the row is searched for at once and the answer is not
-  // kept.
+  // them again, so it is not asked and the answer is not kept. The first
+  // row of the volume's bucket, or the next, mostly holds it (a bucket is a
+  // row on average); only when neither does is the row searched for.
+  const int M = thisMorph.MaxInterpTblRowNum;
+  int r = 0;
+  if (!thisMorph.volRow.empty() && cumulVol <= thisMorph.InterpTbl[static_cast<std::size_t>(M)][kV]) {
+    const double b = static_cast<double>(cumulVol) * thisMorph.volBucketsPerM3;
+    r = thisMorph.volRow[static_cast<std::size_t>(std::min(b, static_cast<double>(M - 1)))];
+  }
   float ht = 0.0f;
   float area = 0.0f;
   LookupMemo::HtArea unkept;
-  HtAreaInRow(thisMorph, cumulVol, InterpTblRowNum(thisMorph, cumulVol, 4), ht, area, unkept);
+  if (!LookUpInHintedRow(thisMorph, cumulVol, ht, area, r, unkept)) {
+    HtAreaInRow(thisMorph, cumulVol, InterpTblRowNum(thisMorph, cumulVol, 4), ht, area, unkept);
+  }
   return ht;
 }
 

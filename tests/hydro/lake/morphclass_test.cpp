@@ -122,6 +122,31 @@ TEST(Morphometry, HeightVolumeHeightRoundTripWithinTheTableResolution) {
   }
 }
 
+// A split's cut height, found from its volume's bucket where that bucket's
+// first row or the next holds the volume, is the searched row's height to
+// the bit: on rows and just past them, at the buckets' starts, at 0 and at
+// the top, in the bottom's narrow rows (many to a bucket) and the wide ones
+// above (a bucket is less than a row).
+TEST(Morphometry, CutHeightFromTheBucketAsFromTheSearch) {
+  Morph m = Build(Bowl(), 99.5f, 10.5f);
+  const int M = m.MaxInterpTblRowNum;
+  const float topVol = m.InterpTbl[static_cast<std::size_t>(M)][kV];
+  std::vector<float> volumes{0.0f, topVol, std::nextafter(topVol, 0.0f)};
+  for (int r = 1; r <= M; ++r) {
+    const float v = m.InterpTbl[static_cast<std::size_t>(r)][kV];
+    volumes.insert(volumes.end(), {v, std::nextafter(v, topVol), std::nextafter(v, 0.0f)});
+  }
+  for (int b = 0; b < M; ++b) volumes.push_back(static_cast<float>(b * m.volBucket_m3));
+  for (const float vol : volumes) {
+    if (vol > topVol) continue;
+    float searchedHt = 0.0f;
+    float searchedArea = 0.0f;
+    LookupMemo::HtArea unkept;
+    detail::HtAreaInRow(m, vol, InterpTblRowNum(m, vol, 4), searchedHt, searchedArea, unkept);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(DerivedHeight(m, vol)), std::bit_cast<std::uint32_t>(searchedHt)) << vol;
+  }
+}
+
 TEST(Morphometry, RowSearchIsTheFirstQualifyingRow) {
   Morph m = Build(Bowl(), 99.5f, 10.5f);
   const int M = m.MaxInterpTblRowNum;
