@@ -97,13 +97,19 @@ using detail::SeriesCofMassHt;
   HtAreaInRow(m, cumulVol, r, ht, area, kept);
 }
 
-// The band that holds cumulVol is the hinted row or the next, when a hint is
-// given and holds; otherwise the row InterpTblRowNum gives.
+// The band that holds cumulVol is the hinted row, the next or the one below,
+// when a hint is given and holds; otherwise the row InterpTblRowNum gives.
 inline void HtAreaInBand(const Morph& m, float cumulVol, float& ht, float& area, int* rowHint,
                          LookupMemo::HtArea& kept) {
-  if (rowHint == nullptr || !LookUpInHintedRow(m, cumulVol, ht, area, *rowHint, kept)) {
-    HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
+  if (rowHint == nullptr) return HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
+  if (LookUpInHintedRow(m, cumulVol, ht, area, *rowHint, kept)) return;
+  // A layer's top taken down to a higher pressure mostly ends in the row
+  // below its own.
+  if (detail::RowHoldsVolume(m, *rowHint - 1, cumulVol)) {
+    --*rowHint;
+    return HtAreaInRow(m, cumulVol, *rowHint, ht, area, kept);
   }
+  HtAreaBySearch(m, cumulVol, ht, area, rowHint, kept);
 }
 
 // The power law's closed form for the slab in band k, out of line: the

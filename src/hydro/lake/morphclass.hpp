@@ -190,8 +190,8 @@ void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area);
 // The look-up itself; CalcHtAreaFromCumulVol answers from the memo first.
 // A caller that asks again and again for a slowly changing volume (a layer
 // from one sweep to the next) can keep rowHint, the row that held its last
-// volume (0 at first): that row and the next are tried before the search,
-// and rowHint is set to the row that holds cumulVol.
+// volume (0 at first): that row, the next and the one below are tried
+// before the search, and rowHint is set to the row that holds cumulVol.
 void LookUpHtAreaFromCumulVol(const Morph& thisMorph, float cumulVol, float& ht, float& area,
                               int* rowHint = nullptr);
 // The same for a caller that has just missed cumulVol in the memo: kept is

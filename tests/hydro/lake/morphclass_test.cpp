@@ -197,8 +197,8 @@ TEST(Morphometry, HeightLookUpInLineAsTheCheckedOne) {
 }
 
 // A hinted look-up answers as the plain one, to the bit, whether the hint
-// holds the volume, is one row low, or is wrong (stale, past the top, 0),
-// and leaves the hint at the row that holds the volume. The in-line look-up
+// holds the volume, is one row low or high, or is wrong (stale, past the
+// top, 0), and leaves the hint at the row that holds the volume. The in-line look-up
 // answers the same way from a hint that holds or is one row low, and
 // otherwise declines without writing anything.
 TEST(Morphometry, HintedVolumeLookUpAsThePlainOne) {
