@@ -149,14 +149,26 @@ inline float WindStirring(const pseudoconsts::PseudoConsts& consts, const LayerL
          static_cast<float>(thisLL.timeStep_s);
 }
 
+// The stop of SetLayerSpeeds, out of line: its report would otherwise
+// cost every step a stack frame.
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnShearStatus() {
+  zlt::StopReport report;
+  report << " CalcAndSetLayerSpeeds: reached invalid location in IF-ELSEIF selection block.\n"
+         << "    Bad logic in determining shear production status. The\n"
+         << "    functions TurnOffShear, TurnOnShear and ContinueShear\n"
+         << "    must be checked.\n";
+  report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
+}
+
 // CalcAndSetLayerSpeeds; true when every layer's speed was set to zero.
 // An effective area kept for the same surface area is not worked out again.
-bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float U, float dragCoeff,
-                    const std::optional<EffectiveArea>& kept) {
+// In line: it runs once a step.
+[[gnu::always_inline]] inline bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
+                                                  float U, float dragCoeff, const EffectiveArea* kept) {
   Layer& surf = L(thisLL, thisLL.NumWetLayers);
   const float tau = TauWind(U, dragCoeff, thisLL.AirDensity);
   const float area = LAYERAREA(surf);
-  const bool areaKept = kept && kept->area == area;
+  const bool areaKept = kept != nullptr && kept->area == area;
   // A still column takes no surface speed, so the effective area is worked
   // out first only for an area it stops on (negative or not a number).
   if (!areaKept && !(area >= 0.0f)) (void)EffectiveAreaOf(consts, area);
@@ -169,12 +181,7 @@ bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
     Set(surf, kSpeed, static_cast<float>(thisLL.timeStep_s) * effArea * tau / LAYERMASS(surf));
     return false;
   }
-  zlt::StopReport report;
-  report << " CalcAndSetLayerSpeeds: reached invalid location in IF-ELSEIF selection block.\n"
-         << "    Bad logic in determining shear production status. The\n"
-         << "    functions TurnOffShear, TurnOnShear and ContinueShear\n"
-         << "    must be checked.\n";
-  report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
+  StopOnShearStatus();
 }
 
 // The geometry of the surface layer after combinations into it, as
@@ -211,7 +218,7 @@ void DOLAYERLISTHEATANDMIX(const StepContext& ctx, LayerList& thisLL, float albe
 }
 
 void CalcAndSetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float U, float dragCoeff) {
-  (void)SetLayerSpeeds(consts, thisLL, U, dragCoeff, std::nullopt);
+  (void)SetLayerSpeeds(consts, thisLL, U, dragCoeff, nullptr);
 }
 
 void ZeroiseAllLayerSpeeds(LayerList& thisLL) {
@@ -290,7 +297,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   EffectiveArea effArea;
   const float Ew = WindStirring(consts, thisLL, dragCoeff, U, &effArea);
   const float Ec = EnergyFromConvection(consts, thisLL);
-  const bool still = SetLayerSpeeds(consts, thisLL, U, dragCoeff, effArea);
+  const bool still = SetLayerSpeeds(consts, thisLL, U, dragCoeff, &effArea);
   // The column's kinetic energy, with the sum kept at each layer: mixing
   // down from the surface changes only the layer it mixes into, so the
   // energy after the step's combinations is the sum below that layer plus
