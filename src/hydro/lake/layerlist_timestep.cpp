@@ -555,6 +555,23 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   }
 }
 
+// The stop of a combination whose pressure is not positive, out of line:
+// in line, its report held the mixing loops' values in memory across it.
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnMixedPressure(const LayerList& thisLL, int u, float P,
+                                                                float pressAbove, float massAveragedDensity,
+                                                                float Hu, float c) {
+  zlt::StopReport report;
+  report << " ***!  CombineTwoLayers -- [3];  Assertion Failure:  mixedPressure > 0\n"
+         << "    upperLayerNum = " << ffmt::I0(u) << "   mixedPressure = " << Sci13(P) << '\n'
+         << "    PressureAbove(thisLL,upperLayerNum) = " << Sci13(pressAbove)
+         << "   massAveragedDensity = " << Sci13(massAveragedDensity) << '\n'
+         << "    LayerHeight(theUpperLayer) = " << Sci13(Hu) << "   mixedCofMHeight = " << Sci13(c) << '\n';
+  report.WriteToRunLog();
+  zlt::RunLog() << "    The Water Body:---\n";
+  OutputLayerList(thisLL);
+  report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
+}
+
 // CombineTwoLayers, in line where a layer and its partners are combined.
 // With topInLine a slot below the top that the three lists can leave
 // together is left in them, and true returned: the caller deletes it once
@@ -611,18 +628,7 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   const float pressAbove = PressureAbove(thisLL, u);
   const float massAveragedDensity = M / (Vu + Vl);
   const float P = pressAbove + (Hu - c) * massAveragedDensity * kGravity;
-  if (P <= 0.0f) {
-    zlt::StopReport report;
-    report << " ***!  CombineTwoLayers -- [3];  Assertion Failure:  mixedPressure > 0\n"
-           << "    upperLayerNum = " << ffmt::I0(u) << "   mixedPressure = " << Sci13(P) << '\n'
-           << "    PressureAbove(thisLL,upperLayerNum) = " << Sci13(pressAbove)
-           << "   massAveragedDensity = " << Sci13(massAveragedDensity) << '\n'
-           << "    LayerHeight(theUpperLayer) = " << Sci13(Hu) << "   mixedCofMHeight = " << Sci13(c) << '\n';
-    report.WriteToRunLog();
-    zlt::RunLog() << "    The Water Body:---\n";
-    OutputLayerList(thisLL);
-    report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
-  }
+  if (P <= 0.0f) StopOnMixedPressure(thisLL, u, P, pressAbove, massAveragedDensity, Hu, c);
 
   // The values that do not wait for the density are written first, and
   // the rest is read back from the layers: few values then wait across a
