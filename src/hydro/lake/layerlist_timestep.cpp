@@ -234,15 +234,29 @@ void ZeroiseAllLayerSpeeds(LayerList& thisLL) {
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) Set(L(thisLL, i), kSpeed, 0.0f);
 }
 
+namespace {
+
+// The regrid's stops, out of line: in line, their reports held the cut
+// loop's values in memory.
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnRegridCoeff(float mu) {
+  zlt::StopReport report;
+  report << " RegridSurfLayers:  Invalid absorp. coeff. value:  surfMu = " << Sci13(mu) << '\n';
+  report.Stop("RegridSurfLayers:  Invalid absorption coefficient value");
+}
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnRegridCount(int count) {
+  zlt::StopReport report;
+  report << " RegridSurfLayers:  count = " << ffmt::I0(count)
+         << "   Max. number iterations allowed = " << ffmt::I0(kMaxRegridCount) << '\n';
+  report.Stop("RegridSurfLayers:  max. allowed number of iterations exceeded.");
+}
+
+}  // namespace
+
 void RegridSurfLayers(LayerList& thisLL) {
   const Layer& surf = L(thisLL, thisLL.NumWetLayers);
   const float hs = LAYERHEIGHT(surf);
   float mu = LAYERSW_ABSRPCOEFF(surf);
-  if (mu < 0.0f) {
-    zlt::StopReport report;
-    report << " RegridSurfLayers:  Invalid absorp. coeff. value:  surfMu = " << Sci13(mu) << '\n';
-    report.Stop("RegridSurfLayers:  Invalid absorption coefficient value");
-  }
+  if (mu < 0.0f) StopOnRegridCoeff(mu);
   if (mu == 0.0f) {
     zlt::RunLog() << " *** RegridSurfLayers:  absorption coeff. of surf. layer is 0.\n"
                   << "        Set to " << Sci13(kZeroMuRegridCoeff) << " for surface re-gridding purposes, only.\n";
@@ -258,12 +272,7 @@ void RegridSurfLayers(LayerList& thisLL) {
   int holder = 0;
   while (D > 0.0f && z < D) {
     ++count;
-    if (count > kMaxRegridCount) {
-      zlt::StopReport report;
-      report << " RegridSurfLayers:  count = " << ffmt::I0(count)
-             << "   Max. number iterations allowed = " << ffmt::I0(kMaxRegridCount) << '\n';
-      report.Stop("RegridSurfLayers:  max. allowed number of iterations exceeded.");
-    }
+    if (count > kMaxRegridCount) StopOnRegridCount(count);
     const float zPrev = z;
     z += step;
     if (z > D) {
