@@ -149,14 +149,26 @@ inline float WindStirring(const pseudoconsts::PseudoConsts& consts, const LayerL
          static_cast<float>(thisLL.timeStep_s);
 }
 
+// The stop of SetLayerSpeeds, out of line: its report would otherwise
+// cost every step a stack frame.
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnShearStatus() {
+  zlt::StopReport report;
+  report << " CalcAndSetLayerSpeeds: reached invalid location in IF-ELSEIF selection block.\n"
+         << "    Bad logic in determining shear production status. The\n"
+         << "    functions TurnOffShear, TurnOnShear and ContinueShear\n"
+         << "    must be checked.\n";
+  report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
+}
+
 // CalcAndSetLayerSpeeds; true when every layer's speed was set to zero.
 // An effective area kept for the same surface area is not worked out again.
-bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float U, float dragCoeff,
-                    const std::optional<EffectiveArea>& kept) {
+// In line: it runs once a step.
+[[gnu::always_inline]] inline bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
+                                                  float U, float dragCoeff, const EffectiveArea* kept) {
   Layer& surf = L(thisLL, thisLL.NumWetLayers);
   const float tau = TauWind(U, dragCoeff, thisLL.AirDensity);
   const float area = LAYERAREA(surf);
-  const bool areaKept = kept && kept->area == area;
+  const bool areaKept = kept != nullptr && kept->area == area;
   // A still column takes no surface speed, so the effective area is worked
   // out first only for an area it stops on (negative or not a number).
   if (!areaKept && !(area >= 0.0f)) (void)EffectiveAreaOf(consts, area);
@@ -169,12 +181,7 @@ bool SetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL,
     Set(surf, kSpeed, static_cast<float>(thisLL.timeStep_s) * effArea * tau / LAYERMASS(surf));
     return false;
   }
-  zlt::StopReport report;
-  report << " CalcAndSetLayerSpeeds: reached invalid location in IF-ELSEIF selection block.\n"
-         << "    Bad logic in determining shear production status. The\n"
-         << "    functions TurnOffShear, TurnOnShear and ContinueShear\n"
-         << "    must be checked.\n";
-  report.Stop("CalcAndSetLayerSpeeds:  Bad logic in determining shear production status");
+  StopOnShearStatus();
 }
 
 // The geometry of the surface layer after combinations into it, as
@@ -211,7 +218,7 @@ void DOLAYERLISTHEATANDMIX(const StepContext& ctx, LayerList& thisLL, float albe
 }
 
 void CalcAndSetLayerSpeeds(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float U, float dragCoeff) {
-  (void)SetLayerSpeeds(consts, thisLL, U, dragCoeff, std::nullopt);
+  (void)SetLayerSpeeds(consts, thisLL, U, dragCoeff, nullptr);
 }
 
 void ZeroiseAllLayerSpeeds(LayerList& thisLL) {
@@ -227,15 +234,29 @@ void ZeroiseAllLayerSpeeds(LayerList& thisLL) {
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) Set(L(thisLL, i), kSpeed, 0.0f);
 }
 
+namespace {
+
+// The regrid's stops, out of line: in line, their reports held the cut
+// loop's values in memory.
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnRegridCoeff(float mu) {
+  zlt::StopReport report;
+  report << " RegridSurfLayers:  Invalid absorp. coeff. value:  surfMu = " << Sci13(mu) << '\n';
+  report.Stop("RegridSurfLayers:  Invalid absorption coefficient value");
+}
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnRegridCount(int count) {
+  zlt::StopReport report;
+  report << " RegridSurfLayers:  count = " << ffmt::I0(count)
+         << "   Max. number iterations allowed = " << ffmt::I0(kMaxRegridCount) << '\n';
+  report.Stop("RegridSurfLayers:  max. allowed number of iterations exceeded.");
+}
+
+}  // namespace
+
 void RegridSurfLayers(LayerList& thisLL) {
   const Layer& surf = L(thisLL, thisLL.NumWetLayers);
   const float hs = LAYERHEIGHT(surf);
   float mu = LAYERSW_ABSRPCOEFF(surf);
-  if (mu < 0.0f) {
-    zlt::StopReport report;
-    report << " RegridSurfLayers:  Invalid absorp. coeff. value:  surfMu = " << Sci13(mu) << '\n';
-    report.Stop("RegridSurfLayers:  Invalid absorption coefficient value");
-  }
+  if (mu < 0.0f) StopOnRegridCoeff(mu);
   if (mu == 0.0f) {
     zlt::RunLog() << " *** RegridSurfLayers:  absorption coeff. of surf. layer is 0.\n"
                   << "        Set to " << Sci13(kZeroMuRegridCoeff) << " for surface re-gridding purposes, only.\n";
@@ -251,12 +272,7 @@ void RegridSurfLayers(LayerList& thisLL) {
   int holder = 0;
   while (D > 0.0f && z < D) {
     ++count;
-    if (count > kMaxRegridCount) {
-      zlt::StopReport report;
-      report << " RegridSurfLayers:  count = " << ffmt::I0(count)
-             << "   Max. number iterations allowed = " << ffmt::I0(kMaxRegridCount) << '\n';
-      report.Stop("RegridSurfLayers:  max. allowed number of iterations exceeded.");
-    }
+    if (count > kMaxRegridCount) StopOnRegridCount(count);
     const float zPrev = z;
     z += step;
     if (z > D) {
@@ -290,7 +306,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
   EffectiveArea effArea;
   const float Ew = WindStirring(consts, thisLL, dragCoeff, U, &effArea);
   const float Ec = EnergyFromConvection(consts, thisLL);
-  const bool still = SetLayerSpeeds(consts, thisLL, U, dragCoeff, effArea);
+  const bool still = SetLayerSpeeds(consts, thisLL, U, dragCoeff, &effArea);
   // The column's kinetic energy, with the sum kept at each layer: mixing
   // down from the surface changes only the layer it mixes into, so the
   // energy after the step's combinations is the sum below that layer plus
@@ -548,6 +564,23 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   }
 }
 
+// The stop of a combination whose pressure is not positive, out of line:
+// in line, its report held the mixing loops' values in memory across it.
+[[noreturn, gnu::noinline, gnu::cold]] void StopOnMixedPressure(const LayerList& thisLL, int u, float P,
+                                                                float pressAbove, float massAveragedDensity,
+                                                                float Hu, float c) {
+  zlt::StopReport report;
+  report << " ***!  CombineTwoLayers -- [3];  Assertion Failure:  mixedPressure > 0\n"
+         << "    upperLayerNum = " << ffmt::I0(u) << "   mixedPressure = " << Sci13(P) << '\n'
+         << "    PressureAbove(thisLL,upperLayerNum) = " << Sci13(pressAbove)
+         << "   massAveragedDensity = " << Sci13(massAveragedDensity) << '\n'
+         << "    LayerHeight(theUpperLayer) = " << Sci13(Hu) << "   mixedCofMHeight = " << Sci13(c) << '\n';
+  report.WriteToRunLog();
+  zlt::RunLog() << "    The Water Body:---\n";
+  OutputLayerList(thisLL);
+  report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
+}
+
 // CombineTwoLayers, in line where a layer and its partners are combined.
 // With topInLine a slot below the top that the three lists can leave
 // together is left in them, and true returned: the caller deletes it once
@@ -604,18 +637,7 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   const float pressAbove = PressureAbove(thisLL, u);
   const float massAveragedDensity = M / (Vu + Vl);
   const float P = pressAbove + (Hu - c) * massAveragedDensity * kGravity;
-  if (P <= 0.0f) {
-    zlt::StopReport report;
-    report << " ***!  CombineTwoLayers -- [3];  Assertion Failure:  mixedPressure > 0\n"
-           << "    upperLayerNum = " << ffmt::I0(u) << "   mixedPressure = " << Sci13(P) << '\n'
-           << "    PressureAbove(thisLL,upperLayerNum) = " << Sci13(pressAbove)
-           << "   massAveragedDensity = " << Sci13(massAveragedDensity) << '\n'
-           << "    LayerHeight(theUpperLayer) = " << Sci13(Hu) << "   mixedCofMHeight = " << Sci13(c) << '\n';
-    report.WriteToRunLog();
-    zlt::RunLog() << "    The Water Body:---\n";
-    OutputLayerList(thisLL);
-    report.Stop("CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
-  }
+  if (P <= 0.0f) StopOnMixedPressure(thisLL, u, P, pressAbove, massAveragedDensity, Hu, c);
 
   // The values that do not wait for the density are written first, and
   // the rest is read back from the layers: few values then wait across a

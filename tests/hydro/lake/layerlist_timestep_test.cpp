@@ -147,6 +147,21 @@ TEST(CombineTwoLayers, ConservesMassHeatSaltAndMomentum) {
                                       "       upperLayerNum must be above the Bottom layer."}));
 }
 
+TEST(CombineTwoLayers, ANonPositivePressureStopsWithTheDiagnostics) {
+  RunLogCapture log;
+  LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f});
+  Set(ll.Layer[3], kPressure, -1.0e7f);  // the water above the pair pulls instead of pressing
+  auto outcome = Capture([&] { CombineTwoLayers(ll, 2); });
+  EXPECT_EQ(outcome.stopMessage, "CombineTwoLayers:  hydrostatic pressure of the combined layers is non-positive");
+  const auto lines = Lines(log.text());
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], " ***!  CombineTwoLayers -- [3];  Assertion Failure:  mixedPressure > 0");
+  EXPECT_EQ(lines[1].rfind("    upperLayerNum = 2   mixedPressure = -", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("    PressureAbove(thisLL,upperLayerNum) = -", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("    LayerHeight(theUpperLayer) =  6.000000E+00   mixedCofMHeight = ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4], "    The Water Body:---");
+}
+
 TEST(CombineTwoLayers, AnImplausibleCentroidFallsBackToTheBarycentre) {
   RunLogCapture log;
   LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f}, {8.0f, 14.0f, 18.0f});
