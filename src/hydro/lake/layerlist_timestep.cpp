@@ -957,8 +957,8 @@ template <bool kInLine>
 #pragma GCC unroll 1
   for (; i > lowestAbove; i -= 2) {
     PlaceLayerFromSlot<kInLine>(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
-    PlaceLayerFromSlot<kInLine>(morph, attribs + kNumPhysAttribs, attribs + 2 * kNumPhysAttribs, slots[i - 1], top, topBits,
-                       topPressure);
+    PlaceLayerFromSlot<kInLine>(morph, attribs + kNumPhysAttribs, attribs + 2 * kNumPhysAttribs, slots[i - 1], top,
+                                topBits, topPressure);
     attribs += 2 * kNumPhysAttribs;
   }
   if (i == lowestAbove) {

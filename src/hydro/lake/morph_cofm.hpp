@@ -85,7 +85,8 @@ template <std::size_t n>
   den = sums[1];
 }
 
-[[gnu::always_inline]] inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zupper, float& result) {
+[[gnu::always_inline]] inline bool SeriesCofMassHt(const CofMassTerms& terms, float Zlower, float Zupper,
+                                                   float& result) {
   // Twice m and twice h: the numerator's coefficients carry the 1/2 of m
   // (halving by a power of two, which rounds nothing).
   const double sum = static_cast<double>(Zlower) + Zupper;

@@ -150,6 +150,15 @@ std::vector<float> WarmRebuilds(LayerList& ll, std::initializer_list<float> shar
   return Rows(ll);
 }
 
+// The split tests' bands: band 2's boundary layer holds warmer water than
+// its mean layer, band 3's none.
+void WarmBoundaryLayerInBand2(LayerList& ll) {
+  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
+  UpdateLayerAttributes(ll);
+  FillBoundaryLayer(ll, 2, 0.25f);
+  AddValue(Bbl(ll, 2), kTemp, 2.0f);
+}
+
 }  // namespace
 
 // Three days of a lake: each starts with the pumping, each step is followed
@@ -535,11 +544,8 @@ TEST(BottomBoundaryLayer, ChainsOfCombinationsSettleThePartnersAsEachCombination
 TEST(BottomBoundaryLayer, SplitSharesHoldTheirWaterAtTheirHalfsPressure) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
-  ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
   RunLogCapture log;
-  UpdateLayerAttributes(ll);
-  FillBoundaryLayer(ll, 2, 0.25f);
-  AddValue(Bbl(ll, 2), kTemp, 2.0f);
+  WarmBoundaryLayerInBand2(ll);
   ASSERT_EQ(LAYERMASS(Bbl(ll, 3)), 0.0f);
   const int n = ll.NumWetLayers;
   auto outcome = testsupport::Capture([&] {
@@ -598,11 +604,8 @@ TEST(BottomBoundaryLayer, SplitHalvesKeepTheirParentsWaterAndSpeed) {
     SCOPED_TRACE(inBlock < 0 ? "over store rows" : "through each slot");
     auto lake = BBLLake();
     auto& ll = lake->ll;
-    ll.HypolimnHeight = LAYERHEIGHT(Mean(ll, 3));
     RunLogCapture log;
-    UpdateLayerAttributes(ll);
-    FillBoundaryLayer(ll, 2, 0.25f);
-    AddValue(Bbl(ll, 2), kTemp, 2.0f);
+    WarmBoundaryLayerInBand2(ll);
     ll.slotsInBlock = inBlock;
     std::array<std::array<float, 3>, 3> parent2{};
     std::array<std::array<float, 3>, 3> parent3{};
