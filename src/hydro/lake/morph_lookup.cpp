@@ -196,6 +196,13 @@ float CofMassHtOf(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo
   return OddSlabCofMassHt<kIntoSlot>(thisMorph, Zlower, Zupper, kept, slot);
 }
 
+// The bucket of the volume index (m.volRow, not empty: a bucket per row)
+// for a volume; one below 0 takes the first, one above the table the last.
+inline std::size_t VolBucket(const Morph& m, float cumulVol) {
+  const double b = static_cast<double>(cumulVol) * m.volBucketsPerM3;
+  return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(m.MaxInterpTblRowNum - 1)));
+}
+
 }  // namespace
 
 int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib) {
@@ -219,9 +226,7 @@ int InterpTblRowNum(const Morph& thisMorph, float value, int interpAttrib) {
     return r;
   }
   if (interpAttrib == 4 && !thisMorph.volRow.empty()) {
-    const int numBuckets = static_cast<int>(thisMorph.volRow.size()) - 1;
-    const double b = static_cast<double>(value) * thisMorph.volBucketsPerM3;
-    const auto bucket = static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(numBuckets - 1)));
+    const std::size_t bucket = VolBucket(thisMorph, value);
     int lo = thisMorph.volRow[bucket];
     int hi = thisMorph.volRow[bucket + 1];
     if (lo > 1 && at(lo - 1) >= value) lo = 1;
@@ -291,8 +296,7 @@ float DerivedHeight(const Morph& thisMorph, float cumulVol) {
   const int M = thisMorph.MaxInterpTblRowNum;
   int r = 0;
   if (!thisMorph.volRow.empty() && cumulVol <= thisMorph.InterpTbl[static_cast<std::size_t>(M)][kV]) {
-    const double b = static_cast<double>(cumulVol) * thisMorph.volBucketsPerM3;
-    r = thisMorph.volRow[static_cast<std::size_t>(std::min(b, static_cast<double>(M - 1)))];
+    r = thisMorph.volRow[VolBucket(thisMorph, cumulVol)];
   }
   float ht = 0.0f;
   float area = 0.0f;
