@@ -525,11 +525,11 @@ template <bool kMemo, bool kWQ, bool kBare, bool kDark, typename Slots>
 
 // Band k takes its heat: its mean layer by its row of the step's heat (none
 // with kNoHeat), then its partners (kBBL), which read no layer but their
-// own and, when they start again, their heated mean layer. Lowers
-// lowestMoved to k when the mean layer's volume moved.
+// own and, when they start again, their heated mean layer. Returns whether
+// the mean layer's volume moved.
 template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare, bool kNoHeat, typename Slots>
-[[gnu::always_inline]] inline void HeatBand(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots, int k,
-                                            bool surfaceBand, int& lowestMoved) {
+[[gnu::always_inline]] inline bool HeatBand(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots, int k,
+                                            bool surfaceBand) {
   const auto i = static_cast<std::size_t>(k);
   float* const values = rows.means.Row(i);
   const float m = values[kMass - kHeight];
@@ -543,11 +543,9 @@ template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare, bool kNoHeat,
   const auto check = [values] {
     ASSERT(values[kPressure - kHeight] >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
   };
-  if (HeatSlot<kMemo, kWQ, kNoHeat>(rows, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check) &&
-      lowestMoved > k) {
-    lowestMoved = k;
-  }
+  const bool moved = HeatSlot<kMemo, kWQ, kNoHeat>(rows, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check);
   if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare, kDark>(rows, slots, k, surfaceBand);
+  return moved;
 }
 
 // Heats every mean layer of the list (1..n) by its row of the step's heat,
@@ -556,19 +554,21 @@ template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare, bool kNoHeat,
 // whose volume moved, n + 1 when none did.
 template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare = false, typename Slots = SlotViews>
 int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, int n) {
-  int lowestMoved = n + 1;
-  if constexpr (kDark) {
-    if (n < BOTTOM_LAYER_NUM) return lowestMoved;
-    for (int k = BOTTOM_LAYER_NUM; k < n; ++k) {
-      HeatBand<kMemo, kBBL, kWQ, kDark, kBare, true>(rows, slots, k, false, lowestMoved);
-    }
-    HeatBand<kMemo, kBBL, kWQ, kDark, kBare, false>(rows, slots, n, true, lowestMoved);
-  } else {
-    for (int k = BOTTOM_LAYER_NUM; k <= n; ++k) {
-      HeatBand<kMemo, kBBL, kWQ, kDark, kBare, false>(rows, slots, k, k == n, lowestMoved);
-    }
+  if (n < BOTTOM_LAYER_NUM) return n + 1;
+  // The bands below the surface band (none heated by night), then the
+  // surface band. The pass goes up the column, so the first layer whose
+  // volume moves is the lowest: the bands above it heat without the test.
+  constexpr bool kNoHeatBelow = kDark;
+  int k = BOTTOM_LAYER_NUM;
+  for (; k < n; ++k) {
+    if (HeatBand<kMemo, kBBL, kWQ, kDark, kBare, kNoHeatBelow>(rows, slots, k, false)) break;
   }
-  return lowestMoved;
+  const int lowestMoved = k;
+  if (k < n) {
+    for (++k; k < n; ++k) HeatBand<kMemo, kBBL, kWQ, kDark, kBare, kNoHeatBelow>(rows, slots, k, false);
+  }
+  const bool surfaceMoved = HeatBand<kMemo, kBBL, kWQ, kDark, kBare, false>(rows, slots, n, true);
+  return lowestMoved < n || surfaceMoved ? lowestMoved : n + 1;
 }
 
 // The column's heating with the step's switches taken once; the bare
