@@ -243,9 +243,9 @@ LayerList StratifiedColumn() {
 
 // A step refreshes the geometry only from the lowest layer whose volume
 // moved. Whatever moved (the surface alone by night, or by rain alone in calm
-// air with no heat, or every layer by day), the list after each of a few
-// steps equals the list with its geometry, centres of mass and pressures all
-// refreshed again.
+// air with no heat, a layer in mid-column whose water changed since the last
+// step, or every layer by day), the list after each of a few steps equals the
+// list with its geometry, centres of mass and pressures all refreshed again.
 TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
   Env env;
   RunLogCapture log;
@@ -253,11 +253,13 @@ TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
     const char* name;
     float SW, LW, Tair, Rain, U;
     bool deepLayersKeepTheirVolume;
+    int warmedLayer;  // warmed before the first step (0: none)
   } cases[] = {
-      {"night", 0.0f, -60.0f * 3600.0f, 10.0f, 0.0f, 0.0f, true},
-      {"rain in calm air", 0.0f, 0.0f, 16.0f, 0.002f, 0.0f, true},
-      {"windy night", 0.0f, -30.0f * 3600.0f, 8.0f, 0.0f, 6.0f, true},
-      {"day", 1.0e6f, 0.0f, 12.0f, 0.0f, 3.0f, false},
+      {"night", 0.0f, -60.0f * 3600.0f, 10.0f, 0.0f, 0.0f, true, 0},
+      {"rain in calm air", 0.0f, 0.0f, 16.0f, 0.002f, 0.0f, true, 0},
+      {"windy night", 0.0f, -30.0f * 3600.0f, 8.0f, 0.0f, 6.0f, true, 0},
+      {"night, a layer in mid-column warmed", 0.0f, -60.0f * 3600.0f, 10.0f, 0.0f, 0.0f, true, 4},
+      {"day", 1.0e6f, 0.0f, 12.0f, 0.0f, 3.0f, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,6 +268,12 @@ TEST(Heater, GeometryEqualsAFullRefreshWhateverMoved) {
     // (the hand-made list derives its geometry from heights instead).
     UpdateMorphAttribs(ll, BOTTOM_LAYER_NUM);
     UpdateCofMassHtsAndPressures(ll, BOTTOM_LAYER_NUM);
+    // Its density and volume follow at the step: the layers above it move,
+    // those below it do not.
+    if (c.warmedLayer > 0) {
+      Layer& warmed = ll.Layer[static_cast<std::size_t>(c.warmedLayer)];
+      Set(warmed, kTemp, LAYERTEMPTURE(warmed) + 0.5f);
+    }
     for (int step = 0; step < 3; ++step) {
       const float bottomVolume = LAYERVOLUME(At(ll, 1));
       float CD = 0.0f;
