@@ -739,11 +739,13 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
       for (int k = n - 1; k >= 2; --k) {
         const auto i = static_cast<std::size_t>(k);
         const float* const row = means.Row(i);
-        const float arg = -*means.Mu(i) * row[kThickAt];
+        // The factor exp(-mu h) is kept by the optical depth mu h, negated
+        // only for a new factor: -(mu h) is the same float as (-mu) h.
+        const float depth = *means.Mu(i) * row[kThickAt];
         LayerList::Decay& d = decay[i];
-        if (!(d.arg == arg)) {
-          d.factor = std::exp(arg);
-          d.arg = arg;
+        if (!(d.arg == depth)) {
+          d.factor = std::exp(-depth);
+          d.arg = depth;
         }
         const float qb = q * d.factor;
         const float absorbed = row[kAreaAt] * q - means.Row(i - 1)[kAreaAt] * qb;
