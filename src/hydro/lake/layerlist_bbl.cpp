@@ -200,20 +200,70 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   ShedAndTakeIn(thisLL, mean, bbl, internal, s, thisLL.volConc);
 }
 
+// The take-in of band i's boundary layer (row b) by its mean layer (row m),
+// for slots without water-quality columns, as TakeInWholeLayer works it
+// out, on the rows and in line: the rebuild then has the memo entry of the
+// mixture at hand. A boundary layer whose volume is not positive (nor a
+// zero, which gives nothing) and a mixture without mass go through the
+// band's slots, with TakeInWholeLayer's stops. Returns the entry the
+// mixture's density went through (nullptr if the memo is empty, and for
+// the slots' way).
+[[gnu::noinline, gnu::cold]] void TakeInThroughSlots(LayerList& thisLL, int i) {
+  const auto slot = static_cast<std::size_t>(i);
+  TakeInWholeLayer(thisLL.densityMemo, thisLL.BBL[slot], thisLL.Layer[slot], thisLL.volConc);
+}
+[[gnu::always_inline]] inline trutilities::DensityTerms* TakeInRow(LayerList& thisLL, int i, const float* b,
+                                                                  float* m) {
+  const float volume = b[9];
+  if (!(volume > 0.0f)) [[unlikely]] {
+    TakeInThroughSlots(thisLL, i);
+    return nullptr;
+  }
+  const float mass = std::min(b[6] * volume, b[10]);  // density x volume, at most the mass held
+  const float targetMass = m[10];
+  const float combinedMass = mass + targetMass;
+  if (combinedMass <= 0.0f) [[unlikely]] {
+    TakeInThroughSlots(thisLL, i);
+    return nullptr;
+  }
+  const float temp = (b[1] * mass + m[1] * targetMass) / combinedMass;
+  const float salinity = (b[2] * mass + m[2] * targetMass) / combinedMass;
+  m[1] = temp;
+  m[2] = salinity;
+  m[10] = targetMass + mass;
+  trutilities::DensityMemo& memo = thisLL.densityMemo;
+  float density = 0.0f;
+  trutilities::DensityTerms* entry = nullptr;
+  if (!memo.slots.empty()) {
+    bool held = false;
+    entry = &trutilities::EntryInSlots(memo.slots.data(), salinity, temp, held);
+    density = held && trutilities::PressureInRange(m[12])
+                  ? trutilities::DensityFromTerms(*entry, m[12])
+                  : trutilities::DensityMemoMiss(*entry, salinity, temp, m[12]);
+  } else {
+    density = trutilities::DensityMemoMiss(memo, salinity, temp, m[12]);
+  }
+  m[6] = density;
+  m[7] = density - 1000.0f;
+  m[9] = m[10] / density;
+  return entry;
+}
+
 // RebuildFromPartners of band i of lists without water quality whose slots
 // view consecutive store rows, on the band's rows (m, b, in): the same
-// arithmetic, with the take-in through the band's slots. The mean layer's
-// absorption coefficient, the interior's, is left to the caller.
-void RebuildRowsFromPartners(LayerList& thisLL, int i, float* m, float* b, float* in) {
+// arithmetic. The mean layer's absorption coefficient, the interior's, is
+// left to the caller. Returns the memo entry of the mixture, as TakeInRow
+// (nullptr also when no water was taken in).
+[[gnu::always_inline]] inline trutilities::DensityTerms* RebuildRowsFromPartners(LayerList& thisLL, int i, float* m,
+                                                                                float* b, float* in) {
   const Shedding s = PartnersShedding(m, b, in);
   // The mean layer starts as the interior water.
   CopyWaterOfRow(in, m);
   ShedRows(m, b, in, s);
   // A boundary layer without volume (of either sign of zero) has nothing
   // to give.
-  if (b[9] == 0.0f) return;
-  const auto slot = static_cast<std::size_t>(i);
-  TakeInWholeLayer(thisLL.densityMemo, thisLL.BBL[slot], thisLL.Layer[slot], thisLL.volConc);
+  if (b[9] == 0.0f) return nullptr;
+  return TakeInRow(thisLL, i, b, m);
 }
 
 // The bit patterns of one value, and of two neighbouring values, of a
@@ -272,9 +322,11 @@ template <bool kInRows>
   last.key[3] = Bits2(in + 9);  // volume, mass
   last.key[4] = Bits1(b[6]) | Bits1(in[6]) << 32;
   last.key[5] = Bits1(m[10]);
+  // The memo entry the mixture's density went through, where known.
+  const trutilities::DensityTerms* entry = nullptr;
   try {
     if constexpr (kInRows) {
-      RebuildRowsFromPartners(thisLL, i, m, b, in);
+      entry = RebuildRowsFromPartners(thisLL, i, m, b, in);
     } else {
       RebuildFromPartners(thisLL, i, source);
     }
@@ -292,10 +344,9 @@ template <bool kInRows>
   // a rebuild that took water in is kept only with them.
   bool termsKept = !last.tookIn;
   if (last.tookIn && !thisLL.densityMemo.slots.empty()) {
-    const trutilities::DensityTerms& terms =
-        thisLL.densityMemo.slots[trutilities::DensityMemo::Slot(last.salinity, last.temp)];
-    if (Bits1(terms.salinity) == Bits1(last.salinity) && Bits1(terms.temperature) == Bits1(last.temp)) {
-      last.mixtureTerms = terms;
+    if (entry == nullptr) entry = &thisLL.densityMemo.slots[trutilities::DensityMemo::Slot(last.salinity, last.temp)];
+    if (trutilities::WaterBits(*entry) == trutilities::WaterBits(m + 1)) {
+      last.mixtureTerms = *entry;
       termsKept = true;
     }
   }
