@@ -203,11 +203,11 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
 // The take-in of band i's boundary layer (row b) by its mean layer (row m),
 // for slots without water-quality columns, as TakeInWholeLayer works it
 // out, on the rows and in line: the rebuild then has the memo entry of the
-// mixture at hand. A boundary layer whose volume is not positive (nor a
-// zero, which gives nothing) and a mixture without mass go through the
-// band's slots, with TakeInWholeLayer's stops. Returns the entry the
-// mixture's density went through (nullptr if the memo is empty, and for
-// the slots' way).
+// mixture at hand. A boundary layer of negative volume or one that is not
+// a number (the caller has passed over a zero), and a mixture without
+// mass, go through the band's slots, to TakeInWholeLayer's stops and
+// arithmetic. Returns the entry the mixture's density went through
+// (nullptr if the memo is empty, and for the slots' way).
 [[gnu::noinline, gnu::cold]] void TakeInThroughSlots(LayerList& thisLL, int i) {
   const auto slot = static_cast<std::size_t>(i);
   TakeInWholeLayer(thisLL.densityMemo, thisLL.BBL[slot], thisLL.Layer[slot], thisLL.volConc);
