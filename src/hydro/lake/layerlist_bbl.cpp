@@ -200,6 +200,72 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   ShedAndTakeIn(thisLL, mean, bbl, internal, s, thisLL.volConc);
 }
 
+// The target row takes in mass kg of the source row's water, as
+// TransferWater's mixing works it out for layers whose water-quality
+// columns take no part, on the rows and in line; the source row is left
+// as it is. A mixture without mass writes nothing and returns false: the
+// caller's general way stops on it. entry: the memo entry the mixture's
+// density went through (nullptr if the memo is empty).
+[[gnu::always_inline]] inline bool MixRowInto(trutilities::DensityMemo& memo, const float* s, float* t, float mass,
+                                              trutilities::DensityTerms*& entry) {
+  const float targetMass = t[10];
+  const float combinedMass = mass + targetMass;
+  if (combinedMass <= 0.0f) [[unlikely]] return false;
+  const float temp = (s[1] * mass + t[1] * targetMass) / combinedMass;
+  const float salinity = (s[2] * mass + t[2] * targetMass) / combinedMass;
+  t[1] = temp;
+  t[2] = salinity;
+  t[10] = targetMass + mass;
+  float density = 0.0f;
+  entry = nullptr;
+  if (!memo.slots.empty()) {
+    bool held = false;
+    entry = &trutilities::EntryInSlots(memo.slots.data(), salinity, temp, held);
+    density = held && trutilities::PressureInRange(t[12]) ? trutilities::DensityFromTerms(*entry, t[12])
+                                                          : trutilities::DensityMemoMiss(*entry, salinity, temp, t[12]);
+  } else {
+    density = trutilities::DensityMemoMiss(memo, salinity, temp, t[12]);
+  }
+  t[6] = density;
+  t[7] = density - 1000.0f;
+  t[9] = t[10] / density;
+  return true;
+}
+// The mass TransferWater moves with v m3 of a source row's water: no more
+// than the row holds.
+float MassOfVolume(const float* s, float v) { return std::min(s[6] * v, s[10]); }
+
+// TransferWater of v m3 (kLeaveSource: TakeInWholeLayer of the source's
+// volume v) between two layers, on their rows and in line where the
+// water-quality columns take no part (a layer without them): the daily
+// update moves water between partners and through the aliquot some tens of
+// thousands of times a run. A volume that is not in 0 < v <= the source's,
+// or not a number, and a mixture without mass, go the general way, to its
+// stops and arithmetic.
+template <bool kLeaveSource = false>
+void MoveWater(LayerList& thisLL, Layer& source, Layer& target, float v) {
+  float* const s = source.PhysAttrib;
+  const float sourceVol = s[9];
+  if ((source.WQAttrib == nullptr || target.WQAttrib == nullptr) && v > 0.0f && !(v > sourceVol)) {
+    const float mass = MassOfVolume(s, v);
+    // What the source keeps, worked out from its values before the transfer.
+    const float keptMass = s[10] - mass;
+    trutilities::DensityTerms* entry = nullptr;
+    if (MixRowInto(thisLL.densityMemo, s, target.PhysAttrib, mass, entry)) {
+      if constexpr (!kLeaveSource) {
+        s[9] = sourceVol - v;
+        s[10] = keptMass;
+      }
+      return;
+    }
+  }
+  if constexpr (kLeaveSource) {
+    TakeInWholeLayer(thisLL.densityMemo, source, target, thisLL.volConc);
+  } else {
+    TransferWater(thisLL.densityMemo, source, target, thisLL.volConc, v);
+  }
+}
+
 // The take-in of band i's boundary layer (row b) by its mean layer (row m),
 // for slots without water-quality columns, as TakeInWholeLayer works it
 // out, on the rows and in line: the rebuild then has the memo entry of the
@@ -215,37 +281,11 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
 [[gnu::always_inline]] inline trutilities::DensityTerms* TakeInRow(LayerList& thisLL, int i, const float* b,
                                                                   float* m) {
   const float volume = b[9];
-  if (!(volume > 0.0f)) [[unlikely]] {
-    TakeInThroughSlots(thisLL, i);
-    return nullptr;
-  }
-  const float mass = std::min(b[6] * volume, b[10]);  // density x volume, at most the mass held
-  const float targetMass = m[10];
-  const float combinedMass = mass + targetMass;
-  if (combinedMass <= 0.0f) [[unlikely]] {
-    TakeInThroughSlots(thisLL, i);
-    return nullptr;
-  }
-  const float temp = (b[1] * mass + m[1] * targetMass) / combinedMass;
-  const float salinity = (b[2] * mass + m[2] * targetMass) / combinedMass;
-  m[1] = temp;
-  m[2] = salinity;
-  m[10] = targetMass + mass;
-  trutilities::DensityMemo& memo = thisLL.densityMemo;
-  float density = 0.0f;
   trutilities::DensityTerms* entry = nullptr;
-  if (!memo.slots.empty()) {
-    bool held = false;
-    entry = &trutilities::EntryInSlots(memo.slots.data(), salinity, temp, held);
-    density = held && trutilities::PressureInRange(m[12])
-                  ? trutilities::DensityFromTerms(*entry, m[12])
-                  : trutilities::DensityMemoMiss(*entry, salinity, temp, m[12]);
-  } else {
-    density = trutilities::DensityMemoMiss(memo, salinity, temp, m[12]);
+  if (!(volume > 0.0f) || !MixRowInto(thisLL.densityMemo, b, m, MassOfVolume(b, volume), entry)) [[unlikely]] {
+    TakeInThroughSlots(thisLL, i);
+    return nullptr;
   }
-  m[6] = density;
-  m[7] = density - 1000.0f;
-  m[9] = m[10] / density;
   return entry;
 }
 
@@ -787,18 +827,10 @@ void SetBBLVolume(LayerList& thisLL, int i, float targetVol) {
   const float bandVol = vB + vI;
   if (targetVol > vB) {
     const float v = std::min(targetVol - vB, vI);
-    if (kWholeBandFraction * bandVol > vB + v) {
-      TransferWater(thisLL.densityMemo, internal, bbl, thisLL.volConc, v);
-    } else {
-      TransferWater(thisLL.densityMemo, internal, bbl, thisLL.volConc);
-    }
+    MoveWater(thisLL, internal, bbl, kWholeBandFraction * bandVol > vB + v ? v : vI);
   } else if (targetVol < vB) {
     const float v = std::min(vB - targetVol, vB);
-    if (kWholeBandFraction * bandVol > vI + v) {
-      TransferWater(thisLL.densityMemo, bbl, internal, thisLL.volConc, v);
-    } else {
-      TransferWater(thisLL.densityMemo, bbl, internal, thisLL.volConc);
-    }
+    MoveWater(thisLL, bbl, internal, kWholeBandFraction * bandVol > vI + v ? v : vB);
   }
 }
 
@@ -876,14 +908,13 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
   }
   if (unsettled) SettleAliquot(thisLL, aliquot);
   for (int m = last; m > i; --m) {
-    TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, m), thisLL.volConc,
-                  std::min(LAYERVOLUME(aliquot), At(thisLL.VolIntoAliquot_V, m)));
+    MoveWater(thisLL, aliquot, BBL(thisLL, m), std::min(LAYERVOLUME(aliquot), At(thisLL.VolIntoAliquot_V, m)));
   }
   // Band i takes all that is left: the mixture's volume differs from the
   // sum of the volumes taken by the change of density, and no water may
   // stay behind in the aliquot. What the aliquot is left holding is never
   // read (the next mixing empties it first): it is not emptied here.
-  if (last >= i) TakeInWholeLayer(thisLL.densityMemo, aliquot, BBL(thisLL, i), thisLL.volConc);
+  if (last >= i) MoveWater<true>(thisLL, aliquot, BBL(thisLL, i), LAYERVOLUME(aliquot));
 }
 
 }  // namespace
