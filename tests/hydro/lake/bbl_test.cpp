@@ -1022,10 +1022,12 @@ TEST(BottomBoundaryLayer, TheDaysBuoyancyFrequenciesAsTheCheckedRoutineGivesThem
 }
 
 // The day's mixing of boundary layers that reach over several bands, the
-// warmer water of some bands among them, comes out to the bit as with each
-// band's water taken into the aliquot by TransferWater: the lake is
-// updated twice from one state, the second time with an aliquot that views
-// (empty) water-quality columns, whose transfers are TransferWater's own.
+// warmer water of some bands among them, comes out to the bit as with all
+// water moved by TransferWater: the lake is updated twice from one state,
+// the second time with the aliquot and every slot of the three lists
+// viewing (empty) water-quality columns, so that each transfer, into the
+// aliquot and out of it and between partners, and each rebuild's take-in
+// is TransferWater's own.
 TEST(BottomBoundaryLayer, MixingOverSeveralBandsAsThroughWholeTransfers) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
@@ -1070,10 +1072,17 @@ TEST(BottomBoundaryLayer, MixingOverSeveralBandsAsThroughWholeTransfers) {
   ll.PrevHeight_V = prevHeight;
   ll.PrevThick_V = prevThick;
   float noColumns = 0.0f;
-  ll.Aliquot.WQAttrib = &noColumns;
-  ll.Aliquot.numWQ = 0;
+  auto viewNoColumns = [&](float* columns) {
+    ll.Aliquot.WQAttrib = columns;
+    for (auto* list : {&ll.Layer, &ll.BBL, &ll.Internal}) {
+      for (Layer& l : *list) l.WQAttrib = columns;
+    }
+    ll.slotsInBlock = -1;  // looked at again
+  };
+  viewNoColumns(&noColumns);
   const std::vector<float> whole = update();
-  ll.Aliquot.WQAttrib = nullptr;
+  EXPECT_EQ(detail::SlotsInBlock(ll), 0);
+  viewNoColumns(nullptr);
   EXPECT_TRUE(SameBits(deferred, whole));
 }
 
