@@ -200,20 +200,110 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   ShedAndTakeIn(thisLL, mean, bbl, internal, s, thisLL.volConc);
 }
 
+// The target row takes in mass kg of the source row's water, as
+// TransferWater's mixing works it out for layers whose water-quality
+// columns take no part, on the rows and in line; the source row is left
+// as it is. A mixture without mass writes nothing and returns false: the
+// caller's general way stops on it. entry: the memo entry the mixture's
+// density went through (nullptr if the memo is empty).
+[[gnu::always_inline]] inline bool MixRowInto(trutilities::DensityMemo& memo, const float* s, float* t, float mass,
+                                              trutilities::DensityTerms*& entry) {
+  const float targetMass = t[10];
+  const float combinedMass = mass + targetMass;
+  if (combinedMass <= 0.0f) [[unlikely]] return false;
+  const float temp = (s[1] * mass + t[1] * targetMass) / combinedMass;
+  const float salinity = (s[2] * mass + t[2] * targetMass) / combinedMass;
+  t[1] = temp;
+  t[2] = salinity;
+  t[10] = targetMass + mass;
+  float density = 0.0f;
+  entry = nullptr;
+  if (!memo.slots.empty()) {
+    bool held = false;
+    entry = &trutilities::EntryInSlots(memo.slots.data(), salinity, temp, held);
+    density = held && trutilities::PressureInRange(t[12]) ? trutilities::DensityFromTerms(*entry, t[12])
+                                                          : trutilities::DensityMemoMiss(*entry, salinity, temp, t[12]);
+  } else {
+    density = trutilities::DensityMemoMiss(memo, salinity, temp, t[12]);
+  }
+  t[6] = density;
+  t[7] = density - 1000.0f;
+  t[9] = t[10] / density;
+  return true;
+}
+// The mass TransferWater moves with v m3 of a source row's water: no more
+// than the row holds.
+float MassOfVolume(const float* s, float v) { return std::min(s[6] * v, s[10]); }
+
+// TransferWater of v m3 (kLeaveSource: TakeInWholeLayer of the source's
+// volume v) between two layers, on their rows and in line where the
+// water-quality columns take no part (a layer without them): the daily
+// update moves water between partners and through the aliquot some tens of
+// thousands of times a run. A volume that is not in 0 < v <= the source's,
+// or not a number, and a mixture without mass, go the general way, to its
+// stops and arithmetic.
+template <bool kLeaveSource = false>
+void MoveWater(LayerList& thisLL, Layer& source, Layer& target, float v) {
+  float* const s = source.PhysAttrib;
+  const float sourceVol = s[9];
+  if ((source.WQAttrib == nullptr || target.WQAttrib == nullptr) && v > 0.0f && !(v > sourceVol)) {
+    const float mass = MassOfVolume(s, v);
+    // What the source keeps, worked out from its values before the transfer.
+    const float keptMass = s[10] - mass;
+    trutilities::DensityTerms* entry = nullptr;
+    if (MixRowInto(thisLL.densityMemo, s, target.PhysAttrib, mass, entry)) {
+      if constexpr (!kLeaveSource) {
+        s[9] = sourceVol - v;
+        s[10] = keptMass;
+      }
+      return;
+    }
+  }
+  if constexpr (kLeaveSource) {
+    TakeInWholeLayer(thisLL.densityMemo, source, target, thisLL.volConc);
+  } else {
+    TransferWater(thisLL.densityMemo, source, target, thisLL.volConc, v);
+  }
+}
+
+// The take-in of band i's boundary layer (row b) by its mean layer (row m),
+// for slots without water-quality columns, as TakeInWholeLayer works it
+// out, on the rows and in line: the rebuild then has the memo entry of the
+// mixture at hand. A boundary layer of negative volume or one that is not
+// a number (the caller has passed over a zero), and a mixture without
+// mass, go through the band's slots, to TakeInWholeLayer's stops and
+// arithmetic. Returns the entry the mixture's density went through
+// (nullptr if the memo is empty, and for the slots' way).
+[[gnu::noinline, gnu::cold]] void TakeInThroughSlots(LayerList& thisLL, int i) {
+  const auto slot = static_cast<std::size_t>(i);
+  TakeInWholeLayer(thisLL.densityMemo, thisLL.BBL[slot], thisLL.Layer[slot], thisLL.volConc);
+}
+[[gnu::always_inline]] inline trutilities::DensityTerms* TakeInRow(LayerList& thisLL, int i, const float* b,
+                                                                  float* m) {
+  const float volume = b[9];
+  trutilities::DensityTerms* entry = nullptr;
+  if (!(volume > 0.0f) || !MixRowInto(thisLL.densityMemo, b, m, MassOfVolume(b, volume), entry)) [[unlikely]] {
+    TakeInThroughSlots(thisLL, i);
+    return nullptr;
+  }
+  return entry;
+}
+
 // RebuildFromPartners of band i of lists without water quality whose slots
 // view consecutive store rows, on the band's rows (m, b, in): the same
-// arithmetic, with the take-in through the band's slots. The mean layer's
-// absorption coefficient, the interior's, is left to the caller.
-void RebuildRowsFromPartners(LayerList& thisLL, int i, float* m, float* b, float* in) {
+// arithmetic. The mean layer's absorption coefficient, the interior's, is
+// left to the caller. Returns the memo entry of the mixture, as TakeInRow
+// (nullptr also when no water was taken in).
+[[gnu::always_inline]] inline trutilities::DensityTerms* RebuildRowsFromPartners(LayerList& thisLL, int i, float* m,
+                                                                                float* b, float* in) {
   const Shedding s = PartnersShedding(m, b, in);
   // The mean layer starts as the interior water.
   CopyWaterOfRow(in, m);
   ShedRows(m, b, in, s);
   // A boundary layer without volume (of either sign of zero) has nothing
   // to give.
-  if (b[9] == 0.0f) return;
-  const auto slot = static_cast<std::size_t>(i);
-  TakeInWholeLayer(thisLL.densityMemo, thisLL.BBL[slot], thisLL.Layer[slot], thisLL.volConc);
+  if (b[9] == 0.0f) return nullptr;
+  return TakeInRow(thisLL, i, b, m);
 }
 
 // The bit patterns of one value, and of two neighbouring values, of a
@@ -272,9 +362,11 @@ template <bool kInRows>
   last.key[3] = Bits2(in + 9);  // volume, mass
   last.key[4] = Bits1(b[6]) | Bits1(in[6]) << 32;
   last.key[5] = Bits1(m[10]);
+  // The memo entry the mixture's density went through, where known.
+  const trutilities::DensityTerms* entry = nullptr;
   try {
     if constexpr (kInRows) {
-      RebuildRowsFromPartners(thisLL, i, m, b, in);
+      entry = RebuildRowsFromPartners(thisLL, i, m, b, in);
     } else {
       RebuildFromPartners(thisLL, i, source);
     }
@@ -292,10 +384,9 @@ template <bool kInRows>
   // a rebuild that took water in is kept only with them.
   bool termsKept = !last.tookIn;
   if (last.tookIn && !thisLL.densityMemo.slots.empty()) {
-    const trutilities::DensityTerms& terms =
-        thisLL.densityMemo.slots[trutilities::DensityMemo::Slot(last.salinity, last.temp)];
-    if (Bits1(terms.salinity) == Bits1(last.salinity) && Bits1(terms.temperature) == Bits1(last.temp)) {
-      last.mixtureTerms = terms;
+    if (entry == nullptr) entry = &thisLL.densityMemo.slots[trutilities::DensityMemo::Slot(last.salinity, last.temp)];
+    if (trutilities::WaterBits(*entry) == trutilities::WaterBits(m + 1)) {
+      last.mixtureTerms = *entry;
       termsKept = true;
     }
   }
@@ -736,18 +827,10 @@ void SetBBLVolume(LayerList& thisLL, int i, float targetVol) {
   const float bandVol = vB + vI;
   if (targetVol > vB) {
     const float v = std::min(targetVol - vB, vI);
-    if (kWholeBandFraction * bandVol > vB + v) {
-      TransferWater(thisLL.densityMemo, internal, bbl, thisLL.volConc, v);
-    } else {
-      TransferWater(thisLL.densityMemo, internal, bbl, thisLL.volConc);
-    }
+    MoveWater(thisLL, internal, bbl, kWholeBandFraction * bandVol > vB + v ? v : vI);
   } else if (targetVol < vB) {
     const float v = std::min(vB - targetVol, vB);
-    if (kWholeBandFraction * bandVol > vI + v) {
-      TransferWater(thisLL.densityMemo, bbl, internal, thisLL.volConc, v);
-    } else {
-      TransferWater(thisLL.densityMemo, bbl, internal, thisLL.volConc);
-    }
+    MoveWater(thisLL, bbl, internal, kWholeBandFraction * bandVol > vI + v ? v : vB);
   }
 }
 
@@ -825,14 +908,13 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
   }
   if (unsettled) SettleAliquot(thisLL, aliquot);
   for (int m = last; m > i; --m) {
-    TransferWater(thisLL.densityMemo, aliquot, BBL(thisLL, m), thisLL.volConc,
-                  std::min(LAYERVOLUME(aliquot), At(thisLL.VolIntoAliquot_V, m)));
+    MoveWater(thisLL, aliquot, BBL(thisLL, m), std::min(LAYERVOLUME(aliquot), At(thisLL.VolIntoAliquot_V, m)));
   }
   // Band i takes all that is left: the mixture's volume differs from the
   // sum of the volumes taken by the change of density, and no water may
   // stay behind in the aliquot. What the aliquot is left holding is never
   // read (the next mixing empties it first): it is not emptied here.
-  if (last >= i) TakeInWholeLayer(thisLL.densityMemo, aliquot, BBL(thisLL, i), thisLL.volConc);
+  if (last >= i) MoveWater<true>(thisLL, aliquot, BBL(thisLL, i), LAYERVOLUME(aliquot));
 }
 
 }  // namespace

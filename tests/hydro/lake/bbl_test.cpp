@@ -1022,10 +1022,12 @@ TEST(BottomBoundaryLayer, TheDaysBuoyancyFrequenciesAsTheCheckedRoutineGivesThem
 }
 
 // The day's mixing of boundary layers that reach over several bands, the
-// warmer water of some bands among them, comes out to the bit as with each
-// band's water taken into the aliquot by TransferWater: the lake is
-// updated twice from one state, the second time with an aliquot that views
-// (empty) water-quality columns, whose transfers are TransferWater's own.
+// warmer water of some bands among them, comes out to the bit as with all
+// water moved by TransferWater: the lake is updated twice from one state,
+// the second time with the aliquot and every slot of the three lists
+// viewing (empty) water-quality columns, so that each transfer, into the
+// aliquot and out of it and between partners, and each rebuild's take-in
+// is TransferWater's own.
 TEST(BottomBoundaryLayer, MixingOverSeveralBandsAsThroughWholeTransfers) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
@@ -1070,10 +1072,17 @@ TEST(BottomBoundaryLayer, MixingOverSeveralBandsAsThroughWholeTransfers) {
   ll.PrevHeight_V = prevHeight;
   ll.PrevThick_V = prevThick;
   float noColumns = 0.0f;
-  ll.Aliquot.WQAttrib = &noColumns;
-  ll.Aliquot.numWQ = 0;
+  auto viewNoColumns = [&](float* columns) {
+    ll.Aliquot.WQAttrib = columns;
+    for (auto* list : {&ll.Layer, &ll.BBL, &ll.Internal}) {
+      for (Layer& l : *list) l.WQAttrib = columns;
+    }
+    ll.slotsInBlock = -1;  // looked at again
+  };
+  viewNoColumns(&noColumns);
   const std::vector<float> whole = update();
-  ll.Aliquot.WQAttrib = nullptr;
+  EXPECT_EQ(detail::SlotsInBlock(ll), 0);
+  viewNoColumns(nullptr);
   EXPECT_TRUE(SameBits(deferred, whole));
 }
 
@@ -1147,7 +1156,10 @@ TEST(BottomBoundaryLayer, AStepLeavesTheGeometryFollowingTheVolumes) {
 // out as through each slot's views, for a remembered rebuild, a changed
 // band and bands made all interior water, from either source; also where
 // the heights, not yet refreshed, put a band above the hypolimnion under
-// one that is not.
+// one that is not. The take-in of boundary-layer water, worked out on the
+// rows, gives the same reports and stops as well: for water beyond the
+// range of the equation of state, without the density memo, and for a
+// boundary layer of negative volume.
 TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
   auto lake = BBLLake();
   auto& ll = lake->ll;
@@ -1176,6 +1188,45 @@ TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
          AddValue(Mean(ll, n), kTemp, 0.5f);
          Set(Mean(ll, n), kHeight, ll.HypolimnHeight);
        }},
+      {"band 2's water too hot for the equation of state",
+       [&] {
+         Set(Bbl(ll, 2), kTemp, 45.0f);
+         Set(Inner(ll, 2), kTemp, 45.0f);
+       }},
+      // The mean layer holds the interior's mass, so that it has gained
+      // none.
+      {"band 1's boundary layer of negative volume, without mass",
+       [&] {
+         Set(Bbl(ll, 1), kVolume, -1.0f);
+         Set(Bbl(ll, 1), kMass, 0.0f);
+         Set(Mean(ll, 1), kMass, LAYERMASS(Inner(ll, 1)));
+       }},
+      // Last: the memo stays empty from here on.
+      {"bands 1 and 2 changed, without the density memo",
+       [&] {
+         AddValue(Bbl(ll, 1), kTemp, 0.25f);
+         AddValue(Bbl(ll, 2), kTemp, 0.25f);
+         ll.densityMemo.slots.clear();
+       }},
+  };
+  // The rows, the run log and any stop of a rebuild from `before`, over
+  // store rows (inBlock -1) or through each slot (0).
+  struct Result {
+    std::vector<float> rows;
+    std::string log;
+    testsupport::Outcome outcome;
+  };
+  auto rebuild = [&](const std::vector<float>& before, int inBlock, WQSource source) {
+    Restore(ll, before);
+    ll.bandRebuild_V = record;
+    ll.slotsInBlock = inBlock;
+    log.clear();
+    Result result;
+    result.outcome = testsupport::Capture([&] { UpdateLayerAttributes(ll, source); });
+    ll.slotsInBlock = -1;
+    result.rows = Rows(ll);
+    result.log = log.text();
+    return result;
   };
   for (const auto& change : changes) {
     for (const WQSource source : {WQSource::MeanLayer, WQSource::Partners}) {
@@ -1183,15 +1234,13 @@ TEST(BottomBoundaryLayer, TheRebuildOverStoreRowsEqualsTheOneThroughEachSlot) {
       Restore(ll, warm);
       change.apply();
       const std::vector<float> before = Rows(ll);
-      ll.bandRebuild_V = record;
-      UpdateLayerAttributes(ll, source);
-      const std::vector<float> overRows = Rows(ll);
-      Restore(ll, before);
-      ll.bandRebuild_V = record;
-      ll.slotsInBlock = 0;
-      UpdateLayerAttributes(ll, source);
-      ll.slotsInBlock = -1;
-      EXPECT_TRUE(SameBits(overRows, Rows(ll)));
+      const Result overRows = rebuild(before, -1, source);
+      const Result throughSlots = rebuild(before, 0, source);
+      EXPECT_TRUE(SameBits(overRows.rows, throughSlots.rows));
+      EXPECT_EQ(overRows.log, throughSlots.log);
+      EXPECT_EQ(overRows.outcome.out, throughSlots.outcome.out);
+      EXPECT_EQ(overRows.outcome.stopped, throughSlots.outcome.stopped);
+      EXPECT_EQ(overRows.outcome.stopDetails, throughSlots.outcome.stopDetails);
     }
   }
 }
