@@ -955,11 +955,22 @@ template <bool kInLine>
   std::uint32_t topBits = std::bit_cast<std::uint32_t>(top);
   int i = n;
 #pragma GCC unroll 1
-  for (; i > lowestAbove; i -= 2) {
+  for (; i > lowestAbove + 2; i -= 4) {
+    PlaceLayerFromSlot<kInLine>(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
+    PlaceLayerFromSlot<kInLine>(morph, attribs + kNumPhysAttribs, attribs + 2 * kNumPhysAttribs, slots[i - 1], top,
+                                topBits, topPressure);
+    PlaceLayerFromSlot<kInLine>(morph, attribs + 2 * kNumPhysAttribs, attribs + 3 * kNumPhysAttribs, slots[i - 2], top,
+                                topBits, topPressure);
+    PlaceLayerFromSlot<kInLine>(morph, attribs + 3 * kNumPhysAttribs, attribs + 4 * kNumPhysAttribs, slots[i - 3], top,
+                                topBits, topPressure);
+    attribs += 4 * kNumPhysAttribs;
+  }
+  if (i > lowestAbove) {
     PlaceLayerFromSlot<kInLine>(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
     PlaceLayerFromSlot<kInLine>(morph, attribs + kNumPhysAttribs, attribs + 2 * kNumPhysAttribs, slots[i - 1], top,
                                 topBits, topPressure);
     attribs += 2 * kNumPhysAttribs;
+    i -= 2;
   }
   if (i == lowestAbove) {
     PlaceLayerFromSlot<kInLine>(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
