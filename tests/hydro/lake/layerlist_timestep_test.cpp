@@ -624,11 +624,11 @@ TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
 // kept, gives what a list that asks the morphometry afresh gives, to the bit.
 TEST(UpdateCofMassHtsAndPressures, RowWalkOverEveryCountOfLayers) {
   RunLogCapture log;
-  for (int n = 2; n <= 11; ++n) {
+  for (int n = 2; n <= 17; ++n) {
     std::vector<float> tops;
     std::vector<float> temps;
     for (int i = 1; i <= n; ++i) {
-      tops.push_back(static_cast<float>(i));
+      tops.push_back(0.65f * static_cast<float>(i));
       temps.push_back(6.0f + static_cast<float>(i));
     }
     LayerList rows = HandList(kBowl, tops, temps);
