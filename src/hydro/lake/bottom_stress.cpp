@@ -170,14 +170,18 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
   // first. Mean layers that view consecutive rows of the store (slot i + 1
   // the row just before slot i's) are walked row by row, without each
   // slot's view. Unrolled: several layers share one count test.
-  const int belowSearch = std::min(k0 - 1, n);
+  // A band whose low end lies above its high end (as when the layer below
+  // the surface is colder than layer 2) holds no mean temperature: then
+  // every layer is only summed.
+  const int firstSearched = Tlo <= Thi ? k0 : n + 1;
+  const int belowSearch = std::min(firstSearched - 1, n);
   if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
     const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
     auto row = [slot0Row](int i) { return slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs; };
 #pragma GCC unroll 8
     for (int i = BOTTOM_LAYER_NUM; i <= belowSearch; ++i) addLayer(row(i));
 #pragma GCC unroll 8
-    for (int k = k0; k <= n; ++k) {
+    for (int k = firstSearched; k <= n; ++k) {
       const float* const l = row(k);
       addLayer(l);
       step(l, l + kNumPhysAttribs);
@@ -186,7 +190,7 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
 #pragma GCC unroll 8
     for (int i = BOTTOM_LAYER_NUM; i <= belowSearch; ++i) addLayer(L(thisLL, i).PhysAttrib);
 #pragma GCC unroll 8
-    for (int k = k0; k <= n; ++k) {
+    for (int k = firstSearched; k <= n; ++k) {
       const float* const l = L(thisLL, k).PhysAttrib;
       addLayer(l);
       step(l, L(thisLL, k - 1).PhysAttrib);
