@@ -234,6 +234,13 @@ TEST(BottomStress, LayerHintsFromAnEarlierStepAnswerAsAFreshSearch) {
     EXPECT_EQ(ll.thermoSearchLayerHint, fresh.thermoSearchLayerHint) << hint;
     EXPECT_EQ(ll.AvThermoHt, fresh.AvThermoHt) << hint;
   }
+  // Any kept layer, below, at or above the one sought, out of range too,
+  // for heights on the tops, between them, at the bottom and the surface.
+  for (float height : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 7.5f, 8.0f, 8.5f, 9.0f, 9.75f, 10.0f}) {
+    for (int hint = -1; hint <= 8; ++hint) {
+      EXPECT_EQ(detail::LayerNumberFrom(fresh, height, hint), LayerNumber(fresh, height)) << height << ", " << hint;
+    }
+  }
 }
 
 // Mean layers that view consecutive store rows are summed and searched from
