@@ -9,6 +9,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "hydro/lake/layerlist_internal.hpp"
@@ -127,6 +131,20 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
   // Centres of mass and of volume of the water column. The totals are
   // summed in the same sweep, in double as CurrentLayerListMass and
   // CurrentLayerListVolume sum them.
+#if defined(__SSE2__)
+  // A row's volume and mass are neighbours: both moments, and both totals,
+  // are summed side by side, each lane with its own sum's arithmetic.
+  static_assert(kVolume + 1 == kMass, "the volume and the mass are neighbours in a row");
+  __m128 moments = _mm_setzero_ps();  // volume's moment, mass's moment
+  __m128d totals = _mm_setzero_pd();  // volume, mass
+  auto addLayer = [&](const float* attribs) {
+    const __m128 volMass =
+        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(attribs + (kVolume - kHeight))));
+    const __m128 cofM = _mm_load_ss(attribs + (kCofMHt - kHeight));
+    moments = _mm_add_ps(moments, _mm_mul_ps(_mm_unpacklo_ps(cofM, cofM), volMass));
+    totals = _mm_add_pd(totals, _mm_cvtps_pd(volMass));
+  };
+#else
   float massMoment = 0.0f;
   float volMoment = 0.0f;
   double mass = 0.0;
@@ -138,6 +156,7 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
     mass += attribs[kMass - kHeight];
     volume += attribs[kVolume - kHeight];
   };
+#endif
 
   // Thermocline: the steepest temperature step within the band that leaves
   // out a tenth of the range at each end, searched over the upper 30 m. Its
@@ -170,14 +189,18 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
   // first. Mean layers that view consecutive rows of the store (slot i + 1
   // the row just before slot i's) are walked row by row, without each
   // slot's view. Unrolled: several layers share one count test.
-  const int belowSearch = std::min(k0 - 1, n);
+  // A band whose low end lies above its high end (as when the layer below
+  // the surface is colder than layer 2) holds no mean temperature: then
+  // every layer is only summed.
+  const int firstSearched = Tlo <= Thi ? k0 : n + 1;
+  const int belowSearch = std::min(firstSearched - 1, n);
   if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
     const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
     auto row = [slot0Row](int i) { return slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs; };
 #pragma GCC unroll 8
     for (int i = BOTTOM_LAYER_NUM; i <= belowSearch; ++i) addLayer(row(i));
 #pragma GCC unroll 8
-    for (int k = k0; k <= n; ++k) {
+    for (int k = firstSearched; k <= n; ++k) {
       const float* const l = row(k);
       addLayer(l);
       step(l, l + kNumPhysAttribs);
@@ -186,12 +209,18 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
 #pragma GCC unroll 8
     for (int i = BOTTOM_LAYER_NUM; i <= belowSearch; ++i) addLayer(L(thisLL, i).PhysAttrib);
 #pragma GCC unroll 8
-    for (int k = k0; k <= n; ++k) {
+    for (int k = firstSearched; k <= n; ++k) {
       const float* const l = L(thisLL, k).PhysAttrib;
       addLayer(l);
       step(l, L(thisLL, k - 1).PhysAttrib);
     }
   }
+#if defined(__SSE2__)
+  const float volMoment = _mm_cvtss_f32(moments);
+  const float massMoment = _mm_cvtss_f32(_mm_shuffle_ps(moments, moments, _MM_SHUFFLE(1, 1, 1, 1)));
+  const double volume = _mm_cvtsd_f64(totals);
+  const double mass = _mm_cvtsd_f64(_mm_unpackhi_pd(totals, totals));
+#endif
   Accumulate(thisLL.AvCofMassHt, N, massMoment / static_cast<float>(mass));
   Accumulate(thisLL.AvCofVolHt, N, volMoment / static_cast<float>(volume));
   if (Gmax >= kMinThermoGradient) {

@@ -240,22 +240,27 @@ inline int LayerNumberNearTop(const LayerList& thisLL, float height) {
   return i;
 }
 
-// LayerNumber(thisLL, height) for a caller that knows a wet layer `from`
-// whose top is at or above the height (a cut just above it was made in that
-// layer): only the layers from `from` down are looked at. Any other `from`
-// is answered by LayerNumber (so is a height outside the water, which it
-// reports). In line: the callers ask every step, and mostly `from` itself
-// or the layer below it holds the height.
+// LayerNumber(thisLL, height) for a caller that keeps a wet layer `from`
+// that held its height at an earlier step: only the layers from `from` down,
+// or up from it to the one holding the height, are looked at. Any other
+// `from` is answered by LayerNumber (so is a height outside the water, which
+// it reports, or not a number). In line: the callers ask every step, and
+// mostly `from` itself or a layer next to it holds the height.
 inline int LayerNumberFrom(const LayerList& thisLL, float height, int from) {
   const layerclass::Layer* const layers = thisLL.Layer.data();
-  const float surfHeight = layerclass::LAYERHEIGHT(layers[thisLL.NumWetLayers]);
-  if (height < 0.0f || height > surfHeight || from < BOTTOM_LAYER_NUM || from > thisLL.NumWetLayers ||
-      !(layerclass::LAYERHEIGHT(layers[from]) >= height)) {
+  const int n = thisLL.NumWetLayers;
+  const float surfHeight = layerclass::LAYERHEIGHT(layers[n]);
+  if (height < 0.0f || height > surfHeight || from < BOTTOM_LAYER_NUM || from > n) {
     return LayerNumber(thisLL, height);
   }
-  // The tops never decrease upward, so the layer sought is `from` or one
-  // below it: the lowest whose top is at or above the height.
+  // The tops never decrease upward, so the layer sought is the lowest whose
+  // top is at or above the height: `from` or one below it, or one above it.
   int i = from;
+  if (!(layerclass::LAYERHEIGHT(layers[from]) >= height)) {
+    if (!(layerclass::LAYERHEIGHT(layers[from]) < height)) return LayerNumber(thisLL, height);
+    while (i < n && layerclass::LAYERHEIGHT(layers[i]) < height) ++i;
+    return i;
+  }
   while (i > BOTTOM_LAYER_NUM && layerclass::LAYERHEIGHT(layers[i - 1]) >= height) --i;
   return i;
 }

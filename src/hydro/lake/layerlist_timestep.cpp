@@ -944,10 +944,26 @@ template <bool kInLine>
   topBits = bottomBits;
 }
 
+// Layers i down to i - kCount + 1 of a list whose slot i - 1 views the row
+// just after slot i's, from slot i's row (attribs); both then move on to the
+// next layer down. Written out, so that the layers share one count test and
+// each one's bottom is the next one's top without a copy between them.
+template <bool kInLine, int kCount>
+[[gnu::always_inline]] inline void PlaceRunFromSlots(const morphclass::Morph& morph, float*& attribs,
+                                                     morphclass::LookupMemo::CofM* slots, int& i, float& top,
+                                                     std::uint32_t& topBits, float& topPressure) {
+#pragma GCC unroll 8
+  for (int j = 0; j < kCount; ++j) {
+    PlaceLayerFromSlot<kInLine>(morph, attribs + j * kNumPhysAttribs, attribs + (j + 1) * kNumPhysAttribs,
+                                slots[i - j], top, topBits, topPressure);
+  }
+  attribs += kCount * kNumPhysAttribs;
+  i -= kCount;
+}
+
 // Layers n down to lowestAbove (n >= lowestAbove >= 2) of a list whose slot
 // i - 1 views the row just after slot i's, each bottom read from the next
-// row. Two layers per pass, written out, so that each one's bottom is the
-// next one's top without a copy between them.
+// row: eight layers per pass, and the rest in runs of four, two and one.
 template <bool kInLine>
 [[gnu::always_inline]] inline void PlaceRowsFromSlots(const morphclass::Morph& morph, float* attribs,
                                                       morphclass::LookupMemo::CofM* slots, int n, int lowestAbove,
@@ -955,15 +971,10 @@ template <bool kInLine>
   std::uint32_t topBits = std::bit_cast<std::uint32_t>(top);
   int i = n;
 #pragma GCC unroll 1
-  for (; i > lowestAbove; i -= 2) {
-    PlaceLayerFromSlot<kInLine>(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
-    PlaceLayerFromSlot<kInLine>(morph, attribs + kNumPhysAttribs, attribs + 2 * kNumPhysAttribs, slots[i - 1], top,
-                                topBits, topPressure);
-    attribs += 2 * kNumPhysAttribs;
-  }
-  if (i == lowestAbove) {
-    PlaceLayerFromSlot<kInLine>(morph, attribs, attribs + kNumPhysAttribs, slots[i], top, topBits, topPressure);
-  }
+  while (i >= lowestAbove + 7) PlaceRunFromSlots<kInLine, 8>(morph, attribs, slots, i, top, topBits, topPressure);
+  if (i >= lowestAbove + 3) PlaceRunFromSlots<kInLine, 4>(morph, attribs, slots, i, top, topBits, topPressure);
+  if (i >= lowestAbove + 1) PlaceRunFromSlots<kInLine, 2>(morph, attribs, slots, i, top, topBits, topPressure);
+  if (i == lowestAbove) PlaceRunFromSlots<kInLine, 1>(morph, attribs, slots, i, top, topBits, topPressure);
 }
 
 // UpdateCofMassHtsAndPressures for any list and any lowest slot k.

@@ -196,10 +196,19 @@ TEST(LakeNumberAverages, BurgerNumberAtTheEquatorAndWithoutStratification) {
   const float c = std::sqrt(0.0005f * (flat.EpilimnHeight - flat.HypolimnHeight) * flat.HypolimnHeight /
                             flat.EpilimnHeight);
   EXPECT_NEAR(flat.AvBurgerNum, std::min(c / (std::sqrt(LAYERAREA(At(flat, 5))) * f), 10.0f), 1e-4f);
-  // Temperatures rising downward leave the band empty: no thermocline.
+  // Temperatures rising downward leave the band empty: no thermocline, and
+  // every layer still counts in the moments, summed upwards to the bit.
   LayerList inverted = Stressed({2.0f, 4.0f, 6.0f, 8.0f, 10.0f}, {14.0f, 12.0f, 10.0f, 9.0f, 8.0f}, 0.0f);
   UpdateParamAvsForLakeNumber(env.ctx(), inverted, 6.0f, 1.3e-3f);
   EXPECT_FALSE(inverted.ThermoclineFound);
+  EXPECT_EQ(inverted.thermoSamples, 0);
+  float massMoment = 0.0f, volMoment = 0.0f;
+  for (int i = 1; i <= 5; ++i) {
+    massMoment += LAYERCOFMHT(At(inverted, i)) * LAYERMASS(At(inverted, i));
+    volMoment += LAYERCOFMHT(At(inverted, i)) * LAYERVOLUME(At(inverted, i));
+  }
+  EXPECT_EQ(inverted.AvCofMassHt, massMoment / CurrentLayerListMass(inverted));
+  EXPECT_EQ(inverted.AvCofVolHt, volMoment / CurrentLayerListVolume(inverted));
 }
 
 TEST(BottomStress, LayerHintsFromAnEarlierStepAnswerAsAFreshSearch) {
@@ -224,6 +233,13 @@ TEST(BottomStress, LayerHintsFromAnEarlierStepAnswerAsAFreshSearch) {
     EXPECT_EQ(ll.hypolimnLayerHint, fresh.hypolimnLayerHint) << hint;
     EXPECT_EQ(ll.thermoSearchLayerHint, fresh.thermoSearchLayerHint) << hint;
     EXPECT_EQ(ll.AvThermoHt, fresh.AvThermoHt) << hint;
+  }
+  // Any kept layer, below, at or above the one sought, out of range too,
+  // for heights on the tops, between them, at the bottom and the surface.
+  for (float height : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 7.5f, 8.0f, 8.5f, 9.0f, 9.75f, 10.0f}) {
+    for (int hint = -1; hint <= 8; ++hint) {
+      EXPECT_EQ(detail::LayerNumberFrom(fresh, height, hint), LayerNumber(fresh, height)) << height << ", " << hint;
+    }
   }
 }
 

@@ -619,3 +619,32 @@ TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
   EXPECT_EQ(std::memcmp(&rows.cofMSlot_V[2], &slots[2], 3 * sizeof slots[0]), 0);
 }
 
+// The row walk places several layers per pass and the rest one or two at a
+// time: every count of layers, each sweep met with its slots empty and then
+// kept, gives what a list that asks the morphometry afresh gives, to the bit.
+TEST(UpdateCofMassHtsAndPressures, RowWalkOverEveryCountOfLayers) {
+  RunLogCapture log;
+  for (int n = 2; n <= 17; ++n) {
+    std::vector<float> tops;
+    std::vector<float> temps;
+    for (int i = 1; i <= n; ++i) {
+      tops.push_back(0.65f * static_cast<float>(i));
+      temps.push_back(6.0f + static_cast<float>(i));
+    }
+    LayerList rows = HandList(kBowl, tops, temps);
+    LayerList plain = HandList(kBowl, tops, temps);
+    const lakefixtures::RowStore store(rows.Layer);
+    rows.cofMSlot_V.assign(rows.Layer.size(), morphclass::LookupMemo::CofM{});
+    for (int sweep = 0; sweep < 2; ++sweep) {
+      for (int i = 1; i <= n; ++i) {
+        Set(rows.Layer[static_cast<std::size_t>(i)], kCofMHt, 0.0f);
+        Set(rows.Layer[static_cast<std::size_t>(i)], kPressure, -1.0f);
+      }
+      UpdateCofMassHtsAndPressures(rows, 1);
+      UpdateCofMassHtsAndPressures(plain, 1);
+      ASSERT_NE(rows.slotsInBlock & detail::kMeanSlotsInBlock, 0);
+      EXPECT_EQ(stepfixture::Snapshot(rows), stepfixture::Snapshot(plain)) << n << " layers, sweep " << sweep;
+    }
+  }
+}
+
