@@ -185,15 +185,15 @@ void UpdateParamAvsForLakeNumber(const StepContext& ctx, LayerList& thisLL, floa
     }
   };
 
-  // Each sum and the search in its order; the layers below the search
-  // first. Mean layers that view consecutive rows of the store (slot i + 1
-  // the row just before slot i's) are walked row by row, without each
-  // slot's view. Unrolled: several layers share one count test.
   // A band whose low end lies above its high end (as when the layer below
   // the surface is colder than layer 2) holds no mean temperature: then
   // every layer is only summed.
   const int firstSearched = Tlo <= Thi ? k0 : n + 1;
   const int belowSearch = std::min(firstSearched - 1, n);
+  // Each sum and the search in its order; the layers below the search
+  // first. Mean layers that view consecutive rows of the store (slot i + 1
+  // the row just before slot i's) are walked row by row, without each
+  // slot's view. Unrolled: several layers share one count test.
   if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
     const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
     auto row = [slot0Row](int i) { return slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs; };

@@ -155,8 +155,9 @@ struct LayerList {
   float StepRainMass = 0.0f;       // kg of rain received in the last step
   // The neutral transfer coefficients of the last drag coefficient at 10 m
   // and sensor height [m] (both fixed through most runs), and per layer slot
-  // the last short-wave decay exp(arg) through the layer (most layers keep
-  // their thickness, so their argument, from one step to the next).
+  // the last short-wave decay exp(-depth) through the layer, by its optical
+  // depth (most layers keep their thickness, so their depth, from one step
+  // to the next).
   struct NeutralCoeffs {
     float CD10 = std::numeric_limits<float>::quiet_NaN();  // NaN matches nothing
     float z = 0.0f;
@@ -164,7 +165,7 @@ struct LayerList {
     float CHN = 0.0f;
   } neutralCoeffs;
   struct Decay {
-    float arg = std::numeric_limits<float>::quiet_NaN();  // NaN matches nothing
+    float depth = std::numeric_limits<float>::quiet_NaN();  // NaN matches nothing
     float factor = 0.0f;
   };
   std::vector<Decay> swDecay_V;

@@ -743,9 +743,9 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
         // only for a new factor: -(mu h) is the same float as (-mu) h.
         const float depth = *means.Mu(i) * row[kThickAt];
         LayerList::Decay& d = decay[i];
-        if (!(d.arg == depth)) {
+        if (!(d.depth == depth)) {
           d.factor = std::exp(-depth);
-          d.arg = depth;
+          d.depth = depth;
         }
         const float qb = q * d.factor;
         const float absorbed = row[kAreaAt] * q - means.Row(i - 1)[kAreaAt] * qb;
