@@ -92,10 +92,10 @@ namespace {
 // all the same (it neither splits nor merges it).
 // With SSE2 a row's thickness and volume (neighbours in a row) are taken as
 // one pair of lanes and tested in place, each lane by one comparison of its
-// bits less an offset (RowLimits), and eight rows share one branch; a
-// volume that is a NaN with its sign bit set is reported too, and passed
-// over as the NaN thickness is. Without SSE2 four rows are tested per pass,
-// with one count test for the four.
+// bits less an offset (RowLimits), and eight rows share one branch (the
+// last few four, then two, at a time); a volume that is a NaN with its sign
+// bit set is reported too, and passed over as the NaN thickness is. Without
+// SSE2 four rows are tested per pass, with one count test for the four.
 #if defined(__SSE2__)
 struct RowLimits {
   // Per lane (thickness, volume, thickness, volume), a lane lies outside
@@ -156,6 +156,12 @@ inline int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(rows, _mm_setzero_si128())));
     if (mask != 0) return i + std::countr_zero(mask) / 2;
     i += 4;
+    thickness -= 4 * kRow;
+  }
+  if (i + 1 <= top) {
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside2(thickness))));
+    if (mask != 0) return i + std::countr_zero(mask) / 2;
+    i += 2;
   }
 #else
   for (; i + 3 <= top; i += 4) {
