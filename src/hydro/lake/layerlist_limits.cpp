@@ -545,12 +545,15 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
     // The lower half as above, then the layers from the upper half up.
     RefreshLowerHalfGeometry(thisLL.Morph, lowerRow, thisLL.morphSlot_V[static_cast<std::size_t>(n)],
                              at(belowRow, kCumulVol), Hb, cutRow);
-    if (n + 1 == top && (inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(top))) {
-      // The upper half is the surface layer: it alone, in line.
+    if (inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(top)) {
+      // In line, as UpdateMorphAttribs refreshes them, without its call:
+      // the upper half is mostly the surface layer or a few below it.
       float belowCumulVol = at(lowerRow, kCumulVol);
       float belowHeight = at(lowerRow, kHeight);
-      detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, top), thisLL.morphSlot_V[static_cast<std::size_t>(top)],
-                                   belowCumulVol, belowHeight);
+      for (int k = n + 1; k <= top; ++k) {
+        detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, k), thisLL.morphSlot_V[static_cast<std::size_t>(k)],
+                                     belowCumulVol, belowHeight);
+      }
     } else {
       UpdateMorphAttribs(thisLL, n + 1);
     }
