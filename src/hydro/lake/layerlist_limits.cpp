@@ -139,9 +139,9 @@ inline int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::
   constexpr std::ptrdiff_t kRow = kNumPhysAttribs;
   // All lanes set where row k or row k + 1 (the row before k's) lies outside.
   const auto outside2 = [&limits](const float* thickness) {
-    const __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(thickness));
-    const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(thickness - kRow));
-    return _mm_cmpgt_epi32(_mm_sub_epi32(_mm_unpacklo_epi64(row, next), limits.offset), limits.bound);
+    const __m128 row = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(thickness)));
+    const __m128i pair = _mm_castps_si128(_mm_loadh_pi(row, reinterpret_cast<const __m64*>(thickness - kRow)));
+    return _mm_cmpgt_epi32(_mm_sub_epi32(pair, limits.offset), limits.bound);
   };
   const float* thickness = slot0Row - static_cast<std::ptrdiff_t>(i) * kRow + (kThickness - kHeight);
   // Packed to bytes, two bits per row: bits 2k and 2k + 1 are row i + k's.
