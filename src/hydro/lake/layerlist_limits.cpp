@@ -137,7 +137,8 @@ inline int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::
 #if defined(__SSE2__)
   static_assert(kThickness + 1 == kVolume, "the thickness and the volume are neighbours in a row");
   constexpr std::ptrdiff_t kRow = kNumPhysAttribs;
-  // All lanes set where row k or row k + 1 (the row before k's) lies outside.
+  // The lanes of the row at `thickness` and of the next slot's (the row
+  // before it), each set where its value lies outside.
   const auto outside2 = [&limits](const float* thickness) {
     const __m128 row = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(thickness)));
     const __m128i pair = _mm_castps_si128(_mm_loadh_pi(row, reinterpret_cast<const __m64*>(thickness - kRow)));
