@@ -90,46 +90,79 @@ namespace {
 // other number outside). A NaN or a negative zero thickness, which the test
 // above passes over, is reported: EnforceLayerLimits then passes over it
 // all the same (it neither splits nor merges it).
-// Four rows are tested per pass, with one count test for the four; with
-// SSE2 the rows' thickness and volume (neighbours in a row) are taken as
-// pairs and four rows tested side by side, and one branch covers eight rows
-// (the unsigned comparison of the bits is made signed by flipping their
-// sign bits; a NaN volume passes the ordered <= as it does above).
+// With SSE2 a row's thickness and volume (neighbours in a row) are taken as
+// one pair of lanes and tested in place, each lane by one comparison of its
+// bits less an offset (RowLimits), and eight rows share one branch (the
+// last few four, then two, at a time); a volume that is a NaN with its sign
+// bit set is reported too, and passed over as the NaN thickness is. Without
+// SSE2 four rows are tested per pass, with one count test for the four.
+#if defined(__SSE2__)
+struct RowLimits {
+  // Per lane (thickness, volume, thickness, volume), a lane lies outside
+  // where its bits less `offset` exceed `bound` as signed numbers. For the
+  // thickness that is bits - min > max - min unsigned, made signed by
+  // flipping the sign bits of both sides. For the volume, v <= 0 holds for
+  // the bits 0 and 0x80000000 up (every negative number and zero of either
+  // sign), which are those whose bits less one are 0x7FFFFFFF or more
+  // unsigned; flipped likewise, offset 0x80000001 and bound -2. The
+  // negative NaNs lie in that range as well.
+  __m128i offset;
+  __m128i bound;
+  // Two lanes' values as one 64-bit number, the first in the low lane.
+  static long long LanePair(int low, int high) {
+    return static_cast<long long>((std::uint64_t{static_cast<std::uint32_t>(high)} << 32) |
+                                  static_cast<std::uint32_t>(low));
+  }
+  RowLimits(std::uint32_t minBits, std::uint32_t bitsSpan) {
+    constexpr std::uint32_t kSign = 0x80000000u;
+    const int minFlipped = static_cast<int>(minBits ^ kSign);
+    const int spanFlipped = static_cast<int>(bitsSpan ^ kSign);
+    constexpr int kVolumeOffset = static_cast<int>(0x80000001u);
+    constexpr int kVolumeBound = -2;
+    offset = _mm_set1_epi64x(LanePair(minFlipped, kVolumeOffset));
+    bound = _mm_set1_epi64x(LanePair(spanFlipped, kVolumeBound));
+  }
+};
+#else
+struct RowLimits {
+  RowLimits(std::uint32_t, std::uint32_t) {}
+};
+#endif
+
 inline int FirstOutsideLimitsInRows(const float* slot0Row, int i, int top, std::uint32_t minBits,
-                                               std::uint32_t bitsSpan) {
+                                    std::uint32_t bitsSpan, [[maybe_unused]] const RowLimits& limits) {
   const auto outside = [minBits, bitsSpan](const float* attribs) {
     return attribs[9] <= 0.0f || std::bit_cast<std::uint32_t>(attribs[8]) - minBits > bitsSpan;
   };
 #if defined(__SSE2__)
   static_assert(kThickness + 1 == kVolume, "the thickness and the volume are neighbours in a row");
-  // (bits - min) with the sign bit flipped is bits - (min with it flipped).
-  constexpr std::uint32_t kSign = 0x80000000u;
-  const __m128i min4 = _mm_set1_epi32(static_cast<int>(minBits ^ kSign));
-  const __m128i span4 = _mm_set1_epi32(static_cast<int>(bitsSpan ^ kSign));
-  const __m128 zero4 = _mm_setzero_ps();
-  // Bit k set where row i + k lies outside.
-  const auto outside4 = [&](int i) {
-    const float* attribs = slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs + (kThickness - kHeight);
-    const auto pair = [attribs](int k) {
-      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(attribs - k * kNumPhysAttribs));
-    };
-    // (thick, volume) of rows i, i + 1 and of rows i + 2, i + 3.
-    const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
-    const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
-    const __m128 thick = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 volume = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m128i offset = _mm_sub_epi32(_mm_castps_si128(thick), min4);
-    const __m128 out = _mm_or_ps(_mm_cmple_ps(volume, zero4), _mm_castsi128_ps(_mm_cmpgt_epi32(offset, span4)));
-    return static_cast<unsigned>(_mm_movemask_ps(out));
+  constexpr std::ptrdiff_t kRow = kNumPhysAttribs;
+  // The lanes of the row at `thickness` and of the next slot's (the row
+  // before it), each set where its value lies outside.
+  const auto outside2 = [&limits](const float* thickness) {
+    const __m128 row = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(thickness)));
+    const __m128i pair = _mm_castps_si128(_mm_loadh_pi(row, reinterpret_cast<const __m64*>(thickness - kRow)));
+    return _mm_cmpgt_epi32(_mm_sub_epi32(pair, limits.offset), limits.bound);
   };
-  for (; i + 7 <= top; i += 8) {
-    const unsigned mask = outside4(i) | (outside4(i + 4) << 4);
-    if (mask != 0) return i + std::countr_zero(mask);
+  const float* thickness = slot0Row - static_cast<std::ptrdiff_t>(i) * kRow + (kThickness - kHeight);
+  // Packed to bytes, two bits per row: bits 2k and 2k + 1 are row i + k's.
+  for (; i + 7 <= top; i += 8, thickness -= 8 * kRow) {
+    const __m128i low = _mm_packs_epi32(outside2(thickness), outside2(thickness - 2 * kRow));
+    const __m128i high = _mm_packs_epi32(outside2(thickness - 4 * kRow), outside2(thickness - 6 * kRow));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    if (mask != 0) return i + std::countr_zero(mask) / 2;
   }
   if (i + 3 <= top) {
-    const unsigned mask = outside4(i);
-    if (mask != 0) return i + std::countr_zero(mask);
+    const __m128i rows = _mm_packs_epi32(outside2(thickness), outside2(thickness - 2 * kRow));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(rows, _mm_setzero_si128())));
+    if (mask != 0) return i + std::countr_zero(mask) / 2;
     i += 4;
+    thickness -= 4 * kRow;
+  }
+  if (i + 1 <= top) {
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside2(thickness))));
+    if (mask != 0) return i + std::countr_zero(mask) / 2;
+    i += 2;
   }
 #else
   for (; i + 3 <= top; i += 4) {
@@ -156,9 +189,10 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
                       minThick <= maxThick;
   const std::uint32_t minBits = std::bit_cast<std::uint32_t>(minThick);
   const std::uint32_t bitsSpan = std::bit_cast<std::uint32_t>(maxThick) - minBits;
+  const RowLimits limits(minBits, bitsSpan);
   while (i <= thisLL.NumWetLayers) {
     const int top = thisLL.NumWetLayers;
-    i = inRows ? FirstOutsideLimitsInRows(thisLL.Layer[0].PhysAttrib, i, top, minBits, bitsSpan)
+    i = inRows ? FirstOutsideLimitsInRows(thisLL.Layer[0].PhysAttrib, i, top, minBits, bitsSpan, limits)
                : FirstOutsideLimits(thisLL.Layer.data(), i, top, minThick, maxThick);
     if (i > top) return;
     if (LAYERVOLUME(L(thisLL, i)) <= 0.0f) {
@@ -512,12 +546,15 @@ void SplitLayer(LayerList& thisLL, int n, float splitHt, detail::KeptBottom* kep
     // The lower half as above, then the layers from the upper half up.
     RefreshLowerHalfGeometry(thisLL.Morph, lowerRow, thisLL.morphSlot_V[static_cast<std::size_t>(n)],
                              at(belowRow, kCumulVol), Hb, cutRow);
-    if (n + 1 == top && (inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(top))) {
-      // The upper half is the surface layer: it alone, in line.
+    if (inBlocks || thisLL.morphSlot_V.size() > static_cast<std::size_t>(top)) {
+      // In line, as UpdateMorphAttribs refreshes them, without its call:
+      // the upper half is mostly the surface layer or a few below it.
       float belowCumulVol = at(lowerRow, kCumulVol);
       float belowHeight = at(lowerRow, kHeight);
-      detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, top), thisLL.morphSlot_V[static_cast<std::size_t>(top)],
-                                   belowCumulVol, belowHeight);
+      for (int k = n + 1; k <= top; ++k) {
+        detail::RefreshLayerGeometry(thisLL.Morph, L(thisLL, k), thisLL.morphSlot_V[static_cast<std::size_t>(k)],
+                                     belowCumulVol, belowHeight);
+      }
     } else {
       UpdateMorphAttribs(thisLL, n + 1);
     }

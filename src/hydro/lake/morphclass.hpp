@@ -175,9 +175,10 @@ inline void CalcAreaCumulVolFromHt(const Morph& thisMorph, float ht, float& area
   if (!(ht >= 0.0f) || M <= 0 || !(ht <= tbl[static_cast<std::size_t>(M)][kZ])) {
     return AreaCumulVolFromHtChecked(thisMorph, ht, area, cumulVol);
   }
-  // The row the height names (an estimate, truncated), then the first row
-  // whose height reaches ht, as InterpTblRowNum finds it.
-  int r = static_cast<int>(std::clamp(static_cast<double>(ht) * kRowsPerMetre, 1.0, static_cast<double>(M)));
+  // The row after the millimetres the height has passed (an estimate: row r
+  // holds the band up to r mm), then the first row whose height reaches ht,
+  // as InterpTblRowNum finds it.
+  int r = static_cast<int>(std::clamp(static_cast<double>(ht) * kRowsPerMetre + 1.0, 1.0, static_cast<double>(M)));
   while (r > 1 && tbl[static_cast<std::size_t>(r) - 1][kZ] >= ht) --r;
   while (tbl[static_cast<std::size_t>(r)][kZ] < ht) ++r;
   const auto& below = tbl[static_cast<std::size_t>(r) - 1];

@@ -333,7 +333,9 @@ TEST(EnforceLayerLimits, FindsTheLayerOutOfLimitsWhereverItLies) {
 // Mean layers that view a block of store rows are tested against the limits
 // on the rows themselves: the list ends as a list of separate slots does,
 // with a layer at a limit, a float beyond it, empty, too thick, or with a
-// thickness that is not a number or a negative zero (passed over).
+// thickness that is not a number or a negative zero (passed over); and with
+// a volume of either zero, negative, or not a number of either sign (the
+// rows' test reports the one with its sign set, which is passed over).
 TEST(EnforceLayerLimits, OnStoreRowsAsOnSeparateSlots) {
   RunLogCapture log;
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -342,6 +344,7 @@ TEST(EnforceLayerLimits, OnStoreRowsAsOnSeparateSlots) {
     int slot;
     float thickness;  // m
     bool empty;
+    std::optional<float> volume = std::nullopt;  // m3, in place of the layer's
   };
   const Case cases[] = {
       {"at the minimum", 2, 0.5f, false},
@@ -352,6 +355,11 @@ TEST(EnforceLayerLimits, OnStoreRowsAsOnSeparateSlots) {
       {"empty", 2, 1.0f, true},
       {"not a number", 2, nan, false},
       {"negative zero", 4, -0.0f, false},
+      {"volume of negative zero", 3, 1.0f, false, -0.0f},
+      {"negative volume", 1, 1.0f, false, -1.0f},
+      {"volume the least above zero", 2, 1.0f, false, std::numeric_limits<float>::denorm_min()},
+      {"volume not a number", 3, 1.0f, false, nan},
+      {"volume not a number, sign set", 3, 1.0f, false, std::copysign(nan, -1.0f)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,6 +375,7 @@ TEST(EnforceLayerLimits, OnStoreRowsAsOnSeparateSlots) {
         Set(l, kVolume, 0.0f);
         Set(l, kMass, 0.0f);
       }
+      if (c.volume) Set(l, kVolume, *c.volume);
       EnforceLayerLimits(*ll, BOTTOM_LAYER_NUM);
     }
     EXPECT_NE(rows.slotsInBlock & detail::kMeanSlotsInBlock, 0);

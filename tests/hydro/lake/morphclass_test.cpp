@@ -171,14 +171,18 @@ TEST(Morphometry, RowSearchIsTheFirstQualifyingRow) {
 }
 
 // The in-line height look-up answers as the checked one, to the bit, at
-// heights between rows, on rows, at the bottom and at the top; a height
-// that is not a number is refused as above the table.
+// heights between rows, on rows and a float either side of them (where its
+// first guess of the row is one high or right), at the bottom and at the
+// top; a height that is not a number is refused as above the table.
 TEST(Morphometry, HeightLookUpInLineAsTheCheckedOne) {
   Morph m = Build(Bowl(), 99.5f, 10.5f);
   const int M = m.MaxInterpTblRowNum;
   std::vector<float> heights{0.0f, m.InterpTbl[static_cast<std::size_t>(M)][kZ]};
   for (int k = 1; k < 3000; ++k) heights.push_back(10.5f * static_cast<float>(k) / 3000.0f);
-  for (int r = 1; r <= M; r += 97) heights.push_back(m.InterpTbl[static_cast<std::size_t>(r)][kZ]);
+  for (int r = 1; r <= M; r += 97) {
+    const float rowHt = m.InterpTbl[static_cast<std::size_t>(r)][kZ];
+    heights.insert(heights.end(), {std::nextafter(rowHt, 0.0f), rowHt, std::nextafter(rowHt, 20.0f)});
+  }
   for (const float ht : heights) {
     float area = -1.0f;
     float vol = -1.0f;
