@@ -26,13 +26,24 @@ namespace {
 
 const auto kWalls = Stage(true);
 
-
 LayerList Stressed(const std::vector<float>& tops, const std::vector<float>& temps, float surfSpeed) {
   LayerList ll = HandList(kWalls, tops, temps);
   ll.BottomStressMags_V.assign(static_cast<std::size_t>(ll.MaxNumWetLayers) + 2, -1.0f);
   Set(ll.Layer[tops.size()], kSpeed, surfSpeed);
   StoreEpilimnAndHypolimnInfo(ll);
   return ll;
+}
+
+// The column's first sample of the centres of mass and of volume: the
+// moments summed upwards in float, over the totals the list gives, to the bit.
+void ExpectFirstSampleOfMoments(const LayerList& ll) {
+  float massMoment = 0.0f, volMoment = 0.0f;
+  for (int i = 1; i <= ll.NumWetLayers; ++i) {
+    massMoment += LAYERCOFMHT(At(ll, i)) * LAYERMASS(At(ll, i));
+    volMoment += LAYERCOFMHT(At(ll, i)) * LAYERVOLUME(At(ll, i));
+  }
+  EXPECT_EQ(ll.AvCofMassHt, massMoment / CurrentLayerListMass(ll));
+  EXPECT_EQ(ll.AvCofVolHt, volMoment / CurrentLayerListVolume(ll));
 }
 
 struct Env {
@@ -129,13 +140,7 @@ TEST(LakeNumberAverages, RunningAveragesOverTheDay) {
   EXPECT_NEAR(ll.AvCofVolHt, volMoment / vol, 1e-4);
   // The first sample is the column's value itself, over the totals the list
   // gives for its mass and volume.
-  float massMomentF = 0.0f, volMomentF = 0.0f;
-  for (int i = 1; i <= 5; ++i) {
-    massMomentF += LAYERCOFMHT(At(ll, i)) * LAYERMASS(At(ll, i));
-    volMomentF += LAYERCOFMHT(At(ll, i)) * LAYERVOLUME(At(ll, i));
-  }
-  EXPECT_EQ(ll.AvCofMassHt, massMomentF / CurrentLayerListMass(ll));
-  EXPECT_EQ(ll.AvCofVolHt, volMomentF / CurrentLayerListVolume(ll));
+  ExpectFirstSampleOfMoments(ll);
   EXPECT_LT(ll.AvCofMassHt, ll.AvCofVolHt);  // the denser water lies below
   // The steepest step inside the band [9.25, 15.25] deg C: between layers 3
   // and 4, midway between their centres.
@@ -202,13 +207,7 @@ TEST(LakeNumberAverages, BurgerNumberAtTheEquatorAndWithoutStratification) {
   UpdateParamAvsForLakeNumber(env.ctx(), inverted, 6.0f, 1.3e-3f);
   EXPECT_FALSE(inverted.ThermoclineFound);
   EXPECT_EQ(inverted.thermoSamples, 0);
-  float massMoment = 0.0f, volMoment = 0.0f;
-  for (int i = 1; i <= 5; ++i) {
-    massMoment += LAYERCOFMHT(At(inverted, i)) * LAYERMASS(At(inverted, i));
-    volMoment += LAYERCOFMHT(At(inverted, i)) * LAYERVOLUME(At(inverted, i));
-  }
-  EXPECT_EQ(inverted.AvCofMassHt, massMoment / CurrentLayerListMass(inverted));
-  EXPECT_EQ(inverted.AvCofVolHt, volMoment / CurrentLayerListVolume(inverted));
+  ExpectFirstSampleOfMoments(inverted);
 }
 
 TEST(BottomStress, LayerHintsFromAnEarlierStepAnswerAsAFreshSearch) {
