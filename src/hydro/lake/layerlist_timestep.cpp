@@ -649,16 +649,17 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   Set(lower, kCofMHt, c);
   Set(lower, kPressure, P);
   Set(lower, kHeight, Hu);
+  // The memo's density, as trutilities::Density gives it: combined water is
+  // mostly new to the memo.
   float rho = 0.0f;
   if (waterEntry != nullptr && !thisLL.densityMemo.slots.empty()) {
-    // The memo's density, as trutilities::Density gives it, with the entry kept.
+    // With the entry kept.
     bool held = false;
     trutilities::DensityTerms& entry = trutilities::EntryInSlots(thisLL.densityMemo.slots.data(), S, T, held);
-    rho = held && trutilities::PressureInRange(P) ? trutilities::DensityFromTerms(entry, P)
-                                                  : trutilities::DensityMemoMiss(entry, S, T, P);
+    rho = trutilities::DensityOfNewWaterIn(entry, held, S, T, P);
     *waterEntry = &entry;
   } else {
-    rho = trutilities::Density(thisLL.densityMemo, S, T, P);
+    rho = trutilities::DensityOfNewWater(thisLL.densityMemo, S, T, P);
   }
   Set(lower, kDensity, rho);
   Set(lower, kSigmaT, rho - 1000.0f);
