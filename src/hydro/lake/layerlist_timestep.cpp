@@ -609,9 +609,11 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   float S = 0.0f;
   MixedTempAndSalinity(lower, upper, T, S);
   // The layers' other values are read after the centre of mass: few values
-  // then wait across a slab new to the memo.
+  // then wait across a slab new to the memo. The combined slab is seldom in
+  // the memo and seldom met there later (the geometry's refresh mostly moves
+  // the combined layer's top): the memo is not asked.
   float c = centroidHt ? *centroidHt
-                       : morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(L(thisLL, u - 2)), LAYERHEIGHT(upper));
+                       : morphclass::CofMassHtUnkept(thisLL.Morph, LAYERHEIGHT(L(thisLL, u - 2)), LAYERHEIGHT(upper));
   const float mu = LAYERMASS(upper);
   const float ml = LAYERMASS(lower);
   const float Vu = LAYERVOLUME(upper);

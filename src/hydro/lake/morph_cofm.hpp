@@ -176,4 +176,19 @@ inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   return detail::CofMassHtInLine(thisMorph, Zlower, Zupper, nullptr);
 }
 
+inline float CofMassHtUnkept(const Morph& thisMorph, float Zlower, float Zupper) {
+  // The computations fill the entry they are given: here one of their own.
+  LookupMemo::CofM unkept;
+  if (!(Zlower > 0.0f && Zupper - Zlower > kThinSlab)) [[unlikely]] {
+    return ComputeCofMassHtInto(thisMorph, Zlower, Zupper, unkept);
+  }
+  const int k = detail::UsualSlabBand(thisMorph, Zlower, Zupper);
+  float result = 0.0f;
+  if (!detail::SeriesCofMassHt(thisMorph.cofMassTerms[static_cast<std::size_t>(k)], Zlower, Zupper, result))
+      [[unlikely]] {
+    return detail::PowerFormCofMassHtInto(thisMorph, k, Zlower, Zupper, unkept);
+  }
+  return result;
+}
+
 }  // namespace morphclass
