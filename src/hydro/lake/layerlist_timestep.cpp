@@ -738,8 +738,6 @@ inline bool SettledLater(float M, float T, float S) {
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
   const float mu = LAYERMASS(upper);
   const float ml = LAYERMASS(lower);
-  const float Vu = LAYERVOLUME(upper);
-  const float Vl = LAYERVOLUME(lower);
   const float M = mu + ml;
   float T = 0.0f;
   float S = 0.0f;
@@ -754,6 +752,10 @@ inline bool SettledLater(float M, float T, float S) {
   Set(lower, kSpeed, speed);
   const Layer& mean = L(thisLL, u - 1);
   if (!(settleLater && SettledLater(M, T, S))) {
+    // The pair's volumes before the settling writes the lower one's: only
+    // the water-quality columns read them.
+    const float Vu = LAYERVOLUME(upper);
+    const float Vl = LAYERVOLUME(lower);
     const float volume = SettlePartner(thisLL, lower, mean, M, T, S, together);
     if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
   }
