@@ -750,13 +750,12 @@ inline bool SettledLater(float M, float T, float S) {
   Set(lower, kTemp, T);
   Set(lower, kSalinity, S);
   Set(lower, kSpeed, speed);
-  const Layer& mean = L(thisLL, u - 1);
   if (!(settleLater && SettledLater(M, T, S))) {
     // The pair's volumes before the settling writes the lower one's: only
     // the water-quality columns read them.
     const float Vu = LAYERVOLUME(upper);
     const float Vl = LAYERVOLUME(lower);
-    const float volume = SettlePartner(thisLL, lower, mean, M, T, S, together);
+    const float volume = SettlePartner(thisLL, lower, L(thisLL, u - 1), M, T, S, together);
     if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
   }
   DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false, inBlocks);
