@@ -549,11 +549,12 @@ namespace {
 // more, as the combined pair makes it) moves no layer and only clears the
 // emptied slot's thickness, which with topInLine is done here rather than
 // by the list's deletion. With inBlocks a slot below the top is left for
-// the caller, which deletes it from the three lists together.
+// the caller, which deletes it from the three lists together. upper is
+// slot u, the combination's upper layer, at hand with the caller.
 inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, int& numOfWetLayers, int u,
-                               bool topInLine, bool meanList, bool inBlocks = false) {
+                               Layer& upper, bool topInLine, bool meanList, bool inBlocks = false) {
   if (topInLine && u == numOfWetLayers) {
-    Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
+    Set(upper, kThickness, 0.0f);
     --numOfWetLayers;
   } else if (inBlocks) {
     // Left for the caller.
@@ -671,7 +672,7 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   if (thisLL.doWQ) COMBINEWQATTRIBS(volume, LAYERVOLUME(upper), upper, LAYERVOLUME(lower), lower, thisLL.volConc);
   Set(lower, kVolume, volume);
   const bool inBlocks = topInLine && u != thisLL.NumWetLayers && detail::LayerSlotsLeaveInBlocks(thisLL, u);
-  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true, inBlocks);
+  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, upper, topInLine, true, inBlocks);
   return inBlocks;
 }
 
@@ -758,7 +759,7 @@ inline bool SettledLater(float M, float T, float S) {
     const float volume = SettlePartner(thisLL, lower, L(thisLL, u - 1), M, T, S, together);
     if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
   }
-  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false, inBlocks);
+  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, upper, together, false, inBlocks);
 }
 
 // The partner pairs of slot k as the mixing loops' last combination into
