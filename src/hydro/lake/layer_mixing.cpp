@@ -77,8 +77,10 @@ inline float TransferVolume(const Layer& source, const std::optional<float>& tra
   Set(target, kSalinity, mixedSal);
   Set(target, kMass, targetMass);
 
-  const float density = memo != nullptr ? trutilities::Density(*memo, mixedSal, mixedTemp, LAYERPRESSURE(target))
-                                        : trutilities::Density(mixedSal, mixedTemp, LAYERPRESSURE(target));
+  // The mixture is mostly new to the memo.
+  const float pressure = LAYERPRESSURE(target);
+  const float density = memo != nullptr ? trutilities::DensityOfNewWater(*memo, mixedSal, mixedTemp, pressure)
+                                        : trutilities::Density(mixedSal, mixedTemp, pressure);
   // The target's mass and its volume before the transfer are read back
   // from it, so that they need not wait across the density.
   Set(target, kDensity, density);
@@ -164,7 +166,7 @@ struct Parcel {
   Set(target, kTemp, mixedTemp);
   Set(target, kSalinity, mixedSal);
   Set(target, kMass, targetMass);
-  const float density = trutilities::Density(memo, mixedSal, mixedTemp, LAYERPRESSURE(target));
+  const float density = trutilities::DensityOfNewWater(memo, mixedSal, mixedTemp, LAYERPRESSURE(target));
   Set(target, kDensity, density);
   Set(target, kSigmaT, density - 1000.0f);
   Set(target, kVolume, targetMass / density);

@@ -549,11 +549,12 @@ namespace {
 // more, as the combined pair makes it) moves no layer and only clears the
 // emptied slot's thickness, which with topInLine is done here rather than
 // by the list's deletion. With inBlocks a slot below the top is left for
-// the caller, which deletes it from the three lists together.
+// the caller, which deletes it from the three lists together. upper is
+// slot u, the combination's upper layer, at hand with the caller.
 inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, int& numOfWetLayers, int u,
-                               bool topInLine, bool meanList, bool inBlocks = false) {
+                               Layer& upper, bool topInLine, bool meanList, bool inBlocks = false) {
   if (topInLine && u == numOfWetLayers) {
-    Set(layers[static_cast<std::size_t>(numOfWetLayers)], kThickness, 0.0f);
+    Set(upper, kThickness, 0.0f);
     --numOfWetLayers;
   } else if (inBlocks) {
     // Left for the caller.
@@ -609,9 +610,11 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   float S = 0.0f;
   MixedTempAndSalinity(lower, upper, T, S);
   // The layers' other values are read after the centre of mass: few values
-  // then wait across a slab new to the memo.
+  // then wait across a slab new to the memo. The combined slab is seldom in
+  // the memo and seldom met there later (the geometry's refresh mostly moves
+  // the combined layer's top): the memo is not asked.
   float c = centroidHt ? *centroidHt
-                       : morphclass::CofMassHt(thisLL.Morph, LAYERHEIGHT(L(thisLL, u - 2)), LAYERHEIGHT(upper));
+                       : morphclass::CofMassHtUnkept(thisLL.Morph, LAYERHEIGHT(L(thisLL, u - 2)), LAYERHEIGHT(upper));
   const float mu = LAYERMASS(upper);
   const float ml = LAYERMASS(lower);
   const float Vu = LAYERVOLUME(upper);
@@ -649,16 +652,17 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   Set(lower, kCofMHt, c);
   Set(lower, kPressure, P);
   Set(lower, kHeight, Hu);
+  // The memo's density, as trutilities::Density gives it: combined water is
+  // mostly new to the memo.
   float rho = 0.0f;
   if (waterEntry != nullptr && !thisLL.densityMemo.slots.empty()) {
-    // The memo's density, as trutilities::Density gives it, with the entry kept.
+    // With the entry kept.
     bool held = false;
     trutilities::DensityTerms& entry = trutilities::EntryInSlots(thisLL.densityMemo.slots.data(), S, T, held);
-    rho = held && trutilities::PressureInRange(P) ? trutilities::DensityFromTerms(entry, P)
-                                                  : trutilities::DensityMemoMiss(entry, S, T, P);
+    rho = trutilities::DensityOfNewWaterIn(entry, held, S, T, P);
     *waterEntry = &entry;
   } else {
-    rho = trutilities::Density(thisLL.densityMemo, S, T, P);
+    rho = trutilities::DensityOfNewWater(thisLL.densityMemo, S, T, P);
   }
   Set(lower, kDensity, rho);
   Set(lower, kSigmaT, rho - 1000.0f);
@@ -668,7 +672,7 @@ inline void DeleteCombinedSlot(LayerList& thisLL, std::vector<Layer>& layers, in
   if (thisLL.doWQ) COMBINEWQATTRIBS(volume, LAYERVOLUME(upper), upper, LAYERVOLUME(lower), lower, thisLL.volConc);
   Set(lower, kVolume, volume);
   const bool inBlocks = topInLine && u != thisLL.NumWetLayers && detail::LayerSlotsLeaveInBlocks(thisLL, u);
-  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, topInLine, true, inBlocks);
+  DeleteCombinedSlot(thisLL, thisLL.Layer, thisLL.NumWetLayers, u, upper, topInLine, true, inBlocks);
   return inBlocks;
 }
 
@@ -735,8 +739,6 @@ inline bool SettledLater(float M, float T, float S) {
   Layer& lower = partners[static_cast<std::size_t>(u) - 1];
   const float mu = LAYERMASS(upper);
   const float ml = LAYERMASS(lower);
-  const float Vu = LAYERVOLUME(upper);
-  const float Vl = LAYERVOLUME(lower);
   const float M = mu + ml;
   float T = 0.0f;
   float S = 0.0f;
@@ -749,12 +751,15 @@ inline bool SettledLater(float M, float T, float S) {
   Set(lower, kTemp, T);
   Set(lower, kSalinity, S);
   Set(lower, kSpeed, speed);
-  const Layer& mean = L(thisLL, u - 1);
   if (!(settleLater && SettledLater(M, T, S))) {
-    const float volume = SettlePartner(thisLL, lower, mean, M, T, S, together);
+    // The pair's volumes before the settling writes the lower one's: only
+    // the water-quality columns read them.
+    const float Vu = LAYERVOLUME(upper);
+    const float Vl = LAYERVOLUME(lower);
+    const float volume = SettlePartner(thisLL, lower, L(thisLL, u - 1), M, T, S, together);
     if (thisLL.doWQ) COMBINEWQATTRIBS(volume, Vu, upper, Vl, lower, thisLL.volConc);
   }
-  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, together, false, inBlocks);
+  DeleteCombinedSlot(thisLL, partners, numOfWetPartners, u, upper, together, false, inBlocks);
 }
 
 // The partner pairs of slot k as the mixing loops' last combination into

@@ -176,4 +176,21 @@ inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper) {
   return detail::CofMassHtInLine(thisMorph, Zlower, Zupper, nullptr);
 }
 
+inline float CofMassHtUnkept(const Morph& thisMorph, float Zlower, float Zupper) {
+  // The computations out of line fill the entry they are given: here one of
+  // their own, made only on their way.
+  if (!(Zlower > 0.0f && Zupper - Zlower > kThinSlab)) [[unlikely]] {
+    LookupMemo::CofM unkept;
+    return ComputeCofMassHtInto(thisMorph, Zlower, Zupper, unkept);
+  }
+  const int k = detail::UsualSlabBand(thisMorph, Zlower, Zupper);
+  float result = 0.0f;
+  if (!detail::SeriesCofMassHt(thisMorph.cofMassTerms[static_cast<std::size_t>(k)], Zlower, Zupper, result))
+      [[unlikely]] {
+    LookupMemo::CofM unkept;
+    return detail::PowerFormCofMassHtInto(thisMorph, k, Zlower, Zupper, unkept);
+  }
+  return result;
+}
+
 }  // namespace morphclass

@@ -329,6 +329,10 @@ inline float CofMassHt(const Morph& thisMorph, float Zlower, float Zupper);
 // (a thin slab, a reported fallback) is asked for again each time, so that
 // its report is written each time.
 float CofMassHtIntoSlot(const Morph& thisMorph, float Zlower, float Zupper, LookupMemo::CofM& slot);
+// The look-up without the memo, in line (morph_cofm.hpp), for a slab that
+// no later look-up meets: the same answer and reports as CofMassHt, the
+// memo neither asked nor filled.
+inline float CofMassHtUnkept(const Morph& thisMorph, float Zlower, float Zupper);
 
 inline float MaxStorageSurfArea(const Morph& thisMorph) { return thisMorph.MaxStorageSurfArea; }
 inline float MaxStorageVolume(const Morph& thisMorph) { return thisMorph.MaxStorageVolume; }

@@ -169,6 +169,27 @@ inline float DensityInSlots(DensityTerms* slots, float salinity, float temperatu
   if (held && PressureInRange(pressure)) return DensityFromTerms(t, pressure);
   return DensityMemoMiss(t, salinity, temperature, pressure);
 }
+// DensityInSlots for a water mostly new to the memo (a mixture just made),
+// given the entry it hashes to and whether that holds it: a miss of fresh
+// water in range fills the entry in line, without a call; any other miss
+// goes to DensityMemoMiss. Inline, for the combinations and transfers that
+// make new water every step.
+[[gnu::always_inline]] inline float DensityOfNewWaterIn(DensityTerms& entry, bool held, float salinity,
+                                                        float temperature, float pressure) {
+  if (held && PressureInRange(pressure)) return DensityFromTerms(entry, pressure);
+  float density = 0.0f;
+  if (FreshWaterDensityInRange(entry, salinity, temperature, pressure, density)) return density;
+  return DensityMemoMiss(entry, salinity, temperature, pressure);
+}
+// The same on any memo (the plain form while the memo is empty): the
+// density trutilities::Density gives.
+[[gnu::always_inline]] inline float DensityOfNewWater(DensityMemo& memo, float salinity, float temperature,
+                                                      float pressure) {
+  if (memo.slots.empty()) return DensityMemoMiss(memo, salinity, temperature, pressure);
+  bool held = false;
+  DensityTerms& entry = EntryInSlots(memo.slots.data(), salinity, temperature, held);
+  return DensityOfNewWaterIn(entry, held, salinity, temperature, pressure);
+}
 // A water's temperature and salinity, side by side in that order (a layer's
 // row, an entry's key), as one value: two waters are the same to the bit
 // when their values are equal.

@@ -400,7 +400,9 @@ TEST(Morphometry, CentreOfMassOfASlab) {
 // without a caller's slot) answer as the plain computation, found in the
 // memo or computed, with the same reports, and put in the slot exactly the
 // answers the memo keeps: never a thin slab, a slab on the bottom or a
-// reported fallback, whose reports must be written on every call.
+// reported fallback, whose reports must be written on every call. The
+// look-up without the memo answers and reports the same, and leaves the
+// memo's entry for the slab empty.
 TEST(Morphometry, CentreOfMassIntoASlotAsThePlainLookUp) {
   RunLogCapture log;
   std::vector<StagePoint> cone;
@@ -418,7 +420,8 @@ TEST(Morphometry, CentreOfMassIntoASlotAsThePlainLookUp) {
     bool kept;
   };
   const Case cases[] = {
-      {&m, 2.0f, 3.0f, true},         // a regular slab
+      {&m, 2.0f, 2.1f, true},         // a regular slab, by the series
+      {&m, 2.0f, 3.0f, true},         // a regular slab, by the power form
       {&m, 5.0f, 9.0f, true},         // another band
       {&m, 2.0f, 2.004f, false},      // thin: its mid-point, reported
       {&m, 0.0f, 4.0f, false},        // on the bottom
@@ -439,6 +442,13 @@ TEST(Morphometry, CentreOfMassIntoASlotAsThePlainLookUp) {
       log.clear();
       EXPECT_EQ(CofMassHt(*c.morph, c.lo, c.hi), plain) << c.lo << " " << c.hi << " " << inMemo;
       EXPECT_EQ(log.text(), plainReport) << c.lo << " " << c.hi << " " << inMemo;
+      c.morph->memo = {};
+      log.clear();
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(CofMassHtUnkept(*c.morph, c.lo, c.hi)),
+                std::bit_cast<std::uint32_t>(plain))
+          << c.lo << " " << c.hi;
+      EXPECT_EQ(log.text(), plainReport) << c.lo << " " << c.hi;
+      EXPECT_TRUE(std::isnan(c.morph->memo.cofM[LookupMemo::Slot(c.lo, c.hi)].zLower)) << c.lo << " " << c.hi;
       if (c.kept) {
         EXPECT_EQ(slot.zLower, c.lo);
         EXPECT_EQ(slot.zUpper, c.hi);

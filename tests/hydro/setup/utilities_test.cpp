@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "common/console.hpp"
@@ -265,6 +268,61 @@ TEST(Density, HintedLookUpAnswersAsTheMemo) {
   auto o = Capture([&] { tu::DensityFromHint(slots, hint, otherWater, -1.0f, [&checks] { ++checks; }); });
   EXPECT_EQ(o.stopMessage, "Density:  given pressure is outside the UNESCO formula domain of validity");
   EXPECT_EQ(checks, 1);
+}
+
+// The look-up for new water (a mixture just made) fills fresh water in range
+// in line and leaves every other miss to the memo's: for each water, as a
+// miss and then as a hit, it gives the memo's density to the bit, leaves the
+// entry as the memo leaves it (its terms, or nothing for a water it does not
+// keep) and writes the same warnings. An empty memo gives the plain form.
+TEST(Density, NewWaterAnswersAndFillsAsTheMemo) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float salinity, temperature, pressure;
+  } cases[] = {{"fresh", 0.0f, 11.7f, 2.3e5f},
+               {"fresh at the surface", 0.0f, 0.0f, 0.0f},
+               {"fresh at the range's ends", 0.0f, 40.0f, 1.0e8f},
+               {"salty", 0.0002f, 12.3f, 1.0e5f},
+               {"too warm", 0.0f, 40.5f, 1.0e5f},
+               {"salinity of negative zero", -0.0f, 12.0f, 1.0e5f},
+               {"pressure of negative zero", 0.0f, 12.0f, -0.0f},
+               {"not a number", 0.0f, nan, 1.0e5f}};
+  const auto sameBits = [](float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tu::DensityMemo memo;
+    memo.Allocate();
+    tu::DensityMemo newWater;
+    newWater.Allocate();
+    const std::size_t slot = tu::DensityMemo::Slot(c.salinity, c.temperature);
+    for (int pass = 1; pass <= 2; ++pass) {
+      LogCapture memoLog;
+      const float expected = tu::Density(memo, c.salinity, c.temperature, c.pressure);
+      const std::string memoText = memoLog.text.str();
+      LogCapture newLog;
+      EXPECT_TRUE(sameBits(tu::DensityOfNewWater(newWater, c.salinity, c.temperature, c.pressure), expected));
+      EXPECT_EQ(newLog.text.str(), memoText);
+      const tu::DensityTerms& got = newWater.slots[slot];
+      const tu::DensityTerms& kept = memo.slots[slot];
+      for (auto field : {&tu::DensityTerms::temperature, &tu::DensityTerms::salinity, &tu::DensityTerms::rho0,
+                         &tu::DensityTerms::K0, &tu::DensityTerms::A, &tu::DensityTerms::B}) {
+        EXPECT_TRUE(sameBits(got.*field, kept.*field)) << pass;
+      }
+    }
+  }
+  tu::DensityMemo empty;
+  EXPECT_TRUE(sameBits(tu::DensityOfNewWater(empty, 0.0f, 9.0f, 3.0e5f), tu::Density(0.0f, 9.0f, 3.0e5f)));
+  // A pressure out of range stops as ever, for a water held or new.
+  tu::DensityMemo memo;
+  memo.Allocate();
+  tu::DensityOfNewWater(memo, 0.0f, 10.0f, 1.0e5f);
+  for (float T : {10.0f, 11.0f}) {
+    auto o = Capture([&] { tu::DensityOfNewWater(memo, 0.0f, T, -1.0f); });
+    EXPECT_EQ(o.stopMessage, "Density:  given pressure is outside the UNESCO formula domain of validity") << T;
+  }
 }
 
 TEST(Utilities, AtmosphereAndWind) {
