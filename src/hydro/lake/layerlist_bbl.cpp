@@ -221,8 +221,7 @@ void RebuildFromPartners(LayerList& thisLL, int i, WQSource source) {
   if (!memo.slots.empty()) {
     bool held = false;
     entry = &trutilities::EntryInSlots(memo.slots.data(), salinity, temp, held);
-    density = held && trutilities::PressureInRange(t[12]) ? trutilities::DensityFromTerms(*entry, t[12])
-                                                          : trutilities::DensityMemoMiss(*entry, salinity, temp, t[12]);
+    density = trutilities::DensityOfNewWaterIn(*entry, held, salinity, temp, t[12]);
   } else {
     density = trutilities::DensityMemoMiss(memo, salinity, temp, t[12]);
   }
