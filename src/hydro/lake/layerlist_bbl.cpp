@@ -265,6 +265,12 @@ void MoveWater(LayerList& thisLL, Layer& source, Layer& target, float v) {
   }
 }
 
+// Band i's take-in through its slots, for the water TakeInRow leaves to
+// TakeInWholeLayer; out of line, as it is rare.
+[[gnu::noinline, gnu::cold]] void TakeInThroughSlots(LayerList& thisLL, int i) {
+  const auto slot = static_cast<std::size_t>(i);
+  TakeInWholeLayer(thisLL.densityMemo, thisLL.BBL[slot], thisLL.Layer[slot], thisLL.volConc);
+}
 // The take-in of band i's boundary layer (row b) by its mean layer (row m),
 // for slots without water-quality columns, as TakeInWholeLayer works it
 // out, on the rows and in line: the rebuild then has the memo entry of the
@@ -273,10 +279,6 @@ void MoveWater(LayerList& thisLL, Layer& source, Layer& target, float v) {
 // mass, go through the band's slots, to TakeInWholeLayer's stops and
 // arithmetic. Returns the entry the mixture's density went through
 // (nullptr if the memo is empty, and for the slots' way).
-[[gnu::noinline, gnu::cold]] void TakeInThroughSlots(LayerList& thisLL, int i) {
-  const auto slot = static_cast<std::size_t>(i);
-  TakeInWholeLayer(thisLL.densityMemo, thisLL.BBL[slot], thisLL.Layer[slot], thisLL.volConc);
-}
 [[gnu::always_inline]] inline trutilities::DensityTerms* TakeInRow(LayerList& thisLL, int i, const float* b,
                                                                   float* m) {
   const float volume = b[9];

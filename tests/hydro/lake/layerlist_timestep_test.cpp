@@ -619,9 +619,10 @@ TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
   EXPECT_EQ(std::memcmp(&rows.cofMSlot_V[2], &slots[2], 3 * sizeof slots[0]), 0);
 }
 
-// The row walk places several layers per pass and the rest one or two at a
-// time: every count of layers, each sweep met with its slots empty and then
-// kept, gives what a list that asks the morphometry afresh gives, to the bit.
+// The row walk places eight layers per pass and the rest in runs of four,
+// two and one: every count of layers, each sweep met with its slots empty
+// and then kept, gives what a list that asks the morphometry afresh gives,
+// to the bit.
 TEST(UpdateCofMassHtsAndPressures, RowWalkOverEveryCountOfLayers) {
   RunLogCapture log;
   for (int n = 2; n <= 17; ++n) {
@@ -647,4 +648,3 @@ TEST(UpdateCofMassHtsAndPressures, RowWalkOverEveryCountOfLayers) {
     }
   }
 }
-
