@@ -179,6 +179,21 @@ float ConcentrationAt(bool lake, float DT, const peluna::CellPhysics& ph, int p,
 
 }  // namespace
 
+bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,
+                  std::span<const float> F) {
+  const float DT = m.run.DT;
+  if (!(DT > 0.0f && DT <= std::numeric_limits<float>::max())) return false;
+  // Bitwise, so that a -0 or a NaN flux takes the full arithmetic.
+  std::uint32_t bits = 0u;
+  bool finiteAreas = true;
+  for (std::size_t j = 0; j < sedPoints.size(); ++j) {
+    bits |= std::bit_cast<std::uint32_t>(F[j]);
+    const float area = ph.sedArea[static_cast<std::size_t>(sedPoints[j])];
+    finiteAreas &= area >= 0.0f && area <= std::numeric_limits<float>::max();
+  }
+  return bits == 0u && finiteAreas;
+}
+
 bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b) {
   return HoldsWaterAt(m.run.DriverID == peluna::kDriverTOVRAL, ph, b);
 }
@@ -196,6 +211,17 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
   GatherSettled(m, sedPoints, column, C);
   const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
   ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
+  const peluna::StridedView record = m.WQ3F.a3d.Column(column);
+  if (LiftsNothing(m, ph, sedPoints, F)) {
+    // Below the critical stress, as the bottom is most of the time: every
+    // store stays as it is and every listed cell gains +0, which still
+    // turns a -0 entry into +0 as the sum below does.
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      added[i] = 0.0f;
+      record[i] += 0.0f;
+    }
+    return;
+  }
   // Only the listed cells' entries are read back, so only they start at 0;
   // a bottom cell that is not listed takes a value nobody reads.
   auto RES3D = Unfilled(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
@@ -220,7 +246,6 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
     settled[static_cast<std::size_t>(p)] -= F[j] * DT * area;
     RES3D[static_cast<std::size_t>(b)] = ConcentrationAt(lake, DT, ph, p, b, F[j]);
   }
-  const peluna::StridedView record = m.WQ3F.a3d.Column(column);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     added[i] = RES3D[static_cast<std::size_t>(cells[i])];
     record[i] += added[i];

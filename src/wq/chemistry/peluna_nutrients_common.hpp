@@ -104,6 +104,12 @@ inline float SettledMassLifted(const peluna::Model& m, const peluna::CellPhysics
   return F * m.run.DT * ph.sedArea[static_cast<std::size_t>(p)];
 }
 
+// Whether the fluxes F of the listed points lift nothing at all: every one
+// +0, over a finite step and finite sediment areas (where +0 x DT x area is
+// +0 again).
+bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,
+                  std::span<const float> F);
+
 // Resuspends the settled matter of `column` (a particle class with the
 // constants r, sc, k before its sediment fraction): debits the sediment
 // entries of the step, adds the concentration to the closed column at the

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -236,6 +239,50 @@ TEST(OrganicNutrients, ResuspensionConservesMass) {
   nut::CALCPOP(col.m, col.ph, col.cells, col.points);
   EXPECT_FLOAT_EQ(col.m.WQ3F.sed(0, k.colPOP[0]), 0.0f);
   EXPECT_FLOAT_EQ(col.step(0, k.colPOP[0]), 0.0f);
+}
+
+// Below the critical stress nothing is lifted: the quick way out gives what
+// the point-by-point arithmetic gives, bit for bit, a -0 entry of the step
+// turned into +0 included. A NaN sediment area under a bottom cell without
+// thickness changes no value but takes the point-by-point way.
+TEST(OrganicNutrients, ResuspensionBelowTheCriticalStressMatchesTheFullArithmetic) {
+  auto run = [](float areaOfDryPoint) {
+    Column col(Options{.layers = 3});
+    auto& k = col.m.cols;
+    col.m.resuspension.alpPOM = {1.0e-3f, 0.0f};
+    col.m.resuspension.KTPOM = {1.0f, 0.0f};
+    col.m.params.cnp.tcPOM = {0.1f, 0.0f};
+    k.sedFraction[static_cast<std::size_t>(k.colPOP[0] - 1)] = 0.5f;
+    col.stress = {0.05f, 0.0f, 0.099f};
+    col.DZ = {1.0f, 2.0f, 0.0f};
+    col.sedArea[2] = areaOfDryPoint;
+    col.Bind();
+    for (int p = 0; p < 3; ++p) col.m.WQ3D.sed(p, k.colPOP[0]) = 50.0f;
+    col.m.WQ3F.sed(0, k.colPOP[0]) = -0.0f;
+    col.m.WQ3F.sed(1, k.colPOP[0]) = -1.0f;
+    // Closed values -0 (kept so by a decomposition rate of -0), +0 and 3.
+    col.m.params.cnp.POPmax = {-0.0f, 0.0f};
+    col.state(0, k.colPOP[0]) = -0.0f;
+    col.step(0, k.colPOP[0]) = -0.0f;
+    col.state(2, k.colPOP[0]) = 3.0f;
+    nut::CALCPOP(col.m, col.ph, col.cells, col.points);
+    std::vector<float> out;
+    for (int r = 0; r < 3; ++r) {
+      out.push_back(col.step(r, k.colPOP[0]));
+      out.push_back(col.m.WQ3F.sed(r, k.colPOP[0]));
+    }
+    return out;
+  };
+  const auto quick = run(20.0f);
+  const auto full = run(std::numeric_limits<float>::quiet_NaN());
+  ASSERT_EQ(quick.size(), full.size());
+  for (std::size_t i = 0; i < quick.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(quick[i]), std::bit_cast<std::uint32_t>(full[i])) << i;
+  }
+  EXPECT_FALSE(std::signbit(quick[0]));  // -0 + +0 is +0
+  EXPECT_TRUE(std::signbit(quick[1]));   // the store stays -0
+  EXPECT_EQ(quick[3], -1.0f);
+  EXPECT_EQ(quick[4], 3.0f);
 }
 
 // PIP rises with suspended solids 1 and 2 in proportion to its share of their
