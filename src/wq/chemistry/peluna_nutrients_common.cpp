@@ -90,13 +90,20 @@ float LimitOf(double DO, double B, float pref, float fanB, float KDOB, float kOC
 
 }  // namespace
 
-void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim) {
+void BacterialLimit(peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim) {
   const auto& bac = m.params.bac;
-  const bool bacteria = m.sw.simBacteria;
+  const float fanB = bac.fanB, KDOB = bac.KDOB, kOCB = bac.kOCB;
+  const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
+  if (!m.sw.simBacteria) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      fLim[i] = LimitOf(DO[static_cast<std::size_t>(cells[i])], 0.0, pref, fanB, KDOB, kOCB, false);
+    }
+    return;
+  }
+  const peluna::StridedView BAC = m.WQ3D.a3d.Column(m.cols.colBAC);
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    const double DO = m.WQ3D.a3d(cells[i], m.cols.colDO);
-    const double B = bacteria ? m.WQ3D.a3d(cells[i], m.cols.colBAC) : 0.0;
-    fLim[i] = LimitOf(DO, B, pref, bac.fanB, bac.KDOB, bac.kOCB, bacteria);
+    const auto k = static_cast<std::size_t>(cells[i]);
+    fLim[i] = LimitOf(DO[k], BAC[k], pref, fanB, KDOB, kOCB, true);
   }
 }
 
@@ -104,31 +111,18 @@ void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
                float rate, float pref, std::span<float> D) {
   const std::size_t n = cells.size();
   const float dt = DtDays(m);
-  // The factors of BacterialTemperature and BacterialLimit, cell by cell,
-  // with the constants and the columns taken once.
-  auto& cache = m.nutrients.work.bacterialT;
-  const auto& p = m.params.temperature;
-  cache.Rekey(peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot));
-  const auto response = [&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); };
-  const auto& bac = m.params.bac;
-  const float fanB = bac.fanB, KDOB = bac.KDOB, kOCB = bac.kOCB;
-  const bool bacteria = m.sw.simBacteria;
-  const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
-  const peluna::StridedView BAC = bacteria ? m.WQ3D.a3d.Column(m.cols.colBAC) : peluna::StridedView();
-  const peluna::StridedView start = m.WQ3D.a3d.Column(from);
-  const peluna::StridedView closedCol = m.WQ3F.a3d.Column(from), toCol = m.WQ3F.a3d.Column(to);
   // The factors stay in work arrays a and b, where the labile carbon
-  // breakdown's caller reads them for the organic components.
+  // breakdown's caller reads them for the organic components. Each comes
+  // in a pass of its own, which keeps the loops short.
   auto& w = m.nutrients.work;
   const auto fTs = Unfilled(w.a, n), fLims = Unfilled(w.b, n);
+  BacterialTemperature(m, ph, cells, fTs);
+  BacterialLimit(m, cells, pref, fLims);
+  const peluna::StridedView start = m.WQ3D.a3d.Column(from);
+  const peluna::StridedView closedCol = m.WQ3F.a3d.Column(from), toCol = m.WQ3F.a3d.Column(to);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto k = static_cast<std::size_t>(cells[i]);
-    const auto fT = static_cast<float>(cache.At(k, ph.temperature[k], response));
-    const float fLim = LimitOf(DO[k], bacteria ? static_cast<double>(BAC[k]) : 0.0, pref, fanB, KDOB, kOCB, bacteria);
-    fTs[i] = fT;
-    fLims[i] = fLim;
     float& closed = closedCol[i];
-    float d = rate * fT * fLim * start[k] * dt;
+    float d = rate * fTs[i] * fLims[i] * start[static_cast<std::size_t>(cells[i])] * dt;
     if (d > closed) d = closed;
     D[i] = d;
     closed -= d;

@@ -56,7 +56,7 @@ void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::
                           std::span<float> fT);
 // The smaller of the oxygen factor and (with bacteria) the bacterial factor
 // of preference `pref`, from the state at the start of the step.
-void BacterialLimit(const peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim);
+void BacterialLimit(peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim);
 
 // Bacterial breakdown over the step of the closed column `from` into `to`
 // (added as a rate): rate x fT x fLim(pref) x start value x dtDays, never
