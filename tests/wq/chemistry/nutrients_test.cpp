@@ -179,7 +179,8 @@ TEST(OrganicNutrients, MineralisationFollowsTheBacterialLimitation) {
 
 // Every step's breakdown follows that step's temperatures and temperature
 // response, whatever the order of the listed cells: nothing of an earlier
-// step's bacterial temperature factor stays.
+// step's bacterial temperature factor stays. A factor store smaller than the
+// grid grows in the middle of a call and the cells after it still read it.
 TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
   Column col(Options{.layers = 2});
   auto& k = col.m.cols;
@@ -188,11 +189,19 @@ TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
   float& vT = col.m.params.temperature.vT[peluna_params::kTempSlotBacteria];
   struct Case {
     float T0, T1, vT;
-    bool bottomLast;  // the cells listed from the surface down
+    bool bottomLast;     // the cells listed from the surface down
+    bool smallStore = false;  // the factor store holds one cell only
   };
   for (const Case& c : {Case{20.0f, 20.0f, 1.1f, false}, Case{25.0f, 20.0f, 1.1f, false},
                         Case{25.0f, 20.0f, 1.2f, false}, Case{25.0f, 15.0f, 1.2f, false},
-                        Case{25.0f, 15.0f, 1.2f, true}, Case{25.0f, 25.0f, 1.2f, true}}) {
+                        Case{25.0f, 15.0f, 1.2f, true}, Case{25.0f, 25.0f, 1.2f, true},
+                        Case{25.0f, 15.0f, 1.1f, true, true}, Case{20.0f, 15.0f, 1.2f, false, true}}) {
+    if (c.smallStore) {
+      auto& store = col.m.nutrients.work.bacterialT;
+      store.Size(1);
+      store.T.shrink_to_fit();  // so that growing moves the values
+      store.value.shrink_to_fit();
+    }
     col.T[0] = c.T0;
     col.T[1] = c.T1;
     vT = c.vT;
@@ -204,7 +213,8 @@ TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
     for (int r = 0; r < 2; ++r) {
       const float T = col.T[static_cast<std::size_t>(col.cells[static_cast<std::size_t>(r)])];
       const double want = 0.1 * std::pow(static_cast<double>(c.vT), T - 20.0);
-      EXPECT_NEAR(col.step(r, k.colPO4), want, 1e-6 * want) << c.T0 << " " << c.T1 << " " << c.vT << " row " << r;
+      EXPECT_NEAR(col.step(r, k.colPO4), want, 1e-6 * want)
+          << c.T0 << " " << c.T1 << " " << c.vT << " " << c.smallStore << " row " << r;
     }
   }
 }
