@@ -38,9 +38,10 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
 
 void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
   const float dt = DtDays(m);
+  const peluna::StridedView start = m.WQ3D.a3d.Column(column), record = m.WQ3F.a3d.Column(column);
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    float& f = m.WQ3F.a3d(static_cast<int>(i), column);
-    f = m.WQ3D.a3d(cells[i], column) + dt * f;
+    float& f = record[i];
+    f = start[static_cast<std::size_t>(cells[i])] + dt * f;
   }
 }
 
