@@ -46,20 +46,21 @@ void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
 }
 
 void FloorBorrowing(peluna::Model& m, std::size_t n, int column, int donor) {
+  const peluna::StridedView values = m.WQ3F.a3d.Column(column), donors = m.WQ3F.a3d.Column(donor);
   for (std::size_t i = 0; i < n; ++i) {
-    const int r = static_cast<int>(i);
-    float& v = m.WQ3F.a3d(r, column);
+    float& v = values[i];
     if (!(v < kFloor)) continue;
     const float deficit = kFloor - v;
-    float& d = m.WQ3F.a3d(r, donor);
+    float& d = donors[i];
     if (deficit < d) d -= deficit;
     v = kFloor;
   }
 }
 
 void Floor(peluna::Model& m, std::size_t n, int column) {
+  const peluna::StridedView values = m.WQ3F.a3d.Column(column);
   for (std::size_t i = 0; i < n; ++i) {
-    float& v = m.WQ3F.a3d(static_cast<int>(i), column);
+    float& v = values[i];
     if (v < kFloor) v = kFloor;
   }
 }
@@ -280,9 +281,19 @@ void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
   // The release reads the oxidant of the listed cells only, so only they
   // are set.
   auto O = Unfilled(m.nutrients.work.cellsA, static_cast<std::size_t>(n));
-  for (const int k : cells) {
-    O[static_cast<std::size_t>(k)] =
-        m.WQ3D.a3d(k, m.cols.colDO) + (withNitrate ? m.WQ3D.a3d(k, m.cols.colNO3) : 0.0f);
+  const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
+  if (withNitrate) {
+    const peluna::StridedView NO3 = m.WQ3D.a3d.Column(m.cols.colNO3);
+    for (const int c : cells) {
+      const auto k = static_cast<std::size_t>(c);
+      O[k] = DO[k] + NO3[k];
+    }
+  } else {
+    // DO + 0.0f, so that a -0 oxygen counts as +0 as with nitrate 0.
+    for (const int c : cells) {
+      const auto k = static_cast<std::size_t>(c);
+      O[k] = DO[k] + 0.0f;
+    }
   }
   peluna_sediment::GETSTATICSEDFLUX2(m, ph, column, cells, rate, O, K);
   if (!ph.printStep) return;
