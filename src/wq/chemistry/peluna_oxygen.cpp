@@ -110,10 +110,12 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   auto M = WorkSpan(w.f, n);
   auto G = WorkSpan(w.g, n);
   auto R = WorkSpan(w.h, n);
-  auto DO0 = [&](std::size_t i) { return m.WQ3D.a3d(cells[i], cols.colDO); };
+  const peluna::StridedView startDO = m.WQ3D.a3d.Column(cols.colDO);
+  auto DO0 = [&](std::size_t i) { return startDO[static_cast<std::size_t>(cells[i])]; };
   auto cellOf = [&](std::size_t i) { return static_cast<std::size_t>(cells[i]); };
 
-  for (std::size_t i = 0; i < n; ++i) A[i] = m.WQ3F.a3d(static_cast<int>(i), cols.colDO);
+  const peluna::StridedView recordDO = m.WQ3F.a3d.Column(cols.colDO);
+  for (std::size_t i = 0; i < n; ++i) A[i] = recordDO[i];
 
   // Surface exchange, towards the saturation at the site's air pressure.
   const PressureCorrection pc = SaturationPressure(m.run.altitude, ph.airTemperature);
@@ -139,10 +141,11 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   Debug(m, "  surface O2 exchange OK");
 
   // Nitrification: ammonium to nitrate, using oxygen.
+  const peluna::StridedView startNH4 = m.WQ3D.a3d.Column(cols.colNH4);
   for (std::size_t i = 0; i < n; ++i) {
     const auto k = cellOf(i);
     const double DO = DO0(i);
-    const double NH4 = m.WQ3D.a3d(cells[i], cols.colNH4);
+    const double NH4 = startNH4[k];
     const double vON = cnp.vON;
     const double fT =
         w.nitrificationT.Get(k, ph.temperature[k], vON, [vON](float T) { return std::pow(vON, T - 20.0); });
@@ -155,10 +158,10 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     for (std::size_t i = 0; i < n; ++i) N[i] *= pH[i];
   }
   auto& derived = m.nutrients.derived;
+  const peluna::StridedView recordNH4 = m.WQ3F.a3d.Column(cols.colNH4), recordNO3 = m.WQ3F.a3d.Column(cols.colNO3);
   for (std::size_t i = 0; i < n; ++i) {
-    const int r = static_cast<int>(i);
-    m.WQ3F.a3d(r, cols.colNH4) += N[i];
-    m.WQ3F.a3d(r, cols.colNO3) -= N[i];
+    recordNH4[i] += N[i];
+    recordNO3[i] -= N[i];
     if (derived.nutDerivedOn) derived.NITRF[cellOf(i)] -= N[i] * dt;
     N[i] *= cnp.YNH;
   }
