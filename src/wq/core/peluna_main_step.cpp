@@ -288,9 +288,10 @@ void UpdateRow(float* __restrict state, const float* __restrict record, std::spa
 // value, or stays, as the plan's masks say. The outcomes are worked out for
 // every value and the plan picks one, bit for bit, so that the loop runs on
 // whole vectors across rows. Without value columns (`take` all zero) a value
-// either takes the change or stays.
-template <bool nonNegative, bool kTake>
-void UpdateRunOf(float* __restrict state, const float* __restrict record, const RecordPlan& plan, std::size_t n) {
+// either takes the change or stays. With kEmpty the record is left at +0 as
+// it is read, so that the next step need not fill it again.
+template <bool nonNegative, bool kTake, bool kEmpty>
+void UpdateRunOf(float* __restrict state, float* __restrict record, const RecordPlan& plan, std::size_t n) {
   const std::uint32_t* __restrict add = plan.add.data();
   const std::uint32_t* __restrict take = plan.take.data();
   const std::uint32_t* __restrict keep = plan.keep.data();
@@ -306,16 +307,23 @@ void UpdateRunOf(float* __restrict state, const float* __restrict record, const 
       bits = (a & add[k]) | (o & ~add[k]);
     }
     state[k] = std::bit_cast<float>(bits);
+    if constexpr (kEmpty) record[k] = 0.0f;
   }
 }
 
-template <bool nonNegative>
-void UpdateRun(float* state, const float* record, const RecordPlan& plan, std::size_t n) {
+template <bool nonNegative, bool kEmpty = false>
+void UpdateRun(float* state, float* record, const RecordPlan& plan, std::size_t n) {
   if (plan.anyTake) {
-    UpdateRunOf<nonNegative, true>(state, record, plan, n);
+    UpdateRunOf<nonNegative, true, kEmpty>(state, record, plan, n);
   } else {
-    UpdateRunOf<nonNegative, false>(state, record, plan, n);
+    UpdateRunOf<nonNegative, false, kEmpty>(state, record, plan, n);
   }
+}
+
+bool AllPositiveZero(std::span<const float> values) {
+  std::uint32_t bits = 0;
+  for (const float v : values) bits |= std::bit_cast<std::uint32_t>(v);
+  return bits == 0;
 }
 
 // The masks of `rows` rows of `cols` values whose first `last` values take
@@ -356,7 +364,7 @@ void DomainMeans(peluna::Model& m) {
 void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
   Frame& f = *m.frame;
   auto& D = m.WQ3D;
-  auto& F = m.WQ3F;  // read only
+  auto& F = m.WQ3F;  // read only, but for the settled record's emptying
   // The last column, the extinction, is the light model's own.
   const int last = std::max(m.cols.na3d - 1, 0);
   if (last == 0) return;
@@ -379,10 +387,18 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
     }
   }
   // The settled store and its record line up row for row: one stretch.
+  // Only the benthic step, after this update, reads the settled record again;
+  // without benthic columns the stretch is left empty as it is read, and the
+  // next step finds it so (see WQ_do).
   if (D.sed.rows() > 0 && D.sed.rows() <= F.sed.rows() && D.sed.cols() == F.sed.cols() && D.sed.firstCol() == 1 &&
       F.sed.firstCol() == 1) {
     PlanRecord(f.sedPlan, D.sed.rows(), D.sed.cols(), last, f.sedValueColumns);
-    UpdateRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, At(D.sed.rows()) * At(D.sed.cols()));
+    const std::size_t n = At(D.sed.rows()) * At(D.sed.cols());
+    if (m.cols.na2d > 0) {
+      UpdateRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
+    } else {
+      UpdateRun<true, true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
+    }
     return;
   }
   for (int p = 0; p < D.sed.rows(); ++p) {
@@ -456,7 +472,12 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   }
   m.WQ3F.a3d.ClearRows(f.recordRowsWritten);
   f.recordRowsWritten = static_cast<int>(std::max(f.vec.size(), f.v2d.size()));
-  m.WQ3F.sed.Clear();
+  // The last step's update left the settled record empty; only a record
+  // that something wrote since (or a row the update did not cover) needs
+  // the fill, and reading it costs less than filling it.
+  if (!AllPositiveZero(std::span<const float>(m.WQ3F.sed.data(), At(m.WQ3F.sed.rows()) * At(m.WQ3F.sed.cols())))) {
+    m.WQ3F.sed.Clear();
+  }
   StepInputs(m);
   Processes(m, step);
   UPDATEWQWITHWQ3F(m, f.vec);
