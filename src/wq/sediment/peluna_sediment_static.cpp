@@ -283,12 +283,14 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
   const float theta = m.params.sediment.Thetased;
   const bool nitrate = col == m.cols.colNO3;
   const float smpnh4 = m.params.sediment.Smpnh4;
+  // One parameter for every cell of the call.
+  s.releaseT.Rekey(theta);
   for (const int cell : cells) {
     if (!IsBottom(ph, cell)) continue;
     const int z = ph.BOT2SED[At(cell)];
     if (!(ph.sedArea[At(z)] > 0.0f)) continue;  // no sediment: no release
-    const auto f = static_cast<float>(s.releaseT.Get(At(cell), ph.temperature[At(cell)], theta,
-                                                      [theta](float T) { return std::pow(theta, T - 20.0f); }));
+    const auto f = static_cast<float>(
+        s.releaseT.At(At(cell), ph.temperature[At(cell)], [theta](float T) { return std::pow(theta, T - 20.0f); }));
     const float o = O[At(cell)];
     float flux = f * rate * Inhibition(K, o);
     if (nitrate) flux += f * smpnh4 * Promotion(K, o);
