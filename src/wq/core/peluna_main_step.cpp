@@ -364,7 +364,11 @@ void DomainMeans(peluna::Model& m) {
 void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
   Frame& f = *m.frame;
   auto& D = m.WQ3D;
-  auto& F = m.WQ3F;  // read only, but for the settled record's emptying
+  auto& F = m.WQ3F;
+  // Only the benthic step, after this update, reads the record again; without
+  // benthic columns each stretch of the record is left empty as it is read,
+  // and the next step finds it so (see WQ_do).
+  const bool empty = m.cols.na2d == 0;
   // The last column, the extinction, is the light model's own.
   const int last = std::max(m.cols.na3d - 1, 0);
   if (last == 0) return;
@@ -378,7 +382,13 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
     for (std::size_t i = 0; i < vec.size();) {
       std::size_t j = i + 1;
       while (j < vec.size() && vec[j] == vec[j - 1] + 1) ++j;
-      UpdateRun<false>(&D.a3d(vec[i], 1), &F.a3d(static_cast<int>(i), 1), f.a3dPlan, (j - i) * width);
+      float* const state = &D.a3d(vec[i], 1);
+      float* const record = &F.a3d(static_cast<int>(i), 1);
+      if (empty) {
+        UpdateRun<false, true>(state, record, f.a3dPlan, (j - i) * width);
+      } else {
+        UpdateRun<false>(state, record, f.a3dPlan, (j - i) * width);
+      }
       i = j;
     }
   } else {
@@ -387,17 +397,14 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
     }
   }
   // The settled store and its record line up row for row: one stretch.
-  // Only the benthic step, after this update, reads the settled record again;
-  // without benthic columns the stretch is left empty as it is read, and the
-  // next step finds it so (see WQ_do).
   if (D.sed.rows() > 0 && D.sed.rows() <= F.sed.rows() && D.sed.cols() == F.sed.cols() && D.sed.firstCol() == 1 &&
       F.sed.firstCol() == 1) {
     PlanRecord(f.sedPlan, D.sed.rows(), D.sed.cols(), last, f.sedValueColumns);
     const std::size_t n = At(D.sed.rows()) * At(D.sed.cols());
-    if (m.cols.na2d > 0) {
-      UpdateRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
-    } else {
+    if (empty) {
       UpdateRun<true, true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
+    } else {
+      UpdateRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
     }
     return;
   }
@@ -470,11 +477,13 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   } else {
     f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.run.DriverID, m.debug, 1);
   }
-  m.WQ3F.a3d.ClearRows(f.recordRowsWritten);
+  // The last step's update left the records empty; only a record that
+  // something wrote since (or a row the update did not cover) needs the
+  // fill, and reading it costs less than filling it.
+  auto& record = m.WQ3F.a3d;
+  const std::size_t written = At(std::min(f.recordRowsWritten, record.rows())) * At(record.cols());
+  if (!AllPositiveZero(std::span<const float>(record.data(), written))) record.ClearRows(f.recordRowsWritten);
   f.recordRowsWritten = static_cast<int>(std::max(f.vec.size(), f.v2d.size()));
-  // The last step's update left the settled record empty; only a record
-  // that something wrote since (or a row the update did not cover) needs
-  // the fill, and reading it costs less than filling it.
   if (!AllPositiveZero(std::span<const float>(m.WQ3F.sed.data(), At(m.WQ3F.sed.rows()) * At(m.WQ3F.sed.cols())))) {
     m.WQ3F.sed.Clear();
   }

@@ -518,12 +518,12 @@ TEST(Frame, ClamsRunInTheStep) {
   EXPECT_LT(DerivedMasses(run)[0], P * (1.0 - 1.0e-6));
 }
 
-// Without benthic columns the state update leaves the settled record empty,
+// Without benthic columns the state update leaves the step record empty,
 // and the next step fills it again only when something wrote it since; with
 // them (the clams) the benthic step reads the record after the update. Either
 // way a record written between steps (a -0 included) gives the steps of a
 // record left alone, bit for bit.
-TEST(Frame, ASettledRecordWrittenBetweenStepsIsClearedForTheStep) {
+TEST(Frame, ARecordWrittenBetweenStepsIsClearedForTheStep) {
   auto bits = [](peluna::StateTable& t) {
     std::vector<std::uint32_t> b;
     for (int r = 0; r < t.rows(); ++r) {
@@ -546,12 +546,15 @@ TEST(Frame, ASettledRecordWrittenBetweenStepsIsClearedForTheStep) {
     const std::vector<std::uint32_t> empty(static_cast<std::size_t>(record.rows() * record.cols()), 0u);
     for (int step = 1; step <= 6; ++step) {
       record(step % record.rows(), 1 + step % record.cols()) = step % 2 == 0 ? -0.0f : 5.0f;
+      written.m.WQ3F.a3d(step % 3, 1 + step % written.m.WQ3F.a3d.cols()) = step % 2 == 0 ? 5.0f : -0.0f;
       for (LakeRun* run : {&quiet, &written}) {
         const auto out = run->Steps(step, step);
         ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
       }
       if (!clam) {
         EXPECT_EQ(bits(quiet.m.WQ3F.sed), empty) << "step " << step;
+        const auto rows = bits(quiet.m.WQ3F.a3d);
+        EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](std::uint32_t b) { return b == 0u; })) << "step " << step;
       }
       EXPECT_EQ(bits(written.m.WQ3D.sed), bits(quiet.m.WQ3D.sed)) << "clams " << clam << ", step " << step;
       EXPECT_EQ(bits(written.m.WQ3D.a3d), bits(quiet.m.WQ3D.a3d)) << "clams " << clam << ", step " << step;

@@ -2,9 +2,9 @@
 // settled row take the record's change, or its value in the columns the
 // chemistry closes, the extinction column and the benthic columns staying;
 // the settled store never goes below 0, and without benthic columns the
-// settled record is left empty for the next step. Checked value by value (bit for
-// bit) against the rule applied one row at a time, for cell lists that
-// come in runs, with gaps and out of order.
+// record is left empty for the next step where the update read it. Checked
+// value by value (bit for bit) against the rule applied one row at a time,
+// for cell lists that come in runs, with gaps and out of order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,9 +120,13 @@ TEST(RecordUpdate, ListedRowsAndTheSettledStoreFollowTheRowByRowRule) {
         pm::UPDATEWQWITHWQ3F(t.m, c.vec);
         EXPECT_EQ(Bits(t.m.WQ3D.a3d.data(), a3d.size()), Bits(a3d.data(), a3d.size())) << name << round;
         EXPECT_EQ(Bits(t.m.WQ3D.sed.data(), sed.size()), Bits(sed.data(), sed.size())) << name << round;
-        EXPECT_EQ(Bits(t.m.WQ3F.a3d.data(), kCells * kNa3d), record) << name << ": the record is read only";
+        // The rows of the listed cells are emptied, the rows beyond them kept.
+        auto emptied = record;
+        if (!benthic) std::fill_n(emptied.begin(), c.vec.size() * kNa3d, 0u);
+        EXPECT_EQ(Bits(t.m.WQ3F.a3d.data(), kCells * kNa3d), emptied)
+            << name << ": the record is kept for the benthic step, else left empty for the next step";
         EXPECT_EQ(Bits(t.m.WQ3F.sed.data(), sed.size()), benthic ? settled : std::vector<std::uint32_t>(sed.size(), 0u))
-            << name << ": the settled record is kept for the benthic step, else left empty for the next step";
+            << name << ": the settled record likewise";
       }
       // The settled store's changed values stay at or above 0.
       for (int p = 0; p < kPoints; ++p) {
