@@ -288,9 +288,10 @@ void UpdateRow(float* __restrict state, const float* __restrict record, std::spa
 // value, or stays, as the plan's masks say. The outcomes are worked out for
 // every value and the plan picks one, bit for bit, so that the loop runs on
 // whole vectors across rows. Without value columns (`take` all zero) a value
-// either takes the change or stays.
-template <bool nonNegative, bool kTake>
-void UpdateRunOf(float* __restrict state, const float* __restrict record, const RecordPlan& plan, std::size_t n) {
+// either takes the change or stays. With kEmpty the record is left at +0 as
+// it is read, so that the next step need not fill it again.
+template <bool nonNegative, bool kTake, bool kEmpty>
+void UpdateRunOf(float* __restrict state, float* __restrict record, const RecordPlan& plan, std::size_t n) {
   const std::uint32_t* __restrict add = plan.add.data();
   const std::uint32_t* __restrict take = plan.take.data();
   const std::uint32_t* __restrict keep = plan.keep.data();
@@ -306,16 +307,23 @@ void UpdateRunOf(float* __restrict state, const float* __restrict record, const 
       bits = (a & add[k]) | (o & ~add[k]);
     }
     state[k] = std::bit_cast<float>(bits);
+    if constexpr (kEmpty) record[k] = 0.0f;
   }
 }
 
-template <bool nonNegative>
-void UpdateRun(float* state, const float* record, const RecordPlan& plan, std::size_t n) {
+template <bool nonNegative, bool kEmpty = false>
+void UpdateRun(float* state, float* record, const RecordPlan& plan, std::size_t n) {
   if (plan.anyTake) {
-    UpdateRunOf<nonNegative, true>(state, record, plan, n);
+    UpdateRunOf<nonNegative, true, kEmpty>(state, record, plan, n);
   } else {
-    UpdateRunOf<nonNegative, false>(state, record, plan, n);
+    UpdateRunOf<nonNegative, false, kEmpty>(state, record, plan, n);
   }
+}
+
+bool AllPositiveZero(std::span<const float> values) {
+  std::uint32_t bits = 0;
+  for (const float v : values) bits |= std::bit_cast<std::uint32_t>(v);
+  return bits == 0;
 }
 
 // The masks of `rows` rows of `cols` values whose first `last` values take
@@ -356,7 +364,11 @@ void DomainMeans(peluna::Model& m) {
 void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
   Frame& f = *m.frame;
   auto& D = m.WQ3D;
-  auto& F = m.WQ3F;  // read only
+  auto& F = m.WQ3F;
+  // Only the benthic step, after this update, reads the record again; without
+  // benthic columns each stretch of the record is left empty as it is read,
+  // and the next step finds it so (see WQ_do).
+  const bool empty = m.cols.na2d == 0;
   // The last column, the extinction, is the light model's own.
   const int last = std::max(m.cols.na3d - 1, 0);
   if (last == 0) return;
@@ -370,7 +382,13 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
     for (std::size_t i = 0; i < vec.size();) {
       std::size_t j = i + 1;
       while (j < vec.size() && vec[j] == vec[j - 1] + 1) ++j;
-      UpdateRun<false>(&D.a3d(vec[i], 1), &F.a3d(static_cast<int>(i), 1), f.a3dPlan, (j - i) * width);
+      float* const state = &D.a3d(vec[i], 1);
+      float* const record = &F.a3d(static_cast<int>(i), 1);
+      if (empty) {
+        UpdateRun<false, true>(state, record, f.a3dPlan, (j - i) * width);
+      } else {
+        UpdateRun<false>(state, record, f.a3dPlan, (j - i) * width);
+      }
       i = j;
     }
   } else {
@@ -382,7 +400,12 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
   if (D.sed.rows() > 0 && D.sed.rows() <= F.sed.rows() && D.sed.cols() == F.sed.cols() && D.sed.firstCol() == 1 &&
       F.sed.firstCol() == 1) {
     PlanRecord(f.sedPlan, D.sed.rows(), D.sed.cols(), last, f.sedValueColumns);
-    UpdateRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, At(D.sed.rows()) * At(D.sed.cols()));
+    const std::size_t n = At(D.sed.rows()) * At(D.sed.cols());
+    if (empty) {
+      UpdateRun<true, true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
+    } else {
+      UpdateRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
+    }
     return;
   }
   for (int p = 0; p < D.sed.rows(); ++p) {
@@ -454,9 +477,16 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   } else {
     f.vec = peluna_utilities::PROCESS_POINTS(f.vecWork, g.vec, g, m.run.DriverID, m.debug, 1);
   }
-  m.WQ3F.a3d.ClearRows(f.recordRowsWritten);
+  // The last step's update left the records empty; only a record that
+  // something wrote since (or a row the update did not cover) needs the
+  // fill, and reading it costs less than filling it.
+  auto& record = m.WQ3F.a3d;
+  const std::size_t written = At(std::min(f.recordRowsWritten, record.rows())) * At(record.cols());
+  if (!AllPositiveZero(std::span<const float>(record.data(), written))) record.ClearRows(f.recordRowsWritten);
   f.recordRowsWritten = static_cast<int>(std::max(f.vec.size(), f.v2d.size()));
-  m.WQ3F.sed.Clear();
+  if (!AllPositiveZero(std::span<const float>(m.WQ3F.sed.data(), At(m.WQ3F.sed.rows()) * At(m.WQ3F.sed.cols())))) {
+    m.WQ3F.sed.Clear();
+  }
   StepInputs(m);
   Processes(m, step);
   UPDATEWQWITHWQ3F(m, f.vec);

@@ -1,10 +1,12 @@
 // Static sediment: zones of one layer, the release at fixed rates that follow
 // temperature and oxygen, and its exchange with the bottom water.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <string>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <tuple>
 
@@ -60,7 +62,10 @@ void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::sp
     const float area = lake ? ph.planArea[At(cell)] : ph.sedArea[At(z)];
     float frac = 1.0f;
     if (lake) frac = area > 0.0f ? NonNegative(ph.sedArea[At(z)] / area) : 0.0f;
-    list.push_back({i, z, ph.DZ[At(cell)], area, frac * dt});
+    const float dz = ph.DZ[At(cell)], fracDt = frac * dt;
+    const bool plain = dz > 0.0f && area > 0.0f && dz * area > 0.0f && std::isfinite(dz) && std::isfinite(area) &&
+                       std::isfinite(fracDt) && !std::signbit(fracDt);
+    list.push_back({i, z, dz, area, fracDt, plain});
   }
 }
 
@@ -73,6 +78,15 @@ void Exchange(peluna::SedimentState& s, int v, int col, peluna::StridedView valu
   float* const stores = s.SedimentData.data() + At(v - s.sedVarFirst);
   const std::size_t zoneStride = At(s.nSedLayers) * At(s.nSedVars);
   for (const auto& b : s.bottomCells) {
+    if constexpr (kStatic) {
+      // Most zones release nothing of most columns: with a release of +0 the
+      // full exchange below takes +0 from a store of 0 or more and adds +0
+      // to the value, which is all that is done here.
+      if (b.plain && std::bit_cast<std::uint32_t>(flux[At(b.zone)]) == 0 && stores[At(b.zone) * zoneStride] >= 0.0f) {
+        values[b.row] += 0.0f;
+        continue;
+      }
+    }
     const float dz = b.dz;
     const float area = b.area;
     float d = dz > 0.0f ? b.fracDt * flux[At(b.zone)] / dz : 0.0f;
@@ -269,12 +283,14 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
   const float theta = m.params.sediment.Thetased;
   const bool nitrate = col == m.cols.colNO3;
   const float smpnh4 = m.params.sediment.Smpnh4;
+  // One parameter for every cell of the call.
+  s.releaseT.Rekey(theta);
   for (const int cell : cells) {
     if (!IsBottom(ph, cell)) continue;
     const int z = ph.BOT2SED[At(cell)];
     if (!(ph.sedArea[At(z)] > 0.0f)) continue;  // no sediment: no release
-    const auto f = static_cast<float>(s.releaseT.Get(At(cell), ph.temperature[At(cell)], theta,
-                                                      [theta](float T) { return std::pow(theta, T - 20.0f); }));
+    const auto f = static_cast<float>(
+        s.releaseT.At(At(cell), ph.temperature[At(cell)], [theta](float T) { return std::pow(theta, T - 20.0f); }));
     const float o = O[At(cell)];
     float flux = f * rate * Inhibition(K, o);
     if (nitrate) flux += f * smpnh4 * Promotion(K, o);

@@ -75,6 +75,10 @@ struct BottomExchange {
   float dz = 0.0f;      // m
   float area = 0.0f;    // m^2: the plan area of the layer (lake model) or of the bed
   float fracDt = 0.0f;  // share of that area over bed, times the step in days
+  // dz, area and their product above 0 and finite, fracDt finite and of
+  // positive sign: a release of +0 then moves nothing from a store of 0 or
+  // more, and the value only takes +0.
+  bool plain = false;
 };
 
 struct SedimentState {

@@ -480,13 +480,8 @@ TEST(Frame, AlgalRateOutputsCoverTheIntervalSinceTheLastOutput) {
 // groups once the state is updated. In fresh water the clams cannot feed,
 // so their filtration takes nothing and the lake keeps its phosphorus; made
 // brackish, they eat algae, whose phosphorus they do not hold.
-TEST(Frame, ClamsRunInTheStep) {
-  RunConfig config;
-  config.phyto = true;
-  config.clam = true;
-  LakeRun run(config, {"TP"});
-  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
-  // Clams of a plausible estuary in place of the test file's tagged values.
+// Clams of a plausible estuary in place of the test file's tagged values.
+void PlausibleClams(LakeRun& run) {
   auto& b = run.m.params.benthic;
   b.vB[8] = 1.05f;
   b.kb[8] = 0.01f;
@@ -498,6 +493,15 @@ TEST(Frame, ClamsRunInTheStep) {
   b.BDOi[8] = 0.5f;
   b.BSmin = 15.0f;
   b.BSmax = 35.0f;
+}
+
+TEST(Frame, ClamsRunInTheStep) {
+  RunConfig config;
+  config.phyto = true;
+  config.clam = true;
+  LakeRun run(config, {"TP"});
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  PlausibleClams(run);
   const int clam = run.m.cols.colClam.at(0);
   const double clams = run.SettledMass(clam);
   const double P = DerivedMasses(run)[0];
@@ -512,6 +516,50 @@ TEST(Frame, ClamsRunInTheStep) {
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   EXPECT_GT(run.SettledMass(clam), fresh);
   EXPECT_LT(DerivedMasses(run)[0], P * (1.0 - 1.0e-6));
+}
+
+// Without benthic columns the state update leaves the step record empty,
+// and the next step fills it again only when something wrote it since; with
+// them (the clams) the benthic step reads the record after the update. Either
+// way a record written between steps (a -0 included) gives the steps of a
+// record left alone, bit for bit.
+TEST(Frame, ARecordWrittenBetweenStepsIsClearedForTheStep) {
+  auto bits = [](peluna::StateTable& t) {
+    std::vector<std::uint32_t> b;
+    for (int r = 0; r < t.rows(); ++r) {
+      for (const float v : t.Row(r)) b.push_back(std::bit_cast<std::uint32_t>(v));
+    }
+    return b;
+  };
+  for (const bool clam : {false, true}) {
+    RunConfig config;
+    config.phyto = true;
+    config.clam = clam;
+    LakeRun quiet(config, {"TP"}), written(config, {"TP"});
+    ASSERT_FALSE(quiet.out.stopped) << quiet.out.stopMessage << quiet.out.out;
+    ASSERT_FALSE(written.out.stopped) << written.out.stopMessage << written.out.out;
+    if (clam) {
+      PlausibleClams(quiet);
+      PlausibleClams(written);
+    }
+    auto& record = written.m.WQ3F.sed;
+    const std::vector<std::uint32_t> empty(static_cast<std::size_t>(record.rows() * record.cols()), 0u);
+    for (int step = 1; step <= 6; ++step) {
+      record(step % record.rows(), 1 + step % record.cols()) = step % 2 == 0 ? -0.0f : 5.0f;
+      written.m.WQ3F.a3d(step % 3, 1 + step % written.m.WQ3F.a3d.cols()) = step % 2 == 0 ? 5.0f : -0.0f;
+      for (LakeRun* run : {&quiet, &written}) {
+        const auto out = run->Steps(step, step);
+        ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+      }
+      if (!clam) {
+        EXPECT_EQ(bits(quiet.m.WQ3F.sed), empty) << "step " << step;
+        const auto rows = bits(quiet.m.WQ3F.a3d);
+        EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](std::uint32_t b) { return b == 0u; })) << "step " << step;
+      }
+      EXPECT_EQ(bits(written.m.WQ3D.sed), bits(quiet.m.WQ3D.sed)) << "clams " << clam << ", step " << step;
+      EXPECT_EQ(bits(written.m.WQ3D.a3d), bits(quiet.m.WQ3D.a3d)) << "clams " << clam << ", step " << step;
+    }
+  }
 }
 
 // The wave hindcast of the bottom stress runs only on steps whose stress is

@@ -1,9 +1,10 @@
 // The step record's update of the state: every listed cell's row and every
 // settled row take the record's change, or its value in the columns the
 // chemistry closes, the extinction column and the benthic columns staying;
-// the settled store never goes below 0. Checked value by value (bit for
-// bit) against the rule applied one row at a time, for cell lists that
-// come in runs, with gaps and out of order.
+// the settled store never goes below 0, and without benthic columns the
+// record is left empty for the next step where the update read it. Checked
+// value by value (bit for bit) against the rule applied one row at a time,
+// for cell lists that come in runs, with gaps and out of order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,23 +106,35 @@ TEST(RecordUpdate, ListedRowsAndTheSettledStoreFollowTheRowByRowRule) {
       {"no cells", {}, {2}, {1}},
   };
   for (const auto& c : cases) {
-    Tables t(c.a3dValues, c.sedValues);
-    // Twice: the second update runs on the plan the first one built.
-    for (int round = 0; round < 2; ++round) {
-      std::vector<float> a3d, sed;
-      Expected(t, c.vec, a3d, sed);
-      const auto record = Bits(t.m.WQ3F.a3d.data(), kCells * kNa3d);
-      pm::UPDATEWQWITHWQ3F(t.m, c.vec);
-      EXPECT_EQ(Bits(t.m.WQ3D.a3d.data(), a3d.size()), Bits(a3d.data(), a3d.size())) << c.name << round;
-      EXPECT_EQ(Bits(t.m.WQ3D.sed.data(), sed.size()), Bits(sed.data(), sed.size())) << c.name << round;
-      EXPECT_EQ(Bits(t.m.WQ3F.a3d.data(), kCells * kNa3d), record) << c.name << ": the record is read only";
-    }
-    // The settled store's changed values stay at or above 0.
-    for (int p = 0; p < kPoints; ++p) {
-      for (int j = 1; j < kNa3d; ++j) {
-        if (std::find(c.sedValues.begin(), c.sedValues.end(), j - 1) != c.sedValues.end()) continue;
-        const float v = t.m.WQ3D.sed(p, j);
-        EXPECT_TRUE(std::isnan(v) || v >= 0.0f) << c.name << ": settled store " << p << ", " << j;
+    for (const bool benthic : {true, false}) {
+      Tables t(c.a3dValues, c.sedValues);
+      // The benthic step reads the settled record after the update.
+      if (!benthic) t.m.cols.na2d = 0;
+      const std::string name = c.name + (benthic ? " with benthic columns" : "");
+      // Twice: the second update runs on the plan the first one built.
+      for (int round = 0; round < 2; ++round) {
+        std::vector<float> a3d, sed;
+        Expected(t, c.vec, a3d, sed);
+        const auto record = Bits(t.m.WQ3F.a3d.data(), kCells * kNa3d);
+        const auto settled = Bits(t.m.WQ3F.sed.data(), sed.size());
+        pm::UPDATEWQWITHWQ3F(t.m, c.vec);
+        EXPECT_EQ(Bits(t.m.WQ3D.a3d.data(), a3d.size()), Bits(a3d.data(), a3d.size())) << name << round;
+        EXPECT_EQ(Bits(t.m.WQ3D.sed.data(), sed.size()), Bits(sed.data(), sed.size())) << name << round;
+        // The rows of the listed cells are emptied, the rows beyond them kept.
+        auto emptied = record;
+        if (!benthic) std::fill_n(emptied.begin(), c.vec.size() * kNa3d, 0u);
+        EXPECT_EQ(Bits(t.m.WQ3F.a3d.data(), kCells * kNa3d), emptied)
+            << name << ": the record is kept for the benthic step, else left empty for the next step";
+        EXPECT_EQ(Bits(t.m.WQ3F.sed.data(), sed.size()), benthic ? settled : std::vector<std::uint32_t>(sed.size(), 0u))
+            << name << ": the settled record likewise";
+      }
+      // The settled store's changed values stay at or above 0.
+      for (int p = 0; p < kPoints; ++p) {
+        for (int j = 1; j < kNa3d; ++j) {
+          if (std::find(c.sedValues.begin(), c.sedValues.end(), j - 1) != c.sedValues.end()) continue;
+          const float v = t.m.WQ3D.sed(p, j);
+          EXPECT_TRUE(std::isnan(v) || v >= 0.0f) << name << ": settled store " << p << ", " << j;
+        }
       }
     }
   }

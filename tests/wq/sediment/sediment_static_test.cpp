@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -206,6 +209,60 @@ TEST(BottomExchange, EachListedBottomCellExchangesWithItsOwnZoneForEveryColumn) 
   EXPECT_NEAR(s.m.sediment.Data(0, 1, 2), 1000.0f - 0.25f * 200.0f, 1e-3f);
   EXPECT_NEAR(s.m.sediment.Data(1, 1, 1), 1000.0f + 0.0125f * 400.0f, 1e-3f);
   EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 1), 1000.0f);
+}
+
+// One bottom cell's exchange as the general formula gives it, for the cells
+// and releases the exchange takes a shorter way with.
+void GeneralExchange(float& value, float& store, float flux, float dz, float area, float fracDt) {
+  float d = dz > 0.0f ? fracDt * flux / dz : 0.0f;
+  if (d < 0.0f && value < -d) d = -value;
+  float a = d * dz * area;
+  if (store < a) a = store;
+  d = (area > 0.0f && dz > 0.0f) ? a / (area * dz) : 0.0f;
+  value += d;
+  store -= d * area * dz;
+}
+
+TEST(BottomExchange, AReleaseOfZeroGivesTheGeneralResultToTheBit) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    float flux, value, store, dz, planArea, sedArea;
+  };
+  const Case cases[] = {
+      {"a store and water of their own", 0.0f, 1.5f, 10.0f, 2.0f, 100.0f, 100.0f},
+      {"water of -0 takes +0", 0.0f, -0.0f, 10.0f, 2.0f, 100.0f, 100.0f},
+      {"a negative store gives itself up", 0.0f, 1.0f, -3.0f, 2.0f, 100.0f, 100.0f},
+      {"a store of -0", 0.0f, 1.0f, -0.0f, 2.0f, 100.0f, 100.0f},
+      {"a store that is not a number", 0.0f, 1.0f, kNaN, 2.0f, 100.0f, 100.0f},
+      {"water that is not a number", 0.0f, kNaN, 1.0f, 2.0f, 100.0f, 100.0f},
+      {"a release of -0", -0.0f, -0.0f, 10.0f, 2.0f, 100.0f, 100.0f},
+      {"a layer without thickness", 0.0f, -0.0f, 10.0f, 0.0f, 100.0f, 100.0f},
+      {"a layer of negative thickness", 0.0f, -0.0f, -0.0f, -1.0f, 100.0f, 100.0f},
+      {"thickness times area below the smallest float", 0.0f, -0.0f, 10.0f, 1e-30f, 1e-20f, 1e-20f},
+      {"bed infinitely larger than the layer", 0.0f, -0.0f, 10.0f, 2.0f, 1e-38f, 1e10f},
+      {"an infinite layer", 0.0f, 1.0f, 10.0f, kInf, 100.0f, 100.0f},
+      {"no bed", 0.0f, -0.0f, 10.0f, 2.0f, 100.0f, 0.0f},
+      {"a release of its own", 0.25f, -0.0f, 10.0f, 2.0f, 100.0f, 50.0f},
+  };
+  for (const auto& c : cases) {
+    StaticSediment s(1);
+    s.DZ[0] = c.dz;
+    s.area[0] = c.planArea;
+    s.sedArea[0] = c.sedArea;
+    s.m.sediment.Data(0, 1, 2) = c.store;
+    s.m.sediment.DissFlux(0, 2) = c.flux;
+    s.m.WQ3F.a3d(0, 2) = c.value;
+    s.Exchange(2);
+
+    float value = c.value, store = c.store;
+    const float share = c.planArea > 0.0f ? c.sedArea / c.planArea : 0.0f;
+    const float frac = share > 0.0f ? share : 0.0f;
+    GeneralExchange(value, store, c.flux, c.dz, c.planArea, frac * s.m.run.DTday);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.WQ3F.a3d(0, 2)), std::bit_cast<std::uint32_t>(value)) << c.what;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.sediment.Data(0, 1, 2)), std::bit_cast<std::uint32_t>(store)) << c.what;
+  }
 }
 
 TEST(SedimentDataArray, TakesTheStoreOfEachVariablesOwnColumn) {
