@@ -69,8 +69,14 @@ struct Step {
   void Move(int q, std::span<const float> v, bool withStore = true, std::span<const float> input = {},
             bool add = false) {
     const peluna::StridedView column = m.WQ3D.a3d.Column(q);
-    // A column that does not move is remapped in place, without copies.
-    if (withStore && input.empty() && !add && UpdatePositionsStill(column, v, cells, grid, st())) return;
+    // A column moved by itself is remapped in place, without copies; one
+    // that does not move without the remap's amounts either.
+    if (input.empty() && !add) {
+      if (withStore && UpdatePositionsStill(column, v, cells, grid, st())) return;
+      peluna::StridedView store;
+      if (withStore) store = m.WQ3D.sed.Column(m.cols.SedColumnOf(q));
+      if (UpdatePositionsInPlace(column, v, cells, withStore ? &store : nullptr, grid, st())) return;
+    }
     const auto moved = Moved(q, v, withStore, input);
     if (add) {
       for (std::size_t x = 0; x < ncells; ++x) column[x] += moved[x];
