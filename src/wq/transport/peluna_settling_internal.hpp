@@ -81,4 +81,11 @@ void UPDATEPOSITIONS_PONTA(std::span<const float> velocity, std::span<const floa
 bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
                           const CellGrid& grid, peluna::SettlingState& state);
 
+// UpdatePositions on the pair grid of the bottom boundary layer done in place
+// on a column (one value per cell of the grid), with the bits UpdatePositions
+// and a copy back would give. Returns false, the column untouched, when the
+// grid is another or the column is shorter than the grid.
+bool UpdatePositionsInPlace(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
+                            const peluna::StridedView* store, const CellGrid& grid, peluna::SettlingState& state);
+
 }  // namespace peluna_settling

@@ -433,8 +433,8 @@ struct Bed {
 };
 
 // Moves the slab of listed cell j, displaced by di (not 0), pair by pair.
-void MoveSlab(std::span<float> result, std::span<const float> input, int j, float di, const CellGrid& g,
-              const Bed& bed) {
+template <class Values>
+void MoveSlab(std::span<float> result, const Values& input, int j, float di, const CellGrid& g, const Bed& bed) {
   const int zn = g.zn;
   const float zt = g.LZ[At(j)];
   const float zb = zt + g.DZ[At(j)];
@@ -568,9 +568,11 @@ void MoveSlab(std::span<float> result, std::span<const float> input, int j, floa
   result[At(j)] -= static_cast<float>(C * Aj * Z);
 }
 
-// The remap works on amounts (concentration x volume) over the whole grid and
-// turns them back into concentrations at the end.
-void RemapPairs(std::span<float> result, std::span<const float> velocity, std::span<const float> input,
+// The remap works on amounts (concentration x volume) over the whole grid of
+// `result` and turns them back into concentrations at the end, into `out`;
+// the input is read before that, so that `out` may be the input itself.
+template <class Values, class Out>
+void RemapPairs(std::span<float> result, Out out, std::span<const float> velocity, const Values& input,
                 std::span<const int> cells, const peluna::StridedView* store, const CellGrid& g, Work& w) {
   const std::size_t n = cells.size();
   const std::size_t ncells = result.size();
@@ -633,11 +635,10 @@ void RemapPairs(std::span<float> result, std::span<const float> velocity, std::s
         }
       }
     }
-    std::fill(result.begin() + static_cast<std::ptrdiff_t>(run.begin),
-              result.begin() + static_cast<std::ptrdiff_t>(run.end), 0.0f);
+    for (std::size_t x = run.begin; x < run.end; ++x) out[x] = 0.0f;
   }
   for (const Run& run : w.wetRuns) {
-    for (std::size_t x = run.begin; x < run.end; ++x) result[x] = static_cast<float>(result[x] / g.area[x] / g.DZ[x]);
+    for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(result[x] / g.area[x] / g.DZ[x]);
   }
   if (!store) LossReport(cells, g, w.sedWork);
 }
@@ -676,12 +677,23 @@ bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> vel
   return true;
 }
 
+bool UpdatePositionsInPlace(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
+                            const peluna::StridedView* store, const CellGrid& g, peluna::SettlingState& state) {
+  if (g.DriverID != kTOVRAL || !g.bbl) return false;
+  const std::size_t ncells = g.DZ.size();
+  if (column.size() < ncells) return false;
+  Work& w = state.work;
+  auto& amounts = Sized(w.moved, ncells);
+  RemapPairs(std::span<float>(amounts).first(ncells), column, velocity, column, cells, store, g, w);
+  return true;
+}
+
 void UpdatePositions(std::span<float> result, std::span<const float> velocity, std::span<const float> input,
                      std::span<const int> cells, const peluna::StridedView* store, const CellGrid& grid,
                      peluna::SettlingState& state) {
   if (grid.DriverID == kTOVRAL && grid.bbl) {
     // The remap writes every cell of the result.
-    RemapPairs(result, velocity, input, cells, store, grid, state.work);
+    RemapPairs(result, result, velocity, input, cells, store, grid, state.work);
     return;
   }
   std::fill(result.begin(), result.end(), 0.0f);

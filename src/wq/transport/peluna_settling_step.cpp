@@ -69,8 +69,14 @@ struct Step {
   void Move(int q, std::span<const float> v, bool withStore = true, std::span<const float> input = {},
             bool add = false) {
     const peluna::StridedView column = m.WQ3D.a3d.Column(q);
-    // A column that does not move is remapped in place, without copies.
-    if (withStore && input.empty() && !add && UpdatePositionsStill(column, v, cells, grid, st())) return;
+    // A column moved by itself is remapped in place, without copies; one
+    // that does not move without the remap's amounts either.
+    if (input.empty() && !add) {
+      if (withStore && UpdatePositionsStill(column, v, cells, grid, st())) return;
+      peluna::StridedView store;
+      if (withStore) store = m.WQ3D.sed.Column(m.cols.SedColumnOf(q));
+      if (UpdatePositionsInPlace(column, v, cells, withStore ? &store : nullptr, grid, st())) return;
+    }
     const auto moved = Moved(q, v, withStore, input);
     if (add) {
       for (std::size_t x = 0; x < ncells; ++x) column[x] += moved[x];
@@ -123,7 +129,11 @@ struct Step {
 
   std::span<float> Velocity() { return std::span<float>(Sized(st().work.velocity, cells.size())).first(cells.size()); }
 
-  std::string GroupLine(std::string_view what, int g, std::span<const std::string> names) {
+  // The line that starts a group, made only when the debug file takes it.
+  void GroupLine(std::string_view what, int g, std::span<const std::string> names) {
+    if (dbg) Line(2, GroupText(what, g, names));
+  }
+  std::string GroupText(std::string_view what, int g, std::span<const std::string> names) {
     std::string line(what);
     ffmt::AppendI(line, g, 2);
     line += " : ";
@@ -161,7 +171,7 @@ void Step::Phytoplankton() {
     const float minBio = m.phyto.phytoMinBiomass[gs];
     float x0 = X(col);
     float m0 = grid.itsf ? Mean(col) : 0.0f;
-    Line(2, GroupLine("start algal group ", g, in.phytoNames));
+    GroupLine("start algal group ", g, in.phytoNames);
     for (std::size_t k = 0; k < cells.size(); ++k) B[k] = m.WQ3D.a3d(cells[k], col);
 
     PhytoColumns pc;
@@ -263,7 +273,7 @@ void Step::Consumers() {
     for (int i = 0; i < static_cast<int>(c.colZoop.size()); ++i) {
       const int g = m.config.azoo[At(i)];
       const int q = c.colZoop[At(i)];
-      Line(2, GroupLine("start zoop group ", g, in.zooNames));
+      GroupLine("start zoop group ", g, in.zooNames);
       auto v = Velocity();
       ZOOPSETTLINGVEL(v);
       Line(4, "settling velocity OK");
@@ -282,7 +292,7 @@ void Step::Consumers() {
       const int g = m.config.ajel[At(i)];
       const int q = c.colJelly[At(i)];
       const float x0 = X(q);
-      Line(2, GroupLine("start jellyfish group ", g, in.jellyNames));
+      GroupLine("start jellyfish group ", g, in.jellyNames);
       auto v = Velocity();
       JELLYSETTLINGVEL(v, g - 1, cells, m.params, grid, st());
       Line(4, "settling velocity OK");

@@ -320,6 +320,67 @@ TEST(UpdatePositions, StillColumnInPlaceGivesTheBitsOfTheRemap) {
   EXPECT_EQ(bits(got), bits(conc));
 }
 
+// A column of the state table moved in place must hold every bit that the
+// move into a result and a copy back give, store and loss report alike, and
+// leave the other columns of the table alone; a single-list grid or a short
+// column is left to the copying move.
+TEST(UpdatePositions, ColumnMovedInPlaceGivesTheBitsOfTheMove) {
+  Lake lake = settlingtest::MakeBBLLake({0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f}, {0.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f},
+                                        {0.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f});
+  const auto cells = lake.WetCells();
+  const auto grid = lake.Grid(kDT);
+  auto bits = [](const std::vector<float>& v) {
+    std::vector<std::uint32_t> b;
+    for (float x : v) b.push_back(std::bit_cast<std::uint32_t>(x));
+    return b;
+  };
+  // The dry ring of row 2 holds a value that the move clears or hands on.
+  const std::vector<float> conc = {0.0f, 3.0f, 1.0f / 3.0f, 7.5f, 2.0f, 4.0f, 0.0f, 1.0f, 0.25f, 0.5f, 3.0f, 2.0e-7f};
+  for (const auto& set : kVelocitySets) {
+    std::vector<float> v(cells.size());
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = set[i % set.size()];
+    for (bool withStore : {true, false}) {
+      std::vector<float> table(2 * conc.size(), -7.0f);
+      for (std::size_t x = 0; x < conc.size(); ++x) table[2 * x] = conc[x];
+      std::vector<float> store(lake.sedArea.size(), 0.3f);
+      peluna::StridedView storeView(store.data(), 1, store.size());
+      peluna::SettlingState state;
+      bool done = false;
+      const auto outcome = testsupport::Capture([&] {
+        done = peluna_settling::UpdatePositionsInPlace(peluna::StridedView(table.data(), 2, conc.size()), v, cells,
+                                                       withStore ? &storeView : nullptr, grid, state);
+      });
+      ASSERT_TRUE(done);
+      Move full;
+      full.result.assign(conc.size(), -1.0f);
+      full.store.assign(lake.sedArea.size(), 0.3f);
+      peluna::StridedView fullView(full.store.data(), 1, full.store.size());
+      peluna::SettlingState other;
+      full.outcome = testsupport::Capture([&] {
+        peluna_settling::UpdatePositions(full.result, v, conc, cells, withStore ? &fullView : nullptr, grid, other);
+      });
+      std::vector<float> got;
+      for (std::size_t x = 0; x < conc.size(); ++x) {
+        got.push_back(table[2 * x]);
+        EXPECT_EQ(table[2 * x + 1], -7.0f);
+      }
+      EXPECT_EQ(bits(got), bits(full.result));
+      EXPECT_EQ(bits(store), bits(full.store));
+      EXPECT_EQ(outcome.out, full.outcome.out);
+    }
+  }
+  std::vector<float> table(conc.begin(), conc.end());
+  const std::vector<float> still(cells.size(), -1.0e-4f);
+  EXPECT_FALSE(peluna_settling::UpdatePositionsInPlace(peluna::StridedView(table.data(), 1, conc.size() - 1), still,
+                                                       cells, nullptr, grid, lake.state));
+  Lake single = settlingtest::MakeLake({0.0f, 0.7f, 1.3f}, {0.0f, 47.0f, 41.0f});
+  const auto singleCells = single.WetCells();
+  EXPECT_FALSE(peluna_settling::UpdatePositionsInPlace(peluna::StridedView(table.data(), 1, 3),
+                                                       std::vector<float>(singleCells.size(), -1.0e-4f), singleCells,
+                                                       nullptr, single.Grid(kDT), single.state));
+  EXPECT_EQ(bits(table), bits(conc));
+}
+
 TEST(UpdatePositions, OtherDriversGiveZeros) {
   Lake lake = settlingtest::MakeLake({1.0f}, {10.0f});
   std::vector<float> result(1, 5.0f);
