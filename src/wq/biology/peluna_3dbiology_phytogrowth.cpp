@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
@@ -179,11 +180,12 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     }
   };
 
-  // Stage 1: temperature, kept per cell while its temperature stays.
+  // Stage 1: temperature, kept per cell while its temperature stays, shared
+  // down a run of cells at one temperature.
   const auto& tp = m.params.temperature;
   const int tSlot = peluna_params::kTempSlotPhyto + grp.g - 1;
-  pu::CachedResponses(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells,
-                      in.temperature, [&](float T) { return pu::FTN(tp, tSlot, T); });
+  ListedResponses(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells, in.temperature,
+                  [&](float T) { return pu::FTN(tp, tSlot, T); });
   StageLine(m, "temperature limitation OK");
 
   // Stage 2: the carbon to chlorophyll-a ratio, which every later stage reads.

@@ -20,6 +20,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
+#include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
@@ -61,12 +62,13 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   auto resp = First(w.respLoss, n), Z = First(w.Z, n);
-  // As ZOOPRESPIRATION, kept per cell while its temperature stays.
+  // As ZOOPRESPIRATION, kept per cell while its temperature stays, shared
+  // down a run of cells at one temperature.
   const auto& z = m.params.zoop;
   const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(z.krz[p.slot()]),
                                          std::bit_cast<std::uint32_t>(z.vZ[p.slot()])};
-  peluna_utilities::CachedResponses(resp, m.zoo.temperatureFactors.respiration[p.slot()], key, cells, in.temperature,
-                                    [&](float T) { return ZooRespirationRate(m, p.g, T); });
+  ListedResponses(resp, m.zoo.temperatureFactors.respiration[p.slot()], key, cells, in.temperature,
+                  [&](float T) { return ZooRespirationRate(m, p.g, T); });
   const float minbio = m.hw.minbioZ;
   for (std::size_t k = 0; k < n; ++k) resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
   auto& F = m.WQ3F.a3d;

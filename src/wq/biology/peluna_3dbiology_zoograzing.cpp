@@ -17,6 +17,7 @@
 #include "common/stop.hpp"
 
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
+#include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
@@ -222,12 +223,12 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
       for (std::size_t k = 0; k < n; ++k) sat[k] = Saturation(food[k], z.Kj[s]);
       m.zoo.series.foodSatMean[s] = zooseries::ListMean(m, sat, cells);
     }
-    // Kept per cell while its temperature stays.
+    // Kept per cell while its temperature stays, shared down a run of
+    // cells at one temperature.
     const auto& tp = m.params.temperature;
     const int tSlot = peluna_params::kTempSlotZoo + zg - 1;
-    peluna_utilities::CachedResponses(fT, m.zoo.temperatureFactors.grazing[s],
-                                      peluna_utilities::TemperatureKeyOf(tp, tSlot), cells, in.temperature,
-                                      [&](float t) { return peluna_utilities::FTN(tp, tSlot, t); });
+    ListedResponses(fT, m.zoo.temperatureFactors.grazing[s], peluna_utilities::TemperatureKeyOf(tp, tSlot), cells,
+                    in.temperature, [&](float t) { return peluna_utilities::FTN(tp, tSlot, t); });
     // The total grazing rate G, left as the rate per unit of weighted food.
     for (std::size_t k = 0; k < n; ++k) {
       const float Z = m.WQ3D.a3d(cells[k], cZ);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "phyto_fixture.hpp"
+#include "wq/biology/peluna_3dbiology_responses.hpp"
+#include "wq/core/peluna_temperature_cache.hpp"
 
 using namespace phytotest;
 namespace bio = peluna_3dbiology;
@@ -179,4 +184,40 @@ TEST(PhytoLight, InhibitedResponseAndOtherTypes) {
   fx.biocon().algt[3] = 1;
   bio::PHYTOLIGHT(out, fx.m, fx.in, 4, fx.cells);
   EXPECT_EQ(out[0], 0.0f);
+}
+
+// Temperatures shared down the list reuse the value the cell before got:
+// over steps in which cells keep, change, share (a run of equal cells,
+// +0 beside -0, one NaN beside another) and leave the list, every response
+// and every cache entry is, bit for bit, that of the per-cell cache alone.
+// The response tells the signs of zero apart, as a cache must not confuse.
+TEST(PhytoTemperatureResponses, SharedDownTheListAsThePerCellCache) {
+  const auto response = [](float t) { return 1.0 / static_cast<double>(t) + std::exp(0.01 * t); };
+  const float nan = std::nanf("");
+  const std::vector<std::vector<float>> steps{
+      {12.5f, 12.5f, 12.5f, 8.0f, 8.0f, 0.0f, -0.0f, nan, nan, 4.0f},
+      {12.5f, 13.0f, 13.0f, 13.0f, 8.0f, -0.0f, 0.0f, nan, 4.0f, 4.0f},
+      {-0.0f, -0.0f, 0.0f, 0.0f, 8.0f, 8.0f, 8.0f, 7.0f, 4.0f, 4.0f},
+  };
+  const std::vector<std::vector<int>> lists{
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+  peluna_utilities::ResponseCache<double> shared, own;
+  shared.Size(10);
+  own.Size(10);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& cells = lists[i];
+    std::vector<float> a(cells.size()), b(cells.size());
+    bio::ListedResponses(std::span<float>(a), shared, 2.0, std::span<const int>(cells), std::span<const float>(steps[i]),
+                         response);
+    peluna_utilities::CachedResponses(std::span<float>(b), own, 2.0, std::span<const int>(cells),
+                                      std::span<const float>(steps[i]), response);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(b[k])) << "step " << i << ", k " << k;
+    }
+    for (std::size_t c = 0; c < 10; ++c) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.T[c]), std::bit_cast<std::uint32_t>(own.T[c])) << "cell " << c;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.value[c]), std::bit_cast<std::uint64_t>(own.value[c]))
+          << "cell " << c;
+    }
+  }
 }
