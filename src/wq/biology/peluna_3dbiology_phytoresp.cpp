@@ -222,11 +222,11 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   auto& F = m.WQ3F.a3d;
   auto& flux = m.phyto.flux;
   if (m.sw.simInorganicC) {
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDIC) -= P[k];
     // Where the inorganic carbon would run out within the step, the group
     // fixes only a trace of carbon and neither grows nor resuspends more.
     for (std::size_t k = 0; k < n; ++k) {
       const int r = static_cast<int>(k);
+      F(r, cols.colDIC) -= P[k];
       if (m.WQ3D.a3d(cells[k], cols.colDIC) < -F(r, cols.colDIC) * dt) {
         F(r, cols.colDIC) = kExhaustedCarbon / dt;
         const float fixedPerRate = (1.0f - prc) * Ycc * B[k];

@@ -70,12 +70,14 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   ListedResponses(resp, m.zoo.temperatureFactors.respiration[p.slot()], key, cells, in.temperature,
                   [&](float T) { return ZooRespirationRate(m, p.g, T); });
   const float minbio = m.hw.minbioZ;
-  for (std::size_t k = 0; k < n; ++k) resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
   auto& F = m.WQ3F.a3d;
   const float YOC = m.params.oxygen.YOC;
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), m.cols.colDO) -= resp[k] * YOC;
-  if (m.sw.simInorganicC) {
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), m.cols.colDIC) += resp[k];
+  const bool dic = m.sw.simInorganicC;
+  // One pass over the cells: each touches the row of its own cell only.
+  for (std::size_t k = 0; k < n; ++k) {
+    resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
+    F(static_cast<int>(k), m.cols.colDO) -= resp[k] * YOC;
+    if (dic) F(static_cast<int>(k), m.cols.colDIC) += resp[k];
   }
   const float dt = m.run.DTday;
   const auto ts = static_cast<std::size_t>(in.tsPos);
@@ -117,8 +119,10 @@ void Predation(peluna::Model& m, Cells cells, const Pass& p) {
   }
   const float dt = m.run.DTday;
   const float IP = m.params.zoop.IPZcon[p.slot()], IN = m.params.zoop.INZcon[p.slot()];
-  for (std::size_t k = 0; k < n; ++k) w.zoopP[k] -= pred[k] * dt * IP;
-  for (std::size_t k = 0; k < n; ++k) w.zoopN[k] -= pred[k] * dt * IN;
+  for (std::size_t k = 0; k < n; ++k) {
+    w.zoopP[k] -= pred[k] * dt * IP;
+    w.zoopN[k] -= pred[k] * dt * IN;
+  }
   StageLine(m, "predation by fish and other zooplankton OK");
 }
 
@@ -143,25 +147,23 @@ void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
     const float pref = z.PzPOC(static_cast<int>(pool), p.g - 1);
     for (std::size_t k = 0; k < n; ++k) {
       s[k] = std::max((a3d(cells[k], poc) - minPOC) * F(static_cast<int>(k), p.col) * pref, 0.0f);
+      F(static_cast<int>(k), poc) -= s[k];
+      dG[k] += s[k];
     }
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) -= s[k];
     if (print) m.phyto.flux.zooPOCGrazCell[pool] -= dt * s[ts];
-    for (std::size_t k = 0; k < n; ++k) dG[k] += s[k];
   }
   if (m.sw.simBacteria) {
     const float minBac = m.zoo.minPrey[peluna::kPreyBac];
     const float pref = z.PzBAC[p.slot()];
     for (std::size_t k = 0; k < n; ++k) {
       s[k] = std::min(-((a3d(cells[k], cols.colBAC) - minBac) * F(static_cast<int>(k), p.col) * pref), 0.0f);
-    }
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colBAC) += s[k];
-    if (print) m.phyto.flux.zooBacGrazCell += s[ts];
-    for (std::size_t k = 0; k < n; ++k) {
+      F(static_cast<int>(k), cols.colBAC) += s[k];
       w.zoopP[k] -= s[k] * dt / kBacteriaCtoP * az;
       w.zoopN[k] -= s[k] * dt / kBacteriaCtoN * az;
       w.foodP[k] -= s[k] * dt / kBacteriaCtoP * az;
       w.foodN[k] -= s[k] * dt / kBacteriaCtoN * az;
     }
+    if (print) m.phyto.flux.zooBacGrazCell += s[ts];
   }
   // Each particulate pool gives nutrients in proportion to its share of the
   // particulate nutrient, scaled by the carbon grazed from both pools.
@@ -292,21 +294,29 @@ void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, C
   auto rP = First(w.foodP, n), rN = First(w.foodN, n);
   auto& flux = m.phyto.flux;
 
-  for (std::size_t k = 0; k < n; ++k) messy[k] = (1.0f - az) * gg[k] / az;
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) += messy[k];
+  // Each pass over the cells touches the rows of its own cell only.
+  for (std::size_t k = 0; k < n; ++k) {
+    messy[k] = (1.0f - az) * gg[k] / az;
+    F(static_cast<int>(k), poc) += messy[k];
+    F(static_cast<int>(k), pop) += messy[k] * rP[k];
+    F(static_cast<int>(k), pon) += messy[k] * rN[k];
+  }
   if (print) flux.zooPOCCell += dt * messy[ts];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pop) += messy[k] * rP[k];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pon) += messy[k] * rN[k];
   StageLine(m, "messy feeding OK");
 
   const float fsed = z.PzBOD[p.slot()];  // share of the pellets laid on the sediment
-  for (std::size_t k = 0; k < n; ++k) faecal[k] = z.kfz[p.slot()] * gg[k];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) += (1.0f - fsed) * faecal[k];
+  const float kfz = z.kfz[p.slot()];
+  for (std::size_t k = 0; k < n; ++k) {
+    faecal[k] = kfz * gg[k];
+    F(static_cast<int>(k), poc) += (1.0f - fsed) * faecal[k];
+    F(static_cast<int>(k), pop) += faecal[k] * rP[k] * (1.0f - fsed);
+    F(static_cast<int>(k), pon) += faecal[k] * rN[k] * (1.0f - fsed);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    w.zoopP[k] -= faecal[k] * dt * rP[k];
+    w.zoopN[k] -= faecal[k] * dt * rN[k];
+  }
   if (print) flux.zooPOCCell += (1.0f - fsed) * faecal[ts] * dt;
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pop) += faecal[k] * rP[k] * (1.0f - fsed);
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pon) += faecal[k] * rN[k] * (1.0f - fsed);
-  for (std::size_t k = 0; k < n; ++k) w.zoopP[k] -= faecal[k] * dt * rP[k];
-  for (std::size_t k = 0; k < n; ++k) w.zoopN[k] -= faecal[k] * dt * rN[k];
   // Pellet buffer: carbon as a rate per day, nitrogen and phosphorus as
   // amounts over the step, per unit area of the sediment point.
   auto& buf = m.WQ3F.buf;
@@ -351,18 +361,30 @@ void MortalityAndExcretion(peluna::Model& m, const peluna::BioStepInputs& in, Ce
                         Z[k] * fS[k]
                   : 0.0f;
   }
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPOC[peluna::kLabile]) += mort[k];
+  const int poc = cols.colPOC[peluna::kLabile], pop = cols.colPOP[peluna::kLabile];
+  const int pon = cols.colPON[peluna::kLabile];
+  const float IP = z.IPZcon[s], IN = z.INZcon[s];
+  // One pass: each cell's terms touch the rows of that cell only.
+  for (std::size_t k = 0; k < n; ++k) {
+    const int r = static_cast<int>(k);
+    F(r, poc) += mort[k];
+    F(r, pop) += mort[k] * IP;
+    F(r, pon) += mort[k] * IN;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    w.zoopP[k] -= mort[k] * dt * IP;
+    w.zoopN[k] -= mort[k] * dt * IN;
+  }
   const auto ts = static_cast<std::size_t>(in.tsPos);
   if (in.isPrintStep && ts < n) m.phyto.flux.zooPOCCell += mort[ts] * dt;
-  for (std::size_t k = 0; k < n; ++k) w.zoopP[k] -= mort[k] * dt * z.IPZcon[s];
-  for (std::size_t k = 0; k < n; ++k) w.zoopN[k] -= mort[k] * dt * z.INZcon[s];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPOP[peluna::kLabile]) += mort[k] * z.IPZcon[s];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPON[peluna::kLabile]) += mort[k] * z.INZcon[s];
   StageLine(m, "zoop mortality & POM contribution OK");
 
   auto excr = First(w.excrLoss, n), gg = First(w.grossGrowth, n);
-  for (std::size_t k = 0; k < n; ++k) excr[k] = z.kez[s] * gg[k];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDOC[peluna::kLabile]) += excr[k];
+  const int doc = cols.colDOC[peluna::kLabile];
+  for (std::size_t k = 0; k < n; ++k) {
+    excr[k] = z.kez[s] * gg[k];
+    F(static_cast<int>(k), doc) += excr[k];
+  }
   StageLine(m, "zoop excretion & DOC contribution OK");
 }
 
