@@ -35,9 +35,9 @@ void stages::OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   auto& F = m.WQ3F.a3d;
   const int doc = cols.colDOC[peluna::kLabile];
   const int poc = cols.colPOC[peluna::kLabile];
+  for (std::size_t k = 0; k < n; ++k) released[k] = (1.0f - fres) * resp[k] * Ycc * B[k] / f;
   // One pass: every term touches the row of its own cell only.
   for (std::size_t k = 0; k < n; ++k) {
-    released[k] = (1.0f - fres) * resp[k] * Ycc * B[k] / f;
     F(static_cast<int>(k), doc) += fdom * released[k];
     F(static_cast<int>(k), poc) += (1.0f - fdom) * released[k];
   }
@@ -182,8 +182,8 @@ void FixedUptake(const NutrientPass& x, float ratio, std::span<float> U) {
 void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::span<float> E, int dissolved,
                   int particulate) {
   auto& F = m.WQ3F.a3d;
+  for (std::size_t k = 0; k < x.n; ++k) E[k] = x.resp[k] * ratio * x.B[k] / x.f;
   for (std::size_t k = 0; k < x.n; ++k) {
-    E[k] = x.resp[k] * ratio * x.B[k] / x.f;
     F(Row(k), dissolved) += E[k] * x.fdom;
     F(Row(k), particulate) += E[k] * (1.0f - x.fdom);
   }

@@ -73,9 +73,9 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   auto& F = m.WQ3F.a3d;
   const float YOC = m.params.oxygen.YOC;
   const bool dic = m.sw.simInorganicC;
+  for (std::size_t k = 0; k < n; ++k) resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
   // One pass over the cells: each touches the row of its own cell only.
   for (std::size_t k = 0; k < n; ++k) {
-    resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
     F(static_cast<int>(k), m.cols.colDO) -= resp[k] * YOC;
     if (dic) F(static_cast<int>(k), m.cols.colDIC) += resp[k];
   }
@@ -295,8 +295,8 @@ void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, C
   auto& flux = m.phyto.flux;
 
   // Each pass over the cells touches the rows of its own cell only.
+  for (std::size_t k = 0; k < n; ++k) messy[k] = (1.0f - az) * gg[k] / az;
   for (std::size_t k = 0; k < n; ++k) {
-    messy[k] = (1.0f - az) * gg[k] / az;
     F(static_cast<int>(k), poc) += messy[k];
     F(static_cast<int>(k), pop) += messy[k] * rP[k];
     F(static_cast<int>(k), pon) += messy[k] * rN[k];
@@ -306,8 +306,8 @@ void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, C
 
   const float fsed = z.PzBOD[p.slot()];  // share of the pellets laid on the sediment
   const float kfz = z.kfz[p.slot()];
+  for (std::size_t k = 0; k < n; ++k) faecal[k] = kfz * gg[k];
   for (std::size_t k = 0; k < n; ++k) {
-    faecal[k] = kfz * gg[k];
     F(static_cast<int>(k), poc) += (1.0f - fsed) * faecal[k];
     F(static_cast<int>(k), pop) += faecal[k] * rP[k] * (1.0f - fsed);
     F(static_cast<int>(k), pon) += faecal[k] * rN[k] * (1.0f - fsed);
