@@ -168,26 +168,25 @@ void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
   // Each particulate pool gives nutrients in proportion to its share of the
   // particulate nutrient, scaled by the carbon grazed from both pools.
   const bool refractory = m.sw.simRefractory && cols.colPOC.size() > peluna::kRefractory;
-  auto nutrient = [&](const std::vector<int>& colNut, std::vector<float>& zoop, std::vector<float>& food) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const int c = cells[k];
+  // Phosphorus and nitrogen in one pass over the cells.
+  for (std::size_t k = 0; k < n; ++k) {
+    const int c = cells[k];
+    float pocSum = a3d(c, cols.colPOC[peluna::kLabile]);
+    if (refractory) pocSum += a3d(c, cols.colPOC[peluna::kRefractory]);
+    if (!(pocSum > 0.0f)) continue;
+    const int r = static_cast<int>(k);
+    auto nutrient = [&](const std::vector<int>& colNut, std::vector<float>& zoop, std::vector<float>& food) {
       float nutSum = a3d(c, colNut[peluna::kLabile]);
-      float pocSum = a3d(c, cols.colPOC[peluna::kLabile]);
-      if (refractory) {
-        nutSum += a3d(c, colNut[peluna::kRefractory]);
-        pocSum += a3d(c, cols.colPOC[peluna::kRefractory]);
-      }
-      if (!(pocSum > 0.0f)) continue;
+      if (refractory) nutSum += a3d(c, colNut[peluna::kRefractory]);
       const float gained = nutSum / pocSum * dG[k] * dt * az;
       zoop[k] += gained;
-      const int r = static_cast<int>(k);
       F(r, colNut[peluna::kLabile]) -= a3d(c, colNut[peluna::kLabile]) / pocSum * dG[k];
       if (refractory) F(r, colNut[peluna::kRefractory]) -= a3d(c, colNut[peluna::kRefractory]) / pocSum * dG[k];
       food[k] += gained;
-    }
-  };
-  nutrient(cols.colPOP, w.zoopP, w.foodP);
-  nutrient(cols.colPON, w.zoopN, w.foodN);
+    };
+    nutrient(cols.colPOP, w.zoopP, w.foodP);
+    nutrient(cols.colPON, w.zoopN, w.foodN);
+  }
   StageLine(m, "detrital grazing OK");
 }
 
@@ -211,26 +210,29 @@ void PreyNutrients(peluna::Model& m, Cells cells, const Pass& p) {
     const auto ps = static_cast<std::size_t>(pg - 1);
     const float pref = z.PzPHY(pg - 1, p.g - 1);
     const int colB = cols.colPhyto[q];
-    // Fixed content per biomass without a store, the cell's store ratio with one.
-    auto take = [&](int storeIdx, const std::vector<int>& storeCols, float content, std::vector<float>& zoop,
-                    std::vector<float>& food) {
-      for (std::size_t k = 0; k < n; ++k) {
-        const int c = cells[k];
-        const float B = a3d(c, colB);
-        const float W = F(static_cast<int>(k), p.col);
+    const int storeP = m.phyto.IP.of(pg), storeN = m.phyto.IN.of(pg);
+    // Phosphorus and nitrogen in one pass over the cells.
+    for (std::size_t k = 0; k < n; ++k) {
+      const int c = cells[k];
+      const float B = a3d(c, colB);
+      const float W = F(static_cast<int>(k), p.col);
+      // Fixed content per biomass without a store, the cell's store ratio with one.
+      auto take = [&](int storeIdx, const std::vector<int>& storeCols, float content, std::vector<float>& zoop,
+                      std::vector<float>& food) {
+        float taken;
         if (storeIdx == 0) {
-          s[k] = dt * (B - minPhy) * W * pref * content / f;
+          taken = dt * (B - minPhy) * W * pref * content / f;
         } else {
           const float store = a3d(c, storeCols[static_cast<std::size_t>(storeIdx - 1)]);
-          s[k] = B != 0.0f ? pref * (B - minPhy) * W * (store / B) * dt : 0.0f;
+          taken = B != 0.0f ? pref * (B - minPhy) * W * (store / B) * dt : 0.0f;
         }
-        s[k] = std::max(s[k], 0.0f);
-        zoop[k] += s[k] * az;
-        food[k] += s[k] * az;
-      }
-    };
-    take(m.phyto.IP.of(pg), cols.colIP, ph.IPcon[ps], w.zoopP, w.foodP);
-    take(m.phyto.IN.of(pg), cols.colIN, ph.INcon[ps], w.zoopN, w.foodN);
+        taken = std::max(taken, 0.0f);
+        zoop[k] += taken * az;
+        food[k] += taken * az;
+      };
+      take(storeP, cols.colIP, ph.IPcon[ps], w.zoopP, w.foodP);
+      take(storeN, cols.colIN, ph.INcon[ps], w.zoopN, w.foodN);
+    }
   }
   StageLine(m, "phytoplankton grazing OK");
   const float minZ = m.zoo.minPrey[peluna::kPreyZoop];
