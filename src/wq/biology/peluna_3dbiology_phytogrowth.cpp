@@ -79,6 +79,9 @@ void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioS
     for (std::size_t i = 0; i < n; ++i) {
       const auto k = static_cast<std::size_t>(cells[i]);
       const float top = in.parTop[k];
+      // Light below the dark limit at the top face leaves the factor 0,
+      // whatever the integral would give: no integral to take.
+      if (top < kDarkLimit) continue;
       const float xt = -top / IK;
       const float xb = -in.parBot[k] / IK;
       const float depth = in.parKd[k] * in.DZ[k];
@@ -90,7 +93,7 @@ void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioS
       } else {
         f = static_cast<float>(1.0 - std::exp(static_cast<double>(xt)));
       }
-      if (f < kDarkLimit || top < kDarkLimit) f = 0.0f;
+      if (f < kDarkLimit) f = 0.0f;
       out[i] = f;
     }
   } else if (algt == kInhibited) {
