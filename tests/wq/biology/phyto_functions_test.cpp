@@ -9,6 +9,7 @@
 #include "phyto_fixture.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
+#include "wq/core/peluna_utilities_math.hpp"
 
 using namespace phytotest;
 namespace bio = peluna_3dbiology;
@@ -166,6 +167,39 @@ TEST(PhytoYcc, FixedVariableAndStoreRatios) {
 
 // The inhibited light response tends to (I/Ist) exp(1 - I/Ist) in a thin
 // cell; unknown light types give no light.
+// The saturating response down a column whose light fades through the dark
+// limit: every factor is, bit for bit, the integral of the response over the
+// cell, 0 where that or the light at the top face is below the limit (the
+// cells there take no integral at all).
+TEST(PhytoLight, SaturatingFactorThroughTheDarkLimit) {
+  const std::vector<float> tops{500.0f, 3.0f, 1.0e-3f, 5.01e-5f, 5.0e-5f, 4.99e-5f, 1.0e-5f, 0.0f};
+  const int n = static_cast<int>(tops.size());
+  Fixture fx({4}, n);
+  // Saturated well above the limit, so that a cell just below it would get
+  // a factor of its own.
+  fx.biocon().IK[3] = 1.0e-3f;
+  for (int k = 0; k < n; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    fx.top[u] = tops[u];
+    fx.bot[u] = tops[u] * std::exp(-0.5f);
+  }
+  std::vector<float> out(tops.size(), -1.0f);
+  bio::PHYTOLIGHT(out, fx.m, fx.in, 4, fx.cells);
+  const float IK = fx.biocon().IK[3];
+  for (std::size_t k = 0; k < tops.size(); ++k) {
+    const float depth = fx.Kd[k] * fx.DZ[k];
+    const float xt = -fx.top[k] / IK, xb = -fx.bot[k] / IK;
+    float f = (peluna_utilities::EIB(xb) - peluna_utilities::EIB(xt)) / depth + 1.0f;
+    if (k == 5) {
+      EXPECT_GT(f, 5.0e-5f);
+    }
+    if (f < 5.0e-5f || fx.top[k] < 5.0e-5f) f = 0.0f;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(f)) << "top " << fx.top[k];
+  }
+  EXPECT_GT(out[4], 0.0f);
+  EXPECT_EQ(out[5], 0.0f);
+}
+
 TEST(PhytoLight, InhibitedResponseAndOtherTypes) {
   Fixture fx;
   fx.biocon().algt[3] = 3;

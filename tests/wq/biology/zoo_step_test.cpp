@@ -111,6 +111,10 @@ TEST(ZooGrazing, GroupsGrazeAlikeInEitherOrder) {
     z.PzPHY(3, 0) = 1.7f;
     z.PzPHY(3, 2) = 0.8f;
     z.PzPHY(1, 2) = 0.3f;
+    // Neither group eats its own kind, so that their food sums take the
+    // same terms in either listing.
+    z.PzZOO(0, 0) = 0.0f;
+    z.PzZOO(2, 2) = 0.0f;
     z.PzZOO(2, 0) = 2.5f;
     z.PzZOO(0, 2) = 0.45f;
     z.PzPOC(0, 2) = 1.3f;
