@@ -189,8 +189,10 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   const double kr = ph.kr[s], vR = ph.vR[s];
   const std::array<std::uint32_t, 2> respKey{std::bit_cast<std::uint32_t>(ph.kr[s]),
                                              std::bit_cast<std::uint32_t>(ph.vR[s])};
+  // A cell at or below the minimum biomass respires nothing: no rate to take.
   ListedResponses(resp, m.phyto.temperatureFactors.respiration[s], respKey, cells, in.temperature,
-                  [kr, vR](float T) { return RespirationRate(kr, vR, T); });
+                  [kr, vR](float T) { return RespirationRate(kr, vR, T); },
+                  [&](std::size_t k) { return !(B[k] <= minB); });
   if (ph.krp[s] > 0.0f) {
     for (std::size_t k = 0; k < n; ++k) {
       if (growth[k] > 0.0f) resp[k] = growth[k] * ph.krp[s] + resp[k];

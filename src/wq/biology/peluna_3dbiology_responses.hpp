@@ -19,9 +19,11 @@ namespace peluna_3dbiology {
 // As peluna_utilities::CachedResponses: out[k] is the response at cells[k]
 // (T by cell number) with parameter p, the cache holding every listed cell's
 // temperature and value afterwards.
-template <class Key, class Response>
+// Only where needed(k): a cell whose response its caller discards gets 0
+// and leaves its cache entry as it was.
+template <class Key, class Response, class Needed>
 void ListedResponses(std::span<float> out, peluna_utilities::ResponseCache<Key>& cache, const Key& p,
-                     std::span<const int> cells, std::span<const float> T, Response response) {
+                     std::span<const int> cells, std::span<const float> T, Response response, Needed needed) {
   cache.Rekey(p);
   // Every entry of the cache holds the response at exactly the temperature
   // it keeps; `last` is the temperature, as bits, of the value the previous
@@ -30,6 +32,10 @@ void ListedResponses(std::span<float> out, peluna_utilities::ResponseCache<Key>&
   std::uint32_t last = 0;
   double lastValue = 0.0;
   for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (!needed(k)) {
+      out[k] = 0.0f;
+      continue;
+    }
     const auto cell = static_cast<std::size_t>(cells[k]);
     const float t = T[cell];
     const bool kept = cell < cache.T.size();
@@ -49,6 +55,12 @@ void ListedResponses(std::span<float> out, peluna_utilities::ResponseCache<Key>&
     have = true;
     lastValue = v;
   }
+}
+
+template <class Key, class Response>
+void ListedResponses(std::span<float> out, peluna_utilities::ResponseCache<Key>& cache, const Key& p,
+                     std::span<const int> cells, std::span<const float> T, Response response) {
+  ListedResponses(out, cache, p, cells, T, response, [](std::size_t) { return true; });
 }
 
 }  // namespace peluna_3dbiology

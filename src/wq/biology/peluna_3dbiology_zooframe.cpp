@@ -67,9 +67,11 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   const auto& z = m.params.zoop;
   const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(z.krz[p.slot()]),
                                          std::bit_cast<std::uint32_t>(z.vZ[p.slot()])};
-  ListedResponses(resp, m.zoo.temperatureFactors.respiration[p.slot()], key, cells, in.temperature,
-                  [&](float T) { return ZooRespirationRate(m, p.g, T); });
+  // A group near its minimum biomass respires nothing: no rate to take.
   const float minbio = m.hw.minbioZ;
+  ListedResponses(resp, m.zoo.temperatureFactors.respiration[p.slot()], key, cells, in.temperature,
+                  [&](float T) { return ZooRespirationRate(m, p.g, T); },
+                  [&](std::size_t k) { return Z[k] > 2.0f * minbio; });
   auto& F = m.WQ3F.a3d;
   const float YOC = m.params.oxygen.YOC;
   const bool dic = m.sw.simInorganicC;

@@ -255,3 +255,39 @@ TEST(PhytoTemperatureResponses, SharedDownTheListAsThePerCellCache) {
     }
   }
 }
+
+// Cells whose response is discarded get 0 and keep their cache entries; the
+// cells that need one get, step after step, bit for bit what the per-cell
+// cache alone gives, with runs of one temperature broken by skipped cells.
+TEST(PhytoTemperatureResponses, SkippedCellsKeepTheirEntries) {
+  const auto response = [](float t) { return std::pow(1.07, static_cast<double>(t) - 20.0); };
+  const std::vector<std::vector<float>> steps{
+      {14.0f, 14.0f, 14.0f, 9.5f, 9.5f, 9.5f},
+      {14.5f, 14.5f, 14.5f, 9.5f, 9.0f, 9.0f},
+      {14.5f, 15.0f, 15.0f, 15.0f, 9.0f, 9.0f},
+  };
+  const std::vector<std::vector<bool>> needs{{true, false, true, true, false, true},
+                                             {false, true, true, true, true, false},
+                                             {true, true, false, true, true, true}};
+  const std::vector<int> cells{0, 1, 2, 3, 4, 5};
+  peluna_utilities::ResponseCache<double> cache, own;
+  cache.Size(6);
+  own.Size(6);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto before = cache;
+    std::vector<float> a(6, -1.0f), b(6);
+    bio::ListedResponses(std::span<float>(a), cache, 3.0, std::span<const int>(cells), std::span<const float>(steps[i]),
+                         response, [&](std::size_t k) { return static_cast<bool>(needs[i][k]); });
+    peluna_utilities::CachedResponses(std::span<float>(b), own, 3.0, std::span<const int>(cells),
+                                      std::span<const float>(steps[i]), response);
+    for (std::size_t k = 0; k < 6; ++k) {
+      if (needs[i][k]) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(b[k])) << "step " << i << ", k " << k;
+      } else {
+        EXPECT_EQ(a[k], 0.0f);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(cache.T[k]), std::bit_cast<std::uint32_t>(before.T[k]));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(cache.value[k]), std::bit_cast<std::uint64_t>(before.value[k]));
+      }
+    }
+  }
+}
