@@ -33,11 +33,14 @@ void stages::OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   const float dt = m.run.DTday;
   auto released = First(w.fLight, n), resp = First(w.respRate, n), B = First(w.B, n);
   auto& F = m.WQ3F.a3d;
-  for (std::size_t k = 0; k < n; ++k) released[k] = (1.0f - fres) * resp[k] * Ycc * B[k] / f;
   const int doc = cols.colDOC[peluna::kLabile];
   const int poc = cols.colPOC[peluna::kLabile];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), doc) += fdom * released[k];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) += (1.0f - fdom) * released[k];
+  for (std::size_t k = 0; k < n; ++k) released[k] = (1.0f - fres) * resp[k] * Ycc * B[k] / f;
+  // One pass: every term touches the row of its own cell only.
+  for (std::size_t k = 0; k < n; ++k) {
+    F(static_cast<int>(k), doc) += fdom * released[k];
+    F(static_cast<int>(k), poc) += (1.0f - fdom) * released[k];
+  }
   StageLine(m, "Phyto POC/DOC contribution OK");
   const auto ts = static_cast<std::size_t>(in.tsPos);
   if (in.isPrintStep && ts < n) {
@@ -180,8 +183,10 @@ void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::spa
                   int particulate) {
   auto& F = m.WQ3F.a3d;
   for (std::size_t k = 0; k < x.n; ++k) E[k] = x.resp[k] * ratio * x.B[k] / x.f;
-  for (std::size_t k = 0; k < x.n; ++k) F(Row(k), dissolved) += E[k] * x.fdom;
-  for (std::size_t k = 0; k < x.n; ++k) F(Row(k), particulate) += E[k] * (1.0f - x.fdom);
+  for (std::size_t k = 0; k < x.n; ++k) {
+    F(Row(k), dissolved) += E[k] * x.fdom;
+    F(Row(k), particulate) += E[k] * (1.0f - x.fdom);
+  }
 }
 
 }  // namespace
@@ -227,8 +232,10 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
     }
     StageLine(m, "  nitrogen fixed OK");
   }
-  for (std::size_t k = 0; k < n; ++k) F(Row(k), cols.colNH4) += U[k] * pn[k];
-  for (std::size_t k = 0; k < n; ++k) F(Row(k), cols.colNO3) += (1.0f - pn[k]) * U[k];
+  for (std::size_t k = 0; k < n; ++k) {
+    F(Row(k), cols.colNH4) += U[k] * pn[k];
+    F(Row(k), cols.colNO3) += (1.0f - pn[k]) * U[k];
+  }
   if (x.print) {
     flux.phyNH4Cell += dt * U[ts] * pn[ts];
     flux.phyNO3Cell += (1.0f - pn[ts]) * dt * U[ts];

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
@@ -78,6 +79,9 @@ void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioS
     for (std::size_t i = 0; i < n; ++i) {
       const auto k = static_cast<std::size_t>(cells[i]);
       const float top = in.parTop[k];
+      // Light below the dark limit at the top face leaves the factor 0,
+      // whatever the integral would give: no integral to take.
+      if (top < kDarkLimit) continue;
       const float xt = -top / IK;
       const float xb = -in.parBot[k] / IK;
       const float depth = in.parKd[k] * in.DZ[k];
@@ -89,7 +93,7 @@ void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioS
       } else {
         f = static_cast<float>(1.0 - std::exp(static_cast<double>(xt)));
       }
-      if (f < kDarkLimit || top < kDarkLimit) f = 0.0f;
+      if (f < kDarkLimit) f = 0.0f;
       out[i] = f;
     }
   } else if (algt == kInhibited) {
@@ -179,11 +183,12 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     }
   };
 
-  // Stage 1: temperature, kept per cell while its temperature stays.
+  // Stage 1: temperature, kept per cell while its temperature stays, shared
+  // down a run of cells at one temperature.
   const auto& tp = m.params.temperature;
   const int tSlot = peluna_params::kTempSlotPhyto + grp.g - 1;
-  pu::CachedResponses(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells,
-                      in.temperature, [&](float T) { return pu::FTN(tp, tSlot, T); });
+  ListedResponses(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells, in.temperature,
+                  [&](float T) { return pu::FTN(tp, tSlot, T); });
   StageLine(m, "temperature limitation OK");
 
   // Stage 2: the carbon to chlorophyll-a ratio, which every later stage reads.

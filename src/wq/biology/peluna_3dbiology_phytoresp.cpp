@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
@@ -183,12 +184,15 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
 
   // Stage 12: respiration, with photorespiration in proportion to growth;
   // none at or below the minimum biomass.
-  // As PHYTORESPIRATION, kept per cell while its temperature stays.
+  // As PHYTORESPIRATION, kept per cell while its temperature stays, shared
+  // down a run of cells at one temperature.
   const double kr = ph.kr[s], vR = ph.vR[s];
   const std::array<std::uint32_t, 2> respKey{std::bit_cast<std::uint32_t>(ph.kr[s]),
                                              std::bit_cast<std::uint32_t>(ph.vR[s])};
-  peluna_utilities::CachedResponses(resp, m.phyto.temperatureFactors.respiration[s], respKey, cells, in.temperature,
-                                    [kr, vR](float T) { return RespirationRate(kr, vR, T); });
+  // A cell at or below the minimum biomass respires nothing: no rate to take.
+  ListedResponses(resp, m.phyto.temperatureFactors.respiration[s], respKey, cells, in.temperature,
+                  [kr, vR](float T) { return RespirationRate(kr, vR, T); },
+                  [&](std::size_t k) { return !(B[k] <= minB); });
   if (ph.krp[s] > 0.0f) {
     for (std::size_t k = 0; k < n; ++k) {
       if (growth[k] > 0.0f) resp[k] = growth[k] * ph.krp[s] + resp[k];
@@ -220,11 +224,11 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   auto& F = m.WQ3F.a3d;
   auto& flux = m.phyto.flux;
   if (m.sw.simInorganicC) {
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDIC) -= P[k];
     // Where the inorganic carbon would run out within the step, the group
     // fixes only a trace of carbon and neither grows nor resuspends more.
     for (std::size_t k = 0; k < n; ++k) {
       const int r = static_cast<int>(k);
+      F(r, cols.colDIC) -= P[k];
       if (m.WQ3D.a3d(cells[k], cols.colDIC) < -F(r, cols.colDIC) * dt) {
         F(r, cols.colDIC) = kExhaustedCarbon / dt;
         const float fixedPerRate = (1.0f - prc) * Ycc * B[k];

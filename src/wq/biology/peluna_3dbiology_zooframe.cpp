@@ -20,6 +20,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
+#include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
@@ -61,19 +62,24 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   auto resp = First(w.respLoss, n), Z = First(w.Z, n);
-  // As ZOOPRESPIRATION, kept per cell while its temperature stays.
+  // As ZOOPRESPIRATION, kept per cell while its temperature stays, shared
+  // down a run of cells at one temperature.
   const auto& z = m.params.zoop;
   const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(z.krz[p.slot()]),
                                          std::bit_cast<std::uint32_t>(z.vZ[p.slot()])};
-  peluna_utilities::CachedResponses(resp, m.zoo.temperatureFactors.respiration[p.slot()], key, cells, in.temperature,
-                                    [&](float T) { return ZooRespirationRate(m, p.g, T); });
+  // A group near its minimum biomass respires nothing: no rate to take.
   const float minbio = m.hw.minbioZ;
-  for (std::size_t k = 0; k < n; ++k) resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
+  ListedResponses(resp, m.zoo.temperatureFactors.respiration[p.slot()], key, cells, in.temperature,
+                  [&](float T) { return ZooRespirationRate(m, p.g, T); },
+                  [&](std::size_t k) { return Z[k] > 2.0f * minbio; });
   auto& F = m.WQ3F.a3d;
   const float YOC = m.params.oxygen.YOC;
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), m.cols.colDO) -= resp[k] * YOC;
-  if (m.sw.simInorganicC) {
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), m.cols.colDIC) += resp[k];
+  const bool dic = m.sw.simInorganicC;
+  for (std::size_t k = 0; k < n; ++k) resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
+  // One pass over the cells: each touches the row of its own cell only.
+  for (std::size_t k = 0; k < n; ++k) {
+    F(static_cast<int>(k), m.cols.colDO) -= resp[k] * YOC;
+    if (dic) F(static_cast<int>(k), m.cols.colDIC) += resp[k];
   }
   const float dt = m.run.DTday;
   const auto ts = static_cast<std::size_t>(in.tsPos);
@@ -115,8 +121,10 @@ void Predation(peluna::Model& m, Cells cells, const Pass& p) {
   }
   const float dt = m.run.DTday;
   const float IP = m.params.zoop.IPZcon[p.slot()], IN = m.params.zoop.INZcon[p.slot()];
-  for (std::size_t k = 0; k < n; ++k) w.zoopP[k] -= pred[k] * dt * IP;
-  for (std::size_t k = 0; k < n; ++k) w.zoopN[k] -= pred[k] * dt * IN;
+  for (std::size_t k = 0; k < n; ++k) {
+    w.zoopP[k] -= pred[k] * dt * IP;
+    w.zoopN[k] -= pred[k] * dt * IN;
+  }
   StageLine(m, "predation by fish and other zooplankton OK");
 }
 
@@ -141,49 +149,46 @@ void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
     const float pref = z.PzPOC(static_cast<int>(pool), p.g - 1);
     for (std::size_t k = 0; k < n; ++k) {
       s[k] = std::max((a3d(cells[k], poc) - minPOC) * F(static_cast<int>(k), p.col) * pref, 0.0f);
+      F(static_cast<int>(k), poc) -= s[k];
+      dG[k] += s[k];
     }
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) -= s[k];
     if (print) m.phyto.flux.zooPOCGrazCell[pool] -= dt * s[ts];
-    for (std::size_t k = 0; k < n; ++k) dG[k] += s[k];
   }
   if (m.sw.simBacteria) {
     const float minBac = m.zoo.minPrey[peluna::kPreyBac];
     const float pref = z.PzBAC[p.slot()];
     for (std::size_t k = 0; k < n; ++k) {
       s[k] = std::min(-((a3d(cells[k], cols.colBAC) - minBac) * F(static_cast<int>(k), p.col) * pref), 0.0f);
-    }
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colBAC) += s[k];
-    if (print) m.phyto.flux.zooBacGrazCell += s[ts];
-    for (std::size_t k = 0; k < n; ++k) {
+      F(static_cast<int>(k), cols.colBAC) += s[k];
       w.zoopP[k] -= s[k] * dt / kBacteriaCtoP * az;
       w.zoopN[k] -= s[k] * dt / kBacteriaCtoN * az;
       w.foodP[k] -= s[k] * dt / kBacteriaCtoP * az;
       w.foodN[k] -= s[k] * dt / kBacteriaCtoN * az;
     }
+    if (print) m.phyto.flux.zooBacGrazCell += s[ts];
   }
   // Each particulate pool gives nutrients in proportion to its share of the
   // particulate nutrient, scaled by the carbon grazed from both pools.
   const bool refractory = m.sw.simRefractory && cols.colPOC.size() > peluna::kRefractory;
-  auto nutrient = [&](const std::vector<int>& colNut, std::vector<float>& zoop, std::vector<float>& food) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const int c = cells[k];
+  // Phosphorus and nitrogen in one pass over the cells.
+  for (std::size_t k = 0; k < n; ++k) {
+    const int c = cells[k];
+    float pocSum = a3d(c, cols.colPOC[peluna::kLabile]);
+    if (refractory) pocSum += a3d(c, cols.colPOC[peluna::kRefractory]);
+    if (!(pocSum > 0.0f)) continue;
+    const int r = static_cast<int>(k);
+    auto nutrient = [&](const std::vector<int>& colNut, std::vector<float>& zoop, std::vector<float>& food) {
       float nutSum = a3d(c, colNut[peluna::kLabile]);
-      float pocSum = a3d(c, cols.colPOC[peluna::kLabile]);
-      if (refractory) {
-        nutSum += a3d(c, colNut[peluna::kRefractory]);
-        pocSum += a3d(c, cols.colPOC[peluna::kRefractory]);
-      }
-      if (!(pocSum > 0.0f)) continue;
+      if (refractory) nutSum += a3d(c, colNut[peluna::kRefractory]);
       const float gained = nutSum / pocSum * dG[k] * dt * az;
       zoop[k] += gained;
-      const int r = static_cast<int>(k);
       F(r, colNut[peluna::kLabile]) -= a3d(c, colNut[peluna::kLabile]) / pocSum * dG[k];
       if (refractory) F(r, colNut[peluna::kRefractory]) -= a3d(c, colNut[peluna::kRefractory]) / pocSum * dG[k];
       food[k] += gained;
-    }
-  };
-  nutrient(cols.colPOP, w.zoopP, w.foodP);
-  nutrient(cols.colPON, w.zoopN, w.foodN);
+    };
+    nutrient(cols.colPOP, w.zoopP, w.foodP);
+    nutrient(cols.colPON, w.zoopN, w.foodN);
+  }
   StageLine(m, "detrital grazing OK");
 }
 
@@ -207,26 +212,29 @@ void PreyNutrients(peluna::Model& m, Cells cells, const Pass& p) {
     const auto ps = static_cast<std::size_t>(pg - 1);
     const float pref = z.PzPHY(pg - 1, p.g - 1);
     const int colB = cols.colPhyto[q];
-    // Fixed content per biomass without a store, the cell's store ratio with one.
-    auto take = [&](int storeIdx, const std::vector<int>& storeCols, float content, std::vector<float>& zoop,
-                    std::vector<float>& food) {
-      for (std::size_t k = 0; k < n; ++k) {
-        const int c = cells[k];
-        const float B = a3d(c, colB);
-        const float W = F(static_cast<int>(k), p.col);
+    const int storeP = m.phyto.IP.of(pg), storeN = m.phyto.IN.of(pg);
+    // Phosphorus and nitrogen in one pass over the cells.
+    for (std::size_t k = 0; k < n; ++k) {
+      const int c = cells[k];
+      const float B = a3d(c, colB);
+      const float W = F(static_cast<int>(k), p.col);
+      // Fixed content per biomass without a store, the cell's store ratio with one.
+      auto take = [&](int storeIdx, const std::vector<int>& storeCols, float content, std::vector<float>& zoop,
+                      std::vector<float>& food) {
+        float taken;
         if (storeIdx == 0) {
-          s[k] = dt * (B - minPhy) * W * pref * content / f;
+          taken = dt * (B - minPhy) * W * pref * content / f;
         } else {
           const float store = a3d(c, storeCols[static_cast<std::size_t>(storeIdx - 1)]);
-          s[k] = B != 0.0f ? pref * (B - minPhy) * W * (store / B) * dt : 0.0f;
+          taken = B != 0.0f ? pref * (B - minPhy) * W * (store / B) * dt : 0.0f;
         }
-        s[k] = std::max(s[k], 0.0f);
-        zoop[k] += s[k] * az;
-        food[k] += s[k] * az;
-      }
-    };
-    take(m.phyto.IP.of(pg), cols.colIP, ph.IPcon[ps], w.zoopP, w.foodP);
-    take(m.phyto.IN.of(pg), cols.colIN, ph.INcon[ps], w.zoopN, w.foodN);
+        taken = std::max(taken, 0.0f);
+        zoop[k] += taken * az;
+        food[k] += taken * az;
+      };
+      take(storeP, cols.colIP, ph.IPcon[ps], w.zoopP, w.foodP);
+      take(storeN, cols.colIN, ph.INcon[ps], w.zoopN, w.foodN);
+    }
   }
   StageLine(m, "phytoplankton grazing OK");
   const float minZ = m.zoo.minPrey[peluna::kPreyZoop];
@@ -290,21 +298,29 @@ void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, C
   auto rP = First(w.foodP, n), rN = First(w.foodN, n);
   auto& flux = m.phyto.flux;
 
+  // Each pass over the cells touches the rows of its own cell only.
   for (std::size_t k = 0; k < n; ++k) messy[k] = (1.0f - az) * gg[k] / az;
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) += messy[k];
+  for (std::size_t k = 0; k < n; ++k) {
+    F(static_cast<int>(k), poc) += messy[k];
+    F(static_cast<int>(k), pop) += messy[k] * rP[k];
+    F(static_cast<int>(k), pon) += messy[k] * rN[k];
+  }
   if (print) flux.zooPOCCell += dt * messy[ts];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pop) += messy[k] * rP[k];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pon) += messy[k] * rN[k];
   StageLine(m, "messy feeding OK");
 
   const float fsed = z.PzBOD[p.slot()];  // share of the pellets laid on the sediment
-  for (std::size_t k = 0; k < n; ++k) faecal[k] = z.kfz[p.slot()] * gg[k];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), poc) += (1.0f - fsed) * faecal[k];
+  const float kfz = z.kfz[p.slot()];
+  for (std::size_t k = 0; k < n; ++k) faecal[k] = kfz * gg[k];
+  for (std::size_t k = 0; k < n; ++k) {
+    F(static_cast<int>(k), poc) += (1.0f - fsed) * faecal[k];
+    F(static_cast<int>(k), pop) += faecal[k] * rP[k] * (1.0f - fsed);
+    F(static_cast<int>(k), pon) += faecal[k] * rN[k] * (1.0f - fsed);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    w.zoopP[k] -= faecal[k] * dt * rP[k];
+    w.zoopN[k] -= faecal[k] * dt * rN[k];
+  }
   if (print) flux.zooPOCCell += (1.0f - fsed) * faecal[ts] * dt;
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pop) += faecal[k] * rP[k] * (1.0f - fsed);
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), pon) += faecal[k] * rN[k] * (1.0f - fsed);
-  for (std::size_t k = 0; k < n; ++k) w.zoopP[k] -= faecal[k] * dt * rP[k];
-  for (std::size_t k = 0; k < n; ++k) w.zoopN[k] -= faecal[k] * dt * rN[k];
   // Pellet buffer: carbon as a rate per day, nitrogen and phosphorus as
   // amounts over the step, per unit area of the sediment point.
   auto& buf = m.WQ3F.buf;
@@ -349,18 +365,30 @@ void MortalityAndExcretion(peluna::Model& m, const peluna::BioStepInputs& in, Ce
                         Z[k] * fS[k]
                   : 0.0f;
   }
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPOC[peluna::kLabile]) += mort[k];
+  const int poc = cols.colPOC[peluna::kLabile], pop = cols.colPOP[peluna::kLabile];
+  const int pon = cols.colPON[peluna::kLabile];
+  const float IP = z.IPZcon[s], IN = z.INZcon[s];
+  // One pass: each cell's terms touch the rows of that cell only.
+  for (std::size_t k = 0; k < n; ++k) {
+    const int r = static_cast<int>(k);
+    F(r, poc) += mort[k];
+    F(r, pop) += mort[k] * IP;
+    F(r, pon) += mort[k] * IN;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    w.zoopP[k] -= mort[k] * dt * IP;
+    w.zoopN[k] -= mort[k] * dt * IN;
+  }
   const auto ts = static_cast<std::size_t>(in.tsPos);
   if (in.isPrintStep && ts < n) m.phyto.flux.zooPOCCell += mort[ts] * dt;
-  for (std::size_t k = 0; k < n; ++k) w.zoopP[k] -= mort[k] * dt * z.IPZcon[s];
-  for (std::size_t k = 0; k < n; ++k) w.zoopN[k] -= mort[k] * dt * z.INZcon[s];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPOP[peluna::kLabile]) += mort[k] * z.IPZcon[s];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colPON[peluna::kLabile]) += mort[k] * z.INZcon[s];
   StageLine(m, "zoop mortality & POM contribution OK");
 
   auto excr = First(w.excrLoss, n), gg = First(w.grossGrowth, n);
-  for (std::size_t k = 0; k < n; ++k) excr[k] = z.kez[s] * gg[k];
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDOC[peluna::kLabile]) += excr[k];
+  const int doc = cols.colDOC[peluna::kLabile];
+  for (std::size_t k = 0; k < n; ++k) {
+    excr[k] = z.kez[s] * gg[k];
+    F(static_cast<int>(k), doc) += excr[k];
+  }
   StageLine(m, "zoop excretion & DOC contribution OK");
 }
 

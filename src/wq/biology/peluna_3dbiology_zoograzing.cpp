@@ -8,13 +8,16 @@
 // Ycc / phytoUnitFactor); only the part of a prey above its threshold is
 // available.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "common/stop.hpp"
 
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
+#include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
@@ -24,51 +27,62 @@ namespace peluna_3dbiology {
 
 namespace {
 
+// Counts a prey N times in the unweighted food, N the smallest integer not
+// below its preference.
+float Unweighted(float pref) { return std::ceil(pref); }
+float Weighted(float pref) { return pref; }
+
 // Sums over the prey of group zg at every listed cell, in the fixed prey
 // order (phytoplankton, zooplankton, bacteria, organic pools),
 // weight(preference) x available amount; phytoplankton amounts are turned
-// into carbon after the weighting. out[k] is the sum at cells[k].
-template <class Weight>
-void Food(std::span<float> out, const peluna::Model& m, int zg, Cells cells, Weight weight) {
+// into carbon after the weighting. out[j][k] is the sum at cells[k] under
+// weight[j]: one sweep over the prey serves every weighting.
+template <std::size_t N>
+void Food(std::array<std::span<float>, N> out, const peluna::Model& m, int zg, Cells cells,
+          std::array<float (*)(float), N> weight) {
   const auto& a3d = m.WQ3D.a3d;
   const auto& cols = m.cols;
   const auto& z = m.params.zoop;
   const auto& minPrey = m.zoo.minPrey;
   const int zs = zg - 1;
   const std::size_t n = cells.size();
-  std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+  for (auto o : out) std::fill(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+  auto weights = [&](float pref) {
+    std::array<float, N> w{};
+    for (std::size_t j = 0; j < N; ++j) w[j] = weight[j](pref);
+    return w;
+  };
   // One prey over every cell: each sum takes its terms in the prey order.
-  auto add = [&](int column, float threshold, float w) {
+  auto add = [&](int column, float threshold, const std::array<float, N>& w) {
     for (std::size_t k = 0; k < n; ++k) {
       const float a = a3d(cells[k], column) - threshold;
-      if (a > 0.0f) out[k] += w * a;
+      if (a > 0.0f) {
+        for (std::size_t j = 0; j < N; ++j) out[j][k] += w[j] * a;
+      }
     }
   };
   for (std::size_t p = 0; p < cols.colPhyto.size(); ++p) {
     const int pg = m.config.aphy[p];
-    const float w = weight(z.PzPHY(pg - 1, zs));
+    const auto w = weights(z.PzPHY(pg - 1, zs));
     const float Ycc = m.params.biocon.Ycc[static_cast<std::size_t>(pg - 1)];
     const float f = m.phyto.phytoUnitFactor;
     const int column = cols.colPhyto[p];
     const float threshold = minPrey[peluna::kPreyPhyto];
     for (std::size_t k = 0; k < n; ++k) {
       const float a = a3d(cells[k], column) - threshold;
-      if (a > 0.0f) out[k] += w * a * Ycc / f;
+      if (a > 0.0f) {
+        for (std::size_t j = 0; j < N; ++j) out[j][k] += w[j] * a * Ycc / f;
+      }
     }
   }
   for (std::size_t q = 0; q < cols.colZoop.size(); ++q) {
-    add(cols.colZoop[q], minPrey[peluna::kPreyZoop], weight(z.PzZOO(m.config.azoo[q] - 1, zs)));
+    add(cols.colZoop[q], minPrey[peluna::kPreyZoop], weights(z.PzZOO(m.config.azoo[q] - 1, zs)));
   }
-  if (m.sw.simBacteria) add(cols.colBAC, minPrey[peluna::kPreyBac], weight(z.PzBAC[static_cast<std::size_t>(zs)]));
+  if (m.sw.simBacteria) add(cols.colBAC, minPrey[peluna::kPreyBac], weights(z.PzBAC[static_cast<std::size_t>(zs)]));
   for (std::size_t pool = 0; pool < cols.colPOC.size(); ++pool) {
-    add(cols.colPOC[pool], minPrey[peluna::kPreyPOC], weight(z.PzPOC(static_cast<int>(pool), zs)));
+    add(cols.colPOC[pool], minPrey[peluna::kPreyPOC], weights(z.PzPOC(static_cast<int>(pool), zs)));
   }
 }
-
-// Counts a prey N times in the unweighted food, N the smallest integer not
-// below its preference.
-float Unweighted(float pref) { return std::ceil(pref); }
-float Weighted(float pref) { return pref; }
 
 using consumers::Saturation;
 
@@ -180,60 +194,47 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   if (j) {
     const int zg = m.config.azoo[static_cast<std::size_t>(*j)];
     const int cZ = cols.colZoop[static_cast<std::size_t>(*j)];
-    Food(food, m, zg, cells, Weighted);
+    Food<1>({food}, m, zg, cells, {Weighted});
     for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cZ) *= food[k];
     return;
   }
 
-  // Pass A: the unweighted food of every group.
-  for (int i = 0; i < nzoo; ++i) {
-    const int zg = m.config.azoo[static_cast<std::size_t>(i)];
-    const int cZ = cols.colZoop[static_cast<std::size_t>(i)];
-    Food(food, m, zg, cells, Unweighted);
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cZ) = food[k];
-  }
-  // Pass B: the food saturation on print steps, then the total grazing rate.
+  // Group by group: one sweep over the prey sums the unweighted food, which
+  // saturates the grazing rate, and the weighted food, which shares it out.
+  // The sums read the state alone, so no group's pass changes another's.
   auto& w = m.zoo.work;
   auto fT = std::span<float>(w.a).first(n), sat = std::span<float>(w.b).first(n);
+  const auto weighted = std::span<float>(w.c).first(n);
   const auto ts = static_cast<std::size_t>(in.tsPos);
   const auto& z = m.params.zoop;
+  float D = 0.0f;  // weighted food of the last listed group at the time-series cell
   for (int i = 0; i < nzoo; ++i) {
     const int zg = m.config.azoo[static_cast<std::size_t>(i)];
     const auto s = static_cast<std::size_t>(zg - 1);
     const int cZ = cols.colZoop[static_cast<std::size_t>(i)];
+    Food<2>({food, weighted}, m, zg, cells, {Unweighted, Weighted});
+    // The food saturation on print steps.
     if (in.isPrintStep && ts < n) {
-      const float food = F(static_cast<int>(ts), cZ);
-      const float saturation = Saturation(food, z.Kj[s]);
+      const float saturation = Saturation(food[ts], z.Kj[s]);
       if (zg == m.config.zs) m.zoo.series.tsFoodSat = saturation;
       m.zoo.series.foodSatTS[s] = saturation;
     }
     if (in.isPrintStep && m.config.itsf) {
-      for (std::size_t k = 0; k < n; ++k) sat[k] = Saturation(F(static_cast<int>(k), cZ), z.Kj[s]);
+      for (std::size_t k = 0; k < n; ++k) sat[k] = Saturation(food[k], z.Kj[s]);
       m.zoo.series.foodSatMean[s] = zooseries::ListMean(m, sat, cells);
     }
-    // Kept per cell while its temperature stays.
+    // Kept per cell while its temperature stays, shared down a run of
+    // cells at one temperature.
     const auto& tp = m.params.temperature;
     const int tSlot = peluna_params::kTempSlotZoo + zg - 1;
-    peluna_utilities::CachedResponses(fT, m.zoo.temperatureFactors.grazing[s],
-                                      peluna_utilities::TemperatureKeyOf(tp, tSlot), cells, in.temperature,
-                                      [&](float t) { return peluna_utilities::FTN(tp, tSlot, t); });
+    ListedResponses(fT, m.zoo.temperatureFactors.grazing[s], peluna_utilities::TemperatureKeyOf(tp, tSlot), cells,
+                    in.temperature, [&](float t) { return peluna_utilities::FTN(tp, tSlot, t); });
+    // The total grazing rate G, left as the rate per unit of weighted food.
     for (std::size_t k = 0; k < n; ++k) {
-      const int r = static_cast<int>(k);
       const float Z = m.WQ3D.a3d(cells[k], cZ);
-      const float food = F(r, cZ);
-      F(r, cZ) = z.ki[s] * Z * fT[k] * Saturation(food, z.Kj[s]);
-    }
-  }
-  // Pass C: the grazing rate per unit of weighted food.
-  float D = 0.0f;  // weighted food of the last listed group at the time-series cell
-  for (int i = 0; i < nzoo; ++i) {
-    const int zg = m.config.azoo[static_cast<std::size_t>(i)];
-    const int cZ = cols.colZoop[static_cast<std::size_t>(i)];
-    Food(food, m, zg, cells, Weighted);
-    for (std::size_t k = 0; k < n; ++k) {
-      const int r = static_cast<int>(k);
-      const float F2 = food[k];
-      F(r, cZ) = F2 != 0.0f ? F(r, cZ) / F2 : 0.0f;
+      const float G = z.ki[s] * Z * fT[k] * Saturation(food[k], z.Kj[s]);
+      const float F2 = weighted[k];
+      F(static_cast<int>(k), cZ) = F2 != 0.0f ? G / F2 : 0.0f;
       if (k == ts) D = F2;
     }
   }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "phyto_fixture.hpp"
+#include "wq/biology/peluna_3dbiology_responses.hpp"
+#include "wq/core/peluna_temperature_cache.hpp"
+#include "wq/core/peluna_utilities_math.hpp"
 
 using namespace phytotest;
 namespace bio = peluna_3dbiology;
@@ -161,6 +167,39 @@ TEST(PhytoYcc, FixedVariableAndStoreRatios) {
 
 // The inhibited light response tends to (I/Ist) exp(1 - I/Ist) in a thin
 // cell; unknown light types give no light.
+// The saturating response down a column whose light fades through the dark
+// limit: every factor is, bit for bit, the integral of the response over the
+// cell, 0 where that or the light at the top face is below the limit (the
+// cells there take no integral at all).
+TEST(PhytoLight, SaturatingFactorThroughTheDarkLimit) {
+  const std::vector<float> tops{500.0f, 3.0f, 1.0e-3f, 5.01e-5f, 5.0e-5f, 4.99e-5f, 1.0e-5f, 0.0f};
+  const int n = static_cast<int>(tops.size());
+  Fixture fx({4}, n);
+  // Saturated well above the limit, so that a cell just below it would get
+  // a factor of its own.
+  fx.biocon().IK[3] = 1.0e-3f;
+  for (int k = 0; k < n; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    fx.top[u] = tops[u];
+    fx.bot[u] = tops[u] * std::exp(-0.5f);
+  }
+  std::vector<float> out(tops.size(), -1.0f);
+  bio::PHYTOLIGHT(out, fx.m, fx.in, 4, fx.cells);
+  const float IK = fx.biocon().IK[3];
+  for (std::size_t k = 0; k < tops.size(); ++k) {
+    const float depth = fx.Kd[k] * fx.DZ[k];
+    const float xt = -fx.top[k] / IK, xb = -fx.bot[k] / IK;
+    float f = (peluna_utilities::EIB(xb) - peluna_utilities::EIB(xt)) / depth + 1.0f;
+    if (k == 5) {
+      EXPECT_GT(f, 5.0e-5f);
+    }
+    if (f < 5.0e-5f || fx.top[k] < 5.0e-5f) f = 0.0f;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(f)) << "top " << fx.top[k];
+  }
+  EXPECT_GT(out[4], 0.0f);
+  EXPECT_EQ(out[5], 0.0f);
+}
+
 TEST(PhytoLight, InhibitedResponseAndOtherTypes) {
   Fixture fx;
   fx.biocon().algt[3] = 3;
@@ -179,4 +218,76 @@ TEST(PhytoLight, InhibitedResponseAndOtherTypes) {
   fx.biocon().algt[3] = 1;
   bio::PHYTOLIGHT(out, fx.m, fx.in, 4, fx.cells);
   EXPECT_EQ(out[0], 0.0f);
+}
+
+// Temperatures shared down the list reuse the value the cell before got:
+// over steps in which cells keep, change, share (a run of equal cells,
+// +0 beside -0, one NaN beside another) and leave the list, every response
+// and every cache entry is, bit for bit, that of the per-cell cache alone.
+// The response tells the signs of zero apart, as a cache must not confuse.
+TEST(PhytoTemperatureResponses, SharedDownTheListAsThePerCellCache) {
+  const auto response = [](float t) { return 1.0 / static_cast<double>(t) + std::exp(0.01 * t); };
+  const float nan = std::nanf("");
+  const std::vector<std::vector<float>> steps{
+      {12.5f, 12.5f, 12.5f, 8.0f, 8.0f, 0.0f, -0.0f, nan, nan, 4.0f},
+      {12.5f, 13.0f, 13.0f, 13.0f, 8.0f, -0.0f, 0.0f, nan, 4.0f, 4.0f},
+      {-0.0f, -0.0f, 0.0f, 0.0f, 8.0f, 8.0f, 8.0f, 7.0f, 4.0f, 4.0f},
+  };
+  const std::vector<std::vector<int>> lists{
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+  peluna_utilities::ResponseCache<double> shared, own;
+  shared.Size(10);
+  own.Size(10);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& cells = lists[i];
+    std::vector<float> a(cells.size()), b(cells.size());
+    bio::ListedResponses(std::span<float>(a), shared, 2.0, std::span<const int>(cells), std::span<const float>(steps[i]),
+                         response);
+    peluna_utilities::CachedResponses(std::span<float>(b), own, 2.0, std::span<const int>(cells),
+                                      std::span<const float>(steps[i]), response);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(b[k])) << "step " << i << ", k " << k;
+    }
+    for (std::size_t c = 0; c < 10; ++c) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.T[c]), std::bit_cast<std::uint32_t>(own.T[c])) << "cell " << c;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.value[c]), std::bit_cast<std::uint64_t>(own.value[c]))
+          << "cell " << c;
+    }
+  }
+}
+
+// Cells whose response is discarded get 0 and keep their cache entries; the
+// cells that need one get, step after step, bit for bit what the per-cell
+// cache alone gives, with runs of one temperature broken by skipped cells.
+TEST(PhytoTemperatureResponses, SkippedCellsKeepTheirEntries) {
+  const auto response = [](float t) { return std::pow(1.07, static_cast<double>(t) - 20.0); };
+  const std::vector<std::vector<float>> steps{
+      {14.0f, 14.0f, 14.0f, 9.5f, 9.5f, 9.5f},
+      {14.5f, 14.5f, 14.5f, 9.5f, 9.0f, 9.0f},
+      {14.5f, 15.0f, 15.0f, 15.0f, 9.0f, 9.0f},
+  };
+  const std::vector<std::vector<bool>> needs{{true, false, true, true, false, true},
+                                             {false, true, true, true, true, false},
+                                             {true, true, false, true, true, true}};
+  const std::vector<int> cells{0, 1, 2, 3, 4, 5};
+  peluna_utilities::ResponseCache<double> cache, own;
+  cache.Size(6);
+  own.Size(6);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto before = cache;
+    std::vector<float> a(6, -1.0f), b(6);
+    bio::ListedResponses(std::span<float>(a), cache, 3.0, std::span<const int>(cells), std::span<const float>(steps[i]),
+                         response, [&](std::size_t k) { return static_cast<bool>(needs[i][k]); });
+    peluna_utilities::CachedResponses(std::span<float>(b), own, 3.0, std::span<const int>(cells),
+                                      std::span<const float>(steps[i]), response);
+    for (std::size_t k = 0; k < 6; ++k) {
+      if (needs[i][k]) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(b[k])) << "step " << i << ", k " << k;
+      } else {
+        EXPECT_EQ(a[k], 0.0f);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(cache.T[k]), std::bit_cast<std::uint32_t>(before.T[k]));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(cache.value[k]), std::bit_cast<std::uint64_t>(before.value[k]));
+      }
+    }
+  }
 }

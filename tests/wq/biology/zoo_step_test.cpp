@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <sstream>
 
@@ -90,6 +91,57 @@ TEST(ZooGrazing, NothingAvailableGrazesNothing) {
   EXPECT_EQ(fx.m.WQ3F.a3d(0, fx.Zoo(0)), 0.0f);
   pb::ZOOPGRAZING(fx.m, fx.in, fx.cells, 0);
   EXPECT_EQ(fx.m.WQ3F.a3d(0, fx.Zoo(0)), 0.0f);
+}
+
+// The grazing step does its groups one after the other, summing both kinds
+// of food in one sweep: two groups on two phytoplankton groups, each other
+// and detritus, with preferences above 1 (counted more than once
+// unweighted) and prey below their thresholds in some cells, give each
+// group, bit for bit, the same rate per weighted food whichever group is
+// listed first; the weighted food of the last group is, bit for bit, what
+// its own grazing pass sums.
+TEST(ZooGrazing, GroupsGrazeAlikeInEitherOrder) {
+  const int n = 4;
+  const std::vector<float> phyto1{11.0f, 0.5f, 3.3f, 7.1f}, phyto2{2.2f, 9.0f, 0.9f, 4.4f};
+  const std::vector<float> zoo1{0.2f, 0.15f, 0.009f, 0.31f}, zoo3{0.3f, 0.005f, 0.07f, 0.11f};
+  const std::vector<float> poc{1.0f, 0.004f, 2.7f, 0.6f};
+  auto grazed = [&](std::vector<int> azoo) {
+    auto fx = std::make_unique<ZooFixture>(azoo, std::vector<int>{4, 2}, n);
+    auto& z = fx->m.params.zoop;
+    z.PzPHY(3, 0) = 1.7f;
+    z.PzPHY(3, 2) = 0.8f;
+    z.PzPHY(1, 2) = 0.3f;
+    // Neither group eats its own kind, so that their food sums take the
+    // same terms in either listing.
+    z.PzZOO(0, 0) = 0.0f;
+    z.PzZOO(2, 2) = 0.0f;
+    z.PzZOO(2, 0) = 2.5f;
+    z.PzZOO(0, 2) = 0.45f;
+    z.PzPOC(0, 2) = 1.3f;
+    for (int k = 0; k < n; ++k) {
+      const auto u = static_cast<std::size_t>(k);
+      fx->Set(k, phytotest::kFirstGroup, phyto1[u]);
+      fx->Set(k, phytotest::kFirstGroup + 1, phyto2[u]);
+      for (int i = 0; i < 2; ++i) fx->Set(k, fx->Zoo(i), azoo[static_cast<std::size_t>(i)] == 1 ? zoo1[u] : zoo3[u]);
+      fx->Set(k, phytotest::kPOC, poc[u]);
+    }
+    pb::ZOOPGRAZING(fx->m, fx->in, fx->cells);
+    return fx;
+  };
+  const auto first = grazed({1, 3}), second = grazed({3, 1});
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < 2; ++i) {
+      const float a = first->m.WQ3F.a3d(k, first->Zoo(i)), b = second->m.WQ3F.a3d(k, second->Zoo(1 - i));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b)) << "position " << i << ", cell " << k;
+    }
+  }
+  EXPECT_GT(first->m.WQ3F.a3d(0, first->Zoo(0)), 0.0f);
+  const std::vector<float> lastWeighted = first->m.zoo.work.c;
+  pb::ZOOPGRAZING(first->m, first->in, first->cells, 1);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(lastWeighted[k]), std::bit_cast<std::uint32_t>(first->m.zoo.work.food[k]))
+        << "cell " << k;
+  }
 }
 
 // A later group is eaten by the grazing rates the groups had before the
