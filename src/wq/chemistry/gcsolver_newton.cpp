@@ -536,9 +536,10 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
 
   int counter = 0;
   while (counter < itmax) {
-    for (int j = 0; j < nEq + 2; ++j) {
-      for (int i = 0; i < nRows + 2; ++i) q(i, j) = 0.0;
-    }
+    // Columns 0..nEq+1, rows 0..nRows+1 in one fill: the rows between that
+    // and the leading dimension belong to no row of this set.
+    const auto used = static_cast<std::size_t>(nEq + 1) * static_cast<std::size_t>(q.ld) + static_cast<std::size_t>(nRows + 2);
+    std::fill_n(q.q, used, 0.0);
     std::fill(delta.begin(), delta.begin() + nEq + 2, 0.0);
     std::fill(res.begin(), res.begin() + nRows, 0.0);
 

@@ -110,6 +110,7 @@ struct SimplexWork {
   std::vector<char> excluded[2];  // 1 where that sign may not enter the basis
   std::vector<double> ratio;     // candidates of the leaving row
   std::vector<int> ratioRow;
+  std::vector<double> rowCost;   // cost of the basic variable of every row
 };
 
 // One linear program handed to the simplex step: the tableau is stored by
