@@ -319,7 +319,13 @@ void PlanJacobian(GeochemSystem& gc) {
     const GeochemComponent& col = Member(gc, j);
     const auto ci = static_cast<std::size_t>(col.CompIndex);
     double* nu = plan.nu.data() + static_cast<std::size_t>(j) * nS;
-    for (std::size_t s = 0; s < nS; ++s) nu[s] = gc.allSpecies[s].Stoich[ci];
+    int* listed = plan.nuSpecies.data() + static_cast<std::size_t>(j) * nS;
+    int count = 0;
+    for (std::size_t s = 0; s < nS; ++s) {
+      nu[s] = gc.allSpecies[s].Stoich[ci];
+      if (nu[s] != 0.0) listed[count++] = static_cast<int>(s);
+    }
+    plan.nuCount[static_cast<std::size_t>(j)] = count;
     plan.columnComponent[static_cast<std::size_t>(j)] = gc.equationList[static_cast<std::size_t>(j)];
     plan.columnRow[static_cast<std::size_t>(j)] = col.eqIndex;
   }
@@ -339,9 +345,25 @@ void buildJacobian(GeochemSystem& gc) {
   const double W = gc.waterMass;
   Tableau q = TableauOf(gc);
 
+  // A term whose nu is 0 adds 0 or -0, which leaves the sum as it is, as
+  // long as the amount is finite; otherwise it makes the sum NaN.
+  bool amountsFinite = true;
+  for (const auto& s : species) {
+    if (!std::isfinite(s.Moles)) amountsFinite = false;
+  }
+
   // The sums of JacobianEntry, term by term in the same order.
-  auto omegaNuM = [&](const double* omega, const double* nu, bool noWater) {
+  auto omegaNuM = [&](const double* omega, const double* nu, int j, bool noWater) {
     double sum = 0.0;
+    if (amountsFinite) {
+      const int* listed = plan.nuSpecies.data() + static_cast<std::size_t>(j) * nS;
+      for (int t = 0; t < plan.nuCount[static_cast<std::size_t>(j)]; ++t) {
+        const auto s = static_cast<std::size_t>(listed[t]);
+        if (noWater && species[s].role == SpeciesRole::Water) continue;
+        sum += omega[s] * nu[s] * species[s].Moles;
+      }
+      return sum;
+    }
     for (std::size_t s = 0; s < nS; ++s) {
       if (noWater && species[s].role == SpeciesRole::Water) continue;
       sum += omega[s] * nu[s] * species[s].Moles;
@@ -373,10 +395,10 @@ void buildJacobian(GeochemSystem& gc) {
           v = plan.constant[e];
           break;
         case JacobianForm::OmegaNuM:
-          v = omegaNuM(omega, nu, false);
+          v = omegaNuM(omega, nu, j, false);
           break;
         case JacobianForm::OmegaNuMNoWater:
-          v = omegaNuM(omega, nu, true);
+          v = omegaNuM(omega, nu, j, true);
           break;
         case JacobianForm::MinusOmegaDg:
           v = -omegaDg(omega);

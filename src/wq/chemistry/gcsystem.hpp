@@ -167,6 +167,10 @@ struct JacobianPlan {
   // omega of row r and nu of column j, numAllSpecies per row or column.
   std::vector<double> omega;
   std::vector<double> nu;
+  // The species whose nu is not 0, numAllSpecies places per column, and
+  // their count in each column.
+  std::vector<int> nuSpecies;
+  std::vector<int> nuCount;
 };
 
 struct GeochemSystem {

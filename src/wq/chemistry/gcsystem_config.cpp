@@ -350,6 +350,8 @@ void SizeWorkArrays(GeochemSystem& gc) {
   Allocate(plan.constant, cols * cols, 0.0, "ConfigureGeochem", "jacobian%constant");
   Allocate(plan.omega, perSpecies, 0.0, "ConfigureGeochem", "jacobian%omega");
   Allocate(plan.nu, perSpecies, 0.0, "ConfigureGeochem", "jacobian%nu");
+  Allocate(plan.nuSpecies, perSpecies, kNone, "ConfigureGeochem", "jacobian%nuSpecies");
+  Allocate(plan.nuCount, cols, 0, "ConfigureGeochem", "jacobian%nuCount");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -159,6 +160,13 @@ TEST(GeochemEquilibrium, JacobianOfEveryEquationSetAsDefined) {
   gc.nINEQEqs = 0;
   pg::SETEQINDICIESFORSPECIATION(gc);
   ExpectJacobianAsDefined(gc, "speciation");
+
+  // An amount that is not finite spoils every sum over the species, also
+  // where its coefficient is 0.
+  for (auto& s : gc.allSpecies) {
+    if (s.Name == "OH-") s.Moles = std::numeric_limits<double>::infinity();
+  }
+  ExpectJacobianAsDefined(gc, "speciation, an amount not finite");
 }
 
 TEST(GeochemEquilibrium, SpeciesAmountsFromTheActivitiesOfTheirComponents) {
