@@ -294,7 +294,7 @@ bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P
     GeochemComponent& water = Comp(gc, gc.waterActivityComp);
     GeochemComponent& oxygen = Comp(gc, gc.oxygenMassComp);
     GeochemComponent& hydrogen = Comp(gc, gc.hydrogenMassComp);
-    water.Total = Antilog10(MasterLogAct(gc, gc.waterActivityComp)) - 1.0;
+    water.Total = WaterActivity(gc) - 1.0;
     oxygen.Total = oxygen.Value;
     charge.Total = charge.Value;
     gc.waterMolarMass = 1.0 / oxygen.Total;

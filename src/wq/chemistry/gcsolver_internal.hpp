@@ -37,6 +37,17 @@ inline double& MasterLogAct(GeochemSystem& gc, int position) {
   return gc.allSpecies[static_cast<std::size_t>(c.masterSpecies)].logAct;
 }
 
+// 10^(log10 activity of water), computed again only when that log activity
+// has changed.
+inline double WaterActivity(GeochemSystem& gc) {
+  const double la = MasterLogAct(gc, gc.waterActivityComp);
+  if (!(la == gc.waterLogActivity)) {
+    gc.waterActivity = Antilog10(la);
+    gc.waterLogActivity = la;
+  }
+  return gc.waterActivity;
+}
+
 // The ionic strength the solver iterates on, mol kg-1.
 inline double IonicStrength(const GeochemSystem& gc) {
   return gc.allComponents[static_cast<std::size_t>(gc.ionicStrengthComp)].Total;

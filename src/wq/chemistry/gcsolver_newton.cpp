@@ -108,6 +108,8 @@ double SumOver(const GeochemSystem& gc, const GeochemComponent& row, const Geoch
   return sum;
 }
 
+}  // namespace
+
 double JacobianEntry(const GeochemSystem& gc, const GeochemComponent& row, const GeochemComponent& col) {
   const int rt = row.CompType;
   const int ct = col.CompType;
@@ -152,6 +154,50 @@ double JacobianEntry(const GeochemSystem& gc, const GeochemComponent& row, const
   }
 }
 
+namespace {
+
+// The form of entry (row, col); JacobianEntry computes the same value in one
+// piece.
+JacobianForm FormOf(const GeochemSystem& gc, const GeochemComponent& row, const GeochemComponent& col) {
+  const int rt = row.CompType;
+  const int ct = col.CompType;
+  if (rt == kPurePhase || ct == kPurePhase) return JacobianForm::Constant;
+  switch (ct) {
+    case kMassBalance:
+    case kChargeBalance:
+      return JacobianForm::OmegaNuM;
+    case kIonicStrength:
+      return rt == kIonicStrength ? JacobianForm::MinusOmegaDgLessWater : JacobianForm::MinusOmegaDg;
+    case kWaterActivity:
+      if (rt == kWaterActivity) return JacobianForm::MinusWaterActivity;
+      if ((rt == kMassBalance || rt == kIonicStrength) && gc.fixedPH == 1) return JacobianForm::Constant;
+      if (rt == kWaterMass) return JacobianForm::OmegaNuMNoWater;
+      return JacobianForm::OmegaNuM;
+    case kWaterMass:
+      if (rt == kIonicStrength) return JacobianForm::IonicLessOmegaM;
+      if (rt == kWaterActivity) return JacobianForm::OmegaMNoWaterLessWater;
+      if (rt == kWaterMass) return JacobianForm::AllM;
+      return JacobianForm::OmegaM;
+    case kHydrogenMass:
+      if (rt == kIonicStrength || rt == kChargeBalance) return JacobianForm::Constant;
+      return JacobianForm::OmegaNuM;
+    default:
+      return JacobianForm::Constant;
+  }
+}
+
+bool PlanFits(const GeochemSystem& gc) {
+  const JacobianPlan& plan = gc.jacobian;
+  if (plan.numEquations != gc.numEquations || plan.numRows != gc.nOPTEqs + gc.nEQLEqs || plan.fixedPH != gc.fixedPH) {
+    return false;
+  }
+  for (int p = 0; p < gc.numEquations; ++p) {
+    const auto pos = static_cast<std::size_t>(p);
+    if (plan.columnComponent[pos] != gc.equationList[pos] || plan.columnRow[pos] != Member(gc, p).eqIndex) return false;
+  }
+  return true;
+}
+
 // Residual T - V of a member into its row.
 double Residual(const GeochemComponent& c) { return c.Total - c.Value; }
 
@@ -173,13 +219,13 @@ double Residual(const GeochemComponent& c) { return c.Total - c.Value; }
 }  // namespace
 
 void UPDATESPECIESMOLES(GeochemSystem& gc) {
-  for (auto& s : gc.allSpecies) {
+  const ActivityTerm* terms = gc.activityTerms.data();
+  for (std::size_t k = 0; k < gc.allSpecies.size(); ++k) {
+    AqueousSpecies& s = gc.allSpecies[k];
     if (s.role != SpeciesRole::Ordinary) continue;
     double lm = s.logK - s.loggamma;
-    for (const auto& c : gc.allComponents) {
-      if (!CarriesActivity(c)) continue;
-      const float nu = s.Stoich[static_cast<std::size_t>(c.CompIndex)];
-      if (nu != 0.0f) lm += nu * gc.allSpecies[static_cast<std::size_t>(c.masterSpecies)].logAct;
+    for (int t = gc.activityStart[k]; t < gc.activityStart[k + 1]; ++t) {
+      lm += terms[t].nu * gc.allSpecies[static_cast<std::size_t>(terms[t].masterSpecies)].logAct;
     }
     s.Moles = Antilog10(lm) / gc.waterMass;
   }
@@ -226,14 +272,21 @@ void MOLEBALANCESUMS(GeochemSystem& gc) {
   }
 }
 
-void buildJacobian(GeochemSystem& gc) {
-  Tableau q = TableauOf(gc);
+namespace {
+
+// Makes gc.jacobian for the current equation set, checking that its rows
+// come in the order of the sections.
+void PlanJacobian(GeochemSystem& gc) {
+  JacobianPlan& plan = gc.jacobian;
+  plan.numEquations = -1;  // unusable until complete
+  const int n = gc.numEquations;
+  const std::size_t nS = gc.allSpecies.size();
   // Row sections in the order of the equation rows of both sets.
   constexpr int kSections[] = {kPurePhase,   kMassBalance,  kIonicStrength, kWaterActivity,
                                kChargeBalance, kHydrogenMass, kWaterMass};
   int rowCounter = 0;
   for (int type : kSections) {
-    for (int p = 0; p < gc.numEquations; ++p) {
+    for (int p = 0; p < n; ++p) {
       const GeochemComponent& row = Member(gc, p);
       if (row.CompType != type) continue;
       if (rowCounter != row.eqIndex) {
@@ -242,11 +295,136 @@ void buildJacobian(GeochemSystem& gc) {
                    << '\n';
         zlt::Stop();
       }
-      for (int j = 0; j < gc.numEquations; ++j) q(rowCounter, j) = JacobianEntry(gc, row, Member(gc, j));
+      double* omega = plan.omega.data() + static_cast<std::size_t>(rowCounter) * nS;
+      for (std::size_t s = 0; s < nS; ++s) omega[s] = Omega(gc.allSpecies[s], row);
+      for (int j = 0; j < n; ++j) {
+        const GeochemComponent& col = Member(gc, j);
+        const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(rowCounter);
+        plan.form[e] = FormOf(gc, row, col);
+        plan.constant[e] = plan.form[e] == JacobianForm::Constant ? JacobianEntry(gc, row, col) : 0.0;
+      }
       ++rowCounter;
     }
   }
-  if (rowCounter != gc.nOPTEqs + gc.nEQLEqs) StopOnRowCount(gc, q, rowCounter);
+  if (rowCounter != gc.nOPTEqs + gc.nEQLEqs) {
+    Tableau q = TableauOf(gc);
+    for (int p = 0; p < n; ++p) {
+      const GeochemComponent& row = Member(gc, p);
+      if (row.eqIndex < 0 || row.eqIndex >= rowCounter) continue;
+      for (int j = 0; j < n; ++j) q(row.eqIndex, j) = JacobianEntry(gc, row, Member(gc, j));
+    }
+    StopOnRowCount(gc, q, rowCounter);
+  }
+  for (int j = 0; j < n; ++j) {
+    const GeochemComponent& col = Member(gc, j);
+    const auto ci = static_cast<std::size_t>(col.CompIndex);
+    double* nu = plan.nu.data() + static_cast<std::size_t>(j) * nS;
+    int* listed = plan.nuSpecies.data() + static_cast<std::size_t>(j) * nS;
+    int count = 0;
+    for (std::size_t s = 0; s < nS; ++s) {
+      nu[s] = gc.allSpecies[s].Stoich[ci];
+      if (nu[s] != 0.0) listed[count++] = static_cast<int>(s);
+    }
+    plan.nuCount[static_cast<std::size_t>(j)] = count;
+    plan.columnComponent[static_cast<std::size_t>(j)] = gc.equationList[static_cast<std::size_t>(j)];
+    plan.columnRow[static_cast<std::size_t>(j)] = col.eqIndex;
+  }
+  plan.numRows = rowCounter;
+  plan.fixedPH = gc.fixedPH;
+  plan.numEquations = n;
+}
+
+}  // namespace
+
+void buildJacobian(GeochemSystem& gc) {
+  if (!PlanFits(gc)) PlanJacobian(gc);
+  const JacobianPlan& plan = gc.jacobian;
+  const std::vector<AqueousSpecies>& species = gc.allSpecies;
+  const std::size_t nS = species.size();
+  const int n = gc.numEquations;
+  const double W = gc.waterMass;
+  Tableau q = TableauOf(gc);
+
+  // A term whose nu is 0 adds 0 or -0, which leaves the sum as it is, as
+  // long as the amount is finite; otherwise it makes the sum NaN.
+  bool amountsFinite = true;
+  for (const auto& s : species) {
+    if (!std::isfinite(s.Moles)) amountsFinite = false;
+  }
+
+  // The sums of JacobianEntry, term by term in the same order.
+  auto omegaNuM = [&](const double* omega, const double* nu, int j, bool noWater) {
+    double sum = 0.0;
+    if (amountsFinite) {
+      const int* listed = plan.nuSpecies.data() + static_cast<std::size_t>(j) * nS;
+      for (int t = 0; t < plan.nuCount[static_cast<std::size_t>(j)]; ++t) {
+        const auto s = static_cast<std::size_t>(listed[t]);
+        if (noWater && species[s].role == SpeciesRole::Water) continue;
+        sum += omega[s] * nu[s] * species[s].Moles;
+      }
+      return sum;
+    }
+    for (std::size_t s = 0; s < nS; ++s) {
+      if (noWater && species[s].role == SpeciesRole::Water) continue;
+      sum += omega[s] * nu[s] * species[s].Moles;
+    }
+    return sum;
+  };
+  auto omegaM = [&](const double* omega, bool noWater) {
+    double sum = 0.0;
+    for (std::size_t s = 0; s < nS; ++s) {
+      if (noWater && species[s].role == SpeciesRole::Water) continue;
+      sum += omega[s] * species[s].Moles;
+    }
+    return sum;
+  };
+  auto omegaDg = [&](const double* omega) {
+    double sum = 0.0;
+    for (std::size_t s = 0; s < nS; ++s) sum += omega[s] * species[s].delgamma;
+    return sum;
+  };
+
+  for (int j = 0; j < n; ++j) {
+    const double* nu = plan.nu.data() + static_cast<std::size_t>(j) * nS;
+    for (int r = 0; r < plan.numRows; ++r) {
+      const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
+      const double* omega = plan.omega.data() + static_cast<std::size_t>(r) * nS;
+      double v = 0.0;
+      switch (plan.form[e]) {
+        case JacobianForm::Constant:
+          v = plan.constant[e];
+          break;
+        case JacobianForm::OmegaNuM:
+          v = omegaNuM(omega, nu, j, false);
+          break;
+        case JacobianForm::OmegaNuMNoWater:
+          v = omegaNuM(omega, nu, j, true);
+          break;
+        case JacobianForm::MinusOmegaDg:
+          v = -omegaDg(omega);
+          break;
+        case JacobianForm::MinusOmegaDgLessWater:
+          v = -omegaDg(omega) - W;
+          break;
+        case JacobianForm::MinusWaterActivity:
+          v = -WaterActivity(gc) * W;
+          break;
+        case JacobianForm::IonicLessOmegaM:
+          v = IonicStrength(gc) - omegaM(omega, false);
+          break;
+        case JacobianForm::OmegaMNoWaterLessWater:
+          v = omegaM(omega, true) - (WaterActivity(gc) - 1.0) * W;
+          break;
+        case JacobianForm::AllM:
+          for (const auto& s : species) v += s.Moles;
+          break;
+        case JacobianForm::OmegaM:
+          v = omegaM(omega, false);
+          break;
+      }
+      q(r, j) = v;
+    }
+  }
 }
 
 void UPDATEUNKNOWNSWITHDX(GeochemSystem& gc) {
@@ -340,7 +518,7 @@ void UPDATEUNKNOWNSWITHDX(GeochemSystem& gc) {
       case kWaterActivity: {
         double& la = gc.allSpecies[static_cast<std::size_t>(x.masterSpecies)].logAct;
         la = std::max(la + d[j] / kLn10, -1.0);
-        x.Total = (Antilog10(la) - 1.0) * gc.waterMass;
+        x.Total = (WaterActivity(gc) - 1.0) * gc.waterMass;
         break;
       }
       case kWaterMass: {
@@ -380,9 +558,10 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
 
   int counter = 0;
   while (counter < itmax) {
-    for (int j = 0; j < nEq + 2; ++j) {
-      for (int i = 0; i < nRows + 2; ++i) q(i, j) = 0.0;
-    }
+    // Columns 0..nEq+1, rows 0..nRows+1 in one fill: the rows between that
+    // and the leading dimension belong to no row of this set.
+    const auto used = static_cast<std::size_t>(nEq + 1) * static_cast<std::size_t>(q.ld) + static_cast<std::size_t>(nRows + 2);
+    std::fill_n(q.q, used, 0.0);
     std::fill(delta.begin(), delta.begin() + nEq + 2, 0.0);
     std::fill(res.begin(), res.begin() + nRows, 0.0);
 

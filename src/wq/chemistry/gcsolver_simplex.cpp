@@ -31,6 +31,7 @@ void SizeSimplexWork(SimplexWork& work, int maxVars, int maxRows) {
   }
   work.ratio.assign(static_cast<std::size_t>(maxRows), 0.0);
   work.ratioRow.assign(static_cast<std::size_t>(maxRows), 0);
+  work.rowCost.assign(static_cast<std::size_t>(maxRows), 0.0);
 }
 
 void COLVEC(double* a, const double* b, double factor, int skip, int count) {
@@ -126,9 +127,12 @@ void SIMPLEXALGORITHM(int k, int l, int m, int n, Tableau q, int& kode, double t
   };
 
   auto marginalCosts = [&] {
+    // The cost of every row's basic variable, the same for every column.
+    double* rowCost = work.rowCost.data();
+    for (int i = 0; i < klm; ++i) rowCost[i] = costOf(label(i, basicLabel));
     for (int j = js; j <= rhs; ++j) {
       double sum = 0.0;
-      for (int i = 0; i < klm; ++i) sum += q(i, j) * costOf(label(i, basicLabel));
+      for (int i = 0; i < klm; ++i) sum += q(i, j) * rowCost[i];
       q(costRow, j) = sum;
     }
     for (int j = js; j < n; ++j) q(costRow, j) -= costOf(label(labelRow, j));

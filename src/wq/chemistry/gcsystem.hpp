@@ -110,6 +110,7 @@ struct SimplexWork {
   std::vector<char> excluded[2];  // 1 where that sign may not enter the basis
   std::vector<double> ratio;     // candidates of the leaving row
   std::vector<int> ratioRow;
+  std::vector<double> rowCost;   // cost of the basic variable of every row
 };
 
 // One linear program handed to the simplex step: the tableau is stored by
@@ -124,6 +125,52 @@ struct Tableau {
 struct DebyeHuckel {
   double A = 0.0;
   double B = 0.0;
+};
+
+// A component's activity in the amount of a species: nu x log10 activity of
+// the component's master species.
+struct ActivityTerm {
+  float nu = 0.0f;
+  int masterSpecies = kNone;
+};
+
+// How one entry of the Jacobian is formed from the species at every Newton
+// iteration; omega is the species' coefficient in the entry's row, nu its
+// coefficient of the entry's column component, m its moles.
+enum class JacobianForm : unsigned char {
+  Constant,                // a stoichiometric coefficient of a phase, or 0
+  OmegaNuM,                // sum omega nu m
+  OmegaNuMNoWater,         // the same without the species H2O
+  MinusOmegaDg,            // -sum omega delgamma
+  MinusOmegaDgLessWater,   // the same less the mass of water (ionic-strength row)
+  MinusWaterActivity,      // -a(H2O) x mass of water
+  IonicLessOmegaM,         // I - sum omega m
+  OmegaMNoWaterLessWater,  // sum omega m without H2O - (a(H2O) - 1) x mass of water
+  AllM,                    // sum m
+  OmegaM,                  // sum omega m
+};
+
+// The parts of the Jacobian of one equation set that stay the same from one
+// Newton iteration and one cell to the next: the form of every entry and the
+// species' coefficients of every row and column. It is made again whenever
+// buildJacobian meets an equation set other than the one it was made for.
+struct JacobianPlan {
+  // The equation set it was made for.
+  int numEquations = -1;
+  int numRows = -1;
+  int fixedPH = -1;
+  std::vector<int> columnComponent;  // component of each column
+  std::vector<int> columnRow;        // row of that component's equation
+  // Entry (row r, column j) at j x numEquations + r.
+  std::vector<JacobianForm> form;
+  std::vector<double> constant;  // value of the Constant entries
+  // omega of row r and nu of column j, numAllSpecies per row or column.
+  std::vector<double> omega;
+  std::vector<double> nu;
+  // The species whose nu is not 0, numAllSpecies places per column, and
+  // their count in each column.
+  std::vector<int> nuSpecies;
+  std::vector<int> nuCount;
 };
 
 struct GeochemSystem {
@@ -143,6 +190,11 @@ struct GeochemSystem {
   int initialDICHMCount = 0;  // default nutrient variables ahead of the geochemistry
   int colCHGBAL = 0;          // DICHM position of the charge imbalance "CHGBAL"
   RedoxConfiguration redox;
+  // The activity terms of the amount of every ordinary species, in the order
+  // of allComponents: species s has terms activityStart[s] up to
+  // activityStart[s + 1].
+  std::vector<ActivityTerm> activityTerms;
+  std::vector<int> activityStart;
 
   // ---- solver state, carried from cell to cell ----
   double waterMass = 1.0;                              // kg
@@ -170,6 +222,11 @@ struct GeochemSystem {
   // for: a cell's iterations all use the cell's temperature.
   double dhTemperature = std::numeric_limits<double>::quiet_NaN();  // degC
   DebyeHuckel dh;
+  JacobianPlan jacobian;
+  // The activity of water for the log activity it was last computed for:
+  // the step sets it and the next Jacobian needs it again.
+  double waterLogActivity = std::numeric_limits<double>::quiet_NaN();
+  double waterActivity = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace peluna_gcsolver

@@ -20,6 +20,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "common/zltmethods.hpp"
+#include "wq/chemistry/gcsolver_internal.hpp"
 #include "wq/chemistry/peluna_gcsolver.hpp"
 
 namespace peluna_gcsolver {
@@ -308,6 +309,24 @@ void SetupWCRedoxConfiguration(GeochemSystem& gc) {
   gc.redox = r;
 }
 
+// The terms of UPDATESPECIESMOLES: every component that carries an activity
+// and enters the species, so that the amounts skip the others.
+void SetupActivityTerms(GeochemSystem& gc) {
+  gc.activityTerms.clear();
+  Allocate(gc.activityStart, gc.allSpecies.size() + 1, 0, "ConfigureGeochem", "activityStart");
+  for (std::size_t k = 0; k < gc.allSpecies.size(); ++k) {
+    gc.activityStart[k] = static_cast<int>(gc.activityTerms.size());
+    const AqueousSpecies& s = gc.allSpecies[k];
+    if (s.role != SpeciesRole::Ordinary) continue;
+    for (const auto& c : gc.allComponents) {
+      if (!CarriesActivity(c)) continue;
+      const float nu = s.Stoich[static_cast<std::size_t>(c.CompIndex)];
+      if (nu != 0.0f) gc.activityTerms.push_back({nu, c.masterSpecies});
+    }
+  }
+  gc.activityStart.back() = static_cast<int>(gc.activityTerms.size());
+}
+
 // Work arrays for the largest equation set of the run: the batch reaction,
 // with every component an unknown and one inequality row per phase.
 void SizeWorkArrays(GeochemSystem& gc) {
@@ -322,6 +341,17 @@ void SizeWorkArrays(GeochemSystem& gc) {
   Allocate(gc.columnScale, static_cast<std::size_t>(maxCols), 1.0, "ConfigureGeochem", "scale");
   Allocate(gc.residual, static_cast<std::size_t>(maxRows), 0.0, "ConfigureGeochem", "residual");
   SizeSimplexWork(gc.simplex, maxCols, maxRows);
+  JacobianPlan& plan = gc.jacobian;
+  const auto cols = static_cast<std::size_t>(maxCols);
+  const auto perSpecies = cols * static_cast<std::size_t>(gc.numAllSpecies);
+  Allocate(plan.columnComponent, cols, kNone, "ConfigureGeochem", "jacobian%columnComponent");
+  Allocate(plan.columnRow, cols, kNone, "ConfigureGeochem", "jacobian%columnRow");
+  Allocate(plan.form, cols * cols, JacobianForm::Constant, "ConfigureGeochem", "jacobian%form");
+  Allocate(plan.constant, cols * cols, 0.0, "ConfigureGeochem", "jacobian%constant");
+  Allocate(plan.omega, perSpecies, 0.0, "ConfigureGeochem", "jacobian%omega");
+  Allocate(plan.nu, perSpecies, 0.0, "ConfigureGeochem", "jacobian%nu");
+  Allocate(plan.nuSpecies, perSpecies, kNone, "ConfigureGeochem", "jacobian%nuSpecies");
+  Allocate(plan.nuCount, cols, 0, "ConfigureGeochem", "jacobian%nuCount");
 }
 
 }  // namespace
@@ -413,6 +443,7 @@ GeochemVariableLists ConfigureGeochem(GeochemSystem& gc, const ChemDatabase& db,
   gc.waterMolarMass = static_cast<double>(0.018016f);
 
   SetupWCRedoxConfiguration(gc);
+  SetupActivityTerms(gc);
   SizeWorkArrays(gc);
   return lists;
 }

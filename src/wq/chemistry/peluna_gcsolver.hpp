@@ -117,8 +117,12 @@ void COLVEC(double* a, const double* b, double factor, int skip, int count);
 void UPDATESPECIESMOLES(GeochemSystem& gc);
 // Left-hand side (Value) of every component's equation.
 void MOLEBALANCESUMS(GeochemSystem& gc);
-// The Jacobian of the current equation set, into the tableau.
+// The Jacobian of the current equation set, into the tableau; the parts
+// that stay the same between iterations come from gc.jacobian, made again
+// when the equation set changes.
 void buildJacobian(GeochemSystem& gc);
+// Entry (row, col) of the Jacobian computed from its definition, on its own.
+double JacobianEntry(const GeochemSystem& gc, const GeochemComponent& row, const GeochemComponent& col);
 // Limits the step in gc.stepDelta and applies it to the unknowns.
 void UPDATEUNKNOWNSWITHDX(GeochemSystem& gc);
 // Iterates the current equation set; returns 1 when the result must be

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/testsupport.hpp"
 #include "testchemdb.hpp"
+#include "wq/chemistry/gcsolver_internal.hpp"
 #include "wq/chemistry/peluna_gcsolver.hpp"
 
 using testsupport::Capture;
@@ -105,7 +109,91 @@ void ExpectBalancesClosed(const pg::GeochemSystem& gc) {
   }
 }
 
+// Bit pattern of a double: equal patterns are the same value to the last bit.
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// Every entry buildJacobian writes for the current equation set is the one
+// JacobianEntry computes from its definition.
+void ExpectJacobianAsDefined(pg::GeochemSystem& gc, const std::string& what) {
+  pg::buildJacobian(gc);
+  const pg::Tableau q = pg::TableauOf(gc);
+  for (int p = 0; p < gc.numEquations; ++p) {
+    const pg::GeochemComponent& row = pg::Member(gc, p);
+    for (int j = 0; j < gc.numEquations; ++j) {
+      const pg::GeochemComponent& col = pg::Member(gc, j);
+      EXPECT_EQ(Bits(q(row.eqIndex, j)), Bits(pg::JacobianEntry(gc, row, col)))
+          << what << ": row " << row.CompName << ", column " << col.CompName;
+    }
+  }
+}
+
 }  // namespace
+
+TEST(GeochemEquilibrium, JacobianOfEveryEquationSetAsDefined) {
+  auto gc = CarbonateSystem({"Calcite"});
+  auto D = CarbonateCell(3.0e-3, 2.0e-3, 8.3);
+  std::vector<double> P = {0.0};
+  Capture([&] { pg::EquilibrateInitialCell(gc, D, P, 20.0, pg::kMassUnits, 1); });
+  ExpectJacobianAsDefined(gc, "speciation, pH held");
+
+  // New amounts and a new activity of water within the same equation set.
+  for (auto& s : gc.allSpecies) s.Moles *= 1.5;
+  pg::MasterLogAct(gc, gc.waterActivityComp) -= 0.01;
+  pg::UPDATEGAMMAS(gc, 2.0e-3);
+  ExpectJacobianAsDefined(gc, "speciation, pH held, new amounts");
+
+  // The run's equilibration ends in the batch reaction: phase rows and
+  // columns, pe and the mass of water.
+  Capture([&] { pg::EquilibrateCell(gc, D, P, 20.0, 0.0, pg::kMassUnits, 1); });
+  ASSERT_EQ(gc.batchStage, 1);
+  ExpectJacobianAsDefined(gc, "batch reaction");
+  P[0] = 0.0;
+  Capture([&] { pg::EquilibrateCell(gc, D, P, 20.0, 0.0, pg::kMassUnits, 1); });
+  ExpectJacobianAsDefined(gc, "batch reaction without calcite");
+
+  // Back to a speciation that solves for pH.
+  gc.batchStage = 0;
+  gc.fixedPH = 0;
+  gc.numEquations = gc.numGeoComponents + 3;
+  gc.nEQLEqs = gc.numEquations - 1;
+  gc.nOPTEqs = 1;
+  gc.nINEQEqs = 0;
+  pg::SETEQINDICIESFORSPECIATION(gc);
+  ExpectJacobianAsDefined(gc, "speciation");
+
+  // An amount that is not finite spoils every sum over the species, also
+  // where its coefficient is 0.
+  for (auto& s : gc.allSpecies) {
+    if (s.Name == "OH-") s.Moles = std::numeric_limits<double>::infinity();
+  }
+  ExpectJacobianAsDefined(gc, "speciation, an amount not finite");
+}
+
+TEST(GeochemEquilibrium, SpeciesAmountsFromTheActivitiesOfTheirComponents) {
+  auto gc = CarbonateSystem({"Calcite"});
+  for (std::size_t k = 0; k < gc.allSpecies.size(); ++k) {
+    auto& s = gc.allSpecies[k];
+    s.logAct = -2.0 - 0.37 * static_cast<double>(k);
+    s.loggamma = -0.013 * static_cast<double>(k);
+    s.Moles = 0.25;
+  }
+  gc.waterMass = 0.97;
+  pg::UPDATESPECIESMOLES(gc);
+  for (const auto& s : gc.allSpecies) {
+    if (s.role != pg::SpeciesRole::Ordinary) {
+      EXPECT_EQ(s.Moles, 0.25) << s.Name;  // water and e- are left alone
+      continue;
+    }
+    // log K - log gamma + the activity of every component the species holds.
+    double lm = s.logK - s.loggamma;
+    for (const auto& c : gc.allComponents) {
+      if (!pg::CarriesActivity(c)) continue;
+      const float nu = s.Stoich[static_cast<std::size_t>(c.CompIndex)];
+      if (nu != 0.0f) lm += nu * gc.allSpecies[static_cast<std::size_t>(c.masterSpecies)].logAct;
+    }
+    EXPECT_EQ(Bits(s.Moles), Bits(pg::Antilog10(lm) / gc.waterMass)) << s.Name;
+  }
+}
 
 TEST(GeochemEquilibrium, CarbonateSpeciationAtFixedPH) {
   auto gc = CarbonateSystem();
