@@ -69,31 +69,9 @@ void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::
                           std::span<float> fT) {
   auto& cache = m.nutrients.work.bacterialT;
   const auto& p = m.params.temperature;
-  const auto response = [&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); };
-  cache.Rekey(peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot));
-  // The cache's own look-up (At) with its arrays taken once: every breakdown
-  // of the step passes here, and the arrays move only when a cell beyond the
-  // set-up size grows them.
-  std::size_t size = cache.T.size();
-  float* lastT = cache.T.data();
-  double* value = cache.value.data();
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const auto k = static_cast<std::size_t>(cells[i]);
-    const float t = ph.temperature[k];
-    if (k >= size) {
-      fT[i] = static_cast<float>(cache.At(k, t, response));
-      size = cache.T.size();
-      lastT = cache.T.data();
-      value = cache.value.data();
-      continue;
-    }
-    // A NaN never compares equal, so an unset entry is always computed.
-    if (!(t == lastT[k])) {
-      lastT[k] = t;
-      value[k] = static_cast<double>(response(t));
-    }
-    fT[i] = static_cast<float>(value[k]);
-  }
+  peluna_utilities::CachedResponses(fT, cache, peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot), cells,
+                                    ph.temperature,
+                                    [&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); });
 }
 
 namespace {

@@ -77,9 +77,26 @@ template <class Key, class Response>
 void CachedResponses(std::span<float> out, ResponseCache<Key>& cache, const Key& p, std::span<const int> cells,
                      std::span<const float> T, Response response) {
   cache.Rekey(p);
+  // At's look-up with the cache's arrays taken once: they move only when a
+  // cell beyond the set-up size grows them.
+  std::size_t size = cache.T.size();
+  float* lastT = cache.T.data();
+  double* value = cache.value.data();
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const auto cell = static_cast<std::size_t>(cells[k]);
-    out[k] = static_cast<float>(cache.At(cell, T[cell], response));
+    const float t = T[cell];
+    if (cell >= size) {
+      out[k] = static_cast<float>(cache.At(cell, t, response));
+      size = cache.T.size();
+      lastT = cache.T.data();
+      value = cache.value.data();
+      continue;
+    }
+    if (!(t == lastT[cell])) {
+      lastT[cell] = t;
+      value[cell] = static_cast<double>(response(t));
+    }
+    out[k] = static_cast<float>(value[cell]);
   }
 }
 

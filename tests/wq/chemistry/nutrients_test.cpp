@@ -219,15 +219,22 @@ TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
   }
 }
 
-// Settled POP lifted by the bottom stress reaches the bottom cell as a
-// concentration; the sediment loses the same mass (a debit that is kept).
-TEST(OrganicNutrients, ResuspensionConservesMass) {
-  Column col(Options{.layers = 2});
+// POP of the first fraction lifts from the bed above a critical stress of
+// 0.1, half of the settled matter counting.
+void LetPOPResuspend(Column& col) {
   auto& k = col.m.cols;
   col.m.resuspension.alpPOM = {1.0e-3f, 0.0f};
   col.m.resuspension.KTPOM = {1.0f, 0.0f};
   col.m.params.cnp.tcPOM = {0.1f, 0.0f};
   k.sedFraction[static_cast<std::size_t>(k.colPOP[0] - 1)] = 0.5f;
+}
+
+// Settled POP lifted by the bottom stress reaches the bottom cell as a
+// concentration; the sediment loses the same mass (a debit that is kept).
+TEST(OrganicNutrients, ResuspensionConservesMass) {
+  Column col(Options{.layers = 2});
+  auto& k = col.m.cols;
+  LetPOPResuspend(col);
   col.stress = {0.3f, 0.05f};  // point 1 stays below the critical stress
   col.Bind();
   for (int p = 0; p < 2; ++p) col.m.WQ3D.sed(p, k.colPOP[0]) = 50.0f;
@@ -259,10 +266,7 @@ TEST(OrganicNutrients, ResuspensionBelowTheCriticalStressMatchesTheFullArithmeti
   auto run = [](float areaOfDryPoint) {
     Column col(Options{.layers = 3});
     auto& k = col.m.cols;
-    col.m.resuspension.alpPOM = {1.0e-3f, 0.0f};
-    col.m.resuspension.KTPOM = {1.0f, 0.0f};
-    col.m.params.cnp.tcPOM = {0.1f, 0.0f};
-    k.sedFraction[static_cast<std::size_t>(k.colPOP[0] - 1)] = 0.5f;
+    LetPOPResuspend(col);
     col.stress = {0.05f, 0.0f, 0.099f};
     col.DZ = {1.0f, 2.0f, 0.0f};
     col.sedArea[2] = areaOfDryPoint;
