@@ -12,6 +12,7 @@
 // of the step, after the bounds of PHYTOLIMIT).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -59,6 +60,15 @@ void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioS
 // ratio, else the constant; held within 15 to 120 in chlorophyll units.
 void PHYTOYCC(peluna::Model& m, int g, std::span<const float> fT, std::span<const float> B,
               std::optional<std::span<const float>> IC);
+
+// The respiration cache of the group at position i of aphy: that of the first
+// group before it with the same rate and temperature coefficient, bit for bit,
+// if any. Such groups have one response at every temperature, so a later group
+// takes the values an earlier one computed in the same step instead of
+// repeating each evaluation; every entry still holds the response at exactly
+// its temperature, under the same key.
+using RespirationCacheType = peluna_utilities::ResponseCache<std::array<std::uint32_t, 2>>;
+RespirationCacheType& RespirationCache(peluna::Model& m, int i);
 
 // Respiration rate [1/day] of group g at the temperatures T.
 void PHYTORESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T);

@@ -38,6 +38,20 @@ double RespirationRate(double kr, double vR, float T) { return kr * std::pow(vR,
 
 }  // namespace
 
+RespirationCacheType& RespirationCache(peluna::Model& m, int i) {
+  const auto& ph = m.params.phyto;
+  auto slot = [&](int j) { return static_cast<std::size_t>(m.config.aphy[static_cast<std::size_t>(j)] - 1); };
+  auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+  const std::size_t s = slot(i);
+  for (int j = 0; j < i; ++j) {
+    const std::size_t e = slot(j);
+    if (bits(ph.kr[e]) == bits(ph.kr[s]) && bits(ph.vR[e]) == bits(ph.vR[s])) {
+      return m.phyto.temperatureFactors.respiration[e];
+    }
+  }
+  return m.phyto.temperatureFactors.respiration[s];
+}
+
 void PHYTORESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T) {
   const auto s = static_cast<std::size_t>(g - 1);
   const double kr = m.params.phyto.kr[s];
@@ -190,7 +204,7 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   const std::array<std::uint32_t, 2> respKey{std::bit_cast<std::uint32_t>(ph.kr[s]),
                                              std::bit_cast<std::uint32_t>(ph.vR[s])};
   // A cell at or below the minimum biomass respires nothing: no rate to take.
-  ListedResponses(resp, m.phyto.temperatureFactors.respiration[s], respKey, cells, in.temperature,
+  ListedResponses(resp, RespirationCache(m, grp.i), respKey, cells, in.temperature,
                   [kr, vR](float T) { return RespirationRate(kr, vR, T); },
                   [&](std::size_t k) { return !(B[k] <= minB); });
   if (ph.krp[s] > 0.0f) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -398,5 +400,50 @@ TEST(PhytoStep, MeansAreVolumeWeightedCellValues) {
   for (std::size_t j = 0; j < std::size(series); ++j) {
     const float expected = weighted(cellSeries[0][j], cellSeries[1][j]);
     EXPECT_NEAR(fx->m.phyto.series.*series[j].second, expected, 1e-5f * std::max(1.0f, std::abs(expected))) << j;
+  }
+}
+
+// Groups of one respiration rate and temperature coefficient share a
+// respiration cache; different constants keep their own. Step after step,
+// with temperatures that change and a cell where the first group sits at its
+// minimum (and takes no rate), the second group's rate is bit for bit the
+// evaluation at each cell's temperature, and every cache entry holds the
+// response at its own temperature.
+TEST(PhytoStep, GroupsOfOneRespirationShareTheirTemperatureResponses) {
+  Fixture fx({4, 7}, 4);
+  auto& ph = fx.phyto();
+  auto& caches = fx.m.phyto.temperatureFactors.respiration;
+  EXPECT_EQ(&bio::RespirationCache(fx.m, 0), &caches[3]);
+  EXPECT_EQ(&bio::RespirationCache(fx.m, 1), &caches[3]);
+  ph.vR[6] = 1.06f;
+  EXPECT_EQ(&bio::RespirationCache(fx.m, 1), &caches[6]);
+  ph.vR[6] = ph.vR[3];
+  ph.kr[6] = 0.2f;
+  EXPECT_EQ(&bio::RespirationCache(fx.m, 1), &caches[6]);
+  ph.kr[6] = ph.kr[3];
+
+  fx.m.phyto.phytoMinBiomass[3] = 1.0f;
+  const std::vector<std::vector<float>> steps{
+      {14.0f, 14.0f, 9.5f, 9.5f}, {14.5f, 14.0f, 9.5f, 9.0f}, {15.0f, 15.0f, 15.0f, 9.0f}, {14.0f, 14.0f, 9.5f, 9.5f}};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    fx.T = steps[i];
+    fx.in.temperature = fx.T;
+    fx.Set(1, kFirstGroup, 0.5f);  // raised to the minimum of group 4: no rate for it there
+    fx.Step(static_cast<std::int64_t>(i + 1));
+    std::vector<float> expected(4);
+    bio::PHYTORESPIRATION(expected, fx.m, 7, fx.T);
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(fx.m.phyto.work.respRate[k]), std::bit_cast<std::uint32_t>(expected[k]))
+          << "step " << i << ", cell " << k;
+    }
+    const auto& cache = caches[3];
+    for (std::size_t c = 0; c < cache.T.size(); ++c) {
+      if (std::isnan(cache.T[c])) continue;  // never computed
+      std::vector<float> one(1);
+      bio::PHYTORESPIRATION(one, fx.m, 4, std::vector<float>{cache.T[c]});
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(cache.value[c])), std::bit_cast<std::uint32_t>(one[0]))
+          << "step " << i << ", cell " << c;
+    }
+    EXPECT_TRUE(caches[6].T.empty());
   }
 }
