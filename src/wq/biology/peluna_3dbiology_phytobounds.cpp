@@ -92,6 +92,9 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   }
   auto& sed = m.WQ3D.sed;
   const int sB = cols.SedColumnOf(colB);
+  // Every sediment point each step, a row apart: unrolled, the count and the
+  // test of the loop no longer cost more than the comparison.
+#pragma GCC unroll 4
   for (int p = 0; p < sed.rows(); ++p) {
     if (sed(p, sB) < minB) sed(p, sB) = minB;
   }

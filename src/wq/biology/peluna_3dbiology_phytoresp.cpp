@@ -129,6 +129,9 @@ void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
         m.WQ3F.sed(p, store.pocSedColumn) += toCarbon * sed(p, store.sedColumn) / (m.run.DT * area);
       }
     }
+    // One store per sediment point, a row apart: unrolled, the count and the
+    // test of the loop no longer cost more than the stores.
+#pragma GCC unroll 4
     for (int p = 0; p < sed.rows(); ++p) sed(p, store.sedColumn) = 0.0f;
     DebugText(m, "    biomass converted to sediment mass OK");
   } else if (m.hw.resuf) {
