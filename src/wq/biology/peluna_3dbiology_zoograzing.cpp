@@ -53,7 +53,10 @@ void Food(std::array<std::span<float>, N> out, const peluna::Model& m, int zg, C
     return w;
   };
   // One prey over every cell: each sum takes its terms in the prey order.
+  // The loops over the cells are unrolled by four: their bodies are short
+  // next to the count and the test of the loop.
   auto add = [&](int column, float threshold, const std::array<float, N>& w) {
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
       const float a = a3d(cells[k], column) - threshold;
       if (a > 0.0f) {
@@ -68,6 +71,7 @@ void Food(std::array<std::span<float>, N> out, const peluna::Model& m, int zg, C
     const float f = m.phyto.phytoUnitFactor;
     const int column = cols.colPhyto[p];
     const float threshold = minPrey[peluna::kPreyPhyto];
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
       const float a = a3d(cells[k], column) - threshold;
       if (a > 0.0f) {
@@ -148,6 +152,8 @@ void WriteCarbonFlux(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
   std::fill(C.begin(), C.end(), 0.0f);
   auto add = [&](std::size_t i, std::size_t r, int column, float threshold, float weight) {
     float sum = 0.0f;
+    // Unrolled as the food sums: a short body next to the loop's count and test.
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < cells.size(); ++k) {
       const float a = a3d(cells[k], column) - threshold;
       if (a > 0.0f) {
