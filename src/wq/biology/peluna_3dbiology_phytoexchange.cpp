@@ -183,6 +183,9 @@ void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::spa
                   int particulate) {
   auto& F = m.WQ3F.a3d;
   for (std::size_t k = 0; k < x.n; ++k) E[k] = x.resp[k] * ratio * x.B[k] / x.f;
+  // Rows a table row apart, two short updates each: unrolled by four, as
+  // the other loops over the state rows below.
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < x.n; ++k) {
     F(Row(k), dissolved) += E[k] * x.fdom;
     F(Row(k), particulate) += E[k] * (1.0f - x.fdom);
@@ -232,6 +235,7 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
     }
     StageLine(m, "  nitrogen fixed OK");
   }
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     F(Row(k), cols.colNH4) += U[k] * pn[k];
     F(Row(k), cols.colNO3) += (1.0f - pn[k]) * U[k];
@@ -274,6 +278,7 @@ void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, 
   auto U = First(w.a, n), E = First(w.c, n);
   const float IPcon = m.params.phyto.IPcon[x.s];
   FixedUptake(x, IPcon, U);
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(Row(k), cols.colPO4) += U[k];
   if (x.print) {
     flux.phyPO4Cell += dt * U[ts];

@@ -167,7 +167,10 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   auto growth = First(w.growthRate, n), B = First(w.B, n);
   auto a = First(w.a, n), b = First(w.b, n), c = First(w.c, n);
   const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
+  // A copy per cell is little work next to the count and the test of the
+  // loop: unrolled by four.
   auto gather = [&](std::span<float> out, int column) {
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) out[k] = a3d(cells[k], column);
   };
   gather(B, colB);

@@ -221,6 +221,9 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   StageLine(m, "respiration OK");
 
   // Stage 13: salinity.
+  // Short bodies next to the count and the test of the loop: this copy and
+  // the oxygen update below are unrolled by four.
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) a[k] = in.salinity[static_cast<std::size_t>(cells[k])];
   PHYTOSALINITY(a, m, grp.g, std::span<const float>(a), in.tsPos);
   for (std::size_t k = 0; k < n; ++k) resp[k] = resp[k] * a[k];
@@ -261,6 +264,7 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
 
   // Stage 15: oxygen.
   const float YOC = m.params.oxygen.YOC;
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDO) += P[k] * YOC;
   if (in.isPrintStep && ts < n) {
     flux.phyO2Cell += P[ts] * YOC * dt;
