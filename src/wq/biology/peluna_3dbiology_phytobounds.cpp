@@ -87,6 +87,7 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   }
 
   // 5: the minimum biomass.
+#pragma GCC unroll 4
   for (int c : cells) {
     if (a3d(c, colB) < minB) a3d(c, colB) = minB;
   }

@@ -3,6 +3,10 @@
 // respired, the losses to zooplankton, fish, bivalves and clams, its new
 // biomass, and the nitrogen, phosphorus and silica it takes up and releases
 // at its fixed ratios to the biomass.
+//
+// Loops over the listed cells whose bodies are a few loads, products and
+// stores are unrolled by four: there the count and the test of the loop cost
+// about as much as the body.
 #include <algorithm>
 #include <ostream>
 
@@ -37,6 +41,7 @@ void stages::OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   const int poc = cols.colPOC[peluna::kLabile];
   for (std::size_t k = 0; k < n; ++k) released[k] = (1.0f - fres) * resp[k] * Ycc * B[k] / f;
   // One pass: every term touches the row of its own cell only.
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     F(static_cast<int>(k), doc) += fdom * released[k];
     F(static_cast<int>(k), poc) += (1.0f - fdom) * released[k];
@@ -113,6 +118,7 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   for (std::size_t z = 0; z < cols.colZoop.size(); ++z) {
     const int h = m.config.azoo[z];
     const float pref = m.params.zoop.PzPHY(grp.g - 1, h - 1);
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
       if (B[k] > minPrey) loss[k] = Y * (B[k] - minPrey) * F(static_cast<int>(k), cols.colZoop[z]) * pref / f + loss[k];
     }
@@ -132,6 +138,7 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   if (ts < n) series.clamLoss = clam[ts] * B[ts] * Y / f;
   if (m.config.itsf) series.clamLossMean = ListMean(m, cells, [&](std::size_t k) { return clam[k] * B[k] * Y / f; });
   StageLine(m, "predation by zooplankton, fish, clams and bivalves OK");
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) loss[k] = B[k] != 0.0f ? (loss[k] / Y) * f / B[k] : 0.0f;
 
   // Stage 19: the new biomass, never below the group's minimum. What the
@@ -183,8 +190,6 @@ void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::spa
                   int particulate) {
   auto& F = m.WQ3F.a3d;
   for (std::size_t k = 0; k < x.n; ++k) E[k] = x.resp[k] * ratio * x.B[k] / x.f;
-  // Rows a table row apart, two short updates each: unrolled by four, as
-  // the other loops over the state rows below.
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < x.n; ++k) {
     F(Row(k), dissolved) += E[k] * x.fdom;
@@ -207,6 +212,7 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   auto pn = First(w.pn, n), U = First(w.a, n), Fx = First(w.b, n), E = First(w.c, n);
 
   // Stage 20a: ammonium preference.
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     U[k] = m.WQ3D.a3d(cells[k], cols.colNH4);
     Fx[k] = m.WQ3D.a3d(cells[k], cols.colNO3);

@@ -191,6 +191,7 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   settled.tc = ph.tcpy[s];
   settled.g = grp.g;
   PHYTORESUSPENSION(a, m, in, cells, step, settled);
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     if (B[k] > 0.0f) gain[k] = a[k] / B[k];
   }
@@ -215,6 +216,7 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
       if (growth[k] > 0.0f) resp[k] = growth[k] * ph.krp[s] + resp[k];
     }
   }
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     if (B[k] <= minB) resp[k] = 0.0f;
   }

@@ -10,6 +10,10 @@
 //
 // Rates into WQ3F are per day (the chemistry applies them over the step);
 // the group's own column ends with the change of its biomass over the step.
+//
+// Loops over the listed cells whose bodies are a few loads, products and
+// stores are unrolled by four: there the count and the test of the loop cost
+// about as much as the body.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -77,6 +81,7 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   const bool dic = m.sw.simInorganicC;
   for (std::size_t k = 0; k < n; ++k) resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
   // One pass over the cells: each touches the row of its own cell only.
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     F(static_cast<int>(k), m.cols.colDO) -= resp[k] * YOC;
     if (dic) F(static_cast<int>(k), m.cols.colDIC) += resp[k];
@@ -115,6 +120,7 @@ void Predation(peluna::Model& m, Cells cells, const Pass& p) {
   for (std::size_t q = 0; q < m.cols.colZoop.size(); ++q) {
     const float pref = m.params.zoop.PzZOO(p.g - 1, m.config.azoo[q] - 1);
     const float* saved = w.savedPressure.data() + q * n;
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
       if (Z[k] > minZ) pred[k] = (Z[k] - minZ) * saved[k] * pref + pred[k];
     }
@@ -147,6 +153,7 @@ void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
   for (std::size_t pool = 0; pool < cols.colPOC.size(); ++pool) {
     const int poc = cols.colPOC[pool];
     const float pref = z.PzPOC(static_cast<int>(pool), p.g - 1);
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
       s[k] = std::max((a3d(cells[k], poc) - minPOC) * F(static_cast<int>(k), p.col) * pref, 0.0f);
       F(static_cast<int>(k), poc) -= s[k];
@@ -265,6 +272,7 @@ void Production(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   const float az = m.params.zoop.az[p.slot()];
   const float dt = m.run.DTday;
   auto gg = First(w.grossGrowth, n);
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) gg[k] = m.WQ3F.a3d(static_cast<int>(k), p.col) * az;
   const auto ts = static_cast<std::size_t>(in.tsPos);
   if (in.isPrintStep && ts < n) m.zoo.series.grossGrowth = gg[ts];
@@ -300,6 +308,7 @@ void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, C
 
   // Each pass over the cells touches the rows of its own cell only.
   for (std::size_t k = 0; k < n; ++k) messy[k] = (1.0f - az) * gg[k] / az;
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     F(static_cast<int>(k), poc) += messy[k];
     F(static_cast<int>(k), pop) += messy[k] * rP[k];
@@ -311,11 +320,13 @@ void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, C
   const float fsed = z.PzBOD[p.slot()];  // share of the pellets laid on the sediment
   const float kfz = z.kfz[p.slot()];
   for (std::size_t k = 0; k < n; ++k) faecal[k] = kfz * gg[k];
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     F(static_cast<int>(k), poc) += (1.0f - fsed) * faecal[k];
     F(static_cast<int>(k), pop) += faecal[k] * rP[k] * (1.0f - fsed);
     F(static_cast<int>(k), pon) += faecal[k] * rN[k] * (1.0f - fsed);
   }
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     w.zoopP[k] -= faecal[k] * dt * rP[k];
     w.zoopN[k] -= faecal[k] * dt * rN[k];
@@ -369,12 +380,14 @@ void MortalityAndExcretion(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   const int pon = cols.colPON[peluna::kLabile];
   const float IP = z.IPZcon[s], IN = z.INZcon[s];
   // One pass: each cell's terms touch the rows of that cell only.
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     const int r = static_cast<int>(k);
     F(r, poc) += mort[k];
     F(r, pop) += mort[k] * IP;
     F(r, pon) += mort[k] * IN;
   }
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     w.zoopP[k] -= mort[k] * dt * IP;
     w.zoopN[k] -= mort[k] * dt * IN;
@@ -385,6 +398,7 @@ void MortalityAndExcretion(peluna::Model& m, const peluna::BioStepInputs& in, Ce
 
   auto excr = First(w.excrLoss, n), gg = First(w.grossGrowth, n);
   const int doc = cols.colDOC[peluna::kLabile];
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     excr[k] = z.kez[s] * gg[k];
     F(static_cast<int>(k), doc) += excr[k];
@@ -409,6 +423,7 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
     return Z[k] + (w.grossGrowth[k] - w.faecalLoss[k] - w.excrLoss[k] - w.respLoss[k] - w.mortLoss[k] -
                    w.predLoss[k]) * dt;
   };
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) Zn[k] = unfloored(k);
   auto& acc = m.zoo.acc;
   if (acc.production) {
@@ -483,8 +498,10 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
   ClearZooTotals(m.phyto.flux);
   auto& F = m.WQ3F.a3d;
   for (std::size_t q = 0; q < nzoo; ++q) {
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) w.savedPressure[q * n + k] = F(static_cast<int>(k), m.cols.colZoop[q]);
   }
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
     const auto c = static_cast<std::size_t>(cells[k]);
     w.T[k] = in.temperature[c];
@@ -504,6 +521,7 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
       std::fill(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
     }
     const auto& z = m.params.zoop;
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
       w.Z[k] = m.WQ3D.a3d(cells[k], p.col);
       w.zoopP[k] = z.IPZcon[s] * w.Z[k];
@@ -540,6 +558,7 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
     BiomassAndNutrientExcretion(m, cells, p);
     zooseries::GroupRows(m, in, cells, i);
     // The step record takes the change of the biomass over the step.
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), p.col) = w.Znew[k] - w.Z[k];
   }
   zooseries::BiomassRow(m, in, cells);

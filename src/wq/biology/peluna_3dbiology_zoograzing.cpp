@@ -201,6 +201,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     const int zg = m.config.azoo[static_cast<std::size_t>(*j)];
     const int cZ = cols.colZoop[static_cast<std::size_t>(*j)];
     Food<1>({food}, m, zg, cells, {Weighted});
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cZ) *= food[k];
     return;
   }
@@ -236,6 +237,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     ListedResponses(fT, m.zoo.temperatureFactors.grazing[s], peluna_utilities::TemperatureKeyOf(tp, tSlot), cells,
                     in.temperature, [&](float t) { return peluna_utilities::FTN(tp, tSlot, t); });
     // The total grazing rate G, left as the rate per unit of weighted food.
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
       const float Z = m.WQ3D.a3d(cells[k], cZ);
       const float G = z.ki[s] * Z * fT[k] * Saturation(food[k], z.Kj[s]);
