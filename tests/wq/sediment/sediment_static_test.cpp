@@ -113,6 +113,28 @@ TEST(StaticRelease, ZonesWithoutSedimentOrOutsideTheListReleaseNothing) {
   EXPECT_FLOAT_EQ(s.m.sediment.DissFlux(2, 2), 0.0f);
 }
 
+TEST(StaticRelease, KeptTemperatureResponsesGiveAFreshReleaseToTheBit) {
+  // The cache sized for two cells: the third grows it on its first call.
+  StaticSediment s(3);
+  s.m.sediment.releaseT.Size(2);
+  s.O = {0.5f, 1.0f, 3.0f};
+  const std::vector<std::vector<float>> steps = {{20.0f, 20.0f, 20.0f}, {12.5f, 20.0f, 31.0f}, {12.5f, 7.0f, 31.0f}};
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    s.T = steps[k];
+    s.ph.temperature = s.T;
+    for (int col : {1, 2}) {  // twice a step, as the columns share the responses
+      peluna_sediment::GETSTATICSEDFLUX2(s.m, s.ph, col, s.cells, 0.7f, s.O, 2.0f);
+      for (int z = 0; z < 3; ++z) {
+        const auto i = static_cast<std::size_t>(z);
+        const float f = std::pow(1.08f, s.T[i] - 20.0f);
+        const float expected = f * 0.7f * (2.0f / (2.0f + s.O[i]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.sediment.DissFlux(z, col)), std::bit_cast<std::uint32_t>(expected))
+            << "step " << k << " column " << col << " zone " << z;
+      }
+    }
+  }
+}
+
 TEST(StaticRelease, OnlyTheBottomCellOfAZoneReleases) {
   // Two cells over one zone whose bottom cell is cell 0.
   StaticSediment s(2);
