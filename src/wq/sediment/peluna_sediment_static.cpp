@@ -21,6 +21,12 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
+// x above 0 and finite: its bits run from those of the least value above 0
+// to those of the largest finite one (infinity, NaN and any sign bit beyond).
+bool PositiveFinite(float x) { return std::bit_cast<std::uint32_t>(x) - 1u < 0x7f7fffffu; }
+// x finite and of positive sign, +0 included.
+bool FiniteOfPositiveSign(float x) { return std::bit_cast<std::uint32_t>(x) < 0x7f800000u; }
+
 // fmax(x, 0) without the library call: x above 0, else 0 (NaN and -0
 // included), as the library gives it for every result of arithmetic.
 float NonNegative(float x) { return x > 0.0f ? x : 0.0f; }
@@ -45,17 +51,14 @@ int AlignedSettledColumn(const peluna::Model& m) {
 // step for every exchanged column. The entries are written in place into a
 // list that holds one per listed cell (its room reserved at set-up), then cut
 // to the bottom cells found.
-void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  auto& list = m.sediment.bottomCells;
-  if (list.size() < cells.size()) list.resize(cells.size());
-  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
-  const float dt = m.run.DTday;
+template <bool kLake>
+std::size_t BottomCellsOf(const peluna::CellPhysics& ph, std::span<const int> cells, float dt,
+                          peluna::BottomExchange* out) {
   const int* const bot2sed = ph.BOT2SED.data();
   const int* const sed2bot = ph.SED2BOT.data();
   const float* const planArea = ph.planArea.data();
   const float* const sedArea = ph.sedArea.data();
   const float* const DZ = ph.DZ.data();
-  peluna::BottomExchange* const out = list.data();
   std::size_t count = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const int cell = cells[i];
@@ -63,14 +66,29 @@ void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::sp
     if (z < 0 || sed2bot[At(z)] != cell) continue;  // not the bottom cell of its zone
     // Under the lake model the sediment covers a fraction of the layer's
     // plan area; other drivers exchange through the sediment area itself.
-    const float area = lake ? planArea[At(cell)] : sedArea[At(z)];
+    const float area = kLake ? planArea[At(cell)] : sedArea[At(z)];
     float frac = 1.0f;
-    if (lake) frac = area > 0.0f ? NonNegative(sedArea[At(z)] / area) : 0.0f;
+    if (kLake) frac = area > 0.0f ? NonNegative(sedArea[At(z)] / area) : 0.0f;
     const float dz = DZ[At(cell)], fracDt = frac * dt;
-    const bool plain = dz > 0.0f && area > 0.0f && dz * area > 0.0f && std::isfinite(dz) && std::isfinite(area) &&
-                       std::isfinite(fracDt) && !std::signbit(fracDt);
-    out[count++] = {i, z, dz, area, fracDt, plain};
+    // Every test is made, without branches.
+    const bool plain = PositiveFinite(dz) & PositiveFinite(area) & (dz * area > 0.0f) & FiniteOfPositiveSign(fracDt);
+    peluna::BottomExchange& b = out[count++];
+    b.row = i;
+    b.zone = z;
+    b.dz = dz;
+    b.area = area;
+    b.fracDt = fracDt;
+    b.plain = plain;
   }
+  return count;
+}
+
+void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  auto& list = m.sediment.bottomCells;
+  if (list.size() < cells.size()) list.resize(cells.size());
+  const float dt = m.run.DTday;
+  const std::size_t count = m.run.DriverID == peluna::kDriverTOVRAL ? BottomCellsOf<true>(ph, cells, dt, list.data())
+                                                                     : BottomCellsOf<false>(ph, cells, dt, list.data());
   list.resize(count);
 }
 

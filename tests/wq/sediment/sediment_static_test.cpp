@@ -251,6 +251,7 @@ TEST(BottomExchange, AReleaseOfZeroGivesTheGeneralResultToTheBit) {
   struct Case {
     const char* what;
     float flux, value, store, dz, planArea, sedArea;
+    float dt = 1.0f;  // the step, days
   };
   const Case cases[] = {
       {"a store and water of their own", 0.0f, 1.5f, 10.0f, 2.0f, 100.0f, 100.0f},
@@ -267,9 +268,17 @@ TEST(BottomExchange, AReleaseOfZeroGivesTheGeneralResultToTheBit) {
       {"an infinite layer", 0.0f, 1.0f, 10.0f, kInf, 100.0f, 100.0f},
       {"no bed", 0.0f, -0.0f, 10.0f, 2.0f, 100.0f, 0.0f},
       {"a release of its own", 0.25f, -0.0f, 10.0f, 2.0f, 100.0f, 50.0f},
+      {"the least thickness above 0", 0.0f, 1.0f, 10.0f, 1e-45f, 100.0f, 100.0f},
+      {"a thickness that is not a number", 0.0f, 1.0f, 10.0f, kNaN, 100.0f, 100.0f},
+      {"a layer area that is not a number", 0.0f, 1.0f, 10.0f, 2.0f, kNaN, 100.0f},
+      {"a negative layer area", 0.0f, 1.0f, 10.0f, 2.0f, -100.0f, 100.0f},
+      {"the largest layer area", 0.0f, 1.0f, 10.0f, 2.0f, std::numeric_limits<float>::max(), 100.0f},
+      {"a step of -0", 0.0f, 1.0f, 10.0f, 2.0f, 100.0f, 100.0f, -0.0f},
+      {"an infinite step", 0.0f, 1.0f, 10.0f, 2.0f, 100.0f, 100.0f, kInf},
   };
   for (const auto& c : cases) {
     StaticSediment s(1);
+    s.m.run.DTday = c.dt;
     s.DZ[0] = c.dz;
     s.area[0] = c.planArea;
     s.sedArea[0] = c.sedArea;
