@@ -132,7 +132,7 @@ double UPDATEIONICSTRENGTH(const GeochemSystem& gc) {
     if (s.role == SpeciesRole::Electron) continue;
     sum += static_cast<double>(s.Charge) * s.Charge * s.Moles;
   }
-  return std::max(0.5 * sum / gc.waterMass, kIonicStrengthFloor);
+  return IonicStrengthOfSum(gc, sum);
 }
 
 double INITIALIONICSTRENGTH(const GeochemSystem& gc) {
