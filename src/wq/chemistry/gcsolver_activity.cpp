@@ -94,16 +94,26 @@ void UPDATEGAMMAS(GeochemSystem& gc, double I) {
     gc.dhTemperature = gc.cellTemperature;
   }
   const DebyeHuckel dh = gc.dh;
+  // The factors of the Davies equation that depend on I alone, once for
+  // every charged species; each species' product is then formed in the order
+  // of GAMMADAVIES and DELGAMMADAVIES.
+  const double r = std::sqrt(I);
+  const double davies = r / (1.0 + r) - kDavies * I;
+  const double delDavies = 1.0 / (2.0 * r * (1.0 + r) * (1.0 + r)) - kDavies;
+  const double minusA = -dh.A;
+  const double minusALn10 = -dh.A * kLn10;
   for (auto& s : gc.allSpecies) {
     switch (s.Gflag) {
       case kGflagNeutral:
         s.loggamma = kNeutralSalting * I;
         s.delgamma = kNeutralSaltingLn * s.Moles;
         break;
-      case kGflagCharged:
-        s.loggamma = GAMMADAVIES(s.Charge, I, dh.A);
-        s.delgamma = s.Moles * DELGAMMADAVIES(s.Charge, I, dh.A);
+      case kGflagCharged: {
+        const double zz = static_cast<double>(s.Charge) * s.Charge;
+        s.loggamma = minusA * zz * davies;
+        s.delgamma = s.Moles * (minusALn10 * zz * delDavies);
         break;
+      }
       case kGflagProton:
         s.loggamma = GAMMAWATEQDH(s.Charge, I, dh.A, dh.B);
         s.delgamma = s.Moles * DELGAMMAWATEQDH(s.Charge, I, dh.A, dh.B);
@@ -122,7 +132,7 @@ double UPDATEIONICSTRENGTH(const GeochemSystem& gc) {
     if (s.role == SpeciesRole::Electron) continue;
     sum += static_cast<double>(s.Charge) * s.Charge * s.Moles;
   }
-  return std::max(0.5 * sum / gc.waterMass, kIonicStrengthFloor);
+  return IonicStrengthOfSum(gc, sum);
 }
 
 double INITIALIONICSTRENGTH(const GeochemSystem& gc) {

@@ -1,6 +1,7 @@
 // Small helpers shared by the solver's files.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "wq/chemistry/gcsystem.hpp"
@@ -51,6 +52,11 @@ inline double WaterActivity(GeochemSystem& gc) {
 // The ionic strength the solver iterates on, mol kg-1.
 inline double IonicStrength(const GeochemSystem& gc) {
   return gc.allComponents[static_cast<std::size_t>(gc.ionicStrengthComp)].Total;
+}
+
+// The ionic strength of a sum of z^2 x moles over the species, mol kg-1.
+inline double IonicStrengthOfSum(const GeochemSystem& gc, double sumZZM) {
+  return std::max(0.5 * sumZZM / gc.waterMass, kIonicStrengthFloor);
 }
 
 // Components whose master-species activity enters the species amounts.

@@ -232,6 +232,17 @@ void UPDATESPECIESMOLES(GeochemSystem& gc) {
 }
 
 void MOLEBALANCESUMS(GeochemSystem& gc) {
+  // The sums of the fixed records in one pass over the species, each taken
+  // species by species in their order as UPDATEIONICSTRENGTH and the
+  // records' own sums take them.
+  double zzm = 0.0, charge = 0.0, ordinary = 0.0, oxygen = 0.0, hydrogen = 0.0;
+  for (const auto& s : gc.allSpecies) {
+    if (s.role != SpeciesRole::Electron) zzm += static_cast<double>(s.Charge) * s.Charge * s.Moles;
+    charge += s.Charge * s.Moles;
+    if (s.role == SpeciesRole::Ordinary) ordinary += s.Moles;
+    oxygen += s.H2OStoich * s.Moles;
+    hydrogen += s.HStoich * s.Moles;
+  }
   for (auto& c : gc.allComponents) {
     double v = 0.0;
     switch (c.CompType) {
@@ -248,22 +259,19 @@ void MOLEBALANCESUMS(GeochemSystem& gc) {
         for (const auto& s : gc.allSpecies) v += s.Stoich[static_cast<std::size_t>(c.CompIndex)] * s.Moles;
         break;
       case kIonicStrength:
-        v = UPDATEIONICSTRENGTH(gc);
+        v = IonicStrengthOfSum(gc, zzm);
         break;
       case kChargeBalance:
-        for (const auto& s : gc.allSpecies) v += s.Charge * s.Moles;
+        v = charge;
         break;
       case kWaterActivity:
-        for (const auto& s : gc.allSpecies) {
-          if (s.role == SpeciesRole::Ordinary) v += s.Moles;
-        }
-        v *= -kWaterActivitySlope;
+        v = ordinary * -kWaterActivitySlope;
         break;
       case kWaterMass:
-        for (const auto& s : gc.allSpecies) v += s.H2OStoich * s.Moles;
+        v = oxygen;
         break;
       case kHydrogenMass:
-        for (const auto& s : gc.allSpecies) v += s.HStoich * s.Moles;
+        v = hydrogen;
         break;
       default:
         break;

@@ -21,10 +21,11 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-bool IsBottom(const peluna::CellPhysics& ph, int cell) {
-  const int z = ph.BOT2SED[At(cell)];
-  return z >= 0 && ph.SED2BOT[At(z)] == cell;
-}
+// x above 0 and finite: its bits run from those of the least value above 0
+// to those of the largest finite one (infinity, NaN and any sign bit beyond).
+bool PositiveFinite(float x) { return std::bit_cast<std::uint32_t>(x) - 1u < 0x7f7fffffu; }
+// x finite and of positive sign, +0 included.
+bool FiniteOfPositiveSign(float x) { return std::bit_cast<std::uint32_t>(x) < 0x7f800000u; }
 
 // fmax(x, 0) without the library call: x above 0, else 0 (NaN and -0
 // included), as the library gives it for every result of arithmetic.
@@ -47,26 +48,48 @@ int AlignedSettledColumn(const peluna::Model& m) {
 
 // The listed cells that are the bottom cell of their zone, with what their
 // exchange needs, into the sediment's list of bottom cells: computed once a
-// step for every exchanged column.
-void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  auto& list = m.sediment.bottomCells;
-  list.clear();
-  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
-  const float dt = m.run.DTday;
+// step for every exchanged column. The entries are written in place into a
+// list that holds one per listed cell (its room reserved at set-up), then cut
+// to the bottom cells found.
+template <bool kLake>
+std::size_t BottomCellsOf(const peluna::CellPhysics& ph, std::span<const int> cells, float dt,
+                          peluna::BottomExchange* out) {
+  const int* const bot2sed = ph.BOT2SED.data();
+  const int* const sed2bot = ph.SED2BOT.data();
+  const float* const planArea = ph.planArea.data();
+  const float* const sedArea = ph.sedArea.data();
+  const float* const DZ = ph.DZ.data();
+  std::size_t count = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const int cell = cells[i];
-    if (!IsBottom(ph, cell)) continue;
-    const int z = ph.BOT2SED[At(cell)];
+    const int z = bot2sed[At(cell)];
+    if (z < 0 || sed2bot[At(z)] != cell) continue;  // not the bottom cell of its zone
     // Under the lake model the sediment covers a fraction of the layer's
     // plan area; other drivers exchange through the sediment area itself.
-    const float area = lake ? ph.planArea[At(cell)] : ph.sedArea[At(z)];
+    const float area = kLake ? planArea[At(cell)] : sedArea[At(z)];
     float frac = 1.0f;
-    if (lake) frac = area > 0.0f ? NonNegative(ph.sedArea[At(z)] / area) : 0.0f;
-    const float dz = ph.DZ[At(cell)], fracDt = frac * dt;
-    const bool plain = dz > 0.0f && area > 0.0f && dz * area > 0.0f && std::isfinite(dz) && std::isfinite(area) &&
-                       std::isfinite(fracDt) && !std::signbit(fracDt);
-    list.push_back({i, z, dz, area, fracDt, plain});
+    if (kLake) frac = area > 0.0f ? NonNegative(sedArea[At(z)] / area) : 0.0f;
+    const float dz = DZ[At(cell)], fracDt = frac * dt;
+    // Every test is made, without branches.
+    const bool plain = PositiveFinite(dz) & PositiveFinite(area) & (dz * area > 0.0f) & FiniteOfPositiveSign(fracDt);
+    peluna::BottomExchange& b = out[count++];
+    b.row = i;
+    b.zone = z;
+    b.dz = dz;
+    b.area = area;
+    b.fracDt = fracDt;
+    b.plain = plain;
   }
+  return count;
+}
+
+void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  auto& list = m.sediment.bottomCells;
+  if (list.size() < cells.size()) list.resize(cells.size());
+  const float dt = m.run.DTday;
+  const std::size_t count = m.run.DriverID == peluna::kDriverTOVRAL ? BottomCellsOf<true>(ph, cells, dt, list.data())
+                                                                     : BottomCellsOf<false>(ph, cells, dt, list.data());
+  list.resize(count);
 }
 
 // The exchange of sediment variable v with the bottom cells collected above
@@ -279,22 +302,49 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
     std::snprintf(line, sizeof line, "      Calculating static dissolved sediment flux ...%3d", col);
     peluna::DebugLine(m.debug, line);
   }
-  for (int z = 0; z < s.nSedZones; ++z) s.DissFlux(z, col) = 0.0f;
+  // The column's release rates, zone by zone from its first entry.
+  float* const flux = s.DissFluxRates.data() + At(col - 1) * At(s.nSedZones);
+  std::fill_n(flux, std::max(s.nSedZones, 0), 0.0f);
   const float theta = m.params.sediment.Thetased;
   const bool nitrate = col == m.cols.colNO3;
   const float smpnh4 = m.params.sediment.Smpnh4;
-  // One parameter for every cell of the call.
-  s.releaseT.Rekey(theta);
+  auto response = [theta](float T) { return std::pow(theta, T - 20.0f); };
+  // One parameter for every cell of the call. The cache's look-up is made
+  // here with its arrays taken once: they move only when a cell beyond the
+  // set-up size grows them.
+  auto& cache = s.releaseT;
+  cache.Rekey(theta);
+  std::size_t cached = cache.T.size();
+  float* lastT = cache.T.data();
+  double* value = cache.value.data();
+  const int* const bot2sed = ph.BOT2SED.data();
+  const int* const sed2bot = ph.SED2BOT.data();
+  const float* const sedArea = ph.sedArea.data();
+  const float* const temperature = ph.temperature.data();
   for (const int cell : cells) {
-    if (!IsBottom(ph, cell)) continue;
-    const int z = ph.BOT2SED[At(cell)];
-    if (!(ph.sedArea[At(z)] > 0.0f)) continue;  // no sediment: no release
-    const auto f = static_cast<float>(
-        s.releaseT.At(At(cell), ph.temperature[At(cell)], [theta](float T) { return std::pow(theta, T - 20.0f); }));
-    const float o = O[At(cell)];
-    float flux = f * rate * Inhibition(K, o);
-    if (nitrate) flux += f * smpnh4 * Promotion(K, o);
-    s.DissFlux(z, col) = flux;
+    const auto c = At(cell);
+    const int z = bot2sed[c];
+    if (z < 0 || sed2bot[At(z)] != cell) continue;  // not the bottom cell of its zone
+    if (!(sedArea[At(z)] > 0.0f)) continue;         // no sediment: no release
+    const float T = temperature[c];
+    double kept;
+    if (c >= cached) {
+      kept = cache.At(c, T, response);
+      cached = cache.T.size();
+      lastT = cache.T.data();
+      value = cache.value.data();
+    } else {
+      if (!(T == lastT[c])) {
+        lastT[c] = T;
+        value[c] = static_cast<double>(response(T));
+      }
+      kept = value[c];
+    }
+    const auto f = static_cast<float>(kept);
+    const float o = O[c];
+    float release = f * rate * Inhibition(K, o);
+    if (nitrate) release += f * smpnh4 * Promotion(K, o);
+    flux[At(z)] = release;
   }
 }
 

@@ -90,6 +90,27 @@ TEST(GeochemActivity, ActivityCoefficients) {
   }
 }
 
+// The Davies factors that depend on the ionic strength alone are taken once
+// per call: every charged species still gets what the equation gives it.
+TEST(GeochemActivity, ChargedSpeciesTakeTheDaviesEquationToTheBit) {
+  auto gc = Configured();
+  gc.cellTemperature = 12.0;
+  double moles = 1.0e-3;
+  for (auto& s : gc.allSpecies) s.Moles = (moles *= 1.7);
+  const double A = pg::DebyeHuckelConstants(12.0).A;
+  for (double I : {0.5, 2.0e-3, 1.0e-8}) {
+    pg::UPDATEGAMMAS(gc, I);
+    int charged = 0;
+    for (const auto& s : gc.allSpecies) {
+      if (s.Gflag != pg::kGflagCharged) continue;
+      ++charged;
+      EXPECT_EQ(s.loggamma, pg::GAMMADAVIES(s.Charge, I, A)) << s.Name << " I " << I;
+      EXPECT_EQ(s.delgamma, s.Moles * pg::DELGAMMADAVIES(s.Charge, I, A)) << s.Name << " I " << I;
+    }
+    EXPECT_GT(charged, 1);
+  }
+}
+
 TEST(GeochemActivity, IonicStrength) {
   auto gc = Configured();
   for (auto& s : gc.allSpecies) s.Moles = 0.0;

@@ -195,6 +195,35 @@ TEST(GeochemEquilibrium, SpeciesAmountsFromTheActivitiesOfTheirComponents) {
   }
 }
 
+// The left-hand sides of the fixed records, whose sums over the species are
+// taken in one pass, against each record's own sum as defined.
+TEST(GeochemEquilibrium, RecordSumsOverTheSpeciesAsDefined) {
+  auto gc = CarbonateSystem({"Calcite"});
+  gc.waterMass = 0.93;
+  double moles = 3.0e-4;
+  for (auto& s : gc.allSpecies) s.Moles = (moles *= -2.9);  // of both signs and every size
+  pg::MOLEBALANCESUMS(gc);
+  auto sum = [&](auto term) {
+    double v = 0.0;
+    for (const auto& s : gc.allSpecies) v += term(s);
+    return v;
+  };
+  using S = pg::AqueousSpecies;
+  const double expected[] = {
+      pg::UPDATEIONICSTRENGTH(gc),
+      sum([](const S& s) { return s.Charge * s.Moles; }),
+      sum([](const S& s) { return s.role == pg::SpeciesRole::Ordinary ? s.Moles : 0.0; }) * -0.017000000923871994,
+      sum([](const S& s) { return s.HStoich * s.Moles; }),
+      sum([](const S& s) { return s.H2OStoich * s.Moles; }),
+  };
+  const int records[] = {gc.ionicStrengthComp, gc.chargeBalanceComp, gc.waterActivityComp, gc.hydrogenMassComp,
+                         gc.oxygenMassComp};
+  for (std::size_t k = 0; k < std::size(records); ++k) {
+    const auto& c = gc.allComponents[static_cast<std::size_t>(records[k])];
+    EXPECT_EQ(Bits(c.Value), Bits(expected[k])) << c.CompName;
+  }
+}
+
 TEST(GeochemEquilibrium, CarbonateSpeciationAtFixedPH) {
   auto gc = CarbonateSystem();
   for (double pH : {6.5, 8.0, 9.5}) {

@@ -113,6 +113,28 @@ TEST(StaticRelease, ZonesWithoutSedimentOrOutsideTheListReleaseNothing) {
   EXPECT_FLOAT_EQ(s.m.sediment.DissFlux(2, 2), 0.0f);
 }
 
+TEST(StaticRelease, KeptTemperatureResponsesGiveAFreshReleaseToTheBit) {
+  // The cache sized for two cells: the third grows it on its first call.
+  StaticSediment s(3);
+  s.m.sediment.releaseT.Size(2);
+  s.O = {0.5f, 1.0f, 3.0f};
+  const std::vector<std::vector<float>> steps = {{20.0f, 20.0f, 20.0f}, {12.5f, 20.0f, 31.0f}, {12.5f, 7.0f, 31.0f}};
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    s.T = steps[k];
+    s.ph.temperature = s.T;
+    for (int col : {1, 2}) {  // twice a step, as the columns share the responses
+      peluna_sediment::GETSTATICSEDFLUX2(s.m, s.ph, col, s.cells, 0.7f, s.O, 2.0f);
+      for (int z = 0; z < 3; ++z) {
+        const auto i = static_cast<std::size_t>(z);
+        const float f = std::pow(1.08f, s.T[i] - 20.0f);
+        const float expected = f * 0.7f * (2.0f / (2.0f + s.O[i]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.sediment.DissFlux(z, col)), std::bit_cast<std::uint32_t>(expected))
+            << "step " << k << " column " << col << " zone " << z;
+      }
+    }
+  }
+}
+
 TEST(StaticRelease, OnlyTheBottomCellOfAZoneReleases) {
   // Two cells over one zone whose bottom cell is cell 0.
   StaticSediment s(2);
@@ -229,6 +251,7 @@ TEST(BottomExchange, AReleaseOfZeroGivesTheGeneralResultToTheBit) {
   struct Case {
     const char* what;
     float flux, value, store, dz, planArea, sedArea;
+    float dt = 1.0f;  // the step, days
   };
   const Case cases[] = {
       {"a store and water of their own", 0.0f, 1.5f, 10.0f, 2.0f, 100.0f, 100.0f},
@@ -245,9 +268,17 @@ TEST(BottomExchange, AReleaseOfZeroGivesTheGeneralResultToTheBit) {
       {"an infinite layer", 0.0f, 1.0f, 10.0f, kInf, 100.0f, 100.0f},
       {"no bed", 0.0f, -0.0f, 10.0f, 2.0f, 100.0f, 0.0f},
       {"a release of its own", 0.25f, -0.0f, 10.0f, 2.0f, 100.0f, 50.0f},
+      {"the least thickness above 0", 0.0f, 1.0f, 10.0f, 1e-45f, 100.0f, 100.0f},
+      {"a thickness that is not a number", 0.0f, 1.0f, 10.0f, kNaN, 100.0f, 100.0f},
+      {"a layer area that is not a number", 0.0f, 1.0f, 10.0f, 2.0f, kNaN, 100.0f},
+      {"a negative layer area", 0.0f, 1.0f, 10.0f, 2.0f, -100.0f, 100.0f},
+      {"the largest layer area", 0.0f, 1.0f, 10.0f, 2.0f, std::numeric_limits<float>::max(), 100.0f},
+      {"a step of -0", 0.0f, 1.0f, 10.0f, 2.0f, 100.0f, 100.0f, -0.0f},
+      {"an infinite step", 0.0f, 1.0f, 10.0f, 2.0f, 100.0f, 100.0f, kInf},
   };
   for (const auto& c : cases) {
     StaticSediment s(1);
+    s.m.run.DTday = c.dt;
     s.DZ[0] = c.dz;
     s.area[0] = c.planArea;
     s.sedArea[0] = c.sedArea;
