@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <emmintrin.h>
+
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
@@ -92,7 +94,7 @@ Kept AfterShedding(const float* partner, float m, float e) {
   float* in = internal.WQAttrib;
   const int numWQ = std::min({mean.numWQ, bbl.numWQ, internal.numWQ});
   const double vSum = vB + vI;
-  ForEachVolConcColumn(thisLL.volConc, numWQ, [=](int c) {
+  const auto match = [=](int c) {
     const double target = static_cast<double>(s[c]) * vL;
     const double held = static_cast<double>(b[c]) * vB + static_cast<double>(in[c]) * vI;
     if (held > 0.0) {
@@ -104,6 +106,36 @@ Kept AfterShedding(const float* partner, float m, float e) {
       b[c] = value;
       in[c] = value;
     }
+  };
+  // Two columns at a time, each lane with its own column's arithmetic (the
+  // same operations, rounded alike): a model of many constituents spends
+  // most of the rebuild here. A pair of which a partner holds none of
+  // either constituent goes column by column.
+  const __m128d vL2 = _mm_set1_pd(vL);
+  const __m128d vB2 = _mm_set1_pd(vB);
+  const __m128d vI2 = _mm_set1_pd(vI);
+  const auto pair = [](const float* v) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)));
+  };
+  const auto put = [](float* v, __m128 x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_castps_si128(x)); };
+  ForEachVolConcBlock(thisLL.volConc, numWQ, [=](int first, int count) {
+    const int end = first + count;
+    int c = first;
+    for (; end - c >= 2; c += 2) {
+      const __m128 bc = pair(b + c);
+      const __m128 inc = pair(in + c);
+      const __m128d target = _mm_mul_pd(_mm_cvtps_pd(pair(s + c)), vL2);
+      const __m128d held = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(bc), vB2), _mm_mul_pd(_mm_cvtps_pd(inc), vI2));
+      if (_mm_movemask_pd(_mm_cmpgt_pd(held, _mm_setzero_pd())) == 3) [[likely]] {
+        const __m128 f = _mm_cvtpd_ps(_mm_div_pd(target, held));
+        put(b + c, _mm_mul_ps(bc, f));
+        put(in + c, _mm_mul_ps(inc, f));
+      } else {
+        match(c);
+        match(c + 1);
+      }
+    }
+    if (c < end) match(c);
   });
 }
 
