@@ -511,7 +511,11 @@ const VolConcCols kNoColumns{};
 // the mixture is made of the water alone, and the mean layer's
 // water-quality values are left as they are, to be rebuilt after the step.
 // (A function of its own, so that the rebuild of the hydrodynamic runs is
-// left as it is.)
+// left as it is.) The boundary-layer water is taken in on the rows and in
+// line, as TakeInRow takes it in for lists without water quality: without
+// columns the take-in is that of the water alone. A boundary layer of
+// negative volume or one that is not a number, and a mixture without mass,
+// go through the layers, to TakeInWholeLayer's stops and arithmetic.
 void RebuildWaterFromPartners(LayerList& thisLL, int i) {
   Layer& mean = L(thisLL, i);
   Layer& bbl = BBL(thisLL, i);
@@ -519,7 +523,17 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
   const Shedding s = PartnersShedding(mean, bbl, internal);
   if (thisLL.doWQ && mean.WQAttrib != nullptr) MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
   CopyWaterOfLayer(internal, mean);
-  ShedAndTakeIn(thisLL, mean, bbl, internal, s, kNoColumns);
+  float* const m = mean.PhysAttrib;
+  const float* const b = bbl.PhysAttrib;
+  ShedRows(m, bbl.PhysAttrib, internal.PhysAttrib, s);
+  // A boundary layer without volume (of either sign of zero) has nothing
+  // to give.
+  const float volume = b[9];
+  if (volume == 0.0f) return;
+  trutilities::DensityTerms* entry = nullptr;
+  if (!(volume > 0.0f) || !MixRowInto(thisLL.densityMemo, b, m, MassOfVolume(b, volume), entry)) [[unlikely]] {
+    TakeInWholeLayer(thisLL.densityMemo, bbl, mean, kNoColumns);
+  }
 }
 
 // The bands of layers 1..n ahead of the water-quality step: a band above
