@@ -121,8 +121,10 @@ void DOWQOPERATIONS(basinclass::RunServices& run, Lake& thisLake) {
   const float sensorHeight = basinclass::CURRENTBASINWINDSPSNSRHT(basin);
   const int firstRow = PackLayersForWQ(run, thisLake);
 
-  const auto& dz = run.wq.grid.DWQ.DZ;
-  const int wetCells = static_cast<int>(std::count_if(dz.begin(), dz.end(), [](float z) { return z != 0.0f; }));
+  // The wet cells counted in an int, one lane per cell: a count the
+  // compiler takes four cells at a time.
+  int wetCells = 0;
+  for (const float z : run.wq.grid.DWQ.DZ) wetCells += z != 0.0f ? 1 : 0;
   // The bed walk only reads the areas. The rows above the first one
   // gathered again are what they were at the last packing, and so already
   // in the previous areas: only the rows from it down are carried over.

@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <emmintrin.h>
+
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
@@ -92,7 +94,7 @@ Kept AfterShedding(const float* partner, float m, float e) {
   float* in = internal.WQAttrib;
   const int numWQ = std::min({mean.numWQ, bbl.numWQ, internal.numWQ});
   const double vSum = vB + vI;
-  ForEachVolConcColumn(thisLL.volConc, numWQ, [=](int c) {
+  const auto match = [=](int c) {
     const double target = static_cast<double>(s[c]) * vL;
     const double held = static_cast<double>(b[c]) * vB + static_cast<double>(in[c]) * vI;
     if (held > 0.0) {
@@ -104,6 +106,36 @@ Kept AfterShedding(const float* partner, float m, float e) {
       b[c] = value;
       in[c] = value;
     }
+  };
+  // Two columns at a time, each lane with its own column's arithmetic (the
+  // same operations, rounded alike): a model of many constituents spends
+  // most of the rebuild here. A pair of which a partner holds none of
+  // either constituent goes column by column.
+  const __m128d vL2 = _mm_set1_pd(vL);
+  const __m128d vB2 = _mm_set1_pd(vB);
+  const __m128d vI2 = _mm_set1_pd(vI);
+  const auto pair = [](const float* v) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)));
+  };
+  const auto put = [](float* v, __m128 x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_castps_si128(x)); };
+  ForEachVolConcBlock(thisLL.volConc, numWQ, [=](int first, int count) {
+    const int end = first + count;
+    int c = first;
+    for (; end - c >= 2; c += 2) {
+      const __m128 bc = pair(b + c);
+      const __m128 inc = pair(in + c);
+      const __m128d target = _mm_mul_pd(_mm_cvtps_pd(pair(s + c)), vL2);
+      const __m128d held = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(bc), vB2), _mm_mul_pd(_mm_cvtps_pd(inc), vI2));
+      if (_mm_movemask_pd(_mm_cmpgt_pd(held, _mm_setzero_pd())) == 3) [[likely]] {
+        const __m128 f = _mm_cvtpd_ps(_mm_div_pd(target, held));
+        put(b + c, _mm_mul_ps(bc, f));
+        put(in + c, _mm_mul_ps(inc, f));
+      } else {
+        match(c);
+        match(c + 1);
+      }
+    }
+    if (c < end) match(c);
   });
 }
 
@@ -479,7 +511,11 @@ const VolConcCols kNoColumns{};
 // the mixture is made of the water alone, and the mean layer's
 // water-quality values are left as they are, to be rebuilt after the step.
 // (A function of its own, so that the rebuild of the hydrodynamic runs is
-// left as it is.)
+// left as it is.) The boundary-layer water is taken in on the rows and in
+// line, as TakeInRow takes it in for lists without water quality: without
+// columns the take-in is that of the water alone. A boundary layer of
+// negative volume or one that is not a number, and a mixture without mass,
+// go through the layers, to TakeInWholeLayer's stops and arithmetic.
 void RebuildWaterFromPartners(LayerList& thisLL, int i) {
   Layer& mean = L(thisLL, i);
   Layer& bbl = BBL(thisLL, i);
@@ -487,7 +523,17 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
   const Shedding s = PartnersShedding(mean, bbl, internal);
   if (thisLL.doWQ && mean.WQAttrib != nullptr) MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
   CopyWaterOfLayer(internal, mean);
-  ShedAndTakeIn(thisLL, mean, bbl, internal, s, kNoColumns);
+  float* const m = mean.PhysAttrib;
+  const float* const b = bbl.PhysAttrib;
+  ShedRows(m, bbl.PhysAttrib, internal.PhysAttrib, s);
+  // A boundary layer without volume (of either sign of zero) has nothing
+  // to give.
+  const float volume = b[9];
+  if (volume == 0.0f) return;
+  trutilities::DensityTerms* entry = nullptr;
+  if (!(volume > 0.0f) || !MixRowInto(thisLL.densityMemo, b, m, MassOfVolume(b, volume), entry)) [[unlikely]] {
+    TakeInWholeLayer(thisLL.densityMemo, bbl, mean, kNoColumns);
+  }
 }
 
 // The bands of layers 1..n ahead of the water-quality step: a band above

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1081,7 +1082,8 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
 // them before they are rebuilt from the partners the model has worked on.
 // From a state in which the mean layers' constituents have changed (as the
 // heating, mixing and flows change them), that rebuild leaves the partners
-// and every physical value as the full rebuild does, and after the mean
+// and every physical value as the full rebuild does, each band's partners
+// holding what its mean layer held of each constituent, and after the mean
 // layers are brought up to date from the partners every value of every
 // layer is the same, to the bit.
 TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
@@ -1093,6 +1095,7 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   model.lake = &p.thisLake;
   p.thisLake.wqCalls = model.Calls();
   std::vector<float> start, fullPartners, fullAfter, aheadPartners, aheadAfter;
+  std::vector<double> meanAmounts, partnerAmounts;
   int rebuiltBands = 0;
   const auto outcome = testsupport::Capture([&] {
     StartWithWaterQuality(p);
@@ -1132,8 +1135,25 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
     fullAfter = LayerValues(p);
 
     RestoreLayerValues(p, start);
+    // What each mean layer holds of each constituent mixed by volume.
+    meanAmounts.clear();
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      const auto& mean = ll.Layer[static_cast<std::size_t>(k)];
+      for (const int c : ll.volConc) {
+        meanAmounts.push_back(static_cast<double>(mean.WQAttrib[c - 1]) * layerclass::LAYERVOLUME(mean));
+      }
+    }
     layerlistclass::UpdateLayerAttributes(ll, layerlistclass::WQSource::MeanLayerToPartners);
     aheadPartners = withoutMeanWQ(LayerValues(p));
+    partnerAmounts.clear();
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      const auto& bbl = ll.BBL[static_cast<std::size_t>(k)];
+      const auto& internal = ll.Internal[static_cast<std::size_t>(k)];
+      for (const int c : ll.volConc) {
+        partnerAmounts.push_back(static_cast<double>(bbl.WQAttrib[c - 1]) * layerclass::LAYERVOLUME(bbl) +
+                                 static_cast<double>(internal.WQAttrib[c - 1]) * layerclass::LAYERVOLUME(internal));
+      }
+    }
     layerlistclass::UpdateWQLayerAttributes(ll);
     aheadAfter = LayerValues(p);
     tovral::FINISHUP();
@@ -1144,4 +1164,11 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   EXPECT_FALSE(SameBits(start, fullAfter));
   EXPECT_TRUE(SameBits(fullPartners, aheadPartners));
   EXPECT_TRUE(SameBits(fullAfter, aheadAfter));
+  // Each band's partners took over its mean layer's amounts of every
+  // constituent (to the rounding of their concentrations).
+  ASSERT_EQ(partnerAmounts.size(), meanAmounts.size());
+  ASSERT_FALSE(meanAmounts.empty());
+  for (std::size_t k = 0; k < meanAmounts.size(); ++k) {
+    EXPECT_NEAR(partnerAmounts[k], meanAmounts[k], 1e-5 * std::abs(meanAmounts[k]) + 1e-9) << "entry " << k;
+  }
 }
