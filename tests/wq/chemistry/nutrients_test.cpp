@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "chemistry_fixture.hpp"
 #include "support/testsupport.hpp"
+#include "wq/chemistry/peluna_nutrients_common.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
 
 namespace {
@@ -215,6 +217,61 @@ TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
       const double want = 0.1 * std::pow(static_cast<double>(c.vT), T - 20.0);
       EXPECT_NEAR(col.step(r, k.colPO4), want, 1e-6 * want)
           << c.T0 << " " << c.T1 << " " << c.vT << " " << c.smallStore << " row " << r;
+    }
+  }
+}
+
+// The bacterial factors the breakdowns share are those worked out afresh,
+// bit for bit, for every preference, as the inputs change one by one between
+// calls: oxygen (a -0 included), bacteria, a temperature, the order of the
+// cells, a constant, the temperature response, the bacteria switch, more
+// preferences than are kept at once, and more cells than the memo was sized for.
+TEST(OrganicNutrients, SharedBacterialFactorsMatchTheFullComputation) {
+  Column col(Options{.layers = 3, .bacteria = true});
+  auto& k = col.m.cols;
+  auto& bac = col.m.params.bac;
+  bac.fanB = 0.2f;
+  bac.KDOB = 1.0f;
+  bac.kOCB = 0.7f;
+  float& vT = col.m.params.temperature.vT[peluna_params::kTempSlotBacteria];
+  vT = 1.1f;  // factors that follow the temperature
+  col.T = {12.0f, 18.0f, 24.0f};
+  col.Bind();
+  for (int c = 0; c < 3; ++c) {
+    col.state(c, k.colDO) = 0.5f + static_cast<float>(c);
+    col.state(c, k.colBAC) = 0.1f * static_cast<float>(c + 1);
+  }
+  const std::vector<std::function<void()>> changes{
+      [] {},
+      [&] { col.state(1, k.colDO) = 3.0f; },
+      [&] { col.state(0, k.colDO) = -0.0f; },
+      [&] { col.state(0, k.colDO) = 0.0f; },
+      [&] { col.state(2, k.colBAC) = 5.0f; },
+      [&] { col.T[1] = 19.0f; },
+      [&] { col.cells = {2, 0, 1}; },
+      [&] { bac.KDOB = 2.0f; },
+      [&] { vT = 1.07f; },
+      [&] { col.m.sw.simBacteria = false; },
+      [&] { col.m.sw.simBacteria = true; },
+      [&] { col.m.nutrients.work.bacterialFactors.Size(2); },
+  };
+  const float prefs[] = {0.5f, 0.9f, 0.5f, 0.3f, 0.1f, 0.05f, 0.9f, 0.5f};
+  for (std::size_t c = 0; c < changes.size(); ++c) {
+    changes[c]();
+    for (const float pref : prefs) {
+      const std::size_t n = col.cells.size();
+      std::vector<float> fT(n), fLim(n);
+      nut::detail::BacterialTemperature(col.m, col.ph, col.cells, fT);
+      nut::detail::BacterialLimit(col.m, col.cells, pref, fLim);
+      const auto shared = nut::detail::BacterialFactors(col.m, col.ph, col.cells, pref);
+      ASSERT_EQ(shared.fT.size(), n);
+      ASSERT_EQ(shared.fLim.size(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.fT[i]), std::bit_cast<std::uint32_t>(fT[i]))
+            << "change " << c << " pref " << pref << " cell " << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.fLim[i]), std::bit_cast<std::uint32_t>(fLim[i]))
+            << "change " << c << " pref " << pref << " cell " << i;
+      }
     }
   }
 }
