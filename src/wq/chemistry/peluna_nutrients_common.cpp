@@ -262,6 +262,29 @@ bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::sp
   return bits == 0u && finiteAreas;
 }
 
+namespace {
+
+// Whether every listed point's bottom stress is below the critical stress sc
+// (a NaN stress is not), over a finite step and finite sediment areas. Then
+// no point lifts anything whatever its store holds: each flux is +0 and
+// LiftsNothing would hold. With the debug report open the flux routine
+// writes its lines, so the flux is worked out as usual.
+bool BelowCriticalStress(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,
+                         float sc) {
+  if (m.debug.file) return false;
+  const float DT = m.run.DT;
+  if (!(DT > 0.0f && DT <= std::numeric_limits<float>::max())) return false;
+  bool below = true;
+  for (const int p : sedPoints) {
+    const auto q = static_cast<std::size_t>(p);
+    const float area = ph.sedArea[q];
+    below &= ph.stress[q] < sc && area >= 0.0f && area <= std::numeric_limits<float>::max();
+  }
+  return below;
+}
+
+}  // namespace
+
 bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b) {
   return HoldsWaterAt(m.run.DriverID == peluna::kDriverTOVRAL, ph, b);
 }
@@ -274,16 +297,21 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
                       std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added) {
   auto& w = m.nutrients.work;
   const std::size_t ns = sedPoints.size();
-  auto C = WorkSpan(w.pointsA, ns);
-  auto F = WorkSpan(w.pointsB, ns);
-  GatherSettled(m, sedPoints, column, C);
-  const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
-  ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
+  const auto F = Unfilled(w.pointsB, ns);
+  // Below the critical stress, as the bottom is most of the time, the
+  // settled amounts and the fluxes need not be looked at.
+  bool nothing = BelowCriticalStress(m, ph, sedPoints, sc);
+  if (!nothing) {
+    auto C = WorkSpan(w.pointsA, ns);
+    GatherSettled(m, sedPoints, column, C);
+    const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
+    ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
+    nothing = LiftsNothing(m, ph, sedPoints, F);
+  }
   const peluna::StridedView record = m.WQ3F.a3d.Column(column);
-  if (LiftsNothing(m, ph, sedPoints, F)) {
-    // Below the critical stress, as the bottom is most of the time: every
-    // store stays as it is and every listed cell gains +0, which still
-    // turns a -0 entry into +0 as the sum below does.
+  if (nothing) {
+    // Every store stays as it is and every listed cell gains +0, which
+    // still turns a -0 entry into +0 as the sum below does.
     for (std::size_t i = 0; i < cells.size(); ++i) {
       added[i] = 0.0f;
       record[i] += 0.0f;

@@ -315,20 +315,23 @@ TEST(OrganicNutrients, ResuspensionConservesMass) {
   EXPECT_FLOAT_EQ(col.step(0, k.colPOP[0]), 0.0f);
 }
 
-// Below the critical stress nothing is lifted: the quick way out gives what
-// the point-by-point arithmetic gives, bit for bit, a -0 entry of the step
-// turned into +0 included. A NaN sediment area under a bottom cell without
-// thickness changes no value but takes the point-by-point way.
+// Below the critical stress nothing is lifted: the quick ways out (every
+// stress below the critical one; every flux +0, here with a stressed point
+// whose store is empty) give what the point-by-point arithmetic gives, bit
+// for bit, a -0 entry of the step turned into +0 included. A NaN sediment
+// area under a bottom cell without thickness changes no value but takes the
+// point-by-point way.
 TEST(OrganicNutrients, ResuspensionBelowTheCriticalStressMatchesTheFullArithmetic) {
-  auto run = [](float areaOfDryPoint) {
+  auto run = [](float areaOfDryPoint, bool stressedEmptyPoint = false) {
     Column col(Options{.layers = 3});
     auto& k = col.m.cols;
     LetPOPResuspend(col);
-    col.stress = {0.05f, 0.0f, 0.099f};
+    col.stress = {0.05f, stressedEmptyPoint ? 0.5f : 0.0f, 0.099f};
     col.DZ = {1.0f, 2.0f, 0.0f};
     col.sedArea[2] = areaOfDryPoint;
     col.Bind();
     for (int p = 0; p < 3; ++p) col.m.WQ3D.sed(p, k.colPOP[0]) = 50.0f;
+    if (stressedEmptyPoint) col.m.WQ3D.sed(1, k.colPOP[0]) = 0.0f;
     col.m.WQ3F.sed(0, k.colPOP[0]) = -0.0f;
     col.m.WQ3F.sed(1, k.colPOP[0]) = -1.0f;
     // Closed values -0 (kept so by a decomposition rate of -0), +0 and 3.
@@ -345,10 +348,13 @@ TEST(OrganicNutrients, ResuspensionBelowTheCriticalStressMatchesTheFullArithmeti
     return out;
   };
   const auto quick = run(20.0f);
+  const auto noFlux = run(20.0f, true);
   const auto full = run(std::numeric_limits<float>::quiet_NaN());
   ASSERT_EQ(quick.size(), full.size());
+  ASSERT_EQ(noFlux.size(), full.size());
   for (std::size_t i = 0; i < quick.size(); ++i) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(quick[i]), std::bit_cast<std::uint32_t>(full[i])) << i;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(noFlux[i]), std::bit_cast<std::uint32_t>(full[i])) << i;
   }
   EXPECT_FALSE(std::signbit(quick[0]));  // -0 + +0 is +0
   EXPECT_TRUE(std::signbit(quick[1]));   // the store stays -0
