@@ -91,7 +91,6 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     const auto pool = static_cast<std::size_t>(p);
     const int POC = m.cols.colPOC[pool];
     const int DOC = m.cols.colDOC[pool];
-    CloseColumn(m, cells, POC);
     auto D = WorkSpan(w.c, n);
     const auto factors = Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
     if (pool == peluna::kLabile && m.sw.simOrgChm) {

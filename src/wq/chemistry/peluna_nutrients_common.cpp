@@ -193,9 +193,12 @@ BacterialFactorSpans Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, 
   const std::span<const float> fTs = factors.fT, fLims = factors.fLim;
   const peluna::StridedView start = m.WQ3D.a3d.Column(from);
   const peluna::StridedView closedCol = m.WQ3F.a3d.Column(from), toCol = m.WQ3F.a3d.Column(to);
+  // Each cell closed as it comes: one walk over the column instead of two.
   for (std::size_t i = 0; i < n; ++i) {
+    const float x0 = start[static_cast<std::size_t>(cells[i])];
     float& closed = closedCol[i];
-    float d = rate * fTs[i] * fLims[i] * start[static_cast<std::size_t>(cells[i])] * dt;
+    closed = x0 + dt * closed;
+    float d = rate * fTs[i] * fLims[i] * x0 * dt;
     if (d > closed) d = closed;
     D[i] = d;
     closed -= d;

@@ -69,9 +69,9 @@ struct BacterialFactorSpans {
 BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                                       float pref);
 
-// Bacterial breakdown over the step of the closed column `from` into `to`
-// (added as a rate): rate x fT x fLim(pref) x start value x dtDays, never
-// more than the closed value holds. The amounts go to `D`; the factors it
+// Closes column `from` (CloseColumn) and breaks it down bacterially over the
+// step into `to` (added as a rate): rate x fT x fLim(pref) x start value x
+// dtDays, never more than the closed value holds. The amounts go to `D`; the factors it
 // used are returned (valid as those of BacterialFactors).
 BacterialFactorSpans Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from,
                                int to, float rate, float pref, std::span<float> D);
