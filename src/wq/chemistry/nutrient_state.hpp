@@ -21,6 +21,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -152,6 +154,35 @@ struct DerivedRates {
   std::vector<float> BACNUP, BACPUP, BACCUP;
 };
 
+// The bacterial factors of the organic-matter breakdowns at the listed cells,
+// kept with the inputs they came from. The carbon, phosphorus and nitrogen
+// breakdowns of a step all read the same start-of-step oxygen, bacteria and
+// temperatures, and their preferences take a handful of values, so a factor
+// is worked out once and read again while every input is the same, bit for bit.
+struct BacterialFactorMemo {
+  static constexpr std::size_t kPrefs = 4;     // limitations kept at once
+  std::size_t n = 0;                           // listed cells held; 0: nothing held
+  std::vector<int> cells;                      // the listed cells, in order
+  std::vector<std::uint32_t> DO, BAC, T;       // their start oxygen, bacteria (0 without) and degC
+  bool bacteria = false;                       // whether the bacterial factor enters
+  std::array<std::uint32_t, 3> constants{};    // fanB, KDOB, kOCB
+  peluna_utilities::TemperatureKey response{}; // the bacteria slot's temperature parameters
+  std::vector<float> fT;                       // temperature factor per listed cell
+  std::array<std::vector<float>, kPrefs> fLim; // limitation per listed cell, for pref[s]
+  std::array<std::uint32_t, kPrefs> pref{};    // the preferences held
+  std::size_t prefs = 0;                       // slots in use
+  std::size_t next = 0;                        // the slot a further preference takes over
+
+  // Room for `count` listed cells; nothing held.
+  void Size(std::size_t count) {
+    n = prefs = next = 0;
+    cells.assign(count, 0);
+    for (auto* v : {&DO, &BAC, &T}) v->assign(count, 0u);
+    fT.assign(count, 0.0f);
+    for (auto& v : fLim) v.assign(count, 0.0f);
+  }
+};
+
 // Work arrays of one call, sized once (SizeChemistryWork).
 struct ChemistryWork {
   std::vector<float> a, b, c, d, e, f, g, h;  // one value per listed cell
@@ -166,6 +197,7 @@ struct ChemistryWork {
   // Temperature factors of nitrification, sediment oxygen demand and
   // denitrification per cell, kept while a cell's temperature does not change.
   peluna_utilities::TemperatureResponseCache nitrificationT, oxygenDemandT, denitrificationT;
+  BacterialFactorMemo bacterialFactors;
 };
 
 struct NutrientState {

@@ -91,16 +91,14 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     const auto pool = static_cast<std::size_t>(p);
     const int POC = m.cols.colPOC[pool];
     const int DOC = m.cols.colDOC[pool];
-    CloseColumn(m, cells, POC);
     auto D = WorkSpan(w.c, n);
-    Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
+    const auto factors = Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
     if (pool == peluna::kLabile && m.sw.simOrgChm) {
       // The particulate components decompose into their dissolved
       // counterparts with the factors the labile breakdown just used.
       const auto& c = m.cols;
       TransformComponents(
-          m, ph, cells, m.params.cnp.POCmax[pool], std::span<const float>(w.a).first(n),
-          std::span<const float>(w.b).first(n),
+          m, ph, cells, m.params.cnp.POCmax[pool], factors.fT, factors.fLim,
           [&c](std::size_t k) { return c.colPOCHM[k]; }, [&c](std::size_t k) { return c.colDOCHM[k]; },
           m.geochem.POXDecomp, m.geochem.POXDecompi);
     }
@@ -190,11 +188,8 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   for (int p = 0; p < cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int DOC = cols.colDOC[pool];
-    auto fT = WorkSpan(w.a, n);
-    auto fLim = WorkSpan(w.b, n);
+    const auto [fT, fLim] = BacterialFactors(m, ph, cells, m.params.bac.PbDOC[pool]);
     auto M = WorkSpan(w.c, n);
-    BacterialTemperature(m, ph, cells, fT);
-    BacterialLimit(m, cells, m.params.bac.PbDOC[pool], fLim);
     for (std::size_t i = 0; i < n; ++i) {
       const float closed = m.WQ3F.a3d(static_cast<int>(i), DOC);
       M[i] = m.params.cnp.DOCmax[pool] * fT[i] * fLim[i] * m.WQ3D.a3d(cells[i], DOC) * dt;

@@ -34,6 +34,7 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   w.row.reserve(kRowCapacity);
   w.bacterialT.Size(n);
   for (auto* c : {&w.nitrificationT, &w.oxygenDemandT, &w.denitrificationT}) c->Size(n);
+  w.bacterialFactors.Size(n);
 }
 
 void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
@@ -109,27 +110,101 @@ void BacterialLimit(peluna::Model& m, std::span<const int> cells, float pref, st
   }
 }
 
-void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
-               float rate, float pref, std::span<float> D) {
+namespace {
+
+std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// Whether memo `f` holds the factors of the listed cells for their start
+// oxygen DO, bacteria BAC (read only with bacteria) and temperatures T.
+bool MemoHolds(const peluna::BacterialFactorMemo& f, std::span<const int> cells, peluna::StridedView DO,
+               peluna::StridedView BAC, std::span<const float> T, bool bacteria) {
+  const std::size_t n = cells.size();
+  if (f.n != n || f.n == 0 || f.bacteria != bacteria) return false;
+  // Every difference ORed together: one test for the whole list.
+  std::uint32_t diff = 0u;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int c = cells[i];
+    const auto k = static_cast<std::size_t>(c);
+    diff |= static_cast<std::uint32_t>(c ^ f.cells[i]) | (Bits(DO[k]) ^ f.DO[i]) | (Bits(T[k]) ^ f.T[i]);
+    if (bacteria) diff |= Bits(BAC[k]) ^ f.BAC[i];
+  }
+  return diff == 0u;
+}
+
+}  // namespace
+
+BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                                      float pref) {
+  auto& w = m.nutrients.work;
+  auto& f = w.bacterialFactors;
+  const std::size_t n = cells.size();
+  if (n > f.fT.size()) {
+    // More cells than the memo was sized for: worked out in work arrays a and b.
+    const auto fT = Unfilled(w.a, n), fLim = Unfilled(w.b, n);
+    BacterialTemperature(m, ph, cells, fT);
+    BacterialLimit(m, cells, pref, fLim);
+    return {fT, fLim};
+  }
+  const auto& bac = m.params.bac;
+  const std::array<std::uint32_t, 3> constants{Bits(bac.fanB), Bits(bac.KDOB), Bits(bac.kOCB)};
+  const auto response = peluna_utilities::TemperatureKeyOf(m.params.temperature, kBacteriaTempSlot);
+  const bool bacteria = m.sw.simBacteria;
+  const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
+  const peluna::StridedView BAC = bacteria ? m.WQ3D.a3d.Column(m.cols.colBAC) : peluna::StridedView{};
+  const auto fT = std::span<float>(f.fT).first(n);
+  if (!(constants == f.constants && response == f.response &&
+        MemoHolds(f, cells, DO, BAC, ph.temperature, bacteria))) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto k = static_cast<std::size_t>(cells[i]);
+      f.cells[i] = cells[i];
+      f.DO[i] = Bits(DO[k]);
+      f.BAC[i] = bacteria ? Bits(BAC[k]) : 0u;
+      f.T[i] = Bits(ph.temperature[k]);
+    }
+    f.n = n;
+    f.bacteria = bacteria;
+    f.constants = constants;
+    f.response = response;
+    f.prefs = f.next = 0;
+    BacterialTemperature(m, ph, cells, fT);
+  }
+  const std::uint32_t key = Bits(pref);
+  for (std::size_t s = 0; s < f.prefs; ++s) {
+    if (f.pref[s] == key) return {fT, std::span<const float>(f.fLim[s]).first(n)};
+  }
+  std::size_t s = f.prefs;
+  if (s < f.kPrefs) {
+    ++f.prefs;
+  } else {
+    s = f.next;
+    f.next = (f.next + 1) % f.kPrefs;
+  }
+  f.pref[s] = key;
+  const auto fLim = std::span<float>(f.fLim[s]).first(n);
+  BacterialLimit(m, cells, pref, fLim);
+  return {fT, fLim};
+}
+
+BacterialFactorSpans Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from,
+                               int to, float rate, float pref, std::span<float> D) {
   const std::size_t n = cells.size();
   const float dt = DtDays(m);
-  // The factors stay in work arrays a and b, where the labile carbon
-  // breakdown's caller reads them for the organic components. Each comes
-  // in a pass of its own, which keeps the loops short.
-  auto& w = m.nutrients.work;
-  const auto fTs = Unfilled(w.a, n), fLims = Unfilled(w.b, n);
-  BacterialTemperature(m, ph, cells, fTs);
-  BacterialLimit(m, cells, pref, fLims);
+  const BacterialFactorSpans factors = BacterialFactors(m, ph, cells, pref);
+  const std::span<const float> fTs = factors.fT, fLims = factors.fLim;
   const peluna::StridedView start = m.WQ3D.a3d.Column(from);
   const peluna::StridedView closedCol = m.WQ3F.a3d.Column(from), toCol = m.WQ3F.a3d.Column(to);
+  // Each cell closed as it comes: one walk over the column instead of two.
   for (std::size_t i = 0; i < n; ++i) {
+    const float x0 = start[static_cast<std::size_t>(cells[i])];
     float& closed = closedCol[i];
-    float d = rate * fTs[i] * fLims[i] * start[static_cast<std::size_t>(cells[i])] * dt;
+    closed = x0 + dt * closed;
+    float d = rate * fTs[i] * fLims[i] * x0 * dt;
     if (d > closed) d = closed;
     D[i] = d;
     closed -= d;
     toCol[i] += d / dt;
   }
+  return factors;
 }
 
 float DomainMean(const peluna::Model& m, std::span<const int> cells, std::span<const float> values) {
@@ -190,6 +265,29 @@ bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::sp
   return bits == 0u && finiteAreas;
 }
 
+namespace {
+
+// Whether every listed point's bottom stress is below the critical stress sc
+// (a NaN stress is not), over a finite step and finite sediment areas. Then
+// no point lifts anything whatever its store holds: each flux is +0 and
+// LiftsNothing would hold. With the debug report open the flux routine
+// writes its lines, so the flux is worked out as usual.
+bool BelowCriticalStress(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,
+                         float sc) {
+  if (m.debug.file) return false;
+  const float DT = m.run.DT;
+  if (!(DT > 0.0f && DT <= std::numeric_limits<float>::max())) return false;
+  bool below = true;
+  for (const int p : sedPoints) {
+    const auto q = static_cast<std::size_t>(p);
+    const float area = ph.sedArea[q];
+    below &= ph.stress[q] < sc && area >= 0.0f && area <= std::numeric_limits<float>::max();
+  }
+  return below;
+}
+
+}  // namespace
+
 bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b) {
   return HoldsWaterAt(m.run.DriverID == peluna::kDriverTOVRAL, ph, b);
 }
@@ -202,16 +300,21 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
                       std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added) {
   auto& w = m.nutrients.work;
   const std::size_t ns = sedPoints.size();
-  auto C = WorkSpan(w.pointsA, ns);
-  auto F = WorkSpan(w.pointsB, ns);
-  GatherSettled(m, sedPoints, column, C);
-  const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
-  ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
+  const auto F = Unfilled(w.pointsB, ns);
+  // Below the critical stress, as the bottom is most of the time, the
+  // settled amounts and the fluxes need not be looked at.
+  bool nothing = BelowCriticalStress(m, ph, sedPoints, sc);
+  if (!nothing) {
+    auto C = WorkSpan(w.pointsA, ns);
+    GatherSettled(m, sedPoints, column, C);
+    const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
+    ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
+    nothing = LiftsNothing(m, ph, sedPoints, F);
+  }
   const peluna::StridedView record = m.WQ3F.a3d.Column(column);
-  if (LiftsNothing(m, ph, sedPoints, F)) {
-    // Below the critical stress, as the bottom is most of the time: every
-    // store stays as it is and every listed cell gains +0, which still
-    // turns a -0 entry into +0 as the sum below does.
+  if (nothing) {
+    // Every store stays as it is and every listed cell gains +0, which
+    // still turns a -0 entry into +0 as the sum below does.
     for (std::size_t i = 0; i < cells.size(); ++i) {
       added[i] = 0.0f;
       record[i] += 0.0f;

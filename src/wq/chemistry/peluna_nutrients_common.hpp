@@ -58,11 +58,23 @@ void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::
 // of preference `pref`, from the state at the start of the step.
 void BacterialLimit(peluna::Model& m, std::span<const int> cells, float pref, std::span<float> fLim);
 
-// Bacterial breakdown over the step of the closed column `from` into `to`
-// (added as a rate): rate x fT x fLim(pref) x start value x dtDays, never
-// more than the closed value holds. The amounts go to `D`.
-void Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from, int to,
-               float rate, float pref, std::span<float> D);
+// The bacterial temperature factor and the limitation of preference `pref`
+// at the listed cells, as BacterialTemperature and BacterialLimit give them.
+// They come from the step's memo while its cells, start oxygen, bacteria,
+// temperatures and constants are the same bit for bit, and are worked out
+// (and kept) otherwise. Valid until the next call.
+struct BacterialFactorSpans {
+  std::span<const float> fT, fLim;
+};
+BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                                      float pref);
+
+// Closes column `from` (CloseColumn) and breaks it down bacterially over the
+// step into `to` (added as a rate): rate x fT x fLim(pref) x start value x
+// dtDays, never more than the closed value holds. The amounts go to `D`; the factors it
+// used are returned (valid as those of BacterialFactors).
+BacterialFactorSpans Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from,
+                               int to, float rate, float pref, std::span<float> D);
 
 // Domain mean of one value per listed cell, weighted as the model's
 // integrals weigh cells (VINTEGRATE over the geometry record).

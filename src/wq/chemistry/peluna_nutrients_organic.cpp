@@ -53,7 +53,6 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.particulate[pool];
-    CloseColumn(m, cells, col);
     auto D = WorkSpan(w.c, n);
     Breakdown(m, ph, cells, col, el.dissolved[pool], el.particulateRate[pool], m.params.bac.PbPOC[pool], D);
     if (ph.printStep) {
@@ -87,7 +86,6 @@ void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
   for (int p = 0; p < m.cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.dissolved[pool];
-    CloseColumn(m, cells, col);
     auto M = WorkSpan(w.c, n);
     Breakdown(m, ph, cells, col, el.mineral, el.dissolvedRate[pool], m.params.bac.PbDOC[pool], M);
     if (ph.printStep) Record(el.mineralised[pool], m, cells, M, ph.tsPos);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "chemistry_fixture.hpp"
 #include "support/testsupport.hpp"
+#include "wq/chemistry/peluna_nutrients_common.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
 
 namespace {
@@ -219,6 +221,61 @@ TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
   }
 }
 
+// The bacterial factors the breakdowns share are those worked out afresh,
+// bit for bit, for every preference, as the inputs change one by one between
+// calls: oxygen (a -0 included), bacteria, a temperature, the order of the
+// cells, a constant, the temperature response, the bacteria switch, more
+// preferences than are kept at once, and more cells than the memo was sized for.
+TEST(OrganicNutrients, SharedBacterialFactorsMatchTheFullComputation) {
+  Column col(Options{.layers = 3, .bacteria = true});
+  auto& k = col.m.cols;
+  auto& bac = col.m.params.bac;
+  bac.fanB = 0.2f;
+  bac.KDOB = 1.0f;
+  bac.kOCB = 0.7f;
+  float& vT = col.m.params.temperature.vT[peluna_params::kTempSlotBacteria];
+  vT = 1.1f;  // factors that follow the temperature
+  col.T = {12.0f, 18.0f, 24.0f};
+  col.Bind();
+  for (int c = 0; c < 3; ++c) {
+    col.state(c, k.colDO) = 0.5f + static_cast<float>(c);
+    col.state(c, k.colBAC) = 0.1f * static_cast<float>(c + 1);
+  }
+  const std::vector<std::function<void()>> changes{
+      [] {},
+      [&] { col.state(1, k.colDO) = 3.0f; },
+      [&] { col.state(0, k.colDO) = -0.0f; },
+      [&] { col.state(0, k.colDO) = 0.0f; },
+      [&] { col.state(2, k.colBAC) = 5.0f; },
+      [&] { col.T[1] = 19.0f; },
+      [&] { col.cells = {2, 0, 1}; },
+      [&] { bac.KDOB = 2.0f; },
+      [&] { vT = 1.07f; },
+      [&] { col.m.sw.simBacteria = false; },
+      [&] { col.m.sw.simBacteria = true; },
+      [&] { col.m.nutrients.work.bacterialFactors.Size(2); },
+  };
+  const float prefs[] = {0.5f, 0.9f, 0.5f, 0.3f, 0.1f, 0.05f, 0.9f, 0.5f};
+  for (std::size_t c = 0; c < changes.size(); ++c) {
+    changes[c]();
+    for (const float pref : prefs) {
+      const std::size_t n = col.cells.size();
+      std::vector<float> fT(n), fLim(n);
+      nut::detail::BacterialTemperature(col.m, col.ph, col.cells, fT);
+      nut::detail::BacterialLimit(col.m, col.cells, pref, fLim);
+      const auto shared = nut::detail::BacterialFactors(col.m, col.ph, col.cells, pref);
+      ASSERT_EQ(shared.fT.size(), n);
+      ASSERT_EQ(shared.fLim.size(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.fT[i]), std::bit_cast<std::uint32_t>(fT[i]))
+            << "change " << c << " pref " << pref << " cell " << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.fLim[i]), std::bit_cast<std::uint32_t>(fLim[i]))
+            << "change " << c << " pref " << pref << " cell " << i;
+      }
+    }
+  }
+}
+
 // POP of the first fraction lifts from the bed above a critical stress of
 // 0.1, half of the settled matter counting.
 void LetPOPResuspend(Column& col) {
@@ -258,20 +315,23 @@ TEST(OrganicNutrients, ResuspensionConservesMass) {
   EXPECT_FLOAT_EQ(col.step(0, k.colPOP[0]), 0.0f);
 }
 
-// Below the critical stress nothing is lifted: the quick way out gives what
-// the point-by-point arithmetic gives, bit for bit, a -0 entry of the step
-// turned into +0 included. A NaN sediment area under a bottom cell without
-// thickness changes no value but takes the point-by-point way.
+// Below the critical stress nothing is lifted: the quick ways out (every
+// stress below the critical one; every flux +0, here with a stressed point
+// whose store is empty) give what the point-by-point arithmetic gives, bit
+// for bit, a -0 entry of the step turned into +0 included. A NaN sediment
+// area under a bottom cell without thickness changes no value but takes the
+// point-by-point way.
 TEST(OrganicNutrients, ResuspensionBelowTheCriticalStressMatchesTheFullArithmetic) {
-  auto run = [](float areaOfDryPoint) {
+  auto run = [](float areaOfDryPoint, bool stressedEmptyPoint = false) {
     Column col(Options{.layers = 3});
     auto& k = col.m.cols;
     LetPOPResuspend(col);
-    col.stress = {0.05f, 0.0f, 0.099f};
+    col.stress = {0.05f, stressedEmptyPoint ? 0.5f : 0.0f, 0.099f};
     col.DZ = {1.0f, 2.0f, 0.0f};
     col.sedArea[2] = areaOfDryPoint;
     col.Bind();
     for (int p = 0; p < 3; ++p) col.m.WQ3D.sed(p, k.colPOP[0]) = 50.0f;
+    if (stressedEmptyPoint) col.m.WQ3D.sed(1, k.colPOP[0]) = 0.0f;
     col.m.WQ3F.sed(0, k.colPOP[0]) = -0.0f;
     col.m.WQ3F.sed(1, k.colPOP[0]) = -1.0f;
     // Closed values -0 (kept so by a decomposition rate of -0), +0 and 3.
@@ -288,10 +348,13 @@ TEST(OrganicNutrients, ResuspensionBelowTheCriticalStressMatchesTheFullArithmeti
     return out;
   };
   const auto quick = run(20.0f);
+  const auto noFlux = run(20.0f, true);
   const auto full = run(std::numeric_limits<float>::quiet_NaN());
   ASSERT_EQ(quick.size(), full.size());
+  ASSERT_EQ(noFlux.size(), full.size());
   for (std::size_t i = 0; i < quick.size(); ++i) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(quick[i]), std::bit_cast<std::uint32_t>(full[i])) << i;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(noFlux[i]), std::bit_cast<std::uint32_t>(full[i])) << i;
   }
   EXPECT_FALSE(std::signbit(quick[0]));  // -0 + +0 is +0
   EXPECT_TRUE(std::signbit(quick[1]));   // the store stays -0
