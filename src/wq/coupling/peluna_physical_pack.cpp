@@ -324,9 +324,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     --settled;
   }
   w.moved.resize(At(zn) * width);
-  std::fill(w.moved.begin() + static_cast<std::ptrdiff_t>(At(firstWet) * width),
-            w.moved.begin() + static_cast<std::ptrdiff_t>(At(settled) * width), 0.0);
   auto moved = [&](int k) { return w.moved.data() + At(k) * width; };
+  // Row by row: the rows' short fills cost less than one long fill of them all.
+  for (int k = firstWet; k < settled; ++k) std::fill(moved(k), moved(k) + width, 0.0);
   // A settled slot's store as the walk hands it on: added to an empty sum.
   auto handedWhole = [&](int k, double* total) {
     fill(k, total);
@@ -463,34 +463,45 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
 
   for (int k = emptied; k < firstWet; ++k) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)), false);
-  for (int k = firstWet; k < zn; ++k) {
-    const double* total = moved(k);
-    if (k >= settled && !(topHanded && k == top)) {
-      handedWhole(k, from);
-      total = from;
-    }
-    auto own = storeRow(firstCell(k));
+  // Each wet slot's store, split by the two cells' rings; total(j) is what
+  // the slot holds in column j, read before that column is written. A level
+  // without any bed keeps what it was handed on its first list's cell, so no
+  // matter is lost.
+  auto split = [&](int k, std::span<float> own, std::span<float> partner, auto total) {
     if (!bbl) {
-      for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total[j]);
-      continue;
+      for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total(j));
+      return;
     }
-    // Split by the two cells' rings. A level without any bed keeps what it
-    // was handed on its first list's cell, so no matter is lost.
-    auto partner = storeRow(lastCell(k));
     const float a = d.SEDAREA[At(firstCell(k))];
     const float b = d.SEDAREA[At(lastCell(k))];
     if (a + b <= 0.0f) {
       for (std::size_t j = 0; j < width; ++j) {
-        own[j] = static_cast<float>(total[j]);
+        own[j] = static_cast<float>(total(j));
         partner[j] = 0.0f;
       }
-      continue;
+      return;
     }
     const float sum = a + b;
     for (std::size_t j = 0; j < width; ++j) {
-      const float r = static_cast<float>(total[j]);
+      const float r = static_cast<float>(total(j));
       own[j] = a <= 0.0f ? 0.0f : r * a / sum;
       partner[j] = b <= 0.0f ? 0.0f : r * b / sum;
+    }
+  };
+  for (int k = firstWet; k < zn; ++k) {
+    const auto own = storeRow(firstCell(k));
+    const auto partner = bbl ? storeRow(lastCell(k)) : std::span<float>();
+    if (k < settled || (topHanded && k == top)) {
+      const double* const total = moved(k);
+      split(k, own, partner, [total](std::size_t j) { return total[j]; });
+    } else if (bbl) {
+      // A settled slot hands its store on whole, added to an empty sum: the
+      // split reads the sum straight from the store.
+      split(k, own, partner, [&](std::size_t j) {
+        return 0.0 + (static_cast<double>(own[j]) + static_cast<double>(partner[j]));
+      });
+    } else {
+      split(k, own, partner, [&](std::size_t j) { return 0.0 + static_cast<double>(own[j]); });
     }
   }
 }
