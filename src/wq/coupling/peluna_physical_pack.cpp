@@ -17,6 +17,7 @@
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
+#include "wq/core/peluna_utilities_support.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_internal.hpp"
 
@@ -26,6 +27,7 @@ namespace {
 
 using peluna::kNoCell;
 using detail::At;
+using peluna_utilities::AllPositiveZero;
 
 // A lake array must reach every list and slot of the grid.
 void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLayerValues& v) {
@@ -34,13 +36,6 @@ void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLa
     zlt::Stop(std::string(routine) + ":  the lake's layer values do not cover the " + std::to_string(g.xn) +
               " x " + std::to_string(g.zn) + " cells of the grid");
   }
-}
-
-// Whether every value is +0 (bit for bit).
-bool AllPositiveZero(std::span<const float> values) {
-  std::uint32_t bits = 0;
-  for (const float v : values) bits |= std::bit_cast<std::uint32_t>(v);
-  return bits == 0;
 }
 
 // Bed ring of every cell from the layer areas A (m2): entry k for the first
