@@ -27,7 +27,7 @@
 #include "wq/core/peluna_main_frame.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_points.hpp"
-#include "wq/core/peluna_utilities_support.hpp"
+#include "wq/core/peluna_utilities_empty.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_drivers.hpp"
 #include "wq/sediment/peluna_sediment.hpp"

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <iosfwd>
 #include <span>
@@ -36,29 +35,6 @@ bool AnyThickness(const float* DZ, std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) bits |= std::bit_cast<std::uint32_t>(DZ[i]);
   }
   return (bits & 0x7fffffffu) != 0;
-}
-
-// Whether every value is +0, bit for bit (a -0 or a NaN is not). Four
-// vectors of lanes are swept side by side, so that a long stretch (a step
-// record of a few thousand values) costs few operations per value.
-inline bool AllPositiveZero(std::span<const float> values) {
-  using Lanes = std::uint32_t __attribute__((vector_size(16)));
-  constexpr std::size_t kLanes = sizeof(Lanes) / sizeof(float), kStretch = 4 * kLanes;
-  const float* const v = values.data();
-  const std::size_t n = values.size();
-  Lanes lanes[4] = {};
-  std::size_t i = 0;
-  for (; i + kStretch <= n; i += kStretch) {
-    for (std::size_t l = 0; l < 4; ++l) {
-      Lanes x;
-      std::memcpy(&x, v + i + l * kLanes, sizeof x);
-      lanes[l] |= x;
-    }
-  }
-  const Lanes all = lanes[0] | lanes[1] | lanes[2] | lanes[3];
-  std::uint32_t bits = all[0] | all[1] | all[2] | all[3];
-  for (; i < n; ++i) bits |= std::bit_cast<std::uint32_t>(v[i]);
-  return bits == 0;
 }
 
 // The model's debug report: the open "peluna_debug.out" while the debug switch

@@ -17,7 +17,7 @@
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
-#include "wq/core/peluna_utilities_support.hpp"
+#include "wq/core/peluna_utilities_empty.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_internal.hpp"
 
@@ -28,6 +28,7 @@ namespace {
 using peluna::kNoCell;
 using detail::At;
 using peluna_utilities::AllPositiveZero;
+using peluna_utilities::LeadingPositiveZeros;
 
 // A lake array must reach every list and slot of the grid.
 void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLayerValues& v) {
@@ -52,8 +53,7 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
   // whatever lies below it: the rows above the first with any area keep 0.
   if (first < 0) {
     const std::size_t lists = static_cast<std::size_t>(A.lists), upper = At(bottom) * lists;
-    std::size_t v = 0;
-    while (v < upper && std::bit_cast<std::uint32_t>(A.values[v]) == 0) ++v;
+    const std::size_t v = LeadingPositiveZeros(std::span<const float>(A.values.data(), upper));
     first = static_cast<int>(v / lists);
   }
   for (int k = first; k < bottom; ++k) {
@@ -218,8 +218,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       std::memcmp(w.packedAreas.data(), newAreas.values.data(), values * sizeof(float)) == 0) {
     // The lake hands on the areas it has just packed (the step's usual
     // case): the cells hold them already, bit for bit.
-    std::size_t first = 0;
-    while (first < values && std::bit_cast<std::uint32_t>(newAreas.values[first]) == 0) ++first;
+    const std::size_t first = LeadingPositiveZeros(std::span<const float>(newAreas.values.data(), values));
     firstArea = static_cast<int>(std::min(first / lists, At(zn - 1)));
   } else if (lists == stride) {
     // Value v of the lake's array and entry v of the position map are one

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "wq/core/peluna_utilities_support.hpp"
+#include "wq/core/peluna_utilities_empty.hpp"
 #include "wq/core/peluna_utilities_work.hpp"
 
 namespace {
@@ -32,12 +32,13 @@ TEST(WorkSpan, ClearsThePartTakenWithoutAllocatingOrShrinking) {
   EXPECT_EQ(flags.size(), 3u);
 }
 
-// The sweep goes by whole vectors and then value by value: whatever the
+// The sweeps go by whole vectors and then value by value: whatever the
 // length and the start, any one value that is not +0 (a -0, a NaN, the
-// smallest subnormal among them) anywhere in the stretch is seen, and
-// nothing outside it is read as part of it.
+// smallest subnormal among them) anywhere in the stretch is seen where it
+// is, and nothing outside the stretch is read as part of it.
 TEST(AllPositiveZero, SeesAnyValueOtherThanPositiveZeroAnywhere) {
   using peluna_utilities::AllPositiveZero;
+  using peluna_utilities::LeadingPositiveZeros;
   const float others[] = {-0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
                           1.0f, -3.5e20f};
   std::vector<float> v(80, 0.0f);
@@ -48,10 +49,16 @@ TEST(AllPositiveZero, SeesAnyValueOtherThanPositiveZeroAnywhere) {
       v[start + n] = 1.0f;
       if (start > 0) v[start - 1] = -0.0f;
       ASSERT_TRUE(AllPositiveZero(stretch)) << "start " << start << ", length " << n;
+      ASSERT_EQ(LeadingPositiveZeros(stretch), n) << "start " << start;
       for (std::size_t p = 0; p < n; ++p) {
         for (const float other : others) {
           v[start + p] = other;
           ASSERT_FALSE(AllPositiveZero(stretch)) << "start " << start << ", length " << n << ", at " << p;
+          ASSERT_EQ(LeadingPositiveZeros(stretch), p) << "start " << start << ", length " << n;
+          // A second value further on changes neither.
+          if (p + 1 < n) v[start + n - 1] = other;
+          ASSERT_EQ(LeadingPositiveZeros(stretch), p) << "start " << start << ", length " << n;
+          v[start + n - 1] = 0.0f;
           v[start + p] = 0.0f;
         }
       }
