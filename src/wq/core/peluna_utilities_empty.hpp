@@ -14,22 +14,27 @@
 
 namespace peluna_utilities {
 
-// Whether every value is +0.
+// Whether every value is +0. A stretch shorter than four vectors (a row of
+// the settled store) is read value by value up to the first that is not.
 inline bool AllPositiveZero(std::span<const float> values) {
   constexpr std::size_t kLanes = sizeof(__m128i) / sizeof(float), kStretch = 4 * kLanes;
   const float* const v = values.data();
   const std::size_t n = values.size();
-  __m128i lanes[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
   std::size_t i = 0;
-  for (; i + kStretch <= n; i += kStretch) {
-    for (std::size_t l = 0; l < 4; ++l) {
-      lanes[l] = _mm_or_si128(lanes[l], _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + l * kLanes)));
+  if (n >= kStretch) {
+    __m128i lanes[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    for (; i + kStretch <= n; i += kStretch) {
+      for (std::size_t l = 0; l < 4; ++l) {
+        lanes[l] = _mm_or_si128(lanes[l], _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + l * kLanes)));
+      }
     }
+    const __m128i all = _mm_or_si128(_mm_or_si128(lanes[0], lanes[1]), _mm_or_si128(lanes[2], lanes[3]));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, _mm_setzero_si128())) != 0xFFFF) return false;
   }
-  const __m128i all = _mm_or_si128(_mm_or_si128(lanes[0], lanes[1]), _mm_or_si128(lanes[2], lanes[3]));
-  std::uint32_t bits = _mm_movemask_epi8(_mm_cmpeq_epi32(all, _mm_setzero_si128())) == 0xFFFF ? 0u : 1u;
-  for (; i < n; ++i) bits |= std::bit_cast<std::uint32_t>(v[i]);
-  return bits == 0;
+  for (; i < n; ++i) {
+    if (std::bit_cast<std::uint32_t>(v[i]) != 0) return false;
+  }
+  return true;
 }
 
 // How many values from the first on are +0: stretches are passed over while
