@@ -27,6 +27,7 @@
 #include "wq/core/peluna_main_frame.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_points.hpp"
+#include "wq/core/peluna_utilities_empty.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_drivers.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
@@ -320,12 +321,6 @@ void UpdateRun(float* state, float* record, const RecordPlan& plan, std::size_t 
   }
 }
 
-bool AllPositiveZero(std::span<const float> values) {
-  std::uint32_t bits = 0;
-  for (const float v : values) bits |= std::bit_cast<std::uint32_t>(v);
-  return bits == 0;
-}
-
 // The masks of `rows` rows of `cols` values whose first `last` values take
 // the change, apart from the value columns, which take the record's value.
 void PlanRecord(RecordPlan& plan, int rows, int cols, int last, std::span<const int> values) {
@@ -482,6 +477,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   // fill, and reading it costs less than filling it.
   auto& record = m.WQ3F.a3d;
   const std::size_t written = At(std::min(f.recordRowsWritten, record.rows())) * At(record.cols());
+  using peluna_utilities::AllPositiveZero;
   if (!AllPositiveZero(std::span<const float>(record.data(), written))) record.ClearRows(f.recordRowsWritten);
   f.recordRowsWritten = static_cast<int>(std::max(f.vec.size(), f.v2d.size()));
   if (!AllPositiveZero(std::span<const float>(m.WQ3F.sed.data(), At(m.WQ3F.sed.rows()) * At(m.WQ3F.sed.cols())))) {

@@ -17,6 +17,7 @@
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
+#include "wq/core/peluna_utilities_empty.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_internal.hpp"
 
@@ -26,6 +27,8 @@ namespace {
 
 using peluna::kNoCell;
 using detail::At;
+using peluna_utilities::AllPositiveZero;
+using peluna_utilities::LeadingPositiveZeros;
 
 // A lake array must reach every list and slot of the grid.
 void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLayerValues& v) {
@@ -34,13 +37,6 @@ void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLa
     zlt::Stop(std::string(routine) + ":  the lake's layer values do not cover the " + std::to_string(g.xn) +
               " x " + std::to_string(g.zn) + " cells of the grid");
   }
-}
-
-// Whether every value is +0 (bit for bit).
-bool AllPositiveZero(std::span<const float> values) {
-  std::uint32_t bits = 0;
-  for (const float v : values) bits |= std::bit_cast<std::uint32_t>(v);
-  return bits == 0;
 }
 
 // Bed ring of every cell from the layer areas A (m2): entry k for the first
@@ -57,8 +53,7 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
   // whatever lies below it: the rows above the first with any area keep 0.
   if (first < 0) {
     const std::size_t lists = static_cast<std::size_t>(A.lists), upper = At(bottom) * lists;
-    std::size_t v = 0;
-    while (v < upper && std::bit_cast<std::uint32_t>(A.values[v]) == 0) ++v;
+    const std::size_t v = LeadingPositiveZeros(std::span<const float>(A.values.data(), upper));
     first = static_cast<int>(v / lists);
   }
   for (int k = first; k < bottom; ++k) {
@@ -223,8 +218,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       std::memcmp(w.packedAreas.data(), newAreas.values.data(), values * sizeof(float)) == 0) {
     // The lake hands on the areas it has just packed (the step's usual
     // case): the cells hold them already, bit for bit.
-    std::size_t first = 0;
-    while (first < values && std::bit_cast<std::uint32_t>(newAreas.values[first]) == 0) ++first;
+    const std::size_t first = LeadingPositiveZeros(std::span<const float>(newAreas.values.data(), values));
     firstArea = static_cast<int>(std::min(first / lists, At(zn - 1)));
   } else if (lists == stride) {
     // Value v of the lake's array and entry v of the position map are one
@@ -324,9 +318,15 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     --settled;
   }
   w.moved.resize(At(zn) * width);
-  std::fill(w.moved.begin() + static_cast<std::ptrdiff_t>(At(firstWet) * width),
-            w.moved.begin() + static_cast<std::ptrdiff_t>(At(settled) * width), 0.0);
   auto moved = [&](int k) { return w.moved.data() + At(k) * width; };
+  // In stretches of whole rows up to 2 KB: the C library clears a longer
+  // stretch with its string instructions, which count one step per byte.
+  {
+    const int rowsAtOnce = static_cast<int>(std::max<std::size_t>(256 / std::max<std::size_t>(width, 1), 1));
+    for (int k = firstWet; k < settled; k += rowsAtOnce) {
+      std::fill(moved(k), moved(std::min(k + rowsAtOnce, settled)), 0.0);
+    }
+  }
   // A settled slot's store as the walk hands it on: added to an empty sum.
   auto handedWhole = [&](int k, double* total) {
     fill(k, total);
@@ -463,34 +463,45 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
 
   for (int k = emptied; k < firstWet; ++k) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)), false);
-  for (int k = firstWet; k < zn; ++k) {
-    const double* total = moved(k);
-    if (k >= settled && !(topHanded && k == top)) {
-      handedWhole(k, from);
-      total = from;
-    }
-    auto own = storeRow(firstCell(k));
+  // Each wet slot's store, split by the two cells' rings; total(j) is what
+  // the slot holds in column j, read before that column is written. A level
+  // without any bed keeps what it was handed on its first list's cell, so no
+  // matter is lost.
+  auto split = [&](int k, std::span<float> own, std::span<float> partner, auto total) {
     if (!bbl) {
-      for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total[j]);
-      continue;
+      for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total(j));
+      return;
     }
-    // Split by the two cells' rings. A level without any bed keeps what it
-    // was handed on its first list's cell, so no matter is lost.
-    auto partner = storeRow(lastCell(k));
     const float a = d.SEDAREA[At(firstCell(k))];
     const float b = d.SEDAREA[At(lastCell(k))];
     if (a + b <= 0.0f) {
       for (std::size_t j = 0; j < width; ++j) {
-        own[j] = static_cast<float>(total[j]);
+        own[j] = static_cast<float>(total(j));
         partner[j] = 0.0f;
       }
-      continue;
+      return;
     }
     const float sum = a + b;
     for (std::size_t j = 0; j < width; ++j) {
-      const float r = static_cast<float>(total[j]);
+      const float r = static_cast<float>(total(j));
       own[j] = a <= 0.0f ? 0.0f : r * a / sum;
       partner[j] = b <= 0.0f ? 0.0f : r * b / sum;
+    }
+  };
+  for (int k = firstWet; k < zn; ++k) {
+    const auto own = storeRow(firstCell(k));
+    const auto partner = bbl ? storeRow(lastCell(k)) : std::span<float>();
+    if (k < settled || (topHanded && k == top)) {
+      const double* const total = moved(k);
+      split(k, own, partner, [total](std::size_t j) { return total[j]; });
+    } else if (bbl) {
+      // A settled slot hands its store on whole, added to an empty sum: the
+      // split reads the sum straight from the store.
+      split(k, own, partner, [&](std::size_t j) {
+        return 0.0 + (static_cast<double>(own[j]) + static_cast<double>(partner[j]));
+      });
+    } else {
+      split(k, own, partner, [&](std::size_t j) { return 0.0 + static_cast<double>(own[j]); });
     }
   }
 }
