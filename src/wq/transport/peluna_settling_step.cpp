@@ -108,23 +108,23 @@ struct Step {
     if (sed) *sed = Sed(q) - s0;
   }
 
-  // A row of the lake grid without volume: a floor set there adds a finite
-  // change times no volume, 0, to the ledger, which is left as it is.
-  bool NoVolume(std::size_t x) const {
-    const auto& d = m.grid.DWQ;
-    return m.run.DriverID == 2 && x < d.DZ.size() && x < d.AREA.size() &&
-           static_cast<double>(d.DZ[x]) * d.AREA[x] == 0.0;
-  }
-
   // Sets the values at or below the threshold to `value`; what that adds or
   // takes away goes into the floor ledger of column q.
   void ClearBelow(int q, float threshold, float value) {
+    // A row of the lake grid without volume: a floor set there adds a finite
+    // change times no volume, 0, to the ledger, which is left as it is.
+    const auto& d = m.grid.DWQ;
+    const std::size_t rows = m.run.DriverID == 2 ? std::min(d.DZ.size(), d.AREA.size()) : 0;
+    const float* DZ = d.DZ.data();
+    const float* AREA = d.AREA.data();
+    const peluna::StridedView column = m.WQ3D.a3d.Column(q);
     for (std::size_t x = 0; x < ncells; ++x) {
-      float& a = m.WQ3D.a3d(static_cast<int>(x), q);
+      float& a = column[x];
       if (a > threshold) continue;
       const float added = value - a;
-      if (!NoVolume(x) || !std::isfinite(added)) {
-        peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, q, static_cast<int>(x), added);
+      const bool noVolume = x < rows && static_cast<double>(DZ[x]) * AREA[x] == 0.0;
+      if (!noVolume || !std::isfinite(added)) {
+        peluna_utilities::CountFloor(m.WQ3D, d, m.run.DriverID, q, static_cast<int>(x), added);
       }
       a = value;
     }
