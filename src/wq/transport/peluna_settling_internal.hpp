@@ -84,8 +84,12 @@ bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> vel
 // UpdatePositions on the pair grid of the bottom boundary layer done in place
 // on a column (one value per cell of the grid), with the bits UpdatePositions
 // and a copy back would give. Returns false, the column untouched, when the
-// grid is another or the column is shorter than the grid.
+// grid is another or the column is shorter than the grid. With `again`
+// (another column follows with the same velocities) the shares the slabs lay
+// are kept, so that within the settling step the next column moved with
+// velocities of the same bits takes them without the walk.
 bool UpdatePositionsInPlace(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
-                            const peluna::StridedView* store, const CellGrid& grid, peluna::SettlingState& state);
+                            const peluna::StridedView* store, const CellGrid& grid, peluna::SettlingState& state,
+                            bool again = false);
 
 }  // namespace peluna_settling

@@ -10,6 +10,7 @@
 // cells by their areas. Mass is conserved apart from what reaches the store.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -337,6 +338,8 @@ void Prepare(const CellGrid& g, std::span<const int> cells, std::size_t ncells, 
     if (!kept) w.walksDown = -1;
     w.listedCells = cells;
     w.volumesKnown = w.keepViscosities;
+    // Shares laid on another grid or list, or in another step, do not hold.
+    w.sharesKept = false;
   }
   if (up && w.walksUp < 0) w.walksUp = WalksEnd<true>(cells, g, w.cellMarks) ? 1 : 0;
   if (down && w.walksDown < 0) {
@@ -432,15 +435,70 @@ struct Bed {
   }
 };
 
-// Moves the slab of listed cell j, displaced by di (not 0), pair by pair.
-template <class Values>
-void MoveSlab(std::span<float> result, const Values& input, int j, float di, const CellGrid& g, const Bed& bed) {
+// What a slab lays where, as amounts of the slab's concentration C and
+// thickness Z, each in the order of its products: the amounts go into the
+// cells of `result` and the bed at once.
+struct Lay {
+  std::span<float> result;
+  const Bed& bed;
+  double C = 0.0, Z = 0.0;
+  // a x C x Z x f into cell x.
+  void Cell(int x, double a, double f) const { result[At(x)] += static_cast<float>(a * C * Z * f); }
+  // a x C x Z on the bed under cell x.
+  void OnBed(int x, double a) const { bed.Add(x, static_cast<float>(a * C * Z)); }
+  // Of w = a x C x Z, b x w on the bed under cell x and f x w into it.
+  void Split(int x, double a, double b, double f) const {
+    const double w = a * C * Z;
+    bed.Add(x, static_cast<float>(b * w));
+    result[At(x)] += static_cast<float>(f * w);
+  }
+  // The source cell j of plan area A gives up C x A x Z.
+  void Source(int j, double A) const { result[At(j)] -= static_cast<float>(C * A * Z); }
+};
+
+using Share = Work::Share;
+
+// Lays nothing: writes down each share with its factors, the source's own
+// in the slab's record, so that the shares can be laid for this column and
+// the next ones moved with the same velocities. A record that would outgrow
+// its limit is given up.
+struct KeepShares {
+  const Bed& bed;
+  Share* out;
+  std::size_t limit;
+  std::size_t count = 0;
+  bool whole = true;
+  double C = 0.0, Z = 0.0;
+  void Keep(const Share& s) {
+    if (count < limit) {
+      out[count++] = s;
+    } else {
+      whole = false;
+    }
+  }
+  int Point(int x) const {
+    const int p = bed.g.BOT2SED[At(x)];
+    return bed.listed[At(p)] != 0 ? p : kNoCell;
+  }
+  void Cell(int x, double a, double f) { Keep(Share{Share::kCell, x, kNoCell, a, 0.0, f}); }
+  void OnBed(int x, double a) {
+    const int p = Point(x);
+    if (p != kNoCell) Keep(Share{Share::kBed, x, p, a, 0.0, 0.0});
+  }
+  void Split(int x, double a, double b, double f) { Keep(Share{Share::kSplit, x, Point(x), a, b, f}); }
+  void Source(int, double) {}
+};
+
+// Moves the slab of listed cell j, displaced by di (not 0), pair by pair;
+// returns whether it laid anything.
+template <class Values, class Layer>
+bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, Layer& lay) {
   const int zn = g.zn;
   const float zt = g.LZ[At(j)];
   const float zb = zt + g.DZ[At(j)];
   const bool sinking = di < 0.0f;
   // A slab displaced upward from the surface cell stays where it is.
-  if (!sinking && g.IsSurfaceCell(j)) return;
+  if (!sinking && g.IsSurfaceCell(j)) return false;
   const double ti = sinking ? zt - di : std::max(zt - di, 0.0f);
   const double bi = sinking ? zb - di : std::max(zb - di, 0.0f);
   const bool meanSource = j < zn;
@@ -448,7 +506,9 @@ void MoveSlab(std::span<float> result, const Values& input, int j, float di, con
   const double Z = g.DZ[At(j)];
   const double C = input[At(j)];
   // A cell that holds no water holds no mass to move.
-  if (!(Z > 0.0)) return;
+  if (!(Z > 0.0)) return false;
+  lay.C = C;
+  lay.Z = Z;
   const double Aj = g.area[At(j)];
   double F = 0.0;
   if (!sinking) {
@@ -476,8 +536,8 @@ void MoveSlab(std::span<float> result, const Values& input, int j, float di, con
         double aM = 0.0, aB = 0.0;
         shares(r, aM, aB);
         F += f;
-        result[At(m)] += static_cast<float>(aM * C * Z * f);
-        result[At(m + zn)] += static_cast<float>(aB * C * Z * f);
+        lay.Cell(m, aM, f);
+        lay.Cell(m + zn, aB, f);
         if (lastPair) {
           ended = true;
           break;
@@ -489,8 +549,8 @@ void MoveSlab(std::span<float> result, const Values& input, int j, float di, con
       const double rest = r.bot < bi ? 1.0 - F : 1.0;
       double aM = 0.0, aB = 0.0;
       shares(r, aM, aB);
-      result[At(m)] += static_cast<float>(aM * C * Z * rest);
-      result[At(m + zn)] += static_cast<float>(aB * C * Z * rest);
+      lay.Cell(m, aM, rest);
+      lay.Cell(m + zn, aB, rest);
     }
   } else {
     double R = Aj;
@@ -500,16 +560,16 @@ void MoveSlab(std::span<float> result, const Values& input, int j, float di, con
       const int bm = m + zn;
       if (!meanSource) {
         const double s1 = std::min(R, bed.S(bm - 1));
-        bed.Add(bm - 1, static_cast<float>(factor * s1 * C * Z));
+        lay.OnBed(bm - 1, factor * s1);
         R -= s1;
         const double s2 = std::min(R, bed.S(m - 1));
-        bed.Add(m - 1, static_cast<float>(factor * s2 * C * Z));
+        lay.OnBed(m - 1, factor * s2);
         R -= s2;
       } else {
         const double x1 = std::max(R - r.aMean - r.aBBL - bed.S(m - 1), 0.0);
-        bed.Add(bm - 1, static_cast<float>(factor * x1 * C * Z));
+        lay.OnBed(bm - 1, factor * x1);
         const double x2 = std::max(R - x1 - r.aMean - r.aBBL, 0.0);
-        bed.Add(m - 1, static_cast<float>(factor * x2 * C * Z));
+        lay.OnBed(m - 1, factor * x2);
         R -= x1 + x2;
       }
     };
@@ -535,8 +595,8 @@ void MoveSlab(std::span<float> result, const Values& input, int j, float di, con
           aM = std::min(std::max(R - r.aBBL, 0.0), r.aMean);
           aB = std::min(R, r.aBBL);
         }
-        result[At(m)] += static_cast<float>(aM * C * Z * f);
-        result[At(bm)] += static_cast<float>(aB * C * Z * f);
+        lay.Cell(m, aM, f);
+        lay.Cell(bm, aB, f);
         if (lastPair) {
           ended = true;
           break;
@@ -557,23 +617,103 @@ void MoveSlab(std::span<float> result, const Values& input, int j, float di, con
       const double G = F + gFrac;
       const int first = meanSource ? m : bm;
       const int second = meanSource ? bm : m;
-      const double w1 = std::min(R, bed.S(first)) * C * Z;
-      bed.Add(first, static_cast<float>((1.0 - G) * w1));
-      result[At(first)] += static_cast<float>(gFrac * w1);
-      const double w2 = std::min(std::max(R - bed.S(first), 0.0), bed.S(second)) * C * Z;
-      bed.Add(second, static_cast<float>((1.0 - G) * w2));
-      result[At(second)] += static_cast<float>(gFrac * w2);
+      lay.Split(first, std::min(R, bed.S(first)), 1.0 - G, gFrac);
+      lay.Split(second, std::min(std::max(R - bed.S(first), 0.0), bed.S(second)), 1.0 - G, gFrac);
     }
   }
-  result[At(j)] -= static_cast<float>(C * Aj * Z);
+  lay.Source(j, Aj);
+  return true;
+}
+
+// Lays the kept shares of every slab again, for the concentrations of
+// `input`, in the order the walk laid them.
+template <class Values>
+void LayKept(std::span<float> result, const Values& input, const Bed& bed, const Work& w) {
+  std::size_t k = 0;
+  for (const Work::SlabShares& slab : w.slabShares) {
+    const double C = input[At(slab.cell)];
+    const double Z = slab.Z;
+    for (; k < slab.end; ++k) {
+      const Share& s = w.shares[k];
+      switch (s.kind) {
+        case Share::kCell:
+          result[At(s.cell)] += static_cast<float>(s.a * C * Z * s.f);
+          break;
+        case Share::kBed:
+          bed.target[At(s.point)] += static_cast<float>(s.a * C * Z);
+          break;
+        default: {
+          const double v = s.a * C * Z;
+          if (s.point != kNoCell) bed.target[At(s.point)] += static_cast<float>(s.b * v);
+          result[At(s.cell)] += static_cast<float>(s.f * v);
+          break;
+        }
+      }
+    }
+    result[At(slab.cell)] -= static_cast<float>(C * slab.A * Z);
+  }
 }
 
 // The remap works on amounts (concentration x volume) over the whole grid of
 // `result` and turns them back into concentrations at the end, into `out`;
 // the input is read before that, so that `out` may be the input itself.
+// The most shares and slabs a record keeps (under 200 KB).
+constexpr std::size_t kMaxShares = 4096;
+constexpr std::size_t kMaxSlabs = 1024;
+
+// Whether the kept shares hold for a remap of `ncells` cells with these
+// velocities: laid in this settling step on this grid and list (Prepare
+// drops them with its runs) with velocities of the same bits.
+bool SharesHold(std::span<const float> velocity, std::span<const int> cells, std::size_t ncells, const CellGrid& g,
+                const Work& w) {
+  return w.sharesKept && w.sharedGrid == &g && w.sharedCells == cells.data() && w.sharedCellCount == ncells &&
+         w.sharedVelocity.size() == velocity.size() &&
+         std::memcmp(w.sharedVelocity.data(), velocity.data(), velocity.size() * sizeof(float)) == 0;
+}
+
+// Moves every slab that a velocity displaces; with `keep` the shares they
+// lay are kept for the next column moved with the same velocities.
+template <class Values>
+void MoveSlabs(std::span<float> result, std::span<const float> velocity, const Values& input,
+               std::span<const int> cells, const CellGrid& g, const Bed& bed, bool keep, Work& w) {
+  const std::size_t n = cells.size();
+  if (!keep) {
+    Lay lay{result, bed};
+    for (std::size_t i = 0; i < n; ++i) {
+      const float di = StepDistance(velocity[i], g.DT);
+      if (di != 0.0f) MoveSlab(input, cells[i], di, g, bed, lay);
+    }
+    return;
+  }
+  auto& kept = Sized(w.shares, kMaxShares);
+  w.slabShares.clear();
+  KeepShares keeper{bed, kept.data(), kMaxShares};
+  for (std::size_t i = 0; i < n; ++i) {
+    const float di = StepDistance(velocity[i], g.DT);
+    if (di == 0.0f || !MoveSlab(input, cells[i], di, g, bed, keeper)) continue;
+    if (w.slabShares.size() < kMaxSlabs) {
+      w.slabShares.push_back(Work::SlabShares{cells[i], keeper.count, keeper.Z, g.area[At(cells[i])]});
+    } else {
+      keeper.whole = false;
+    }
+  }
+  w.sharesKept = keeper.whole;
+  if (!keeper.whole) {
+    MoveSlabs(result, velocity, input, cells, g, bed, false, w);
+    return;
+  }
+  // This column takes the shares as the next ones will.
+  LayKept(result, input, bed, w);
+  w.sharedVelocity.assign(velocity.begin(), velocity.end());
+  w.sharedCells = cells.data();
+  w.sharedGrid = &g;
+  w.sharedCellCount = result.size();
+}
+
 template <class Values, class Out>
 void RemapPairs(std::span<float> result, Out out, std::span<const float> velocity, const Values& input,
-                std::span<const int> cells, const peluna::StridedView* store, const CellGrid& g, Work& w) {
+                std::span<const int> cells, const peluna::StridedView* store, const CellGrid& g, Work& w,
+                bool keep = false) {
   const std::size_t n = cells.size();
   const std::size_t ncells = result.size();
   // Which way slabs move (a distance of at least 0.1 mm), and whether any
@@ -611,9 +751,10 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
 
   for (std::size_t x = 0; x < ncells; ++x) result[x] = input[x] * g.area[x] * g.DZ[x];
   if (up != 0 || down != 0) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const float di = StepDistance(velocity[i], g.DT);
-      if (di != 0.0f) MoveSlab(result, input, cells[i], di, g, bed);
+    if (SharesHold(velocity.first(n), cells, ncells, g, w)) {
+      LayKept(result, input, bed, w);
+    } else {
+      MoveSlabs(result, velocity.first(n), input, cells, g, bed, keep, w);
     }
   }
 
@@ -678,13 +819,14 @@ bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> vel
 }
 
 bool UpdatePositionsInPlace(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
-                            const peluna::StridedView* store, const CellGrid& g, peluna::SettlingState& state) {
+                            const peluna::StridedView* store, const CellGrid& g, peluna::SettlingState& state,
+                            bool again) {
   if (g.DriverID != kTOVRAL || !g.bbl) return false;
   const std::size_t ncells = g.DZ.size();
   if (column.size() < ncells) return false;
   Work& w = state.work;
   auto& amounts = Sized(w.moved, ncells);
-  RemapPairs(std::span<float>(amounts).first(ncells), column, velocity, column, cells, store, g, w);
+  RemapPairs(std::span<float>(amounts).first(ncells), column, velocity, column, cells, store, g, w, again);
   return true;
 }
 

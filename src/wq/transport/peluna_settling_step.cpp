@@ -68,21 +68,30 @@ struct Step {
   // velocities v; the result replaces the column (or is added to it).
   void Move(int q, std::span<const float> v, bool withStore = true, std::span<const float> input = {},
             bool add = false) {
+    if (input.empty() && !add && MovedInPlace(q, v, withStore, false)) return;
     const peluna::StridedView column = m.WQ3D.a3d.Column(q);
-    // A column moved by itself is remapped in place, without copies; one
-    // that does not move without the remap's amounts either.
-    if (input.empty() && !add) {
-      if (withStore && UpdatePositionsStill(column, v, cells, grid, st())) return;
-      peluna::StridedView store;
-      if (withStore) store = m.WQ3D.sed.Column(m.cols.SedColumnOf(q));
-      if (UpdatePositionsInPlace(column, v, cells, withStore ? &store : nullptr, grid, st())) return;
-    }
     const auto moved = Moved(q, v, withStore, input);
     if (add) {
       for (std::size_t x = 0; x < ncells; ++x) column[x] += moved[x];
     } else {
       for (std::size_t x = 0; x < ncells; ++x) column[x] = moved[x];
     }
+  }
+
+  // A column moved by itself is remapped in place, without copies; one that
+  // does not move without the remap's amounts either. `again` tells that
+  // another column follows with the same velocities v.
+  bool MovedInPlace(int q, std::span<const float> v, bool withStore, bool again) {
+    const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+    if (withStore && UpdatePositionsStill(column, v, cells, grid, st())) return true;
+    peluna::StridedView store;
+    if (withStore) store = m.WQ3D.sed.Column(m.cols.SedColumnOf(q));
+    return UpdatePositionsInPlace(column, v, cells, withStore ? &store : nullptr, grid, st(), again);
+  }
+  // Moves column q with its store, as Move does, where `again` tells that
+  // another column follows with the same velocities.
+  void MoveShared(int q, std::span<const float> v, bool again) {
+    if (!MovedInPlace(q, v, true, again)) Move(q, v);
   }
 
   // The change of column q across `move`, at the time-series cell, of the
@@ -99,23 +108,23 @@ struct Step {
     if (sed) *sed = Sed(q) - s0;
   }
 
-  // A row of the lake grid without volume: a floor set there adds a finite
-  // change times no volume, 0, to the ledger, which is left as it is.
-  bool NoVolume(std::size_t x) const {
-    const auto& d = m.grid.DWQ;
-    return m.run.DriverID == 2 && x < d.DZ.size() && x < d.AREA.size() &&
-           static_cast<double>(d.DZ[x]) * d.AREA[x] == 0.0;
-  }
-
   // Sets the values at or below the threshold to `value`; what that adds or
   // takes away goes into the floor ledger of column q.
   void ClearBelow(int q, float threshold, float value) {
+    // A row of the lake grid without volume: a floor set there adds a finite
+    // change times no volume, 0, to the ledger, which is left as it is.
+    const auto& d = m.grid.DWQ;
+    const std::size_t rows = m.run.DriverID == 2 ? std::min(d.DZ.size(), d.AREA.size()) : 0;
+    const float* DZ = d.DZ.data();
+    const float* AREA = d.AREA.data();
+    const peluna::StridedView column = m.WQ3D.a3d.Column(q);
     for (std::size_t x = 0; x < ncells; ++x) {
-      float& a = m.WQ3D.a3d(static_cast<int>(x), q);
+      float& a = column[x];
       if (a > threshold) continue;
       const float added = value - a;
-      if (!NoVolume(x) || !std::isfinite(added)) {
-        peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, q, static_cast<int>(x), added);
+      const bool noVolume = x < rows && static_cast<double>(DZ[x]) * AREA[x] == 0.0;
+      if (!noVolume || !std::isfinite(added)) {
+        peluna_utilities::CountFloor(m.WQ3D, d, m.run.DriverID, q, static_cast<int>(x), added);
       }
       a = value;
     }
@@ -416,28 +425,38 @@ void Step::OrganicMatter() {
     auto v = Velocity();
     POMSETTLINGVEL(v, k, cells, m.params.cnp, grid, st());
     const int poc = c.colPOC[At(k)];
-    Tracked(poc, &st().pocSettTS[At(k)], &st().pocSettMean[At(k)], nullptr, [&] { Move(poc, v); });
+    // The columns that settle with these particles, each after the one
+    // before: the walk of the first is laid again for the others.
+    const bool bac = At(k) == peluna::kLabile && m.sw.simBacteria && c.colBAC > 0;
+    const bool pop = At(k) < c.colPOP.size() && c.colPOP[At(k)] > 0;
+    const bool pon = At(k) < c.colPON.size() && c.colPON[At(k)] > 0;
+    const bool chm = m.sw.simOrgChm && k == 0;
+    const bool anyChm = chm && m.params.orgComp.noch > 0;
+    Tracked(poc, &st().pocSettTS[At(k)], &st().pocSettMean[At(k)], nullptr,
+            [&] { MoveShared(poc, v, bac || pop || pon || anyChm); });
     // Bacteria ride on the labile particles: they settle with them into
     // their own settled store, which their resuspension draws on, so that
     // their carbon, nitrogen and phosphorus stay in the lake's budget.
-    if (At(k) == peluna::kLabile && m.sw.simBacteria && c.colBAC > 0) {
-      Tracked(c.colBAC, &st().bacSettTS, nullptr, nullptr, [&] { Move(c.colBAC, v); });
+    if (bac) {
+      Tracked(c.colBAC, &st().bacSettTS, nullptr, nullptr, [&] { MoveShared(c.colBAC, v, pop || pon || anyChm); });
     }
-    if (At(k) < c.colPOP.size() && c.colPOP[At(k)] > 0) {
+    if (pop) {
       const int q = c.colPOP[At(k)];
-      Tracked(q, &st().popSettTS[At(k)], &st().popSettMean[At(k)], &st().popSedTS[At(k)], [&] { Move(q, v); });
+      Tracked(q, &st().popSettTS[At(k)], &st().popSettMean[At(k)], &st().popSedTS[At(k)],
+              [&] { MoveShared(q, v, pon || anyChm); });
     }
-    if (At(k) < c.colPON.size() && c.colPON[At(k)] > 0) {
+    if (pon) {
       const int q = c.colPON[At(k)];
-      Tracked(q, &st().ponSettTS[At(k)], &st().ponSettMean[At(k)], &st().ponSedTS[At(k)], [&] { Move(q, v); });
+      Tracked(q, &st().ponSettTS[At(k)], &st().ponSettMean[At(k)], &st().ponSedTS[At(k)],
+              [&] { MoveShared(q, v, anyChm); });
     }
-    if (m.sw.simOrgChm && k == 0) {
+    if (chm) {
       const int noch = m.params.orgComp.noch;
       st().POXSett.resize(At(std::max(noch, 0)));
       st().POXSetti.resize(At(std::max(noch, 0)));
       for (int j = 0; j < noch; ++j) {
         const int q = c.colPOCHM[At(j)];
-        Tracked(q, &st().POXSett[At(j)], &st().POXSetti[At(j)], nullptr, [&] { Move(q, v); });
+        Tracked(q, &st().POXSett[At(j)], &st().POXSetti[At(j)], nullptr, [&] { MoveShared(q, v, j + 1 < noch); });
       }
     }
   }

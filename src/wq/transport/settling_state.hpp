@@ -75,6 +75,34 @@ struct SettlingState {
     // The list and the cells below (KM1) for which walksDown was found.
     std::vector<int> walkedCells, walkedKM1;
     std::vector<unsigned char> cellMarks;  // a mark per cell, for the search at hand
+    // The shares the slabs of one remap lay, in the order they lay them,
+    // kept for further columns moved with the same velocities in the same
+    // settling step: a share of kind kCell puts a x C x Z x f into `cell`,
+    // kBed puts a x C x Z on the store at `point`, kSplit parts w = a x C x Z
+    // into b x w on the store at `point` (none: kNoCell) and f x w into
+    // `cell`, C and Z being the concentration and thickness of the slab.
+    // Each slab's shares end at its `end`; then its own cell, of area A,
+    // gives up C x A x Z.
+    struct Share {
+      enum Kind : int { kCell, kBed, kSplit };
+      Kind kind;
+      int cell, point;
+      double a, b, f;
+    };
+    struct SlabShares {
+      int cell;
+      std::size_t end;
+      double Z, A;
+    };
+    std::vector<Share> shares;
+    std::vector<SlabShares> slabShares;
+    // The velocities, list and grid the kept shares hold for, and whether
+    // they are kept.
+    std::vector<float> sharedVelocity;
+    const int* sharedCells = nullptr;
+    const void* sharedGrid = nullptr;
+    std::size_t sharedCellCount = 0;
+    bool sharesKept = false;
     std::vector<int> cellMap1, cellMap2;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
     std::vector<int> settleCells;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "settling_lake.hpp"
@@ -379,6 +380,79 @@ TEST(UpdatePositions, ColumnMovedInPlaceGivesTheBitsOfTheMove) {
                                                        std::vector<float>(singleCells.size(), -1.0e-4f), singleCells,
                                                        nullptr, single.Grid(kDT), single.state));
   EXPECT_EQ(bits(table), bits(conc));
+}
+
+// Within a settling step the shares the slabs of one column laid are kept
+// and laid again for the next column moved with the same velocities: that
+// column, its store and the loss report must hold every bit of its own full
+// move. Velocities that differ in one bit, or a new step on a changed grid,
+// take the walk again.
+TEST(UpdatePositions, KeptSharesGiveTheBitsOfTheWalk) {
+  Lake lake = settlingtest::MakeBBLLake({0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f}, {0.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f},
+                                        {0.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f});
+  const auto cells = lake.WetCells();
+  auto bits = [](const std::vector<float>& v) {
+    std::vector<std::uint32_t> b;
+    for (float x : v) b.push_back(std::bit_cast<std::uint32_t>(x));
+    return b;
+  };
+  const std::vector<float> first = {0.0f, 3.0f, 1.0f / 3.0f, 7.5f, 2.0f, 4.0f, 0.0f, 1.0f, 0.25f, 0.5f, 3.0f, 2.0e-7f};
+  const std::vector<float> second = {0.0f, 0.7f, 9.0f, 1.0e-6f, 5.5f, 0.1f, 0.0f, 2.0f, 0.0f, 1.0f / 7.0f, 6.0f, 3.0f};
+  // Moves `conc` in place as the settling step does, into its own store.
+  struct InPlace {
+    std::vector<float> values, store;
+    std::string out;
+  };
+  auto inPlace = [](const std::vector<float>& conc, const std::vector<float>& v, const std::vector<int>& listed,
+                    const peluna_settling::CellGrid& grid, bool withStore, bool again, peluna::SettlingState& state) {
+    InPlace r{conc, std::vector<float>(grid.sedArea.size(), 0.3f), {}};
+    peluna::StridedView storeView(r.store.data(), 1, r.store.size());
+    r.out = testsupport::Capture([&] {
+              EXPECT_TRUE(peluna_settling::UpdatePositionsInPlace(peluna::StridedView(r.values.data(), 1, conc.size()),
+                                                                  v, listed, withStore ? &storeView : nullptr, grid,
+                                                                  state, again));
+            }).out;
+    return r;
+  };
+  auto expectWalk = [&](const InPlace& got, const std::vector<float>& conc, const std::vector<float>& v,
+                        const peluna_settling::CellGrid& grid, bool withStore) {
+    std::vector<float> result(conc.size(), -1.0f), store(grid.sedArea.size(), 0.3f);
+    peluna::StridedView view(store.data(), 1, store.size());
+    peluna::SettlingState fresh;
+    const auto outcome = testsupport::Capture([&] {
+      peluna_settling::UpdatePositions(result, v, conc, cells, withStore ? &view : nullptr, grid, fresh);
+    });
+    EXPECT_EQ(bits(got.values), bits(result));
+    EXPECT_EQ(bits(got.store), bits(store));
+    EXPECT_EQ(got.out, outcome.out);
+  };
+  for (const auto& set : kVelocitySets) {
+    std::vector<float> v(cells.size());
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = set[i % set.size()];
+    std::vector<float> nudged = v;
+    nudged[3] = std::nextafter(nudged[3], 1.0f);
+    for (bool withStore : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "velocity " << v[0] << (withStore ? " with store" : " without store"));
+      const auto grid = lake.Grid(kDT);
+      peluna::SettlingState state;
+      state.work.keepViscosities = true;
+      expectWalk(inPlace(first, v, cells, grid, withStore, true, state), first, v, grid, withStore);
+      ASSERT_TRUE(state.work.sharesKept);
+      expectWalk(inPlace(second, v, cells, grid, withStore, true, state), second, v, grid, withStore);
+      expectWalk(inPlace(first, nudged, cells, grid, withStore, false, state), first, nudged, grid, withStore);
+      expectWalk(inPlace(second, v, cells, grid, withStore, false, state), second, v, grid, withStore);
+      // The next step, on a grid whose layers moved.
+      state.work.volumesKnown = false;
+      Lake moved = lake;
+      moved.DZ[3] = 1.1f;
+      for (int x : {4, 5}) moved.LZ[static_cast<std::size_t>(x)] -= 0.4f;
+      moved.LZ[9] -= 0.4f;
+      moved.DZ[9] = 1.1f;
+      for (int x : {10, 11}) moved.LZ[static_cast<std::size_t>(x)] -= 0.4f;
+      const auto movedGrid = moved.Grid(kDT);
+      expectWalk(inPlace(second, v, cells, movedGrid, withStore, false, state), second, v, movedGrid, withStore);
+    }
+  }
 }
 
 TEST(UpdatePositions, OtherDriversGiveZeros) {

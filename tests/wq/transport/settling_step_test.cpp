@@ -94,9 +94,10 @@ TEST(MigrationAndSettling, SolidsAndOrganicMatterAreConservedWithTheirStores) {
 }
 
 // What a step finds once of the grid and the cell list (the largest depth of
-// a listed top, the pair rows of the remap) holds for that step alone: after
-// the surface falls or rises each step moves the solids as a step of a fresh
-// model does, to the last bit.
+// a listed top, the pair rows of the remap, the shares of the slabs that the
+// columns settling with the organic particles take) holds for that step
+// alone: after the surface falls or rises each step moves the solids and the
+// organic matter as a step of a fresh model does, to the last bit.
 TEST(MigrationAndSettling, WhatAStepKeepsOfTheGridIsFoundAnewWhenTheSurfaceMoves) {
   constexpr int kRows = 4;
   constexpr int kCells = 2 * kRows;
@@ -122,19 +123,32 @@ TEST(MigrationAndSettling, WhatAStepKeepsOfTheGridIsFoundAnewWhenTheSurfaceMoves
     // Coarse, dense particles: the distance limitation cuts the deeper ones.
     m->params.ss.des = {2600.0f, 1900.0f};
     m->params.ss.diaSS = {6.0e-5f, 1.5e-5f};
+    m->sw.simNutrients = true;
+    m->sw.simBacteria = true;
+    m->cols.colPOC = {kPOC};
+    m->cols.colPOP = {kPOP};
+    m->cols.colPON = {kPON};
+    m->cols.colBAC = kBAC;
+    m->params.cnp.POMDensity = {1400.0f, 1400.0f};
+    m->params.cnp.POMDiameter = {4.0e-5f, 4.0e-5f};
     return m;
   };
   auto kept = makeModel();
+  const std::vector<int> columns = {kSS1, kSS2, kPOC, kPOP, kPON, kBAC};
   for (int x = 0; x < kCells; ++x) {
     kept->WQ3D.a3d(x, kSS1) = 3.0f + static_cast<float>(x);
     kept->WQ3D.a3d(x, kSS2) = 9.0f - static_cast<float>(x);
+    kept->WQ3D.a3d(x, kPOC) = 1.0f / static_cast<float>(x + 3);
+    kept->WQ3D.a3d(x, kPOP) = 0.1f * static_cast<float>(x + 1);
+    kept->WQ3D.a3d(x, kPON) = 7.0f - 0.3f * static_cast<float>(x);
+    kept->WQ3D.a3d(x, kBAC) = 0.02f * static_cast<float>(x + 2);
   }
   for (const auto& dz : steps) {
     Lake lake = settlingtest::MakeBBLLake(dz, meanAreas, bblAreas);
     const std::vector<int> cells = lake.WetCells();
     auto fresh = makeModel();
     for (int x = 0; x < kCells; ++x) {
-      for (int col : {kSS1, kSS2}) {
+      for (int col : columns) {
         fresh->WQ3D.a3d(x, col) = kept->WQ3D.a3d(x, col);
         fresh->WQ3D.sed(x, col) = kept->WQ3D.sed(x, col);
       }
@@ -145,7 +159,7 @@ TEST(MigrationAndSettling, WhatAStepKeepsOfTheGridIsFoundAnewWhenTheSurfaceMoves
     peluna_settling::MIGRATIONANDSETTLING(*kept, cells, lake.Grid(kDT), in);
     peluna_settling::MIGRATIONANDSETTLING(*fresh, cells, lake.Grid(kDT), in);
     for (int x = 0; x < kCells; ++x) {
-      for (int col : {kSS1, kSS2}) {
+      for (int col : columns) {
         EXPECT_EQ(kept->WQ3D.a3d(x, col), fresh->WQ3D.a3d(x, col)) << "cell " << x << " col " << col;
         EXPECT_EQ(kept->WQ3D.sed(x, col), fresh->WQ3D.sed(x, col)) << "cell " << x << " col " << col;
       }
@@ -153,6 +167,7 @@ TEST(MigrationAndSettling, WhatAStepKeepsOfTheGridIsFoundAnewWhenTheSurfaceMoves
     EXPECT_EQ(kept->settling.ssolVelTS, fresh->settling.ssolVelTS);
   }
   EXPECT_GT(kept->WQ3D.sed(kRows + 3, kSS1), 0.0f);
+  EXPECT_GT(kept->WQ3D.sed(kRows + 3, kPON), 0.0f);
 }
 
 TEST(MigrationAndSettling, PathogensSettlePartlyWithTheSolids) {
