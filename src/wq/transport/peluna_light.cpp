@@ -93,24 +93,11 @@ void ListLitCells(peluna::Model& m) {
 // most cells keep their thickness from step to step and the bands other
 // than PAR their extinction. The memo holds the factor of its key, so it
 // returns what the exponential returns.
-[[gnu::noinline]] void ComputeAttenuation(peluna::LightState::AttenuationMemo& memo, float K, float dz) {
-  memo = {std::bit_cast<std::uint32_t>(K), std::bit_cast<std::uint32_t>(dz), std::exp(-K * dz)};
-}
-
-peluna::LightState::AttenuationMemo& Memo(peluna::LightState& light, int cell, int band) {
-  return light.attenuation[static_cast<std::size_t>(cell) * kNumLightBands + static_cast<std::size_t>(band)];
-}
-
-// Makes the memo of a cell and band hold the factor of K and dz.
-void RefreshAttenuation(peluna::LightState::AttenuationMemo& memo, float K, float dz) {
-  if (memo.K != std::bit_cast<std::uint32_t>(K) || memo.dz != std::bit_cast<std::uint32_t>(dz)) {
-    ComputeAttenuation(memo, K, dz);
-  }
-}
-
 float Attenuation(peluna::LightState& light, int cell, int band, float K, float dz) {
-  auto& memo = Memo(light, cell, band);
-  RefreshAttenuation(memo, K, dz);
+  auto& memo = light.attenuation[static_cast<std::size_t>(cell) * kNumLightBands + static_cast<std::size_t>(band)];
+  const auto k = std::bit_cast<std::uint32_t>(K);
+  const auto d = std::bit_cast<std::uint32_t>(dz);
+  if (memo.K != k || memo.dz != d) memo = {k, d, std::exp(-K * dz)};
   return memo.factor;
 }
 
@@ -292,6 +279,7 @@ void SetupLight(peluna::Model& m) {
   const float unset = std::bit_cast<float>(peluna::LightState::kUnsetKey);
   light.attenuation.assign(values, {peluna::LightState::kUnsetKey, peluna::LightState::kUnsetKey,
                                     std::exp(-unset * unset)});
+  light.staleAttenuations.assign(values, 0);
   light.litCells.reserve(At(light.ngrids));
   const auto& c = m.cols;
   light.extinctionTerms.reserve(c.colPhyto.size() + c.colPOC.size() + c.colDOC.size() + c.colSSOL.size());
@@ -469,13 +457,26 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
   // First every lit band's attenuation across each cell that passes light
   // on, then the passes themselves, which only multiply: a memo is made
   // current for a cell whose light turns out to be none as well, which
-  // changes no factor it holds.
+  // changes no factor it holds. A memo whose key no longer fits takes the
+  // new key at once and is listed, so that it is listed once; the listed
+  // factors are worked out afterwards from their keys.
+  std::uint32_t* stale = light.staleAttenuations.data();
+  std::size_t staleCount = 0;
   ForEachPass(m, s1, [&](int u, int) {
-    const float dz = DZ[u];
+    const auto dz = std::bit_cast<std::uint32_t>(DZ[u]);
     for (int b = 0; b < kNumLightBands; ++b) {
-      if (lit[At(b)]) RefreshAttenuation(memo[At(u) * kNumLightBands + At(b)], extinction[At(u) * kNumLightBands + At(b)], dz);
+      const auto i = At(u) * kNumLightBands + At(b);
+      const auto K = std::bit_cast<std::uint32_t>(extinction[i]);
+      if (!lit[At(b)] || (memo[i].K == K && memo[i].dz == dz)) continue;
+      memo[i].K = K;
+      memo[i].dz = dz;
+      stale[staleCount++] = static_cast<std::uint32_t>(i);
     }
   });
+  for (std::size_t j = 0; j < staleCount; ++j) {
+    auto& entry = memo[stale[j]];
+    entry.factor = std::exp(-std::bit_cast<float>(entry.K) * std::bit_cast<float>(entry.dz));
+  }
   // What leaves cell u in every lit band into cell n: no light in, none
   // out, as in Attenuate.
   ForEachPass(m, s1, [&](int u, int n) {

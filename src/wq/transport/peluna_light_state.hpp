@@ -58,6 +58,9 @@ struct LightState {
   };
   static constexpr std::uint32_t kUnsetKey = 0x7fc0dead;  // a quiet NaN
   std::vector<AttenuationMemo> attenuation;
+  // During the lake's light step, the memo entries (cell * bands + band)
+  // whose factors are to be worked out again: each at most once.
+  std::vector<std::uint32_t> staleAttenuations;
   // What dims PAR in a cell with water, listed at each extinction update
   // in the order it is added: a constituent's offset in a row of the state
   // and its specific extinction.
