@@ -279,6 +279,7 @@ void SetupLight(peluna::Model& m) {
   const float unset = std::bit_cast<float>(peluna::LightState::kUnsetKey);
   light.attenuation.assign(values, {peluna::LightState::kUnsetKey, peluna::LightState::kUnsetKey,
                                     std::exp(-unset * unset)});
+  light.staleAttenuations.assign(values, 0);
   light.litCells.reserve(At(light.ngrids));
   const auto& c = m.cols;
   light.extinctionTerms.reserve(c.colPhyto.size() + c.colPOC.size() + c.colDOC.size() + c.colSSOL.size());
@@ -291,6 +292,7 @@ void SetupLight(peluna::Model& m) {
   // No light anywhere yet.
   light.lightCells.clear();
   light.lightCells.reserve(2 * At(light.ngrids));
+  light.lightRanges = {};
   light.litEverywhere = false;
   zlt::Out() << "    Light configured OK\n";
 }
@@ -389,19 +391,27 @@ void ATTENUATELIGHT(peluna::Model& m, int band, const LightStep& step, std::span
 
 namespace {
 
-// The cells that the lake's attenuation down the columns from surface cell
-// s1 may light, whatever the thicknesses, each passed to f.
+// Each pass of light down the lake's columns from surface cell s1, in the
+// order Attenuate takes them: f(u, n) carries the light leaving cell u into
+// cell n. Under one list a cell without water passes its light on
+// unchanged; under two, each wet cell takes the light leaving the cell that
+// the neighbour map names above it, in either list, and a dry cell keeps
+// what it has.
 template <class F>
-void ForColumnCells(const peluna::Model& m, int s1, F f) {
+void ForEachPass(const peluna::Model& m, int s1, F f) {
   const auto& g = m.grid;
   if (s1 == kNoCell) return;
+  const float* DZ = g.DWQ.DZ.data();
+  if (!m.run.bblMixing) {
+    for (int k = s1; k < g.zn - 1; ++k) f(k, g.KM1[At(k)]);
+    return;
+  }
+  const int* KP1 = g.KP1.data();
   for (int k = s1; k < g.zn - 1; ++k) {
-    if (!m.run.bblMixing) {
-      f(g.KM1[At(k)]);
-      continue;
+    for (const int n : {k + 1, k + 1 + g.zn}) {
+      const int u = KP1[n];
+      if (DZ[n] > 0.0f && u != kNoCell) f(u, n);
     }
-    f(k + 1);
-    f(k + 1 + g.zn);
   }
 }
 
@@ -424,6 +434,7 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
     std::fill(light.LightIntensity.begin(), light.LightIntensity.end(), 0.0f);
   } else {
     for (const int c : light.lightCells) std::fill_n(cellLight(c), kNumLightBands, 0.0f);
+    for (const auto& [first, last] : light.lightRanges) std::fill(cellLight(first), cellLight(last), 0.0f);
   }
 
   std::array<float, kNumLightBands> surfaceLight{};
@@ -441,36 +452,57 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
 
   const int s1 = anyLit ? light.surfaceCell1 : kNoCell;
   const float* DZ = g.DWQ.DZ.data();
+  const float* extinction = light.LightExtinction.data();
+  auto* memo = light.attenuation.data();
+  // First every lit band's attenuation across each cell that passes light
+  // on, then the passes themselves, which only multiply: a memo is made
+  // current for a cell whose light turns out to be none as well, which
+  // changes no factor it holds. A memo whose key no longer fits takes the
+  // new key at once and is listed, so that it is listed once; the listed
+  // factors are worked out afterwards from their keys.
+  std::uint32_t* stale = light.staleAttenuations.data();
+  std::size_t staleCount = 0;
+  ForEachPass(m, s1, [&](int u, int) {
+    const auto dz = std::bit_cast<std::uint32_t>(DZ[u]);
+    for (int b = 0; b < kNumLightBands; ++b) {
+      const auto i = At(u) * kNumLightBands + At(b);
+      const auto K = std::bit_cast<std::uint32_t>(extinction[i]);
+      if (!lit[At(b)] || (memo[i].K == K && memo[i].dz == dz)) continue;
+      memo[i].K = K;
+      memo[i].dz = dz;
+      stale[staleCount++] = static_cast<std::uint32_t>(i);
+    }
+  });
+  for (std::size_t j = 0; j < staleCount; ++j) {
+    auto& entry = memo[stale[j]];
+    entry.factor = std::exp(-std::bit_cast<float>(entry.K) * std::bit_cast<float>(entry.dz));
+  }
   // What leaves cell u in every lit band into cell n: no light in, none
   // out, as in Attenuate.
-  auto pass = [&](int u, int n) {
+  ForEachPass(m, s1, [&](int u, int n) {
     const float* from = cellLight(u);
     float* to = cellLight(n);
+    const float* K = extinction + At(u) * kNumLightBands;
+    const auto* factor = memo + At(u) * kNumLightBands;
+    const float dz = DZ[u];
     for (int b = 0; b < kNumLightBands; ++b) {
       if (!lit[At(b)]) continue;
-      const float K = light.Extinction(u, b);
       const float L = from[b];
-      to[b] = L == 0.0f && K >= 0.0f && std::isfinite(K) && DZ[u] >= 0.0f ? L
-                                                                          : L * Attenuation(light, u, b, K, DZ[u]);
+      to[b] = L == 0.0f && K[b] >= 0.0f && std::isfinite(K[b]) && dz >= 0.0f ? L : L * factor[b].factor;
     }
-  };
-  if (s1 != kNoCell) {
-    for (int k = s1; k < g.zn - 1; ++k) {
-      if (!m.run.bblMixing) {
-        // A cell without water passes its light on unchanged.
-        pass(k, g.KM1[At(k)]);
-        continue;
-      }
-      // Each wet cell takes the light leaving the cell that the neighbour
-      // map names above it, in either list; a dry cell keeps what it has.
-      for (const int n : {k + 1, k + 1 + g.zn}) {
-        const int u = g.KP1[At(n)];
-        if (DZ[n] > 0.0f && u != kNoCell) pass(u, n);
-      }
+  });
+
+  // The cells lit now: the surface cells, and the columns below them
+  // whatever the thicknesses (two stretches of cells under two lists).
+  light.lightCells.assign(light.litCells.begin(), light.litCells.end());
+  light.lightRanges = {};
+  if (s1 != kNoCell && s1 + 1 < g.zn) {
+    if (m.run.bblMixing) {
+      light.lightRanges = {{{s1 + 1, g.zn}, {s1 + 1 + g.zn, 2 * g.zn}}};
+    } else {
+      for (int k = s1; k < g.zn - 1; ++k) light.lightCells.push_back(g.KM1[At(k)]);
     }
   }
-  light.lightCells.assign(light.litCells.begin(), light.litCells.end());
-  ForColumnCells(m, light.surfaceCell1, [&](int c) { light.lightCells.push_back(c); });
   light.litEverywhere = false;
 }
 

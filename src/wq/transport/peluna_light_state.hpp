@@ -37,11 +37,13 @@ struct LightState {
   // listed from; 0 until listed.
   unsigned long long litCellsEdition = 0;
   // Under the lake model, the cells the last light step may have lit (a
-  // cell may repeat): every other cell holds no light in any band, so the
-  // next step clears only these. After a light step that lit every cell
-  // (the other drivers, or one with a debug report), `litEverywhere` stands
+  // cell may repeat): those listed and those of the two stretches of cells
+  // [first, last). Every other cell holds no light in any band, so the next
+  // step clears only these. After a light step that lit every cell (the
+  // other drivers, or one with a debug report), `litEverywhere` stands
   // instead.
   std::vector<int> lightCells;
+  std::array<std::array<int, 2>, 2> lightRanges{};
   bool litEverywhere = false;
   // Per two-dimensional point of the other drivers' grids: the cell the
   // light has reached in its column, during the light step.
@@ -56,6 +58,9 @@ struct LightState {
   };
   static constexpr std::uint32_t kUnsetKey = 0x7fc0dead;  // a quiet NaN
   std::vector<AttenuationMemo> attenuation;
+  // During the lake's light step, the memo entries (cell * bands + band)
+  // whose factors are to be worked out again: each at most once.
+  std::vector<std::uint32_t> staleAttenuations;
   // What dims PAR in a cell with water, listed at each extinction update
   // in the order it is added: a constituent's offset in a row of the state
   // and its specific extinction.

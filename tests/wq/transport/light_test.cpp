@@ -226,6 +226,16 @@ TEST(LightField, AStepOnAMovedSurfaceGivesWhatAFirstStepGives) {
       EXPECT_EQ(stepped.m.light.litCells, fresh.m.light.litCells);
       EXPECT_EQ(stepped.m.light.surfaceCell1, fresh.m.light.surfaceCell1);
       EXPECT_EQ(stepped.m.light.surfaceCell2, fresh.m.light.surfaceCell2);
+      // Every kept attenuation is the exponential of its own key (a key
+      // that no water gives, as set up, has a factor that is not a number).
+      for (const auto& memo : stepped.m.light.attenuation) {
+        const float factor = std::exp(-std::bit_cast<float>(memo.K) * std::bit_cast<float>(memo.dz));
+        if (std::isnan(factor)) {
+          EXPECT_TRUE(std::isnan(memo.factor));
+        } else {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(memo.factor), std::bit_cast<std::uint32_t>(factor));
+        }
+      }
     }
   }
 }
