@@ -319,14 +319,8 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
   w.moved.resize(At(zn) * width);
   auto moved = [&](int k) { return w.moved.data() + At(k) * width; };
-  // In stretches of whole rows up to 2 KB: the C library clears a longer
-  // stretch with its string instructions, which count one step per byte.
-  {
-    const int rowsAtOnce = static_cast<int>(std::max<std::size_t>(256 / std::max<std::size_t>(width, 1), 1));
-    for (int k = firstWet; k < settled; k += rowsAtOnce) {
-      std::fill(moved(k), moved(std::min(k + rowsAtOnce, settled)), 0.0);
-    }
-  }
+  // Row by row: the rows' short fills cost less than one long fill of them all.
+  for (int k = firstWet; k < settled; ++k) std::fill(moved(k), moved(k) + width, 0.0);
   // A settled slot's store as the walk hands it on: added to an empty sum.
   auto handedWhole = [&](int k, double* total) {
     fill(k, total);
