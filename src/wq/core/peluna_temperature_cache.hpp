@@ -71,32 +71,50 @@ struct ResponseCache {
 
 using TemperatureResponseCache = ResponseCache<double>;
 
+// At's look-up for a run of calls with the cache's arrays taken once: they
+// move only when a cell beyond the set-up size grows them. Made after Rekey,
+// for a loop in which nothing else touches the cache.
+template <class Key>
+struct CacheLookup {
+  ResponseCache<Key>& cache;
+  std::size_t size = 0;
+  float* lastT = nullptr;
+  double* value = nullptr;
+
+  explicit CacheLookup(ResponseCache<Key>& c) : cache(c) { Take(); }
+
+  template <class Response>
+  double At(std::size_t cell, float t, Response response) {
+    if (cell >= size) {
+      const double v = cache.At(cell, t, response);
+      Take();
+      return v;
+    }
+    if (!(t == lastT[cell])) {
+      lastT[cell] = t;
+      value[cell] = static_cast<double>(response(t));
+    }
+    return value[cell];
+  }
+
+  // The cache's arrays as they stand.
+  void Take() {
+    size = cache.T.size();
+    lastT = cache.T.data();
+    value = cache.value.data();
+  }
+};
+
 // The response of every listed cell (cells are numbers of the grid, T is by
 // cell number), out[k] for cells[k], through the cache with parameter p.
 template <class Key, class Response>
 void CachedResponses(std::span<float> out, ResponseCache<Key>& cache, const Key& p, std::span<const int> cells,
                      std::span<const float> T, Response response) {
   cache.Rekey(p);
-  // At's look-up with the cache's arrays taken once: they move only when a
-  // cell beyond the set-up size grows them.
-  std::size_t size = cache.T.size();
-  float* lastT = cache.T.data();
-  double* value = cache.value.data();
+  CacheLookup<Key> lookup(cache);
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const auto cell = static_cast<std::size_t>(cells[k]);
-    const float t = T[cell];
-    if (cell >= size) {
-      out[k] = static_cast<float>(cache.At(cell, t, response));
-      size = cache.T.size();
-      lastT = cache.T.data();
-      value = cache.value.data();
-      continue;
-    }
-    if (!(t == lastT[cell])) {
-      lastT[cell] = t;
-      value[cell] = static_cast<double>(response(t));
-    }
-    out[k] = static_cast<float>(value[cell]);
+    out[k] = static_cast<float>(lookup.At(cell, T[cell], response));
   }
 }
 

@@ -309,14 +309,9 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
   const bool nitrate = col == m.cols.colNO3;
   const float smpnh4 = m.params.sediment.Smpnh4;
   auto response = [theta](float T) { return std::pow(theta, T - 20.0f); };
-  // One parameter for every cell of the call. The cache's look-up is made
-  // here with its arrays taken once: they move only when a cell beyond the
-  // set-up size grows them.
-  auto& cache = s.releaseT;
-  cache.Rekey(theta);
-  std::size_t cached = cache.T.size();
-  float* lastT = cache.T.data();
-  double* value = cache.value.data();
+  // One parameter for every cell of the call.
+  s.releaseT.Rekey(theta);
+  peluna_utilities::CacheLookup lookup(s.releaseT);
   const int* const bot2sed = ph.BOT2SED.data();
   const int* const sed2bot = ph.SED2BOT.data();
   const float* const sedArea = ph.sedArea.data();
@@ -326,21 +321,7 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
     const int z = bot2sed[c];
     if (z < 0 || sed2bot[At(z)] != cell) continue;  // not the bottom cell of its zone
     if (!(sedArea[At(z)] > 0.0f)) continue;         // no sediment: no release
-    const float T = temperature[c];
-    double kept;
-    if (c >= cached) {
-      kept = cache.At(c, T, response);
-      cached = cache.T.size();
-      lastT = cache.T.data();
-      value = cache.value.data();
-    } else {
-      if (!(T == lastT[c])) {
-        lastT[c] = T;
-        value[c] = static_cast<double>(response(T));
-      }
-      kept = value[c];
-    }
-    const auto f = static_cast<float>(kept);
+    const auto f = static_cast<float>(lookup.At(c, temperature[c], response));
     const float o = O[c];
     float release = f * rate * Inhibition(K, o);
     if (nitrate) release += f * smpnh4 * Promotion(K, o);
