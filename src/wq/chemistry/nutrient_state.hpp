@@ -168,6 +168,7 @@ struct BacterialFactorMemo {
   std::array<std::uint32_t, 3> constants{};    // fanB, KDOB, kOCB
   peluna_utilities::TemperatureKey response{}; // the bacteria slot's temperature parameters
   std::vector<float> fT;                       // temperature factor per listed cell
+  std::vector<float> fDO;                      // oxygen factor per listed cell (every limitation's start)
   std::array<std::vector<float>, kPrefs> fLim; // limitation per listed cell, for pref[s]
   std::array<std::uint32_t, kPrefs> pref{};    // the preferences held
   std::size_t prefs = 0;                       // slots in use
@@ -179,6 +180,7 @@ struct BacterialFactorMemo {
     cells.assign(count, 0);
     for (auto* v : {&DO, &BAC, &T}) v->assign(count, 0u);
     fT.assign(count, 0.0f);
+    fDO.assign(count, 0.0f);
     for (auto& v : fLim) v.assign(count, 0.0f);
   }
 };

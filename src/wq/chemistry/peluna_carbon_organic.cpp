@@ -87,12 +87,14 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   auto& ts = m.nutrients.carbon;
   const std::size_t n = cells.size();
   Debug(m, "Start POC updates");
+  const auto poolFactors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbPOC, m.cols.nPOM));
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int POC = m.cols.colPOC[pool];
     const int DOC = m.cols.colDOC[pool];
     auto D = WorkSpan(w.c, n);
-    const auto factors = Breakdown(m, ph, cells, POC, DOC, m.params.cnp.POCmax[pool], m.params.bac.PbPOC[pool], D);
+    const auto factors = poolFactors.Pool(pool);
+    Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, D);
     if (pool == peluna::kLabile && m.sw.simOrgChm) {
       // The particulate components decompose into their dissolved
       // counterparts with the factors the labile breakdown just used.
@@ -185,10 +187,11 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   Debug(m, "Start DOC updates");
   for (int p = 0; p < cols.nDOM; ++p) CloseColumn(m, cells, cols.colDOC[static_cast<std::size_t>(p)]);
 
+  const auto factors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbDOC, cols.nDOM));
   for (int p = 0; p < cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int DOC = cols.colDOC[pool];
-    const auto [fT, fLim] = BacterialFactors(m, ph, cells, m.params.bac.PbDOC[pool]);
+    const auto [fT, fLim] = factors.Pool(pool);
     auto M = WorkSpan(w.c, n);
     for (std::size_t i = 0; i < n; ++i) {
       const float closed = m.WQ3F.a3d(static_cast<int>(i), DOC);

@@ -77,18 +77,26 @@ void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::
 
 namespace {
 
-// The smaller of the oxygen factor (DO + fanB KDOB)/(DO + KDOB) and, with
-// bacteria, the bacterial factor pref B/(kOCB + B), for oxygen DO and
-// bacteria B at the start of the step.
-float LimitOf(double DO, double B, float pref, float fanB, float KDOB, float kOCB, bool bacteria) {
+// The oxygen factor (DO + fanB KDOB)/(DO + KDOB) for oxygen DO at the start
+// of the step.
+float OxygenFactor(double DO, float fanB, float KDOB) {
   // No oxygen and no half saturation: no breakdown rather than a NaN.
-  const float fDO = peluna_utilities::detail::FiniteOrZero((DO + static_cast<double>(fanB) * KDOB) / (DO + KDOB));
+  return peluna_utilities::detail::FiniteOrZero((DO + static_cast<double>(fanB) * KDOB) / (DO + KDOB));
+}
+
+// The smaller of the oxygen factor fDO and the bacterial factor
+// pref B/(kOCB + B) for bacteria B at the start of the step.
+float BacterialLimitOf(float fDO, double B, float pref, float kOCB) {
   float lim = fDO;
-  if (bacteria) {
-    const float fBAC = peluna_utilities::detail::FiniteOrZero(pref * B / (kOCB + B));
-    if (fBAC < lim) lim = fBAC;
-  }
+  const float fBAC = peluna_utilities::detail::FiniteOrZero(pref * B / (kOCB + B));
+  if (fBAC < lim) lim = fBAC;
   return lim;
+}
+
+// The smaller of the oxygen factor and, with bacteria, the bacterial factor.
+float LimitOf(double DO, double B, float pref, float fanB, float KDOB, float kOCB, bool bacteria) {
+  const float fDO = OxygenFactor(DO, fanB, KDOB);
+  return bacteria ? BacterialLimitOf(fDO, B, pref, kOCB) : fDO;
 }
 
 }  // namespace
@@ -131,65 +139,110 @@ bool MemoHolds(const peluna::BacterialFactorMemo& f, std::span<const int> cells,
   return diff == 0u;
 }
 
-}  // namespace
-
-BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                                      float pref) {
-  auto& w = m.nutrients.work;
-  auto& f = w.bacterialFactors;
+// Brings the memo up to the listed cells: when any input differs from what
+// it holds, keeps the new inputs with their temperature and oxygen factors
+// and drops every limitation. The caller has checked that it has room.
+void Refresh(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  auto& f = m.nutrients.work.bacterialFactors;
   const std::size_t n = cells.size();
-  if (n > f.fT.size()) {
-    // More cells than the memo was sized for: worked out in work arrays a and b.
-    const auto fT = Unfilled(w.a, n), fLim = Unfilled(w.b, n);
-    BacterialTemperature(m, ph, cells, fT);
-    BacterialLimit(m, cells, pref, fLim);
-    return {fT, fLim};
-  }
   const auto& bac = m.params.bac;
   const std::array<std::uint32_t, 3> constants{Bits(bac.fanB), Bits(bac.KDOB), Bits(bac.kOCB)};
   const auto response = peluna_utilities::TemperatureKeyOf(m.params.temperature, kBacteriaTempSlot);
   const bool bacteria = m.sw.simBacteria;
   const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
   const peluna::StridedView BAC = bacteria ? m.WQ3D.a3d.Column(m.cols.colBAC) : peluna::StridedView{};
-  const auto fT = std::span<float>(f.fT).first(n);
-  if (!(constants == f.constants && response == f.response &&
-        MemoHolds(f, cells, DO, BAC, ph.temperature, bacteria))) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto k = static_cast<std::size_t>(cells[i]);
-      f.cells[i] = cells[i];
-      f.DO[i] = Bits(DO[k]);
-      f.BAC[i] = bacteria ? Bits(BAC[k]) : 0u;
-      f.T[i] = Bits(ph.temperature[k]);
-    }
-    f.n = n;
-    f.bacteria = bacteria;
-    f.constants = constants;
-    f.response = response;
-    f.prefs = f.next = 0;
-    BacterialTemperature(m, ph, cells, fT);
+  if (constants == f.constants && response == f.response &&
+      MemoHolds(f, cells, DO, BAC, ph.temperature, bacteria)) {
+    return;
   }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(cells[i]);
+    f.cells[i] = cells[i];
+    f.DO[i] = Bits(DO[k]);
+    f.BAC[i] = bacteria ? Bits(BAC[k]) : 0u;
+    f.T[i] = Bits(ph.temperature[k]);
+    f.fDO[i] = OxygenFactor(DO[k], bac.fanB, bac.KDOB);
+  }
+  f.n = n;
+  f.bacteria = bacteria;
+  f.constants = constants;
+  f.response = response;
+  f.prefs = f.next = 0;
+  BacterialTemperature(m, ph, cells, std::span<float>(f.fT).first(n));
+}
+
+// The memo's slot of the limitation of preference `pref` at the cells it
+// holds: worked out into a slot when no slot holds it, never into slot
+// `keep` (a slot the caller still reads).
+std::size_t LimitSlot(peluna::Model& m, float pref, std::size_t keep) {
+  auto& f = m.nutrients.work.bacterialFactors;
   const std::uint32_t key = Bits(pref);
   for (std::size_t s = 0; s < f.prefs; ++s) {
-    if (f.pref[s] == key) return {fT, std::span<const float>(f.fLim[s]).first(n)};
+    if (f.pref[s] == key) return s;
   }
   std::size_t s = f.prefs;
   if (s < f.kPrefs) {
     ++f.prefs;
   } else {
-    s = f.next;
-    f.next = (f.next + 1) % f.kPrefs;
+    s = f.next == keep ? (f.next + 1) % f.kPrefs : f.next;
+    f.next = (s + 1) % f.kPrefs;
   }
   f.pref[s] = key;
-  const auto fLim = std::span<float>(f.fLim[s]).first(n);
-  BacterialLimit(m, cells, pref, fLim);
-  return {fT, fLim};
+  // BacterialLimit with the oxygen factor and the bacteria the memo keeps.
+  const auto fLim = std::span<float>(f.fLim[s]).first(f.n);
+  if (!f.bacteria) {
+    std::copy_n(f.fDO.begin(), f.n, fLim.begin());
+    return s;
+  }
+  const float kOCB = m.params.bac.kOCB;
+  for (std::size_t i = 0; i < f.n; ++i) {
+    fLim[i] = BacterialLimitOf(f.fDO[i], std::bit_cast<float>(f.BAC[i]), pref, kOCB);
+  }
+  return s;
 }
 
-BacterialFactorSpans Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from,
-                               int to, float rate, float pref, std::span<float> D) {
+}  // namespace
+
+BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                                      float pref) {
+  const PoolFactors factors = BacterialPoolFactors(m, ph, cells, std::span<const float>(&pref, 1));
+  return factors.Pool(0);
+}
+
+PoolFactors BacterialPoolFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                                 std::span<const float> prefs) {
+  auto& w = m.nutrients.work;
+  auto& f = w.bacterialFactors;
+  const std::size_t n = cells.size();
+  const std::size_t pools = std::min(prefs.size(), PoolFactors::kPools);
+  PoolFactors out;
+  if (n > f.fT.size()) {
+    // More cells than the memo was sized for: worked out in work arrays.
+    const auto fT = Unfilled(w.a, n);
+    BacterialTemperature(m, ph, cells, fT);
+    out.fT = fT;
+    const std::array<std::vector<float>*, PoolFactors::kPools> lims{&w.b, &w.f};
+    for (std::size_t p = 0; p < pools; ++p) {
+      const auto fLim = Unfilled(*lims[p], n);
+      BacterialLimit(m, cells, prefs[p], fLim);
+      out.fLim[p] = fLim;
+    }
+    return out;
+  }
+  Refresh(m, ph, cells);
+  out.fT = std::span<const float>(f.fT).first(n);
+  std::size_t keep = f.kPrefs;
+  for (std::size_t p = 0; p < pools; ++p) {
+    keep = LimitSlot(m, prefs[p], keep);
+    out.fLim[p] = std::span<const float>(f.fLim[keep]).first(n);
+  }
+  return out;
+}
+
+void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
+               BacterialFactorSpans factors, std::span<float> D) {
   const std::size_t n = cells.size();
   const float dt = DtDays(m);
-  const BacterialFactorSpans factors = BacterialFactors(m, ph, cells, pref);
   const std::span<const float> fTs = factors.fT, fLims = factors.fLim;
   const peluna::StridedView start = m.WQ3D.a3d.Column(from);
   const peluna::StridedView closedCol = m.WQ3F.a3d.Column(from), toCol = m.WQ3F.a3d.Column(to);
@@ -204,7 +257,6 @@ BacterialFactorSpans Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, 
     closed -= d;
     toCol[i] += d / dt;
   }
-  return factors;
 }
 
 float DomainMean(const peluna::Model& m, std::span<const int> cells, std::span<const float> values) {

@@ -4,6 +4,8 @@
 // domain means of the time series. Internal to the chemistry library.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <ostream>
 #include <span>
@@ -69,12 +71,28 @@ struct BacterialFactorSpans {
 BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                                       float pref);
 
+// The factors of BacterialFactors for the preferences of the organic pools
+// (labile, refractory; one per pool in use), with one look at the memo's
+// inputs for all of them. Valid until the next call.
+struct PoolFactors {
+  static constexpr std::size_t kPools = 2;
+  std::span<const float> fT;
+  std::array<std::span<const float>, kPools> fLim;
+  BacterialFactorSpans Pool(std::size_t pool) const { return {fT, fLim[pool]}; }
+};
+// The preferences of the first `pools` organic pools.
+inline std::span<const float> PoolPreferences(const peluna_params::PoolArray& prefs, int pools) {
+  return std::span<const float>(prefs).first(std::min(static_cast<std::size_t>(std::max(pools, 0)), prefs.size()));
+}
+PoolFactors BacterialPoolFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                                 std::span<const float> prefs);
+
 // Closes column `from` (CloseColumn) and breaks it down bacterially over the
-// step into `to` (added as a rate): rate x fT x fLim(pref) x start value x
-// dtDays, never more than the closed value holds. The amounts go to `D`; the factors it
-// used are returned (valid as those of BacterialFactors).
-BacterialFactorSpans Breakdown(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int from,
-                               int to, float rate, float pref, std::span<float> D);
+// step into `to` (added as a rate): rate x fT x fLim x start value x dtDays,
+// never more than the closed value holds, with the factors of one pool. The
+// amounts go to `D`.
+void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
+               BacterialFactorSpans factors, std::span<float> D);
 
 // Domain mean of one value per listed cell, weighted as the model's
 // integrals weigh cells (VINTEGRATE over the geometry record).

@@ -50,11 +50,12 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
   auto& w = m.nutrients.work;
   const std::size_t n = cells.size();
   Debug(m, el.startPOM);
+  const auto factors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbPOC, m.cols.nPOM));
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.particulate[pool];
     auto D = WorkSpan(w.c, n);
-    Breakdown(m, ph, cells, col, el.dissolved[pool], el.particulateRate[pool], m.params.bac.PbPOC[pool], D);
+    Breakdown(m, cells, col, el.dissolved[pool], el.particulateRate[pool], factors.Pool(pool), D);
     if (ph.printStep) {
       auto neg = WorkSpan(w.d, n);
       for (std::size_t i = 0; i < n; ++i) neg[i] = -D[i];
@@ -83,11 +84,12 @@ void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
   auto& w = m.nutrients.work;
   const std::size_t n = cells.size();
   Debug(m, el.startDOM);
+  const auto factors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbDOC, m.cols.nDOM));
   for (int p = 0; p < m.cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.dissolved[pool];
     auto M = WorkSpan(w.c, n);
-    Breakdown(m, ph, cells, col, el.mineral, el.dissolvedRate[pool], m.params.bac.PbDOC[pool], M);
+    Breakdown(m, cells, col, el.mineral, el.dissolvedRate[pool], factors.Pool(pool), M);
     if (ph.printStep) Record(el.mineralised[pool], m, cells, M, ph.tsPos);
   }
   Debug(m, el.minOK);

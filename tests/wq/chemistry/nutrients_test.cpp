@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -226,6 +227,9 @@ TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
 // calls: oxygen (a -0 included), bacteria, a temperature, the order of the
 // cells, a constant, the temperature response, the bacteria switch, more
 // preferences than are kept at once, and more cells than the memo was sized for.
+// Both pools' factors taken in one call hold too, the labile pool's included
+// when the refractory one needs a slot and the memo is full (the pairs after
+// the single preferences find the labile one in the slot taken over next).
 TEST(OrganicNutrients, SharedBacterialFactorsMatchTheFullComputation) {
   Column col(Options{.layers = 3, .bacteria = true});
   auto& k = col.m.cols;
@@ -255,23 +259,29 @@ TEST(OrganicNutrients, SharedBacterialFactorsMatchTheFullComputation) {
       [&] { col.m.sw.simBacteria = true; },
       [&] { col.m.nutrients.work.bacterialFactors.Size(2); },
   };
+  auto expectFull = [&](nut::detail::BacterialFactorSpans shared, float pref, std::size_t c) {
+    const std::size_t n = col.cells.size();
+    std::vector<float> fT(n), fLim(n);
+    nut::detail::BacterialTemperature(col.m, col.ph, col.cells, fT);
+    nut::detail::BacterialLimit(col.m, col.cells, pref, fLim);
+    ASSERT_EQ(shared.fT.size(), n);
+    ASSERT_EQ(shared.fLim.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.fT[i]), std::bit_cast<std::uint32_t>(fT[i]))
+          << "change " << c << " pref " << pref << " cell " << i;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.fLim[i]), std::bit_cast<std::uint32_t>(fLim[i]))
+          << "change " << c << " pref " << pref << " cell " << i;
+    }
+  };
   const float prefs[] = {0.5f, 0.9f, 0.5f, 0.3f, 0.1f, 0.05f, 0.9f, 0.5f};
+  const std::array<float, 2> pairs[] = {{0.3f, 0.7f}, {0.05f, 0.3f}, {0.9f, 0.9f}};
   for (std::size_t c = 0; c < changes.size(); ++c) {
     changes[c]();
-    for (const float pref : prefs) {
-      const std::size_t n = col.cells.size();
-      std::vector<float> fT(n), fLim(n);
-      nut::detail::BacterialTemperature(col.m, col.ph, col.cells, fT);
-      nut::detail::BacterialLimit(col.m, col.cells, pref, fLim);
-      const auto shared = nut::detail::BacterialFactors(col.m, col.ph, col.cells, pref);
-      ASSERT_EQ(shared.fT.size(), n);
-      ASSERT_EQ(shared.fLim.size(), n);
-      for (std::size_t i = 0; i < n; ++i) {
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.fT[i]), std::bit_cast<std::uint32_t>(fT[i]))
-            << "change " << c << " pref " << pref << " cell " << i;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(shared.fLim[i]), std::bit_cast<std::uint32_t>(fLim[i]))
-            << "change " << c << " pref " << pref << " cell " << i;
-      }
+    // The full computation neither reads nor changes the memo.
+    for (const float pref : prefs) expectFull(nut::detail::BacterialFactors(col.m, col.ph, col.cells, pref), pref, c);
+    for (const auto& pair : pairs) {
+      const auto both = nut::detail::BacterialPoolFactors(col.m, col.ph, col.cells, pair);
+      for (std::size_t p = 0; p < 2; ++p) expectFull(both.Pool(p), pair[p], c);
     }
   }
 }
