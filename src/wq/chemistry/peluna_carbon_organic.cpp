@@ -88,13 +88,17 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   const std::size_t n = cells.size();
   Debug(m, "Start POC updates");
   const auto poolFactors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbPOC, m.cols.nPOM));
+  const float stressBound = QuietStressBound(m, ph, sedPoints);
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int POC = m.cols.colPOC[pool];
     const int DOC = m.cols.colDOC[pool];
+    const float sc = m.params.cnp.tcPOM[pool];
+    // Below the critical stress the bed lifts nothing and the breakdown adds its +0.
+    const bool quiet = stressBound < sc;
     auto D = WorkSpan(w.c, n);
     const auto factors = poolFactors.Pool(pool);
-    Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, D);
+    Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, quiet, D);
     if (pool == peluna::kLabile && m.sw.simOrgChm) {
       // The particulate components decompose into their dissolved
       // counterparts with the factors the labile breakdown just used.
@@ -111,8 +115,10 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     Debug(m, "     bacteria mediated POC consumption OK");
 
     auto added = WorkSpan(w.d, n);
-    ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], m.params.cnp.tcPOM[pool],
-                     m.resuspension.KTPOM[pool], added);
+    if (!quiet) {
+      ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], sc, m.resuspension.KTPOM[pool],
+                       stressBound, added);
+    }
     if (ph.printStep) Record(ts.POCResus[pool], m, cells, added, ph.tsBotPos);
     Debug(m, "    POC resuspension OK");
 

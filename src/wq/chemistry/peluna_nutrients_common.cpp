@@ -239,8 +239,11 @@ PoolFactors BacterialPoolFactors(peluna::Model& m, const peluna::CellPhysics& ph
   return out;
 }
 
-void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
-               BacterialFactorSpans factors, std::span<float> D) {
+namespace {
+
+template <bool kNothingLifted>
+void BreakdownWalk(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
+                   BacterialFactorSpans factors, std::span<float> D) {
   const std::size_t n = cells.size();
   const float dt = DtDays(m);
   const std::span<const float> fTs = factors.fT, fLims = factors.fLim;
@@ -255,7 +258,19 @@ void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, f
     if (d > closed) d = closed;
     D[i] = d;
     closed -= d;
+    if constexpr (kNothingLifted) closed += 0.0f;  // what ResuspendSettled adds
     toCol[i] += d / dt;
+  }
+}
+
+}  // namespace
+
+void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
+               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D) {
+  if (nothingLifted) {
+    BreakdownWalk<true>(m, cells, from, to, rate, factors, D);
+  } else {
+    BreakdownWalk<false>(m, cells, from, to, rate, factors, D);
   }
 }
 
@@ -317,28 +332,22 @@ bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::sp
   return bits == 0u && finiteAreas;
 }
 
-namespace {
-
-// Whether every listed point's bottom stress is below the critical stress sc
-// (a NaN stress is not), over a finite step and finite sediment areas. Then
-// no point lifts anything whatever its store holds: each flux is +0 and
-// LiftsNothing would hold. With the debug report open the flux routine
-// writes its lines, so the flux is worked out as usual.
-bool BelowCriticalStress(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,
-                         float sc) {
-  if (m.debug.file) return false;
+float QuietStressBound(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints) {
+  constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+  if (m.debug.file) return kNone;
   const float DT = m.run.DT;
-  if (!(DT > 0.0f && DT <= std::numeric_limits<float>::max())) return false;
-  bool below = true;
+  if (!(DT > 0.0f && DT <= std::numeric_limits<float>::max())) return kNone;
+  float bound = -std::numeric_limits<float>::infinity();
+  bool usable = true;
   for (const int p : sedPoints) {
     const auto q = static_cast<std::size_t>(p);
-    const float area = ph.sedArea[q];
-    below &= ph.stress[q] < sc && area >= 0.0f && area <= std::numeric_limits<float>::max();
+    const float stress = ph.stress[q], area = ph.sedArea[q];
+    // A NaN stress is below no critical stress: it leaves no bound.
+    usable &= stress == stress && area >= 0.0f && area <= std::numeric_limits<float>::max();
+    if (stress > bound) bound = stress;
   }
-  return below;
+  return usable ? bound : kNone;
 }
-
-}  // namespace
 
 bool HoldsWater(const peluna::Model& m, const peluna::CellPhysics& ph, int b) {
   return HoldsWaterAt(m.run.DriverID == peluna::kDriverTOVRAL, ph, b);
@@ -350,12 +359,18 @@ float FluxToConcentration(const peluna::Model& m, const peluna::CellPhysics& ph,
 
 void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                       std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added) {
+  ResuspendSettled(m, ph, cells, sedPoints, column, r, sc, k, QuietStressBound(m, ph, sedPoints), added);
+}
+
+void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                      std::span<const int> sedPoints, int column, float r, float sc, float k, float stressBound,
+                      std::span<float> added) {
   auto& w = m.nutrients.work;
   const std::size_t ns = sedPoints.size();
   const auto F = Unfilled(w.pointsB, ns);
   // Below the critical stress, as the bottom is most of the time, the
   // settled amounts and the fluxes need not be looked at.
-  bool nothing = BelowCriticalStress(m, ph, sedPoints, sc);
+  bool nothing = stressBound < sc;
   if (!nothing) {
     auto C = WorkSpan(w.pointsA, ns);
     GatherSettled(m, sedPoints, column, C);

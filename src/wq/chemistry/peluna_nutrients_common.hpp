@@ -90,9 +90,11 @@ PoolFactors BacterialPoolFactors(peluna::Model& m, const peluna::CellPhysics& ph
 // Closes column `from` (CloseColumn) and breaks it down bacterially over the
 // step into `to` (added as a rate): rate x fT x fLim x start value x dtDays,
 // never more than the closed value holds, with the factors of one pool. The
-// amounts go to `D`.
+// amounts go to `D`. With `nothingLifted` the resuspension of the column,
+// known to lift nothing, is done in the same walk: each closed value gains
+// the +0 that ResuspendSettled would add (a -0 turns +0).
 void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
-               BacterialFactorSpans factors, std::span<float> D);
+               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D);
 
 // Domain mean of one value per listed cell, weighted as the model's
 // integrals weigh cells (VINTEGRATE over the geometry record).
@@ -140,12 +142,24 @@ inline float SettledMassLifted(const peluna::Model& m, const peluna::CellPhysics
 bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints,
                   std::span<const float> F);
 
+// The largest bottom stress of the listed points, when it alone tells that
+// a critical stress sc lifts nothing anywhere (stressBound < sc: every flux
+// is +0 whatever the stores hold). NaN, below which no critical stress is,
+// for a NaN stress, a sediment area or a step that is not finite, or with the
+// debug report open, where the flux routine writes its lines.
+float QuietStressBound(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints);
+
 // Resuspends the settled matter of `column` (a particle class with the
 // constants r, sc, k before its sediment fraction): debits the sediment
 // entries of the step, adds the concentration to the closed column at the
 // bottom cells and returns it per listed cell in `added`.
 void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                       std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added);
+// The same with the stress bound of the points (QuietStressBound) taken once
+// by the caller for several columns.
+void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                      std::span<const int> sedPoints, int column, float r, float sc, float k, float stressBound,
+                      std::span<float> added);
 
 // Settled amount of column `column` at every listed point.
 void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int column, std::span<float> C);

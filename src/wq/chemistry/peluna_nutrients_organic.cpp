@@ -51,11 +51,17 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
   const std::size_t n = cells.size();
   Debug(m, el.startPOM);
   const auto factors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbPOC, m.cols.nPOM));
+  const float stressBound = QuietStressBound(m, ph, sedPoints);
+  const auto& rp = m.resuspension;
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.particulate[pool];
+    const float sc = m.params.cnp.tcPOM[pool];
+    // Below the critical stress, as the bottom is most of the time, the bed
+    // lifts nothing and the breakdown adds its +0.
+    const bool quiet = stressBound < sc;
     auto D = WorkSpan(w.c, n);
-    Breakdown(m, cells, col, el.dissolved[pool], el.particulateRate[pool], factors.Pool(pool), D);
+    Breakdown(m, cells, col, el.dissolved[pool], el.particulateRate[pool], factors.Pool(pool), quiet, D);
     if (ph.printStep) {
       auto neg = WorkSpan(w.d, n);
       for (std::size_t i = 0; i < n; ++i) neg[i] = -D[i];
@@ -64,9 +70,8 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     Debug(m, el.decompOK);
 
     // Resuspension of the settled matter into the bottom cells.
-    const auto& rp = m.resuspension;
     auto added = WorkSpan(w.d, n);
-    ResuspendSettled(m, ph, cells, sedPoints, col, rp.alpPOM[pool], m.params.cnp.tcPOM[pool], rp.KTPOM[pool], added);
+    if (!quiet) ResuspendSettled(m, ph, cells, sedPoints, col, rp.alpPOM[pool], sc, rp.KTPOM[pool], stressBound, added);
     if (ph.printStep) {
       Record(el.resus[pool], m, cells, added, ph.tsBotPos);
       const auto b = static_cast<std::size_t>(cells[static_cast<std::size_t>(ph.tsBotPos)]);
@@ -89,7 +94,7 @@ void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.dissolved[pool];
     auto M = WorkSpan(w.c, n);
-    Breakdown(m, cells, col, el.mineral, el.dissolvedRate[pool], factors.Pool(pool), M);
+    Breakdown(m, cells, col, el.mineral, el.dissolvedRate[pool], factors.Pool(pool), false, M);
     if (ph.printStep) Record(el.mineralised[pool], m, cells, M, ph.tsPos);
   }
   Debug(m, el.minOK);
