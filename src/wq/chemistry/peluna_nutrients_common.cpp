@@ -423,12 +423,10 @@ void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int c
   for (std::size_t j = 0; j < sedPoints.size(); ++j) C[j] = m.WQ3D.sed(sedPoints[j], sc);
 }
 
-void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,
-                   float rate, float K, bool withNitrate, peluna::TsValue& v) {
-  const int n = m.WQ3D.a3d.rows();
+std::span<const float> ReleaseOxidant(peluna::Model& m, std::span<const int> cells, bool withNitrate) {
   // The release reads the oxidant of the listed cells only, so only they
   // are set.
-  auto O = Unfilled(m.nutrients.work.cellsA, static_cast<std::size_t>(n));
+  auto O = Unfilled(m.nutrients.work.cellsA, static_cast<std::size_t>(m.WQ3D.a3d.rows()));
   const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
   if (withNitrate) {
     const peluna::StridedView NO3 = m.WQ3D.a3d.Column(m.cols.colNO3);
@@ -443,7 +441,17 @@ void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
       O[k] = DO[k] + 0.0f;
     }
   }
-  peluna_sediment::GETSTATICSEDFLUX2(m, ph, column, cells, rate, O, K);
+  return O;
+}
+
+void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,
+                   float rate, float K, bool withNitrate, peluna::TsValue& v) {
+  StaticRelease(m, ph, cells, column, rate, K, ReleaseOxidant(m, cells, withNitrate), v);
+}
+
+void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,
+                   float rate, float K, std::span<const float> oxidant, peluna::TsValue& v) {
+  peluna_sediment::GETSTATICSEDFLUX2(m, ph, column, cells, rate, oxidant, K);
   if (!ph.printStep) return;
   v.ts = m.sediment.XFlux(column);
   if (m.config.itsf) v.its = m.sediment.XFluxi(column);

@@ -170,6 +170,14 @@ void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int c
 // exchange the sediment step last made for the column.
 void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,
                    float rate, float K, bool withNitrate, peluna::TsValue& v);
+// The oxidant the static release is requested against, per cell (only the
+// listed cells set): the start-of-step oxygen plus, where `withNitrate`,
+// nitrate. Kept in the work array cellsA, so valid until that is reused.
+std::span<const float> ReleaseOxidant(peluna::Model& m, std::span<const int> cells, bool withNitrate);
+// StaticRelease against an oxidant the caller took once (ReleaseOxidant) for
+// several columns.
+void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,
+                   float rate, float K, std::span<const float> oxidant, peluna::TsValue& v);
 
 // A debug line (written only while the debug report is open).
 void Debug(const peluna::Model& m, std::string_view line);

@@ -54,9 +54,11 @@ void PHOSPHORUSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
   Debug(m, "Start phosphorus sediment fluxes");
   // Nitrate counts beside oxygen as the oxidant that holds phosphate back.
   StaticRelease(m, ph, cells, m.cols.colPO4, sp.Smppo4, sp.KDOSpo4, true, ts.PO4SedRel);
+  // The organic pools are held back by oxygen alone, taken once for both.
+  const auto oxygen = ReleaseOxidant(m, cells, false);
   for (int p = 0; p < m.cols.nDOM; ++p) {
     StaticRelease(m, ph, cells, m.cols.colDOP[static_cast<std::size_t>(p)], p == 0 ? sp.SmpdopL : sp.SmpdopR,
-                  sp.KDOSdop, false, ts.DOPSedRel[static_cast<std::size_t>(p)]);
+                  sp.KDOSdop, oxygen, ts.DOPSedRel[static_cast<std::size_t>(p)]);
   }
   Debug(m, "  phosphorus sediment flux calculated OK");
 }
@@ -67,10 +69,12 @@ void NITROGENSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
   auto& ts = m.nutrients.nut;
   Debug(m, "Start nitrogen sediment fluxes");
   StaticRelease(m, ph, cells, m.cols.colNH4, sp.Smpnh4, sp.KDOSnh4, true, ts.NH4SedRel);
-  StaticRelease(m, ph, cells, m.cols.colNO3, sp.Smpno3, sp.KDOSno3, false, ts.NO3SedRel);
+  // Nitrate and the organic pools are held back by oxygen alone, taken once.
+  const auto oxygen = ReleaseOxidant(m, cells, false);
+  StaticRelease(m, ph, cells, m.cols.colNO3, sp.Smpno3, sp.KDOSno3, oxygen, ts.NO3SedRel);
   for (int p = 0; p < m.cols.nDOM; ++p) {
     StaticRelease(m, ph, cells, m.cols.colDON[static_cast<std::size_t>(p)], p == 0 ? sp.SmpdonL : sp.SmpdonR,
-                  sp.KDOSdon, false, ts.DONSedRel[static_cast<std::size_t>(p)]);
+                  sp.KDOSdon, oxygen, ts.DONSedRel[static_cast<std::size_t>(p)]);
   }
   Debug(m, "  nitrogen sediment flux calculated OK");
 }
