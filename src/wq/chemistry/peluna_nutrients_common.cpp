@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -376,7 +377,15 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
     GatherSettled(m, sedPoints, column, C);
     const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
     ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
-    nothing = LiftsNothing(m, ph, sedPoints, F);
+    if (std::isnan(stressBound)) {
+      nothing = LiftsNothing(m, ph, sedPoints, F);
+    } else {
+      // A bound vouches for the finite step and areas LiftsNothing asks
+      // for: only the fluxes' bits are left to look at.
+      std::uint32_t bits = 0u;
+      for (const float f : F) bits |= std::bit_cast<std::uint32_t>(f);
+      nothing = bits == 0u;
+    }
   }
   const peluna::StridedView record = m.WQ3F.a3d.Column(column);
   if (nothing) {

@@ -155,8 +155,8 @@ float QuietStressBound(const peluna::Model& m, const peluna::CellPhysics& ph, st
 // bottom cells and returns it per listed cell in `added`.
 void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                       std::span<const int> sedPoints, int column, float r, float sc, float k, std::span<float> added);
-// The same with the stress bound of the points (QuietStressBound) taken once
-// by the caller for several columns.
+// The same with the stress bound of the points, as QuietStressBound gives
+// it, taken once by the caller for several columns.
 void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                       std::span<const int> sedPoints, int column, float r, float sc, float k, float stressBound,
                       std::span<float> added);
