@@ -191,18 +191,23 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   const float dt = DtDays(m);
   if (ph.printStep) ts.CarbonO2Demand = {};
   Debug(m, "Start DOC updates");
-  for (int p = 0; p < cols.nDOM; ++p) CloseColumn(m, cells, cols.colDOC[static_cast<std::size_t>(p)]);
-
   const auto factors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbDOC, cols.nDOM));
   for (int p = 0; p < cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int DOC = cols.colDOC[pool];
     const auto [fT, fLim] = factors.Pool(pool);
-    auto M = WorkSpan(w.c, n);
+    auto M = Unfilled(w.c, n);
+    // Each cell's DOC closed (CloseColumn) as the walk comes to it: what
+    // the pools do in between neither reads nor changes another pool's DOC.
+    const peluna::StridedView start = m.WQ3D.a3d.Column(DOC), closedDOC = m.WQ3F.a3d.Column(DOC);
+    const float rate = m.params.cnp.DOCmax[pool];
     for (std::size_t i = 0; i < n; ++i) {
-      const float closed = m.WQ3F.a3d(static_cast<int>(i), DOC);
-      M[i] = m.params.cnp.DOCmax[pool] * fT[i] * fLim[i] * m.WQ3D.a3d(cells[i], DOC) * dt;
-      if (M[i] > closed) M[i] = closed;
+      const float x0 = start[static_cast<std::size_t>(cells[i])];
+      float& closed = closedDOC[i];
+      closed = x0 + dt * closed;
+      float mineralised = rate * fT[i] * fLim[i] * x0 * dt;
+      if (mineralised > closed) mineralised = closed;
+      M[i] = mineralised;
     }
 
     if (m.sw.simBacteria && pool == peluna::kLabile) {
