@@ -47,10 +47,16 @@ void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
   }
 }
 
-void FloorBorrowing(peluna::Model& m, std::size_t n, int column, int donor) {
-  const peluna::StridedView values = m.WQ3F.a3d.Column(column), donors = m.WQ3F.a3d.Column(donor);
-  for (std::size_t i = 0; i < n; ++i) {
+void CloseFloorBorrowing(peluna::Model& m, std::span<const int> cells, int column, int donor,
+                         std::span<const float> amounts) {
+  const float dt = DtDays(m);
+  const peluna::StridedView start = m.WQ3D.a3d.Column(column), values = m.WQ3F.a3d.Column(column),
+                            donors = m.WQ3F.a3d.Column(donor);
+  const bool adds = !amounts.empty();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
     float& v = values[i];
+    if (adds) v += amounts[i] / dt;
+    v = start[static_cast<std::size_t>(cells[i])] + dt * v;
     if (!(v < kFloor)) continue;
     const float deficit = kFloor - v;
     float& d = donors[i];

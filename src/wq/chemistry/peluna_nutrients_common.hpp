@@ -46,9 +46,13 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints);
 // Turns the accumulated rates of a column into the new value.
 void CloseColumn(peluna::Model& m, std::span<const int> cells, int column);
 
-// Raises a column of the step record to the floor, borrowing the deficit from
-// the labile dissolved organic column `donor` where it holds more than that.
-void FloorBorrowing(peluna::Model& m, std::size_t n, int column, int donor);
+// Closes `column` (CloseColumn), first adding the amounts over the step
+// `amounts` to its rates as amount / dtDays (one per listed cell; none when
+// empty), and raises it to the floor, borrowing the deficit from the labile
+// dissolved organic column `donor` where that holds more. One walk: a cell's
+// steps touch that cell alone.
+void CloseFloorBorrowing(peluna::Model& m, std::span<const int> cells, int column, int donor,
+                         std::span<const float> amounts);
 // Raises a column of the step record to the floor.
 void Floor(peluna::Model& m, std::size_t n, int column);
 

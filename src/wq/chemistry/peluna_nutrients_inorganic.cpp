@@ -117,7 +117,6 @@ void CALCPO4(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   auto& ts = m.nutrients.nut;
   const auto& cols = m.cols;
   const std::size_t n = cells.size();
-  const float dt = DtDays(m);
   Debug(m, "Start PO4 updates");
   auto dPO4 = WorkSpan(w.c, n);
   if (m.sw.simSSOL) {
@@ -134,9 +133,7 @@ void CALCPO4(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   } else {
     ts.PO4Macro = {};
   }
-  for (std::size_t i = 0; i < n; ++i) m.WQ3F.a3d(static_cast<int>(i), cols.colPO4) += dPO4[i] / dt;
-  CloseColumn(m, cells, cols.colPO4);
-  FloorBorrowing(m, n, cols.colPO4, cols.colDOP[peluna::kLabile]);
+  CloseFloorBorrowing(m, cells, cols.colPO4, cols.colDOP[peluna::kLabile], dPO4);
   Debug(m, "PO4 update OK");
   Debug(m, "");
 }
@@ -212,11 +209,10 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
     ts.NH4Macro = {};
   }
 
-  CloseColumn(m, cells, cols.colNH4);
-  CloseColumn(m, cells, cols.colNO3);
+  // Ammonium borrows from labile DON before nitrate does, cell by cell.
   const int DON1 = cols.colDON[peluna::kLabile];
-  FloorBorrowing(m, n, cols.colNH4, DON1);
-  FloorBorrowing(m, n, cols.colNO3, DON1);
+  CloseFloorBorrowing(m, cells, cols.colNH4, DON1, {});
+  CloseFloorBorrowing(m, cells, cols.colNO3, DON1, {});
   Debug(m, "NH4 & NO3 update OK");
   Debug(m, "");
 }
