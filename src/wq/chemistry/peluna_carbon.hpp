@@ -31,6 +31,10 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 // they are simulated, else with oxygen into DIC), photolysis of refractory
 // DOC under UVA, static sediment release, floor.
 void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
+// CALCPOC then CALCDOC, with the bacterial factors of their breakdowns taken
+// once for both.
+void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                   std::span<const int> sedPoints);
 // Bacteria: close, resuspend, respire, excrete, floor.
 void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                            std::span<const int> sedPoints);

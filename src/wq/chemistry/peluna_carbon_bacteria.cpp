@@ -29,8 +29,7 @@ std::span<const float> GeochemPCO2(peluna::Model& m) {
 
 void DOCARBON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
               std::span<const int> sedPoints) {
-  CALCPOC(m, ph, cells, sedPoints);
-  CALCDOC(m, ph, cells);
+  OrganicCarbon(m, ph, cells, sedPoints);
   if (m.sw.simBacteria) HETEROTROPHICBACTERIA(m, ph, cells, sedPoints);
   if (m.sw.simInorganicC) CALCDIC(m, ph, cells, GeochemPCO2(m));
 }

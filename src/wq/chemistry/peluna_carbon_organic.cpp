@@ -79,15 +79,12 @@ void TransformComponents(peluna::Model& m, const peluna::CellPhysics& ph, std::s
   }
 }
 
-}  // namespace
-
-void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-             std::span<const int> sedPoints) {
+void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                       std::span<const int> sedPoints, const OrganicFactors& organic) {
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.carbon;
   const std::size_t n = cells.size();
   Debug(m, "Start POC updates");
-  const auto poolFactors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbPOC, m.cols.nPOM));
   const float stressBound = QuietStressBound(m, ph, sedPoints);
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
@@ -97,7 +94,7 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     // Below the critical stress the bed lifts nothing and the breakdown adds its +0.
     const bool quiet = stressBound < sc;
     auto D = WorkSpan(w.c, n);
-    const auto factors = poolFactors.Pool(pool);
+    const auto factors = organic.Particulate(pool);
     Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, quiet, D);
     if (pool == peluna::kLabile && m.sw.simOrgChm) {
       // The particulate components decompose into their dissolved
@@ -127,8 +124,6 @@ void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   }
   Debug(m, "    POC update OK");
 }
-
-namespace {
 
 // The organic carbon rows of a print step: the new DOC and POC at the
 // time-series cell and what this step's carbon routines, the biology, the
@@ -179,9 +174,8 @@ void OrganicCarbonRows(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
   WriteRow(m, ph.files.carbonOrgITS, ph.modelTime, domain);
 }
 
-}  // namespace
-
-void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                     const OrganicFactors& organic) {
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.carbon;
   auto& derived = m.nutrients.derived;
@@ -191,11 +185,10 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   const float dt = DtDays(m);
   if (ph.printStep) ts.CarbonO2Demand = {};
   Debug(m, "Start DOC updates");
-  const auto factors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbDOC, cols.nDOM));
   for (int p = 0; p < cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int DOC = cols.colDOC[pool];
-    const auto [fT, fLim] = factors.Pool(pool);
+    const auto [fT, fLim] = organic.Dissolved(pool);
     auto M = Unfilled(w.c, n);
     // Each cell's DOC closed (CloseColumn) as the walk comes to it: what
     // the pools do in between neither reads nor changes another pool's DOC.
@@ -304,6 +297,24 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   if (ph.printStep) OrganicCarbonRows(m, ph, cells);
   Debug(m, "DOC update OK");
   Debug(m, "");
+}
+
+}  // namespace
+
+void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const int> sedPoints) {
+  ParticulateCarbon(m, ph, cells, sedPoints, OrganicBreakdownFactors(m, ph, cells));
+}
+
+void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  DissolvedCarbon(m, ph, cells, OrganicBreakdownFactors(m, ph, cells));
+}
+
+void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                   std::span<const int> sedPoints) {
+  const auto factors = OrganicBreakdownFactors(m, ph, cells);
+  ParticulateCarbon(m, ph, cells, sedPoints, factors);
+  DissolvedCarbon(m, ph, cells, factors);
 }
 
 }  // namespace peluna_carbon

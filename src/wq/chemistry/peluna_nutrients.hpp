@@ -46,6 +46,12 @@ void CALCPON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 // Dissolved organic P and N: close, mineralise into PO4 and NH4.
 void CALCDOP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
 void CALCDON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
+// CALCPOP then CALCDOP (CALCPON then CALCDON), with the bacterial factors of
+// their breakdowns taken once for both.
+void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                       std::span<const int> sedPoints);
+void OrganicNitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                     std::span<const int> sedPoints);
 // Phosphate: sorption on suspended solids, macroalgae exchange, close, floor.
 void CALCPO4(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
 // Ammonium and nitrate: sorption, denitrification (with labile DOC), macroalgae

@@ -179,9 +179,9 @@ void Refresh(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 }
 
 // The memo's slot of the limitation of preference `pref` at the cells it
-// holds: worked out into a slot when no slot holds it, never into slot
-// `keep` (a slot the caller still reads).
-std::size_t LimitSlot(peluna::Model& m, float pref, std::size_t keep) {
+// holds: worked out into a slot when no slot holds it, never into a slot of
+// `kept` (bit s for slot s: slots the caller still reads).
+std::size_t LimitSlot(peluna::Model& m, float pref, unsigned kept) {
   auto& f = m.nutrients.work.bacterialFactors;
   const std::uint32_t key = Bits(pref);
   for (std::size_t s = 0; s < f.prefs; ++s) {
@@ -191,7 +191,8 @@ std::size_t LimitSlot(peluna::Model& m, float pref, std::size_t keep) {
   if (s < f.kPrefs) {
     ++f.prefs;
   } else {
-    s = f.next == keep ? (f.next + 1) % f.kPrefs : f.next;
+    s = f.next;
+    while ((kept >> s) & 1u) s = (s + 1) % f.kPrefs;
     f.next = (s + 1) % f.kPrefs;
   }
   f.pref[s] = key;
@@ -208,41 +209,64 @@ std::size_t LimitSlot(peluna::Model& m, float pref, std::size_t keep) {
   return s;
 }
 
+// The temperature factor and the limitations of the preferences `prefs` (at
+// most as many as the memo keeps) at the listed cells, the limitations into
+// *fLims[p], with one look at the memo's inputs for all of them.
+std::span<const float> FactorSet(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                                 std::span<const float> prefs, std::span<std::span<const float>* const> fLims) {
+  auto& w = m.nutrients.work;
+  auto& f = w.bacterialFactors;
+  const std::size_t n = cells.size();
+  if (n > f.fT.size()) {
+    // More cells than the memo was sized for: worked out in work arrays
+    // that the breakdowns leave alone.
+    const auto fT = Unfilled(w.a, n);
+    BacterialTemperature(m, ph, cells, fT);
+    const std::array<std::vector<float>*, peluna::BacterialFactorMemo::kPrefs> lims{&w.b, &w.f, &w.g, &w.h};
+    for (std::size_t p = 0; p < prefs.size(); ++p) {
+      const auto fLim = Unfilled(*lims[p], n);
+      BacterialLimit(m, cells, prefs[p], fLim);
+      *fLims[p] = fLim;
+    }
+    return fT;
+  }
+  Refresh(m, ph, cells);
+  unsigned kept = 0u;
+  for (std::size_t p = 0; p < prefs.size(); ++p) {
+    const std::size_t s = LimitSlot(m, prefs[p], kept);
+    kept |= 1u << s;
+    *fLims[p] = std::span<const float>(f.fLim[s]).first(n);
+  }
+  return std::span<const float>(f.fT).first(n);
+}
+
 }  // namespace
 
 BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                                       float pref) {
-  const PoolFactors factors = BacterialPoolFactors(m, ph, cells, std::span<const float>(&pref, 1));
-  return factors.Pool(0);
+  BacterialFactorSpans out;
+  std::span<const float>* const lim = &out.fLim;
+  out.fT = FactorSet(m, ph, cells, std::span<const float>(&pref, 1), std::span(&lim, 1));
+  return out;
 }
 
-PoolFactors BacterialPoolFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                                 std::span<const float> prefs) {
-  auto& w = m.nutrients.work;
-  auto& f = w.bacterialFactors;
-  const std::size_t n = cells.size();
-  const std::size_t pools = std::min(prefs.size(), PoolFactors::kPools);
-  PoolFactors out;
-  if (n > f.fT.size()) {
-    // More cells than the memo was sized for: worked out in work arrays.
-    const auto fT = Unfilled(w.a, n);
-    BacterialTemperature(m, ph, cells, fT);
-    out.fT = fT;
-    const std::array<std::vector<float>*, PoolFactors::kPools> lims{&w.b, &w.f};
-    for (std::size_t p = 0; p < pools; ++p) {
-      const auto fLim = Unfilled(*lims[p], n);
-      BacterialLimit(m, cells, prefs[p], fLim);
-      out.fLim[p] = fLim;
-    }
-    return out;
+OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  const auto& bac = m.params.bac;
+  auto inUse = [](int pools) { return std::min(static_cast<std::size_t>(std::max(pools, 0)), OrganicFactors::kPools); };
+  OrganicFactors out;
+  std::array<float, 2 * OrganicFactors::kPools> prefs{};
+  std::array<std::span<const float>*, 2 * OrganicFactors::kPools> lims{};
+  std::size_t count = 0;
+  for (std::size_t p = 0; p < inUse(m.cols.nPOM); ++p, ++count) {
+    prefs[count] = bac.PbPOC[p];
+    lims[count] = &out.particulate[p];
   }
-  Refresh(m, ph, cells);
-  out.fT = std::span<const float>(f.fT).first(n);
-  std::size_t keep = f.kPrefs;
-  for (std::size_t p = 0; p < pools; ++p) {
-    keep = LimitSlot(m, prefs[p], keep);
-    out.fLim[p] = std::span<const float>(f.fLim[keep]).first(n);
+  for (std::size_t p = 0; p < inUse(m.cols.nDOM); ++p, ++count) {
+    prefs[count] = bac.PbDOC[p];
+    lims[count] = &out.dissolved[p];
   }
+  out.fT = FactorSet(m, ph, cells, std::span<const float>(prefs).first(count),
+                     std::span<std::span<const float>* const>(lims).first(count));
   return out;
 }
 

@@ -4,7 +4,6 @@
 // domain means of the time series. Internal to the chemistry library.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <ostream>
@@ -75,21 +74,19 @@ struct BacterialFactorSpans {
 BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                                       float pref);
 
-// The factors of BacterialFactors for the preferences of the organic pools
-// (labile, refractory; one per pool in use), with one look at the memo's
-// inputs for all of them. Valid until the next call.
-struct PoolFactors {
+// The factors of the organic breakdowns of an element at the listed cells:
+// its particulate pools' (preferences PbPOC) and its dissolved pools'
+// (PbDOC), for the pools in use, as BacterialFactors gives them, with one
+// look at the memo's inputs for all of them. Valid until the next call.
+struct OrganicFactors {
   static constexpr std::size_t kPools = 2;
   std::span<const float> fT;
-  std::array<std::span<const float>, kPools> fLim;
-  BacterialFactorSpans Pool(std::size_t pool) const { return {fT, fLim[pool]}; }
+  std::array<std::span<const float>, kPools> particulate, dissolved;  // limitation by pool
+  BacterialFactorSpans Particulate(std::size_t pool) const { return {fT, particulate[pool]}; }
+  BacterialFactorSpans Dissolved(std::size_t pool) const { return {fT, dissolved[pool]}; }
 };
-// The preferences of the first `pools` organic pools.
-inline std::span<const float> PoolPreferences(const peluna_params::PoolArray& prefs, int pools) {
-  return std::span<const float>(prefs).first(std::min(static_cast<std::size_t>(std::max(pools, 0)), prefs.size()));
-}
-PoolFactors BacterialPoolFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                                 std::span<const float> prefs);
+static_assert(2 * OrganicFactors::kPools <= peluna::BacterialFactorMemo::kPrefs);
+OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
 
 // Closes column `from` (CloseColumn) and breaks it down bacterially over the
 // step into `to` (added as a rate): rate x fT x fLim x start value x dtDays,

@@ -46,11 +46,10 @@ OrganicElement Nitrogen(peluna::Model& m) {
 }
 
 void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                 std::span<const int> sedPoints, const OrganicElement& el) {
+                 std::span<const int> sedPoints, const OrganicElement& el, const OrganicFactors& factors) {
   auto& w = m.nutrients.work;
   const std::size_t n = cells.size();
   Debug(m, el.startPOM);
-  const auto factors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbPOC, m.cols.nPOM));
   const float stressBound = QuietStressBound(m, ph, sedPoints);
   const auto& rp = m.resuspension;
   for (int p = 0; p < m.cols.nPOM; ++p) {
@@ -61,7 +60,7 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     // lifts nothing and the breakdown adds its +0.
     const bool quiet = stressBound < sc;
     auto D = WorkSpan(w.c, n);
-    Breakdown(m, cells, col, el.dissolved[pool], el.particulateRate[pool], factors.Pool(pool), quiet, D);
+    Breakdown(m, cells, col, el.dissolved[pool], el.particulateRate[pool], factors.Particulate(pool), quiet, D);
     if (ph.printStep) {
       auto neg = WorkSpan(w.d, n);
       for (std::size_t i = 0; i < n; ++i) neg[i] = -D[i];
@@ -85,16 +84,16 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
   Debug(m, el.pomOK);
 }
 
-void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, const OrganicElement& el) {
+void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, const OrganicElement& el,
+               const OrganicFactors& factors) {
   auto& w = m.nutrients.work;
   const std::size_t n = cells.size();
   Debug(m, el.startDOM);
-  const auto factors = BacterialPoolFactors(m, ph, cells, PoolPreferences(m.params.bac.PbDOC, m.cols.nDOM));
   for (int p = 0; p < m.cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.dissolved[pool];
     auto M = WorkSpan(w.c, n);
-    Breakdown(m, cells, col, el.mineral, el.dissolvedRate[pool], factors.Pool(pool), false, M);
+    Breakdown(m, cells, col, el.mineral, el.dissolvedRate[pool], factors.Dissolved(pool), false, M);
     if (ph.printStep) Record(el.mineralised[pool], m, cells, M, ph.tsPos);
   }
   Debug(m, el.minOK);
@@ -106,20 +105,36 @@ void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
 
 void CALCPOP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const int> sedPoints) {
-  Particulate(m, ph, cells, sedPoints, Phosphorus(m));
+  Particulate(m, ph, cells, sedPoints, Phosphorus(m), OrganicBreakdownFactors(m, ph, cells));
 }
 
 void CALCPON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const int> sedPoints) {
-  Particulate(m, ph, cells, sedPoints, Nitrogen(m));
+  Particulate(m, ph, cells, sedPoints, Nitrogen(m), OrganicBreakdownFactors(m, ph, cells));
 }
 
 void CALCDOP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  Dissolved(m, ph, cells, Phosphorus(m));
+  Dissolved(m, ph, cells, Phosphorus(m), OrganicBreakdownFactors(m, ph, cells));
 }
 
 void CALCDON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  Dissolved(m, ph, cells, Nitrogen(m));
+  Dissolved(m, ph, cells, Nitrogen(m), OrganicBreakdownFactors(m, ph, cells));
+}
+
+void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                       std::span<const int> sedPoints) {
+  const auto factors = OrganicBreakdownFactors(m, ph, cells);
+  const auto el = Phosphorus(m);
+  Particulate(m, ph, cells, sedPoints, el, factors);
+  Dissolved(m, ph, cells, el, factors);
+}
+
+void OrganicNitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                     std::span<const int> sedPoints) {
+  const auto factors = OrganicBreakdownFactors(m, ph, cells);
+  const auto el = Nitrogen(m);
+  Particulate(m, ph, cells, sedPoints, el, factors);
+  Dissolved(m, ph, cells, el, factors);
 }
 
 }  // namespace peluna_nutrients

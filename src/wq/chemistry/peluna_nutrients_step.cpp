@@ -21,8 +21,7 @@ void DONUTRIENTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
 void PHOSPHORUS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                 std::span<const int> sedPoints) {
   Debug(m, "Start phosphorus calculation");
-  CALCPOP(m, ph, cells, sedPoints);
-  CALCDOP(m, ph, cells);
+  OrganicPhosphorus(m, ph, cells, sedPoints);
   CALCPO4(m, ph, cells);
   if (m.sw.simSSOL) CALCPIP(m, ph, cells, sedPoints);
   PHOSPHORUSSEDFLUX(m, ph, cells);
@@ -34,8 +33,7 @@ void PHOSPHORUS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
 void NITROGEN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
               std::span<const int> sedPoints) {
   Debug(m, "Start nitrogen calculation");
-  CALCPON(m, ph, cells, sedPoints);
-  CALCDON(m, ph, cells);
+  OrganicNitrogen(m, ph, cells, sedPoints);
   CALCNH4ANDNO3(m, ph, cells);
   if (m.sw.simSSOL) CALCPIN(m, ph, cells, sedPoints);
   NITROGENSEDFLUX(m, ph, cells);

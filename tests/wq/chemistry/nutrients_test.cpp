@@ -227,11 +227,12 @@ TEST(OrganicNutrients, MineralisationFollowsEachStepsTemperature) {
 // calls: oxygen (a -0 included), bacteria, a temperature, the order of the
 // cells, a constant, the temperature response, the bacteria switch, more
 // preferences than are kept at once, and more cells than the memo was sized for.
-// Both pools' factors taken in one call hold too, the labile pool's included
-// when the refractory one needs a slot and the memo is full (the pairs after
-// the single preferences find the labile one in the slot taken over next).
+// The factors of an element's four breakdowns taken in one call hold too,
+// those found or worked out first included when a later one needs a slot and
+// the memo is full (the first set after the single preferences finds its
+// first preference in the slot taken over next).
 TEST(OrganicNutrients, SharedBacterialFactorsMatchTheFullComputation) {
-  Column col(Options{.layers = 3, .bacteria = true});
+  Column col(Options{.layers = 3, .refractory = true, .bacteria = true});
   auto& k = col.m.cols;
   auto& bac = col.m.params.bac;
   bac.fanB = 0.2f;
@@ -274,14 +275,22 @@ TEST(OrganicNutrients, SharedBacterialFactorsMatchTheFullComputation) {
     }
   };
   const float prefs[] = {0.5f, 0.9f, 0.5f, 0.3f, 0.1f, 0.05f, 0.9f, 0.5f};
-  const std::array<float, 2> pairs[] = {{0.3f, 0.7f}, {0.05f, 0.3f}, {0.9f, 0.9f}};
+  struct Set {
+    peluna_params::PoolArray POC, DOC;
+  };
+  const Set sets[] = {{{0.3f, 0.7f}, {0.05f, 0.9f}}, {{0.1f, 0.5f}, {0.3f, 0.7f}}, {{0.9f, 0.9f}, {0.9f, 0.2f}}};
   for (std::size_t c = 0; c < changes.size(); ++c) {
     changes[c]();
     // The full computation neither reads nor changes the memo.
     for (const float pref : prefs) expectFull(nut::detail::BacterialFactors(col.m, col.ph, col.cells, pref), pref, c);
-    for (const auto& pair : pairs) {
-      const auto both = nut::detail::BacterialPoolFactors(col.m, col.ph, col.cells, pair);
-      for (std::size_t p = 0; p < 2; ++p) expectFull(both.Pool(p), pair[p], c);
+    for (const auto& set : sets) {
+      bac.PbPOC = set.POC;
+      bac.PbDOC = set.DOC;
+      const auto all = nut::detail::OrganicBreakdownFactors(col.m, col.ph, col.cells);
+      for (std::size_t p = 0; p < 2; ++p) {
+        expectFull(all.Particulate(p), set.POC[p], c);
+        expectFull(all.Dissolved(p), set.DOC[p], c);
+      }
     }
   }
 }
