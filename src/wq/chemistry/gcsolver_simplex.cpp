@@ -34,10 +34,12 @@ void SizeSimplexWork(SimplexWork& work, int maxVars, int maxRows) {
   work.rowCost.assign(static_cast<std::size_t>(maxRows), 0.0);
 }
 
-void COLVEC(double* a, const double* b, double factor, int skip, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (i != skip) a[i] += factor * b[i];
-  }
+void COLVEC(double* __restrict a, const double* __restrict b, double factor, int skip, int count) {
+  // Every row takes the update and row `skip` gets its value back, so that
+  // the loop runs without a test per row.
+  const double kept = a[skip];
+  for (int i = 0; i < count; ++i) a[i] += factor * b[i];
+  a[skip] = kept;
 }
 
 void SIMPLEXALGORITHM(int k, int l, int m, int n, Tableau q, int& kode, double toler, int& iter,
@@ -301,17 +303,17 @@ void SIMPLEXALGORITHM(int k, int l, int m, int n, Tableau q, int& kode, double t
       break;
     }
     ++iter;
-    for (int j = js; j <= rhs; ++j) {
-      if (j != in) q(iout, j) /= pivot;
-    }
+    // The pivot row and column are divided whole: their crossing is set to
+    // 1/pivot at the end, and no other entry reads what the divisions leave
+    // there (COLVEC keeps row iout of every other column).
+    for (int j = js; j <= rhs; ++j) q(iout, j) /= pivot;
     for (int j = js; j <= rhs; ++j) {
       if (j == in) continue;
       COLVEC(&q(0, j), &q(0, in), -q(iout, j), iout, klm + 1);
     }
     const double tpivot = -pivot;
-    for (int i = 0; i <= costRow; ++i) {
-      if (i != iout) q(i, in) /= tpivot;
-    }
+    double* const pivotColumn = &q(0, in);
+    for (int i = 0; i <= costRow; ++i) pivotColumn[i] /= tpivot;
     q(iout, in) = 1.0 / pivot;
     const double z = q(iout, basicLabel);
     q(iout, basicLabel) = q(labelRow, in);

@@ -108,8 +108,9 @@ void SizeSimplexWork(SimplexWork& work, int maxVars, int maxRows);
 void SIMPLEXALGORITHM(int k, int l, int m, int n, Tableau q, int& kode, double toler, int& iter,
                       std::span<double> x, std::span<double> res, double& error, SimplexWork& work);
 
-// a(i) += factor * b(i) for every i < count except skip.
-void COLVEC(double* a, const double* b, double factor, int skip, int count);
+// a(i) += factor * b(i) for every i < count except skip (0 <= skip < count);
+// a and b do not overlap.
+void COLVEC(double* __restrict a, const double* __restrict b, double factor, int skip, int count);
 
 // ---- Newton-Raphson iteration --------------------------------------------
 

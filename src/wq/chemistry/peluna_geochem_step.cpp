@@ -91,7 +91,8 @@ void PERFORMDISSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::sp
   for (const auto& x : table) {
     if (x.position < 1) continue;
     if (m.debug.file) peluna::DebugLine(m.debug, "  " + std::string(x.label) + " sediment release");
-    for (int c = 0; c < rows; ++c) {
+    // The release reads the oxygen measure of the listed cells alone.
+    for (const int c : cells) {
       float o = DO > 0 ? a3d(c, DO) : 0.0f;
       if (x.withNitrate && NO3 > 0) o += a3d(c, NO3);
       O[static_cast<std::size_t>(c)] = o;

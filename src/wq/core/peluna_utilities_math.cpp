@@ -35,9 +35,4 @@ void ASINH(std::span<float> out, std::span<const float> x) {
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(std::asinh(static_cast<double>(x[i])));
 }
 
-double ANTILOG_GCHP(double x, double base) {
-  if (x < -40.0) return 0.0;
-  return std::pow(base, x);
-}
-
 }  // namespace peluna_utilities

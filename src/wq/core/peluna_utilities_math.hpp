@@ -4,6 +4,7 @@
 // solver.
 #pragma once
 
+#include <cmath>
 #include <span>
 
 namespace peluna_utilities {
@@ -16,6 +17,10 @@ float EIB(float x);
 void ASINH(std::span<float> out, std::span<const float> x);
 
 // base^x, or 0 when x < -40 (below the solver's smallest concentrations).
-double ANTILOG_GCHP(double x, double base);
+// In line: the solver takes it for every species at every iteration.
+inline double ANTILOG_GCHP(double x, double base) {
+  if (x < -40.0) return 0.0;
+  return std::pow(base, x);
+}
 
 }  // namespace peluna_utilities

@@ -250,6 +250,43 @@ float ColumnMean(peluna::Model& m, const peluna::CellPhysics& ph, peluna::Stride
   return weight > 0.0 ? static_cast<float>(sum / weight) : 0.0f;
 }
 
+// What the release rates of one column take besides its cells.
+struct ReleaseInputs {
+  const peluna::CellPhysics& ph;
+  peluna_utilities::CacheLookup<double>& lookup;  // Thetased^(T-20) per cell, keyed with Thetased
+  float theta;
+  float rate;
+  std::span<const float> O;
+  float K;
+  float smpnh4;
+};
+
+// The release rate of every listed cell that is the bottom cell of its zone
+// with sediment; nitrate adds the share of ammonium released as nitrate where
+// there is oxygen. The nitrate test is taken out of the loop.
+template <bool kNitrate>
+void ReleaseRates(float* flux, std::span<const int> cells, const ReleaseInputs& in) {
+  const float theta = in.theta, rate = in.rate, K = in.K, smpnh4 = in.smpnh4;
+  auto response = [theta](float T) { return std::pow(theta, T - 20.0f); };
+  peluna_utilities::CacheLookup<double>& lookup = in.lookup;
+  const int* const bot2sed = in.ph.BOT2SED.data();
+  const int* const sed2bot = in.ph.SED2BOT.data();
+  const float* const sedArea = in.ph.sedArea.data();
+  const float* const temperature = in.ph.temperature.data();
+  const std::span<const float> O = in.O;
+  for (const int cell : cells) {
+    const auto c = At(cell);
+    const int z = bot2sed[c];
+    if (z < 0 || sed2bot[At(z)] != cell) continue;  // not the bottom cell of its zone
+    if (!(sedArea[At(z)] > 0.0f)) continue;         // no sediment: no release
+    const auto f = static_cast<float>(lookup.At(c, temperature[c], response));
+    const float o = O[c];
+    float release = f * rate * Inhibition(K, o);
+    if constexpr (kNitrate) release += f * smpnh4 * Promotion(K, o);
+    flux[At(z)] = release;
+  }
+}
+
 bool IsEggColumn(const peluna::Model& m, int col) {
   for (const int e : m.cols.colEgg)
     if (e == col) return true;
@@ -308,25 +345,11 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
   const float theta = m.params.sediment.Thetased;
   const bool nitrate = col == m.cols.colNO3;
   const float smpnh4 = m.params.sediment.Smpnh4;
-  auto response = [theta](float T) { return std::pow(theta, T - 20.0f); };
   // One parameter for every cell of the call.
   s.releaseT.Rekey(theta);
   peluna_utilities::CacheLookup lookup(s.releaseT);
-  const int* const bot2sed = ph.BOT2SED.data();
-  const int* const sed2bot = ph.SED2BOT.data();
-  const float* const sedArea = ph.sedArea.data();
-  const float* const temperature = ph.temperature.data();
-  for (const int cell : cells) {
-    const auto c = At(cell);
-    const int z = bot2sed[c];
-    if (z < 0 || sed2bot[At(z)] != cell) continue;  // not the bottom cell of its zone
-    if (!(sedArea[At(z)] > 0.0f)) continue;         // no sediment: no release
-    const auto f = static_cast<float>(lookup.At(c, temperature[c], response));
-    const float o = O[c];
-    float release = f * rate * Inhibition(K, o);
-    if (nitrate) release += f * smpnh4 * Promotion(K, o);
-    flux[At(z)] = release;
-  }
+  const ReleaseInputs in{ph, lookup, theta, rate, O, K, smpnh4};
+  nitrate ? ReleaseRates<true>(flux, cells, in) : ReleaseRates<false>(flux, cells, in);
 }
 
 void UPDATEBOTTOMWATERCONCS(peluna::Model& m, const peluna::CellPhysics& ph, int v, peluna::StridedView values,

@@ -575,6 +575,22 @@ TEST(GeochemStaticRelease, EachComponentWithItsOwnConstantsAndOxygenMeasure) {
   EXPECT_NEAR(r.Rate(Release::kSO4), 3.0f * std::pow(1.07f, -10.0f), 1e-6);
 }
 
+TEST(GeochemStaticRelease, TheListedCellsInAnyOrderGiveTheSameRates) {
+  // The oxygen measure is taken for the listed cells only: a list without the
+  // cell above, or in another order, releases the same from the bottom cell.
+  Release all;
+  all.Run();
+  for (const std::vector<int>& list : {std::vector<int>{0}, std::vector<int>{1, 0}}) {
+    Release r;
+    r.cells = list;
+    r.Run();
+    for (int col : {Release::kFeII, Release::kZn, Release::kSO4, Release::kCHGBAL}) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(r.Rate(col)), std::bit_cast<std::uint32_t>(all.Rate(col)))
+          << "column " << col << ", " << list.size() << " cells";
+    }
+  }
+}
+
 TEST(GeochemStaticRelease, AbsentComponentsAndMissingOxygenMeasures) {
   Release r;
   // Only Fe(III) of the iron pair: no iron release.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -220,4 +221,25 @@ TEST(Simplex, Colvec) {
   const std::vector<double> b = {10.0, 20.0, 30.0, 40.0};
   pg::COLVEC(a.data(), b.data(), 0.5, 1, 3);
   EXPECT_EQ(a, (std::vector<double>{6.0, 2.0, 18.0, 4.0}));
+}
+
+TEST(Simplex, ColvecKeepsTheSkippedRowWhateverTheColumnHoldsThere) {
+  // The pivot hands COLVEC its own column, whose entry in the pivot row may
+  // be anything by then: the skipped row keeps its bits, -0 included.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const int skip : {0, 2}) {
+    for (const double there : {inf, -inf, nan}) {
+      std::vector<double> a = {-0.0, 1.0, -0.0};
+      std::vector<double> b = {2.0, 4.0, 8.0};
+      b[static_cast<std::size_t>(skip)] = there;
+      pg::COLVEC(a.data(), b.data(), -0.25, skip, 3);
+      for (int i = 0; i < 3; ++i) {
+        const double before = i == 1 ? 1.0 : -0.0;
+        const double want = i == skip ? before : before + -0.25 * b[static_cast<std::size_t>(i)];
+        EXPECT_EQ(std::signbit(a[static_cast<std::size_t>(i)]), std::signbit(want)) << skip << ' ' << i;
+        EXPECT_EQ(a[static_cast<std::size_t>(i)], want) << skip << ' ' << i;
+      }
+    }
+  }
 }
