@@ -7,7 +7,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/console.hpp"
@@ -487,14 +489,19 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
   // factors are worked out afterwards from their keys.
   std::uint32_t* stale = light.staleAttenuations.data();
   std::size_t staleCount = 0;
+  // A memo's key, K and dz side by side, is compared and set as one value.
+  using Key = std::uint64_t;
+  static_assert(offsetof(peluna::LightState::AttenuationMemo, dz) == sizeof(std::uint32_t));
   ForEachPass(m, s1, [&](int u, int) {
     const auto dz = std::bit_cast<std::uint32_t>(DZ[u]);
     for (int b = 0; b < kNumLightBands; ++b) {
       const auto i = At(u) * kNumLightBands + At(b);
-      const auto K = std::bit_cast<std::uint32_t>(extinction[i]);
-      if (!lit[At(b)] || (memo[i].K == K && memo[i].dz == dz)) continue;
-      memo[i].K = K;
-      memo[i].dz = dz;
+      const std::array<std::uint32_t, 2> pair = {std::bit_cast<std::uint32_t>(extinction[i]), dz};
+      const auto key = std::bit_cast<Key>(pair);
+      Key kept;
+      std::memcpy(&kept, &memo[i], sizeof kept);
+      if (!lit[At(b)] || kept == key) continue;
+      std::memcpy(&memo[i], &key, sizeof key);
       stale[staleCount++] = static_cast<std::uint32_t>(i);
     }
   });
