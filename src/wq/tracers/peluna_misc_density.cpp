@@ -95,22 +95,29 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
   auto& atZero = state.densityBlockAtZero;
   const std::size_t blocks = (n + kBlock - 1) / kBlock;
   if (atZero.size() != blocks) atZero.assign(blocks, 0);
+  // The cells' arrays in locals: the equation of state is called out of
+  // line, after which the views would otherwise be read again.
+  const float* const DZ = cell.DZ.data();
+  const int* const WPM = cell.WPM.data();
+  const float* const T = cell.temp.data();
+  const float* const S = cell.salt.data();
+  const float* const LZ = cell.LZ.data();
+  float* const density = cell.density.data();
+  peluna::TracerState::DensityMemo* const memoOf = memo.data();
   for (std::size_t first = 0; first < n; first += kBlock) {
     const std::size_t last = std::min(first + kBlock, n);
-    const bool water = peluna_utilities::AnyThickness<kBlock>(cell.DZ.data(), first, last);
+    const bool water = peluna_utilities::AnyThickness<kBlock>(DZ, first, last);
     std::uint8_t& blockAtZero = atZero[first / kBlock];
     if (!water && blockAtZero != 0) continue;
     for (std::size_t i = first; i < last; ++i) {
       // A cell without water has neither water nor particles to weigh.
-      if (!(cell.DZ[i] > 0.0f)) {
-        cell.density[i] = 0.0f;
+      if (!(DZ[i] > 0.0f)) {
+        density[i] = 0.0f;
         continue;
       }
-      const float rho = cell.WPM[i] != 0 && cell.DZ[i] > 1.0e-8f
-                            ? WaterDensity(memo[i], state.salinityPower, cell.temp[i], cell.salt[i], cell.LZ[i])
-                            : 0.0f;
-      cell.density[i] =
-          rho + (solids ? ParticleWeightInWater(m, [&](std::size_t g) { return excess[g]; }, i) : 0.0f);
+      const float rho =
+          WPM[i] != 0 && DZ[i] > 1.0e-8f ? WaterDensity(memoOf[i], state.salinityPower, T[i], S[i], LZ[i]) : 0.0f;
+      density[i] = rho + (solids ? ParticleWeightInWater(m, [&](std::size_t g) { return excess[g]; }, i) : 0.0f);
     }
     blockAtZero = water ? 0 : 1;
   }

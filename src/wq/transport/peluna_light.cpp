@@ -7,7 +7,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/console.hpp"
@@ -160,8 +162,23 @@ void AttenuateOtherDriver(peluna::Model& m, int band, std::span<float> L) {
 
 // Per band: every cell's attenuation exp(-K dz) is a finite factor of at
 // most 1 (K finite and not negative, dz not negative), so a band without
-// light at the surface leaves every cell dark.
+// light at the surface leaves every cell dark. All false where it was not
+// looked into.
 using DarkStaysDark = std::array<bool, kNumLightBands>;
+
+// The light of a band at the water surface, uE/m2/s.
+float SurfaceLight(const peluna::Model& m, const LightStep& step, int band) {
+  return step.surfaceIrradiance * m.params.general.shortwaveFraction[At(band)] * kLightPerWatt;
+}
+
+// Whether a band has no light at the surface (+0): only then does the light
+// step ask whether it stays dark.
+bool AnyBandUnlit(const peluna::Model& m, const LightStep& step) {
+  for (int b = 0; b < kNumLightBands; ++b) {
+    if (std::bit_cast<std::uint32_t>(SurfaceLight(m, step, b)) == 0) return true;
+  }
+  return false;
+}
 
 // What dims PAR, in the order it is added: per constituent its offset in
 // a row of the state and its specific extinction.
@@ -185,11 +202,12 @@ void ListExtinctionTerms(peluna::Model& m) {
 }
 
 // The extinction of every cell and band; with kColumn, also the PAR
-// extinction into that column of the state (one row per cell). A block of
+// extinction into that column of the state (one row per cell); with kDark,
+// which bands stay dark without light at the surface. A block of
 // cells without thickness that already holds the base extinction, as it
 // did after the last update, keeps it: only the column is written again,
 // as the state's rows are not the light model's alone.
-template <bool kColumn>
+template <bool kColumn, bool kDark>
 DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
   auto& light = m.light;
   auto& a3d = m.WQ3D.a3d;
@@ -229,14 +247,17 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
           for (const auto& t : terms) K += t.coefficient * row[t.offset];
         }
         e[kBandPAR] = K;
-        thicknessesProper &= dz > 0.0f;
-        parProper &= K >= 0.0f && std::isfinite(K);
+        if constexpr (kDark) {
+          thicknessesProper &= dz > 0.0f;
+          parProper &= K >= 0.0f && std::isfinite(K);
+        }
       }
       if constexpr (kColumn) a3d(n, column) = e[kBandPAR];
     }
     blockAtBase = water ? 0 : 1;
   }
   DarkStaysDark dark{};
+  if constexpr (!kDark) return dark;
   for (int b = 0; b < kNumLightBands; ++b) {
     const float K = base[At(b)];
     dark[At(b)] = thicknessesProper && K >= 0.0f && std::isfinite(K) && (b != kBandPAR || parProper);
@@ -245,14 +266,20 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
 }
 
 // The extinction of every cell and band; with storeColumn, also the PAR
-// extinction into the state's extinction column when the model keeps one.
-DarkStaysDark UpdateExtinction(peluna::Model& m, bool storeColumn) {
+// extinction into the state's extinction column when the model keeps one;
+// with findDark, which bands stay dark without light at the surface.
+DarkStaysDark UpdateExtinction(peluna::Model& m, bool storeColumn, bool findDark) {
   auto& light = m.light;
   auto& a3d = m.WQ3D.a3d;
   peluna::DebugLine(m.debug, "Start extinction coefficient calculation");
   const int colEXTC = storeColumn ? m.cols.colEXTC : 0;
   const bool columnInLoop = colEXTC > 0 && a3d.rows() == light.ngrids;
-  const DarkStaysDark dark = columnInLoop ? ExtinctionOfCells<true>(m, colEXTC) : ExtinctionOfCells<false>(m, 0);
+  DarkStaysDark dark{};
+  if (findDark) {
+    dark = columnInLoop ? ExtinctionOfCells<true, true>(m, colEXTC) : ExtinctionOfCells<false, true>(m, 0);
+  } else {
+    dark = columnInLoop ? ExtinctionOfCells<true, false>(m, colEXTC) : ExtinctionOfCells<false, false>(m, 0);
+  }
   if (colEXTC > 0 && !columnInLoop) {
     for (int n = 0; n < a3d.rows(); ++n) a3d(n, colEXTC) = light.Extinction(n, kBandPAR);
   }
@@ -297,7 +324,7 @@ void SetupLight(peluna::Model& m) {
   zlt::Out() << "    Light configured OK\n";
 }
 
-void UPDATEEXTINCTION(peluna::Model& m) { (void)UpdateExtinction(m, false); }
+void UPDATEEXTINCTION(peluna::Model& m) { (void)UpdateExtinction(m, false, false); }
 
 float DayLength(float day, float latitude) {
   const float d = static_cast<float>(zlt::SaturatingInt(day));
@@ -441,7 +468,7 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
   std::array<bool, kNumLightBands> lit{};
   bool anyLit = false;
   for (int b = 0; b < kNumLightBands; ++b) {
-    const float E = step.surfaceIrradiance * m.params.general.shortwaveFraction[At(b)] * kLightPerWatt;
+    const float E = SurfaceLight(m, step, b);
     surfaceLight[At(b)] = E;
     // A band without light at the surface whose attenuations are all finite
     // factors of at most 1 stays dark below it.
@@ -462,14 +489,19 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
   // factors are worked out afterwards from their keys.
   std::uint32_t* stale = light.staleAttenuations.data();
   std::size_t staleCount = 0;
+  // A memo's key, K and dz side by side, is compared and set as one value.
+  using Key = std::uint64_t;
+  static_assert(offsetof(peluna::LightState::AttenuationMemo, dz) == sizeof(std::uint32_t));
   ForEachPass(m, s1, [&](int u, int) {
     const auto dz = std::bit_cast<std::uint32_t>(DZ[u]);
     for (int b = 0; b < kNumLightBands; ++b) {
       const auto i = At(u) * kNumLightBands + At(b);
-      const auto K = std::bit_cast<std::uint32_t>(extinction[i]);
-      if (!lit[At(b)] || (memo[i].K == K && memo[i].dz == dz)) continue;
-      memo[i].K = K;
-      memo[i].dz = dz;
+      const std::array<std::uint32_t, 2> pair = {std::bit_cast<std::uint32_t>(extinction[i]), dz};
+      const auto key = std::bit_cast<Key>(pair);
+      Key kept;
+      std::memcpy(&kept, &memo[i], sizeof kept);
+      if (!lit[At(b)] || kept == key) continue;
+      std::memcpy(&memo[i], &key, sizeof key);
       stale[staleCount++] = static_cast<std::uint32_t>(i);
     }
   });
@@ -510,11 +542,13 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
 
 void DOLIGHT(peluna::Model& m, const LightStep& step) {
   auto& light = m.light;
-  const DarkStaysDark dark = UpdateExtinction(m, true);
   if (m.run.DriverID == peluna::kDriverTOVRAL && m.debug.file == nullptr) {
-    LightTheLake(m, step, dark);
+    // In daylight every band goes down the columns whether or not it would
+    // stay dark.
+    LightTheLake(m, step, UpdateExtinction(m, true, AnyBandUnlit(m, step)));
     return;
   }
+  const DarkStaysDark dark = UpdateExtinction(m, true, true);
   // Band by band, with the report of each: each band in full before it
   // replaces the stored one, as the PAR band compares with the previous
   // step's light.

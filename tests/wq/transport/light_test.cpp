@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/drivergrid.hpp"
@@ -241,12 +242,15 @@ TEST(LightField, AStepOnAMovedSurfaceGivesWhatAFirstStepGives) {
 }
 
 // The light step leaves each band as the band's own attenuation gives it,
-// at night too and where a negative content makes a cell's attenuation
-// overflow (no light times an infinite factor is not light).
+// at night too, by day with a band that takes no share of the short wave,
+// and where a negative content makes a cell's attenuation overflow (no
+// light times an infinite factor is not light).
 TEST(LightField, TheStepGivesEachBandsAttenuation) {
   for (const float solids : {2.0f, -1.0e4f}) {
-    for (const float irradiance : {0.0f, 100.0f}) {
+    for (const auto& [irradiance, parShare] :
+         {std::pair{0.0f, 0.45f}, std::pair{100.0f, 0.45f}, std::pair{100.0f, 0.0f}}) {
       LitLake lake(2, {{0, 0, 1, 2, 1.5f, 3}, {0, 0, 1, 2, 1.5f, 3}});
+      lake.m.params.general.shortwaveFraction[kBandPAR] = parShare;
       lake.m.WQ3D.a3d(3, 2) = solids;
       lake.m.WQ3D.a3d(9, 2) = solids;
       lake.Step(irradiance);
@@ -258,10 +262,10 @@ TEST(LightField, TheStepGivesEachBandsAttenuation) {
         for (int n = 0; n < lake.m.grid.ngrids; ++n) {
           EXPECT_EQ(std::bit_cast<std::uint32_t>(lake.Light(n, b)),
                     std::bit_cast<std::uint32_t>(band[static_cast<std::size_t>(n)]))
-              << solids << ' ' << irradiance << ' ' << b << ' ' << n;
+              << solids << ' ' << irradiance << ' ' << parShare << ' ' << b << ' ' << n;
         }
       }
-      if (solids < 0.0f && irradiance == 0.0f) {
+      if (solids < 0.0f && irradiance * parShare == 0.0f) {
         EXPECT_TRUE(std::isnan(lake.Light(4, kBandPAR)));
       }
     }
