@@ -38,21 +38,19 @@ namespace {
 // The stores bind the slots of a list to consecutive rows, counting down:
 // slot i + 1 views the row just before slot i's, and likewise for the
 // absorption coefficients. Whether every slot of `layers` does so, with no
-// water-quality row (whose absorption coefficient is a column of it).
-bool ViewsInBlock(const std::vector<Layer>& layers) {
+// water-quality row (whose absorption coefficient is a column of it); with
+// rowsOnly, whether every slot's physical row does so, whatever else it views.
+bool ViewsInBlock(const std::vector<Layer>& layers, bool rowsOnly = false) {
   if (layers.size() < 2) return false;
   const auto at = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const Layer& l = layers[i];
-    if (l.PhysAttrib == nullptr || l.AbsorpCoeff == nullptr || l.WQAttrib != nullptr || l.numTots > 0) {
-      return false;
-    }
+    if (l.PhysAttrib == nullptr) return false;
+    if (!rowsOnly && (l.AbsorpCoeff == nullptr || l.WQAttrib != nullptr || l.numTots > 0)) return false;
     if (i == 0) continue;
     const Layer& below = layers[i - 1];
-    if (at(below.PhysAttrib) - at(l.PhysAttrib) != kNumPhysAttribs * sizeof(float) ||
-        at(below.AbsorpCoeff) - at(l.AbsorpCoeff) != sizeof(float)) {
-      return false;
-    }
+    if (at(below.PhysAttrib) - at(l.PhysAttrib) != kNumPhysAttribs * sizeof(float)) return false;
+    if (!rowsOnly && at(below.AbsorpCoeff) - at(l.AbsorpCoeff) != sizeof(float)) return false;
   }
   return true;
 }
@@ -161,6 +159,9 @@ int detail::LookAtSlotsInBlock(LayerList& thisLL) {
   thisLL.slotsInBlock = (ViewsInBlock(thisLL.Layer) ? kMeanSlotsInBlock : 0) |
                         (ViewsInBlock(thisLL.BBL) ? kBBLSlotsInBlock : 0) |
                         (ViewsInBlock(thisLL.Internal) ? kInternalSlotsInBlock : 0);
+  thisLL.rowsInBlock = (ViewsInBlock(thisLL.Layer, true) ? kMeanSlotsInBlock : 0) |
+                       (ViewsInBlock(thisLL.BBL, true) ? kBBLSlotsInBlock : 0) |
+                       (ViewsInBlock(thisLL.Internal, true) ? kInternalSlotsInBlock : 0);
   constexpr int kAllInBlock = kMeanSlotsInBlock | kBBLSlotsInBlock | kInternalSlotsInBlock;
   const std::size_t slots = std::min({thisLL.BBL.size(), thisLL.Internal.size(), thisLL.morphSlot_V.size()});
   thisLL.topToOpenInBlocks = thisLL.slotsInBlock == kAllInBlock && slots >= 2 ? static_cast<int>(slots) - 2 : -1;
