@@ -55,6 +55,58 @@ bool ViewsInBlock(const std::vector<Layer>& layers, bool rowsOnly = false) {
   return true;
 }
 
+// Whether slots 1 up of `layers` view consecutive rows of each of their
+// stores, water-quality and totals rows included (see
+// LayerList::wqRowsInBlock). A copy of a slot then moves its physical row,
+// its water-quality row, which holds its absorption coefficient, and its
+// totals row whole, and nothing else.
+bool WQRowsInBlock(const std::vector<Layer>& layers) {
+  if (layers.size() < 3) return false;
+  const Layer& first = layers[1];
+  const int numWQ = first.numWQ;
+  const int numTots = first.numTots;
+  const bool tots = numTots > 0;
+  if (first.PhysAttrib == nullptr || first.WQAttrib == nullptr || numWQ <= 0 || (tots && first.TotsAttrib == nullptr)) {
+    return false;
+  }
+  // Addresses compared as numbers: the views may point into different stores.
+  const auto at = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const auto floats = [](int count) { return static_cast<std::uintptr_t>(count) * sizeof(float); };
+  const std::uintptr_t muAt = at(first.AbsorpCoeff) - at(first.WQAttrib);
+  if (first.AbsorpCoeff == nullptr || at(first.AbsorpCoeff) < at(first.WQAttrib) || muAt >= floats(numWQ)) {
+    return false;
+  }
+  for (std::size_t i = 2; i < layers.size(); ++i) {
+    const Layer& l = layers[i];
+    const Layer& below = layers[i - 1];
+    if (l.PhysAttrib == nullptr || l.WQAttrib == nullptr || l.numWQ != numWQ || l.numTots != numTots ||
+        at(below.PhysAttrib) - at(l.PhysAttrib) != floats(kNumPhysAttribs) ||
+        at(below.WQAttrib) - at(l.WQAttrib) != floats(numWQ) || at(l.AbsorpCoeff) - at(l.WQAttrib) != muAt) {
+      return false;
+    }
+    if (tots && (l.TotsAttrib == nullptr || at(below.TotsAttrib) - at(l.TotsAttrib) != floats(numTots))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// CopySlots(layers, startLayerNum, topLayerNum, true) for slots whose rows
+// lie in blocks (WQRowsInBlock), startLayerNum at least 1: each store's
+// rows of those slots move one row down the store in one piece, as the
+// copies, the top slot's first, leave them.
+void MoveWQRowsUp(std::vector<Layer>& layers, int startLayerNum, int topLayerNum) {
+  const Layer& top = layers[static_cast<std::size_t>(topLayerNum)];
+  const auto slots = static_cast<std::size_t>(topLayerNum - startLayerNum + 1);
+  std::memmove(top.PhysAttrib - kNumPhysAttribs, top.PhysAttrib, sizeof(float) * kNumPhysAttribs * slots);
+  const auto numWQ = static_cast<std::size_t>(top.numWQ);
+  std::memmove(top.WQAttrib - numWQ, top.WQAttrib, sizeof(float) * numWQ * slots);
+  if (top.numTots > 0) {
+    const auto numTots = static_cast<std::size_t>(top.numTots);
+    std::memmove(top.TotsAttrib - numTots, top.TotsAttrib, sizeof(float) * numTots * slots);
+  }
+}
+
 // CopySlots(layers, startLayerNum, topLayerNum, true) for slots in one block:
 // each row moves to the row before it, the top one first, without looking
 // at each slot's views.
@@ -162,6 +214,9 @@ int detail::LookAtSlotsInBlock(LayerList& thisLL) {
   thisLL.rowsInBlock = (ViewsInBlock(thisLL.Layer, true) ? kMeanSlotsInBlock : 0) |
                        (ViewsInBlock(thisLL.BBL, true) ? kBBLSlotsInBlock : 0) |
                        (ViewsInBlock(thisLL.Internal, true) ? kInternalSlotsInBlock : 0);
+  thisLL.wqRowsInBlock = (WQRowsInBlock(thisLL.Layer) ? kMeanSlotsInBlock : 0) |
+                         (WQRowsInBlock(thisLL.BBL) ? kBBLSlotsInBlock : 0) |
+                         (WQRowsInBlock(thisLL.Internal) ? kInternalSlotsInBlock : 0);
   constexpr int kAllInBlock = kMeanSlotsInBlock | kBBLSlotsInBlock | kInternalSlotsInBlock;
   const std::size_t slots = std::min({thisLL.BBL.size(), thisLL.Internal.size(), thisLL.morphSlot_V.size()});
   thisLL.topToOpenInBlocks = thisLL.slotsInBlock == kAllInBlock && slots >= 2 ? static_cast<int>(slots) - 2 : -1;
@@ -173,8 +228,11 @@ void detail::OpenSplitSlot(LayerList& thisLL, int n) {
   const int inBlock = detail::SlotsInBlock(thisLL);
   const int top = thisLL.NumWetLayers;
   if (detail::OpenSplitSlotInBlocks(thisLL, n)) return;
+  const int wqInBlock = thisLL.wqRowsInBlock;
   if ((inBlock & detail::kMeanSlotsInBlock) != 0) {
     MoveRowsUp(thisLL.Layer, n, std::max(top, n));
+  } else if ((wqInBlock & detail::kMeanSlotsInBlock) != 0 && n >= BOTTOM_LAYER_NUM) {
+    MoveWQRowsUp(thisLL.Layer, n, std::max(top, n));
   } else {
     CopySlots(thisLL.Layer, n, std::max(top, n), true);
   }
@@ -190,18 +248,22 @@ void detail::OpenSplitSlot(LayerList& thisLL, int n) {
   ++thisLL.NumWetLayers;
   if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
   if (!thisLL.doBBL) return;
-  auto openPartner = [n](std::vector<Layer>& layers, int& count, bool rowsInBlock) {
+  auto openPartner = [n](std::vector<Layer>& layers, int& count, bool rowsInBlock, bool wqRowsInBlock) {
     trutilities::ASSERT(count + 1 < static_cast<int>(layers.size()), "numOfWetLayers < UBOUND(layers)",
                         "MoveAncilliaryLayers:  move layers up: no free slot in the layer list", true);
     if (rowsInBlock) {
       MoveRowsUp(layers, n, std::max(count, n));
+    } else if (wqRowsInBlock && n >= BOTTOM_LAYER_NUM) {
+      MoveWQRowsUp(layers, n, std::max(count, n));
     } else {
       CopySlots(layers, n, std::max(count, n), true);
     }
     ++count;
   };
-  openPartner(thisLL.BBL, thisLL.NumWetBBLs, (inBlock & detail::kBBLSlotsInBlock) != 0);
-  openPartner(thisLL.Internal, thisLL.NumWetInternals, (inBlock & detail::kInternalSlotsInBlock) != 0);
+  openPartner(thisLL.BBL, thisLL.NumWetBBLs, (inBlock & detail::kBBLSlotsInBlock) != 0,
+              (wqInBlock & detail::kBBLSlotsInBlock) != 0);
+  openPartner(thisLL.Internal, thisLL.NumWetInternals, (inBlock & detail::kInternalSlotsInBlock) != 0,
+              (wqInBlock & detail::kInternalSlotsInBlock) != 0);
 }
 
 void CREATENEWBBL(LayerList& thisLL, int layerNum) {
