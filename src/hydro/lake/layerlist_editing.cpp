@@ -95,7 +95,7 @@ bool WQRowsInBlock(const std::vector<Layer>& layers) {
 // lie in blocks (WQRowsInBlock), startLayerNum at least 1: each store's
 // rows of those slots move one row down the store in one piece, as the
 // copies, the top slot's first, leave them.
-void MoveWQRowsUp(std::vector<Layer>& layers, int startLayerNum, int topLayerNum) {
+[[gnu::always_inline]] inline void MoveWQRowsUp(std::vector<Layer>& layers, int startLayerNum, int topLayerNum) {
   const Layer& top = layers[static_cast<std::size_t>(topLayerNum)];
   const auto slots = static_cast<std::size_t>(topLayerNum - startLayerNum + 1);
   std::memmove(top.PhysAttrib - kNumPhysAttribs, top.PhysAttrib, sizeof(float) * kNumPhysAttribs * slots);
@@ -223,11 +223,43 @@ int detail::LookAtSlotsInBlock(LayerList& thisLL) {
   return thisLL.slotsInBlock;
 }
 
+namespace {
+
+// OpenSplitSlot's usual case with water quality: with bottom-boundary-layer
+// mixing, the three lists holding one count, each with its slots from 1 up
+// in blocks of store rows (LayerList::wqRowsInBlock), room above the top in
+// each list and a look-up slot above it, each store's rows from slot n up
+// move in one piece, each layer's last look-up with it, and true is
+// returned. Any other list is left as it was, and false returned.
+bool OpenSplitSlotInWQRows(LayerList& thisLL, int n) {
+  constexpr int kAllInBlock = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+  const int top = thisLL.NumWetLayers;
+  const auto above = static_cast<std::size_t>(top) + 1;
+  auto& memo = thisLL.morphSlot_V;
+  if (!thisLL.doBBL || thisLL.wqRowsInBlock != kAllInBlock || n < BOTTOM_LAYER_NUM || n > top ||
+      thisLL.NumWetBBLs != top || thisLL.NumWetInternals != top || thisLL.BBL.size() <= above ||
+      thisLL.Internal.size() <= above || memo.size() <= above) {
+    return false;
+  }
+  MoveWQRowsUp(thisLL.Layer, n, top);
+  MoveWQRowsUp(thisLL.BBL, n, top);
+  MoveWQRowsUp(thisLL.Internal, n, top);
+  std::copy_backward(memo.begin() + n, memo.begin() + top + 1, memo.begin() + top + 2);
+  ++thisLL.NumWetLayers;
+  if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
+  ++thisLL.NumWetBBLs;
+  ++thisLL.NumWetInternals;
+  return true;
+}
+
+}  // namespace
+
 void detail::OpenSplitSlot(LayerList& thisLL, int n) {
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnFullList(thisLL);
   const int inBlock = detail::SlotsInBlock(thisLL);
   const int top = thisLL.NumWetLayers;
   if (detail::OpenSplitSlotInBlocks(thisLL, n)) return;
+  if (OpenSplitSlotInWQRows(thisLL, n)) return;
   const int wqInBlock = thisLL.wqRowsInBlock;
   if ((inBlock & detail::kMeanSlotsInBlock) != 0) {
     MoveRowsUp(thisLL.Layer, n, std::max(top, n));
