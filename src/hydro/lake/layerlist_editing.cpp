@@ -38,23 +38,73 @@ namespace {
 // The stores bind the slots of a list to consecutive rows, counting down:
 // slot i + 1 views the row just before slot i's, and likewise for the
 // absorption coefficients. Whether every slot of `layers` does so, with no
-// water-quality row (whose absorption coefficient is a column of it).
-bool ViewsInBlock(const std::vector<Layer>& layers) {
+// water-quality row (whose absorption coefficient is a column of it); with
+// rowsOnly, whether every slot's physical row does so, whatever else it views.
+bool ViewsInBlock(const std::vector<Layer>& layers, bool rowsOnly = false) {
   if (layers.size() < 2) return false;
   const auto at = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const Layer& l = layers[i];
-    if (l.PhysAttrib == nullptr || l.AbsorpCoeff == nullptr || l.WQAttrib != nullptr || l.numTots > 0) {
-      return false;
-    }
+    if (l.PhysAttrib == nullptr) return false;
+    if (!rowsOnly && (l.AbsorpCoeff == nullptr || l.WQAttrib != nullptr || l.numTots > 0)) return false;
     if (i == 0) continue;
     const Layer& below = layers[i - 1];
-    if (at(below.PhysAttrib) - at(l.PhysAttrib) != kNumPhysAttribs * sizeof(float) ||
-        at(below.AbsorpCoeff) - at(l.AbsorpCoeff) != sizeof(float)) {
+    if (at(below.PhysAttrib) - at(l.PhysAttrib) != kNumPhysAttribs * sizeof(float)) return false;
+    if (!rowsOnly && at(below.AbsorpCoeff) - at(l.AbsorpCoeff) != sizeof(float)) return false;
+  }
+  return true;
+}
+
+// Whether slots 1 up of `layers` view consecutive rows of each of their
+// stores, water-quality and totals rows included (see
+// LayerList::wqRowsInBlock). A copy of a slot then moves its physical row,
+// its water-quality row, which holds its absorption coefficient, and its
+// totals row whole, and nothing else.
+bool WQRowsInBlock(const std::vector<Layer>& layers) {
+  if (layers.size() < 3) return false;
+  const Layer& first = layers[1];
+  const int numWQ = first.numWQ;
+  const int numTots = first.numTots;
+  const bool tots = numTots > 0;
+  if (first.PhysAttrib == nullptr || first.WQAttrib == nullptr || numWQ <= 0 || (tots && first.TotsAttrib == nullptr)) {
+    return false;
+  }
+  // Addresses compared as numbers: the views may point into different stores.
+  const auto at = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const auto floats = [](int count) { return static_cast<std::uintptr_t>(count) * sizeof(float); };
+  const std::uintptr_t muAt = at(first.AbsorpCoeff) - at(first.WQAttrib);
+  if (first.AbsorpCoeff == nullptr || at(first.AbsorpCoeff) < at(first.WQAttrib) || muAt >= floats(numWQ)) {
+    return false;
+  }
+  for (std::size_t i = 2; i < layers.size(); ++i) {
+    const Layer& l = layers[i];
+    const Layer& below = layers[i - 1];
+    if (l.PhysAttrib == nullptr || l.WQAttrib == nullptr || l.numWQ != numWQ || l.numTots != numTots ||
+        at(below.PhysAttrib) - at(l.PhysAttrib) != floats(kNumPhysAttribs) ||
+        at(below.WQAttrib) - at(l.WQAttrib) != floats(numWQ) || at(l.AbsorpCoeff) - at(l.WQAttrib) != muAt) {
+      return false;
+    }
+    if (tots && (l.TotsAttrib == nullptr || at(below.TotsAttrib) - at(l.TotsAttrib) != floats(numTots))) {
       return false;
     }
   }
   return true;
+}
+
+// CopySlots(layers, startLayerNum, topLayerNum, true) for slots whose rows
+// lie in blocks (WQRowsInBlock), startLayerNum at least 1: each store's
+// rows of those slots move one row down the store in one piece, as the
+// copies, the top slot's first, leave them.
+[[gnu::always_inline]] inline void MoveWQRowsUp(std::vector<Layer>& layers, int startLayerNum, int topLayerNum) {
+  const Layer& top = layers[static_cast<std::size_t>(topLayerNum)];
+  const auto slots = static_cast<std::size_t>(topLayerNum - startLayerNum + 1);
+  std::memmove(top.PhysAttrib - kNumPhysAttribs, top.PhysAttrib, sizeof(float) * kNumPhysAttribs * slots);
+  const auto numWQ = static_cast<std::size_t>(top.numWQ);
+  std::memmove(top.WQAttrib - numWQ, top.WQAttrib, sizeof(float) * numWQ * slots);
+  if (top.numTots > 0) {
+    const auto numTots = static_cast<std::size_t>(top.numTots);
+    std::memmove(top.TotsAttrib - numTots, top.TotsAttrib, sizeof(float) * numTots * slots);
+  }
 }
 
 // CopySlots(layers, startLayerNum, topLayerNum, true) for slots in one block:
@@ -161,19 +211,60 @@ int detail::LookAtSlotsInBlock(LayerList& thisLL) {
   thisLL.slotsInBlock = (ViewsInBlock(thisLL.Layer) ? kMeanSlotsInBlock : 0) |
                         (ViewsInBlock(thisLL.BBL) ? kBBLSlotsInBlock : 0) |
                         (ViewsInBlock(thisLL.Internal) ? kInternalSlotsInBlock : 0);
+  thisLL.rowsInBlock = (ViewsInBlock(thisLL.Layer, true) ? kMeanSlotsInBlock : 0) |
+                       (ViewsInBlock(thisLL.BBL, true) ? kBBLSlotsInBlock : 0) |
+                       (ViewsInBlock(thisLL.Internal, true) ? kInternalSlotsInBlock : 0);
+  thisLL.wqRowsInBlock = (WQRowsInBlock(thisLL.Layer) ? kMeanSlotsInBlock : 0) |
+                         (WQRowsInBlock(thisLL.BBL) ? kBBLSlotsInBlock : 0) |
+                         (WQRowsInBlock(thisLL.Internal) ? kInternalSlotsInBlock : 0);
   constexpr int kAllInBlock = kMeanSlotsInBlock | kBBLSlotsInBlock | kInternalSlotsInBlock;
   const std::size_t slots = std::min({thisLL.BBL.size(), thisLL.Internal.size(), thisLL.morphSlot_V.size()});
   thisLL.topToOpenInBlocks = thisLL.slotsInBlock == kAllInBlock && slots >= 2 ? static_cast<int>(slots) - 2 : -1;
   return thisLL.slotsInBlock;
 }
 
+namespace {
+
+// OpenSplitSlot's usual case with water quality: with bottom-boundary-layer
+// mixing, the three lists holding one count, each with its slots from 1 up
+// in blocks of store rows (LayerList::wqRowsInBlock), room above the top in
+// each list and a look-up slot above it, each store's rows from slot n up
+// move in one piece, each layer's last look-up with it, and true is
+// returned. Any other list is left as it was, and false returned.
+bool OpenSplitSlotInWQRows(LayerList& thisLL, int n) {
+  constexpr int kAllInBlock = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+  const int top = thisLL.NumWetLayers;
+  const auto above = static_cast<std::size_t>(top) + 1;
+  auto& memo = thisLL.morphSlot_V;
+  if (!thisLL.doBBL || thisLL.wqRowsInBlock != kAllInBlock || n < BOTTOM_LAYER_NUM || n > top ||
+      thisLL.NumWetBBLs != top || thisLL.NumWetInternals != top || thisLL.BBL.size() <= above ||
+      thisLL.Internal.size() <= above || memo.size() <= above) {
+    return false;
+  }
+  MoveWQRowsUp(thisLL.Layer, n, top);
+  MoveWQRowsUp(thisLL.BBL, n, top);
+  MoveWQRowsUp(thisLL.Internal, n, top);
+  std::copy_backward(memo.begin() + n, memo.begin() + top + 1, memo.begin() + top + 2);
+  ++thisLL.NumWetLayers;
+  if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
+  ++thisLL.NumWetBBLs;
+  ++thisLL.NumWetInternals;
+  return true;
+}
+
+}  // namespace
+
 void detail::OpenSplitSlot(LayerList& thisLL, int n) {
   if (thisLL.NumWetLayers >= thisLL.MaxNumWetLayers) StopOnFullList(thisLL);
   const int inBlock = detail::SlotsInBlock(thisLL);
   const int top = thisLL.NumWetLayers;
   if (detail::OpenSplitSlotInBlocks(thisLL, n)) return;
+  if (OpenSplitSlotInWQRows(thisLL, n)) return;
+  const int wqInBlock = thisLL.wqRowsInBlock;
   if ((inBlock & detail::kMeanSlotsInBlock) != 0) {
     MoveRowsUp(thisLL.Layer, n, std::max(top, n));
+  } else if ((wqInBlock & detail::kMeanSlotsInBlock) != 0 && n >= BOTTOM_LAYER_NUM) {
+    MoveWQRowsUp(thisLL.Layer, n, std::max(top, n));
   } else {
     CopySlots(thisLL.Layer, n, std::max(top, n), true);
   }
@@ -189,18 +280,22 @@ void detail::OpenSplitSlot(LayerList& thisLL, int n) {
   ++thisLL.NumWetLayers;
   if (thisLL.NumWetLayers > thisLL.TopSlotSinceGather) thisLL.TopSlotSinceGather = thisLL.NumWetLayers;
   if (!thisLL.doBBL) return;
-  auto openPartner = [n](std::vector<Layer>& layers, int& count, bool rowsInBlock) {
+  auto openPartner = [n](std::vector<Layer>& layers, int& count, bool rowsInBlock, bool wqRowsInBlock) {
     trutilities::ASSERT(count + 1 < static_cast<int>(layers.size()), "numOfWetLayers < UBOUND(layers)",
                         "MoveAncilliaryLayers:  move layers up: no free slot in the layer list", true);
     if (rowsInBlock) {
       MoveRowsUp(layers, n, std::max(count, n));
+    } else if (wqRowsInBlock && n >= BOTTOM_LAYER_NUM) {
+      MoveWQRowsUp(layers, n, std::max(count, n));
     } else {
       CopySlots(layers, n, std::max(count, n), true);
     }
     ++count;
   };
-  openPartner(thisLL.BBL, thisLL.NumWetBBLs, (inBlock & detail::kBBLSlotsInBlock) != 0);
-  openPartner(thisLL.Internal, thisLL.NumWetInternals, (inBlock & detail::kInternalSlotsInBlock) != 0);
+  openPartner(thisLL.BBL, thisLL.NumWetBBLs, (inBlock & detail::kBBLSlotsInBlock) != 0,
+              (wqInBlock & detail::kBBLSlotsInBlock) != 0);
+  openPartner(thisLL.Internal, thisLL.NumWetInternals, (inBlock & detail::kInternalSlotsInBlock) != 0,
+              (wqInBlock & detail::kInternalSlotsInBlock) != 0);
 }
 
 void CREATENEWBBL(LayerList& thisLL, int layerNum) {

@@ -45,6 +45,11 @@ int LookAtSlotsInBlock(LayerList& thisLL);
 inline int SlotsInBlock(LayerList& thisLL) {
   return thisLL.slotsInBlock >= 0 ? thisLL.slotsInBlock : LookAtSlotsInBlock(thisLL);
 }
+// LayerList::rowsInBlock, looked at first if it is not yet known.
+inline int RowsInBlock(LayerList& thisLL) {
+  if (thisLL.slotsInBlock < 0) LookAtSlotsInBlock(thisLL);
+  return thisLL.rowsInBlock;
+}
 
 // One layer's values into another slot of its list: CopyLayerObj without
 // its self-copy test (two slots of a list never view the same row), and the

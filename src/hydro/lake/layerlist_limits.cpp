@@ -185,7 +185,7 @@ void EnforceLayerLimits(LayerList& thisLL, int startLayerNum) {
   int i = startLayerNum;
   const float minThick = thisLL.MinLayerThickness;
   const float maxThick = thisLL.MaxLayerThickness;
-  const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0 && !std::signbit(minThick) &&
+  const bool inRows = (detail::RowsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0 && !std::signbit(minThick) &&
                       minThick <= maxThick;
   const std::uint32_t minBits = std::bit_cast<std::uint32_t>(minThick);
   const std::uint32_t bitsSpan = std::bit_cast<std::uint32_t>(maxThick) - minBits;

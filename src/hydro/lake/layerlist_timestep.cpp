@@ -225,7 +225,7 @@ void ZeroiseAllLayerSpeeds(LayerList& thisLL) {
   const int n = thisLL.NumWetLayers;
   // Mean layers that view consecutive rows of the store (slot i + 1 the row
   // just before slot i's) are written row by row, without each slot's view.
-  if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
+  if ((detail::RowsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
     float* speed = thisLL.Layer[0].PhysAttrib + (kSpeed - kHeight) - static_cast<std::ptrdiff_t>(n) * kNumPhysAttribs;
 #pragma GCC unroll 4
     for (int i = n; i >= BOTTOM_LAYER_NUM; --i, speed += kNumPhysAttribs) *speed = 0.0f;
@@ -351,7 +351,7 @@ void MIXERV2(const pseudoconsts::PseudoConsts& consts, LayerList& thisLL, float 
     };
     // Mean layers that view consecutive rows of the store (slot i + 1 the
     // row just before slot i's) are walked row by row.
-    if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
+    if ((detail::RowsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
       const float* const slot0Row = thisLL.Layer[0].PhysAttrib;
       sumFrom([slot0Row](int i) { return slot0Row - static_cast<std::ptrdiff_t>(i) * kNumPhysAttribs; });
     } else {
@@ -881,7 +881,7 @@ int detail::CombineUnstableLayers(LayerList& thisLL, FormerLayers* former) {
   }
   int lowestChanged = thisLL.NumWetLayers + 1;
   int j = thisLL.NumWetLayers;
-  const bool inRows = (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0;
+  const bool inRows = (detail::RowsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0;
   // Without water quality a combined partner pair is settled (see
   // SettlePartner) only once no further combination takes it in: until a
   // combination elsewhere, whose slot moves leave it where it is, or the end.
@@ -1003,7 +1003,7 @@ template <bool kInLine>
     // layer's values are found once, as the bottom of the layer above.
     morphclass::LookupMemo::CofM* const slots = thisLL.cofMSlot_V.data();
     float* attribs = layers[n].PhysAttrib;
-    if ((detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
+    if ((detail::RowsInBlock(thisLL) & detail::kMeanSlotsInBlock) != 0) {
       PlaceRowsFromSlots<false>(morph, attribs, slots, n, lowestAbove, top, topPressure);
     } else {
       std::uint32_t topBits = std::bit_cast<std::uint32_t>(top);
@@ -1040,7 +1040,7 @@ void UpdateCofMassHtsAndPressures(LayerList& thisLL, int k) {
   // store rows, in line; any other out of line.
   const int n = thisLL.NumWetLayers;
   if (k != BOTTOM_LAYER_NUM || n <= BOTTOM_LAYER_NUM || thisLL.cofMSlot_V.size() <= static_cast<std::size_t>(n) ||
-      (detail::SlotsInBlock(thisLL) & detail::kMeanSlotsInBlock) == 0) {
+      (detail::RowsInBlock(thisLL) & detail::kMeanSlotsInBlock) == 0) {
     return CofMassHtsAndPressuresOfAnyList(thisLL, k);
   }
   Layer* const layers = thisLL.Layer.data();

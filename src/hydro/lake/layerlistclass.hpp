@@ -289,6 +289,18 @@ struct LayerList {
   // finds a slot above the top in each list and in the geometry slots; -1
   // otherwise.
   int topToOpenInBlocks = -1;
+  // Looked at with slotsInBlock, with the same bits: the lists whose slots'
+  // physical rows alone are consecutive rows of their store (slot i + 1 the
+  // row just before slot i's), with or without water-quality rows. The
+  // walks that read and write only those rows take them so.
+  int rowsInBlock = 0;
+  // Looked at with slotsInBlock, with the same bits: the lists whose slots
+  // from 1 up view, each slot i + 1 the row just before slot i's, rows of a
+  // physical store, of a water-quality store (rows of exactly the slots'
+  // column count, the absorption coefficient one of the columns) and, where
+  // the slots have totals, of a totals store. A split moves their values
+  // one block per store (the sediment slot 0 views rows of its own).
+  int wqRowsInBlock = 0;
 };
 
 // What the construction of a layer list reads and binds to.

@@ -1,6 +1,8 @@
 // Locating, opening, deleting and moving the layers of a layer list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -243,6 +245,103 @@ TEST(LayerListEditing, OpeningASplitsSlotAndDeletingInStoreRows) {
           const Layer& actual = (*pair[1])[i];
           EXPECT_EQ(*actual.AbsorpCoeff, *expected.AbsorpCoeff) << i;
           for (int a = 0; a < kNumPhysAttribs; ++a) EXPECT_EQ(actual.PhysAttrib[a], expected.PhysAttrib[a]) << i << ' ' << a;
+        }
+      }
+    }
+  }
+}
+
+// With water quality the slots from 1 up view blocks of physical,
+// water-quality and totals rows (the extinction column of each
+// water-quality row its absorption coefficient), and the sediment slot rows
+// of its own. Opening a split's slot moves each store's rows in one piece:
+// every value of every slot, and every layer's last look-up, ends as in
+// lists of separate slots, whether the three lists move together or one by
+// one (a list whose water-quality rows leave a column between slots, not
+// taken for a block and copied slot by slot, or look-ups kept only up to
+// the top). Such lists have their physical rows in blocks, though not their
+// slots as a whole.
+TEST(LayerListEditing, OpeningASplitsSlotInWaterQualityRows) {
+  RunLogCapture log;
+  constexpr int kMaxWet = 6;
+  struct Case {
+    bool internalGap;     // the internal list's rows one column apart
+    std::size_t lookUps;  // look-up slots kept
+  };
+  for (const auto& [internalGap, lookUps] : {Case{true, 7}, Case{false, 7}, Case{false, 5}}) {
+    for (const int numTots : {2, 0}) {
+      const WQShape shape{true, 3, numTots, 2};
+      for (const int n : {1, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << internalGap << ' ' << lookUps << ' ' << numTots << " totals, open " << n);
+        LayerList lists[2];  // separate slots, slots in blocks
+        for (LayerList& ll : lists) {
+          ll.MaxNumWetLayers = kMaxWet;
+          ll.NumWetLayers = ll.NumWetBBLs = ll.NumWetInternals = 4;
+          ll.doBBL = true;
+          for (std::size_t i = 0; i < lookUps; ++i) {
+            ll.morphSlot_V.push_back({10.0f * i, 1.0f + i, 2.0f + i, static_cast<int>(i)});
+          }
+          float value = 0.0f;
+          for (auto* slots : {&ll.Layer, &ll.BBL, &ll.Internal}) {
+            for (int i = 0; i <= kMaxWet; ++i) {
+              slots->push_back(Scratch({}, shape));
+              Layer& l = slots->back();
+              for (int a = 0; a < kNumPhysAttribs; ++a) l.PhysAttrib[a] = value++;
+              for (int c = 0; c < shape.numWQ + numTots; ++c) l.WQAttrib[c] = value++;
+            }
+          }
+        }
+        LayerList& rows = lists[1];
+        // Slots 1 up of each list onto store rows counting down.
+        std::vector<float> phys[3], mus[3], wq[3], tots[3];
+        std::vector<Layer>* slotLists[3] = {&rows.Layer, &rows.BBL, &rows.Internal};
+        for (int k = 0; k < 3; ++k) {
+          std::vector<Layer>& slots = *slotLists[k];
+          float* const sedimentViews[3] = {slots[0].AbsorpCoeff, slots[0].WQAttrib, slots[0].TotsAttrib};
+          BindToRows(slots, phys[k], mus[k]);
+          const int stride = shape.numWQ + (k == 2 && internalGap ? 1 : 0);
+          wq[k].assign(static_cast<std::size_t>(kMaxWet * stride), -1.0f);
+          tots[k].assign(static_cast<std::size_t>(kMaxWet * std::max(numTots, 1)), -1.0f);
+          for (int i = 1; i <= kMaxWet; ++i) {
+            Layer& l = slots[static_cast<std::size_t>(i)];
+            float* wqRow = wq[k].data() + (kMaxWet - i) * stride;
+            float* totsRow = tots[k].data() + (kMaxWet - i) * numTots;
+            std::copy_n(l.WQAttrib, shape.numWQ, wqRow);
+            std::copy_n(l.TotsAttrib, numTots, totsRow);
+            l.WQAttrib = wqRow;
+            l.AbsorpCoeff = wqRow + (shape.colEXTC - 1);
+            l.TotsAttrib = totsRow;
+          }
+          // The sediment slot keeps its own views; its physical row stays in the block.
+          slots[0].AbsorpCoeff = sedimentViews[0];
+          slots[0].WQAttrib = sedimentViews[1];
+          slots[0].TotsAttrib = sedimentViews[2];
+        }
+        for (LayerList& ll : lists) detail::OpenSplitSlot(ll, n);
+        EXPECT_EQ(detail::SlotsInBlock(rows), 0);
+        EXPECT_EQ(detail::RowsInBlock(rows), 1 | 2 | 4);
+        EXPECT_EQ(rows.wqRowsInBlock, internalGap ? 1 | 2 : 1 | 2 | 4);
+        EXPECT_EQ(rows.NumWetLayers, 5);
+        EXPECT_EQ(rows.NumWetBBLs, 5);
+        EXPECT_EQ(rows.NumWetInternals, 5);
+        const std::vector<Layer>* pairs[3][2] = {{&lists[0].Layer, &rows.Layer},
+                                                 {&lists[0].BBL, &rows.BBL},
+                                                 {&lists[0].Internal, &rows.Internal}};
+        for (const auto& pair : pairs) {
+          for (std::size_t i = 0; i < pair[0]->size(); ++i) {
+            const Layer& expected = (*pair[0])[i];
+            const Layer& actual = (*pair[1])[i];
+            EXPECT_EQ(std::memcmp(actual.PhysAttrib, expected.PhysAttrib, sizeof(float) * kNumPhysAttribs), 0) << i;
+            EXPECT_EQ(std::memcmp(actual.WQAttrib, expected.WQAttrib, sizeof(float) * 3), 0) << i;
+            EXPECT_EQ(std::memcmp(actual.TotsAttrib, expected.TotsAttrib, sizeof(float) * numTots), 0) << i;
+          }
+        }
+        for (std::size_t i = 0; i < lookUps; ++i) {
+          EXPECT_EQ(std::memcmp(&rows.morphSlot_V[i], &lists[0].morphSlot_V[i], sizeof rows.morphSlot_V[i]), 0) << i;
+        }
+        // The columns between the internal list's rows were not written.
+        if (internalGap) {
+          EXPECT_EQ(std::count(wq[2].begin(), wq[2].end(), -1.0f), kMaxWet);
         }
       }
     }

@@ -622,29 +622,35 @@ TEST(UpdateCofMassHtsAndPressures, KeptCentresOfMassAsAskedAfresh) {
 // The row walk places eight layers per pass and the rest in runs of four,
 // two and one: every count of layers, each sweep met with its slots empty
 // and then kept, gives what a list that asks the morphometry afresh gives,
-// to the bit.
+// to the bit. Slots that also view water-quality values walk their
+// physical rows all the same.
 TEST(UpdateCofMassHtsAndPressures, RowWalkOverEveryCountOfLayers) {
   RunLogCapture log;
-  for (int n = 2; n <= 17; ++n) {
-    std::vector<float> tops;
-    std::vector<float> temps;
-    for (int i = 1; i <= n; ++i) {
-      tops.push_back(0.65f * static_cast<float>(i));
-      temps.push_back(6.0f + static_cast<float>(i));
-    }
-    LayerList rows = HandList(kBowl, tops, temps);
-    LayerList plain = HandList(kBowl, tops, temps);
-    const lakefixtures::RowStore store(rows.Layer);
-    rows.cofMSlot_V.assign(rows.Layer.size(), morphclass::LookupMemo::CofM{});
-    for (int sweep = 0; sweep < 2; ++sweep) {
+  for (const bool wq : {false, true}) {
+    const WQShape shape = wq ? WQShape{true, 4, 0, 2} : WQShape{};
+    for (int n = 2; n <= 17; ++n) {
+      std::vector<float> tops;
+      std::vector<float> temps;
       for (int i = 1; i <= n; ++i) {
-        Set(rows.Layer[static_cast<std::size_t>(i)], kCofMHt, 0.0f);
-        Set(rows.Layer[static_cast<std::size_t>(i)], kPressure, -1.0f);
+        tops.push_back(0.65f * static_cast<float>(i));
+        temps.push_back(6.0f + static_cast<float>(i));
       }
-      UpdateCofMassHtsAndPressures(rows, 1);
-      UpdateCofMassHtsAndPressures(plain, 1);
-      ASSERT_NE(rows.slotsInBlock & detail::kMeanSlotsInBlock, 0);
-      EXPECT_EQ(stepfixture::Snapshot(rows), stepfixture::Snapshot(plain)) << n << " layers, sweep " << sweep;
+      LayerList rows = HandList(kBowl, tops, temps, 0.2f, 0.5f, 3.0f, 30, 0.3f, shape);
+      LayerList plain = HandList(kBowl, tops, temps, 0.2f, 0.5f, 3.0f, 30, 0.3f, shape);
+      const lakefixtures::RowStore store(rows.Layer);
+      rows.cofMSlot_V.assign(rows.Layer.size(), morphclass::LookupMemo::CofM{});
+      for (int sweep = 0; sweep < 2; ++sweep) {
+        for (int i = 1; i <= n; ++i) {
+          Set(rows.Layer[static_cast<std::size_t>(i)], kCofMHt, 0.0f);
+          Set(rows.Layer[static_cast<std::size_t>(i)], kPressure, -1.0f);
+        }
+        UpdateCofMassHtsAndPressures(rows, 1);
+        UpdateCofMassHtsAndPressures(plain, 1);
+        ASSERT_NE(rows.rowsInBlock & detail::kMeanSlotsInBlock, 0);
+        ASSERT_EQ((rows.slotsInBlock & detail::kMeanSlotsInBlock) == 0, wq);
+        EXPECT_EQ(stepfixture::Snapshot(rows), stepfixture::Snapshot(plain))
+            << n << " layers, sweep " << sweep << (wq ? ", with water quality" : "");
+      }
     }
   }
 }
