@@ -58,6 +58,22 @@ inline void HoldRow(float* thick, float* area, const float* volume, std::size_t 
   }
 }
 
+// HoldRow on a row as the gathering makes it, before it is stored (a row of
+// as many cells as the gathering writes).
+inline void HoldGathered(physdatastruct::GatheredRow& row) {
+  const auto cell = [&row](int c) {
+    if (row.thick[c] > 0.0f && row.area[c] > 0.0f && row.vol[c] > 0.0f) row.thick[c] = row.vol[c] / row.area[c];
+  };
+  cell(0);
+  if (row.cells != 2) return;
+  cell(1);
+  const float dz = row.thick[0];
+  if (row.vol[1] > 0.0f && !(row.thick[1] > 0.0f) && dz > 0.0f) {
+    row.thick[1] = dz;
+    row.area[1] = row.vol[1] / dz;
+  }
+}
+
 }  // namespace
 
 // The model takes a cell's volume as its thickness times its area, and
@@ -81,11 +97,13 @@ void CellsHoldTheirLayers(WQVals& v) {
   for (std::size_t r = 0; r < rows; ++r) HoldRow(thick, area, volume, r * static_cast<std::size_t>(nx), nx);
 }
 
-// The gathering and the holding are one pass over the rows. The rows of
-// slots that no layer has held since the last packing (the dry slots above
-// the surface, most of the grid) are what they were then, and so are their
-// gathered and held values: only the rows from the highest slot written
-// down are gathered again; the first of them is returned.
+// The gathering and the holding are one pass over the rows: where a row has
+// as many cells as the gathering writes (the usual grid), each row is held
+// as it is gathered, before it is stored. The rows of slots that no layer
+// has held since the last packing (the dry slots above the surface, most of
+// the grid) are what they were then, and so are their gathered and held
+// values: only the rows from the highest slot written down are gathered
+// again; the first of them is returned.
 int PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
   auto& v = thisLake.Vals;
   const int nx = v.Thicks_V.nx();
@@ -101,8 +119,13 @@ int PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
     const int top = layerlistclass::TakeTopSlotWritten(thisLL);
     if (run.phys.numLayersPerLL == R && thisLL.MaxNumWetLayers == R - 1 && top < R - 1) firstRow = R - 1 - top;
   }
-  physdatastruct::GatherForWQ(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V, firstRow,
-                              [=](std::size_t i) { HoldRow(thick, area, volume, i, nx); });
+  if (nx == (run.phys.doBBLMixing ? 2 : 1)) {
+    physdatastruct::GatherForWQ(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V, firstRow,
+                                HoldGathered, [](std::size_t) {});
+  } else {
+    physdatastruct::GatherForWQ(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V, firstRow,
+                                [=](std::size_t i) { HoldRow(thick, area, volume, i, nx); });
+  }
   peluna_physical::Pack_TOVRAL(run.wq, Layers(v.Temps_V), Layers(v.Sals_V), Layers(v.Thicks_V), Layers(v.Areas_V),
                                v.Winds_V);
   return firstRow;

@@ -1112,10 +1112,16 @@ void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
 }
 
 void UpdateWQLayerAttributes(LayerList& thisLL) {
-  for (int i = BOTTOM_LAYER_NUM; i <= thisLL.NumWetLayers; ++i) {
-    Layer& mean = L(thisLL, i);
-    const Layer& bbl = BBL(thisLL, i);
-    const Layer& internal = Internal(thisLL, i);
+  // No slot moves and no count changes while the mean layers take their
+  // partners' values: the count and the lists' starts are taken once.
+  const int n = thisLL.NumWetLayers;
+  Layer* const means = thisLL.Layer.data();
+  const Layer* const bbls = thisLL.BBL.data();
+  const Layer* const internals = thisLL.Internal.data();
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    Layer& mean = means[i];
+    const Layer& bbl = bbls[i];
+    const Layer& internal = internals[i];
     const float vB = LAYERVOLUME(bbl);
     const float vI = LAYERVOLUME(internal);
     if (vI > 0.0f) {

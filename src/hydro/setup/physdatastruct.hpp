@@ -102,19 +102,32 @@ void CheckMatricesForWQ(const PhysDataStore& store, const peluna_main::XZArray& 
                         const peluna_main::XZArray& Sals_V, const peluna_main::XZArray& Thicks_V,
                         const peluna_main::XZArray& Areas_V, const peluna_main::XZArray& Vols_V);
 
-// The gathering of GETATTRIBVALSFORWQCALCN, calling rowDone(i) as soon as a
-// row of the matrices is complete (i the offset of its first cell, the row
-// holding cells i .. i + nx - 1 of each matrix): work on the gathered values
-// of a row is done while the row is at hand, in the same pass. It runs
-// every step, so the rows of the stores and of the matrices are walked by
-// pointer, both slots of a row together. Rows 1 .. firstRow of the stores
-// (matrix rows 0 .. firstRow - 1) are passed over: the caller knows that
-// they have not changed since they were last gathered, so that the
-// matrices already hold them (and whatever rowDone made of them).
-template <typename RowDone>
+// A row of the matrices as the gathering makes it, before it is stored: the
+// thickness, area and volume of its cells (one, or two with boundary-layer
+// mixing: the internal and the boundary-layer partner).
+struct GatheredRow {
+  int cells;
+  float thick[2];
+  float area[2];
+  float vol[2];
+};
+
+// The gathering of GETATTRIBVALSFORWQCALCN, handing each row to hold(row)
+// before it is stored, and calling rowDone(i) as soon as a row of the
+// matrices is complete (i the offset of its first cell, the row holding
+// cells i .. i + nx - 1 of each matrix): work on the gathered values of a
+// row is done while the row is at hand, in the same pass, and what hold
+// makes of a row's thicknesses and areas is stored in their place, without
+// their being stored and read back. It runs every step, so the rows of the
+// stores and of the matrices are walked by pointer, both slots of a row
+// together. Rows 1 .. firstRow of the stores (matrix rows 0 .. firstRow - 1)
+// are passed over: the caller knows that they have not changed since they
+// were last gathered, so that the matrices already hold them (and whatever
+// hold and rowDone made of them).
+template <typename Hold, typename RowDone>
 void GatherForWQ(const PhysDataStore& store, peluna_main::XZArray& Temps_V, peluna_main::XZArray& Sals_V,
                  peluna_main::XZArray& Thicks_V, peluna_main::XZArray& Areas_V, peluna_main::XZArray& Vols_V,
-                 int firstRow, RowDone&& rowDone) {
+                 int firstRow, Hold&& hold, RowDone&& rowDone) {
   constexpr int kTemp = 502 - kFirstPhysAttrib, kSal = 503 - kFirstPhysAttrib, kArea = 504 - kFirstPhysAttrib;
   constexpr int kThick = 509 - kFirstPhysAttrib, kVol = 510 - kFirstPhysAttrib;
   const int R = Thicks_V.nz();
@@ -133,9 +146,11 @@ void GatherForWQ(const PhysDataStore& store, peluna_main::XZArray& Temps_V, pelu
       const auto i = static_cast<std::size_t>(r) * nx;
       temp[i] = M[kTemp];
       sal[i] = trutilities::SALINITYPSUFROMFRAC(M[kSal]);
-      thick[i] = M[kThick];
-      area[i] = M[kArea];
-      vol[i] = M[kVol];
+      GatheredRow row{1, {M[kThick], 0.0f}, {M[kArea], 0.0f}, {M[kVol], 0.0f}};
+      hold(row);
+      thick[i] = row.thick[0];
+      area[i] = row.area[0];
+      vol[i] = row.vol[0];
       rowDone(i);
     }
     return;
@@ -149,17 +164,33 @@ void GatherForWQ(const PhysDataStore& store, peluna_main::XZArray& Temps_V, pelu
     const auto i = static_cast<std::size_t>(r) * nx;
     const float bandVol = In[kVol] + B[kVol];
     const float* own[2] = {In, B};
+    GatheredRow row{2, {}, {}, {}};
     for (std::size_t j = 0; j < 2; ++j) {
       const float* S = own[j];
       temp[i + j] = S[kTemp];
       sal[i + j] = trutilities::SALINITYPSUFROMFRAC(S[kSal]);
       const bool wet = S[kVol] > 0.0f && S[kThick] > 0.0f;
-      thick[i + j] = wet ? M[kThick] : 0.0f;
-      area[i + j] = wet ? S[kVol] / bandVol * M[kArea] : 0.0f;
-      vol[i + j] = S[kVol];
+      row.thick[j] = wet ? M[kThick] : 0.0f;
+      row.area[j] = wet ? S[kVol] / bandVol * M[kArea] : 0.0f;
+      row.vol[j] = S[kVol];
+    }
+    hold(row);
+    for (std::size_t j = 0; j < 2; ++j) {
+      thick[i + j] = row.thick[j];
+      area[i + j] = row.area[j];
+      vol[i + j] = row.vol[j];
     }
     rowDone(i);
   }
+}
+
+// The same, each row stored as it is gathered.
+template <typename RowDone>
+void GatherForWQ(const PhysDataStore& store, peluna_main::XZArray& Temps_V, peluna_main::XZArray& Sals_V,
+                 peluna_main::XZArray& Thicks_V, peluna_main::XZArray& Areas_V, peluna_main::XZArray& Vols_V,
+                 int firstRow, RowDone&& rowDone) {
+  GatherForWQ(store, Temps_V, Sals_V, Thicks_V, Areas_V, Vols_V, firstRow, [](GatheredRow&) {},
+              std::forward<RowDone>(rowDone));
 }
 
 // Every row gathered.
