@@ -282,7 +282,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // Every cell's row is in the store (checked once), or each is checked.
   const bool rowsCovered = store.rows() >= g.ngrids;
   float* const rows = store.data();
-  // The small accessors stay inline in the walk's loops, whatever the size of the walk.
+  // The accessors and the row helpers below stay inline in the walk's loops
+  // (the walk is too long for the compiler to inline them of its own accord):
+  // out of line, every value they capture is read again on every call.
   auto storeRow = [&](int c) __attribute__((always_inline)) {
     return rowsCovered ? std::span<float>(rows + At(c) * width, width) : store.Row(c);
   };
@@ -336,8 +338,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
 
   // Above the new water nothing is handed on: every value is 0, and so is
-  // each column's split of it, the same in every column. A row whose store
-  // holds +0 throughout (`bare`) keeps it when its split is +0 as well.
+  // each column's split of it, the same in every column.
   struct Shares {
     float own, partner;
   };
@@ -351,25 +352,21 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     const float partnerShare = none ? 0.0f : (b <= 0.0f ? 0.0f : r * b / (a + b));
     return Shares{ownShare, partnerShare};
   };
-  auto emptyRow = [&](int k, std::span<float> own, std::span<float> partner, bool bare) __attribute__((always_inline)) {
+  auto emptyRow = [&](int k, std::span<float> own, std::span<float> partner) __attribute__((always_inline)) {
     const Shares s = emptyShares(k);
-    if (!bbl) {
-      if (!bare) std::fill(own.begin(), own.end(), s.own);
-      return;
-    }
-    if (bare && (std::bit_cast<std::uint32_t>(s.own) | std::bit_cast<std::uint32_t>(s.partner)) == 0) return;
     std::fill(own.begin(), own.end(), s.own);
-    std::fill(partner.begin(), partner.end(), s.partner);
+    if (bbl) std::fill(partner.begin(), partner.end(), s.partner);
   };
   // A slot above the new water is emptied as the walk reads it (the walk
   // reads every slot it passes once, from where it starts up to where it
   // ends): a slot held apart is emptied once read, and a slot without old
-  // bed is added to the sum and emptied in one pass. Adding a store that
-  // holds +0 throughout to a sum that starts at +0 changes nothing, and
-  // writing its split of +0 over it leaves it as it was.
+  // bed is added to the sum and emptied in one pass, as are the slots
+  // beyond the walk. Adding a store that holds +0 throughout to a sum that
+  // starts at +0 changes nothing, and writing its split of +0 over it
+  // leaves it as it was.
   auto take = [&](int k) __attribute__((always_inline)) {
     fill(k, from);
-    if (k < firstWet) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)), false);
+    if (k < firstWet) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)));
   };
   auto pourOut = [&](int k, double* __restrict total) __attribute__((always_inline)) {
     const Shares s = emptyShares(k);
@@ -476,12 +473,16 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
 
   // The walk has emptied every slot below the last old strip it reached,
   // whose remainder is held apart; the slots beyond it hand on their stores.
-  // Most of them are dry slots with empty stores, passed over: a sum that
-  // starts at +0 is never -0, and adding +0 to it changes nothing. Those
-  // above the new water are emptied as they are passed.
+  // Those above the new water are added and emptied in one pass; a wet slot
+  // with an empty store is passed over: a sum that starts at +0 is never -0,
+  // and adding +0 to it changes nothing.
   double* to = moved(top);
   const int beyond = std::max(std::min(i, zn), 0);
   for (int k = 0; k < beyond; ++k) {
+    if (k < firstWet) {
+      pourOut(k, to);
+      continue;
+    }
     const auto own = storeRow(firstCell(k));
     const auto partner = storeRow(lastCell(k));
     const bool bare = AllPositiveZero(own) && (!bbl || AllPositiveZero(partner));
@@ -492,7 +493,6 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
         to[j] += held;
       }
     }
-    if (k < firstWet) emptyRow(k, own, partner, bare);
   }
   if (i >= 0) {
     for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
