@@ -282,13 +282,16 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // Every cell's row is in the store (checked once), or each is checked.
   const bool rowsCovered = store.rows() >= g.ngrids;
   float* const rows = store.data();
-  auto storeRow = [&](int c) {
+  // The accessors and the row helpers below stay inline in the walk's loops
+  // (the walk is too long for the compiler to inline them of its own accord):
+  // out of line, every value they capture is read again on every call.
+  auto storeRow = [&](int c) __attribute__((always_inline)) {
     return rowsCovered ? std::span<float>(rows + At(c) * width, width) : store.Row(c);
   };
   const int* const fsm = g.FSM.data();
-  auto firstCell = [&](int k) { return fsm[At(k) * stride]; };
-  auto lastCell = [&](int k) { return fsm[At(k) * stride + At(last)]; };
-  auto fill = [&](int k, double* __restrict held) {
+  auto firstCell = [&](int k) __attribute__((always_inline)) { return fsm[At(k) * stride]; };
+  auto lastCell = [&](int k) __attribute__((always_inline)) { return fsm[At(k) * stride + At(last)]; };
+  auto fill = [&](int k, double* __restrict held) __attribute__((always_inline)) {
     const auto own = storeRow(firstCell(k));
     if (!bbl) {
       for (std::size_t j = 0; j < width; ++j) held[j] = own[j];
@@ -327,10 +330,66 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     for (std::size_t j = 0; j < width; ++j) total[j] = 0.0 + total[j];
   };
 
+  // The new bed areas, which the splits below read; the walk reads the rings.
+  {
+    float* const bed = d.SEDAREA.data();
+    const double* const ring = w.newRing.data();
+    for (std::size_t n = 0; n < At(g.sgrids); ++n) bed[n] = static_cast<float>(ring[n]);
+  }
+
+  // Above the new water nothing is handed on: every value is 0, and so is
+  // each column's split of it, the same in every column.
+  struct Shares {
+    float own, partner;
+  };
+  auto emptyShares = [&](int k) __attribute__((always_inline)) {
+    constexpr float r = 0.0f;
+    if (!bbl) return Shares{r, 0.0f};
+    const float a = d.SEDAREA[At(firstCell(k))];
+    const float b = d.SEDAREA[At(lastCell(k))];
+    const bool none = a + b <= 0.0f;
+    const float ownShare = none ? r : (a <= 0.0f ? 0.0f : r * a / (a + b));
+    const float partnerShare = none ? 0.0f : (b <= 0.0f ? 0.0f : r * b / (a + b));
+    return Shares{ownShare, partnerShare};
+  };
+  auto emptyRow = [&](int k, std::span<float> own, std::span<float> partner) __attribute__((always_inline)) {
+    const Shares s = emptyShares(k);
+    std::fill(own.begin(), own.end(), s.own);
+    if (bbl) std::fill(partner.begin(), partner.end(), s.partner);
+  };
+  // A slot above the new water is emptied as the walk reads it (the walk
+  // reads every slot it passes once, from where it starts up to where it
+  // ends): a slot held apart is emptied once read, and a slot without old
+  // bed is added to the sum and emptied in one pass, as are the slots
+  // beyond the walk. Adding a store that holds +0 throughout to a sum that
+  // starts at +0 changes nothing, and writing its split of +0 over it
+  // leaves it as it was.
+  auto take = [&](int k) __attribute__((always_inline)) {
+    fill(k, from);
+    if (k < firstWet) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)));
+  };
+  auto pourOut = [&](int k, double* __restrict total) __attribute__((always_inline)) {
+    const Shares s = emptyShares(k);
+    float* const own = storeRow(firstCell(k)).data();
+    if (!bbl) {
+      for (std::size_t j = 0; j < width; ++j) {
+        total[j] += static_cast<double>(own[j]);
+        own[j] = s.own;
+      }
+      return;
+    }
+    float* const partner = storeRow(lastCell(k)).data();
+    for (std::size_t j = 0; j < width; ++j) {
+      total[j] += static_cast<double>(own[j]) + static_cast<double>(partner[j]);
+      own[j] = s.own;
+      partner[j] = s.partner;
+    }
+  };
+
   int i = settled - 1, p = settled - 1;
   double oldArea = 0.0, newArea = 0.0;
   if (i >= 0) {
-    fill(i, from);
+    take(i);
     oldArea = slotArea(w.oldRing, i);
     newArea = slotArea(w.newRing, p);
   }
@@ -347,8 +406,12 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       while (--i >= 0) {
         oldArea = slotArea(w.oldRing, i);
         if (oldArea != 0.0) {
-          fill(i, from);
+          take(i);
           break;
+        }
+        if (i < firstWet) {
+          pourOut(i, to);
+          continue;
         }
         const auto own = storeRow(firstCell(i));
         if (!bbl) {
@@ -378,7 +441,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       }
       if (--i >= 0) {
         oldArea = slotArea(w.oldRing, i);
-        fill(i, from);
+        take(i);
       }
     } else {
       // The new strip takes its share of the old one.
@@ -407,39 +470,19 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // the walk would have handed it comes first.
   const bool topHanded = top >= settled;
   if (topHanded) handedWhole(top, moved(top));
-  {
-    float* const bed = d.SEDAREA.data();
-    const double* const ring = w.newRing.data();
-    for (std::size_t n = 0; n < At(g.sgrids); ++n) bed[n] = static_cast<float>(ring[n]);
-  }
-
-  // Above the new water nothing is handed on: every value is 0, and so is
-  // each column's split of it, the same in every column. A row whose store
-  // holds +0 throughout (`bare`) keeps it when its split is +0 as well.
-  auto emptyRow = [&](int k, std::span<float> own, std::span<float> partner, bool bare) {
-    constexpr float r = 0.0f;
-    if (!bbl) {
-      if (!bare) std::fill(own.begin(), own.end(), r);
-      return;
-    }
-    const float a = d.SEDAREA[At(firstCell(k))];
-    const float b = d.SEDAREA[At(lastCell(k))];
-    const bool none = a + b <= 0.0f;
-    const float ownShare = none ? r : (a <= 0.0f ? 0.0f : r * a / (a + b));
-    const float partnerShare = none ? 0.0f : (b <= 0.0f ? 0.0f : r * b / (a + b));
-    if (bare && (std::bit_cast<std::uint32_t>(ownShare) | std::bit_cast<std::uint32_t>(partnerShare)) == 0) return;
-    std::fill(own.begin(), own.end(), ownShare);
-    std::fill(partner.begin(), partner.end(), partnerShare);
-  };
 
   // The walk has emptied every slot below the last old strip it reached,
   // whose remainder is held apart; the slots beyond it hand on their stores.
-  // Most of them are dry slots with empty stores, passed over: a sum that
-  // starts at +0 is never -0, and adding +0 to it changes nothing. Those
-  // above the new water are emptied as they are passed.
+  // Those above the new water are added and emptied in one pass; a wet slot
+  // with an empty store is passed over: a sum that starts at +0 is never -0,
+  // and adding +0 to it changes nothing.
   double* to = moved(top);
-  const int beyond = std::max(std::min(i, zn), 0), emptied = std::min(beyond, firstWet);
+  const int beyond = std::max(std::min(i, zn), 0);
   for (int k = 0; k < beyond; ++k) {
+    if (k < firstWet) {
+      pourOut(k, to);
+      continue;
+    }
     const auto own = storeRow(firstCell(k));
     const auto partner = storeRow(lastCell(k));
     const bool bare = AllPositiveZero(own) && (!bbl || AllPositiveZero(partner));
@@ -450,13 +493,11 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
         to[j] += held;
       }
     }
-    if (k < firstWet) emptyRow(k, own, partner, bare);
   }
   if (i >= 0) {
     for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
   }
 
-  for (int k = emptied; k < firstWet; ++k) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)), false);
   // Each wet slot's store, split by the two cells' rings; total(j) is what
   // the slot holds in column j, read before that column is written. A level
   // without any bed keeps what it was handed on its first list's cell, so no
