@@ -270,10 +270,12 @@ void PreyNutrients(peluna::Model& m, Cells cells, const Pass& p) {
       const auto c = static_cast<std::size_t>(cells[k]);
       const float B = biomass[c];
       const float W = rate[k];
+      // The head of the fixed-content product, the same for both nutrients.
+      const float head = dt * (B - minPhy) * W * pref;
       auto take = [&](const Content& content) {
         float taken;
         if (!content.stored) {
-          taken = dt * (B - minPhy) * W * pref * content.fixed / f;
+          taken = head * content.fixed / f;
         } else {
           const float store = content.store[c];
           taken = B != 0.0f ? pref * (B - minPhy) * W * (store / B) * dt : 0.0f;
@@ -318,8 +320,9 @@ void Production(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   const float az = m.params.zoop.az[p.slot()];
   const float dt = m.run.DTday;
   auto gg = First(w.grossGrowth, n);
+  const peluna::StridedView rate = m.WQ3F.a3d.Column(p.col);
 #pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) gg[k] = m.WQ3F.a3d(static_cast<int>(k), p.col) * az;
+  for (std::size_t k = 0; k < n; ++k) gg[k] = rate[k] * az;
   const auto ts = static_cast<std::size_t>(in.tsPos);
   if (in.isPrintStep && ts < n) m.zoo.series.grossGrowth = gg[ts];
   auto foodP = First(w.foodP, n), foodN = First(w.foodN, n);
@@ -560,8 +563,10 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
   ClearZooTotals(m.phyto.flux);
   auto& F = m.WQ3F.a3d;
   for (std::size_t q = 0; q < nzoo; ++q) {
+    const peluna::StridedView rate = F.Column(m.cols.colZoop[q]);
+    float* const saved = w.savedPressure.data() + q * n;
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) w.savedPressure[q * n + k] = F(static_cast<int>(k), m.cols.colZoop[q]);
+    for (std::size_t k = 0; k < n; ++k) saved[k] = rate[k];
   }
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
@@ -620,8 +625,9 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
     BiomassAndNutrientExcretion(m, cells, p);
     zooseries::GroupRows(m, in, cells, i);
     // The step record takes the change of the biomass over the step.
+    const peluna::StridedView change = F.Column(p.col);
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), p.col) = w.Znew[k] - w.Z[k];
+    for (std::size_t k = 0; k < n; ++k) change[k] = w.Znew[k] - w.Z[k];
   }
   zooseries::BiomassRow(m, in, cells);
   DebugText(m, "Zooplankton OK");
