@@ -40,42 +40,48 @@ struct FixedContents {
   float dt = 0.0f;
 };
 
-// Row r of the step record: the consumer holds heldN and heldP over the step
-// against a new biomass B. A surplus of both goes to DON and DOP as a rate
-// per day; where one is short, the biomass that nutrient cannot hold goes to
-// DOC (the more limiting one decides when both are short, nothing when they
-// limit equally) and the other's surplus over the reduced biomass goes out.
-// eN and eP return the surplus per day (per unit biomass when both are
-// short).
-inline void KeepFixedContents(peluna::StateTable& F, int r, const FixedContents& c, float heldN, float heldP,
+// The consumer holds heldN and heldP over the step against a new biomass B;
+// DOC, DON and DOP are its cell's labile dissolved organic rates [per day]
+// in the step record. A surplus of both goes to DON and DOP; where one is
+// short, the biomass that nutrient cannot hold goes to DOC (the more
+// limiting one decides when both are short, nothing when they limit
+// equally) and the other's surplus over the reduced biomass goes out. eN
+// and eP return the surplus per day (per unit biomass when both are short).
+inline void KeepFixedContents(float& DOC, float& DON, float& DOP, const FixedContents& c, float heldN, float heldP,
                               float& B, float& eN, float& eP) {
   eN = (heldN - c.IN * B) / c.dt;
   eP = (heldP - c.IP * B) / c.dt;
   if (eN >= 0.0f && eP >= 0.0f) {
-    F(r, c.don) += eN;
-    F(r, c.dop) += eP;
+    DON += eN;
+    DOP += eP;
   } else if (eN < 0.0f && eP >= 0.0f) {
-    F(r, c.doc) -= eN / c.IN;
+    DOC -= eN / c.IN;
     B += eN * c.dt / c.IN;
-    F(r, c.dop) += (heldP - c.IP * B) / c.dt;
+    DOP += (heldP - c.IP * B) / c.dt;
   } else if (eN >= 0.0f && eP < 0.0f) {
-    F(r, c.doc) -= eP / c.IP;
+    DOC -= eP / c.IP;
     B += eP * c.dt / c.IP;
-    F(r, c.don) += (heldN - c.IN * B) / c.dt;
+    DON += (heldN - c.IN * B) / c.dt;
   } else {
     // Both short, as biomass equivalents: the more limiting one decides.
     eN /= c.IN;
     eP /= c.IP;
     if (eP < eN) {
-      F(r, c.doc) -= eP;
+      DOC -= eP;
       B += eP * c.dt;
-      F(r, c.don) += (heldN - c.IN * B) / c.dt;
+      DON += (heldN - c.IN * B) / c.dt;
     } else if (eN < eP) {
-      F(r, c.doc) -= eN;
+      DOC -= eN;
       B += eN * c.dt;
-      F(r, c.dop) += (heldP - c.IP * B) / c.dt;
+      DOP += (heldP - c.IP * B) / c.dt;
     }
   }
+}
+
+// The same on row r of the step record, at the columns c names.
+inline void KeepFixedContents(peluna::StateTable& F, int r, const FixedContents& c, float heldN, float heldP,
+                              float& B, float& eN, float& eP) {
+  KeepFixedContents(F(r, c.doc), F(r, c.don), F(r, c.dop), c, heldN, heldP, B, eN, eP);
 }
 
 }  // namespace peluna_3dbiology::consumers

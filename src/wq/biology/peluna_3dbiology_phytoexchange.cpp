@@ -6,7 +6,10 @@
 //
 // Loops over the listed cells whose bodies are a few loads, products and
 // stores are unrolled by four: there the count and the test of the loop cost
-// about as much as the body.
+// about as much as the body. The loops take the columns of the step record
+// as strided views once per call and the factors of a pass as locals: to
+// the compiler a store into one float array may be a store into any other
+// float, after which each would be loaded again.
 #include <algorithm>
 #include <ostream>
 
@@ -41,10 +44,12 @@ void stages::OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   const int poc = cols.colPOC[peluna::kLabile];
   for (std::size_t k = 0; k < n; ++k) released[k] = (1.0f - fres) * resp[k] * Ycc * B[k] / f;
   // One pass: every term touches the row of its own cell only.
+  const peluna::StridedView toDOC = F.Column(doc), toPOC = F.Column(poc);
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
-    F(static_cast<int>(k), doc) += fdom * released[k];
-    F(static_cast<int>(k), poc) += (1.0f - fdom) * released[k];
+    const float x = released[k];
+    toDOC[k] += fdom * x;
+    toPOC[k] += (1.0f - fdom) * x;
   }
   StageLine(m, "Phyto POC/DOC contribution OK");
   const auto ts = static_cast<std::size_t>(in.tsPos);
@@ -102,7 +107,7 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   const std::size_t n = cells.size();
   const std::size_t s = grp.slot();
   const auto& cols = m.cols;
-  const auto& F = m.WQ3F.a3d;
+  auto& F = m.WQ3F.a3d;
   const float f = m.phyto.phytoUnitFactor;
   const float Y = m.params.biocon.Ycc[s];
   const float dt = m.run.DTday;
@@ -118,9 +123,10 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   for (std::size_t z = 0; z < cols.colZoop.size(); ++z) {
     const int h = m.config.azoo[z];
     const float pref = m.params.zoop.PzPHY(grp.g - 1, h - 1);
+    const peluna::StridedView rate = F.Column(cols.colZoop[z]);
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
-      if (B[k] > minPrey) loss[k] = Y * (B[k] - minPrey) * F(static_cast<int>(k), cols.colZoop[z]) * pref / f + loss[k];
+      if (B[k] > minPrey) loss[k] = Y * (B[k] - minPrey) * rate[k] * pref / f + loss[k];
     }
   }
   if (ts < n) series.zooLoss = loss[ts];
@@ -177,23 +183,27 @@ struct NutrientPass {
         B(First(m.phyto.work.B, n)) {}
 };
 
-int Row(std::size_t k) { return static_cast<int>(k); }
-
 // Uptake U = -ratio growth B / f at a fixed ratio, per day.
 void FixedUptake(const NutrientPass& x, float ratio, std::span<float> U) {
-  for (std::size_t k = 0; k < x.n; ++k) U[k] = -ratio * x.growth[k] * x.B[k] / x.f;
+  const float f = x.f;
+  const auto growth = x.growth, B = x.B;
+  for (std::size_t k = 0; k < x.n; ++k) U[k] = -ratio * growth[k] * B[k] / f;
 }
 
 // Release by respiration E = resp ratio B / f, per day, into the labile
 // dissolved (share fdom) and particulate organic columns.
 void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::span<float> E, int dissolved,
                   int particulate) {
-  auto& F = m.WQ3F.a3d;
-  for (std::size_t k = 0; k < x.n; ++k) E[k] = x.resp[k] * ratio * x.B[k] / x.f;
+  const float f = x.f, fdom = x.fdom;
+  const auto resp = x.resp, B = x.B;
+  for (std::size_t k = 0; k < x.n; ++k) E[k] = resp[k] * ratio * B[k] / f;
+  const peluna::StridedView toDissolved = m.WQ3F.a3d.Column(dissolved);
+  const peluna::StridedView toParticulate = m.WQ3F.a3d.Column(particulate);
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < x.n; ++k) {
-    F(Row(k), dissolved) += E[k] * x.fdom;
-    F(Row(k), particulate) += E[k] * (1.0f - x.fdom);
+    const float e = E[k];
+    toDissolved[k] += e * fdom;
+    toParticulate[k] += e * (1.0f - fdom);
   }
 }
 
@@ -241,10 +251,12 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
     }
     StageLine(m, "  nitrogen fixed OK");
   }
+  const peluna::StridedView toNH4 = F.Column(cols.colNH4), toNO3 = F.Column(cols.colNO3);
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
-    F(Row(k), cols.colNH4) += U[k] * pn[k];
-    F(Row(k), cols.colNO3) += (1.0f - pn[k]) * U[k];
+    const float u = U[k], p = pn[k];
+    toNH4[k] += u * p;
+    toNO3[k] += (1.0f - p) * u;
   }
   if (x.print) {
     flux.phyNH4Cell += dt * U[ts] * pn[ts];
@@ -284,8 +296,9 @@ void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, 
   auto U = First(w.a, n), E = First(w.c, n);
   const float IPcon = m.params.phyto.IPcon[x.s];
   FixedUptake(x, IPcon, U);
+  const peluna::StridedView toPO4 = m.WQ3F.a3d.Column(cols.colPO4);
 #pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(Row(k), cols.colPO4) += U[k];
+  for (std::size_t k = 0; k < n; ++k) toPO4[k] += U[k];
   if (x.print) {
     flux.phyPO4Cell += dt * U[ts];
     if (m.config.itsf) flux.phyPO4Mean += ListMean(m, cells, [&](std::size_t k) { return dt * U[k]; });
@@ -317,18 +330,21 @@ void stages::Silica(peluna::Model& m, const peluna::BioStepInputs& in, Cells cel
   auto U = First(m.phyto.work.a, n);
   const float Sicon = m.params.phyto.Sicon[x.s];
   FixedUptake(x, Sicon, U);
-  for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(Row(k), cols.colSiO2) += U[k];
+  const peluna::StridedView toSiO2 = m.WQ3F.a3d.Column(cols.colSiO2);
+  for (std::size_t k = 0; k < n; ++k) toSiO2[k] += U[k];
   if (x.print) m.phyto.flux.phySiCell += x.dt * U[x.ts];
   // What respiration frees settles to the sediment point below the cell, as
   // an amount over the step.
-  const int q = cols.SedColumnOf(cols.colSiO2);
+  const peluna::StridedView settled = m.WQ3F.sed.Column(cols.SedColumnOf(cols.colSiO2));
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  const float f = x.f, dt = x.dt;
+  const auto resp = x.resp, B = x.B;
   for (std::size_t k = 0; k < n; ++k) {
-    const float ES = x.resp[k] * Sicon * x.B[k] / x.f;
+    const float ES = resp[k] * Sicon * B[k] / f;
     const auto c = static_cast<std::size_t>(cells[k]);
     const float amount = lake ? ES * in.DZ[c] * in.layerArea[c] : ES * in.DZ[c] * in.dx[c] * in.dy[c];
-    const int p = in.bot2sed[c];
-    m.WQ3F.sed(p, q) = amount * x.dt + m.WQ3F.sed(p, q);
+    const auto p = static_cast<std::size_t>(in.bot2sed[c]);
+    settled[p] = amount * dt + settled[p];
   }
 }
 

@@ -143,8 +143,9 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     // The step record takes the change of the biomass over the step.
     const int colB = m.cols.colPhyto[static_cast<std::size_t>(i)];
     // One short update per row: unrolled by four, as the stages' loops.
+    const peluna::StridedView change = m.WQ3F.a3d.Column(colB);
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(static_cast<int>(k), colB) = w.Bnew[k] - w.B[k];
+    for (std::size_t k = 0; k < n; ++k) change[k] = w.Bnew[k] - w.B[k];
     st::GroupRows(m, in, cells, grp);
   }
 

@@ -121,18 +121,24 @@ void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
   if (step != 0 && sinceDayStart == 0) {
     const float toCarbon =
         store.g ? m.params.biocon.Ycc[static_cast<std::size_t>(*store.g - 1)] / m.phyto.phytoUnitFactor : 1.0f;
-    for (std::size_t k = 0; k < n; ++k) {
-      int p = 0;
-      if (!isBottom(k, p)) continue;
-      const float area = in.sedArea[static_cast<std::size_t>(p)];
-      if (area > 0.0f && store.bookConversion) {
-        m.WQ3F.sed(p, store.pocSedColumn) += toCarbon * sed(p, store.sedColumn) / (m.run.DT * area);
+    // The columns as strided views and the step as a local: the stores into
+    // the step record would otherwise make each be loaded again.
+    const peluna::StridedView settled = sed.Column(store.sedColumn);
+    if (store.bookConversion) {
+      const peluna::StridedView converted = m.WQ3F.sed.Column(store.pocSedColumn);
+      const float DT = m.run.DT;
+      for (std::size_t k = 0; k < n; ++k) {
+        int p = 0;
+        if (!isBottom(k, p)) continue;
+        const auto q = static_cast<std::size_t>(p);
+        const float area = in.sedArea[q];
+        if (area > 0.0f) converted[q] += toCarbon * settled[q] / (DT * area);
       }
     }
     // One store per sediment point, a row apart: unrolled, the count and the
     // test of the loop no longer cost more than the stores.
 #pragma GCC unroll 4
-    for (int p = 0; p < sed.rows(); ++p) sed(p, store.sedColumn) = 0.0f;
+    for (std::size_t p = 0; p < settled.size(); ++p) settled[p] = 0.0f;
     DebugText(m, "    biomass converted to sediment mass OK");
   } else if (m.hw.resuf) {
     const int tauColumn = std::max(m.config.nfsh, 0) + 4;
@@ -248,11 +254,12 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   if (m.sw.simInorganicC) {
     // Where the inorganic carbon would run out within the step, the group
     // fixes only a trace of carbon and neither grows nor resuspends more.
+    const peluna::StridedView rate = F.Column(cols.colDIC), stock = m.WQ3D.a3d.Column(cols.colDIC);
     for (std::size_t k = 0; k < n; ++k) {
-      const int r = static_cast<int>(k);
-      F(r, cols.colDIC) -= P[k];
-      if (m.WQ3D.a3d(cells[k], cols.colDIC) < -F(r, cols.colDIC) * dt) {
-        F(r, cols.colDIC) = kExhaustedCarbon / dt;
+      const float r = rate[k] - P[k];
+      rate[k] = r;
+      if (stock[static_cast<std::size_t>(cells[k])] < -r * dt) {
+        rate[k] = kExhaustedCarbon / dt;
         const float fixedPerRate = (1.0f - prc) * Ycc * B[k];
         gain[k] = fixedPerRate > 0.0f ? (kExhaustedCarbon / (1.0f - prc)) * f / (Ycc * B[k]) : 0.0f;
       }
@@ -266,8 +273,9 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
 
   // Stage 15: oxygen.
   const float YOC = m.params.oxygen.YOC;
+  const peluna::StridedView toDO = F.Column(cols.colDO);
 #pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cols.colDO) += P[k] * YOC;
+  for (std::size_t k = 0; k < n; ++k) toDO[k] += P[k] * YOC;
   if (in.isPrintStep && ts < n) {
     flux.phyO2Cell += P[ts] * YOC * dt;
     if (m.config.itsf) flux.phyO2Mean += ListMean(m, cells, [&](std::size_t k) { return P[k] * YOC * dt; });

@@ -13,7 +13,10 @@
 //
 // Loops over the listed cells whose bodies are a few loads, products and
 // stores are unrolled by four: there the count and the test of the loop cost
-// about as much as the body.
+// about as much as the body. The loops take the columns of the tables as
+// strided views once per call and read each value of a cell once into a
+// local: to the compiler a store into one float array may be a store into
+// any other, after which every value would be loaded (and worked out) again.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -81,10 +84,18 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   const bool dic = m.sw.simInorganicC;
   for (std::size_t k = 0; k < n; ++k) resp[k] = Z[k] > 2.0f * minbio ? resp[k] * Z[k] : 0.0f;
   // One pass over the cells: each touches the row of its own cell only.
+  const peluna::StridedView toDO = F.Column(m.cols.colDO);
+  if (dic) {
+    const peluna::StridedView toDIC = F.Column(m.cols.colDIC);
 #pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) {
-    F(static_cast<int>(k), m.cols.colDO) -= resp[k] * YOC;
-    if (dic) F(static_cast<int>(k), m.cols.colDIC) += resp[k];
+    for (std::size_t k = 0; k < n; ++k) {
+      const float x = resp[k];
+      toDO[k] -= x * YOC;
+      toDIC[k] += x;
+    }
+  } else {
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < n; ++k) toDO[k] -= resp[k] * YOC;
   }
   const float dt = m.run.DTday;
   const auto ts = static_cast<std::size_t>(in.tsPos);
@@ -140,7 +151,7 @@ void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   const auto& cols = m.cols;
-  const auto& a3d = m.WQ3D.a3d;
+  auto& a3d = m.WQ3D.a3d;
   auto& F = m.WQ3F.a3d;
   const auto& z = m.params.zoop;
   const float az = z.az[p.slot()];
@@ -148,53 +159,72 @@ void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
   const auto ts = static_cast<std::size_t>(in.tsPos);
   const bool print = in.isPrintStep && ts < n;
   auto s = First(w.s, n), dG = First(w.detritalGrazing, n);
+  auto zoopP = First(w.zoopP, n), zoopN = First(w.zoopN, n), foodP = First(w.foodP, n), foodN = First(w.foodN, n);
+  const peluna::StridedView rate = F.Column(p.col);
   std::fill(dG.begin(), dG.end(), 0.0f);
   const float minPOC = m.zoo.minPrey[peluna::kPreyPOC];
   for (std::size_t pool = 0; pool < cols.colPOC.size(); ++pool) {
     const int poc = cols.colPOC[pool];
     const float pref = z.PzPOC(static_cast<int>(pool), p.g - 1);
+    const peluna::StridedView stock = a3d.Column(poc), change = F.Column(poc);
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
-      s[k] = std::max((a3d(cells[k], poc) - minPOC) * F(static_cast<int>(k), p.col) * pref, 0.0f);
-      F(static_cast<int>(k), poc) -= s[k];
-      dG[k] += s[k];
+      const float grazed = std::max((stock[static_cast<std::size_t>(cells[k])] - minPOC) * rate[k] * pref, 0.0f);
+      s[k] = grazed;
+      change[k] -= grazed;
+      dG[k] += grazed;
     }
     if (print) m.phyto.flux.zooPOCGrazCell[pool] -= dt * s[ts];
   }
   if (m.sw.simBacteria) {
     const float minBac = m.zoo.minPrey[peluna::kPreyBac];
     const float pref = z.PzBAC[p.slot()];
+    const peluna::StridedView stock = a3d.Column(cols.colBAC), change = F.Column(cols.colBAC);
     for (std::size_t k = 0; k < n; ++k) {
-      s[k] = std::min(-((a3d(cells[k], cols.colBAC) - minBac) * F(static_cast<int>(k), p.col) * pref), 0.0f);
-      F(static_cast<int>(k), cols.colBAC) += s[k];
-      w.zoopP[k] -= s[k] * dt / kBacteriaCtoP * az;
-      w.zoopN[k] -= s[k] * dt / kBacteriaCtoN * az;
-      w.foodP[k] -= s[k] * dt / kBacteriaCtoP * az;
-      w.foodN[k] -= s[k] * dt / kBacteriaCtoN * az;
+      const float grazed = std::min(-((stock[static_cast<std::size_t>(cells[k])] - minBac) * rate[k] * pref), 0.0f);
+      s[k] = grazed;
+      change[k] += grazed;
+      const float gainedP = grazed * dt / kBacteriaCtoP * az, gainedN = grazed * dt / kBacteriaCtoN * az;
+      zoopP[k] -= gainedP;
+      zoopN[k] -= gainedN;
+      foodP[k] -= gainedP;
+      foodN[k] -= gainedN;
     }
     if (print) m.phyto.flux.zooBacGrazCell += s[ts];
   }
   // Each particulate pool gives nutrients in proportion to its share of the
   // particulate nutrient, scaled by the carbon grazed from both pools.
   const bool refractory = m.sw.simRefractory && cols.colPOC.size() > peluna::kRefractory;
+  // A pool's columns: labile, then refractory (the labile one again when
+  // refractory matter is off, never read then).
+  struct Pools {
+    peluna::StridedView stock[2], change[2];
+  };
+  auto pools = [&](const std::vector<int>& c) {
+    const int r = refractory ? c[peluna::kRefractory] : c[peluna::kLabile];
+    return Pools{{a3d.Column(c[peluna::kLabile]), a3d.Column(r)}, {F.Column(c[peluna::kLabile]), F.Column(r)}};
+  };
+  const Pools poc = pools(cols.colPOC), pop = pools(cols.colPOP), pon = pools(cols.colPON);
   // Phosphorus and nitrogen in one pass over the cells.
   for (std::size_t k = 0; k < n; ++k) {
-    const int c = cells[k];
-    float pocSum = a3d(c, cols.colPOC[peluna::kLabile]);
-    if (refractory) pocSum += a3d(c, cols.colPOC[peluna::kRefractory]);
+    const auto c = static_cast<std::size_t>(cells[k]);
+    float pocSum = poc.stock[0][c];
+    if (refractory) pocSum += poc.stock[1][c];
     if (!(pocSum > 0.0f)) continue;
-    const int r = static_cast<int>(k);
-    auto nutrient = [&](const std::vector<int>& colNut, std::vector<float>& zoop, std::vector<float>& food) {
-      float nutSum = a3d(c, colNut[peluna::kLabile]);
-      if (refractory) nutSum += a3d(c, colNut[peluna::kRefractory]);
-      const float gained = nutSum / pocSum * dG[k] * dt * az;
+    const float grazed = dG[k];
+    auto nutrient = [&](const Pools& nut, std::span<float> zoop, std::span<float> food) {
+      const float labile = nut.stock[0][c];
+      const float refr = refractory ? nut.stock[1][c] : 0.0f;
+      float nutSum = labile;
+      if (refractory) nutSum += refr;
+      const float gained = nutSum / pocSum * grazed * dt * az;
       zoop[k] += gained;
-      F(r, colNut[peluna::kLabile]) -= a3d(c, colNut[peluna::kLabile]) / pocSum * dG[k];
-      if (refractory) F(r, colNut[peluna::kRefractory]) -= a3d(c, colNut[peluna::kRefractory]) / pocSum * dG[k];
+      nut.change[0][k] -= labile / pocSum * grazed;
+      if (refractory) nut.change[1][k] -= refr / pocSum * grazed;
       food[k] += gained;
     };
-    nutrient(cols.colPOP, w.zoopP, w.foodP);
-    nutrient(cols.colPON, w.zoopN, w.foodN);
+    nutrient(pop, zoopP, foodP);
+    nutrient(pon, zoopN, foodN);
   }
   StageLine(m, "detrital grazing OK");
 }
@@ -205,42 +235,58 @@ void PreyNutrients(peluna::Model& m, Cells cells, const Pass& p) {
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   const auto& cols = m.cols;
-  const auto& a3d = m.WQ3D.a3d;
-  const auto& F = m.WQ3F.a3d;
+  auto& a3d = m.WQ3D.a3d;
   const auto& z = m.params.zoop;
   const auto& ph = m.params.phyto;
   const float az = z.az[p.slot()];
   const float dt = m.run.DTday;
   const float f = m.phyto.phytoUnitFactor;
   const float minPhy = m.zoo.minPrey[peluna::kPreyPhyto];
-  auto s = First(w.s, n);
+  auto zoopP = First(w.zoopP, n), zoopN = First(w.zoopN, n), foodP = First(w.foodP, n), foodN = First(w.foodN, n);
+  const peluna::StridedView rate = m.WQ3F.a3d.Column(p.col);
+  // What one cell gives of a nutrient: at the fixed content per biomass
+  // without a store, at the cell's store ratio with one.
+  struct Content {
+    bool stored = false;
+    peluna::StridedView store;
+    float fixed = 0.0f;
+  };
+  auto contentOf = [&](int storeIdx, const std::vector<int>& storeCols, float fixed) {
+    Content c;
+    c.stored = storeIdx != 0;
+    if (c.stored) c.store = a3d.Column(storeCols[static_cast<std::size_t>(storeIdx - 1)]);
+    c.fixed = fixed;
+    return c;
+  };
   for (std::size_t q = 0; q < cols.colPhyto.size(); ++q) {
     const int pg = m.config.aphy[q];
     const auto ps = static_cast<std::size_t>(pg - 1);
     const float pref = z.PzPHY(pg - 1, p.g - 1);
-    const int colB = cols.colPhyto[q];
-    const int storeP = m.phyto.IP.of(pg), storeN = m.phyto.IN.of(pg);
+    const peluna::StridedView biomass = a3d.Column(cols.colPhyto[q]);
+    const Content P = contentOf(m.phyto.IP.of(pg), cols.colIP, ph.IPcon[ps]);
+    const Content N = contentOf(m.phyto.IN.of(pg), cols.colIN, ph.INcon[ps]);
     // Phosphorus and nitrogen in one pass over the cells.
     for (std::size_t k = 0; k < n; ++k) {
-      const int c = cells[k];
-      const float B = a3d(c, colB);
-      const float W = F(static_cast<int>(k), p.col);
-      // Fixed content per biomass without a store, the cell's store ratio with one.
-      auto take = [&](int storeIdx, const std::vector<int>& storeCols, float content, std::vector<float>& zoop,
-                      std::vector<float>& food) {
+      const auto c = static_cast<std::size_t>(cells[k]);
+      const float B = biomass[c];
+      const float W = rate[k];
+      // The head of the fixed-content product, the same for both nutrients.
+      const float head = dt * (B - minPhy) * W * pref;
+      auto take = [&](const Content& content) {
         float taken;
-        if (storeIdx == 0) {
-          taken = dt * (B - minPhy) * W * pref * content / f;
+        if (!content.stored) {
+          taken = head * content.fixed / f;
         } else {
-          const float store = a3d(c, storeCols[static_cast<std::size_t>(storeIdx - 1)]);
+          const float store = content.store[c];
           taken = B != 0.0f ? pref * (B - minPhy) * W * (store / B) * dt : 0.0f;
         }
-        taken = std::max(taken, 0.0f);
-        zoop[k] += taken * az;
-        food[k] += taken * az;
+        return std::max(taken, 0.0f) * az;
       };
-      take(storeP, cols.colIP, ph.IPcon[ps], w.zoopP, w.foodP);
-      take(storeN, cols.colIN, ph.INcon[ps], w.zoopN, w.foodN);
+      const float takenP = take(P), takenN = take(N);
+      zoopP[k] += takenP;
+      foodP[k] += takenP;
+      zoopN[k] += takenN;
+      foodN[k] += takenN;
     }
   }
   StageLine(m, "phytoplankton grazing OK");
@@ -249,15 +295,17 @@ void PreyNutrients(peluna::Model& m, Cells cells, const Pass& p) {
     const int gq = m.config.azoo[q];
     const auto qs = static_cast<std::size_t>(gq - 1);
     const float pref = z.PzZOO(gq - 1, p.g - 1);
+    const float IP = z.IPZcon[qs], IN = z.INZcon[qs];
+    const peluna::StridedView prey = a3d.Column(cols.colZoop[q]);
     for (std::size_t k = 0; k < n; ++k) {
-      const float W = F(static_cast<int>(k), p.col);
-      const float Zq = a3d(cells[k], cols.colZoop[q]);
-      s[k] = std::max((Zq - minZ) * W * pref * z.IPZcon[qs] * dt, 0.0f);
-      w.zoopP[k] += s[k] * az;
-      w.foodP[k] += s[k] * az;
-      s[k] = std::max((Zq - minZ) * W * pref * z.INZcon[qs] * dt, 0.0f);
-      w.zoopN[k] += s[k] * az;
-      w.foodN[k] += s[k] * az;
+      const float W = rate[k];
+      const float Zq = prey[static_cast<std::size_t>(cells[k])];
+      const float takenP = std::max((Zq - minZ) * W * pref * IP * dt, 0.0f) * az;
+      const float takenN = std::max((Zq - minZ) * W * pref * IN * dt, 0.0f) * az;
+      zoopP[k] += takenP;
+      foodP[k] += takenP;
+      zoopN[k] += takenN;
+      foodN[k] += takenN;
     }
   }
   StageLine(m, "zooplankton grazing OK");
@@ -272,17 +320,21 @@ void Production(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   const float az = m.params.zoop.az[p.slot()];
   const float dt = m.run.DTday;
   auto gg = First(w.grossGrowth, n);
+  const peluna::StridedView rate = m.WQ3F.a3d.Column(p.col);
 #pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) gg[k] = m.WQ3F.a3d(static_cast<int>(k), p.col) * az;
+  for (std::size_t k = 0; k < n; ++k) gg[k] = rate[k] * az;
   const auto ts = static_cast<std::size_t>(in.tsPos);
   if (in.isPrintStep && ts < n) m.zoo.series.grossGrowth = gg[ts];
+  auto foodP = First(w.foodP, n), foodN = First(w.foodN, n);
   for (std::size_t k = 0; k < n; ++k) {
-    if (gg[k] > 0.0f) {
-      w.foodP[k] = w.foodP[k] / (gg[k] * dt);
-      w.foodN[k] = w.foodN[k] / (gg[k] * dt);
+    const float g = gg[k];
+    if (g > 0.0f) {
+      const float assimilated = g * dt;
+      foodP[k] = foodP[k] / assimilated;
+      foodN[k] = foodN[k] / assimilated;
     } else {
-      w.foodP[k] = 0.0f;
-      w.foodN[k] = 0.0f;
+      foodP[k] = 0.0f;
+      foodN[k] = 0.0f;
     }
   }
   StageLine(m, "production/grazing OK");
@@ -306,47 +358,51 @@ void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, C
   auto rP = First(w.foodP, n), rN = First(w.foodN, n);
   auto& flux = m.phyto.flux;
 
+  const peluna::StridedView toPOC = F.Column(poc), toPOP = F.Column(pop), toPON = F.Column(pon);
+
   // Each pass over the cells touches the rows of its own cell only.
   for (std::size_t k = 0; k < n; ++k) messy[k] = (1.0f - az) * gg[k] / az;
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
-    F(static_cast<int>(k), poc) += messy[k];
-    F(static_cast<int>(k), pop) += messy[k] * rP[k];
-    F(static_cast<int>(k), pon) += messy[k] * rN[k];
+    const float x = messy[k], P = rP[k], N = rN[k];
+    toPOC[k] += x;
+    toPOP[k] += x * P;
+    toPON[k] += x * N;
   }
   if (print) flux.zooPOCCell += dt * messy[ts];
   StageLine(m, "messy feeding OK");
 
   const float fsed = z.PzBOD[p.slot()];  // share of the pellets laid on the sediment
   const float kfz = z.kfz[p.slot()];
+  auto zoopP = First(w.zoopP, n), zoopN = First(w.zoopN, n);
   for (std::size_t k = 0; k < n; ++k) faecal[k] = kfz * gg[k];
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
-    F(static_cast<int>(k), poc) += (1.0f - fsed) * faecal[k];
-    F(static_cast<int>(k), pop) += faecal[k] * rP[k] * (1.0f - fsed);
-    F(static_cast<int>(k), pon) += faecal[k] * rN[k] * (1.0f - fsed);
-  }
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) {
-    w.zoopP[k] -= faecal[k] * dt * rP[k];
-    w.zoopN[k] -= faecal[k] * dt * rN[k];
+    const float x = faecal[k], P = rP[k], N = rN[k];
+    toPOC[k] += (1.0f - fsed) * x;
+    toPOP[k] += x * P * (1.0f - fsed);
+    toPON[k] += x * N * (1.0f - fsed);
+    zoopP[k] -= x * dt * P;
+    zoopN[k] -= x * dt * N;
   }
   if (print) flux.zooPOCCell += (1.0f - fsed) * faecal[ts] * dt;
   // Pellet buffer: carbon as a rate per day, nitrogen and phosphorus as
   // amounts over the step, per unit area of the sediment point.
   auto& buf = m.WQ3F.buf;
   const int nfsh = static_cast<int>(cols.colFish.size());
+  const peluna::StridedView toC = buf.Column(nfsh + 1), toN = buf.Column(nfsh + 2), toP = buf.Column(nfsh + 3);
   for (std::size_t k = 0; k < n; ++k) {
     const auto c = static_cast<std::size_t>(cells[k]);
-    const int sp = in.bot2sed[c];
+    const auto sp = static_cast<std::size_t>(in.bot2sed[c]);
     const float dz = in.DZ[c];
-    buf(sp, nfsh + 1) += fsed * faecal[k] * dz;
-    buf(sp, nfsh + 2) += fsed * faecal[k] * dz * dt * rN[k];
-    buf(sp, nfsh + 3) += fsed * faecal[k] * dz * dt * rP[k];
+    const float x = faecal[k], P = rP[k], N = rN[k];
+    toC[sp] += fsed * x * dz;
+    toN[sp] += fsed * x * dz * dt * N;
+    toP[sp] += fsed * x * dz * dt * P;
     if (print && k == ts) {
-      const float d = dt * fsed * faecal[k] * dz;
-      flux.zooFaecalNCell += d * rN[k];
-      flux.zooFaecalPCell += d * rP[k];
+      const float d = dt * fsed * x * dz;
+      flux.zooFaecalNCell += d * N;
+      flux.zooFaecalPCell += d * P;
     }
   }
   StageLine(m, "zoop poopy-doop OK");
@@ -379,29 +435,30 @@ void MortalityAndExcretion(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   const int poc = cols.colPOC[peluna::kLabile], pop = cols.colPOP[peluna::kLabile];
   const int pon = cols.colPON[peluna::kLabile];
   const float IP = z.IPZcon[s], IN = z.INZcon[s];
+  const peluna::StridedView toPOC = F.Column(poc), toPOP = F.Column(pop), toPON = F.Column(pon);
+  auto zoopP = First(w.zoopP, n), zoopN = First(w.zoopN, n);
   // One pass: each cell's terms touch the rows of that cell only.
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
-    const int r = static_cast<int>(k);
-    F(r, poc) += mort[k];
-    F(r, pop) += mort[k] * IP;
-    F(r, pon) += mort[k] * IN;
-  }
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) {
-    w.zoopP[k] -= mort[k] * dt * IP;
-    w.zoopN[k] -= mort[k] * dt * IN;
+    const float x = mort[k];
+    toPOC[k] += x;
+    toPOP[k] += x * IP;
+    toPON[k] += x * IN;
+    zoopP[k] -= x * dt * IP;
+    zoopN[k] -= x * dt * IN;
   }
   const auto ts = static_cast<std::size_t>(in.tsPos);
   if (in.isPrintStep && ts < n) m.phyto.flux.zooPOCCell += mort[ts] * dt;
   StageLine(m, "zoop mortality & POM contribution OK");
 
   auto excr = First(w.excrLoss, n), gg = First(w.grossGrowth, n);
-  const int doc = cols.colDOC[peluna::kLabile];
+  const peluna::StridedView toDOC = F.Column(cols.colDOC[peluna::kLabile]);
+  const float kez = z.kez[s];
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
-    excr[k] = z.kez[s] * gg[k];
-    F(static_cast<int>(k), doc) += excr[k];
+    const float x = kez * gg[k];
+    excr[k] = x;
+    toDOC[k] += x;
   }
   StageLine(m, "zoop excretion & DOC contribution OK");
 }
@@ -447,12 +504,17 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
   const int don = cols.colDON[peluna::kLabile], dop = cols.colDOP[peluna::kLabile];
   const int doc = cols.colDOC[peluna::kLabile];
   const float IN = z.INZcon[s], IP = z.IPZcon[s];
+  const consumers::FixedContents fixed{doc, don, dop, IN, IP, dt};
+  const peluna::StridedView toDOC = F.Column(doc), toDON = F.Column(don), toDOP = F.Column(dop);
+  // Each cell's rates are worked on in locals and stored once.
   for (std::size_t k = 0; k < n; ++k) {
-    const int r = static_cast<int>(k);
-    const float DON0 = F(r, don), DOP0 = F(r, dop), DOC0 = F(r, doc);
+    const float DON0 = toDON[k], DOP0 = toDOP[k], DOC0 = toDOC[k];
+    float DON = DON0, DOP = DOP0, DOC = DOC0;
+    const float heldN = w.zoopN[k], heldP = w.zoopP[k];
     if (Zn[k] > 2.0f * minbio) {
-      float eN = 0.0f, eP = 0.0f;
-      consumers::KeepFixedContents(F, r, {doc, don, dop, IN, IP, dt}, w.zoopN[k], w.zoopP[k], Zn[k], eN, eP);
+      float eN = 0.0f, eP = 0.0f, B = Zn[k];
+      consumers::KeepFixedContents(DOC, DON, DOP, fixed, heldN, heldP, B, eN, eP);
+      Zn[k] = B;
       w.excessN[k] = eN;
       w.excessP[k] = eP;
     } else {
@@ -460,12 +522,15 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
       // food brought beyond its fixed contents; the floor ledger holds the
       // biomass the floor added or took, at those contents.
       const float B = unfloored(k);
-      F(r, don) += (w.zoopN[k] - IN * B) / dt;
-      F(r, dop) += (w.zoopP[k] - IP * B) / dt;
+      DON += (heldN - IN * B) / dt;
+      DOP += (heldP - IP * B) / dt;
     }
-    w.excretedN[k] = (F(r, don) - DON0) * dt;
-    w.excretedP[k] = (F(r, dop) - DOP0) * dt;
-    w.excretedC[k] = (F(r, doc) - DOC0) * dt + w.excrLoss[k] * dt;
+    toDOC[k] = DOC;
+    toDON[k] = DON;
+    toDOP[k] = DOP;
+    w.excretedN[k] = (DON - DON0) * dt;
+    w.excretedP[k] = (DOP - DOP0) * dt;
+    w.excretedC[k] = (DOC - DOC0) * dt + w.excrLoss[k] * dt;
   }
   if (acc.excretion) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -498,8 +563,10 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
   ClearZooTotals(m.phyto.flux);
   auto& F = m.WQ3F.a3d;
   for (std::size_t q = 0; q < nzoo; ++q) {
+    const peluna::StridedView rate = F.Column(m.cols.colZoop[q]);
+    float* const saved = w.savedPressure.data() + q * n;
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) w.savedPressure[q * n + k] = F(static_cast<int>(k), m.cols.colZoop[q]);
+    for (std::size_t k = 0; k < n; ++k) saved[k] = rate[k];
   }
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
@@ -558,8 +625,9 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
     BiomassAndNutrientExcretion(m, cells, p);
     zooseries::GroupRows(m, in, cells, i);
     // The step record takes the change of the biomass over the step.
+    const peluna::StridedView change = F.Column(p.col);
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), p.col) = w.Znew[k] - w.Z[k];
+    for (std::size_t k = 0; k < n; ++k) change[k] = w.Znew[k] - w.Z[k];
   }
   zooseries::BiomassRow(m, in, cells);
   DebugText(m, "Zooplankton OK");

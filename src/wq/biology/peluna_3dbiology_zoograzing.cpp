@@ -201,8 +201,9 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     const int zg = m.config.azoo[static_cast<std::size_t>(*j)];
     const int cZ = cols.colZoop[static_cast<std::size_t>(*j)];
     Food<1>({food}, m, zg, cells, {Weighted});
+    const peluna::StridedView rate = F.Column(cZ);
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), cZ) *= food[k];
+    for (std::size_t k = 0; k < n; ++k) rate[k] *= food[k];
     return;
   }
 
@@ -237,12 +238,16 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     ListedResponses(fT, m.zoo.temperatureFactors.grazing[s], peluna_utilities::TemperatureKeyOf(tp, tSlot), cells,
                     in.temperature, [&](float t) { return peluna_utilities::FTN(tp, tSlot, t); });
     // The total grazing rate G, left as the rate per unit of weighted food.
+    // The group's constants and columns are taken once: a store into the
+    // step record could otherwise be, to the compiler, a store into them.
+    const float ki = z.ki[s], Kj = z.Kj[s];
+    const peluna::StridedView biomass = m.WQ3D.a3d.Column(cZ), rate = F.Column(cZ);
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
-      const float Z = m.WQ3D.a3d(cells[k], cZ);
-      const float G = z.ki[s] * Z * fT[k] * Saturation(food[k], z.Kj[s]);
+      const float Z = biomass[static_cast<std::size_t>(cells[k])];
+      const float G = ki * Z * fT[k] * Saturation(food[k], Kj);
       const float F2 = weighted[k];
-      F(static_cast<int>(k), cZ) = F2 != 0.0f ? G / F2 : 0.0f;
+      rate[k] = F2 != 0.0f ? G / F2 : 0.0f;
       if (k == ts) D = F2;
     }
   }
