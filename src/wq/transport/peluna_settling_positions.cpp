@@ -461,31 +461,38 @@ using Share = Work::Share;
 // Lays nothing: writes down each share with its factors, the source's own
 // in the slab's record, so that the shares can be laid for this column and
 // the next ones moved with the same velocities. A record that would outgrow
-// its limit is given up.
+// its limits is given up.
 struct KeepShares {
   const Bed& bed;
-  Share* out;
-  std::size_t limit;
-  std::size_t count = 0;
+  Share* cells;
+  Share* beds;
+  std::size_t cellLimit, bedLimit;
+  std::size_t cellCount = 0, bedCount = 0;
   bool whole = true;
   double C = 0.0, Z = 0.0;
-  void Keep(const Share& s) {
-    if (count < limit) {
-      out[count++] = s;
+  void KeepCell(int x, double a, double f) {
+    if (cellCount < cellLimit) {
+      cells[cellCount++] = Share{x, a, f};
     } else {
       whole = false;
     }
   }
-  int Point(int x) const {
+  // A share on the bed under cell x, where the store is kept.
+  void KeepBed(int x, double a, double f) {
     const int p = bed.g.BOT2SED[At(x)];
-    return bed.listed[At(p)] != 0 ? p : kNoCell;
+    if (bed.listed[At(p)] == 0) return;
+    if (bedCount < bedLimit) {
+      beds[bedCount++] = Share{p, a, f};
+    } else {
+      whole = false;
+    }
   }
-  void Cell(int x, double a, double f) { Keep(Share{Share::kCell, x, kNoCell, a, 0.0, f}); }
-  void OnBed(int x, double a) {
-    const int p = Point(x);
-    if (p != kNoCell) Keep(Share{Share::kBed, x, p, a, 0.0, 0.0});
+  void Cell(int x, double a, double f) { KeepCell(x, a, f); }
+  void OnBed(int x, double a) { KeepBed(x, a, 1.0); }
+  void Split(int x, double a, double b, double f) {
+    KeepBed(x, a, b);
+    KeepCell(x, a, f);
   }
-  void Split(int x, double a, double b, double f) { Keep(Share{Share::kSplit, x, Point(x), a, b, f}); }
   void Source(int, double) {}
 };
 
@@ -629,28 +636,22 @@ bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed
 // `input`, in the order the walk laid them.
 template <class Values>
 void LayKept(std::span<float> result, const Values& input, const Bed& bed, const Work& w) {
-  std::size_t k = 0;
+  const Share* cellShares = w.cellShares.data();
+  const Share* bedShares = w.bedShares.data();
+  const peluna::StridedView target = bed.target;
+  std::size_t c = 0, b = 0;
   for (const Work::SlabShares& slab : w.slabShares) {
     const double C = input[At(slab.cell)];
     const double Z = slab.Z;
-    for (; k < slab.end; ++k) {
-      const Share& s = w.shares[k];
-      switch (s.kind) {
-        case Share::kCell:
-          result[At(s.cell)] += static_cast<float>(s.a * C * Z * s.f);
-          break;
-        case Share::kBed:
-          bed.target[At(s.point)] += static_cast<float>(s.a * C * Z);
-          break;
-        default: {
-          const double v = s.a * C * Z;
-          if (s.point != kNoCell) bed.target[At(s.point)] += static_cast<float>(s.b * v);
-          result[At(s.cell)] += static_cast<float>(s.f * v);
-          break;
-        }
-      }
+    for (; c < slab.cellEnd; ++c) {
+      const Share& s = cellShares[c];
+      result[At(s.at)] += static_cast<float>(s.a * C * Z * s.f);
     }
     result[At(slab.cell)] -= static_cast<float>(C * slab.A * Z);
+    for (; b < slab.bedEnd; ++b) {
+      const Share& s = bedShares[b];
+      target[At(s.at)] += static_cast<float>(s.a * C * Z * s.f);
+    }
   }
 }
 
@@ -658,7 +659,8 @@ void LayKept(std::span<float> result, const Values& input, const Bed& bed, const
 // `result` and turns them back into concentrations at the end, into `out`;
 // the input is read before that, so that `out` may be the input itself.
 // The most shares and slabs a record keeps (under 200 KB).
-constexpr std::size_t kMaxShares = 4096;
+constexpr std::size_t kMaxCellShares = 4096;
+constexpr std::size_t kMaxBedShares = 2048;
 constexpr std::size_t kMaxSlabs = 1024;
 
 // Whether the kept shares hold for a remap of `ncells` cells with these
@@ -685,14 +687,15 @@ void MoveSlabs(std::span<float> result, std::span<const float> velocity, const V
     }
     return;
   }
-  auto& kept = Sized(w.shares, kMaxShares);
   w.slabShares.clear();
-  KeepShares keeper{bed, kept.data(), kMaxShares};
+  KeepShares keeper{bed, Sized(w.cellShares, kMaxCellShares).data(), Sized(w.bedShares, kMaxBedShares).data(),
+                    kMaxCellShares, kMaxBedShares};
   for (std::size_t i = 0; i < n; ++i) {
     const float di = StepDistance(velocity[i], g.DT);
     if (di == 0.0f || !MoveSlab(input, cells[i], di, g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
-      w.slabShares.push_back(Work::SlabShares{cells[i], keeper.count, keeper.Z, g.area[At(cells[i])]});
+      w.slabShares.push_back(
+          Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.area[At(cells[i])]});
     } else {
       keeper.whole = false;
     }

@@ -75,26 +75,26 @@ struct SettlingState {
     // The list and the cells below (KM1) for which walksDown was found.
     std::vector<int> walkedCells, walkedKM1;
     std::vector<unsigned char> cellMarks;  // a mark per cell, for the search at hand
-    // The shares the slabs of one remap lay, in the order they lay them,
-    // kept for further columns moved with the same velocities in the same
-    // settling step: a share of kind kCell puts a x C x Z x f into `cell`,
-    // kBed puts a x C x Z on the store at `point`, kSplit parts w = a x C x Z
-    // into b x w on the store at `point` (none: kNoCell) and f x w into
-    // `cell`, C and Z being the concentration and thickness of the slab.
-    // Each slab's shares end at its `end`; then its own cell, of area A,
-    // gives up C x A x Z.
+    // The shares the slabs of one remap lay, kept for further columns moved
+    // with the same velocities in the same settling step. A share puts
+    // a x C x Z x f into the cell `at` (a cell share) or on the store at the
+    // point `at` (a bed share), C and Z being the concentration and thickness
+    // of the slab: a share that lays a x C x Z whole has f = 1, which leaves
+    // the product as it was, and one that parts w = a x C x Z between a cell
+    // and the bed is a share of each with the same a. The cells and the store
+    // take their shares in separate lists, each in the order the walk laid
+    // them. Each slab's shares end at its `cellEnd` and `bedEnd`; then its
+    // own cell, of area A, gives up C x A x Z.
     struct Share {
-      enum Kind : int { kCell, kBed, kSplit };
-      Kind kind;
-      int cell, point;
-      double a, b, f;
+      int at;
+      double a, f;
     };
     struct SlabShares {
       int cell;
-      std::size_t end;
+      std::size_t cellEnd, bedEnd;
       double Z, A;
     };
-    std::vector<Share> shares;
+    std::vector<Share> cellShares, bedShares;
     std::vector<SlabShares> slabShares;
     // The velocities, list and grid the kept shares hold for, and whether
     // they are kept.
