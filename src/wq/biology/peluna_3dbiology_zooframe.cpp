@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <type_traits>
 
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
@@ -205,26 +206,38 @@ void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
     return Pools{{a3d.Column(c[peluna::kLabile]), a3d.Column(r)}, {F.Column(c[peluna::kLabile]), F.Column(r)}};
   };
   const Pools poc = pools(cols.colPOC), pop = pools(cols.colPOP), pon = pools(cols.colPON);
-  // Phosphorus and nitrogen in one pass over the cells.
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto c = static_cast<std::size_t>(cells[k]);
-    float pocSum = poc.stock[0][c];
-    if (refractory) pocSum += poc.stock[1][c];
-    if (!(pocSum > 0.0f)) continue;
-    const float grazed = dG[k];
-    auto nutrient = [&](const Pools& nut, std::span<float> zoop, std::span<float> food) {
-      const float labile = nut.stock[0][c];
-      const float refr = refractory ? nut.stock[1][c] : 0.0f;
-      float nutSum = labile;
-      if (refractory) nutSum += refr;
-      const float gained = nutSum / pocSum * grazed * dt * az;
-      zoop[k] += gained;
-      nut.change[0][k] -= labile / pocSum * grazed;
-      if (refractory) nut.change[1][k] -= refr / pocSum * grazed;
-      food[k] += gained;
-    };
-    nutrient(pop, zoopP, foodP);
-    nutrient(pon, zoopN, foodN);
+  // Phosphorus and nitrogen in one pass over the cells, the pass written
+  // out for either setting of the refractory pools.
+  auto pass = [&](auto withRefractory) {
+    constexpr bool both = decltype(withRefractory)::value;
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto c = static_cast<std::size_t>(cells[k]);
+      float pocSum = poc.stock[0][c];
+      if constexpr (both) pocSum += poc.stock[1][c];
+      if (!(pocSum > 0.0f)) continue;
+      const float grazed = dG[k];
+      auto nutrient = [&](const Pools& nut, std::span<float> zoop, std::span<float> food) {
+        const float labile = nut.stock[0][c];
+        float nutSum = labile;
+        float refr = 0.0f;
+        if constexpr (both) {
+          refr = nut.stock[1][c];
+          nutSum += refr;
+        }
+        const float gained = nutSum / pocSum * grazed * dt * az;
+        zoop[k] += gained;
+        nut.change[0][k] -= labile / pocSum * grazed;
+        if constexpr (both) nut.change[1][k] -= refr / pocSum * grazed;
+        food[k] += gained;
+      };
+      nutrient(pop, zoopP, foodP);
+      nutrient(pon, zoopN, foodN);
+    }
+  };
+  if (refractory) {
+    pass(std::true_type{});
+  } else {
+    pass(std::false_type{});
   }
   StageLine(m, "detrital grazing OK");
 }
@@ -265,28 +278,36 @@ void PreyNutrients(peluna::Model& m, Cells cells, const Pass& p) {
     const peluna::StridedView biomass = a3d.Column(cols.colPhyto[q]);
     const Content P = contentOf(m.phyto.IP.of(pg), cols.colIP, ph.IPcon[ps]);
     const Content N = contentOf(m.phyto.IN.of(pg), cols.colIN, ph.INcon[ps]);
-    // Phosphorus and nitrogen in one pass over the cells.
-    for (std::size_t k = 0; k < n; ++k) {
-      const auto c = static_cast<std::size_t>(cells[k]);
-      const float B = biomass[c];
-      const float W = rate[k];
-      // The head of the fixed-content product, the same for both nutrients.
-      const float head = dt * (B - minPhy) * W * pref;
-      auto take = [&](const Content& content) {
-        float taken;
-        if (!content.stored) {
-          taken = head * content.fixed / f;
-        } else {
-          const float store = content.store[c];
-          taken = B != 0.0f ? pref * (B - minPhy) * W * (store / B) * dt : 0.0f;
-        }
-        return std::max(taken, 0.0f) * az;
-      };
-      const float takenP = take(P), takenN = take(N);
-      zoopP[k] += takenP;
-      foodP[k] += takenP;
-      zoopN[k] += takenN;
-      foodN[k] += takenN;
+    // Phosphorus and nitrogen in one pass over the cells, written out apart
+    // for a group without stores, whose contents are both fixed.
+    auto pass = [&](auto fixedOnly) {
+      for (std::size_t k = 0; k < n; ++k) {
+        const auto c = static_cast<std::size_t>(cells[k]);
+        const float B = biomass[c];
+        const float W = rate[k];
+        // The head of the fixed-content product, the same for both nutrients.
+        const float head = dt * (B - minPhy) * W * pref;
+        auto take = [&](const Content& content) {
+          float taken;
+          if (decltype(fixedOnly)::value || !content.stored) {
+            taken = head * content.fixed / f;
+          } else {
+            const float store = content.store[c];
+            taken = B != 0.0f ? pref * (B - minPhy) * W * (store / B) * dt : 0.0f;
+          }
+          return std::max(taken, 0.0f) * az;
+        };
+        const float takenP = take(P), takenN = take(N);
+        zoopP[k] += takenP;
+        foodP[k] += takenP;
+        zoopN[k] += takenN;
+        foodN[k] += takenN;
+      }
+    };
+    if (!P.stored && !N.stored) {
+      pass(std::true_type{});
+    } else {
+      pass(std::false_type{});
     }
   }
   StageLine(m, "phytoplankton grazing OK");

@@ -203,6 +203,45 @@ TEST(ZooStep, ClosedBoxConservesCarbonNitrogenPhosphorus) {
   EXPECT_NEAR(O2 - O2a, (DICa - DIC) * fx.m.params.oxygen.YOC, 1e-4);
 }
 
+// Food of every composition against the zooplankton's fixed contents:
+// surplus of both nutrients, nitrogen short, phosphorus short, both short.
+// Each way of keeping the contents hands the surplus (or the carbon a short
+// nutrient cannot hold) to the water, so carbon, nitrogen and phosphorus
+// stay in the box.
+TEST(ZooStep, EveryWayOfKeepingTheFixedContentsConserves) {
+  struct Case {
+    const char* name;
+    float PON, POP;       // of the detritus, per 1 mg C/L of it
+    bool shortN, shortP;  // what the first step finds in the upper cell
+  };
+  for (const Case& c : {Case{"both in surplus", 0.3f, 0.06f, false, false},
+                        Case{"nitrogen short", 0.005f, 0.06f, true, false},
+                        Case{"phosphorus short", 0.3f, 0.0005f, false, true},
+                        Case{"both short", 0.005f, 0.0005f, true, true}}) {
+    SCOPED_TRACE(c.name);
+    ZooFixture fx({3}, {4}, 2);
+    fx.m.params.zoop.PzPHY(3, 2) = 0.0f;
+    fx.m.params.zoop.PzZOO(2, 2) = 0.0f;  // the detritus is all they eat
+    for (int k = 0; k < 2; ++k) {
+      fx.Set(k, phytotest::kPOC, 3.0f);
+      fx.Set(k, phytotest::kPON, 3.0f * c.PON);
+      fx.Set(k, phytotest::kPOP, 3.0f * c.POP);
+    }
+    fx.SetStep(86400.0f / 8.0f);
+    const auto before = fx.Sum();
+    fx.ZooStep();
+    const auto& w = fx.m.zoo.work;
+    EXPECT_EQ(w.excessN[0] < 0.0f, c.shortN);
+    EXPECT_EQ(w.excessP[0] < 0.0f, c.shortP);
+    for (int step = 1; step < 50; ++step) fx.ZooStep();
+    const auto after = fx.Sum();
+    EXPECT_NEAR(after.C, before.C, 1e-5 * before.C);
+    EXPECT_NEAR(after.N, before.N, 1e-5 * before.N);
+    EXPECT_NEAR(after.P, before.P, 1e-5 * before.P);
+    EXPECT_GT(fx.At(0, fx.Zoo(0)), 2.0f * fx.m.hw.minbioZ);
+  }
+}
+
 // Phytoplankton and one zooplankton group in a closed box: total
 // nitrogen and phosphorus stay constant through a hundred biology steps.
 TEST(ZooStep, ClosedBoxWithPhytoplanktonConservesNitrogenAndPhosphorus) {
