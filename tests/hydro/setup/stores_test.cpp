@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <string>
@@ -294,6 +295,18 @@ TEST(PhysDataStore, BoundaryLayerPartnersShareTheMeanLayer) {
   EXPECT_FLOAT_EQ(A(1, 26) + A(2, 26), M.At(26, 504));
 }
 
+// Wet, dry and stale rows of every store, each value its own, and (with
+// boundary-layer mixing) a partner without thickness.
+void FillStoresForGathering(pds::PhysDataStore& store) {
+  for (auto* s : {&store.physclAttribsArray, &store.physclAttribsArrayInternal, &store.physclAttribsArrayBBL}) {
+    if (!s->exists()) continue;
+    for (int r = 1; r <= R; ++r) {
+      for (int a = 501; a <= 513; ++a) s->At(r, a) = r % 4 == 0 ? 0.0f : 0.01f * static_cast<float>(r * a % 97 + 1);
+    }
+  }
+  if (store.doBBLMixing) store.physclAttribsArrayBBL.At(7, 509) = 0.0f;
+}
+
 // Work done on a row as it is gathered (the packing makes each cell hold its
 // layer there) sees the row complete, once, in order, and is not undone by
 // the gathering of the rows after it: the matrices end as a whole gathering
@@ -305,14 +318,7 @@ TEST(PhysDataStore, RowWorkDuringTheGatheringEqualsWorkAfterIt) {
     pds::PhysDataStore store;
     pds::InstantiatePhysDataStore(store, run->setup, run->consts, 1, R);
     const int nx = store.doBBLMixing ? 2 : 1;
-    // Wet, dry and stale rows of every store, each value its own.
-    for (auto* s : {&store.physclAttribsArray, &store.physclAttribsArrayInternal, &store.physclAttribsArrayBBL}) {
-      if (!s->exists()) continue;
-      for (int r = 1; r <= R; ++r) {
-        for (int a = 501; a <= 513; ++a) s->At(r, a) = r % 4 == 0 ? 0.0f : 0.01f * static_cast<float>(r * a % 97 + 1);
-      }
-    }
-    if (store.doBBLMixing) store.physclAttribsArrayBBL.At(7, 509) = 0.0f;  // a partner without thickness
+    FillStoresForGathering(store);
     auto rowWork = [nx](peluna_main::XZArray& Z, peluna_main::XZArray& A, const peluna_main::XZArray& V,
                         std::size_t i) {
       float* z = Z.values().data() + i;
@@ -338,6 +344,43 @@ TEST(PhysDataStore, RowWorkDuringTheGatheringEqualsWorkAfterIt) {
     for (int r = 0; r < R; ++r) EXPECT_EQ(seen[static_cast<std::size_t>(r)], static_cast<std::size_t>(r * nx));
     for (auto [a, b] : {std::pair{&T, &T2}, {&S, &S2}, {&Z, &Z2}, {&A, &A2}, {&V, &V2}}) {
       EXPECT_TRUE(std::ranges::equal(a->values(), b->values()));
+    }
+  }
+}
+
+// A row's thicknesses and areas changed by hold before they are stored (the
+// packing makes each cell hold its layer so) end as the same change made
+// on the matrices after a whole gathering, to the bit; hold sees each row
+// with the cells the gathering writes.
+TEST(PhysDataStore, RowHeldBeforeItIsStoredEqualsHoldingAfterTheGathering) {
+  for (const float bblCoeff : {0.0f, 1.4e-5f}) {
+    SCOPED_TRACE(bblCoeff);
+    auto run = LoadWith(simfixture::Spec{}, bblCoeff);
+    pds::PhysDataStore store;
+    pds::InstantiatePhysDataStore(store, run->setup, run->consts, 1, R);
+    const int nx = store.doBBLMixing ? 2 : 1;
+    FillStoresForGathering(store);
+    const auto hold = [](float& thick, float& area, float vol) {
+      if (thick > 0.0f && area > 0.0f && vol > 0.0f) thick = vol / area;
+      area = area * 3.0f - vol;
+    };
+    peluna_main::XZArray T(nx, R), S(nx, R), Z(nx, R), A(nx, R), V(nx, R);
+    peluna_main::XZArray T2(nx, R), S2(nx, R), Z2(nx, R), A2(nx, R), V2(nx, R);
+    pds::GETATTRIBVALSFORWQCALCN(store, T2, S2, Z2, A2, V2);
+    for (int r = 1; r <= R; ++r) {
+      for (int c = 1; c <= nx; ++c) hold(Z2(c, r), A2(c, r), V2(c, r));
+    }
+    int rows = 0;
+    pds::GatherForWQ(
+        store, T, S, Z, A, V, 0,
+        [&](pds::GatheredRow& row) {
+          ASSERT_EQ(row.cells, nx);
+          for (int c = 0; c < row.cells; ++c) hold(row.thick[c], row.area[c], row.vol[c]);
+        },
+        [&](std::size_t) { ++rows; });
+    EXPECT_EQ(rows, R);
+    for (auto [a, b] : {std::pair{&T, &T2}, {&S, &S2}, {&Z, &Z2}, {&A, &A2}, {&V, &V2}}) {
+      EXPECT_EQ(std::memcmp(a->values().data(), b->values().data(), a->values().size_bytes()), 0);
     }
   }
 }
