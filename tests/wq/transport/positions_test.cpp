@@ -455,6 +455,43 @@ TEST(UpdatePositions, KeptSharesGiveTheBitsOfTheWalk) {
   }
 }
 
+// Shares kept for the next column lay nothing on a point of the store under
+// a cell that is not listed, as the walk lays nothing there: the column
+// moved from the kept shares holds every bit of its own walk, and that
+// point keeps its value.
+TEST(UpdatePositions, KeptSharesLeaveTheStoreOutsideTheListedCellsAlone) {
+  Lake lake = settlingtest::MakeBBLLake({1.0f, 1.0f, 1.0f}, {50.0f, 30.0f, 20.0f}, {10.0f, 10.0f, 10.0f});
+  lake.DZ[3] = 0.0f;  // the boundary-layer cell of the top row holds no water
+  const auto cells = lake.WetCells();
+  const auto grid = lake.Grid(kDT);
+  // Every slab sinks into the row below and lays on the bed of its own row.
+  const std::vector<float> v(cells.size(), -0.4f / kDT);
+  const std::vector<float> storeBefore = {0.0f, 0.0f, 0.0f, 123.0f, 0.5f, 0.25f};
+  auto bits = [](const std::vector<float>& x) {
+    std::vector<std::uint32_t> b;
+    for (float y : x) b.push_back(std::bit_cast<std::uint32_t>(y));
+    return b;
+  };
+  peluna::SettlingState state;
+  state.work.keepViscosities = true;
+  for (const auto& conc : {std::vector<float>{2.0f, 2.0f, 2.0f, 0.0f, 2.0f, 2.0f},
+                           std::vector<float>{1.0f / 3.0f, 5.0f, 0.7f, 0.0f, 9.0f, 1.0e-6f}}) {
+    std::vector<float> values = conc, store = storeBefore;
+    peluna::StridedView storeView(store.data(), 1, store.size());
+    ASSERT_TRUE(peluna_settling::UpdatePositionsInPlace(peluna::StridedView(values.data(), 1, values.size()), v,
+                                                        cells, &storeView, grid, state, true));
+    EXPECT_TRUE(state.work.sharesKept);
+    std::vector<float> result(conc.size(), -1.0f), walked = storeBefore;
+    peluna::StridedView walkedView(walked.data(), 1, walked.size());
+    peluna::SettlingState fresh;
+    peluna_settling::UpdatePositions(result, v, conc, cells, &walkedView, grid, fresh);
+    EXPECT_EQ(bits(values), bits(result));
+    EXPECT_EQ(bits(store), bits(walked));
+    EXPECT_EQ(store[3], 123.0f);
+    EXPECT_GT(store[4], storeBefore[4]);
+  }
+}
+
 TEST(UpdatePositions, OtherDriversGiveZeros) {
   Lake lake = settlingtest::MakeLake({1.0f}, {10.0f});
   std::vector<float> result(1, 5.0f);
