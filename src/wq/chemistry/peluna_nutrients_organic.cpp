@@ -121,20 +121,27 @@ void CALCDON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   Dissolved(m, ph, cells, Nitrogen(m), OrganicBreakdownFactors(m, ph, cells));
 }
 
-void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                       std::span<const int> sedPoints) {
+namespace {
+
+// The particulate and then the dissolved pools of one element, with the
+// bacterial factors of their breakdowns taken once for both.
+void Organic(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const int> sedPoints, const OrganicElement& el) {
   const auto factors = OrganicBreakdownFactors(m, ph, cells);
-  const auto el = Phosphorus(m);
   Particulate(m, ph, cells, sedPoints, el, factors);
   Dissolved(m, ph, cells, el, factors);
 }
 
+}  // namespace
+
+void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                       std::span<const int> sedPoints) {
+  Organic(m, ph, cells, sedPoints, Phosphorus(m));
+}
+
 void OrganicNitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                      std::span<const int> sedPoints) {
-  const auto factors = OrganicBreakdownFactors(m, ph, cells);
-  const auto el = Nitrogen(m);
-  Particulate(m, ph, cells, sedPoints, el, factors);
-  Dissolved(m, ph, cells, el, factors);
+  Organic(m, ph, cells, sedPoints, Nitrogen(m));
 }
 
 }  // namespace peluna_nutrients
