@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -307,6 +308,22 @@ void FillStoresForGathering(pds::PhysDataStore& store) {
   if (store.doBBLMixing) store.physclAttribsArrayBBL.At(7, 509) = 0.0f;
 }
 
+// A lake's stores, filled for the gathering (FillStoresForGathering), with
+// the cells per row the gathering writes.
+struct GatheringStores {
+  std::unique_ptr<setupfixture::Run> run;
+  pds::PhysDataStore store;
+  int nx = 0;
+};
+std::unique_ptr<GatheringStores> StoresForGathering(float bblDissipation) {
+  auto s = std::make_unique<GatheringStores>();
+  s->run = LoadWith(simfixture::Spec{}, bblDissipation);
+  pds::InstantiatePhysDataStore(s->store, s->run->setup, s->run->consts, 1, R);
+  s->nx = s->store.doBBLMixing ? 2 : 1;
+  FillStoresForGathering(s->store);
+  return s;
+}
+
 // Work done on a row as it is gathered (the packing makes each cell hold its
 // layer there) sees the row complete, once, in order, and is not undone by
 // the gathering of the rows after it: the matrices end as a whole gathering
@@ -314,11 +331,9 @@ void FillStoresForGathering(pds::PhysDataStore& store) {
 TEST(PhysDataStore, RowWorkDuringTheGatheringEqualsWorkAfterIt) {
   for (const float bblCoeff : {0.0f, 1.4e-5f}) {
     SCOPED_TRACE(bblCoeff);
-    auto run = LoadWith(simfixture::Spec{}, bblCoeff);
-    pds::PhysDataStore store;
-    pds::InstantiatePhysDataStore(store, run->setup, run->consts, 1, R);
-    const int nx = store.doBBLMixing ? 2 : 1;
-    FillStoresForGathering(store);
+    const auto stores = StoresForGathering(bblCoeff);
+    pds::PhysDataStore& store = stores->store;
+    const int nx = stores->nx;
     auto rowWork = [nx](peluna_main::XZArray& Z, peluna_main::XZArray& A, const peluna_main::XZArray& V,
                         std::size_t i) {
       float* z = Z.values().data() + i;
@@ -355,11 +370,9 @@ TEST(PhysDataStore, RowWorkDuringTheGatheringEqualsWorkAfterIt) {
 TEST(PhysDataStore, RowHeldBeforeItIsStoredEqualsHoldingAfterTheGathering) {
   for (const float bblCoeff : {0.0f, 1.4e-5f}) {
     SCOPED_TRACE(bblCoeff);
-    auto run = LoadWith(simfixture::Spec{}, bblCoeff);
-    pds::PhysDataStore store;
-    pds::InstantiatePhysDataStore(store, run->setup, run->consts, 1, R);
-    const int nx = store.doBBLMixing ? 2 : 1;
-    FillStoresForGathering(store);
+    const auto stores = StoresForGathering(bblCoeff);
+    pds::PhysDataStore& store = stores->store;
+    const int nx = stores->nx;
     const auto hold = [](float& thick, float& area, float vol) {
       if (thick > 0.0f && area > 0.0f && vol > 0.0f) thick = vol / area;
       area = area * 3.0f - vol;
