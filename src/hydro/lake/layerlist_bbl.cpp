@@ -75,24 +75,22 @@ Kept AfterShedding(const float* partner, float m, float e) {
   return {mass, mass / partner[6]};  // density
 }
 
-// Scales the partners' water-quality columns so that, once they hold the
-// water they keep (keptB, keptI), together they hold the amounts of the
-// mean layer: what the mean layer's water gained or lost of each
-// constituent since its partners last matched it (an inflow, a withdrawal,
-// the mixing of the step) is shared by the partners in proportion to what
-// they hold. Called before the mean layer is rebuilt from its partners,
-// which then carries the matched values on. (Inlined into both rebuilds:
-// as a call of its own it would cost the rebuild of the hydrodynamic runs,
-// which never call it, the kept masses and volumes held for the call.)
-[[gnu::always_inline]] inline void MatchPartnerAmounts(const LayerList& thisLL, const Layer& mean, Kept keptB,
-                                                       Kept keptI, Layer& bbl, Layer& internal) {
-  const double vL = LAYERVOLUME(mean);
-  const double vB = keptB.mass > 0.0f ? keptB.volume : 0.0;
-  const double vI = keptI.mass > 0.0f ? keptI.volume : 0.0;
-  const float* s = mean.WQAttrib;
-  float* b = bbl.WQAttrib;
-  float* in = internal.WQAttrib;
-  const int numWQ = std::min({mean.numWQ, bbl.numWQ, internal.numWQ});
+// The volumes the match works with: the mean layer's, and those the
+// partners keep (none for a partner left without mass).
+struct MatchVolumes {
+  double vL, vB, vI;
+};
+[[gnu::always_inline]] inline MatchVolumes VolumesToMatch(const Layer& mean, Kept keptB, Kept keptI) {
+  return {LAYERVOLUME(mean), keptB.mass > 0.0f ? keptB.volume : 0.0, keptI.mass > 0.0f ? keptI.volume : 0.0};
+}
+
+// The match of columns first .. first + count - 1 (0-based) of the mean
+// layer's (s) and the partners' (b, in) water-quality rows.
+[[gnu::always_inline]] inline void MatchColumns(const float* s, float* b, float* in, MatchVolumes v, int first,
+                                                int count) {
+  const double vL = v.vL;
+  const double vB = v.vB;
+  const double vI = v.vI;
   const double vSum = vB + vI;
   const auto match = [=](int c) {
     const double target = static_cast<double>(s[c]) * vL;
@@ -118,25 +116,64 @@ Kept AfterShedding(const float* partner, float m, float e) {
     return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)));
   };
   const auto put = [](float* v, __m128 x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_castps_si128(x)); };
-  ForEachVolConcBlock(thisLL.volConc, numWQ, [=](int first, int count) {
-    const int end = first + count;
-    int c = first;
-    for (; end - c >= 2; c += 2) {
-      const __m128 bc = pair(b + c);
-      const __m128 inc = pair(in + c);
-      const __m128d target = _mm_mul_pd(_mm_cvtps_pd(pair(s + c)), vL2);
-      const __m128d held = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(bc), vB2), _mm_mul_pd(_mm_cvtps_pd(inc), vI2));
-      if (_mm_movemask_pd(_mm_cmpgt_pd(held, _mm_setzero_pd())) == 3) [[likely]] {
-        const __m128 f = _mm_cvtpd_ps(_mm_div_pd(target, held));
-        put(b + c, _mm_mul_ps(bc, f));
-        put(in + c, _mm_mul_ps(inc, f));
-      } else {
-        match(c);
-        match(c + 1);
-      }
+  const int end = first + count;
+  int c = first;
+  for (; end - c >= 2; c += 2) {
+    const __m128 bc = pair(b + c);
+    const __m128 inc = pair(in + c);
+    const __m128d target = _mm_mul_pd(_mm_cvtps_pd(pair(s + c)), vL2);
+    const __m128d held = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(bc), vB2), _mm_mul_pd(_mm_cvtps_pd(inc), vI2));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(held, _mm_setzero_pd())) == 3) [[likely]] {
+      const __m128 f = _mm_cvtpd_ps(_mm_div_pd(target, held));
+      put(b + c, _mm_mul_ps(bc, f));
+      put(in + c, _mm_mul_ps(inc, f));
+    } else {
+      match(c);
+      match(c + 1);
     }
-    if (c < end) match(c);
-  });
+  }
+  if (c < end) match(c);
+}
+
+// Scales the partners' water-quality columns so that, once they hold the
+// water they keep (keptB, keptI), together they hold the amounts of the
+// mean layer: what the mean layer's water gained or lost of each
+// constituent since its partners last matched it (an inflow, a withdrawal,
+// the mixing of the step) is shared by the partners in proportion to what
+// they hold. Called before the mean layer is rebuilt from its partners,
+// which then carries the matched values on. (Inlined into both rebuilds:
+// as a call of its own it would cost the rebuild of the hydrodynamic runs,
+// which never call it, the kept masses and volumes held for the call.)
+[[gnu::always_inline]] inline void MatchPartnerAmounts(const LayerList& thisLL, const Layer& mean, Kept keptB,
+                                                       Kept keptI, Layer& bbl, Layer& internal) {
+  const MatchVolumes v = VolumesToMatch(mean, keptB, keptI);
+  const float* s = mean.WQAttrib;
+  float* b = bbl.WQAttrib;
+  float* in = internal.WQAttrib;
+  const int numWQ = std::min({mean.numWQ, bbl.numWQ, internal.numWQ});
+  ForEachVolConcBlock(thisLL.volConc, numWQ,
+                      [=](int first, int count) { MatchColumns(s, b, in, v, first, count); });
+}
+
+// The block of water-quality columns (0-based first, count) that every band
+// matches and mixes, where it is one for all bands: the three lists' slots
+// from 1 up view blocks of water-quality rows (each list's rows of one
+// column count), and the columns mixed by volume concentration are one
+// run. The band loops then take it once, not band by band. first is -1
+// where it is not one block (count 0 where the run lies outside the rows).
+struct ColumnBlock {
+  int first = -1;
+  int count = 0;
+};
+ColumnBlock OneColumnBlock(LayerList& thisLL) {
+  constexpr int kAll = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+  if (!thisLL.doWQ || !thisLL.volConc.oneRun()) return {};
+  detail::RowsInBlock(thisLL);  // the lists looked at, once
+  if (thisLL.wqRowsInBlock != kAll) return {};
+  const int numWQ = std::min({thisLL.Layer[1].numWQ, thisLL.BBL[1].numWQ, thisLL.Internal[1].numWQ});
+  const int lo = thisLL.volConc.runLo();
+  const int hi = std::min(thisLL.volConc.runHi(), numWQ);
+  return {lo - 1, lo <= hi ? hi - lo + 1 : 0};
 }
 
 // Stops on band i when its partners or mean layer hold a negative mass.
@@ -516,12 +553,20 @@ const VolConcCols kNoColumns{};
 // columns the take-in is that of the water alone. A boundary layer of
 // negative volume or one that is not a number, and a mixture without mass,
 // go through the layers, to TakeInWholeLayer's stops and arithmetic.
-void RebuildWaterFromPartners(LayerList& thisLL, int i) {
+// With kOneBlock the partners match the columns of `block`, the same for
+// every band (OneColumnBlock).
+template <bool kOneBlock>
+void RebuildWaterFromPartners(LayerList& thisLL, int i, ColumnBlock block) {
   Layer& mean = L(thisLL, i);
   Layer& bbl = BBL(thisLL, i);
   Layer& internal = Internal(thisLL, i);
   const Shedding s = PartnersShedding(mean, bbl, internal);
-  if (thisLL.doWQ && mean.WQAttrib != nullptr) MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
+  if constexpr (kOneBlock) {
+    MatchColumns(mean.WQAttrib, bbl.WQAttrib, internal.WQAttrib, VolumesToMatch(mean, s.keptB, s.keptI), block.first,
+                 block.count);
+  } else if (thisLL.doWQ && mean.WQAttrib != nullptr) {
+    MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
+  }
   CopyWaterOfLayer(internal, mean);
   float* const m = mean.PhysAttrib;
   const float* const b = bbl.PhysAttrib;
@@ -541,8 +586,9 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
 // interior water (as in UpdateLayerAttributes); the others are rebuilt from
 // their partners, of water alone. Kept out of line, apart from the rebuild
 // of the hydrodynamic runs. Returns the lowest band whose mean layer's
-// volume changed (n + 1 for none).
-[[gnu::noinline]] int RebuildBandsAheadOfWQStep(LayerList& thisLL, int n) {
+// volume changed (n + 1 for none). kOneBlock: see RebuildWaterFromPartners.
+template <bool kOneBlock>
+[[gnu::noinline]] int RebuildBandsAheadOfWQStep(LayerList& thisLL, int n, ColumnBlock block) {
   int lowestChanged = n + 1;
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     Layer& mean = L(thisLL, i);
@@ -552,7 +598,7 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i) {
       CopyLayerObj(mean, Internal(thisLL, i));
     } else {
       const float volume = LAYERVOLUME(mean);
-      RebuildWaterFromPartners(thisLL, i);
+      RebuildWaterFromPartners<kOneBlock>(thisLL, i, block);
       if (lowestChanged > n && Bits1(LAYERVOLUME(mean)) != Bits1(volume)) lowestChanged = i;
     }
   }
@@ -988,7 +1034,9 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
   bool testSigns = true;
 
   if (source == WQSource::MeanLayerToPartners) {
-    lowestChanged = RebuildBandsAheadOfWQStep(thisLL, n);
+    const ColumnBlock block = OneColumnBlock(thisLL);
+    lowestChanged = block.first >= 0 ? RebuildBandsAheadOfWQStep<true>(thisLL, n, block)
+                                     : RebuildBandsAheadOfWQStep<false>(thisLL, n, block);
   } else {
     // Without water quality the layers carry no columns: a band's rebuild
     // is that of its water alone. The record serves the rebuild after each

@@ -1095,6 +1095,7 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   model.lake = &p.thisLake;
   p.thisLake.wqCalls = model.Calls();
   std::vector<float> start, fullPartners, fullAfter, aheadPartners, aheadAfter;
+  bool inBlocks = false;
   std::vector<double> meanAmounts, partnerAmounts;
   int rebuiltBands = 0;
   const auto outcome = testsupport::Capture([&] {
@@ -1156,6 +1157,9 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
     }
     layerlistclass::UpdateWQLayerAttributes(ll);
     aheadAfter = LayerValues(p);
+    // The lists view blocks of store rows, so that the rebuild ahead of the
+    // step took its one block of columns once for all bands.
+    inBlocks = ll.wqRowsInBlock == 7 && ll.volConc.oneRun();
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);
   });
@@ -1164,6 +1168,7 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   EXPECT_FALSE(SameBits(start, fullAfter));
   EXPECT_TRUE(SameBits(fullPartners, aheadPartners));
   EXPECT_TRUE(SameBits(fullAfter, aheadAfter));
+  EXPECT_TRUE(inBlocks);
   // Each band's partners took over its mean layer's amounts of every
   // constituent (to the rounding of their concentrations).
   ASSERT_EQ(partnerAmounts.size(), meanAmounts.size());
