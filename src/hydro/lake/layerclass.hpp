@@ -189,31 +189,37 @@ inline void ForEachVolConcBlock(const VolConcCols& volConc, int numWQ, Block&& b
   }
 }
 
+// Calls column(k) for each column k of the block first .. first + count - 1
+// (0-based, count at least 1). A block of up to three columns (the usual
+// rows) is worked one column after the other without a loop: a loop that
+// short costs more in its set-up than in its work.
+template <typename Column>
+inline void ForEachColumnOfBlock(int first, int count, Column&& column) {
+  switch (count) {
+    case 1:
+      column(first);
+      return;
+    case 2:
+      column(first);
+      column(first + 1);
+      return;
+    case 3:
+      column(first);
+      column(first + 1);
+      column(first + 2);
+      return;
+    default:
+      for (int k = first; k < first + count; ++k) column(k);
+  }
+}
+
 // Calls column(k) for each column k (0-based) of volConc that a row of numWQ
-// columns holds, as ForEachVolConcBlock orders them. A block of up to three
-// columns (the usual rows) is worked one column after the other without a
-// loop: a loop that short costs more in its set-up than in its work
+// columns holds, as ForEachVolConcBlock orders them, block by block
 // (ForEachVolConcBlock hands on no empty block).
 template <typename Column>
 inline void ForEachVolConcColumn(const VolConcCols& volConc, int numWQ, Column&& column) {
-  ForEachVolConcBlock(volConc, numWQ, [&column](int first, int count) {
-    switch (count) {
-      case 1:
-        column(first);
-        return;
-      case 2:
-        column(first);
-        column(first + 1);
-        return;
-      case 3:
-        column(first);
-        column(first + 1);
-        column(first + 2);
-        return;
-      default:
-        for (int k = first; k < first + count; ++k) column(k);
-    }
-  });
+  ForEachVolConcBlock(volConc, numWQ,
+                      [&column](int first, int count) { ForEachColumnOfBlock(first, count, column); });
 }
 
 // ---- Predicates on attribute numbers --------------------------------------

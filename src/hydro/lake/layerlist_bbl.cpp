@@ -1159,7 +1159,65 @@ void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
   }
 }
 
+namespace {
+
+// UpdateWQLayerAttributes over lists whose bands all mix one block of
+// columns (OneColumnBlock, a block of at least one column) and whose slots
+// carry one count of columns in all three lists: the same values, with the
+// counts, the block and which lists carry totals taken once.
+void MeansTakeTheirPartnersInOneBlock(LayerList& thisLL, ColumnBlock block) {
+  const int n = thisLL.NumWetLayers;
+  Layer* const means = thisLL.Layer.data();
+  const Layer* const bbls = thisLL.BBL.data();
+  const Layer* const internals = thisLL.Internal.data();
+  const int numWQ = means[1].numWQ;
+  const int first = block.first;
+  const int count = block.count;
+  // Which partners' totals the mean layers take, as CopyWQValues tells.
+  const int meanTots = means[1].numTots;
+  const int bblTots = std::min(bbls[1].numTots, meanTots);
+  const int internalTots = std::min(internals[1].numTots, meanTots);
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    Layer& mean = means[i];
+    const Layer& bbl = bbls[i];
+    const Layer& internal = internals[i];
+    const float vB = LAYERVOLUME(bbl);
+    const float vI = LAYERVOLUME(internal);
+    float* const t = mean.WQAttrib;
+    if (vI > 0.0f) {
+      CopyValues(internal.WQAttrib, t, numWQ);
+      if (internalTots > 0) CopyValues(internal.TotsAttrib, mean.TotsAttrib, internalTots);
+      // The amounts of the two partners spread over the mean layer's own
+      // volume, as in the walk below.
+      const float vL = LAYERVOLUME(mean);
+      if (vB > 0.0f) {
+        const float combinedVol = vL > 0.0f ? vL : vB + vI;
+        const float* const b = bbl.WQAttrib;
+        const auto mix = [=](int k) { t[k] = (vB * b[k] + vI * t[k]) / combinedVol; };
+        const auto take = [=](int k) { t[k] = b[k]; };
+        if (combinedVol > 0.0f) {
+          ForEachColumnOfBlock(first, count, mix);
+        } else {
+          ForEachColumnOfBlock(first, count, take);
+        }
+      }
+    } else {
+      CopyValues(bbl.WQAttrib, t, numWQ);
+      if (bblTots > 0) CopyValues(bbl.TotsAttrib, mean.TotsAttrib, bblTots);
+    }
+  }
+}
+
+}  // namespace
+
 void UpdateWQLayerAttributes(LayerList& thisLL) {
+  const ColumnBlock block = OneColumnBlock(thisLL);
+  if (block.count > 0 && thisLL.Layer[1].numWQ == thisLL.BBL[1].numWQ &&
+      thisLL.Layer[1].numWQ == thisLL.Internal[1].numWQ) {
+    MeansTakeTheirPartnersInOneBlock(thisLL, block);
+    return;
+  }
+
   // No slot moves and no count changes while the mean layers take their
   // partners' values: the count and the lists' starts are taken once.
   const int n = thisLL.NumWetLayers;

@@ -1094,7 +1094,7 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   StandInModel model;
   model.lake = &p.thisLake;
   p.thisLake.wqCalls = model.Calls();
-  std::vector<float> start, fullPartners, fullAfter, aheadPartners, aheadAfter;
+  std::vector<float> start, fullPartners, fullAfter, aheadPartners, aheadAfter, bandByBand;
   bool inBlocks = false;
   std::vector<double> meanAmounts, partnerAmounts;
   int rebuiltBands = 0;
@@ -1155,10 +1155,30 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
                                  static_cast<double>(internal.WQAttrib[c - 1]) * layerclass::LAYERVOLUME(internal));
       }
     }
+    // The mean layers' update, each band as the lists' general walk makes
+    // it: a copy of the interior's columns mixed with the boundary layer's.
+    const std::vector<float> partnersMatched = LayerValues(p);
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      const auto slot = static_cast<std::size_t>(k);
+      auto& mean = ll.Layer[slot];
+      const auto& bbl = ll.BBL[slot];
+      const auto& internal = ll.Internal[slot];
+      const float vB = layerclass::LAYERVOLUME(bbl);
+      const float vI = layerclass::LAYERVOLUME(internal);
+      if (vI > 0.0f) {
+        layerclass::CopyWQValues(internal, mean);
+        const float vL = layerclass::LAYERVOLUME(mean);
+        if (vB > 0.0f) layerclass::COMBINEWQATTRIBS(vL > 0.0f ? vL : vB + vI, vB, bbl, vI, mean, ll.volConc);
+      } else {
+        layerclass::CopyWQValues(bbl, mean);
+      }
+    }
+    bandByBand = LayerValues(p);
+    RestoreLayerValues(p, partnersMatched);
     layerlistclass::UpdateWQLayerAttributes(ll);
     aheadAfter = LayerValues(p);
-    // The lists view blocks of store rows, so that the rebuild ahead of the
-    // step took its one block of columns once for all bands.
+    // The lists view blocks of store rows, so that both walks ahead of and
+    // after the step took their one block of columns once for all bands.
     inBlocks = ll.wqRowsInBlock == 7 && ll.volConc.oneRun();
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);
@@ -1169,6 +1189,7 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   EXPECT_TRUE(SameBits(fullPartners, aheadPartners));
   EXPECT_TRUE(SameBits(fullAfter, aheadAfter));
   EXPECT_TRUE(inBlocks);
+  EXPECT_TRUE(SameBits(bandByBand, aheadAfter));
   // Each band's partners took over its mean layer's amounts of every
   // constituent (to the rounding of their concentrations).
   ASSERT_EQ(partnerAmounts.size(), meanAmounts.size());
