@@ -85,13 +85,36 @@ int LowestDryRow(const peluna::Grid& g) {
 // first list's surface row as the map records it (the largest surface cell
 // among the first zn points), kNoCell when there is none.
 // Those rows depend on the lowest dry row alone: a map for the row the
-// last map was made for finds them made already.
+// last map was made for finds them made already, and a map for another row
+// changes only the bottom cells of the rows between the two and the
+// surface row (each cell is in one list and one row only).
 int MapSurfaceAndBottom(peluna::Grid& g, int dry) {
   const Rows r(g);
   int* const map = g.colMap.data();
   const auto rows = At(g.mapRows()), bottomRow = At(g.BottomRow()), surfaceRow = At(g.SurfaceRow());
   const bool surfaced = dry != kNoCell && dry < g.zn - 1;
-  if (g.mapDryRow != dry) {
+  const int made = g.mapDryRow;
+  if (made != dry && made != peluna::Grid::kMapRowsUnknown) {
+    if (made != kNoCell && made < g.zn - 1) {
+      for (int i = 0; i < g.xn; ++i) map[At(r.Cell(i, made + 1)) * rows + surfaceRow] = kNoCell;
+    }
+    // Rows the water has reached become bottom cells; rows it has left, none.
+    const bool risen = dry < made;
+    for (int i = 0; i < g.xn; ++i) {
+      for (int k = std::min(made, dry) + 1; k <= std::max(made, dry); ++k) {
+        const int c = r.Cell(i, k);
+        map[At(c) * rows + bottomRow] = risen ? c : kNoCell;
+      }
+    }
+    if (surfaced) {
+      for (int i = 0; i < g.xn; ++i) {
+        const int surface = r.Cell(i, dry + 1);
+        map[At(surface) * rows + surfaceRow] = surface;
+      }
+    }
+    g.mapDryRow = dry;
+    ++g.mapEdition;
+  } else if (made != dry) {
     for (int p = 0; p < g.bgrids; ++p) {
       map[At(p) * rows + bottomRow] = kNoCell;
       map[At(p) * rows + surfaceRow] = kNoCell;
