@@ -85,13 +85,36 @@ int LowestDryRow(const peluna::Grid& g) {
 // first list's surface row as the map records it (the largest surface cell
 // among the first zn points), kNoCell when there is none.
 // Those rows depend on the lowest dry row alone: a map for the row the
-// last map was made for finds them made already.
+// last map was made for finds them made already, and a map for another row
+// changes only the bottom cells of the rows between the two and the
+// surface row (each cell is in one list and one row only).
 int MapSurfaceAndBottom(peluna::Grid& g, int dry) {
   const Rows r(g);
   int* const map = g.colMap.data();
   const auto rows = At(g.mapRows()), bottomRow = At(g.BottomRow()), surfaceRow = At(g.SurfaceRow());
   const bool surfaced = dry != kNoCell && dry < g.zn - 1;
-  if (g.mapDryRow != dry) {
+  const int made = g.mapDryRow;
+  if (made != dry && made != peluna::Grid::kMapRowsUnknown) {
+    if (made != kNoCell && made < g.zn - 1) {
+      for (int i = 0; i < g.xn; ++i) map[At(r.Cell(i, made + 1)) * rows + surfaceRow] = kNoCell;
+    }
+    // Rows the water has reached become bottom cells; rows it has left, none.
+    const bool risen = dry < made;
+    for (int i = 0; i < g.xn; ++i) {
+      for (int k = std::min(made, dry) + 1; k <= std::max(made, dry); ++k) {
+        const int c = r.Cell(i, k);
+        map[At(c) * rows + bottomRow] = risen ? c : kNoCell;
+      }
+    }
+    if (surfaced) {
+      for (int i = 0; i < g.xn; ++i) {
+        const int surface = r.Cell(i, dry + 1);
+        map[At(surface) * rows + surfaceRow] = surface;
+      }
+    }
+    g.mapDryRow = dry;
+    ++g.mapEdition;
+  } else if (made != dry) {
     for (int p = 0; p < g.bgrids; ++p) {
       map[At(p) * rows + bottomRow] = kNoCell;
       map[At(p) * rows + surfaceRow] = kNoCell;
@@ -191,6 +214,69 @@ void MapDepths(peluna::Grid& g, int surfaceRow) {
   }
 }
 
+// MapVerticalNeighbours and MapDepths in one pass down the two lists of the
+// bottom boundary layer, for a map whose depths start below the row under
+// the lowest dry row (the surface row of both). Each row's neighbours are
+// chosen as there, and its depths follow at once from the row above, whose
+// depths are final by then; the cell numbers, areas and thicknesses of a
+// row are read once and handed on to the rows on either side of it.
+void MapNeighboursAndDepths(peluna::Grid& g, int dry) {
+  const Rows r(g);
+  const float* const A = g.DWQ.AREA.data();
+  const float* const DZ = g.DWQ.DZ.data();
+  float* const LZ = g.DWQ.LZ.data();
+  int* const km1 = g.KM1.data();
+  int* const kp1 = g.KP1.data();
+  std::fill(g.KM1.begin(), g.KM1.end(), kNoCell);
+  std::fill(g.KP1.begin(), g.KP1.end(), kNoCell);
+  std::fill(g.DWQ.LZ.begin(), g.DWQ.LZ.end(), 0.0f);
+  const int bottom = g.zn - 1, top = dry + 1;
+  struct Level {
+    int first, last;
+    float firstArea, lastArea;
+    bool firstWet, lastWet;
+  };
+  auto level = [&](int k) {
+    const int f = r.First(k), l = r.Last(k);
+    return Level{f, l, A[At(f)], A[At(l)], DZ[At(f)] > 0.0f, DZ[At(l)] > 0.0f};
+  };
+  // The first list's cell of a level when it holds water, else the last's;
+  // and the other way round.
+  auto firstIfWet = [](const Level& v) { return v.firstWet ? v.first : v.last; };
+  auto lastIfWet = [](const Level& v) { return v.lastWet ? v.last : v.first; };
+  Level above{}, here = level(top);
+  for (int k = top; k <= bottom; ++k) {
+    const Level below = k == bottom ? here : level(k + 1);
+    const float halfFirst = 0.5f * here.firstArea, halfLast = 0.5f * here.lastArea;
+    int downFirst, upFirst, downLast, upLast;
+    if (k == bottom) {
+      downFirst = here.first;
+      downLast = here.last;
+    } else {
+      downFirst = halfFirst > below.firstArea && below.firstArea < below.lastArea ? lastIfWet(below)
+                                                                                   : firstIfWet(below);
+      downLast = halfLast < below.firstArea - here.firstArea ? firstIfWet(below) : lastIfWet(below);
+    }
+    if (k == top) {
+      upFirst = firstIfWet(here);
+      upLast = lastIfWet(here);
+    } else {
+      upFirst = halfFirst > above.firstArea ? lastIfWet(above) : firstIfWet(above);
+      upLast = halfLast <= above.firstArea - here.firstArea ? firstIfWet(above) : lastIfWet(above);
+    }
+    km1[At(here.first)] = downFirst;
+    kp1[At(here.first)] = upFirst;
+    km1[At(here.last)] = downLast;
+    kp1[At(here.last)] = upLast;
+    if (k != top) {
+      LZ[At(here.first)] = LZ[At(upFirst)] + DZ[At(upFirst)];
+      LZ[At(here.last)] = LZ[At(upLast)] + DZ[At(upLast)];
+    }
+    above = here;
+    here = below;
+  }
+}
+
 // Follows the time-series point to the row of the first list that holds its
 // depth; a depth below the water puts it on the bottom row at the deepest
 // top face, with a warning.
@@ -267,10 +353,14 @@ void UPDATESURFACEMAP(peluna::Model& m) {
     if (!g.packed) g.mapDryRow = peluna::Grid::kMapRowsUnknown;
     const int dry = LowestDryRow(g);
     g.firstListSurface = MapSurfaceAndBottom(g, dry);
-    if (m.run.bblMixing) MapVerticalNeighbours(g, dry);
     const int surfaceRow = std::max(g.firstListSurface, 0);
     surfaceRowOfMap = surfaceRow;
-    MapDepths(g, surfaceRow);
+    if (m.run.bblMixing && g.xn == 2 && surfaceRow == dry + 1 && dry + 1 < g.zn) {
+      MapNeighboursAndDepths(g, dry);
+    } else {
+      if (m.run.bblMixing) MapVerticalNeighbours(g, dry);
+      MapDepths(g, surfaceRow);
+    }
     DebugListLine(m, "layer depths calculated OK");
     // The first map comes before the point is placed: the configured level or
     // depth is not yet a depth, so the point is left alone.
