@@ -119,7 +119,6 @@ void PHYTOSETTLINGVEL(std::span<float> w, int g, std::span<const float> B, const
   const auto& muT = state.work.mu;
   const auto& mu20 = state.work.mu20;
   const float Z = LargestTop(cells, grid, state);
-  const float Zb = LargestBottomTop(cells, grid);
   const std::size_t ts = At(state.tsIndex);
   const int model = ph.phvel[gs];
 
@@ -159,6 +158,8 @@ void PHYTOSETTLINGVEL(std::span<float> w, int g, std::span<const float> B, const
     LimitPhyto(v, cells, true, Z, grid);
     if (dbg) *dbg << "      Distance limitation OK\n";
   } else {
+    // Only the motile cells are bounded by the deepest bottom cell.
+    const float Zb = LargestBottomTop(cells, grid);
     if (dbg) *dbg << "      Start light limitation\n";
     const std::size_t ncells = grid.DZ.size();
     auto& f = Sized(state.work.light, n);
