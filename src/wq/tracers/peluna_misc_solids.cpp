@@ -59,15 +59,22 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
   std::array<float, 2> inc{}, incMean{};
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
 
+  // A table's column, taken once where it is used: the stores below would
+  // otherwise read the table's shape again for every value.
+  auto columnOf = [](peluna::StateTable& table, int column, std::size_t used) {
+    return used > 0 ? table.Column(column) : peluna::StridedView();
+  };
+
   // Per point its bottom cell, stress and bed area, the same for every
   // group: nothing below writes the stress slot. Bottom cells that rise
   // strictly along the list belong to one point each.
   bool ownBottoms = true;
+  const peluna::StridedView stress = columnOf(m.WQ3F.buf, stressSlot, np);
   for (std::size_t i = 0; i < np; ++i) {
     const int p = points[i];
     const int b = cell.SED2BOT[At(p)];
     bottom[i] = b;
-    tau[i] = m.WQ3F.buf(p, stressSlot);
+    tau[i] = stress[At(p)];
     area[i] = cell.sedArea[At(p)];
     ownBottoms &= i == 0 || b > bottom[i - 1];
   }
@@ -84,8 +91,10 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
     if (dbg) *dbg << "  Start suspended solids group" << ffmt::I(s + 1, 2) << '\n';
     const int col = m.cols.colSSOL[At(s)];
     const int sedCol = m.cols.SedColumnOf(col);
+    const peluna::StridedView settled = columnOf(m.WQ3D.sed, sedCol, np), lifted = columnOf(m.WQ3F.sed, sedCol, np);
+    const peluna::StridedView water = columnOf(m.WQ3D.a3d, col, n), record = columnOf(m.WQ3F.a3d, col, n);
     std::fill(R.begin(), R.end(), 0.0f);
-    for (std::size_t i = 0; i < np; ++i) C[i] = m.WQ3D.sed(points[i], sedCol);
+    for (std::size_t i = 0; i < np; ++i) C[i] = settled[At(points[i])];
     const float M0 = sedRefMass.empty() ? 0.0f : sedRefMass[At(col - 1)];
     peluna_utilities::RESUSPENSION(F, C, tau, area, M0 * m.resuspension.alpSS[At(s)],
                                    m.params.ss.tcs[At(s)], M0 * m.resuspension.KTSS[At(s)], DT, m.debug);
@@ -96,7 +105,7 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
       // Each bottom cell takes its own point's flux: one pass.
       for (std::size_t i = 0; i < np; ++i) {
         const auto b = At(bottom[i]);
-        float& store = m.WQ3F.sed(points[i], sedCol);
+        float& store = lifted[At(points[i])];
         store = -F[i] * DT * area[i];
         const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * F[i]);
         if (!wet) store = 0.0f;
@@ -106,11 +115,11 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
       // Points that share a bottom cell: each takes the flux of the last of
       // them, and the gain of a point before it.
       for (std::size_t i = 0; i < np; ++i) R[At(bottom[i])] = F[i];
-      for (std::size_t i = 0; i < np; ++i) m.WQ3F.sed(points[i], sedCol) = -R[At(bottom[i])] * DT * area[i];
+      for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = -R[At(bottom[i])] * DT * area[i];
       for (std::size_t i = 0; i < np; ++i) {
         const auto b = At(bottom[i]);
         const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * R[b]);
-        if (!wet) m.WQ3F.sed(points[i], sedCol) = 0.0f;
+        if (!wet) lifted[At(points[i])] = 0.0f;
         R[b] = gain;
       }
     }
@@ -118,7 +127,7 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
       const int ck = cells[k];
       const float gain = R[At(ck)];
       incCells[k] = gain;
-      float next = m.WQ3D.a3d(ck, col) + m.WQ3F.a3d(static_cast<int>(k), col) + gain;
+      float next = water[At(ck)] + record[k] + gain;
       if (next < 1.0e-10f) next = 1.0e-10f;
       N[k * At(nsol) + At(s)] = next;
     }

@@ -25,13 +25,18 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-// Downward room of cell e: to the bottom limit Zb over the listed cells under
-// the lake grid (less the cell's own thickness when the sediment is closed),
-// to the sediment surface under NAVRO, to the bottom of its own column
-// elsewhere.
+// Downward room of cell j under the lake grid: to the bottom limit Zb over
+// the listed cells, less the cell's own thickness when the sediment is
+// closed.
+float LakeRoom(std::size_t j, bool open, float Zb, const CellGrid& grid) {
+  return Zb + (open ? grid.DZ[j] : 0.0f) - grid.LZ[j];
+}
+
+// Downward room of cell e: as LakeRoom under the lake grid, to the sediment
+// surface under NAVRO, to the bottom of its own column elsewhere.
 float BottomRoom(int e, bool open, float Zb, const CellGrid& grid) {
   const std::size_t j = At(e);
-  if (grid.DriverID == kTOVRAL) return Zb + (open ? grid.DZ[j] : 0.0f) - grid.LZ[j];
+  if (grid.DriverID == kTOVRAL) return LakeRoom(j, open, Zb, grid);
   if (grid.DriverID == kNAVRO) {
     // To the sediment surface, the top of the ghost cell; from e's own top
     // when the sediment is open, else from the cell below it.
@@ -44,10 +49,29 @@ float BottomRoom(int e, bool open, float Zb, const CellGrid& grid) {
   return grid.LZ[At(b)] + (open ? grid.DZ[At(b)] : 0.0f) - grid.LZ[j];
 }
 
-void LimitPhyto(std::span<float> v, std::span<const int> cells, bool open, float Zb, const CellGrid& grid) {
+// v[i] = velocity(i, cell i), each cut as soon as it is known so that one
+// step carries it no farther than the surface or its bottom room: one pass
+// over the cells, the lake's without the grid's branches.
+template <class Velocity>
+void LimitedPhyto(std::span<float> v, std::span<const int> cells, bool open, float Zb, const CellGrid& grid,
+                  Velocity velocity) {
+  if (grid.DriverID == kTOVRAL) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const std::size_t j = At(cells[i]);
+      v[i] = velocity(i, j);
+      LimitOne(v[i], grid.LZ[j], LakeRoom(j, open, Zb, grid), grid.DT);
+    }
+    return;
+  }
   for (std::size_t i = 0; i < v.size(); ++i) {
+    v[i] = velocity(i, At(cells[i]));
     LimitOne(v[i], grid.LZ[At(cells[i])], BottomRoom(cells[i], open, Zb, grid), grid.DT);
   }
+}
+
+// The velocities v as they stand, cut.
+void LimitPhyto(std::span<float> v, std::span<const int> cells, bool open, float Zb, const CellGrid& grid) {
+  LimitedPhyto(v, cells, open, Zb, grid, [v](std::size_t i, std::size_t) { return v[i]; });
 }
 
 void CarbonFactor(std::span<float> f, const PhytoColumns& cols, std::span<const int> cells,
@@ -119,7 +143,6 @@ void PHYTOSETTLINGVEL(std::span<float> w, int g, std::span<const float> B, const
   const auto& muT = state.work.mu;
   const auto& mu20 = state.work.mu20;
   const float Z = LargestTop(cells, grid, state);
-  const float Zb = LargestBottomTop(cells, grid);
   const std::size_t ts = At(state.tsIndex);
   const int model = ph.phvel[gs];
 
@@ -152,13 +175,14 @@ void PHYTOSETTLINGVEL(std::span<float> w, int g, std::span<const float> B, const
     LimitPhyto(v, cells, sw.stokeSed, Z, grid);
     if (dbg) *dbg << "      Distance limitation OK\n";
   } else if (model == 1) {
-    for (std::size_t i = 0; i < n; ++i) {
-      v[i] = ph.ws[gs] * mu20[i] / muT[i] * grid.density[At(cells[i])] / ph.pw20;
-    }
+    LimitedPhyto(v, cells, true, Z, grid, [&](std::size_t i, std::size_t j) {
+      return ph.ws[gs] * mu20[i] / muT[i] * grid.density[j] / ph.pw20;
+    });
     if (dbg) *dbg << "      Layer limits (Phyt) OK\n";
-    LimitPhyto(v, cells, true, Z, grid);
     if (dbg) *dbg << "      Distance limitation OK\n";
   } else {
+    // Only the motile cells are bounded by the deepest bottom cell.
+    const float Zb = LargestBottomTop(cells, grid);
     if (dbg) *dbg << "      Start light limitation\n";
     const std::size_t ncells = grid.DZ.size();
     auto& f = Sized(state.work.light, n);

@@ -65,6 +65,12 @@ TEST(PhytoVelocity, ConstantVelocityReachesTheBedOfTheDeepestCell) {
   EXPECT_FLOAT_EQ(w[0], -3.0f / kDT);
   EXPECT_FLOAT_EQ(w[1], -2.0f / kDT);
   EXPECT_FLOAT_EQ(w[2], -2.0f / kDT);
+  // Rising as fast, each reaches the surface and no farther.
+  c.p.phyto.ws[0] = 1.0e-3f;
+  const auto up = c.Velocity(1, {1.0f, 1.0f, 1.0f});
+  EXPECT_EQ(up[0], 0.0f);
+  EXPECT_FLOAT_EQ(up[1], 1.0f / kDT);
+  EXPECT_FLOAT_EQ(up[2], 2.0f / kDT);
 }
 
 TEST(PhytoVelocity, MotileCellsInTheDarkFollowNitrogenAlone) {
