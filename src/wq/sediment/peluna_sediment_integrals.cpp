@@ -14,6 +14,37 @@ constexpr float kMissing = -99.9f;
 
 int Labile(const std::vector<int>& pair) { return pair.empty() ? 0 : pair[peluna::kLabile]; }
 
+// A labile pool and its pellet slot.
+struct Pair {
+  int column, slot;
+  float* deposit;  // the time-series value, P and N only
+  float* integrated;
+  const char* done;
+};
+
+// Every point's deposits of three pools, in one walk over the points: each
+// entry gains the same product, in the same order, as in a walk per pool,
+// since the deposits are read from the step buffer alone.
+void DepositAtEveryPoint(peluna::StateTable& sed, peluna::StateTable& buf, std::span<const float> sedArea,
+                         const peluna::Columns& cols, const Pair (&pairs)[3]) {
+  const int rows = sed.rows();
+  if (rows <= 0) return;
+  const auto sedStride = static_cast<std::size_t>(sed.cols());
+  const auto bufStride = static_cast<std::size_t>(buf.cols());
+  float* const to0 = &sed(0, cols.SedColumnOf(pairs[0].column));
+  float* const to1 = &sed(0, cols.SedColumnOf(pairs[1].column));
+  float* const to2 = &sed(0, cols.SedColumnOf(pairs[2].column));
+  const float* const from0 = &buf(0, pairs[0].slot);
+  const float* const from1 = &buf(0, pairs[1].slot);
+  const float* const from2 = &buf(0, pairs[2].slot);
+  for (std::size_t p = 0; p < static_cast<std::size_t>(rows); ++p) {
+    const float area = sedArea[p];
+    to0[p * sedStride] += from0[p * bufStride] * area;
+    to1[p * sedStride] += from1[p * bufStride] * area;
+    to2[p * sedStride] += from2[p * bufStride] * area;
+  }
+}
+
 }  // namespace
 
 void SEDINTEGRALS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> points) {
@@ -23,13 +54,7 @@ void SEDINTEGRALS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<con
   // The pellet slots of the step buffer follow one slot per fish group:
   // carbon, nitrogen, phosphorus.
   const int first = peluna::Columns::FirstStepBufSlot(static_cast<int>(cols.colFish.size()));
-  struct Pair {
-    int column, slot;
-    float* deposit;  // the time-series value, P and N only
-    float* integrated;
-    const char* done;
-  };
-  const Pair pairs[] = {
+  const Pair pairs[3] = {
       {Labile(cols.colPOP), first + 2, &s.fecalSedP, &s.fecalSedPi, "  POP integral update OK"},
       {Labile(cols.colPON), first + 1, &s.fecalSedN, &s.fecalSedNi, "  PON integral update OK"},
       {Labile(cols.colPOC), first, nullptr, nullptr, "  POC integral update OK"},
@@ -37,16 +62,19 @@ void SEDINTEGRALS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<con
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   const int rows = m.WQ3D.sed.rows();
   auto& sed = m.WQ3D.sed;
-  const auto& buf = m.WQ3F.buf;
+  auto& buf = m.WQ3F.buf;
+  // Under the lake model with all three pools, one walk over the points.
+  const bool oneWalk = lake && pairs[0].column > 0 && pairs[1].column > 0 && pairs[2].column > 0;
+  if (oneWalk) DepositAtEveryPoint(sed, buf, ph.sedArea, cols, pairs);
   for (const Pair& x : pairs) {
     if (x.column <= 0) continue;
     const int sc = cols.SedColumnOf(x.column);
     // Each point gains only its own deposit, so the points can be updated in
     // turn.
     auto deposit = [&](int p) { sed(p, sc) += buf(p, x.slot) * ph.sedArea[static_cast<std::size_t>(p)]; };
-    if (lake) {
+    if (lake && !oneWalk) {
       for (int p = 0; p < rows; ++p) deposit(p);
-    } else {
+    } else if (!lake) {
       for (const int p : points) deposit(p);
     }
     if (x.deposit != nullptr && ph.printStep) {

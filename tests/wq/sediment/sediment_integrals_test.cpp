@@ -2,6 +2,8 @@
 // the labile particulate pools of the settled store.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "wq/core/peluna_model.hpp"
@@ -54,6 +56,27 @@ TEST(FecalPellets, JoinTheLabilePoolsByBedArea) {
       EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, c), expected[p][c - 1]) << p << " " << c;  // zones follow
     }
   }
+}
+
+TEST(FecalPellets, ThreePoolsInOneWalkGiveEachPoolsOwnWalkToTheBit) {
+  // With all three pools the points are walked once; without phosphorus,
+  // pool by pool. Carbon and nitrogen must come out the same to the bit.
+  Pellets one, each;
+  each.m.cols.colPOP.clear();
+  for (auto* s : {&one, &each}) {
+    for (int p = 0; p < 3; ++p) {
+      for (int c = 1; c <= 6; ++c) s->m.WQ3D.sed(p, c) = 100.0f / static_cast<float>(3 * p + c);
+      for (int slot = 2; slot <= 4; ++slot) s->m.WQ3F.buf(p, slot) = 0.1f * static_cast<float>(slot) + 0.37f / static_cast<float>(p + 3);
+    }
+    s->Run();
+  }
+  for (int p = 0; p < 3; ++p) {
+    for (int c = 1; c <= 4; ++c) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(one.m.WQ3D.sed(p, c)), std::bit_cast<std::uint32_t>(each.m.WQ3D.sed(p, c)))
+          << p << " " << c;
+    }
+  }
+  EXPECT_NE(one.m.WQ3D.sed(0, 5), each.m.WQ3D.sed(0, 5));  // phosphorus only where its pool is
 }
 
 TEST(FecalPellets, WithSettlingTheStoresWaitForTheSettlingStep) {
