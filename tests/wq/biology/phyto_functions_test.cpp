@@ -37,7 +37,7 @@ TEST(PhytoLimit, MinimumBiomassAndStoreBounds) {
   fx.Set(3, kIN, 0.5f);
   fx.m.WQ3D.sed(0, kFirstGroup) = 0.2f;
   const auto grp = bio::GroupAt(fx.m, 0);
-  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, grp);
+  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, grp, 0);
 
   for (int c = 0; c < 4; ++c) EXPECT_EQ(fx.At(c, kFirstGroup), 1.0f);
   EXPECT_EQ(fx.m.WQ3D.sed(0, kFirstGroup), 1.0f);
@@ -62,7 +62,7 @@ TEST(PhytoLimit, DensityStore) {
   fx.Set(0, kDN, 0.0f);
   fx.Set(1, kFirstGroup, 2.0f);
   fx.Set(1, kDN, 2050.0f);
-  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, bio::GroupAt(fx.m, 0));
+  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, bio::GroupAt(fx.m, 0), 0);
   EXPECT_FLOAT_EQ(fx.At(0, kDN), 1000.0f);  // 998 x 0.5, then raised to 1000 x 1
   EXPECT_FLOAT_EQ(fx.At(1, kDN), 2050.0f);
 }
