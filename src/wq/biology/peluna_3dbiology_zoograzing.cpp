@@ -145,21 +145,22 @@ void WriteCarbonFlux(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
   if (files.carbonFluxWC == nullptr) return;
   const auto& cols = m.cols;
   const auto& z = m.params.zoop;
-  const auto& a3d = m.WQ3D.a3d;
   const auto& minPrey = m.zoo.minPrey;
   const std::size_t nzoo = cols.colZoop.size(), nphy = cols.colPhyto.size();
   auto& C = m.zoo.work.carbonFlux;
   std::fill(C.begin(), C.end(), 0.0f);
+  const auto DZ = in.DZ;
   auto add = [&](std::size_t i, std::size_t r, int column, float threshold, float weight) {
+    // The prey's and the group's columns taken once: the table's look-up
+    // would otherwise work out each row's place anew.
+    const peluna::StridedView prey = m.WQ3D.a3d.Column(column), rate = m.WQ3F.a3d.Column(cols.colZoop[i]);
     float sum = 0.0f;
     // Unrolled as the food sums: a short body next to the loop's count and test.
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < cells.size(); ++k) {
-      const float a = a3d(cells[k], column) - threshold;
-      if (a > 0.0f) {
-        sum += a * m.WQ3F.a3d(static_cast<int>(k), cols.colZoop[i]) * weight *
-               in.DZ[static_cast<std::size_t>(cells[k])];
-      }
+      const auto c = static_cast<std::size_t>(cells[k]);
+      const float a = prey[c] - threshold;
+      if (a > 0.0f) sum += a * rate[k] * weight * DZ[c];
     }
     C[i + nzoo * r] = sum;
   };
