@@ -512,6 +512,8 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
     expectSame(L.WQ3F.buf, F.WQ3F.buf, "WQ3F.buf");
     const bool converted = c.step % 2 == 0;
     EXPECT_EQ(L.WQ3D.sed(2, kFirstGroup), converted ? 0.0f : 3.0f);
-    if (converted) EXPECT_GT(L.WQ3F.sed(0, kPOC), 0.0f);
+    if (converted) {
+      EXPECT_GT(L.WQ3F.sed(0, kPOC), 0.0f);
+    }
   }
 }
