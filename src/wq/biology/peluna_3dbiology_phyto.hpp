@@ -113,8 +113,9 @@ struct SettledStore {
 
 // Resuspension rate [mass per volume per day] from the settled store into
 // each listed bottom cell; at the end of each survival period the whole
-// settled store turns into sediment organic carbon instead.
-void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+// settled store turns into sediment organic carbon instead. False where no
+// rate was taken (a conversion, or resuspension off): out is then all 0.
+bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                        std::int64_t step, const SettledStore& store);
 
 }  // namespace peluna_3dbiology

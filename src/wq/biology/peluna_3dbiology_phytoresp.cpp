@@ -111,7 +111,7 @@ bool SettledConverts(const peluna::Model& m, std::int64_t survivalSteps, std::in
   return step != 0 && sinceDayStart == 0;
 }
 
-void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                        std::int64_t step, const SettledStore& store) {
   const std::size_t n = cells.size();
   auto& w = m.phyto.work;
@@ -175,8 +175,11 @@ void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
       out[k] = m.run.DT * rLayer / (dtDays * in.DZ[cell]);
       sed(p, store.sedColumn) -= r * m.run.DT * area[k];
     }
+    DebugText(m, "  phytoplankton resuspension OK");
+    return true;
   }
   DebugText(m, "  phytoplankton resuspension OK");
+  return false;
 }
 
 void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
@@ -206,10 +209,12 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   settled.tc = ph.tcpy[s];
   settled.g = grp.g;
   if (SettledFloorLeftToConversion(m, grp, step)) settled.floor = minB;
-  PHYTORESUSPENSION(a, m, in, cells, step, settled);
+  // Without a rate the gain stays 0: 0 / B is 0 for every positive B.
+  if (PHYTORESUSPENSION(a, m, in, cells, step, settled)) {
 #pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) {
-    if (B[k] > 0.0f) gain[k] = a[k] / B[k];
+    for (std::size_t k = 0; k < n; ++k) {
+      if (B[k] > 0.0f) gain[k] = a[k] / B[k];
+    }
   }
   if (ts < n) series.resuspension = gain[ts];
   if (m.config.itsf) series.resuspensionMean = ListMean(m, cells, [&](std::size_t k) { return gain[k]; });

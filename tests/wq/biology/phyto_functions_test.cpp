@@ -87,7 +87,7 @@ TEST(PhytoResuspension, WaterGainsWhatTheSettledStoreLoses) {
   store.tc = 0.05f;
   store.g = 4;
   std::vector<float> r(2);
-  bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 5, store);
+  EXPECT_TRUE(bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 5, store));
   EXPECT_EQ(r[0], 0.0f);  // not the bottom cell
   ASSERT_GT(r[1], 0.0f);
   const double gained = r[1] * fx.m.run.DTday * fx.DZ[1] * fx.area[1];
@@ -106,8 +106,11 @@ TEST(PhytoResuspension, WaterGainsWhatTheSettledStoreLoses) {
   const float settled = fx.m.WQ3D.sed(0, settledCol);
   bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 22, store);
   EXPECT_EQ(fx.m.WQ3F.sed(0, kPOC), 0.0f);
-  bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 23, store);
-  EXPECT_EQ(r[1], 0.0f);
+  // A conversion takes no rate, which the caller's gain may then skip: the
+  // rates are all +0, whatever they held before.
+  r = {-1.0f, -1.0f};
+  EXPECT_FALSE(bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 23, store));
+  for (float x : r) EXPECT_EQ(std::bit_cast<std::uint32_t>(x), 0u);
   EXPECT_EQ(fx.m.WQ3D.sed(0, settledCol), 0.0f);
   EXPECT_FLOAT_EQ(fx.m.WQ3F.sed(0, kPOC), 40.0f / 1000.0f * settled / (fx.m.run.DT * 5000.0f));
 }

@@ -454,6 +454,7 @@ TEST(PhytoStep, GroupsOfOneRespirationShareTheirTemperatureResponses) {
 // step ends bit for bit as when every point is floored first: at a converting
 // step and at one that is not, and with a nitrogen store, whose bounds read
 // the floored settled biomass, so that every point is floored in the pass.
+// A converting step takes no resuspension rate, and its gain is the growth.
 TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
   struct Case {
     bool store;
@@ -514,6 +515,13 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
     EXPECT_EQ(L.WQ3D.sed(2, kFirstGroup), converted ? 0.0f : 3.0f);
     if (converted) {
       EXPECT_GT(L.WQ3F.sed(0, kPOC), 0.0f);
+      // No resuspension rate: the gain is the growth, as the rate of 0 per
+      // unit biomass would leave it.
+      const auto& w = L.phyto.work;
+      for (std::size_t k = 0; k < 4; ++k) {
+        const float full = (w.B[k] > 0.0f ? 0.0f / w.B[k] : 0.0f) + w.growthRate[k];
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(w.gainRate[k]), std::bit_cast<std::uint32_t>(full)) << "cell " << k;
+      }
     }
   }
 }
