@@ -151,13 +151,15 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   // minimum adds goes into the floor ledger of the group's column.
   const float minB = m.phyto.phytoMinBiomass[s];
   const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
+  peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB);
   for (std::size_t k = 0; k < n; ++k) {
     Bnew[k] = ((gain[k] - resp[k]) - loss[k]) * (dt * B[k]) + B[k];
     if (Bnew[k] < minB) {
-      peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB, cells[k], minB - Bnew[k]);
+      ledger.Count(cells[k], minB - Bnew[k]);
       Bnew[k] = minB;
     }
   }
+  ledger.Close();
   StageLine(m, "biomass change OK");
 }
 

@@ -514,16 +514,18 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
   // The minimum biomass stands for death by lack of oxygen too; the carbon
   // it adds or removes comes from and goes to no other pool, so it goes into
   // the floor ledger of the group's column.
-  // The oxygen column and the group's limit taken once: the floor's ledger
-  // call would otherwise make both be looked up again for every cell.
+  // The oxygen column and the group's limit are taken once, the ledger's
+  // entry held over the loop.
   const peluna::StridedView oxygen = m.WQ3D.a3d.Column(cols.colDO);
   const float DOmz = z.DOmz[s];
+  peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, p.col);
   for (std::size_t k = 0; k < n; ++k) {
     if (Zn[k] < minbio || oxygen[static_cast<std::size_t>(cells[k])] <= DOmz) {
-      peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, p.col, cells[k], minbio - Zn[k]);
+      ledger.Count(cells[k], minbio - Zn[k]);
       Zn[k] = minbio;
     }
   }
+  ledger.Close();
   StageLine(m, "biomass change OK");
 
   const int don = cols.colDON[peluna::kLabile], dop = cols.colDOP[peluna::kLabile];
