@@ -452,19 +452,18 @@ TEST(PhytoStep, GroupsOfOneRespirationShareTheirTemperatureResponses) {
 // Where the step turns the settled biomass into sediment carbon and clears
 // it, the pass leaves the floor of the sediment points to the conversion. The
 // step ends bit for bit as when every point is floored first: at a converting
-// step and at one that is not, and with a nitrogen store, whose bounds read
-// the floored settled biomass, so that every point is floored in the pass.
-// A converting step takes no resuspension rate, and its gain is the growth.
+// step and at one that is not. A converting step takes no resuspension rate,
+// and its gain is the growth. A group with an internal store, whose bounds
+// read the floored settled biomass, and a run with geochemical components
+// keep the floor in the pass.
 TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
   struct Case {
-    bool store;
     std::int64_t step;
     bool left;  // the floor left to the conversion
   };
-  for (const Case c : {Case{false, 4, true}, Case{false, 5, false}, Case{true, 4, false}}) {
-    SCOPED_TRACE(testing::Message() << "store " << c.store << ", step " << c.step);
+  for (const Case c : {Case{4, true}, Case{5, false}}) {
+    SCOPED_TRACE(testing::Message() << "step " << c.step);
     auto prepare = [&](Fixture& fx) {
-      if (c.store) fx.GiveStore(&peluna::PhytoState::IN, &peluna::Columns::colIN, kIN);
       fx.m.phyto.phytoMinBiomass[3] = 1.0f;
       fx.m.phyto.survivalSteps.fill(2);  // the settled store converts at even steps
       fx.m.hw.resuf = true;
@@ -479,9 +478,6 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
         fx.m.WQ3D.sed(p, kIN) = 0.002f * static_cast<float>(p + 1);
       }
       fx.Set(1, kFirstGroup, 0.5f);
-      if (c.store) {
-        for (int k = 0; k < 4; ++k) fx.Set(k, kIN, 0.05f);
-      }
     };
     Fixture left({4}, 4), floored({4}, 4);
     prepare(left);
@@ -524,4 +520,13 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
       }
     }
   }
+
+  Fixture fx({4}, 2);
+  fx.m.phyto.survivalSteps.fill(2);
+  EXPECT_FALSE(bio::SettledFloorLeftToConversion(fx.m, bio::GroupAt(fx.m, 0), 0));  // step 0 never converts
+  fx.m.sw.simOrgChm = true;
+  EXPECT_FALSE(bio::SettledFloorLeftToConversion(fx.m, bio::GroupAt(fx.m, 0), 4));
+  fx.m.sw.simOrgChm = false;
+  fx.GiveStore(&peluna::PhytoState::IN, &peluna::Columns::colIN, kIN);
+  EXPECT_FALSE(bio::SettledFloorLeftToConversion(fx.m, bio::GroupAt(fx.m, 0), 4));
 }
