@@ -49,7 +49,22 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
 // Raises the group's biomass to its minimum in the listed cells and every
 // sediment point, rescaling the internal stores first, then keeps every
 // store between its ratio bounds (the density store between its densities).
-void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
+// At a step where SettledFloorLeftToConversion holds, the sediment points
+// are left as they are: the conversion takes their floor.
+void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                std::int64_t step);
+
+// Whether a settled store of the given survival turns into sediment carbon
+// at this step: at the end of each survival period, counted from the step
+// that begins the day (never at step 0).
+bool SettledConverts(const peluna::Model& m, std::int64_t survivalSteps, std::int64_t step);
+
+// Whether the floor of the group's settled biomass is left to the conversion
+// of this step: the step converts the settled store, which it then clears,
+// and nothing of the pass reads the settled biomass before (no internal
+// store, no geochemical components). The floor of every other sediment
+// point would be cleared unread.
+bool SettledFloorLeftToConversion(const peluna::Model& m, const PhytoGroup& grp, std::int64_t step);
 
 // Light limitation [0-1] of group g in each listed cell: the mean over the
 // cell's thickness of the saturating (algt 2) or inhibited (algt 3) response.
@@ -91,12 +106,16 @@ struct SettledStore {
   float alp = 0, KT = 0, tc = 0;  // resuspension rate, half-saturation mass, critical stress
   std::optional<int> g;           // the group, for its biomass (carbon conversion by Ycc)
   bool bookConversion = true;     // false: the converted store is not credited anywhere
+  // The minimum the conversion raises each settled value to, where the
+  // bounds of the pass left the sediment points unfloored.
+  std::optional<float> floor;
 };
 
 // Resuspension rate [mass per volume per day] from the settled store into
 // each listed bottom cell; at the end of each survival period the whole
-// settled store turns into sediment organic carbon instead.
-void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+// settled store turns into sediment organic carbon instead. False where no
+// rate was taken (a conversion, or resuspension off): out is then all 0.
+bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                        std::int64_t step, const SettledStore& store);
 
 }  // namespace peluna_3dbiology

@@ -4,7 +4,8 @@
 // (or set to the mid ratio where the biomass was negligible) and the density
 // store reset to the water's density; then every store is kept between its
 // minimum and maximum ratio to the biomass. Mass added or removed here is
-// booked in no flux total.
+// booked in no flux total. Where the step turns the settled store into
+// sediment carbon and clears it, the conversion takes the floor instead.
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 
 namespace peluna_3dbiology {
@@ -24,7 +25,13 @@ void EachWaterAndSettled(peluna::Model& m, Cells cells, int colB, int column, Ru
 
 }  // namespace
 
-void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
+bool SettledFloorLeftToConversion(const peluna::Model& m, const PhytoGroup& grp, std::int64_t step) {
+  return grp.IN == 0 && grp.IP == 0 && grp.IC == 0 && !m.sw.simOrgChm &&
+         SettledConverts(m, m.phyto.survivalSteps[grp.slot()], step);
+}
+
+void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                std::int64_t step) {
   const std::size_t s = grp.slot();
   const auto& cols = m.cols;
   const auto& nut = m.params.nutrient;
@@ -91,13 +98,15 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   for (int c : cells) {
     if (a3d(c, colB) < minB) a3d(c, colB) = minB;
   }
-  auto& sed = m.WQ3D.sed;
-  const int sB = cols.SedColumnOf(colB);
-  // Every sediment point each step, a row apart: unrolled, the count and the
-  // test of the loop no longer cost more than the comparison.
+  // Every sediment point, a row apart: unrolled, the count and the test of
+  // the loop no longer cost more than the comparison.
+  if (!SettledFloorLeftToConversion(m, grp, step)) {
+    auto& sed = m.WQ3D.sed;
+    const int sB = cols.SedColumnOf(colB);
 #pragma GCC unroll 4
-  for (int p = 0; p < sed.rows(); ++p) {
-    if (sed(p, sB) < minB) sed(p, sB) = minB;
+    for (int p = 0; p < sed.rows(); ++p) {
+      if (sed(p, sB) < minB) sed(p, sB) = minB;
+    }
   }
 
   // 6: every store between its bounds; the upper bound wins.

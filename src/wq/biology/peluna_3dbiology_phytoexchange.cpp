@@ -151,13 +151,15 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   // minimum adds goes into the floor ledger of the group's column.
   const float minB = m.phyto.phytoMinBiomass[s];
   const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
+  peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB);
   for (std::size_t k = 0; k < n; ++k) {
     Bnew[k] = ((gain[k] - resp[k]) - loss[k]) * (dt * B[k]) + B[k];
     if (Bnew[k] < minB) {
-      peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB, cells[k], minB - Bnew[k]);
+      ledger.Count(cells[k], minB - Bnew[k]);
       Bnew[k] = minB;
     }
   }
+  ledger.Close();
   StageLine(m, "biomass change OK");
 }
 
@@ -222,10 +224,12 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   auto pn = First(w.pn, n), U = First(w.a, n), Fx = First(w.b, n), E = First(w.c, n);
 
   // Stage 20a: ammonium preference.
+  const peluna::StridedView NH4 = m.WQ3D.a3d.Column(cols.colNH4), NO3 = m.WQ3D.a3d.Column(cols.colNO3);
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) {
-    U[k] = m.WQ3D.a3d(cells[k], cols.colNH4);
-    Fx[k] = m.WQ3D.a3d(cells[k], cols.colNO3);
+    const auto c = static_cast<std::size_t>(cells[k]);
+    U[k] = NH4[c];
+    Fx[k] = NO3[c];
   }
   peluna_utilities::PN(pn, m.params.nutrient, peluna_params::kNutSlotPhyto + grp.g - 1, U, Fx);
   if (ts < n) flux.phyNH4PrefCell += pn[ts];

@@ -114,7 +114,7 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
       for (std::size_t k = name.size(); k < kGroupNameWidth; ++k) out << ' ';
       out << '\n';
     }
-    PHYTOLIMIT(m, in, cells, grp);
+    PHYTOLIMIT(m, in, cells, grp, step);
     st::LimitationAndGrowth(m, in, cells, grp);
     st::RespirationCarbonOxygen(m, in, cells, grp, step);
     st::OrganicCarbon(m, in, cells, grp);

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <ostream>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
@@ -103,7 +105,13 @@ void PHYTOSALINITY(std::span<float> out, peluna::Model& m, int g, std::span<cons
   }
 }
 
-void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+bool SettledConverts(const peluna::Model& m, std::int64_t survivalSteps, std::int64_t step) {
+  const std::int64_t period = std::max<std::int64_t>(survivalSteps, 1);
+  const std::int64_t sinceDayStart = ((step - m.phyto.dayStartStep) % period + period) % period;
+  return step != 0 && sinceDayStart == 0;
+}
+
+bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                        std::int64_t step, const SettledStore& store) {
   const std::size_t n = cells.size();
   auto& w = m.phyto.work;
@@ -115,10 +123,7 @@ void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
     return point >= 0 && in.sed2bot[static_cast<std::size_t>(point)] == cells[k];
   };
 
-  // The survival period is counted from the step that begins the day.
-  const std::int64_t period = std::max<std::int64_t>(store.survivalSteps, 1);
-  const std::int64_t sinceDayStart = ((step - m.phyto.dayStartStep) % period + period) % period;
-  if (step != 0 && sinceDayStart == 0) {
+  if (SettledConverts(m, store.survivalSteps, step)) {
     const float toCarbon =
         store.g ? m.params.biocon.Ycc[static_cast<std::size_t>(*store.g - 1)] / m.phyto.phytoUnitFactor : 1.0f;
     // The columns as strided views and the step as a local: the stores into
@@ -127,12 +132,16 @@ void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
     if (store.bookConversion) {
       const peluna::StridedView converted = m.WQ3F.sed.Column(store.pocSedColumn);
       const float DT = m.run.DT;
+      // Without a floor the lowest float leaves every value as it is.
+      const float floor = store.floor.value_or(-std::numeric_limits<float>::infinity());
       for (std::size_t k = 0; k < n; ++k) {
         int p = 0;
         if (!isBottom(k, p)) continue;
         const auto q = static_cast<std::size_t>(p);
         const float area = in.sedArea[q];
-        if (area > 0.0f) converted[q] += toCarbon * settled[q] / (DT * area);
+        float x = settled[q];
+        if (x < floor) x = floor;
+        if (area > 0.0f) converted[q] += toCarbon * x / (DT * area);
       }
     }
     // One store per sediment point, a row apart: unrolled, the count and the
@@ -166,8 +175,11 @@ void PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
       out[k] = m.run.DT * rLayer / (dtDays * in.DZ[cell]);
       sed(p, store.sedColumn) -= r * m.run.DT * area[k];
     }
+    DebugText(m, "  phytoplankton resuspension OK");
+    return true;
   }
   DebugText(m, "  phytoplankton resuspension OK");
+  return false;
 }
 
 void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
@@ -196,10 +208,13 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   settled.KT = ph.KTPy[s];
   settled.tc = ph.tcpy[s];
   settled.g = grp.g;
-  PHYTORESUSPENSION(a, m, in, cells, step, settled);
+  if (SettledFloorLeftToConversion(m, grp, step)) settled.floor = minB;
+  // Without a rate the gain stays 0: 0 / B is 0 for every positive B.
+  if (PHYTORESUSPENSION(a, m, in, cells, step, settled)) {
 #pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) {
-    if (B[k] > 0.0f) gain[k] = a[k] / B[k];
+    for (std::size_t k = 0; k < n; ++k) {
+      if (B[k] > 0.0f) gain[k] = a[k] / B[k];
+    }
   }
   if (ts < n) series.resuspension = gain[ts];
   if (m.config.itsf) series.resuspensionMean = ListMean(m, cells, [&](std::size_t k) { return gain[k]; });

@@ -514,12 +514,18 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
   // The minimum biomass stands for death by lack of oxygen too; the carbon
   // it adds or removes comes from and goes to no other pool, so it goes into
   // the floor ledger of the group's column.
+  // The oxygen column and the group's limit are taken once, the ledger's
+  // entry held over the loop.
+  const peluna::StridedView oxygen = m.WQ3D.a3d.Column(cols.colDO);
+  const float DOmz = z.DOmz[s];
+  peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, p.col);
   for (std::size_t k = 0; k < n; ++k) {
-    if (Zn[k] < minbio || m.WQ3D.a3d(cells[k], cols.colDO) <= z.DOmz[s]) {
-      peluna_utilities::CountFloor(m.WQ3D, m.grid.DWQ, m.run.DriverID, p.col, cells[k], minbio - Zn[k]);
+    if (Zn[k] < minbio || oxygen[static_cast<std::size_t>(cells[k])] <= DOmz) {
+      ledger.Count(cells[k], minbio - Zn[k]);
       Zn[k] = minbio;
     }
   }
+  ledger.Close();
   StageLine(m, "biomass change OK");
 
   const int don = cols.colDON[peluna::kLabile], dop = cols.colDOP[peluna::kLabile];
@@ -609,11 +615,19 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
       std::fill(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
     }
     const auto& z = m.params.zoop;
+    // The biomass column, the contents and the arrays taken once, each
+    // cell's biomass read once.
+    {
+      const peluna::StridedView biomass = m.WQ3D.a3d.Column(p.col);
+      const float IP = z.IPZcon[s], IN = z.INZcon[s];
+      auto Z = First(w.Z, n), zoopP = First(w.zoopP, n), zoopN = First(w.zoopN, n);
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) {
-      w.Z[k] = m.WQ3D.a3d(cells[k], p.col);
-      w.zoopP[k] = z.IPZcon[s] * w.Z[k];
-      w.zoopN[k] = z.INZcon[s] * w.Z[k];
+      for (std::size_t k = 0; k < n; ++k) {
+        const float B = biomass[static_cast<std::size_t>(cells[k])];
+        Z[k] = B;
+        zoopP[k] = IP * B;
+        zoopN[k] = IN * B;
+      }
     }
     if (print && (m.zoo.zsDefaulted || p.g == m.config.zs)) {
       auto& flux = m.phyto.flux;

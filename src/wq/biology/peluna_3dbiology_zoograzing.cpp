@@ -38,9 +38,11 @@ float Weighted(float pref) { return pref; }
 // into carbon after the weighting. out[j][k] is the sum at cells[k] under
 // weight[j]: one sweep over the prey serves every weighting.
 template <std::size_t N>
-void Food(std::array<std::span<float>, N> out, const peluna::Model& m, int zg, Cells cells,
+void Food(std::array<std::span<float>, N> out, peluna::Model& m, int zg, Cells cells,
           std::array<float (*)(float), N> weight) {
-  const auto& a3d = m.WQ3D.a3d;
+  // Each prey's column taken once: the table's look-up would otherwise work
+  // out each row's place anew.
+  auto& a3d = m.WQ3D.a3d;
   const auto& cols = m.cols;
   const auto& z = m.params.zoop;
   const auto& minPrey = m.zoo.minPrey;
@@ -56,9 +58,10 @@ void Food(std::array<std::span<float>, N> out, const peluna::Model& m, int zg, C
   // The loops over the cells are unrolled by four: their bodies are short
   // next to the count and the test of the loop.
   auto add = [&](int column, float threshold, const std::array<float, N>& w) {
+    const peluna::StridedView prey = a3d.Column(column);
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
-      const float a = a3d(cells[k], column) - threshold;
+      const float a = prey[static_cast<std::size_t>(cells[k])] - threshold;
       if (a > 0.0f) {
         for (std::size_t j = 0; j < N; ++j) out[j][k] += w[j] * a;
       }
@@ -69,11 +72,11 @@ void Food(std::array<std::span<float>, N> out, const peluna::Model& m, int zg, C
     const auto w = weights(z.PzPHY(pg - 1, zs));
     const float Ycc = m.params.biocon.Ycc[static_cast<std::size_t>(pg - 1)];
     const float f = m.phyto.phytoUnitFactor;
-    const int column = cols.colPhyto[p];
+    const peluna::StridedView prey = a3d.Column(cols.colPhyto[p]);
     const float threshold = minPrey[peluna::kPreyPhyto];
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
-      const float a = a3d(cells[k], column) - threshold;
+      const float a = prey[static_cast<std::size_t>(cells[k])] - threshold;
       if (a > 0.0f) {
         for (std::size_t j = 0; j < N; ++j) out[j][k] += w[j] * a * Ycc / f;
       }
@@ -145,21 +148,22 @@ void WriteCarbonFlux(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
   if (files.carbonFluxWC == nullptr) return;
   const auto& cols = m.cols;
   const auto& z = m.params.zoop;
-  const auto& a3d = m.WQ3D.a3d;
   const auto& minPrey = m.zoo.minPrey;
   const std::size_t nzoo = cols.colZoop.size(), nphy = cols.colPhyto.size();
   auto& C = m.zoo.work.carbonFlux;
   std::fill(C.begin(), C.end(), 0.0f);
+  const auto DZ = in.DZ;
   auto add = [&](std::size_t i, std::size_t r, int column, float threshold, float weight) {
+    // The prey's and the group's columns taken once: the table's look-up
+    // would otherwise work out each row's place anew.
+    const peluna::StridedView prey = m.WQ3D.a3d.Column(column), rate = m.WQ3F.a3d.Column(cols.colZoop[i]);
     float sum = 0.0f;
     // Unrolled as the food sums: a short body next to the loop's count and test.
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < cells.size(); ++k) {
-      const float a = a3d(cells[k], column) - threshold;
-      if (a > 0.0f) {
-        sum += a * m.WQ3F.a3d(static_cast<int>(k), cols.colZoop[i]) * weight *
-               in.DZ[static_cast<std::size_t>(cells[k])];
-      }
+      const auto c = static_cast<std::size_t>(cells[k]);
+      const float a = prey[c] - threshold;
+      if (a > 0.0f) sum += a * rate[k] * weight * DZ[c];
     }
     C[i + nzoo * r] = sum;
   };

@@ -6,6 +6,7 @@
 // Cells and points count from 0.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 
@@ -64,5 +65,43 @@ inline void CountFloor(peluna::WQ3DType& state, const peluna::GeometryRecord& DW
   }
   state.floorAdded[static_cast<std::size_t>(column - 1)] += added * CellVolume(DWQ, driver, cell);
 }
+
+// CountFloor for one column over a loop of cells: the ledger's entry is held
+// in a local from the first count to Close, which writes it back; the same
+// additions in the same order, without looking up the ledger and the
+// geometry's sizes for every cell. Nothing is counted where CountFloor would
+// count nothing.
+class ColumnFloorLedger {
+ public:
+  ColumnFloorLedger(peluna::WQ3DType& state, const peluna::GeometryRecord& DWQ, int driver, int column)
+      : DWQ_(DWQ), driver_(driver), lake_(driver == peluna::kDriverTOVRAL) {
+    if (column >= 1 && static_cast<std::size_t>(column) <= state.floorAdded.size()) {
+      entry_ = &state.floorAdded[static_cast<std::size_t>(column - 1)];
+      sum_ = *entry_;
+    }
+    cells_ = DWQ.DZ.size();
+    if (lake_) {
+      cells_ = std::min(cells_, DWQ.AREA.size());
+    } else {
+      cells_ = std::min({cells_, DWQ.DX.size(), DWQ.DY.size()});
+    }
+  }
+  void Count(int cell, double added) {
+    if (entry_ != nullptr && cell >= 0 && static_cast<std::size_t>(cell) < cells_) {
+      sum_ += added * CellVolume(DWQ_, driver_, cell);
+    }
+  }
+  void Close() {
+    if (entry_ != nullptr) *entry_ = sum_;
+  }
+
+ private:
+  const peluna::GeometryRecord& DWQ_;
+  int driver_;
+  bool lake_;
+  double* entry_ = nullptr;
+  double sum_ = 0.0;
+  std::size_t cells_ = 0;
+};
 
 }  // namespace peluna_utilities

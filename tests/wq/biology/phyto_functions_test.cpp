@@ -37,7 +37,7 @@ TEST(PhytoLimit, MinimumBiomassAndStoreBounds) {
   fx.Set(3, kIN, 0.5f);
   fx.m.WQ3D.sed(0, kFirstGroup) = 0.2f;
   const auto grp = bio::GroupAt(fx.m, 0);
-  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, grp);
+  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, grp, 0);
 
   for (int c = 0; c < 4; ++c) EXPECT_EQ(fx.At(c, kFirstGroup), 1.0f);
   EXPECT_EQ(fx.m.WQ3D.sed(0, kFirstGroup), 1.0f);
@@ -62,7 +62,7 @@ TEST(PhytoLimit, DensityStore) {
   fx.Set(0, kDN, 0.0f);
   fx.Set(1, kFirstGroup, 2.0f);
   fx.Set(1, kDN, 2050.0f);
-  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, bio::GroupAt(fx.m, 0));
+  bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, bio::GroupAt(fx.m, 0), 0);
   EXPECT_FLOAT_EQ(fx.At(0, kDN), 1000.0f);  // 998 x 0.5, then raised to 1000 x 1
   EXPECT_FLOAT_EQ(fx.At(1, kDN), 2050.0f);
 }
@@ -87,7 +87,7 @@ TEST(PhytoResuspension, WaterGainsWhatTheSettledStoreLoses) {
   store.tc = 0.05f;
   store.g = 4;
   std::vector<float> r(2);
-  bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 5, store);
+  EXPECT_TRUE(bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 5, store));
   EXPECT_EQ(r[0], 0.0f);  // not the bottom cell
   ASSERT_GT(r[1], 0.0f);
   const double gained = r[1] * fx.m.run.DTday * fx.DZ[1] * fx.area[1];
@@ -106,8 +106,11 @@ TEST(PhytoResuspension, WaterGainsWhatTheSettledStoreLoses) {
   const float settled = fx.m.WQ3D.sed(0, settledCol);
   bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 22, store);
   EXPECT_EQ(fx.m.WQ3F.sed(0, kPOC), 0.0f);
-  bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 23, store);
-  EXPECT_EQ(r[1], 0.0f);
+  // A conversion takes no rate, which the caller's gain may then skip: the
+  // rates are all +0, whatever they held before.
+  r = {-1.0f, -1.0f};
+  EXPECT_FALSE(bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 23, store));
+  for (float x : r) EXPECT_EQ(std::bit_cast<std::uint32_t>(x), 0u);
   EXPECT_EQ(fx.m.WQ3D.sed(0, settledCol), 0.0f);
   EXPECT_FLOAT_EQ(fx.m.WQ3F.sed(0, kPOC), 40.0f / 1000.0f * settled / (fx.m.run.DT * 5000.0f));
 }

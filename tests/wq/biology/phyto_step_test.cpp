@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "phyto_fixture.hpp"
@@ -446,4 +447,86 @@ TEST(PhytoStep, GroupsOfOneRespirationShareTheirTemperatureResponses) {
     }
     EXPECT_TRUE(caches[6].T.empty());
   }
+}
+
+// Where the step turns the settled biomass into sediment carbon and clears
+// it, the pass leaves the floor of the sediment points to the conversion. The
+// step ends bit for bit as when every point is floored first: at a converting
+// step and at one that is not. A converting step takes no resuspension rate,
+// and its gain is the growth. A group with an internal store, whose bounds
+// read the floored settled biomass, and a run with geochemical components
+// keep the floor in the pass.
+TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
+  struct Case {
+    std::int64_t step;
+    bool left;  // the floor left to the conversion
+  };
+  for (const Case c : {Case{4, true}, Case{5, false}}) {
+    SCOPED_TRACE(testing::Message() << "step " << c.step);
+    auto prepare = [&](Fixture& fx) {
+      fx.m.phyto.phytoMinBiomass[3] = 1.0f;
+      fx.m.phyto.survivalSteps.fill(2);  // the settled store converts at even steps
+      fx.m.hw.resuf = true;
+      fx.m.WQ3F.buf(0, 4) = 0.5f;  // bottom stress, for the steps that resuspend
+      // Point 0 lies below the bottom cell; points 1 and 2 below no listed cell.
+      const int cols = fx.m.cols.na3d;
+      fx.m.WQ3D.sed.Allocate(3, cols);
+      fx.m.WQ3F.sed.Allocate(3, cols);
+      const float settled[] = {0.25f, 0.5f, 3.0f};
+      for (int p = 0; p < 3; ++p) {
+        fx.m.WQ3D.sed(p, kFirstGroup) = settled[p];
+        fx.m.WQ3D.sed(p, kIN) = 0.002f * static_cast<float>(p + 1);
+      }
+      fx.Set(1, kFirstGroup, 0.5f);
+    };
+    Fixture left({4}, 4), floored({4}, 4);
+    prepare(left);
+    prepare(floored);
+    EXPECT_EQ(bio::SettledFloorLeftToConversion(left.m, bio::GroupAt(left.m, 0), c.step), c.left);
+    for (int p = 0; p < 3; ++p) {
+      float& x = floored.m.WQ3D.sed(p, kFirstGroup);
+      if (x < 1.0f) x = 1.0f;
+    }
+    left.Step(c.step);
+    floored.Step(c.step);
+
+    auto expectSame = [](const peluna::StateTable& a, const peluna::StateTable& b, const char* name) {
+      ASSERT_EQ(a.rows(), b.rows());
+      ASSERT_EQ(a.cols(), b.cols());
+      for (int r = 0; r < a.rows(); ++r) {
+        for (int col = a.firstCol(); col < a.firstCol() + a.cols(); ++col) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(a(r, col)), std::bit_cast<std::uint32_t>(b(r, col)))
+              << name << " row " << r << ", column " << col;
+        }
+      }
+    };
+    const auto& L = std::as_const(left.m);
+    const auto& F = std::as_const(floored.m);
+    expectSame(L.WQ3D.a3d, F.WQ3D.a3d, "WQ3D.a3d");
+    expectSame(L.WQ3D.sed, F.WQ3D.sed, "WQ3D.sed");
+    expectSame(L.WQ3F.a3d, F.WQ3F.a3d, "WQ3F.a3d");
+    expectSame(L.WQ3F.sed, F.WQ3F.sed, "WQ3F.sed");
+    expectSame(L.WQ3F.buf, F.WQ3F.buf, "WQ3F.buf");
+    const bool converted = c.step % 2 == 0;
+    EXPECT_EQ(L.WQ3D.sed(2, kFirstGroup), converted ? 0.0f : 3.0f);
+    if (converted) {
+      EXPECT_GT(L.WQ3F.sed(0, kPOC), 0.0f);
+      // No resuspension rate: the gain is the growth, as the rate of 0 per
+      // unit biomass would leave it.
+      const auto& w = L.phyto.work;
+      for (std::size_t k = 0; k < 4; ++k) {
+        const float full = (w.B[k] > 0.0f ? 0.0f / w.B[k] : 0.0f) + w.growthRate[k];
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(w.gainRate[k]), std::bit_cast<std::uint32_t>(full)) << "cell " << k;
+      }
+    }
+  }
+
+  Fixture fx({4}, 2);
+  fx.m.phyto.survivalSteps.fill(2);
+  EXPECT_FALSE(bio::SettledFloorLeftToConversion(fx.m, bio::GroupAt(fx.m, 0), 0));  // step 0 never converts
+  fx.m.sw.simOrgChm = true;
+  EXPECT_FALSE(bio::SettledFloorLeftToConversion(fx.m, bio::GroupAt(fx.m, 0), 4));
+  fx.m.sw.simOrgChm = false;
+  fx.GiveStore(&peluna::PhytoState::IN, &peluna::Columns::colIN, kIN);
+  EXPECT_FALSE(bio::SettledFloorLeftToConversion(fx.m, bio::GroupAt(fx.m, 0), 4));
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <sstream>
 #include <utility>
@@ -202,6 +204,41 @@ TEST(WeightedMeans, VolumeUnderTheLakeModelThicknessElsewhere) {
   std::vector<float> none;
   pu::VINTEGRATEA(none, matrix, DWQ, 2, cells);
   EXPECT_TRUE(none.empty());
+}
+
+// A column's floor ledger held over a loop ends bit for bit where a count per
+// cell leaves it: both drivers, a ledger entry that already holds a sum,
+// cells outside the geometry (counted by neither), repeated cells, and a
+// column outside the ledger (which no count changes).
+TEST(FloorLedger, HeldOverALoopAsCountedPerCell) {
+  peluna::GeometryRecord DWQ;
+  DWQ.DZ = {2.0f, 0.3f, 1.7f, 0.9f};
+  DWQ.AREA = {1.0e4f, 3.3e3f, 7.1e3f};   // one cell short of DZ
+  DWQ.DX = {120.0f, 33.0f, 71.0f, 9.0f};
+  DWQ.DY = {1.0f, 1.3f};                 // two cells short of DZ
+  const std::vector<int> cells = {0, 2, -1, 1, 3, 2, 7, 0};
+  const std::vector<float> added = {0.1f, 3.0e-7f, 5.0f, 0.37f, 1.0e-3f, 2.9f, 4.0f, 1.1e-5f};
+  for (int driver : {peluna::kDriverTOVRAL, peluna::kDriverNAVRO}) {
+    for (int column : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "driver " << driver << ", column " << column);
+      peluna::WQ3DType perCell, held;
+      perCell.floorAdded = {0.7, 1.0 / 3.0};
+      held.floorAdded = perCell.floorAdded;
+      pu::ColumnFloorLedger ledger(held, DWQ, driver, column);
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        pu::CountFloor(perCell, DWQ, driver, column, cells[k], added[k]);
+        ledger.Count(cells[k], added[k]);
+      }
+      ledger.Close();
+      if (column == 1 || column == 2) {
+        EXPECT_NE(perCell.floorAdded[static_cast<std::size_t>(column - 1)], column == 1 ? 0.7 : 1.0 / 3.0);
+      }
+      for (std::size_t c = 0; c < held.floorAdded.size(); ++c) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(held.floorAdded[c]), std::bit_cast<std::uint64_t>(perCell.floorAdded[c]))
+            << "entry " << c;
+      }
+    }
+  }
 }
 
 // Two columns of five rows as the lake model lays them out: column 0 is
