@@ -56,12 +56,7 @@ void CloseFloorBorrowing(peluna::Model& m, std::span<const int> cells, int colum
   for (std::size_t i = 0; i < cells.size(); ++i) {
     float& v = values[i];
     if (adds) v += amounts[i] / dt;
-    v = start[static_cast<std::size_t>(cells[i])] + dt * v;
-    if (!(v < kFloor)) continue;
-    const float deficit = kFloor - v;
-    float& d = donors[i];
-    if (deficit < d) d -= deficit;
-    v = kFloor;
+    CloseFloorBorrowingCell(start[static_cast<std::size_t>(cells[i])], dt, v, donors[i]);
   }
 }
 

@@ -52,6 +52,16 @@ void CloseColumn(peluna::Model& m, std::span<const int> cells, int column);
 // steps touch that cell alone.
 void CloseFloorBorrowing(peluna::Model& m, std::span<const int> cells, int column, int donor,
                          std::span<const float> amounts);
+// One cell of CloseFloorBorrowing without amounts: the record entry v closed
+// from its start value x0, raised to the floor, the deficit borrowed from the
+// donor's entry where that holds more.
+inline void CloseFloorBorrowingCell(float x0, float dt, float& v, float& donor) {
+  v = x0 + dt * v;
+  if (!(v < kFloor)) return;
+  const float deficit = kFloor - v;
+  if (deficit < donor) donor -= deficit;
+  v = kFloor;
+}
 // Raises a column of the step record to the floor.
 void Floor(peluna::Model& m, std::size_t n, int column);
 
