@@ -185,6 +185,14 @@ void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
 // listed cells set): the start-of-step oxygen plus, where `withNitrate`,
 // nitrate. Kept in the work array cellsA, so valid until that is reused.
 std::span<const float> ReleaseOxidant(peluna::Model& m, std::span<const int> cells, bool withNitrate);
+// Both oxidants of ReleaseOxidant at the listed cells, each in a work array
+// of its own that only the nutrient step sets: taken once at its start for
+// every release it requests, since the start-of-step state does not change
+// during the step.
+struct ReleaseOxidants {
+  std::span<const float> oxygen, oxygenAndNitrate;
+};
+ReleaseOxidants NutrientReleaseOxidants(peluna::Model& m, std::span<const int> cells);
 // StaticRelease against an oxidant the caller took once (ReleaseOxidant) for
 // several columns.
 void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,

@@ -247,12 +247,17 @@ void CALCPIN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 }
 
 void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  SILICA(m, ph, cells, m.sw.simCANDI ? std::span<const float>{} : ReleaseOxidant(m, cells, false));
+}
+
+void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+            std::span<const float> releaseOxygen) {
   const int col = m.cols.colSiO2;
   Debug(m, "Start silica calculation");
   CloseColumn(m, cells, col);
   if (!m.sw.simCANDI) {
     peluna::TsValue release{m.nutrients.nut.SiO2SedRel, 0.0f};
-    StaticRelease(m, ph, cells, col, m.params.sediment.Smpsi, m.params.sediment.KDOSsi, false, release);
+    StaticRelease(m, ph, cells, col, m.params.sediment.Smpsi, m.params.sediment.KDOSsi, releaseOxygen, release);
     m.nutrients.nut.SiO2SedRel = release.ts;
   }
   Floor(m, cells.size(), col);
