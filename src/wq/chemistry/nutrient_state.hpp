@@ -189,6 +189,10 @@ struct BacterialFactorMemo {
 struct ChemistryWork {
   std::vector<float> a, b, c, d, e, f, g, h;  // one value per listed cell
   std::vector<float> cellsA;                  // one value per cell of the grid
+  // Per cell of the grid: the start-of-step oxygen, and oxygen plus nitrate,
+  // that the nutrient step's static releases are held back by. Set once at
+  // the start of the step for all of them; nothing else writes them.
+  std::vector<float> releaseO2, releaseO2NO3;
   std::vector<float> pCO2;                    // per cell of the grid: the geochemistry's pCO2, atm
   std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
   std::string row;                                        // the time-series row being written

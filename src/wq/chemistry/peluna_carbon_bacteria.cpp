@@ -73,45 +73,66 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
   const float dt = DtDays(m);
   const int BAC = cols.colBAC;
   Debug(m, "Start Bacteria update");
-  CloseColumn(m, cells, BAC);
-
-  // Resuspension with the labile organic particles.
+  // Resuspension with the labile organic particles. Below the critical
+  // stress, as the bottom is most of the time, the bed lifts nothing: each
+  // cell is then closed (CloseColumn) and gains the +0 that ResuspendSettled
+  // would add as the walk below comes to it.
+  const float sc = m.params.cnp.tcPOM[peluna::kLabile];
+  const float stressBound = QuietStressBound(m, ph, sedPoints);
+  const bool quiet = stressBound < sc;
   auto added = WorkSpan(w.d, n);
-  ResuspendSettled(m, ph, cells, sedPoints, BAC, m.resuspension.alpPOM[peluna::kLabile],
-                   m.params.cnp.tcPOM[peluna::kLabile], m.resuspension.KTPOM[peluna::kLabile], added);
+  if (!quiet) {
+    CloseColumn(m, cells, BAC);
+    ResuspendSettled(m, ph, cells, sedPoints, BAC, m.resuspension.alpPOM[peluna::kLabile], sc,
+                     m.resuspension.KTPOM[peluna::kLabile], stressBound, added);
+  }
   Debug(m, "    Bacteria resuspension OK");
 
-  auto fT = WorkSpan(w.a, n);
-  auto R = WorkSpan(w.b, n);
-  auto E = WorkSpan(w.c, n);
+  auto fT = Unfilled(w.a, n);
+  auto R = Unfilled(w.b, n);
+  auto E = Unfilled(w.c, n);
   BacterialTemperature(m, ph, cells, fT);
+  const bool inorganicC = m.sw.simInorganicC;
+  const peluna::StridedView start = m.WQ3D.a3d.Column(BAC), record = m.WQ3F.a3d.Column(BAC);
+  const peluna::StridedView PO4 = m.WQ3F.a3d.Column(cols.colPO4), NH4 = m.WQ3F.a3d.Column(cols.colNH4),
+                            DOC1 = m.WQ3F.a3d.Column(cols.colDOC[peluna::kLabile]),
+                            oxygen = m.WQ3F.a3d.Column(cols.colDO);
+  const peluna::StridedView DIC = inorganicC ? m.WQ3F.a3d.Column(cols.colDIC) : peluna::StridedView{};
+  auto& community = m.phyto.acc;
+  // A cell's steps touch that cell alone, the floor of the biomass last.
   for (std::size_t i = 0; i < n; ++i) {
-    const int r = static_cast<int>(i);
-    const float BAC0 = m.WQ3D.a3d(cells[i], BAC);
-    R[i] = bac.krB * fT[i] * BAC0 * dt;
-    m.WQ3F.a3d(r, BAC) -= R[i];
-    m.WQ3F.a3d(r, cols.colPO4) += R[i] / kBacCP / dt;
-    m.WQ3F.a3d(r, cols.colNH4) += R[i] / kBacCN / dt;
-    if (m.sw.simInorganicC) m.WQ3F.a3d(r, cols.colDIC) += R[i] / dt;
+    const auto k = static_cast<std::size_t>(cells[i]);
+    const float BAC0 = start[k];
+    float& B = record[i];
+    if (quiet) {
+      B = BAC0 + dt * B;
+      B += 0.0f;
+    }
+    const float resp = bac.krB * fT[i] * BAC0 * dt;
+    R[i] = resp;
+    B -= resp;
+    PO4[i] += resp / kBacCP / dt;
+    NH4[i] += resp / kBacCN / dt;
+    if (inorganicC) DIC[i] += resp / dt;
     // The respiration goes on when oxygen runs short; oxygen stops at the floor.
-    float& DO = m.WQ3F.a3d(r, cols.colDO);
-    DO = R[i] * YOC < DO ? DO - R[i] * YOC : kFloor;
+    float& DO = oxygen[i];
+    DO = resp * YOC < DO ? DO - resp * YOC : kFloor;
 
-    const float gain = std::max((m.WQ3F.a3d(r, BAC) - BAC0) / dt, 0.0f);
-    E[i] = bac.kexB * gain * dt;
-    m.WQ3F.a3d(r, BAC) -= E[i];
-    m.WQ3F.a3d(r, cols.colDOC[peluna::kLabile]) += E[i];
-    m.WQ3F.a3d(r, cols.colPO4) += E[i] / kBacCP / dt;
-    m.WQ3F.a3d(r, cols.colNH4) += E[i] / kBacCN / dt;
+    const float gain = std::max((B - BAC0) / dt, 0.0f);
+    const float excr = bac.kexB * gain * dt;
+    E[i] = excr;
+    B -= excr;
+    DOC1[i] += excr;
+    PO4[i] += excr / kBacCP / dt;
+    NH4[i] += excr / kBacCN / dt;
     if (derived.bacDerivedOn) {
-      const auto c = static_cast<std::size_t>(cells[i]);
-      derived.BACNEX[c] += (E[i] + R[i]) / kBacCN;
-      derived.BACPEX[c] += (E[i] + R[i]) / kBacCP;
-      derived.BACCEX[c] += E[i];
+      derived.BACNEX[k] += (excr + resp) / kBacCN;
+      derived.BACPEX[k] += (excr + resp) / kBacCP;
+      derived.BACCEX[k] += excr;
     }
     // The community respiration is that of the algae, the zooplankton and the bacteria.
-    auto& community = m.phyto.acc;
-    if (community.respiration) community.CMR[static_cast<std::size_t>(cells[i])] += R[i];
+    if (community.respiration) community.CMR[k] += resp;
+    if (B < kFloor) B = kFloor;
   }
 
   if (ph.printStep) {
@@ -135,7 +156,6 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
       ts.BacResus.its = DomainMean(m, cells, added);
     }
   }
-  Floor(m, n, BAC);
   if (ph.printStep) BacteriaRows(m, ph, cells);
   Debug(m, " Bacteria updated OK");
 }

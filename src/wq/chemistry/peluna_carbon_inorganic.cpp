@@ -34,7 +34,10 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   const int DIC = cols.colDIC;
   Debug(m, "Start DIC update");
 
-  for (std::size_t i = 0; i < n; ++i) {
+  // The benthic plants' carbon at the bottom cells; without them the walk
+  // would change nothing.
+  const bool plants = m.config.nmac > 0 || m.config.nsea > 0;
+  for (std::size_t i = 0; plants && i < n; ++i) {
     const int q = cells[i];
     if (!IsSedimentBottom(ph, q)) continue;
     const int r = static_cast<int>(i);

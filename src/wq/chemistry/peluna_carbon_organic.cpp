@@ -2,6 +2,7 @@
 // resuspended and takes in the benthic buffers; dissolved carbon feeds the
 // bacteria (labile pool, with bacteria) or is mineralised with oxygen into
 // DIC, and refractory DOC turns labile under UVA light.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -93,7 +94,7 @@ void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
     const float sc = m.params.cnp.tcPOM[pool];
     // Below the critical stress the bed lifts nothing and the breakdown adds its +0.
     const bool quiet = stressBound < sc;
-    auto D = WorkSpan(w.c, n);
+    auto D = Unfilled(w.c, n);  // every entry set by the breakdown
     const auto factors = organic.Particulate(pool);
     Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, quiet, D);
     if (pool == peluna::kLabile && m.sw.simOrgChm) {
@@ -111,10 +112,12 @@ void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
     }
     Debug(m, "     bacteria mediated POC consumption OK");
 
-    auto added = WorkSpan(w.d, n);
+    auto added = Unfilled(w.d, n);
     if (!quiet) {
       ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], sc, m.resuspension.KTPOM[pool],
                        stressBound, added);
+    } else if (ph.printStep) {
+      std::fill(added.begin(), added.end(), 0.0f);  // the quiet bed lifts nothing
     }
     if (ph.printStep) Record(ts.POCResus[pool], m, cells, added, ph.tsBotPos);
     Debug(m, "    POC resuspension OK");
@@ -190,68 +193,81 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
     const int DOC = cols.colDOC[pool];
     const auto [fT, fLim] = organic.Dissolved(pool);
     auto M = Unfilled(w.c, n);
-    // Each cell's DOC closed (CloseColumn) as the walk comes to it: what
-    // the pools do in between neither reads nor changes another pool's DOC.
+    // Each cell's DOC is closed (CloseColumn), broken down and debited in one
+    // walk: a cell's steps read and change that cell alone, and what the
+    // pools do in between neither reads nor changes another pool's DOC.
     const peluna::StridedView start = m.WQ3D.a3d.Column(DOC), closedDOC = m.WQ3F.a3d.Column(DOC);
     const float rate = m.params.cnp.DOCmax[pool];
-    for (std::size_t i = 0; i < n; ++i) {
+    auto mineralisable = [&](std::size_t i) {
       const float x0 = start[static_cast<std::size_t>(cells[i])];
       float& closed = closedDOC[i];
       closed = x0 + dt * closed;
       float mineralised = rate * fT[i] * fLim[i] * x0 * dt;
       if (mineralised > closed) mineralised = closed;
-      M[i] = mineralised;
-    }
+      return mineralised;
+    };
 
     if (m.sw.simBacteria && pool == peluna::kLabile) {
       // The bacteria take the carbon with the nitrogen and phosphorus they
       // need, from the organic pools first, then the inorganic ones.
       const int DOP = cols.colDOP[peluna::kLabile];
       const int DON = cols.colDON[peluna::kLabile];
+      const peluna::StridedView DOPs = m.WQ3D.a3d.Column(DOP), PO4s = m.WQ3D.a3d.Column(cols.colPO4),
+                                DONs = m.WQ3D.a3d.Column(DON), NH4s = m.WQ3D.a3d.Column(cols.colNH4),
+                                NO3s = m.WQ3D.a3d.Column(cols.colNO3);
+      const peluna::StridedView BACr = m.WQ3F.a3d.Column(cols.colBAC), DOPr = m.WQ3F.a3d.Column(DOP),
+                                PO4r = m.WQ3F.a3d.Column(cols.colPO4), DONr = m.WQ3F.a3d.Column(DON),
+                                NH4r = m.WQ3F.a3d.Column(cols.colNH4), NO3r = m.WQ3F.a3d.Column(cols.colNO3);
       for (std::size_t i = 0; i < n; ++i) {
-        const int r = static_cast<int>(i);
-        const int k = cells[i];
-        const float DOP0 = m.WQ3D.a3d(k, DOP), PO40 = m.WQ3D.a3d(k, cols.colPO4);
-        const float DON0 = m.WQ3D.a3d(k, DON), NH40 = m.WQ3D.a3d(k, cols.colNH4), NO30 = m.WQ3D.a3d(k, cols.colNO3);
-        if (M[i] / kBacCP > DOP0 + PO40) M[i] = (DOP0 + PO40) * kBacCP;
-        if (M[i] / kBacCN > DON0 + NH40 + NO30) M[i] = (DON0 + NH40 + NO30) * kBacCN;
-        m.WQ3F.a3d(r, cols.colBAC) += M[i] / dt;
-        const float P = M[i] / kBacCP;
+        const auto k = static_cast<std::size_t>(cells[i]);
+        float taken = mineralisable(i);
+        const float DOP0 = DOPs[k], PO40 = PO4s[k];
+        const float DON0 = DONs[k], NH40 = NH4s[k], NO30 = NO3s[k];
+        if (taken / kBacCP > DOP0 + PO40) taken = (DOP0 + PO40) * kBacCP;
+        if (taken / kBacCN > DON0 + NH40 + NO30) taken = (DON0 + NH40 + NO30) * kBacCN;
+        BACr[i] += taken / dt;
+        const float P = taken / kBacCP;
         if (P <= DOP0) {
-          m.WQ3F.a3d(r, DOP) -= P / dt;
+          DOPr[i] -= P / dt;
         } else {
-          m.WQ3F.a3d(r, DOP) -= DOP0 / dt;
-          m.WQ3F.a3d(r, cols.colPO4) -= (P - DOP0) / dt;
+          DOPr[i] -= DOP0 / dt;
+          PO4r[i] -= (P - DOP0) / dt;
         }
-        const float N = M[i] / kBacCN;
+        const float N = taken / kBacCN;
         if (N <= DON0) {
-          m.WQ3F.a3d(r, DON) -= N / dt;
+          DONr[i] -= N / dt;
         } else if (N <= DON0 + NH40) {
-          m.WQ3F.a3d(r, DON) -= DON0 / dt;
-          m.WQ3F.a3d(r, cols.colNH4) -= (N - DON0) / dt;
+          DONr[i] -= DON0 / dt;
+          NH4r[i] -= (N - DON0) / dt;
         } else {
-          m.WQ3F.a3d(r, DON) -= DON0 / dt;
-          m.WQ3F.a3d(r, cols.colNH4) -= NH40 / dt;
-          m.WQ3F.a3d(r, cols.colNO3) -= (N - DON0 - NH40) / dt;
+          DONr[i] -= DON0 / dt;
+          NH4r[i] -= NH40 / dt;
+          NO3r[i] -= (N - DON0 - NH40) / dt;
         }
         if (derived.bacUptakeDerivedOn) {
-          const auto c = static_cast<std::size_t>(k);
-          derived.BACCUP[c] += M[i];
-          derived.BACNUP[c] += M[i] / kBacCN;
-          derived.BACPUP[c] += M[i] / kBacCP;
+          derived.BACCUP[k] += taken;
+          derived.BACNUP[k] += taken / kBacCN;
+          derived.BACPUP[k] += taken / kBacCP;
         }
+        M[i] = taken;
+        closedDOC[i] -= taken;
       }
       if (ph.printStep) {
         Record(ts.DOCBacUptake[pool], m, cells, M, ph.tsPos);
         ts.DOCMin[pool] = {};
       }
     } else {
+      const bool inorganicC = m.sw.simInorganicC;
+      const peluna::StridedView DOr = m.WQ3F.a3d.Column(cols.colDO);
+      const peluna::StridedView DICr = inorganicC ? m.WQ3F.a3d.Column(cols.colDIC) : peluna::StridedView{};
       for (std::size_t i = 0; i < n; ++i) {
-        const int r = static_cast<int>(i);
-        float& DO = m.WQ3F.a3d(r, cols.colDO);
+        const float mineralised = mineralisable(i);
+        float& DO = DOr[i];
         // The carbon is mineralised in full; the oxygen it lacks is not taken.
-        DO = M[i] * YOC < DO ? DO - M[i] * YOC : kFloor;
-        if (m.sw.simInorganicC) m.WQ3F.a3d(r, cols.colDIC) += M[i] / dt;
+        DO = mineralised * YOC < DO ? DO - mineralised * YOC : kFloor;
+        if (inorganicC) DICr[i] += mineralised / dt;
+        M[i] = mineralised;
+        closedDOC[i] -= mineralised;
       }
       if (ph.printStep) {
         ts.DOCBacUptake[pool] = {};
@@ -260,7 +276,6 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
         if (m.config.itsf) ts.CarbonO2Demand.its += YOC * ts.DOCMin[pool].its;
       }
     }
-    for (std::size_t i = 0; i < n; ++i) m.WQ3F.a3d(static_cast<int>(i), DOC) -= M[i];
     if (pool == peluna::kLabile && m.sw.simOrgChm) {
       // The dissolved components mineralise into their inorganic forms.
       const auto& g = m.geochem;

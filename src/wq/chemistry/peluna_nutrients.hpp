@@ -68,6 +68,10 @@ void PHOSPHORUSROWS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<c
 void NITROGENROWS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
 // Silica: close, static sediment release, floor.
 void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
+// The same with the start-of-step oxygen of the release (per cell of the
+// grid, the listed cells set) taken once by the caller.
+void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+            std::span<const float> releaseOxygen);
 // Static sediment releases of the dissolved P and N species (nothing with the
 // layered diagenesis model).
 void PHOSPHORUSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);

@@ -30,6 +30,8 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   // The per-cell arrays also serve as per-point scratch.
   for (auto* v : {&w.a, &w.b, &w.c, &w.d, &w.e, &w.f, &w.g, &w.h}) v->assign(std::max(n, sedPoints), 0.0f);
   w.cellsA.assign(n, 0.0f);
+  w.releaseO2.assign(n, 0.0f);
+  w.releaseO2NO3.assign(n, 0.0f);
   w.pCO2.assign(n, 0.0f);
   for (auto* v : {&w.pointsA, &w.pointsB, &w.pointsC, &w.pointsD}) v->assign(sedPoints, 0.0f);
   w.row.reserve(kRowCapacity);
@@ -56,12 +58,7 @@ void CloseFloorBorrowing(peluna::Model& m, std::span<const int> cells, int colum
   for (std::size_t i = 0; i < cells.size(); ++i) {
     float& v = values[i];
     if (adds) v += amounts[i] / dt;
-    v = start[static_cast<std::size_t>(cells[i])] + dt * v;
-    if (!(v < kFloor)) continue;
-    const float deficit = kFloor - v;
-    float& d = donors[i];
-    if (deficit < d) d -= deficit;
-    v = kFloor;
+    CloseFloorBorrowingCell(start[static_cast<std::size_t>(cells[i])], dt, v, donors[i]);
   }
 }
 
@@ -462,10 +459,14 @@ void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int c
   for (std::size_t j = 0; j < sedPoints.size(); ++j) C[j] = m.WQ3D.sed(sedPoints[j], sc);
 }
 
-std::span<const float> ReleaseOxidant(peluna::Model& m, std::span<const int> cells, bool withNitrate) {
+namespace {
+
+// ReleaseOxidant into work array `into`.
+std::span<const float> OxidantInto(peluna::Model& m, std::span<const int> cells, bool withNitrate,
+                                   std::vector<float>& into) {
   // The release reads the oxidant of the listed cells only, so only they
   // are set.
-  auto O = Unfilled(m.nutrients.work.cellsA, static_cast<std::size_t>(m.WQ3D.a3d.rows()));
+  auto O = Unfilled(into, static_cast<std::size_t>(m.WQ3D.a3d.rows()));
   const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
   if (withNitrate) {
     const peluna::StridedView NO3 = m.WQ3D.a3d.Column(m.cols.colNO3);
@@ -481,6 +482,17 @@ std::span<const float> ReleaseOxidant(peluna::Model& m, std::span<const int> cel
     }
   }
   return O;
+}
+
+}  // namespace
+
+std::span<const float> ReleaseOxidant(peluna::Model& m, std::span<const int> cells, bool withNitrate) {
+  return OxidantInto(m, cells, withNitrate, m.nutrients.work.cellsA);
+}
+
+ReleaseOxidants NutrientReleaseOxidants(peluna::Model& m, std::span<const int> cells) {
+  auto& w = m.nutrients.work;
+  return {OxidantInto(m, cells, false, w.releaseO2), OxidantInto(m, cells, true, w.releaseO2NO3)};
 }
 
 void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,

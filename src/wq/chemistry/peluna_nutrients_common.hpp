@@ -52,6 +52,16 @@ void CloseColumn(peluna::Model& m, std::span<const int> cells, int column);
 // steps touch that cell alone.
 void CloseFloorBorrowing(peluna::Model& m, std::span<const int> cells, int column, int donor,
                          std::span<const float> amounts);
+// One cell of CloseFloorBorrowing without amounts: the record entry v closed
+// from its start value x0, raised to the floor, the deficit borrowed from the
+// donor's entry where that holds more.
+inline void CloseFloorBorrowingCell(float x0, float dt, float& v, float& donor) {
+  v = x0 + dt * v;
+  if (!(v < kFloor)) return;
+  const float deficit = kFloor - v;
+  if (deficit < donor) donor -= deficit;
+  v = kFloor;
+}
 // Raises a column of the step record to the floor.
 void Floor(peluna::Model& m, std::size_t n, int column);
 
@@ -175,6 +185,14 @@ void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
 // listed cells set): the start-of-step oxygen plus, where `withNitrate`,
 // nitrate. Kept in the work array cellsA, so valid until that is reused.
 std::span<const float> ReleaseOxidant(peluna::Model& m, std::span<const int> cells, bool withNitrate);
+// Both oxidants of ReleaseOxidant at the listed cells, each in a work array
+// of its own that only the nutrient step sets: taken once at its start for
+// every release it requests, since the start-of-step state does not change
+// during the step.
+struct ReleaseOxidants {
+  std::span<const float> oxygen, oxygenAndNitrate;
+};
+ReleaseOxidants NutrientReleaseOxidants(peluna::Model& m, std::span<const int> cells);
 // StaticRelease against an oxidant the caller took once (ReleaseOxidant) for
 // several columns.
 void StaticRelease(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int column,

@@ -156,27 +156,41 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
   if (ph.printStep) Record(ts.NH4Sorp, m, cells, s, ph.tsPos);
 
   // Denitrification, inhibited by oxygen and limited by the labile DOC it
-  // oxidises (1.25 units of carbon per unit of nitrogen).
-  auto d = WorkSpan(w.d, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int k = cells[i];
-    const double NO3 = m.WQ3D.a3d(k, cols.colNO3);
-    const double DO = m.WQ3D.a3d(k, cols.colDO);
-    const double vN2 = cnp.vN2;
-    const auto cell = static_cast<std::size_t>(k);
-    const double fT =
-        w.denitrificationT.Get(cell, ph.temperature[cell], vN2, [vN2](float T) { return std::pow(vN2, T - 20.0); });
-    d[i] = FiniteOrZero(-fT * cnp.koN2 * NO3 * cnp.KN2 / (cnp.KN2 + DO));
-    const float doc = m.WQ3F.a3d(static_cast<int>(i), DOC1);
-    if (kDenitCarbon * -d[i] * dt > doc) d[i] = -kDenitCarbonShare * doc / dt;
-  }
+  // oxidises (1.25 units of carbon per unit of nitrogen). Without macroalgae
+  // nothing else changes ammonium or nitrate before they are closed, so each
+  // cell is closed (ammonium borrowing from labile DON before nitrate does)
+  // as the walk comes to it: a cell's steps touch that cell alone.
+  const bool closeInWalk = m.config.nmac < 1;
+  const int DON1 = cols.colDON[peluna::kLabile];
+  auto d = Unfilled(w.d, n);
   auto& derived = m.nutrients.derived;
+  const bool inorganicC = m.sw.simInorganicC;
+  const double vN2 = cnp.vN2;
+  w.denitrificationT.Rekey(vN2);
+  peluna_utilities::CacheLookup denitrificationT(w.denitrificationT);
+  const peluna::StridedView startNO3 = m.WQ3D.a3d.Column(cols.colNO3), startDO = m.WQ3D.a3d.Column(cols.colDO),
+                            startNH4 = m.WQ3D.a3d.Column(cols.colNH4);
+  const peluna::StridedView NO3 = m.WQ3F.a3d.Column(cols.colNO3), NH4 = m.WQ3F.a3d.Column(cols.colNH4),
+                            DOC = m.WQ3F.a3d.Column(DOC1), DON = m.WQ3F.a3d.Column(DON1);
+  const peluna::StridedView DIC = inorganicC ? m.WQ3F.a3d.Column(cols.colDIC) : peluna::StridedView{};
   for (std::size_t i = 0; i < n; ++i) {
-    const int r = static_cast<int>(i);
-    m.WQ3F.a3d(r, cols.colNO3) += d[i];
-    m.WQ3F.a3d(r, DOC1) += dt * d[i] * kDenitCarbon;
-    if (m.sw.simInorganicC) m.WQ3F.a3d(r, cols.colDIC) -= d[i] * kDenitCarbon;
-    if (derived.nutDerivedOn) derived.DENIT[static_cast<std::size_t>(cells[i])] -= d[i] * dt;
+    const auto cell = static_cast<std::size_t>(cells[i]);
+    const double nitrate = startNO3[cell];
+    const double DO = startDO[cell];
+    const double fT =
+        denitrificationT.At(cell, ph.temperature[cell], [vN2](float T) { return std::pow(vN2, T - 20.0); });
+    float denitrified = FiniteOrZero(-fT * cnp.koN2 * nitrate * cnp.KN2 / (cnp.KN2 + DO));
+    float& doc = DOC[i];
+    if (kDenitCarbon * -denitrified * dt > doc) denitrified = -kDenitCarbonShare * doc / dt;
+    NO3[i] += denitrified;
+    doc += dt * denitrified * kDenitCarbon;
+    if (inorganicC) DIC[i] -= denitrified * kDenitCarbon;
+    if (derived.nutDerivedOn) derived.DENIT[cell] -= denitrified * dt;
+    d[i] = denitrified;
+    if (closeInWalk) {
+      CloseFloorBorrowingCell(startNH4[cell], dt, NH4[i], DON[i]);
+      CloseFloorBorrowingCell(startNO3[cell], dt, NO3[i], DON[i]);
+    }
   }
   if (ph.printStep) {
     for (std::size_t i = 0; i < n; ++i) d[i] *= dt;
@@ -209,10 +223,11 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
     ts.NH4Macro = {};
   }
 
-  // Ammonium borrows from labile DON before nitrate does, cell by cell.
-  const int DON1 = cols.colDON[peluna::kLabile];
-  CloseFloorBorrowing(m, cells, cols.colNH4, DON1, {});
-  CloseFloorBorrowing(m, cells, cols.colNO3, DON1, {});
+  if (!closeInWalk) {
+    // Ammonium borrows from labile DON before nitrate does, cell by cell.
+    CloseFloorBorrowing(m, cells, cols.colNH4, DON1, {});
+    CloseFloorBorrowing(m, cells, cols.colNO3, DON1, {});
+  }
   Debug(m, "NH4 & NO3 update OK");
   Debug(m, "");
 }
@@ -232,12 +247,17 @@ void CALCPIN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 }
 
 void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  SILICA(m, ph, cells, m.sw.simCANDI ? std::span<const float>{} : ReleaseOxidant(m, cells, false));
+}
+
+void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+            std::span<const float> releaseOxygen) {
   const int col = m.cols.colSiO2;
   Debug(m, "Start silica calculation");
   CloseColumn(m, cells, col);
   if (!m.sw.simCANDI) {
     peluna::TsValue release{m.nutrients.nut.SiO2SedRel, 0.0f};
-    StaticRelease(m, ph, cells, col, m.params.sediment.Smpsi, m.params.sediment.KDOSsi, false, release);
+    StaticRelease(m, ph, cells, col, m.params.sediment.Smpsi, m.params.sediment.KDOSsi, releaseOxygen, release);
     m.nutrients.nut.SiO2SedRel = release.ts;
   }
   Floor(m, cells.size(), col);

@@ -4,6 +4,7 @@
 // breakdown is bacterial (temperature, oxygen and, with bacteria, biomass),
 // computed from the start-of-step state and limited to what the closed value
 // holds. P and N are twins that differ only in their columns and constants.
+#include <algorithm>
 #include <string_view>
 
 #include "wq/chemistry/peluna_nutrients.hpp"
@@ -59,7 +60,7 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     // Below the critical stress, as the bottom is most of the time, the bed
     // lifts nothing and the breakdown adds its +0.
     const bool quiet = stressBound < sc;
-    auto D = WorkSpan(w.c, n);
+    auto D = Unfilled(w.c, n);  // every entry set by the breakdown
     Breakdown(m, cells, col, el.dissolved[pool], el.particulateRate[pool], factors.Particulate(pool), quiet, D);
     if (ph.printStep) {
       auto neg = WorkSpan(w.d, n);
@@ -69,8 +70,12 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     Debug(m, el.decompOK);
 
     // Resuspension of the settled matter into the bottom cells.
-    auto added = WorkSpan(w.d, n);
-    if (!quiet) ResuspendSettled(m, ph, cells, sedPoints, col, rp.alpPOM[pool], sc, rp.KTPOM[pool], stressBound, added);
+    auto added = Unfilled(w.d, n);
+    if (!quiet) {
+      ResuspendSettled(m, ph, cells, sedPoints, col, rp.alpPOM[pool], sc, rp.KTPOM[pool], stressBound, added);
+    } else if (ph.printStep) {
+      std::fill(added.begin(), added.end(), 0.0f);  // the quiet bed lifts nothing
+    }
     if (ph.printStep) {
       Record(el.resus[pool], m, cells, added, ph.tsBotPos);
       const auto b = static_cast<std::size_t>(cells[static_cast<std::size_t>(ph.tsBotPos)]);
@@ -92,7 +97,7 @@ void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
   for (int p = 0; p < m.cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.dissolved[pool];
-    auto M = WorkSpan(w.c, n);
+    auto M = Unfilled(w.c, n);  // every entry set by the breakdown
     Breakdown(m, cells, col, el.mineral, el.dissolvedRate[pool], factors.Dissolved(pool), false, M);
     if (ph.printStep) Record(el.mineralised[pool], m, cells, M, ph.tsPos);
   }

@@ -11,70 +11,98 @@ void SizeChemistryWork(peluna::Model& m, int sedPoints) {
   SizeWork(m, static_cast<std::size_t>(sedPoints > 0 ? sedPoints : 0));
 }
 
-void DONUTRIENTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                 std::span<const int> sedPoints) {
-  PHOSPHORUS(m, ph, cells, sedPoints);
-  NITROGEN(m, ph, cells, sedPoints);
-  if (m.sw.simSilica) SILICA(m, ph, cells);
+namespace {
+
+// The static releases are requested from the sediment model, which applies
+// them later in the step; with the layered diagenesis model the sediment
+// exchange comes from there instead. Nitrate counts beside oxygen as the
+// oxidant that holds phosphate and ammonium back; the organic pools and
+// nitrate itself are held back by oxygen alone.
+void PhosphorusSedFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                       const ReleaseOxidants& oxidants) {
+  const auto& sp = m.params.sediment;
+  auto& ts = m.nutrients.nut;
+  Debug(m, "Start phosphorus sediment fluxes");
+  StaticRelease(m, ph, cells, m.cols.colPO4, sp.Smppo4, sp.KDOSpo4, oxidants.oxygenAndNitrate, ts.PO4SedRel);
+  for (int p = 0; p < m.cols.nDOM; ++p) {
+    StaticRelease(m, ph, cells, m.cols.colDOP[static_cast<std::size_t>(p)], p == 0 ? sp.SmpdopL : sp.SmpdopR,
+                  sp.KDOSdop, oxidants.oxygen, ts.DOPSedRel[static_cast<std::size_t>(p)]);
+  }
+  Debug(m, "  phosphorus sediment flux calculated OK");
 }
 
-void PHOSPHORUS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                std::span<const int> sedPoints) {
+void NitrogenSedFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                     const ReleaseOxidants& oxidants) {
+  const auto& sp = m.params.sediment;
+  auto& ts = m.nutrients.nut;
+  Debug(m, "Start nitrogen sediment fluxes");
+  StaticRelease(m, ph, cells, m.cols.colNH4, sp.Smpnh4, sp.KDOSnh4, oxidants.oxygenAndNitrate, ts.NH4SedRel);
+  StaticRelease(m, ph, cells, m.cols.colNO3, sp.Smpno3, sp.KDOSno3, oxidants.oxygen, ts.NO3SedRel);
+  for (int p = 0; p < m.cols.nDOM; ++p) {
+    StaticRelease(m, ph, cells, m.cols.colDON[static_cast<std::size_t>(p)], p == 0 ? sp.SmpdonL : sp.SmpdonR,
+                  sp.KDOSdon, oxidants.oxygen, ts.DONSedRel[static_cast<std::size_t>(p)]);
+  }
+  Debug(m, "  nitrogen sediment flux calculated OK");
+}
+
+// PHOSPHORUS and NITROGEN with the releases' oxidants taken by the caller
+// (none with the layered diagenesis model).
+void Phosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                std::span<const int> sedPoints, const ReleaseOxidants& oxidants) {
   Debug(m, "Start phosphorus calculation");
   OrganicPhosphorus(m, ph, cells, sedPoints);
   CALCPO4(m, ph, cells);
   if (m.sw.simSSOL) CALCPIP(m, ph, cells, sedPoints);
-  PHOSPHORUSSEDFLUX(m, ph, cells);
+  if (!m.sw.simCANDI) PhosphorusSedFlux(m, ph, cells, oxidants);
   if (ph.printStep) PHOSPHORUSROWS(m, ph, cells);
   Debug(m, "Phosphorus OK");
   Debug(m, "");
 }
 
-void NITROGEN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-              std::span<const int> sedPoints) {
+void Nitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+              std::span<const int> sedPoints, const ReleaseOxidants& oxidants) {
   Debug(m, "Start nitrogen calculation");
   OrganicNitrogen(m, ph, cells, sedPoints);
   CALCNH4ANDNO3(m, ph, cells);
   if (m.sw.simSSOL) CALCPIN(m, ph, cells, sedPoints);
-  NITROGENSEDFLUX(m, ph, cells);
+  if (!m.sw.simCANDI) NitrogenSedFlux(m, ph, cells, oxidants);
   if (ph.printStep) NITROGENROWS(m, ph, cells);
   Debug(m, "Nitrogen OK");
   Debug(m, "");
 }
 
-// The static releases are requested from the sediment model, which applies
-// them later in the step; with the layered diagenesis model the sediment
-// exchange comes from there instead.
+ReleaseOxidants StepOxidants(peluna::Model& m, std::span<const int> cells) {
+  return m.sw.simCANDI ? ReleaseOxidants{} : NutrientReleaseOxidants(m, cells);
+}
+
+}  // namespace
+
+void DONUTRIENTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                 std::span<const int> sedPoints) {
+  // Every static release of the step is held back by the same start-of-step
+  // oxidants: taken once, in work arrays that nothing else sets.
+  const ReleaseOxidants oxidants = StepOxidants(m, cells);
+  Phosphorus(m, ph, cells, sedPoints, oxidants);
+  Nitrogen(m, ph, cells, sedPoints, oxidants);
+  if (m.sw.simSilica) SILICA(m, ph, cells, oxidants.oxygen);
+}
+
+void PHOSPHORUS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                std::span<const int> sedPoints) {
+  Phosphorus(m, ph, cells, sedPoints, StepOxidants(m, cells));
+}
+
+void NITROGEN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+              std::span<const int> sedPoints) {
+  Nitrogen(m, ph, cells, sedPoints, StepOxidants(m, cells));
+}
+
 void PHOSPHORUSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  if (m.sw.simCANDI) return;
-  const auto& sp = m.params.sediment;
-  auto& ts = m.nutrients.nut;
-  Debug(m, "Start phosphorus sediment fluxes");
-  // Nitrate counts beside oxygen as the oxidant that holds phosphate back.
-  StaticRelease(m, ph, cells, m.cols.colPO4, sp.Smppo4, sp.KDOSpo4, true, ts.PO4SedRel);
-  // The organic pools are held back by oxygen alone, taken once for both.
-  const auto oxygen = ReleaseOxidant(m, cells, false);
-  for (int p = 0; p < m.cols.nDOM; ++p) {
-    StaticRelease(m, ph, cells, m.cols.colDOP[static_cast<std::size_t>(p)], p == 0 ? sp.SmpdopL : sp.SmpdopR,
-                  sp.KDOSdop, oxygen, ts.DOPSedRel[static_cast<std::size_t>(p)]);
-  }
-  Debug(m, "  phosphorus sediment flux calculated OK");
+  if (!m.sw.simCANDI) PhosphorusSedFlux(m, ph, cells, NutrientReleaseOxidants(m, cells));
 }
 
 void NITROGENSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  if (m.sw.simCANDI) return;
-  const auto& sp = m.params.sediment;
-  auto& ts = m.nutrients.nut;
-  Debug(m, "Start nitrogen sediment fluxes");
-  StaticRelease(m, ph, cells, m.cols.colNH4, sp.Smpnh4, sp.KDOSnh4, true, ts.NH4SedRel);
-  // Nitrate and the organic pools are held back by oxygen alone, taken once.
-  const auto oxygen = ReleaseOxidant(m, cells, false);
-  StaticRelease(m, ph, cells, m.cols.colNO3, sp.Smpno3, sp.KDOSno3, oxygen, ts.NO3SedRel);
-  for (int p = 0; p < m.cols.nDOM; ++p) {
-    StaticRelease(m, ph, cells, m.cols.colDON[static_cast<std::size_t>(p)], p == 0 ? sp.SmpdonL : sp.SmpdonR,
-                  sp.KDOSdon, oxygen, ts.DONSedRel[static_cast<std::size_t>(p)]);
-  }
-  Debug(m, "  nitrogen sediment flux calculated OK");
+  if (!m.sw.simCANDI) NitrogenSedFlux(m, ph, cells, NutrientReleaseOxidants(m, cells));
 }
 
 void SEDIMENTNUTRIENTS(peluna::Model& m, std::span<const int> sedPoints) {

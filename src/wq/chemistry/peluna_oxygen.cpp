@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
@@ -27,6 +28,7 @@ using peluna_nutrients::detail::kBufSeagrassO2;
 using peluna_nutrients::detail::kFloor;
 using peluna_nutrients::detail::Record;
 using peluna_nutrients::detail::WriteRow;
+using peluna_utilities::Unfilled;
 using peluna_utilities::WorkSpan;
 using peluna_utilities::detail::FiniteOrZero;
 
@@ -68,24 +70,30 @@ PressureCorrection SaturationPressure(float altitude_m, float airTemperature_deg
   return {static_cast<float>(P), static_cast<float>(Pw), static_cast<float>(Cp)};
 }
 
-void NITRFPHFUNCTION(std::span<float> f, std::span<const float> pH) {
-  peluna_utilities::detail::RequireLength("NITRFPHFUNCTION", pH, f.size());
+namespace {
+
+// The nitrification pH factor of one pH (see NITRFPHFUNCTION).
+float NitrificationPHFactor(double p) {
   constexpr double kLow = 5.5, kRiseEnd = 7.1, kFallStart = 7.9;
   const double riseNorm = 2.0 * 1.6 / 7.1 - 1.6 * 1.6 / 50.41;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    const double p = pH[i];
-    double v = 0.0;
-    if (p >= kRiseEnd && p <= kFallStart) {
-      v = 1.0;
-    } else if (p > kFallStart) {
-      const double d = (p - kFallStart) / 1.1;
-      v = 1.0 - d * d;
-    } else if (p > kLow) {
-      const double t = p - kLow;
-      v = (2.0 * t / 7.1 - t * t / 50.41) / riseNorm;
-    }
-    f[i] = v > 0.0 ? static_cast<float>(v) : 0.0f;
+  double v = 0.0;
+  if (p >= kRiseEnd && p <= kFallStart) {
+    v = 1.0;
+  } else if (p > kFallStart) {
+    const double d = (p - kFallStart) / 1.1;
+    v = 1.0 - d * d;
+  } else if (p > kLow) {
+    const double t = p - kLow;
+    v = (2.0 * t / 7.1 - t * t / 50.41) / riseNorm;
   }
+  return v > 0.0 ? static_cast<float>(v) : 0.0f;
+}
+
+}  // namespace
+
+void NITRFPHFUNCTION(std::span<float> f, std::span<const float> pH) {
+  peluna_utilities::detail::RequireLength("NITRFPHFUNCTION", pH, f.size());
+  for (std::size_t i = 0; i < f.size(); ++i) f[i] = NitrificationPHFactor(pH[i]);
 }
 
 std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
@@ -96,77 +104,148 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.oxygen;
   auto& nut = m.nutrients.nut;
+  auto& derived = m.nutrients.derived;
   const std::size_t n = cells.size();
   const float dt = DtDays(m);
   const bool print = ph.printStep;
   const bool itsf = m.config.itsf;
   const bool tovral = m.run.DriverID == peluna::kDriverTOVRAL;
+  const bool geochem = m.sw.simGeochem;
+  const bool staticDemand = !m.sw.simCANDI;
+  const bool inorganicC = m.sw.simInorganicC;
 
   Debug(m, "Start dissolved oxygen calculation...");
-  auto A = WorkSpan(w.a, n);
-  auto E = WorkSpan(w.c, n);
-  auto N = WorkSpan(w.d, n);
-  auto SOD = WorkSpan(w.e, n);
-  auto M = WorkSpan(w.f, n);
-  auto G = WorkSpan(w.g, n);
-  auto R = WorkSpan(w.h, n);
+  // Each term is set for every listed cell in the walk below; the benthic
+  // plants' only where they are present.
+  auto E = Unfilled(w.c, n);
+  auto N = Unfilled(w.d, n);
+  auto SOD = Unfilled(w.e, n);
+  auto sedDIC = Unfilled(w.b, n);
+  auto R = Unfilled(w.h, n);
   const peluna::StridedView startDO = m.WQ3D.a3d.Column(cols.colDO);
   auto DO0 = [&](std::size_t i) { return startDO[static_cast<std::size_t>(cells[i])]; };
   auto cellOf = [&](std::size_t i) { return static_cast<std::size_t>(cells[i]); };
 
-  const peluna::StridedView recordDO = m.WQ3F.a3d.Column(cols.colDO);
-  for (std::size_t i = 0; i < n; ++i) A[i] = recordDO[i];
+  // The benthic plants' (and clams') oxygen exchange per day at the bottom
+  // of the water column: buffer slot `slot` times `share`, per unit area and,
+  // for the seagrass, per unit thickness. They read only the buffers and the
+  // geometry, so they come before the walk that adds them.
+  auto benthic = [&](bool present, int slot, double share, bool perVolume, std::vector<float>& work,
+                     peluna::TsValue& series) {
+    if (!present) {
+      series = {};
+      return std::span<const float>{};
+    }
+    const auto term = WorkSpan(work, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int q = cells[i];
+      if (!IsColumnBottom(m, q)) continue;
+      const double area = ContactArea(m, ph, q) * (perVolume ? ph.DZ[cellOf(i)] : 1.0f);
+      term[i] = FiniteOrZero(share * m.WQ3D.buf(BufRow(m, q), slot) / area);
+    }
+    if (print) {
+      auto amount = WorkSpan(w.a, n);
+      for (std::size_t i = 0; i < n; ++i) amount[i] = dt * term[i];
+      Record(series, m, cells, amount, ph.tsBotPos);
+    }
+    return std::span<const float>(term);
+  };
+  const auto& cfg = m.config;
+  const bool macro = cfg.nmac > 0 || cfg.nclm > 0;
+  const auto M = benthic(macro, kBufMacroO2, 1.0, false, w.f, ts.macroalgae);
+  // Seagrass: the share of its production not allocated to the roots.
+  const auto G = benthic(cfg.nsea > 0, kBufSeagrassO2, 1.0 - oxp.fox, true, w.g, ts.seagrass);
 
   // Surface exchange, towards the saturation at the site's air pressure.
   const PressureCorrection pc = SaturationPressure(m.run.altitude, ph.airTemperature);
   const double F = kLn10mOverRoughness / std::log(ph.windSensorHeight / kRoughness);
+
+  // Nitrification (ammonium to nitrate, using oxygen) and the sediment oxygen
+  // demand take their temperature factors from caches keyed once here.
+  const double vON = cnp.vON;
+  const double theta = sedp.Thetased;
+  w.nitrificationT.Rekey(vON);
+  peluna_utilities::CacheLookup nitrificationT(w.nitrificationT);
+  if (staticDemand) w.oxygenDemandT.Rekey(theta);
+  peluna_utilities::CacheLookup oxygenDemandT(w.oxygenDemandT);
+
+  const peluna::StridedView startNH4 = m.WQ3D.a3d.Column(cols.colNH4);
+  const peluna::StridedView recordDO = m.WQ3F.a3d.Column(cols.colDO);
+  const peluna::StridedView recordNH4 = m.WQ3F.a3d.Column(cols.colNH4), recordNO3 = m.WQ3F.a3d.Column(cols.colNO3);
+  // One walk: every term of a cell touches that cell alone.
   for (std::size_t i = 0; i < n; ++i) {
     const int q = cells[i];
-    if (!IsSurface(m, q)) continue;
     const auto k = cellOf(i);
-    const double T = ph.temperature[k];
-    const double S = ph.salinity[k];
-    const double Csat = pc.Cp * Saturation(T, S);
-    const auto col = static_cast<std::size_t>(BufRow(m, q));
-    const double kv = TransferVelocity(T, S, ph.windU[col], ph.windV[col], F);
-    double e = (Csat - DO0(i)) * kv * m.run.DT / ph.DZ[k];
-    if (e > Csat) e = Csat;
-    if (e < -DO0(i)) e = -DO0(i);
-    E[i] = FiniteOrZero(e);
-    if (print && static_cast<int>(i) == ph.tsSurfPos) {
-      ts.surface.ts = E[i];
-      ts.transferVelocity = static_cast<float>(kv);
-    }
-  }
-  Debug(m, "  surface O2 exchange OK");
+    const int col = BufRow(m, q);
+    const bool surface = m.grid.ColMap(m.grid.SurfaceRow(), col) == q;
+    const bool bottom = m.grid.ColMap(m.grid.BottomRow(), col) == q;
 
-  // Nitrification: ammonium to nitrate, using oxygen.
-  const peluna::StridedView startNH4 = m.WQ3D.a3d.Column(cols.colNH4);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto k = cellOf(i);
+    float exchange = 0.0f;
+    if (surface) {
+      const double T = ph.temperature[k];
+      const double S = ph.salinity[k];
+      const double Csat = pc.Cp * Saturation(T, S);
+      const double kv = TransferVelocity(T, S, ph.windU[static_cast<std::size_t>(col)],
+                                         ph.windV[static_cast<std::size_t>(col)], F);
+      double e = (Csat - DO0(i)) * kv * m.run.DT / ph.DZ[k];
+      if (e > Csat) e = Csat;
+      if (e < -DO0(i)) e = -DO0(i);
+      exchange = FiniteOrZero(e);
+      if (print && static_cast<int>(i) == ph.tsSurfPos) {
+        ts.surface.ts = exchange;
+        ts.transferVelocity = static_cast<float>(kv);
+      }
+    }
+    E[i] = exchange;
+
     const double DO = DO0(i);
     const double NH4 = startNH4[k];
-    const double vON = cnp.vON;
-    const double fT =
-        w.nitrificationT.Get(k, ph.temperature[k], vON, [vON](float T) { return std::pow(vON, T - 20.0); });
-    N[i] = FiniteOrZero(-cnp.koNH * fT * NH4 * DO / (cnp.KOn + DO));
+    const double fTN = nitrificationT.At(k, ph.temperature[k], [vON](float T) { return std::pow(vON, T - 20.0); });
+    float nitrified = FiniteOrZero(-cnp.koNH * fTN * NH4 * DO / (cnp.KOn + DO));
+    if (geochem) nitrified *= NitrificationPHFactor(m.WQ3D.a3d(q, cols.colPH));
+    recordNH4[i] += nitrified;
+    recordNO3[i] -= nitrified;
+    if (derived.nutDerivedOn) derived.NITRF[k] -= nitrified * dt;
+    nitrified *= cnp.YNH;
+    N[i] = nitrified;
+
+    // Sediment oxygen demand (g/m^2 over the step) of the bottom cells.
+    float demand = 0.0f;
+    if (staticDemand && IsSedimentBottom(ph, q)) {
+      const auto p = static_cast<std::size_t>(ph.BOT2SED[k]);
+      double areas = 1.0;
+      if (tovral) {
+        areas = std::max(0.0, static_cast<double>(FiniteOrZero(static_cast<double>(ph.sedArea[p]) / ph.planArea[k])));
+      }
+      const double fT = oxygenDemandT.At(k, ph.temperature[k], [theta](float T) { return std::pow(theta, T - 20.0); });
+      demand = FiniteOrZero(-dt * areas * fT * sedp.rSOs * DO / (sedp.KSOs + DO));
+    }
+    // The bottom exchange never takes more oxygen than the bottom cell holds;
+    // the carbon it respires goes to DIC.
+    float respired = 0.0f;
+    if (bottom) {
+      const double DZ = ph.DZ[k];
+      if (demand < -DO0(i) * DZ) demand = static_cast<float>(-DO0(i) * DZ);
+      if (inorganicC) {
+        m.WQ3F.a3d(static_cast<int>(i), cols.colDIC) -= FiniteOrZero(demand / (oxp.YOC * dt * DZ));
+        respired = FiniteOrZero(-demand / (oxp.YOC * DZ));
+      }
+    }
+    SOD[i] = demand;
+    sedDIC[i] = respired;
+
+    // The sediment's microphytobenthos adds no oxygen: it has no term.
+    const float macroalgae = M.empty() ? 0.0f : M[i];
+    const float seagrass = G.empty() ? 0.0f : G[i];
+    double r = DO0(i) + dt * (static_cast<double>(recordDO[i]) + nitrified + macroalgae + seagrass);
+    if (surface) r += exchange;
+    if (bottom) r += FiniteOrZero(demand / ph.DZ[k]);
+    R[i] = std::max(static_cast<float>(r), kFloor);
   }
-  if (m.sw.simGeochem) {
-    auto pH = WorkSpan(w.b, n);
-    for (std::size_t i = 0; i < n; ++i) pH[i] = m.WQ3D.a3d(cells[i], cols.colPH);
-    NITRFPHFUNCTION(pH, pH);
-    for (std::size_t i = 0; i < n; ++i) N[i] *= pH[i];
-  }
-  auto& derived = m.nutrients.derived;
-  const peluna::StridedView recordNH4 = m.WQ3F.a3d.Column(cols.colNH4), recordNO3 = m.WQ3F.a3d.Column(cols.colNO3);
-  for (std::size_t i = 0; i < n; ++i) {
-    recordNH4[i] += N[i];
-    recordNO3[i] -= N[i];
-    if (derived.nutDerivedOn) derived.NITRF[cellOf(i)] -= N[i] * dt;
-    N[i] *= cnp.YNH;
-  }
+
+  Debug(m, "  surface O2 exchange OK");
   if (print) {
-    auto amount = WorkSpan(w.b, n);
+    auto amount = WorkSpan(w.a, n);
     for (std::size_t i = 0; i < n; ++i) amount[i] = dt * N[i];
     Record(ts.nitrification, m, cells, amount, ph.tsPos);
     // The point value lives with the biology's step totals, beside the other
@@ -175,89 +254,21 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     if (itsf) nut.NitrifiedNMean = FiniteOrZero(-static_cast<double>(ts.nitrification.its) / cnp.YNH);
   }
   Debug(m, "  nitrification calculated OK");
-
-  // Sediment oxygen demand (g/m^2 over the step) of the bottom cells.
-  if (!m.sw.simCANDI) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const int q = cells[i];
-      if (!IsSedimentBottom(ph, q)) continue;
-      const auto k = cellOf(i);
-      const auto p = static_cast<std::size_t>(ph.BOT2SED[k]);
-      double r = 1.0;
-      if (tovral) r = std::max(0.0, static_cast<double>(FiniteOrZero(static_cast<double>(ph.sedArea[p]) / ph.planArea[k])));
-      const double DO = DO0(i);
-      const double theta = sedp.Thetased;
-      const double fT =
-          w.oxygenDemandT.Get(k, ph.temperature[k], theta, [theta](float T) { return std::pow(theta, T - 20.0); });
-      SOD[i] = FiniteOrZero(-dt * r * fT * sedp.rSOs * DO / (sedp.KSOs + DO));
-    }
-    Debug(m, "  sediment oxygen demand (static) calculated OK");
-  } else {
-    Debug(m, "  sediment oxygen demand calculated by CANDI");
-  }
-  // The sediment's microphytobenthos adds no oxygen: its term is 0 below.
+  Debug(m, staticDemand ? "  sediment oxygen demand (static) calculated OK"
+                        : "  sediment oxygen demand calculated by CANDI");
   Debug(m, "  no sediment microphytobenthos oxygen contribution");
-
-  // The bottom exchange never takes more oxygen than the bottom cell holds;
-  // the carbon it respires goes to DIC.
-  auto sedDIC = WorkSpan(w.b, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int q = cells[i];
-    if (!IsColumnBottom(m, q)) continue;
-    const double DZ = ph.DZ[cellOf(i)];
-    if (SOD[i] < -DO0(i) * DZ) SOD[i] = static_cast<float>(-DO0(i) * DZ);
-    if (m.sw.simInorganicC) {
-      m.WQ3F.a3d(static_cast<int>(i), cols.colDIC) -= FiniteOrZero(SOD[i] / (oxp.YOC * dt * DZ));
-      sedDIC[i] = FiniteOrZero(-SOD[i] / (oxp.YOC * DZ));
-    }
-  }
   if (print) {
     auto perVolume = WorkSpan(w.cellsA, n);
     for (std::size_t i = 0; i < n; ++i) perVolume[i] = FiniteOrZero(SOD[i] / ph.DZ[cellOf(i)]);
     Record(ts.sediment, m, cells, perVolume, ph.tsBotPos);
-    if (m.sw.simInorganicC) {
+    if (inorganicC) {
       Record(m.nutrients.carbon.SedDIC, m, cells, sedDIC, ph.tsBotPos);
     } else {
       m.nutrients.carbon.SedDIC = {};
     }
   }
-
-  // The benthic plants' (and clams') oxygen exchange per day at the bottom
-  // of the water column: buffer slot `slot` times `share`, per unit area and,
-  // for the seagrass, per unit thickness.
-  auto benthic = [&](bool present, int slot, double share, bool perVolume, std::span<float> term,
-                     peluna::TsValue& series) {
-    if (!present) {
-      series = {};
-      return;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const int q = cells[i];
-      if (!IsColumnBottom(m, q)) continue;
-      const double area = ContactArea(m, ph, q) * (perVolume ? ph.DZ[cellOf(i)] : 1.0f);
-      term[i] = FiniteOrZero(share * m.WQ3D.buf(BufRow(m, q), slot) / area);
-    }
-    if (print) {
-      auto amount = WorkSpan(w.b, n);
-      for (std::size_t i = 0; i < n; ++i) amount[i] = dt * term[i];
-      Record(series, m, cells, amount, ph.tsBotPos);
-    }
-  };
-  const auto& cfg = m.config;
-  const bool macro = cfg.nmac > 0 || cfg.nclm > 0;
-  benthic(macro, kBufMacroO2, 1.0, false, M, ts.macroalgae);
   Debug(m, macro ? "  macroalgae oxygen uptake OK" : "  no macroalgae oxygen contribution");
-  // Seagrass: the share of its production not allocated to the roots.
-  benthic(cfg.nsea > 0, kBufSeagrassO2, 1.0 - oxp.fox, true, G, ts.seagrass);
   Debug(m, cfg.nsea > 0 ? "  seagrass oxygen uptake OK" : "  no seagrass oxygen contribution OK");
-
-  for (std::size_t i = 0; i < n; ++i) {
-    const int q = cells[i];
-    double r = DO0(i) + dt * (static_cast<double>(A[i]) + N[i] + M[i] + G[i]);
-    if (IsSurface(m, q)) r += E[i];
-    if (IsColumnBottom(m, q)) r += FiniteOrZero(SOD[i] / ph.DZ[cellOf(i)]);
-    R[i] = std::max(static_cast<float>(r), kFloor);
-  }
   Debug(m, "  DO updated OK");
   if (print) {
     const auto& flux = m.phyto.flux;

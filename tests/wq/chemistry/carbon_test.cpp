@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "chemistry_fixture.hpp"
@@ -131,6 +134,52 @@ TEST(Bacteria, RespireAndExcreteConservingNutrients) {
   carbon::HETEROTROPHICBACTERIA(loss.m, loss.ph, loss.cells, loss.points);
   EXPECT_NEAR(loss.step(0, loss.m.cols.colBAC), 0.9f, 1e-6);
   EXPECT_FLOAT_EQ(loss.step(0, loss.m.cols.colDOC[0]), 0.0f);
+}
+
+// Below the critical stress the bed lifts no bacteria: the walk that closes,
+// respires, excretes and floors each cell in turn gives what the full
+// resuspension arithmetic gives (a NaN area under a dry bottom cell takes
+// that way), bit for bit, in every column the bacteria change; a -0 entry
+// and a population below the floor included.
+TEST(Bacteria, QuietBedGivesTheFullResuspensionArithmetic) {
+  auto run = [](float areaOfDryPoint) {
+    Column col = DayStep(Options{.layers = 3, .bacteria = true, .inorganicC = true});
+    auto& k = col.m.cols;
+    col.m.params.bac.krB = 0.1f;
+    col.m.params.bac.kexB = 0.25f;
+    col.m.params.oxygen.YOC = 2.0f;
+    col.m.resuspension.alpPOM = {1.0e-3f, 0.0f};
+    col.m.resuspension.KTPOM = {1.0f, 0.0f};
+    col.m.params.cnp.tcPOM = {0.1f, 0.0f};
+    k.sedFraction[static_cast<std::size_t>(k.colBAC - 1)] = 0.5f;
+    col.stress = {0.05f, 0.0f, 0.099f};
+    col.DZ = {1.0f, 2.0f, 0.0f};
+    col.sedArea[2] = areaOfDryPoint;
+    col.Bind();
+    for (int p = 0; p < 3; ++p) col.m.WQ3D.sed(p, k.colBAC) = 50.0f;
+    col.step(0, k.colBAC) = -0.0f;
+    col.state(1, k.colBAC) = 1.0f;
+    col.step(1, k.colBAC) = 0.5f;
+    col.state(2, k.colBAC) = 1.0e-11f;
+    for (int r = 0; r < 3; ++r) col.step(r, k.colDO) = 0.1f;
+    carbon::HETEROTROPHICBACTERIA(col.m, col.ph, col.cells, col.points);
+    std::vector<float> out;
+    for (int r = 0; r < 3; ++r) {
+      for (const int c : {k.colBAC, k.colDOC[0], k.colPO4, k.colNH4, k.colDIC, k.colDO}) out.push_back(col.step(r, c));
+      out.push_back(col.m.WQ3F.sed(r, k.colBAC));
+    }
+    return out;
+  };
+  const auto quick = run(20.0f);
+  const auto full = run(std::numeric_limits<float>::quiet_NaN());
+  ASSERT_EQ(quick.size(), full.size());
+  for (std::size_t i = 0; i < quick.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(quick[i]), std::bit_cast<std::uint32_t>(full[i])) << i;
+  }
+  EXPECT_EQ(quick[0], kFloor);       // no bacteria: held at the floor
+  EXPECT_GT(quick[7], 1.0f);         // the uptake less respiration and excretion
+  EXPECT_EQ(quick[14], kFloor);      // below the floor: raised to it
+  EXPECT_EQ(quick[7 + 5], kFloor);   // the respiration took all the oxygen there
 }
 
 // CO2 leaves or enters at the surface by the difference of its partial

@@ -131,6 +131,46 @@ TEST(Nitrate, FloorsBorrowFromDONInTurn) {
   EXPECT_NEAR(col.step(0, k.colDON[0]), 0.2f, 1e-6);
 }
 
+// Without macroalgae each cell is closed as the denitrification walk comes
+// to it; with them (here exchanging nothing) the columns are closed after
+// their exchange. Both give the same values, bit for bit, whether the floors
+// borrow or the carbon limits the denitrification.
+TEST(Nitrate, ClosingInTheDenitrificationWalkMatchesClosingAfterIt) {
+  struct Case {
+    float NO3, NH4rate, NO3rate, DOC, DON, DO;
+  };
+  const Case cases[] = {
+      {2.0f, 0.1f, 0.2f, 10.0f, 1.0f, 3.0f},    // nothing to borrow
+      {0.5f, -0.3f, -0.1f, 10.0f, 0.5f, 0.0f},  // both borrow from DON
+      {0.5f, -0.3f, -0.9f, 0.1f, 0.4f, 0.0f},   // DON runs short; carbon limits
+      {-0.0f, -0.0f, 0.0f, 0.0f, 0.0f, 8.0f},   // empty
+  };
+  auto run = [](const Case& c, int nmac) {
+    Column col(Options{.layers = 1, .inorganicC = true});
+    auto& k = col.m.cols;
+    col.m.run.DTday = 1.0f;
+    col.m.config.nmac = nmac;
+    col.m.params.cnp.koN2 = 0.5f;
+    col.m.params.cnp.vN2 = 1.07f;
+    col.m.params.cnp.KN2 = 3.0f;
+    col.state(0, k.colNO3) = c.NO3;
+    col.state(0, k.colDO) = c.DO;
+    col.step(0, k.colNH4) = c.NH4rate;
+    col.step(0, k.colNO3) = c.NO3rate;
+    col.step(0, k.colDOC[0]) = c.DOC;
+    col.step(0, k.colDON[0]) = c.DON;
+    nut::CALCNH4ANDNO3(col.m, col.ph, col.cells);
+    return std::vector<float>{col.step(0, k.colNH4), col.step(0, k.colNO3), col.step(0, k.colDON[0]),
+                              col.step(0, k.colDOC[0]), col.step(0, k.colDIC)};
+  };
+  for (const auto& c : cases) {
+    const auto walk = run(c, 0), after = run(c, 1);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(walk[i]), std::bit_cast<std::uint32_t>(after[i])) << c.NO3 << " " << i;
+    }
+  }
+}
+
 // POP decomposes from its start value but never more than the closed value
 // holds; what it loses goes to DOP as a rate, even when negative.
 TEST(OrganicNutrients, DecompositionIsLimitedByTheClosedValue) {
@@ -463,6 +503,55 @@ TEST(Services, StaticReleasesAreRequestedFromTheSediment) {
   Column candi(Options{.layers = 1});
   nut::PHOSPHORUSSEDFLUX(candi.m, candi.ph, candi.cells);
   EXPECT_TRUE(candi.m.sediment.DissFluxRates.empty());
+}
+
+
+// The nutrient step takes the releases' oxidants once for all its releases:
+// the sediment is asked for what the routines ask for when each takes its
+// own, and the step record ends the same, bit for bit.
+TEST(Services, OneStepsReleasesMatchEachRoutinesOwn) {
+  auto run = [](bool wholeStep) {
+    Column col(Options{.layers = 3, .silica = true, .candi = false});
+    peluna_sediment::ConfigureStaticSediment(col.m.sediment, 3, col.m.cols.na3d);
+    auto& sp = col.m.params.sediment;
+    sp.Thetased = 1.08f;
+    sp.Smppo4 = 0.4f, sp.KDOSpo4 = 2.0f;
+    sp.SmpdopL = 0.1f, sp.KDOSdop = 1.0f;
+    sp.Smpnh4 = 0.6f, sp.KDOSnh4 = 2.0f;
+    sp.Smpno3 = 0.3f, sp.KDOSno3 = 1.0f;
+    sp.SmpdonL = 0.2f, sp.KDOSdon = 1.0f;
+    sp.Smpsi = 0.5f, sp.KDOSsi = 1.5f;
+    const auto& c = col.m.cols;
+    const float DO[] = {1.0f, 0.0f, -0.0f}, NO3[] = {1.0f, 0.5f, 0.0f};
+    for (int k = 0; k < 3; ++k) {
+      col.state(k, c.colDO) = DO[k];
+      col.state(k, c.colNO3) = NO3[k];
+      col.state(k, c.colNH4) = 0.2f;
+      col.state(k, c.colPON[0]) = 1.0f;
+      col.state(k, c.colDON[0]) = 0.5f;
+    }
+    col.T[1] = 10.0f;
+    if (wholeStep) {
+      nut::DONUTRIENTS(col.m, col.ph, col.cells, col.points);
+    } else {
+      nut::PHOSPHORUS(col.m, col.ph, col.cells, col.points);
+      nut::NITROGEN(col.m, col.ph, col.cells, col.points);
+      nut::SILICA(col.m, col.ph, col.cells);
+    }
+    // First the silica release under the anoxic cell, held back by oxygen alone.
+    std::vector<float> out{col.m.sediment.DissFlux(1, c.colSiO2)};
+    out.insert(out.end(), col.m.sediment.DissFluxRates.begin(), col.m.sediment.DissFluxRates.end());
+    for (int k = 0; k < 3; ++k) {
+      for (int v = 1; v <= c.na3d; ++v) out.push_back(col.step(k, v));
+    }
+    return out;
+  };
+  const auto whole = run(true), apart = run(false);
+  ASSERT_EQ(whole.size(), apart.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(whole[i]), std::bit_cast<std::uint32_t>(apart[i])) << i;
+  }
+  EXPECT_FLOAT_EQ(whole[0], 0.5f * std::pow(1.08f, -10.0f));
 }
 
 }  // namespace
