@@ -92,4 +92,19 @@ bool UpdatePositionsInPlace(peluna::StridedView column, std::span<const float> v
                             const peluna::StridedView* store, const CellGrid& grid, peluna::SettlingState& state,
                             bool again = false);
 
+// The most columns UpdatePositionsTogether moves at once.
+inline constexpr std::size_t kMaxTogether = 8;
+
+// Columns `columns` of `table` moved with the same velocities, each with its
+// store, column `storeColumns` of `stores`, in place, every column with the
+// bits UpdatePositionsInPlace gives it when they are moved one after the
+// other: the kept shares of one walk are laid for all of them in one pass.
+// Returns false, all untouched, unless the grid has pairs, the columns (two
+// to kMaxTogether) are distinct and so are their stores in another table,
+// and a slab moves without a report of its distance; the columns are then
+// left to be moved one by one.
+bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> columns, peluna::StateTable& stores,
+                             std::span<const int> storeColumns, std::span<const float> velocity,
+                             std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state);
+
 }  // namespace peluna_settling

@@ -9,6 +9,7 @@
 // bottom-boundary-layer cell, and each pair's share is split between its two
 // cells by their areas. Mass is conserved apart from what reaches the store.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -673,20 +674,14 @@ bool SharesHold(std::span<const float> velocity, std::span<const int> cells, std
          std::memcmp(w.sharedVelocity.data(), velocity.data(), velocity.size() * sizeof(float)) == 0;
 }
 
-// Moves every slab that a velocity displaces; with `keep` the shares they
-// lay are kept for the next column moved with the same velocities.
+// Writes down the shares the slabs of the column of `input` lay, without
+// laying them, and keeps them for the columns moved with these velocities
+// on this grid and list; returns false, keeping none, when the record would
+// outgrow its limits.
 template <class Values>
-void MoveSlabs(std::span<float> result, std::span<const float> velocity, const Values& input,
-               std::span<const int> cells, const CellGrid& g, const Bed& bed, bool keep, Work& w) {
+bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<const int> cells, std::size_t ncells,
+              const CellGrid& g, const Bed& bed, Work& w) {
   const std::size_t n = cells.size();
-  if (!keep) {
-    Lay lay{result, bed};
-    for (std::size_t i = 0; i < n; ++i) {
-      const float di = StepDistance(velocity[i], g.DT);
-      if (di != 0.0f) MoveSlab(input, cells[i], di, g, bed, lay);
-    }
-    return;
-  }
   w.slabShares.clear();
   KeepShares keeper{bed, Sized(w.cellShares, kMaxCellShares).data(), Sized(w.bedShares, kMaxBedShares).data(),
                     kMaxCellShares, kMaxBedShares};
@@ -701,26 +696,39 @@ void MoveSlabs(std::span<float> result, std::span<const float> velocity, const V
     }
   }
   w.sharesKept = keeper.whole;
-  if (!keeper.whole) {
-    MoveSlabs(result, velocity, input, cells, g, bed, false, w);
-    return;
+  if (keeper.whole) {
+    w.sharedVelocity.assign(velocity.begin(), velocity.end());
+    w.sharedCells = cells.data();
+    w.sharedGrid = &g;
+    w.sharedCellCount = ncells;
   }
-  // This column takes the shares as the next ones will.
-  LayKept(result, input, bed, w);
-  w.sharedVelocity.assign(velocity.begin(), velocity.end());
-  w.sharedCells = cells.data();
-  w.sharedGrid = &g;
-  w.sharedCellCount = result.size();
+  return keeper.whole;
 }
 
-template <class Values, class Out>
-void RemapPairs(std::span<float> result, Out out, std::span<const float> velocity, const Values& input,
-                std::span<const int> cells, const peluna::StridedView* store, const CellGrid& g, Work& w,
-                bool keep = false) {
-  const std::size_t n = cells.size();
-  const std::size_t ncells = result.size();
-  // Which way slabs move (a distance of at least 0.1 mm), and whether any
-  // moves implausibly far, without the distances themselves.
+// Moves every slab that a velocity displaces; with `keep` the shares they
+// lay are kept for the next column moved with the same velocities.
+template <class Values>
+void MoveSlabs(std::span<float> result, std::span<const float> velocity, const Values& input,
+               std::span<const int> cells, const CellGrid& g, const Bed& bed, bool keep, Work& w) {
+  if (keep && KeepWalk(velocity, input, cells, result.size(), g, bed, w)) {
+    // This column takes the shares as the next ones will.
+    LayKept(result, input, bed, w);
+    return;
+  }
+  Lay lay{result, bed};
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const float di = StepDistance(velocity[i], g.DT);
+    if (di != 0.0f) MoveSlab(input, cells[i], di, g, bed, lay);
+  }
+}
+
+// Which way the slabs move (a distance of at least 0.1 mm), and whether any
+// moves implausibly far, without the distances themselves.
+struct Directions {
+  bool up = false, down = false, sizeIssue = false;
+};
+
+Directions FindDirections(std::span<const float> velocity, std::size_t n, const CellGrid& g) {
   unsigned sizeIssue = 0, up = 0, down = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const float raw = velocity[i] * g.DT;
@@ -729,41 +737,23 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
     up |= tenths >= 1.0f ? 1u : 0u;
     down |= tenths <= -1.0f ? 1u : 0u;
   }
-  if (sizeIssue != 0) {
-    std::string line = " ### UpdatePositions:  Size issue:  dist * 1e4 = ";
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0 && i % 5 == 0) line += '\n';
-      line += "  ";
-      ffmt::AppendES(line, static_cast<double>(velocity[i] * g.DT) * 10000.0, 13, 6);
-    }
-    zlt::Out() << line << '\n';
-  }
-  Prepare(g, cells, ncells, up != 0, down != 0, w);
-  // Only a walk that does not end can leave a slab without its cells.
-  if ((up != 0 && w.walksUp == 0) || (down != 0 && w.walksDown == 0)) {
-    for (auto* v : {&w.dist, &w.top, &w.bot}) Sized(*v, n);
-    Sized(w.ks, n);
-    Sized(w.kb, n);
-    FindPairCells(velocity, cells, g, w);
-  }
-  if (!store) {
-    auto& loss = Sized(w.sedWork, g.sedArea.size());
-    std::fill(loss.begin(), loss.end(), 0.0f);
-  }
-  const Bed bed{g, w.listedPoints, store ? *store : peluna::StridedView(w.sedWork.data(), 1, w.sedWork.size())};
+  return Directions{up != 0, down != 0, sizeIssue != 0};
+}
 
-  for (std::size_t x = 0; x < ncells; ++x) result[x] = input[x] * g.area[x] * g.DZ[x];
-  if (up != 0 || down != 0) {
-    if (SharesHold(velocity.first(n), cells, ncells, g, w)) {
-      LayKept(result, input, bed, w);
-    } else {
-      MoveSlabs(result, velocity.first(n), input, cells, g, bed, keep, w);
-    }
-  }
+// The amounts (concentration x volume) of the input in every cell of the
+// grid.
+template <class Values>
+void Amounts(std::span<float> result, const Values& input, const CellGrid& g) {
+  for (std::size_t x = 0; x < result.size(); ++x) result[x] = input[x] * g.area[x] * g.DZ[x];
+}
 
-  // Back to concentrations. An amount that reached a cell holding no water
-  // goes to the other cell of its pair, or to the lake bed under it when
-  // neither holds water, so that no mass is lost.
+// Back to concentrations, into `out`, from the amounts in `result`. An
+// amount that reached a cell holding no water goes to the other cell of its
+// pair, or to the lake bed under it when neither holds water, so that no
+// mass is lost.
+template <class Out>
+void Concentrations(std::span<float> result, Out out, const Bed& bed, const CellGrid& g, const Work& w) {
+  const std::size_t ncells = result.size();
   const auto zn = static_cast<std::size_t>(g.zn);
   for (const Run& run : w.dryRuns) {
     unsigned moved = 0;
@@ -784,7 +774,80 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
   for (const Run& run : w.wetRuns) {
     for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(result[x] / g.area[x] / g.DZ[x]);
   }
+}
+
+template <class Values, class Out>
+void RemapPairs(std::span<float> result, Out out, std::span<const float> velocity, const Values& input,
+                std::span<const int> cells, const peluna::StridedView* store, const CellGrid& g, Work& w,
+                bool keep = false) {
+  const std::size_t n = cells.size();
+  const std::size_t ncells = result.size();
+  const Directions d = FindDirections(velocity, n, g);
+  if (d.sizeIssue) {
+    std::string line = " ### UpdatePositions:  Size issue:  dist * 1e4 = ";
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && i % 5 == 0) line += '\n';
+      line += "  ";
+      ffmt::AppendES(line, static_cast<double>(velocity[i] * g.DT) * 10000.0, 13, 6);
+    }
+    zlt::Out() << line << '\n';
+  }
+  Prepare(g, cells, ncells, d.up, d.down, w);
+  // Only a walk that does not end can leave a slab without its cells.
+  if ((d.up && w.walksUp == 0) || (d.down && w.walksDown == 0)) {
+    for (auto* v : {&w.dist, &w.top, &w.bot}) Sized(*v, n);
+    Sized(w.ks, n);
+    Sized(w.kb, n);
+    FindPairCells(velocity, cells, g, w);
+  }
+  if (!store) {
+    auto& loss = Sized(w.sedWork, g.sedArea.size());
+    std::fill(loss.begin(), loss.end(), 0.0f);
+  }
+  const Bed bed{g, w.listedPoints, store ? *store : peluna::StridedView(w.sedWork.data(), 1, w.sedWork.size())};
+
+  Amounts(result, input, g);
+  if (d.up || d.down) {
+    if (SharesHold(velocity.first(n), cells, ncells, g, w)) {
+      LayKept(result, input, bed, w);
+    } else {
+      MoveSlabs(result, velocity.first(n), input, cells, g, bed, keep, w);
+    }
+  }
+  Concentrations(result, out, bed, g, w);
   if (!store) LossReport(cells, g, w.sedWork);
+}
+
+// Lays the kept shares of every slab for K columns in one pass, the shares
+// of each column in the order LayKept lays them: the columns, their amounts
+// and their stores lie apart, so that what one column takes never meets what
+// another does.
+template <std::size_t K>
+void LayKeptTogether(float* const* result, const peluna::StridedView* input, const peluna::StridedView* target,
+                     const Work& w) {
+  const Share* cellShares = w.cellShares.data();
+  const Share* bedShares = w.bedShares.data();
+  std::array<float*, K> r;
+  std::array<peluna::StridedView, K> t;
+  for (std::size_t k = 0; k < K; ++k) {
+    r[k] = result[k];
+    t[k] = target[k];
+  }
+  std::size_t c = 0, b = 0;
+  for (const Work::SlabShares& slab : w.slabShares) {
+    std::array<double, K> C;
+    for (std::size_t k = 0; k < K; ++k) C[k] = input[k][At(slab.cell)];
+    const double Z = slab.Z;
+    for (; c < slab.cellEnd; ++c) {
+      const Share& s = cellShares[c];
+      for (std::size_t k = 0; k < K; ++k) r[k][At(s.at)] += static_cast<float>(s.a * C[k] * Z * s.f);
+    }
+    for (std::size_t k = 0; k < K; ++k) r[k][At(slab.cell)] -= static_cast<float>(C[k] * slab.A * Z);
+    for (; b < slab.bedEnd; ++b) {
+      const Share& s = bedShares[b];
+      for (std::size_t k = 0; k < K; ++k) t[k][At(s.at)] += static_cast<float>(s.a * C[k] * Z * s.f);
+    }
+  }
 }
 
 }  // namespace
@@ -830,6 +893,70 @@ bool UpdatePositionsInPlace(peluna::StridedView column, std::span<const float> v
   Work& w = state.work;
   auto& amounts = Sized(w.moved, ncells);
   RemapPairs(std::span<float>(amounts).first(ncells), column, velocity, column, cells, store, g, w, again);
+  return true;
+}
+
+bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> columns, peluna::StateTable& stores,
+                             std::span<const int> storeColumns, std::span<const float> velocity,
+                             std::span<const int> cells, const CellGrid& g, peluna::SettlingState& state) {
+  const std::size_t count = columns.size();
+  if (g.DriverID != kTOVRAL || !g.bbl || count < 2 || count > kMaxTogether || storeColumns.size() != count ||
+      &table == &stores) {
+    return false;
+  }
+  // Columns of one table and of another, each named once, lie apart.
+  for (std::size_t a = 0; a < count; ++a) {
+    for (std::size_t b = a + 1; b < count; ++b) {
+      if (columns[a] == columns[b] || storeColumns[a] == storeColumns[b]) return false;
+    }
+  }
+  const std::size_t ncells = g.DZ.size();
+  if (static_cast<std::size_t>(std::max(table.rows(), 0)) < ncells) return false;
+  const std::size_t n = cells.size();
+  // A column that no slab leaves may be still; a report of a distance or a
+  // stop on a map is made once per column.
+  const Directions d = FindDirections(velocity, n, g);
+  if (d.sizeIssue || !(d.up || d.down)) return false;
+  Work& w = state.work;
+  Prepare(g, cells, ncells, d.up, d.down, w);
+  if ((d.up && w.walksUp == 0) || (d.down && w.walksDown == 0)) return false;
+
+  std::array<peluna::StridedView, kMaxTogether> inputs, targets;
+  std::array<float*, kMaxTogether> amounts{};
+  auto& space = Sized(w.togetherAmounts, count * ncells);
+  for (std::size_t k = 0; k < count; ++k) {
+    inputs[k] = table.Column(columns[k]);
+    targets[k] = stores.Column(storeColumns[k]);
+    amounts[k] = space.data() + k * ncells;
+    Amounts(std::span<float>(amounts[k], ncells), inputs[k], g);
+  }
+  auto bed = [&](std::size_t k) { return Bed{g, w.listedPoints, targets[k]}; };
+  const auto v = velocity.first(n);
+  if (!SharesHold(v, cells, ncells, g, w) && !KeepWalk(v, inputs[0], cells, ncells, g, bed(0), w)) {
+    for (std::size_t k = 0; k < count; ++k) {
+      MoveSlabs(std::span<float>(amounts[k], ncells), v, inputs[k], cells, g, bed(k), false, w);
+    }
+  } else {
+    for (std::size_t k = 0; k < count;) {
+      const std::size_t rest = count - k;
+      if (rest >= 4) {
+        LayKeptTogether<4>(&amounts[k], &inputs[k], &targets[k], w);
+        k += 4;
+      } else if (rest == 3) {
+        LayKeptTogether<3>(&amounts[k], &inputs[k], &targets[k], w);
+        k += 3;
+      } else if (rest == 2) {
+        LayKeptTogether<2>(&amounts[k], &inputs[k], &targets[k], w);
+        k += 2;
+      } else {
+        LayKeptTogether<1>(&amounts[k], &inputs[k], &targets[k], w);
+        k += 1;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    Concentrations(std::span<float>(amounts[k], ncells), inputs[k], bed(k), g, w);
+  }
   return true;
 }
 

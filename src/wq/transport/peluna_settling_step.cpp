@@ -94,6 +94,37 @@ struct Step {
     if (!MovedInPlace(q, v, true, again)) Move(q, v);
   }
 
+  // Moves the columns with the velocities v together, each with its store,
+  // and records what each move changed as Tracked does; false, nothing
+  // moved, when they are to be moved one by one.
+  bool MovedTogether(std::span<const peluna::SettlingState::Work::Rider> riders, std::span<const float> v) {
+    auto& w = st().work;
+    const std::size_t count = riders.size();
+    if (count < 2 || count > kMaxTogether) return false;
+    auto& before = Sized(w.riderValues, 3 * count);
+    auto& columns = Sized(w.riderColumns, 2 * count);
+    for (std::size_t r = 0; r < count; ++r) {
+      const auto& e = riders[r];
+      before[3 * r] = X(e.column);
+      before[3 * r + 1] = grid.itsf && e.mean ? Mean(e.column) : 0.0f;
+      before[3 * r + 2] = e.sed ? Sed(e.column) : 0.0f;
+      columns[r] = e.column;
+      columns[count + r] = m.cols.SedColumnOf(e.column);
+    }
+    const std::span<const int> list(columns);
+    if (!UpdatePositionsTogether(m.WQ3D.a3d, list.first(count), m.WQ3D.sed, list.subspan(count, count), v, cells,
+                                 grid, st())) {
+      return false;
+    }
+    for (std::size_t r = 0; r < count; ++r) {
+      const auto& e = riders[r];
+      if (e.ts) *e.ts = X(e.column) - before[3 * r];
+      if (grid.itsf && e.mean) *e.mean = Mean(e.column) - before[3 * r + 1];
+      if (e.sed) *e.sed = Sed(e.column) - before[3 * r + 2];
+    }
+    return true;
+  }
+
   // The change of column q across `move`, at the time-series cell, of the
   // mean (with the integrated series) and of the store at the time-series
   // point.
@@ -425,39 +456,40 @@ void Step::OrganicMatter() {
     auto v = Velocity();
     POMSETTLINGVEL(v, k, cells, m.params.cnp, grid, st());
     const int poc = c.colPOC[At(k)];
-    // The columns that settle with these particles, each after the one
-    // before: the walk of the first is laid again for the others.
+    // The columns that settle with these particles, each with what its move
+    // changes at the time-series cell, of the mean and in the store.
     const bool bac = At(k) == peluna::kLabile && m.sw.simBacteria && c.colBAC > 0;
     const bool pop = At(k) < c.colPOP.size() && c.colPOP[At(k)] > 0;
     const bool pon = At(k) < c.colPON.size() && c.colPON[At(k)] > 0;
     const bool chm = m.sw.simOrgChm && k == 0;
-    const bool anyChm = chm && m.params.orgComp.noch > 0;
-    Tracked(poc, &st().pocSettTS[At(k)], &st().pocSettMean[At(k)], nullptr,
-            [&] { MoveShared(poc, v, bac || pop || pon || anyChm); });
-    // Bacteria ride on the labile particles: they settle with them into
-    // their own settled store, which their resuspension draws on, so that
-    // their carbon, nitrogen and phosphorus stay in the lake's budget.
-    if (bac) {
-      Tracked(c.colBAC, &st().bacSettTS, nullptr, nullptr, [&] { MoveShared(c.colBAC, v, pop || pon || anyChm); });
-    }
-    if (pop) {
-      const int q = c.colPOP[At(k)];
-      Tracked(q, &st().popSettTS[At(k)], &st().popSettMean[At(k)], &st().popSedTS[At(k)],
-              [&] { MoveShared(q, v, pon || anyChm); });
-    }
-    if (pon) {
-      const int q = c.colPON[At(k)];
-      Tracked(q, &st().ponSettTS[At(k)], &st().ponSettMean[At(k)], &st().ponSedTS[At(k)],
-              [&] { MoveShared(q, v, anyChm); });
-    }
     if (chm) {
       const int noch = m.params.orgComp.noch;
       st().POXSett.resize(At(std::max(noch, 0)));
       st().POXSetti.resize(At(std::max(noch, 0)));
-      for (int j = 0; j < noch; ++j) {
-        const int q = c.colPOCHM[At(j)];
-        Tracked(q, &st().POXSett[At(j)], &st().POXSetti[At(j)], nullptr, [&] { MoveShared(q, v, j + 1 < noch); });
+    }
+    auto& riders = st().work.riders;
+    riders.clear();
+    riders.push_back({poc, &st().pocSettTS[At(k)], &st().pocSettMean[At(k)], nullptr});
+    // Bacteria ride on the labile particles: they settle with them into
+    // their own settled store, which their resuspension draws on, so that
+    // their carbon, nitrogen and phosphorus stay in the lake's budget.
+    if (bac) riders.push_back({c.colBAC, &st().bacSettTS, nullptr, nullptr});
+    if (pop) {
+      riders.push_back({c.colPOP[At(k)], &st().popSettTS[At(k)], &st().popSettMean[At(k)], &st().popSedTS[At(k)]});
+    }
+    if (pon) {
+      riders.push_back({c.colPON[At(k)], &st().ponSettTS[At(k)], &st().ponSettMean[At(k)], &st().ponSedTS[At(k)]});
+    }
+    if (chm) {
+      for (int j = 0; j < m.params.orgComp.noch; ++j) {
+        riders.push_back({c.colPOCHM[At(j)], &st().POXSett[At(j)], &st().POXSetti[At(j)], nullptr});
       }
+    }
+    if (MovedTogether(riders, v)) continue;
+    // One after the other: the walk of the first is laid again for the others.
+    for (std::size_t r = 0; r < riders.size(); ++r) {
+      const auto& e = riders[r];
+      Tracked(e.column, e.ts, e.mean, e.sed, [&] { MoveShared(e.column, v, r + 1 < riders.size()); });
     }
   }
   Line(2, "POM settling OK");

@@ -103,6 +103,19 @@ struct SettlingState {
     const void* sharedGrid = nullptr;
     std::size_t sharedCellCount = 0;
     bool sharesKept = false;
+    // The amounts of the columns moved together, one grid's worth each.
+    std::vector<float> togetherAmounts;
+    // Columns that settle with the same particles, each with where the
+    // changes of its move at the time-series cell, of the mean and of its
+    // store at the time-series point go (none where not kept); their values
+    // before the move, three a column, and their state and store columns.
+    struct Rider {
+      int column;
+      float *ts, *mean, *sed;
+    };
+    std::vector<Rider> riders;
+    std::vector<float> riderValues;
+    std::vector<int> riderColumns;
     std::vector<int> cellMap1, cellMap2;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
     std::vector<int> settleCells;

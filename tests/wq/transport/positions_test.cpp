@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,84 @@ TEST(UpdatePositions, KeptSharesGiveTheBitsOfTheWalk) {
       expectWalk(inPlace(second, v, cells, movedGrid, withStore, false, state), second, v, movedGrid, withStore);
     }
   }
+}
+
+// Columns moved together with the same velocities, each with its store,
+// hold every bit that moving them in place one after the other gives, in
+// groups that the shares are laid for four, three, two and one at a time;
+// columns or stores named twice, stores in the state's own table, still
+// velocities and a single-list grid leave everything untouched.
+TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
+  Lake lake = settlingtest::MakeBBLLake({0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f}, {0.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f},
+                                        {0.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f});
+  const auto cells = lake.WetCells();
+  const auto grid = lake.Grid(kDT);
+  const int ncells = lake.ncells();
+  const int points = static_cast<int>(lake.sedArea.size());
+  constexpr int kColumns = 9;
+  // Values that round on the way to amounts and back; every other column
+  // holds +0 in the cells without water, the others a value there.
+  auto filled = [&](peluna::StateTable& table, peluna::StateTable& stores) {
+    table.Allocate(ncells, kColumns);
+    stores.Allocate(points, kColumns);
+    for (int q = 1; q <= kColumns; ++q) {
+      for (int x = 0; x < ncells; ++x) table(x, q) = (0.37f * static_cast<float>(q) + 1.1f * static_cast<float>(x)) / 3.0f;
+      if (q % 2 == 1) {
+        for (int x : {0, 6, 8}) table(x, q) = 0.0f;
+      }
+      for (int p = 0; p < points; ++p) stores(p, q) = 0.3f * static_cast<float>(q) + static_cast<float>(p);
+    }
+  };
+  auto bits = [](peluna::StateTable& t) {
+    std::vector<std::uint32_t> b;
+    for (int x = 0; x < t.rows() * t.cols(); ++x) b.push_back(std::bit_cast<std::uint32_t>(t.data()[x]));
+    return b;
+  };
+  const std::vector<int> columns = {2, 5, 1, 7, 3, 6, 9, 4};
+  const std::vector<int> storeColumns = {7, 1, 3, 2, 6, 5, 4, 8};
+  for (const auto& set : kVelocitySets) {
+    std::vector<float> v(cells.size());
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = set[i % set.size()];
+    for (std::size_t count : {2u, 3u, 5u, 8u}) {
+      SCOPED_TRACE(testing::Message() << "velocity " << v[0] << ", " << count << " columns");
+      const std::span<const int> cols = std::span<const int>(columns).first(count);
+      const std::span<const int> stores = std::span<const int>(storeColumns).first(count);
+      peluna::StateTable together, togetherStores, oneByOne, oneByOneStores;
+      filled(together, togetherStores);
+      filled(oneByOne, oneByOneStores);
+      peluna::SettlingState state, other;
+      state.work.keepViscosities = other.work.keepViscosities = true;
+      ASSERT_TRUE(peluna_settling::UpdatePositionsTogether(together, cols, togetherStores, stores, v, cells, grid, state));
+      for (std::size_t r = 0; r < count; ++r) {
+        const peluna::StridedView store = oneByOneStores.Column(stores[r]);
+        ASSERT_TRUE(peluna_settling::UpdatePositionsInPlace(oneByOne.Column(cols[r]), v, cells, &store, grid, other,
+                                                            r + 1 < count));
+      }
+      EXPECT_EQ(bits(together), bits(oneByOne));
+      EXPECT_EQ(bits(togetherStores), bits(oneByOneStores));
+    }
+  }
+  peluna::StateTable table, stores, tableBefore, storesBefore;
+  filled(table, stores);
+  filled(tableBefore, storesBefore);
+  const std::vector<float> sinking(cells.size(), -1.0e-4f);
+  auto declined = [&](std::vector<int> cols, std::vector<int> storeCols, peluna::StateTable& storeTable,
+                      const std::vector<float>& v, const Lake& l) {
+    const auto g = l.Grid(kDT);
+    const auto listed = l.WetCells();
+    peluna::SettlingState state;
+    return !peluna_settling::UpdatePositionsTogether(table, cols, storeTable, storeCols,
+                                                     std::vector<float>(listed.size(), v[0]), listed, g, state);
+  };
+  EXPECT_TRUE(declined({2, 2}, {1, 3}, stores, sinking, lake));
+  EXPECT_TRUE(declined({2, 5}, {3, 3}, stores, sinking, lake));
+  EXPECT_TRUE(declined({2, 5}, {1, 3}, table, sinking, lake));
+  EXPECT_TRUE(declined({2}, {1}, stores, sinking, lake));
+  EXPECT_TRUE(declined({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, stores, sinking, lake));
+  EXPECT_TRUE(declined({2, 5}, {1, 3}, stores, std::vector<float>(1, 0.0f), lake));
+  EXPECT_TRUE(declined({2, 5}, {1, 3}, stores, sinking, settlingtest::MakeLake({0.0f, 0.7f, 1.3f}, {0.0f, 47.0f, 41.0f})));
+  EXPECT_EQ(bits(table), bits(tableBefore));
+  EXPECT_EQ(bits(stores), bits(storesBefore));
 }
 
 // Shares kept for the next column lay nothing on a point of the store under
