@@ -94,35 +94,29 @@ int MapSurfaceAndBottom(peluna::Grid& g, int dry) {
   const auto rows = At(g.mapRows()), bottomRow = At(g.BottomRow()), surfaceRow = At(g.SurfaceRow());
   const bool surfaced = dry != kNoCell && dry < g.zn - 1;
   const int made = g.mapDryRow;
-  if (made != dry && made != peluna::Grid::kMapRowsUnknown) {
-    if (made != kNoCell && made < g.zn - 1) {
-      for (int i = 0; i < g.xn; ++i) map[At(r.Cell(i, made + 1)) * rows + surfaceRow] = kNoCell;
-    }
-    // Rows the water has reached become bottom cells; rows it has left, none.
-    const bool risen = dry < made;
-    for (int i = 0; i < g.xn; ++i) {
-      for (int k = std::min(made, dry) + 1; k <= std::max(made, dry); ++k) {
-        const int c = r.Cell(i, k);
-        map[At(c) * rows + bottomRow] = risen ? c : kNoCell;
+  if (made != dry) {
+    if (made != peluna::Grid::kMapRowsUnknown) {
+      if (made != kNoCell && made < g.zn - 1) {
+        for (int i = 0; i < g.xn; ++i) map[At(r.Cell(i, made + 1)) * rows + surfaceRow] = kNoCell;
       }
-    }
-    if (surfaced) {
+      // Rows the water has reached become bottom cells; rows it has left, none.
+      const bool risen = dry < made;
       for (int i = 0; i < g.xn; ++i) {
-        const int surface = r.Cell(i, dry + 1);
-        map[At(surface) * rows + surfaceRow] = surface;
+        for (int k = std::min(made, dry) + 1; k <= std::max(made, dry); ++k) {
+          const int c = r.Cell(i, k);
+          map[At(c) * rows + bottomRow] = risen ? c : kNoCell;
+        }
       }
-    }
-    g.mapDryRow = dry;
-    ++g.mapEdition;
-  } else if (made != dry) {
-    for (int p = 0; p < g.bgrids; ++p) {
-      map[At(p) * rows + bottomRow] = kNoCell;
-      map[At(p) * rows + surfaceRow] = kNoCell;
-    }
-    for (int i = 0; i < g.xn; ++i) {
-      for (int k = g.zn - 1; k > dry; --k) {
-        const int c = r.Cell(i, k);
-        map[At(c) * rows + bottomRow] = c;
+    } else {
+      for (int p = 0; p < g.bgrids; ++p) {
+        map[At(p) * rows + bottomRow] = kNoCell;
+        map[At(p) * rows + surfaceRow] = kNoCell;
+      }
+      for (int i = 0; i < g.xn; ++i) {
+        for (int k = g.zn - 1; k > dry; --k) {
+          const int c = r.Cell(i, k);
+          map[At(c) * rows + bottomRow] = c;
+        }
       }
     }
     if (surfaced) {

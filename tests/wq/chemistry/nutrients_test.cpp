@@ -467,18 +467,23 @@ TEST(Silica, ClosesAndFloors) {
   EXPECT_FLOAT_EQ(col.step(1, k.colSiO2), kFloor);
 }
 
-// The static sediment releases and the air-water CO2 exchange need services
-// that are not built yet: such configurations are refused by name.
-TEST(Services, StaticReleasesAreRequestedFromTheSediment) {
-  Column col(Options{.layers = 2, .candi = false});
-  peluna_sediment::ConfigureStaticSediment(col.m.sediment, 2, col.m.cols.na3d);
-  auto& sp = col.m.params.sediment;
+// The rates, half-saturations and temperature factor of the static
+// releases of P and N that the release tests below share.
+void SetStaticReleases(auto& sp) {
   sp.Thetased = 1.08f;
   sp.Smppo4 = 0.4f, sp.KDOSpo4 = 2.0f;
   sp.SmpdopL = 0.1f, sp.KDOSdop = 1.0f;
   sp.Smpnh4 = 0.6f, sp.KDOSnh4 = 2.0f;
   sp.Smpno3 = 0.3f, sp.KDOSno3 = 1.0f;
   sp.SmpdonL = 0.2f, sp.KDOSdon = 1.0f;
+}
+
+// The static sediment releases and the air-water CO2 exchange need services
+// that are not built yet: such configurations are refused by name.
+TEST(Services, StaticReleasesAreRequestedFromTheSediment) {
+  Column col(Options{.layers = 2, .candi = false});
+  peluna_sediment::ConfigureStaticSediment(col.m.sediment, 2, col.m.cols.na3d);
+  SetStaticReleases(col.m.params.sediment);
   const auto& c = col.m.cols;
   col.m.WQ3D.a3d(0, c.colDO) = 1.0f;   // DO + NO3 = 2: half the PO4 and NH4 release
   col.m.WQ3D.a3d(0, c.colNO3) = 1.0f;  // and nitrate's own oxidant is DO alone
@@ -514,12 +519,7 @@ TEST(Services, OneStepsReleasesMatchEachRoutinesOwn) {
     Column col(Options{.layers = 3, .silica = true, .candi = false});
     peluna_sediment::ConfigureStaticSediment(col.m.sediment, 3, col.m.cols.na3d);
     auto& sp = col.m.params.sediment;
-    sp.Thetased = 1.08f;
-    sp.Smppo4 = 0.4f, sp.KDOSpo4 = 2.0f;
-    sp.SmpdopL = 0.1f, sp.KDOSdop = 1.0f;
-    sp.Smpnh4 = 0.6f, sp.KDOSnh4 = 2.0f;
-    sp.Smpno3 = 0.3f, sp.KDOSno3 = 1.0f;
-    sp.SmpdonL = 0.2f, sp.KDOSdon = 1.0f;
+    SetStaticReleases(sp);
     sp.Smpsi = 0.5f, sp.KDOSsi = 1.5f;
     const auto& c = col.m.cols;
     const float DO[] = {1.0f, 0.0f, -0.0f}, NO3[] = {1.0f, 0.5f, 0.0f};
