@@ -497,6 +497,20 @@ void Step::OrganicMatter() {
 
 void Step::Solids() {
   const auto& c = m.cols;
+  // The totals of the solids before their move and its changes are taken
+  // only for the particulate nutrients that follow them; without those each
+  // group is moved in place like any other column.
+  const bool followed = m.sw.simNutrients && (c.colPIP > 0 || c.colPIN > 0);
+  if (!followed) {
+    for (int s = 0; s < static_cast<int>(c.colSSOL.size()); ++s) {
+      auto v = Velocity();
+      SSOLSETTLINGVEL(v, s, cells, m.params.ss, grid, st());
+      const int q = c.colSSOL[At(s)];
+      Tracked(q, &st().ssolSettTS[At(s)], &st().ssolSettMean[At(s)], nullptr, [&] { Move(q, v); });
+    }
+    Line(2, "Inorganic particles settled OK");
+    return;
+  }
   auto& w = st().work;
   auto& A = Sized(w.colA, ncells);
   auto& Bc = Sized(w.colB, ncells);
