@@ -1,6 +1,7 @@
 // What the settling routines share inside their library.
 #pragma once
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -33,6 +34,25 @@ std::vector<T>& Sized(std::vector<T>& v, std::size_t n) {
 inline float StepDistance(float velocity, float DT) {
   const float d = velocity * DT;
   return static_cast<float>(zlt::SaturatingInt(d * 10000.0f)) / 10000.0f;
+}
+
+// StepDistance of every velocity, into dist (as long as velocity), in passes
+// without a test per value, which the processor takes several values at a
+// time. False, dist left unusable, when a distance in tenths of a millimetre
+// is not a number or lies out of the range of int, where StepDistance
+// saturates: the caller then takes StepDistance one by one.
+inline bool StepDistances(std::span<const float> velocity, float DT, std::span<float> dist) {
+  const std::size_t n = velocity.size();
+  unsigned inRange = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float tenths = velocity[i] * DT * 10000.0f;
+    dist[i] = tenths;
+    // 2^31 is a float; NaN fails the test.
+    inRange &= std::abs(tenths) < 2147483648.0f ? 1u : 0u;
+  }
+  if (inRange == 0) return false;
+  for (std::size_t i = 0; i < n; ++i) dist[i] = static_cast<float>(static_cast<int>(dist[i])) / 10000.0f;
+  return true;
 }
 
 // Cuts w so that one step of DT carries it no farther up than up and no

@@ -664,6 +664,16 @@ constexpr std::size_t kMaxCellShares = 4096;
 constexpr std::size_t kMaxBedShares = 2048;
 constexpr std::size_t kMaxSlabs = 1024;
 
+// The step distances of the slabs of the velocities, in w.dist.
+std::span<const float> Distances(std::span<const float> velocity, const CellGrid& g, Work& w) {
+  const std::size_t n = velocity.size();
+  const std::span<float> dist = std::span<float>(Sized(w.dist, n)).first(n);
+  if (!StepDistances(velocity, g.DT, dist)) {
+    for (std::size_t i = 0; i < n; ++i) dist[i] = StepDistance(velocity[i], g.DT);
+  }
+  return dist;
+}
+
 // Whether the kept shares hold for a remap of `ncells` cells with these
 // velocities: laid in this settling step on this grid and list (Prepare
 // drops them with its runs) with velocities of the same bits.
@@ -685,9 +695,9 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
   w.slabShares.clear();
   KeepShares keeper{bed, Sized(w.cellShares, kMaxCellShares).data(), Sized(w.bedShares, kMaxBedShares).data(),
                     kMaxCellShares, kMaxBedShares};
+  const std::span<const float> dist = Distances(velocity.first(n), g, w);
   for (std::size_t i = 0; i < n; ++i) {
-    const float di = StepDistance(velocity[i], g.DT);
-    if (di == 0.0f || !MoveSlab(input, cells[i], di, g, bed, keeper)) continue;
+    if (dist[i] == 0.0f || !MoveSlab(input, cells[i], dist[i], g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
       w.slabShares.push_back(
           Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.area[At(cells[i])]});
@@ -716,9 +726,10 @@ void MoveSlabs(std::span<float> result, std::span<const float> velocity, const V
     return;
   }
   Lay lay{result, bed};
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const float di = StepDistance(velocity[i], g.DT);
-    if (di != 0.0f) MoveSlab(input, cells[i], di, g, bed, lay);
+  const std::size_t n = cells.size();
+  const std::span<const float> dist = Distances(velocity.first(n), g, w);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (dist[i] != 0.0f) MoveSlab(input, cells[i], dist[i], g, bed, lay);
   }
 }
 

@@ -114,6 +114,33 @@ TEST(UpdatePositions, DistanceIsTruncatedToATenthOfAMillimetre) {
   }
 }
 
+// The distances of a whole list taken at once must hold every bit of the
+// distance taken one by one; a list with a distance out of the range of int
+// or not a number is refused, as only the one by one form saturates.
+TEST(UpdatePositions, DistancesOfAListGiveTheBitsOfTheDistanceOneByOne) {
+  auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+  std::vector<float> velocity = {0.0f, -0.0f, 0.0001f / kDT, -0.0001f / kDT, 0.00009f / kDT, 1.0e-30f, -3.0e-38f};
+  for (float v = 1.0e-9f; v < 1.0e3f; v *= 1.37f) {
+    velocity.push_back(v);
+    velocity.push_back(-v * 1.01f);
+  }
+  for (float DT : {kDT, 900.0f, 1.0f}) {
+    std::vector<float> dist(velocity.size() + 1, -9.0f);
+    ASSERT_TRUE(peluna_settling_detail::StepDistances(velocity, DT, std::span<float>(dist).first(velocity.size())));
+    for (std::size_t i = 0; i < velocity.size(); ++i) {
+      EXPECT_EQ(bits(dist[i]), bits(peluna_settling_detail::StepDistance(velocity[i], DT))) << velocity[i] << ' ' << DT;
+    }
+    EXPECT_EQ(dist.back(), -9.0f);
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // 3e9 tenths in a step of a second either way, and far past them.
+  for (float odd : {nan, 3.0e5f, -3.0e5f, 1.0e30f, -std::numeric_limits<float>::infinity()}) {
+    std::vector<float> list = {-1.0e-4f, odd, 2.0e-4f};
+    std::vector<float> dist(list.size());
+    EXPECT_FALSE(peluna_settling_detail::StepDistances(list, 1.0f, dist)) << odd;
+  }
+}
+
 TEST(UpdatePositions, RisingSurfaceCellKeepsItsContentAndTakesWhatRises) {
   Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.0f}, {0.0f, 100.0f, 100.0f});
   const std::vector<float> conc = {0.0f, 2.0f, 6.0f};
