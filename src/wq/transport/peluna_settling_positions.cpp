@@ -867,22 +867,29 @@ bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> vel
                           const CellGrid& g, peluna::SettlingState& state) {
   if (g.DriverID != kTOVRAL || !g.bbl) return false;
   const std::size_t n = cells.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    // The test of the remap for a distance of at least 0.1 mm either way.
+  // The test of the remap for a distance of at least 0.1 mm either way; a
+  // list that moves mostly does so from its first cell on, and the rest is
+  // tested as a whole.
+  auto moves = [&](std::size_t i) {
     const float tenths = velocity[i] * g.DT * 10000.0f;
-    if (tenths >= 1.0f || tenths <= -1.0f) return false;
-  }
+    return (tenths >= 1.0f ? 1u : 0u) | (tenths <= -1.0f ? 1u : 0u);
+  };
+  if (n > 0 && moves(0) != 0) return false;
+  unsigned moved = 0;
+  for (std::size_t i = 1; i < n; ++i) moved |= moves(i);
+  if (moved != 0) return false;
   // The cells of the grid; rows of the column past them are left alone.
   const std::size_t ncells = g.DZ.size();
   if (column.size() < ncells) return false;
   Work& w = state.work;
   Prepare(g, cells, ncells, false, false, w);
-  // Amounts in cells without water would go to their partners or the bed.
+  // Amounts in cells without water would go to their partners or the bed;
+  // there mostly are none, and the runs are tested as a whole.
+  unsigned held = 0;
   for (const Run& run : w.dryRuns) {
-    for (std::size_t x = run.begin; x < run.end; ++x) {
-      if (column[x] * g.area[x] * g.DZ[x] != 0.0f) return false;
-    }
+    for (std::size_t x = run.begin; x < run.end; ++x) held |= column[x] * g.area[x] * g.DZ[x] != 0.0f ? 1u : 0u;
   }
+  if (held != 0) return false;
   for (const Run& run : w.wetRuns) {
     for (std::size_t x = run.begin; x < run.end; ++x) {
       const float amount = column[x] * g.area[x] * g.DZ[x];

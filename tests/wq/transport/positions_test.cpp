@@ -336,9 +336,15 @@ TEST(UpdatePositions, StillColumnInPlaceGivesTheBitsOfTheRemap) {
   // Declined, the column untouched: a slab moves; a cell without water (the
   // ring of row 2, which has no area) holds a value whose amount is not 0;
   // the grid is a single list.
+  // The slab that moves is the first, one within the list or the last.
+  std::vector<float> firstSinks(n, 0.0f), lastRises(n, 0.0f);
+  firstSinks[0] = -0.00011f / kDT;
+  lastRises[n - 1] = 0.3f / kDT;
   std::vector<float> got;
-  EXPECT_FALSE(inPlace(conc, sinking, lake, got));
-  EXPECT_EQ(bits(got), bits(conc));
+  for (const auto& v : {sinking, firstSinks, lastRises}) {
+    EXPECT_FALSE(inPlace(conc, v, lake, got));
+    EXPECT_EQ(bits(got), bits(conc));
+  }
   std::vector<float> odd = conc;
   odd[7] = nan;
   EXPECT_FALSE(inPlace(odd, still, lake, got));
