@@ -1,7 +1,10 @@
 // What the settling routines share inside their library.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -53,6 +56,35 @@ inline bool StepDistances(std::span<const float> velocity, float DT, std::span<f
   if (inRange == 0) return false;
   for (std::size_t i = 0; i < n; ++i) dist[i] = static_cast<float>(static_cast<int>(dist[i])) / 10000.0f;
   return true;
+}
+
+// 1 where a cell of plan area `area` and thickness `DZ` holds water, else 0:
+// where their product, exact in double, lies above 0, which it does when
+// both are of one sign and neither is 0 or NaN. Tested by the signs alone, a
+// loop over the cells takes several at a time.
+inline unsigned char HoldsWaterMark(float area, float DZ) {
+  return static_cast<unsigned char>(((area > 0.0f) & (DZ > 0.0f)) | ((area < 0.0f) & (DZ < 0.0f)));
+}
+
+// The end of the run of marks equal to marks[from], from `from` on; eight
+// marks at a time where bytes lie in memory in the order of a word's bits.
+inline std::size_t MarkRunEnd(std::span<const unsigned char> marks, std::size_t from) {
+  const std::size_t n = marks.size();
+  const unsigned char kind = marks[from];
+  std::size_t end = from + 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t same = 0;
+    std::memset(&same, kind, sizeof same);
+    for (; end + 8 <= n; end += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, marks.data() + end, 8);
+      if (const std::uint64_t other = word ^ same; other != 0) {
+        return end + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+      }
+    }
+  }
+  while (end < n && marks[end] == kind) ++end;
+  return end;
 }
 
 // Cuts w so that one step of DT carries it no farther up than up and no

@@ -248,16 +248,21 @@ using Work = peluna::SettlingState::Work;
 using Run = Work::Run;
 
 // The runs of consecutive cells that hold water and of those that do not, in
-// cell order, found in one pass.
+// cell order: the cells are marked in one pass without a branch, and the
+// runs read from the marks.
 void ListVolumes(const CellGrid& g, std::size_t ncells, Work& w) {
   w.wetRuns.clear();
   w.dryRuns.clear();
+  unsigned char* marks = Sized(w.cellMarks, ncells).data();
+  // Taken once: a mark, a byte, could be any of the grid's members.
+  const float* area = g.area.data();
+  const float* DZ = g.DZ.data();
+  for (std::size_t x = 0; x < ncells; ++x) marks[x] = HoldsWaterMark(area[x], DZ[x]);
+  const std::span<const unsigned char> list(marks, ncells);
   std::size_t x = 0;
   while (x < ncells) {
-    const bool wet = HoldsWater(g, x);
-    std::size_t end = x + 1;
-    while (end < ncells && HoldsWater(g, end) == wet) ++end;
-    (wet ? w.wetRuns : w.dryRuns).push_back(Run{x, end});
+    const std::size_t end = MarkRunEnd(list, x);
+    (marks[x] != 0 ? w.wetRuns : w.dryRuns).push_back(Run{x, end});
     x = end;
   }
 }

@@ -141,6 +141,51 @@ TEST(UpdatePositions, DistancesOfAListGiveTheBitsOfTheDistanceOneByOne) {
   }
 }
 
+// A cell holds water where the product of its area and thickness, exact in
+// double, lies above 0: the mark by their signs must agree on every pair of
+// the values where signs, zeros, ends of the range and NaN meet.
+TEST(UpdatePositions, WaterMarkAgreesWithTheProductOfAreaAndThickness) {
+  using limits = std::numeric_limits<float>;
+  std::vector<float> values = {0.0f, limits::denorm_min(), limits::min(), 1.0e-20f, 1.0f, 3.5e3f, limits::max(),
+                               limits::infinity()};
+  const std::size_t positive = values.size();
+  for (std::size_t k = 0; k < positive; ++k) values.push_back(-values[k]);
+  values.push_back(limits::quiet_NaN());
+  for (float a : values) {
+    for (float z : values) {
+      EXPECT_EQ(peluna_settling_detail::HoldsWaterMark(a, z), static_cast<double>(a) * z > 0.0 ? 1 : 0)
+          << a << ' ' << z;
+    }
+  }
+}
+
+// The end of a run of equal marks taken eight at a time must be the end a
+// mark by mark walk finds, for runs that end within a word, on its edge and
+// at the end of the list, and for marks other than 0 and 1.
+TEST(UpdatePositions, RunOfMarksEndsWhereTheWalkEnds) {
+  auto walk = [](const std::vector<unsigned char>& m, std::size_t from) {
+    std::size_t end = from + 1;
+    while (end < m.size() && m[end] == m[from]) ++end;
+    return end;
+  };
+  std::vector<std::vector<unsigned char>> lists = {{1}, {0, 0, 0}, std::vector<unsigned char>(8, 1),
+                                                   std::vector<unsigned char>(17, 0)};
+  // Runs of lengths 1 to 19 in turn, of 0, 1 and 2.
+  std::vector<unsigned char> runs;
+  for (std::size_t length = 1; length < 20; ++length) runs.insert(runs.end(), length, length % 3);
+  lists.push_back(runs);
+  for (std::size_t length = 1; length <= 24; ++length) {
+    std::vector<unsigned char> m(length + 9, 1);
+    m[length] = 0;
+    lists.push_back(m);
+  }
+  for (const auto& m : lists) {
+    for (std::size_t from = 0; from < m.size(); ++from) {
+      EXPECT_EQ(peluna_settling_detail::MarkRunEnd(m, from), walk(m, from)) << m.size() << ' ' << from;
+    }
+  }
+}
+
 TEST(UpdatePositions, RisingSurfaceCellKeepsItsContentAndTakesWhatRises) {
   Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.0f}, {0.0f, 100.0f, 100.0f});
   const std::vector<float> conc = {0.0f, 2.0f, 6.0f};
