@@ -119,12 +119,13 @@ TEST(UpdatePositions, DistanceIsTruncatedToATenthOfAMillimetre) {
 // or not a number is refused, as only the one by one form saturates.
 TEST(UpdatePositions, DistancesOfAListGiveTheBitsOfTheDistanceOneByOne) {
   auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
-  std::vector<float> velocity = {0.0f, -0.0f, 0.0001f / kDT, -0.0001f / kDT, 0.00009f / kDT, 1.0e-30f, -3.0e-38f};
-  for (float v = 1.0e-9f; v < 1.0e3f; v *= 1.37f) {
-    velocity.push_back(v);
-    velocity.push_back(-v * 1.01f);
-  }
   for (float DT : {kDT, 900.0f, 1.0f}) {
+    std::vector<float> velocity = {0.0f, -0.0f, 0.0001f / kDT, -0.0001f / kDT, 0.00009f / kDT, 1.0e-30f, -3.0e-38f};
+    // Up to 2e9 tenths of a millimetre in the step, near the end of the range.
+    for (float v = 1.0e-9f; v * DT < 2.0e5f; v *= 1.37f) {
+      velocity.push_back(v);
+      velocity.push_back(-v * 1.01f);
+    }
     std::vector<float> dist(velocity.size() + 1, -9.0f);
     ASSERT_TRUE(peluna_settling_detail::StepDistances(velocity, DT, std::span<float>(dist).first(velocity.size())));
     for (std::size_t i = 0; i < velocity.size(); ++i) {

@@ -93,6 +93,58 @@ TEST(MigrationAndSettling, SolidsAndOrganicMatterAreConservedWithTheirStores) {
   EXPECT_NEAR(m.settling.ssolSettTS[0], m.WQ3D.a3d(2, kSS1) - (2.0f + 2.0f * static_cast<float>(kSS1)), 1e-5f);
 }
 
+// Solids without particulate nutrients to follow them are moved in place,
+// without the totals those nutrients take: they, their stores and the
+// changes the series print must hold every bit of the solids moved with the
+// totals, on the pair grid, on either side of a dry boundary-layer cell.
+TEST(MigrationAndSettling, SolidsSettleAlikeWithAndWithoutNutrientsToFollow) {
+  Lake lake = settlingtest::MakeBBLLake({0.0f, 1.0f, 0.6f, 1.5f}, {0.0f, 400.0f, 350.0f, 100.0f},
+                                        {0.0f, 60.0f, 0.0f, 30.0f});
+  const std::vector<int> cells = lake.WetCells();
+  auto run = [&](bool follow) {
+    auto m = std::make_unique<peluna::Model>();
+    m->run.DriverID = 2;
+    m->run.DT = kDT;
+    m->run.DTday = kDT / 86400.0f;
+    m->cols.na3d = kNA3D;
+    m->cols.sedColumn.resize(kNA3D);
+    for (int c = 1; c <= kNA3D; ++c) m->cols.sedColumn[static_cast<std::size_t>(c - 1)] = c;
+    m->WQ3D.a3d.Allocate(8, kNA3D);
+    m->WQ3D.sed.Allocate(8, kNA3D);
+    m->config.sedf_name = "NULL";
+    m->params.phyto.pw20 = 998.2f;
+    m->sw.simSSOL = true;
+    m->cols.colSSOL = {kSS1, kSS2};
+    m->params.ss.des = {2600.0f, 1900.0f};
+    m->params.ss.diaSS = {6.0e-5f, 1.5e-5f};
+    m->sw.simNutrients = follow;
+    if (follow) m->cols.colPIP = kPIP;
+    for (int x = 0; x < 8; ++x) {
+      m->WQ3D.a3d(x, kSS1) = 3.0f + static_cast<float>(x) / 3.0f;
+      m->WQ3D.a3d(x, kSS2) = 9.0f - 0.7f * static_cast<float>(x);
+      m->WQ3D.a3d(x, kPIP) = 0.5f;
+      m->WQ3D.sed(x, kSS1) = 0.25f;
+    }
+    peluna_settling::SettlingInputs in;
+    in.tsCell = cells.back();
+    in.tsColumn = cells.back();
+    peluna_settling::MIGRATIONANDSETTLING(*m, cells, lake.Grid(kDT), in);
+    return m;
+  };
+  const auto followed = run(true);
+  const auto alone = run(false);
+  for (int x = 0; x < 8; ++x) {
+    for (int col : {kSS1, kSS2}) {
+      EXPECT_EQ(alone->WQ3D.a3d(x, col), followed->WQ3D.a3d(x, col)) << "cell " << x << " col " << col;
+      EXPECT_EQ(alone->WQ3D.sed(x, col), followed->WQ3D.sed(x, col)) << "cell " << x << " col " << col;
+    }
+  }
+  EXPECT_EQ(alone->settling.ssolSettTS, followed->settling.ssolSettTS);
+  EXPECT_EQ(alone->settling.ssolSettMean, followed->settling.ssolSettMean);
+  EXPECT_NE(followed->WQ3D.a3d(1, kPIP), 0.5f);
+  EXPECT_GT(alone->WQ3D.sed(7, kSS1), 0.25f);
+}
+
 // What a step finds once of the grid and the cell list (the largest depth of
 // a listed top, the pair rows of the remap, the shares of the slabs that the
 // columns settling with the organic particles take) holds for that step
