@@ -1173,7 +1173,10 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
                         allInteriorFrom, testSigns);
   } else if (detail::RowsInBlock(thisLL) == kAllRowsInBlock) {
     // The partners follow on the physical rows alone, which lie in blocks
-    // of store rows though the slots view water-quality rows too.
+    // of store rows though the slots view water-quality rows too. No band
+    // is left to this pass to be made all interior water: the absorption
+    // coefficients are columns of the water-quality rows, not a block of
+    // their own.
     PartnersFollowMeans(thisLL, n,
                         Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])},
                         n + 1, true);
