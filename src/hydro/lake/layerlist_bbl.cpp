@@ -80,8 +80,11 @@ Kept AfterShedding(const float* partner, float m, float e) {
 struct MatchVolumes {
   double vL, vB, vI;
 };
+[[gnu::always_inline]] inline MatchVolumes VolumesToMatch(const float* mean, Kept keptB, Kept keptI) {
+  return {mean[9], keptB.mass > 0.0f ? keptB.volume : 0.0, keptI.mass > 0.0f ? keptI.volume : 0.0};  // volume
+}
 [[gnu::always_inline]] inline MatchVolumes VolumesToMatch(const Layer& mean, Kept keptB, Kept keptI) {
-  return {LAYERVOLUME(mean), keptB.mass > 0.0f ? keptB.volume : 0.0, keptI.mass > 0.0f ? keptI.volume : 0.0};
+  return VolumesToMatch(mean.PhysAttrib, keptB, keptI);
 }
 
 // The match of columns first .. first + count - 1 (0-based) of the mean
@@ -553,20 +556,12 @@ const VolConcCols kNoColumns{};
 // columns the take-in is that of the water alone. A boundary layer of
 // negative volume or one that is not a number, and a mixture without mass,
 // go through the layers, to TakeInWholeLayer's stops and arithmetic.
-// With kOneBlock the partners match the columns of `block`, the same for
-// every band (OneColumnBlock).
-template <bool kOneBlock>
-void RebuildWaterFromPartners(LayerList& thisLL, int i, ColumnBlock block) {
+void RebuildWaterFromPartners(LayerList& thisLL, int i) {
   Layer& mean = L(thisLL, i);
   Layer& bbl = BBL(thisLL, i);
   Layer& internal = Internal(thisLL, i);
   const Shedding s = PartnersShedding(mean, bbl, internal);
-  if constexpr (kOneBlock) {
-    MatchColumns(mean.WQAttrib, bbl.WQAttrib, internal.WQAttrib, VolumesToMatch(mean, s.keptB, s.keptI), block.first,
-                 block.count);
-  } else if (thisLL.doWQ && mean.WQAttrib != nullptr) {
-    MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
-  }
+  if (thisLL.doWQ && mean.WQAttrib != nullptr) MatchPartnerAmounts(thisLL, mean, s.keptB, s.keptI, bbl, internal);
   CopyWaterOfLayer(internal, mean);
   float* const m = mean.PhysAttrib;
   const float* const b = bbl.PhysAttrib;
@@ -586,9 +581,8 @@ void RebuildWaterFromPartners(LayerList& thisLL, int i, ColumnBlock block) {
 // interior water (as in UpdateLayerAttributes); the others are rebuilt from
 // their partners, of water alone. Kept out of line, apart from the rebuild
 // of the hydrodynamic runs. Returns the lowest band whose mean layer's
-// volume changed (n + 1 for none). kOneBlock: see RebuildWaterFromPartners.
-template <bool kOneBlock>
-[[gnu::noinline]] int RebuildBandsAheadOfWQStep(LayerList& thisLL, int n, ColumnBlock block) {
+// volume changed (n + 1 for none).
+[[gnu::noinline]] int RebuildBandsAheadOfWQStep(LayerList& thisLL, int n) {
   int lowestChanged = n + 1;
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     Layer& mean = L(thisLL, i);
@@ -598,9 +592,72 @@ template <bool kOneBlock>
       CopyLayerObj(mean, Internal(thisLL, i));
     } else {
       const float volume = LAYERVOLUME(mean);
-      RebuildWaterFromPartners<kOneBlock>(thisLL, i, block);
+      RebuildWaterFromPartners(thisLL, i);
       if (lowestChanged > n && Bits1(LAYERVOLUME(mean)) != Bits1(volume)) lowestChanged = i;
     }
+  }
+  return lowestChanged;
+}
+
+// The rows of a list whose slots from 1 up view blocks of store rows
+// (LayerList::wqRowsInBlock): slot i's physical and water-quality rows are
+// found from slot 1's by the slot's number, its absorption coefficient a
+// column of its water-quality row.
+struct WQRows {
+  float* phys1;
+  float* wq1;
+  std::ptrdiff_t mu;
+  int numWQ;
+  explicit WQRows(const Layer& slot1)
+      : phys1(slot1.PhysAttrib), wq1(slot1.WQAttrib), mu(slot1.AbsorpCoeff - slot1.WQAttrib), numWQ(slot1.numWQ) {}
+  float* Row(int i) const { return phys1 - static_cast<std::ptrdiff_t>(i - 1) * kNumPhysAttribs; }
+  float* WQ(int i) const { return wq1 - static_cast<std::ptrdiff_t>(i - 1) * numWQ; }
+  float* Mu(int i) const { return WQ(i) + mu; }
+};
+
+// Band i becomes all interior water, through its slots: out of line, so
+// that the loop over the rows below need not keep the rows it writes at
+// hand (a few bands at the top of the lake, step after step).
+[[gnu::noinline]] void AllInteriorThroughSlots(LayerList& thisLL, int i) {
+  INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
+  CopyLayerObj(L(thisLL, i), Internal(thisLL, i));
+}
+
+// RebuildBandsAheadOfWQStep where the three lists' slots view blocks of
+// store rows and every band matches the one block of columns `block`
+// (OneColumnBlock): the same values, each rebuilt band's rows found from
+// the lists' first rows rather than from its slots' views.
+[[gnu::noinline]] int RebuildBandsAheadOfWQStepInRows(LayerList& thisLL, int n, ColumnBlock block) {
+  const WQRows means(thisLL.Layer[1]);
+  const WQRows bbls(thisLL.BBL[1]);
+  const WQRows internals(thisLL.Internal[1]);
+  const float hypolimnHeight = thisLL.HypolimnHeight;
+  int lowestChanged = n + 1;
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    float* const m = means.Row(i);
+    float* const b = bbls.Row(i);
+    float* const in = internals.Row(i);
+    if (m[0] > hypolimnHeight || (b[10] + in[10]) * kMassTolerance <= m[10]) {
+      AllInteriorThroughSlots(thisLL, i);
+      continue;
+    }
+    // RebuildWaterFromPartners on the rows.
+    const float volume = m[9];
+    const Shedding s = PartnersShedding(m, b, in);
+    MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), VolumesToMatch(m, s.keptB, s.keptI), block.first,
+                 block.count);
+    CopyWaterOfRow(in, m);
+    *means.Mu(i) = *internals.Mu(i);
+    ShedRows(m, b, in, s);
+    const float bblVolume = b[9];
+    if (bblVolume != 0.0f) {
+      trutilities::DensityTerms* entry = nullptr;
+      if (!(bblVolume > 0.0f) || !MixRowInto(thisLL.densityMemo, b, m, MassOfVolume(b, bblVolume), entry))
+          [[unlikely]] {
+        TakeInWholeLayer(thisLL.densityMemo, BBL(thisLL, i), L(thisLL, i), kNoColumns);
+      }
+    }
+    if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
   }
   return lowestChanged;
 }
@@ -1013,6 +1070,7 @@ void MixBoundaryLayer(LayerList& thisLL, int i) {
 }  // namespace
 
 void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
+  constexpr int kAllRowsInBlock = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
   const int n = thisLL.NumWetLayers;
   if (n != thisLL.NumWetBBLs) {
     zlt::StopReport report;
@@ -1035,8 +1093,8 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
 
   if (source == WQSource::MeanLayerToPartners) {
     const ColumnBlock block = OneColumnBlock(thisLL);
-    lowestChanged = block.first >= 0 ? RebuildBandsAheadOfWQStep<true>(thisLL, n, block)
-                                     : RebuildBandsAheadOfWQStep<false>(thisLL, n, block);
+    lowestChanged = block.first >= 0 ? RebuildBandsAheadOfWQStepInRows(thisLL, n, block)
+                                     : RebuildBandsAheadOfWQStep(thisLL, n);
   } else {
     // Without water quality the layers carry no columns: a band's rebuild
     // is that of its water alone. The record serves the rebuild after each
@@ -1113,6 +1171,15 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
     PartnersFollowMeans(thisLL, n,
                         Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])},
                         allInteriorFrom, testSigns);
+  } else if (detail::RowsInBlock(thisLL) == kAllRowsInBlock) {
+    // The partners follow on the physical rows alone, which lie in blocks
+    // of store rows though the slots view water-quality rows too. No band
+    // is left to this pass to be made all interior water: the absorption
+    // coefficients are columns of the water-quality rows, not a block of
+    // their own.
+    PartnersFollowMeans(thisLL, n,
+                        Bands<RowBlock>{RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0])},
+                        n + 1, true);
   } else {
     PartnersFollowMeans(thisLL, n,
                         Bands<SlotViews>{{thisLL.Layer.data()}, {thisLL.BBL.data()}, {thisLL.Internal.data()}},

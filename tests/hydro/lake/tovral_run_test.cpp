@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1098,6 +1100,8 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   bool inBlocks = false;
   std::vector<double> meanAmounts, partnerAmounts;
   int rebuiltBands = 0;
+  int partnersAstray = 0;
+  int bandsAboveHypolimnion = 0;
   const auto outcome = testsupport::Capture([&] {
     StartWithWaterQuality(p);
     auto& ll = basinclass::LL(p.thisLake.Basins.front());
@@ -1146,6 +1150,28 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
     }
     layerlistclass::UpdateLayerAttributes(ll, layerlistclass::WQSource::MeanLayerToPartners);
     aheadPartners = withoutMeanWQ(LayerValues(p));
+    // The partners follow their mean layers, each list's cumulative volumes
+    // and the boundary layers' shares of the bottom carried up band by band,
+    // as the walk through the slots makes them.
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      const auto slot = static_cast<std::size_t>(k);
+      const float* m = ll.Layer[slot].PhysAttrib;
+      for (const auto* list : {&ll.BBL, &ll.Internal}) {
+        const float* q = (*list)[slot].PhysAttrib;
+        for (const int c : {0, 5, 11, 12}) {  // height, centre of mass, speed, pressure
+          if (std::bit_cast<std::uint32_t>(q[c]) != std::bit_cast<std::uint32_t>(m[c])) ++partnersAstray;
+        }
+        const float cumul = q[9] + (*list)[slot - 1].PhysAttrib[4];
+        if (std::bit_cast<std::uint32_t>(q[4]) != std::bit_cast<std::uint32_t>(cumul)) ++partnersAstray;
+      }
+      const float* b = ll.BBL[slot].PhysAttrib;
+      const float* in = ll.Internal[slot].PhysAttrib;
+      const float share = m[3] - ll.Layer[slot - 1].PhysAttrib[3];
+      if (std::bit_cast<std::uint32_t>(b[3]) != std::bit_cast<std::uint32_t>(share)) ++partnersAstray;
+      if (std::bit_cast<std::uint32_t>(in[3]) != std::bit_cast<std::uint32_t>(m[3])) ++partnersAstray;
+      if (std::bit_cast<std::uint32_t>(in[8]) != std::bit_cast<std::uint32_t>(m[8])) ++partnersAstray;
+      if (layerclass::LAYERHEIGHT(ll.Layer[slot]) > ll.HypolimnHeight) ++bandsAboveHypolimnion;
+    }
     partnerAmounts.clear();
     for (int k = 1; k <= ll.NumWetLayers; ++k) {
       const auto& bbl = ll.BBL[static_cast<std::size_t>(k)];
@@ -1178,13 +1204,16 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
     layerlistclass::UpdateWQLayerAttributes(ll);
     aheadAfter = LayerValues(p);
     // The lists view blocks of store rows, so that both walks ahead of and
-    // after the step took their one block of columns once for all bands.
-    inBlocks = ll.wqRowsInBlock == 7 && ll.volConc.oneRun();
+    // after the step took their one block of columns once for all bands,
+    // the rebuild ahead of the step and the partners' pass on the rows.
+    inBlocks = ll.wqRowsInBlock == 7 && ll.rowsInBlock == 7 && ll.volConc.oneRun();
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);
   });
   ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
   EXPECT_GT(rebuiltBands, 0);  // bands of the hypolimnion are rebuilt from partners holding water
+  EXPECT_GT(bandsAboveHypolimnion, 0);  // and bands above it are made all interior water
+  EXPECT_EQ(partnersAstray, 0);
   EXPECT_FALSE(SameBits(start, fullAfter));
   EXPECT_TRUE(SameBits(fullPartners, aheadPartners));
   EXPECT_TRUE(SameBits(fullAfter, aheadAfter));
