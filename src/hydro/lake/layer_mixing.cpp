@@ -192,8 +192,10 @@ void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, 
   GiveParcel<false>(memo, fromA, b, {}, nullptr);
 }
 
-void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, float volume,
-                            const VolConcCols& volConc, Layer& workA, Layer& workB) {
+// The four mixtures of the constituents in line with the parcels' arithmetic
+// (flatten): each is a few columns, which a call would cost more than.
+[[gnu::flatten]] void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, float volume,
+                                             const VolConcCols& volConc, Layer& workA, Layer& workB) {
   // Only the work layers' constituents are read: they alone are emptied.
   for (Layer* work : {&workA, &workB}) {
     if (work->WQAttrib != nullptr) std::fill_n(work->WQAttrib, work->numWQ, 0.0f);
