@@ -135,9 +135,12 @@ struct Parcel {
 };
 
 // Transfer of xferVol from source into a work layer holding zero in every
-// value (its pressure too), as Transfer and MixInto work it out.
+// value (its pressure too), as Transfer and MixInto work it out. With water
+// quality (kWQ) the work layer holds the parcel's constituents: its columns
+// are zero and its volume is zero, as COMBINEWQATTRIBS reads them.
+template <bool kWQ>
 [[gnu::always_inline]] inline void TakeParcel(trutilities::DensityMemo& memo, Layer& source, Parcel& parcel,
-                                              float xferVol) {
+                                              float xferVol, const VolConcCols& volConc, Layer* work) {
   const float origSourceVol = LAYERVOLUME(source);
   if (xferVol < 0.0f || xferVol > origSourceVol) StopOnTransferVolume(origSourceVol, xferVol);
   if (xferVol == 0.0f) return;
@@ -148,12 +151,16 @@ struct Parcel {
   parcel.mass += xferMass;
   parcel.density = trutilities::DensityAtZeroPressure(memo, parcel.salinity, parcel.temp);
   parcel.volume = parcel.mass / parcel.density;
+  if constexpr (kWQ) COMBINEWQATTRIBS(parcel.volume, xferVol, source, 0.0f, *work, volConc);
   Set(source, kVolume, origSourceVol - xferVol);
   Set(source, kMass, sourceMass - xferMass);
 }
 
-// Transfer of the whole of a work layer's water into target.
-[[gnu::always_inline]] inline void GiveParcel(trutilities::DensityMemo& memo, const Parcel& parcel, Layer& target) {
+// Transfer of the whole of a work layer's water into target; with water
+// quality (kWQ) the work layer holds the parcel's constituents.
+template <bool kWQ>
+[[gnu::always_inline]] inline void GiveParcel(trutilities::DensityMemo& memo, const Parcel& parcel, Layer& target,
+                                              const VolConcCols& volConc, const Layer* work) {
   const float xferVol = parcel.volume;
   if (xferVol < 0.0f || xferVol > parcel.volume) StopOnTransferVolume(parcel.volume, xferVol);
   if (xferVol == 0.0f) return;
@@ -169,7 +176,9 @@ struct Parcel {
   const float density = trutilities::DensityOfNewWater(memo, mixedSal, mixedTemp, LAYERPRESSURE(target));
   Set(target, kDensity, density);
   Set(target, kSigmaT, density - 1000.0f);
-  Set(target, kVolume, targetMass / density);
+  const float newTargetVol = targetMass / density;
+  if constexpr (kWQ) COMBINEWQATTRIBS(newTargetVol, xferVol, *work, LAYERVOLUME(target), target, volConc);
+  Set(target, kVolume, newTargetVol);
 }
 
 }  // namespace
@@ -177,10 +186,26 @@ struct Parcel {
 void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, float volume) {
   Parcel fromA;
   Parcel fromB;
-  TakeParcel(memo, a, fromA, volume);
-  TakeParcel(memo, b, fromB, volume);
-  GiveParcel(memo, fromB, a);
-  GiveParcel(memo, fromA, b);
+  TakeParcel<false>(memo, a, fromA, volume, {}, nullptr);
+  TakeParcel<false>(memo, b, fromB, volume, {}, nullptr);
+  GiveParcel<false>(memo, fromB, a, {}, nullptr);
+  GiveParcel<false>(memo, fromA, b, {}, nullptr);
+}
+
+// The four mixtures of the constituents in line with the parcels' arithmetic
+// (flatten): each is a few columns, which a call would cost more than.
+[[gnu::flatten]] void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, float volume,
+                                             const VolConcCols& volConc, Layer& workA, Layer& workB) {
+  // Only the work layers' constituents are read: they alone are emptied.
+  for (Layer* work : {&workA, &workB}) {
+    if (work->WQAttrib != nullptr) std::fill_n(work->WQAttrib, work->numWQ, 0.0f);
+  }
+  Parcel fromA;
+  Parcel fromB;
+  TakeParcel<true>(memo, a, fromA, volume, volConc, &workA);
+  TakeParcel<true>(memo, b, fromB, volume, volConc, &workB);
+  GiveParcel<true>(memo, fromB, a, volConc, &workB);
+  GiveParcel<true>(memo, fromA, b, volConc, &workA);
 }
 
 namespace {

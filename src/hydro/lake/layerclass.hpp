@@ -407,6 +407,12 @@ void TransferWater(trutilities::DensityMemo& memo, Layer& source, Layer& target,
 // parcels rather than in layers, which need no emptying; same values, same
 // stops.
 void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, float volume);
+// The same between layers with water quality, through work layers workA
+// and workB that carry it: their constituents are emptied to zero and take
+// those of the water on its way, mixed by volume (volConc) as the transfers
+// mix them; their other values are left as they were.
+void ExchangeThroughParcels(trutilities::DensityMemo& memo, Layer& a, Layer& b, float volume,
+                            const VolConcCols& volConc, Layer& workA, Layer& workB);
 // The target takes in all of the source's water as TransferWater does, but
 // the source is left as it was: for a source about to be dropped, which
 // need not be copied to be emptied.

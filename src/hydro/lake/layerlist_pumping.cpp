@@ -91,28 +91,21 @@ float VolumeOfInternalMix(const pseudoconsts::PseudoConsts& consts, const LayerL
 // The aliquots serve this exchange alone and each exchange empties them
 // first, so what is left in them afterwards is never read. Aliquots
 // without water quality carry only the water's own values: two parcels do.
-// (The exchange through the aliquots out of line, so that the usual one, in
-// line, is a call of the parcels' exchange.)
-[[gnu::noinline]] void ExchangeThroughAliquots(LayerList& thisLL, Layer& a, Layer& b, float volume) {
-  INITIALISELAYEROBJ(thisLL.AliquotLower, 0.0f);
-  INITIALISELAYEROBJ(thisLL.AliquotUpper, 0.0f);
-  TransferWater(thisLL.densityMemo, a, thisLL.AliquotLower, thisLL.volConc, volume);
-  TransferWater(thisLL.densityMemo, b, thisLL.AliquotUpper, thisLL.volConc, volume);
-  TransferWater(thisLL.densityMemo, thisLL.AliquotUpper, a, thisLL.volConc);
-  TransferWater(thisLL.densityMemo, thisLL.AliquotLower, b, thisLL.volConc);
-}
-// Whether the exchanges go through parcels: the aliquots' views are set
-// when the list is built, so the choice is made once for the day.
-bool ThroughParcels(const LayerList& thisLL) {
-  return thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr;
-}
+// Aliquots with water quality carry only the constituents, the parcels the
+// rest.
 [[gnu::always_inline]] inline void ExchangeWater(LayerList& thisLL, Layer& a, Layer& b, float volume,
                                                  bool parcels) {
   if (parcels) {
     ExchangeThroughParcels(thisLL.densityMemo, a, b, volume);
   } else {
-    ExchangeThroughAliquots(thisLL, a, b, volume);
+    ExchangeThroughParcels(thisLL.densityMemo, a, b, volume, thisLL.volConc, thisLL.AliquotLower,
+                           thisLL.AliquotUpper);
   }
+}
+// Whether the exchanges go through parcels alone: the aliquots' views are
+// set when the list is built, so the choice is made once for the day.
+bool ThroughParcels(const LayerList& thisLL) {
+  return thisLL.AliquotLower.WQAttrib == nullptr && thisLL.AliquotUpper.WQAttrib == nullptr;
 }
 
 // With bottom-boundary-layer mixing the day's volume across interface k is

@@ -3,9 +3,11 @@
 // transfers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -313,6 +315,49 @@ TEST(ExchangeThroughParcels, AnswersAsFourTransfersThroughEmptiedWorkLayers) {
             << "volume " << c.volume << " layer " << l << " value " << k;
       }
     }
+  }
+  // With water quality the work layers carry the constituents: each layer's
+  // values, constituents and totals included, are the transfers' to the bit,
+  // and so are the work layers' constituents, whatever they held before.
+  const VolConcCols volConc(kVolConc);
+  for (const Case& c : cases) {
+    auto layers = [&] {
+      std::array<Layer, 2> pair{
+          Scratch({{502, c.tA}, {503, c.sA}, {507, c.rhoA}, {510, c.vA}, {511, c.mA}, {513, c.pA}}, kWQ),
+          Scratch({{502, c.tB}, {503, c.sB}, {507, c.rhoB}, {510, c.vB}, {511, c.mB}, {513, c.pB}}, kWQ)};
+      for (int k = 0; k < 4; ++k) {
+        pair[0].WQAttrib[k] = 1.7f + 3.1f * static_cast<float>(k);
+        pair[1].WQAttrib[k] = 0.013f * static_cast<float>(k + 1);
+      }
+      pair[0].TotsAttrib[1] = 5.0f;
+      return pair;
+    };
+    auto plain = layers();
+    Layer lower = Scratch({}, kWQ);
+    Layer upper = Scratch({}, kWQ);
+    TransferWater(memo, plain[0], lower, volConc, c.volume);
+    TransferWater(memo, plain[1], upper, volConc, c.volume);
+    TransferWater(memo, upper, plain[0], volConc);
+    TransferWater(memo, lower, plain[1], volConc);
+    auto parcels = layers();
+    Layer workA = Scratch({{502, 30.0f}, {510, 9.0f}}, kWQ);
+    Layer workB = Scratch({}, kWQ);
+    std::fill_n(workA.WQAttrib, 4, -2.5f);
+    std::fill_n(workB.WQAttrib, 4, std::numeric_limits<float>::quiet_NaN());
+    ExchangeThroughParcels(memo, parcels[0], parcels[1], c.volume, volConc, workA, workB);
+    const auto same = [&](const float* got, const float* want, int count, const char* what) {
+      for (int k = 0; k < count; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k]))
+            << "volume " << c.volume << " " << what << " value " << k;
+      }
+    };
+    for (int l = 0; l < 2; ++l) {
+      same(parcels[l].PhysAttrib, plain[l].PhysAttrib, kNumPhysAttribs, l == 0 ? "a" : "b");
+      same(parcels[l].WQAttrib, plain[l].WQAttrib, 4, l == 0 ? "a's constituents" : "b's constituents");
+      same(parcels[l].TotsAttrib, plain[l].TotsAttrib, 2, l == 0 ? "a's totals" : "b's totals");
+    }
+    same(workA.WQAttrib, lower.WQAttrib, 4, "lower work layer's constituents");
+    same(workB.WQAttrib, upper.WQAttrib, 4, "upper work layer's constituents");
   }
   // A volume the layer does not hold stops as the transfer does.
   auto plain = Scratch({{507, 1000.0f}, {510, 1.0f}, {511, 1000.0f}});
