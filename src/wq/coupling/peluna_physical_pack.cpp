@@ -69,6 +69,49 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
   if (bbl) ring[At(zn + bottom)] = a(last, bottom);
 }
 
+// Whether the position maps still number the plane list by list (cell and
+// point i * zn + k at (i, k), as the grid mapping made them): then each
+// list's values lie together in the cells' arrays. Compared bit for bit on
+// every call with the pattern, which is made again for other extents.
+bool NumberedListByList(peluna::Grid& g) {
+  const auto lists = At(g.xn), rows = At(g.zn), values = lists * rows;
+  auto& made = g.listByList;
+  auto& pattern = made.cells;
+  if (made.lists != g.xn || made.rows != g.zn) {
+    pattern.resize(values);
+    for (std::size_t i = 0; i < lists; ++i) {
+      for (std::size_t k = 0; k < rows; ++k) pattern[k * lists + i] = static_cast<int>(i * rows + k);
+    }
+    made.lists = g.xn;
+    made.rows = g.zn;
+  }
+  return g.FSM.size() >= values && g.FSMb.size() >= values &&
+         std::memcmp(g.FSM.data(), pattern.data(), values * sizeof(int)) == 0 &&
+         std::memcmp(g.FSMb.data(), pattern.data(), values * sizeof(int)) == 0;
+}
+
+// Value (i, k) of a lake array (list fastest) into entry i * rows + k of a
+// cells' array; one list or two (the bottom boundary layer) in a pass that
+// the compiler turns into whole vectors.
+void DealByList(const float* __restrict from, float* __restrict to, std::size_t lists, std::size_t rows) {
+  if (lists == 1) {
+    std::memcpy(to, from, rows * sizeof(float));
+    return;
+  }
+  if (lists == 2) {
+    float* __restrict const first = to;
+    float* __restrict const second = to + rows;
+    for (std::size_t k = 0; k < rows; ++k) {
+      first[k] = from[2 * k];
+      second[k] = from[2 * k + 1];
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < lists; ++i) {
+    for (std::size_t k = 0; k < rows; ++k) to[i * rows + k] = from[k * lists + i];
+  }
+}
+
 // The packing cell by cell, through the grid's position maps.
 void PackByPosition(peluna::Grid& g, const LakeLayerValues& temps, const LakeLayerValues& sals,
                     const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds) {
@@ -117,28 +160,42 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     // The lake sets its wind only from the first step on: the first packing
     // carries calm air.
     const auto lists = At(g.xn), values = At(g.zn) * lists;
-    const int* const cell = g.FSM.data();
     float* const temp = h.TEMP.data();
     float* const sal = h.SAL.data();
     float* const dz = d.DZ.data();
     float* const area = d.AREA.data();
-    for (std::size_t v = 0; v < values; ++v) {
-      const auto c = At(cell[v]);
-      temp[c] = temps.values[v];
-      sal[c] = sals.values[v];
-      dz[c] = thicks.values[v];
-      area[c] = areas.values[v];
-    }
-    const int* const point = g.FSMb.data();
     float* const uwind = h.UWIND.data();
     float* const vwind = h.VWIND.data();
-    for (std::size_t x = 0; x < lists; ++x) {
-      const float wind = g.packed ? winds[x] : 0.0f;
-      for (std::size_t v = x; v < values; v += lists) {
-        const int p = point[v];
-        if (p == kNoCell) continue;
-        uwind[At(p)] = wind;
-        vwind[At(p)] = 0.0f;
+    if (NumberedListByList(g)) {
+      // Each list's cells and points follow each other: its values are dealt
+      // out to them in order, and its wind fills its stretch of points.
+      const auto rows = At(g.zn);
+      DealByList(temps.values.data(), temp, lists, rows);
+      DealByList(sals.values.data(), sal, lists, rows);
+      DealByList(thicks.values.data(), dz, lists, rows);
+      DealByList(areas.values.data(), area, lists, rows);
+      for (std::size_t x = 0; x < lists; ++x) {
+        std::fill_n(uwind + x * rows, rows, g.packed ? winds[x] : 0.0f);
+      }
+      std::fill_n(vwind, values, 0.0f);
+    } else {
+      const int* const cell = g.FSM.data();
+      for (std::size_t v = 0; v < values; ++v) {
+        const auto c = At(cell[v]);
+        temp[c] = temps.values[v];
+        sal[c] = sals.values[v];
+        dz[c] = thicks.values[v];
+        area[c] = areas.values[v];
+      }
+      const int* const point = g.FSMb.data();
+      for (std::size_t x = 0; x < lists; ++x) {
+        const float wind = g.packed ? winds[x] : 0.0f;
+        for (std::size_t v = x; v < values; v += lists) {
+          const int p = point[v];
+          if (p == kNoCell) continue;
+          uwind[At(p)] = wind;
+          vwind[At(p)] = 0.0f;
+        }
       }
     }
     g.bedWork.packedAreas.assign(areas.values.begin(), areas.values.begin() + static_cast<std::ptrdiff_t>(values));

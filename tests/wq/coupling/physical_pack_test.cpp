@@ -67,31 +67,58 @@ TEST(LakePacking, WindIsCalmAtTheFirstPackingThenTheLakes) {
 }
 
 // The copy over the mapped plane and the copy through the position maps
-// fill every field alike; the heights follow the depths the map found.
+// fill every field alike, bit for bit, whether the plane is numbered list by
+// list (as the grid mapping numbers it, each list's values dealt out in
+// order) or otherwise; the heights follow the depths the map found.
 TEST(LakePacking, PlaneCopyMatchesTheCopyByPosition) {
   const std::vector<Column> thick{{0, 0, 1, 2, 0.5f}, {0, 0.5f, 0, 1, 2}};
   const std::vector<Column> area{{0, 0, 40, 30, 20}, {0, 12, 0, 9, 8}};
-  Lake plane(2, 5), byPosition(2, 5);
-  ASSERT_TRUE(plane.m.grid.planeNumbered);
-  byPosition.m.grid.planeNumbered = false;
-  for (Lake* lake : {&plane, &byPosition}) {
-    lake->Pack(thick, area);
-    lake->winds = {2.5f, 4.0f};
-    lake->Pack(thick, area);
+  const auto bits = [](const Floats& v) {
+    std::vector<std::uint32_t> b;
+    for (float x : v) b.push_back(std::bit_cast<std::uint32_t>(x));
+    return b;
+  };
+  for (const bool renumbered : {false, true}) {
+    SCOPED_TRACE(renumbered ? "cells of two rows swapped" : "as mapped");
+    Lake plane(2, 5), byPosition(2, 5);
+    ASSERT_TRUE(plane.m.grid.planeNumbered);
+    byPosition.m.grid.planeNumbered = false;
+    for (Lake* lake : {&plane, &byPosition}) {
+      auto& g = lake->m.grid;
+      if (renumbered) {
+        // The cell and point at (0, 3) and at (1, 4) trade numbers.
+        std::swap(g.Fsm(0, 0, 3), g.Fsm(1, 0, 4));
+        std::swap(g.Fsmb(0, 3), g.Fsmb(1, 4));
+      }
+      lake->Pack(thick, area);
+      lake->winds = {2.5f, -0.0f};
+      lake->Pack(thick, area);
+    }
+    const auto& a = plane.m.grid;
+    const auto& b = byPosition.m.grid;
+    EXPECT_EQ(bits(a.HYS.TEMP), bits(b.HYS.TEMP));
+    EXPECT_EQ(bits(a.HYS.SAL), bits(b.HYS.SAL));
+    EXPECT_EQ(bits(a.DWQ.DZ), bits(b.DWQ.DZ));
+    EXPECT_EQ(bits(a.DWQ.AREA), bits(b.DWQ.AREA));
+    EXPECT_EQ(bits(a.HYS.UWIND), bits(b.HYS.UWIND));
+    EXPECT_EQ(bits(a.HYS.VWIND), bits(b.HYS.VWIND));
+    EXPECT_EQ(a.DWQ.SEDAREA, b.DWQ.SEDAREA);
+    const int swapped = renumbered ? 9 : 3;  // the first list's cell at row 3
+    EXPECT_EQ(a.HYS.TEMP[static_cast<std::size_t>(swapped)], 13.0f);
+    EXPECT_EQ(a.DWQ.AREA[static_cast<std::size_t>(swapped)], 30.0f);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.HYS.UWIND[static_cast<std::size_t>(swapped)]),
+              std::bit_cast<std::uint32_t>(2.5f));
+    Floats heights(a.DWQ.LZ.size());
+    pp::UPDATECELLHEIGHTS(heights, a.DWQ.LZ);
+    EXPECT_EQ(a.DWQ.HEIGHT, heights);
+    EXPECT_GT(*std::max_element(a.DWQ.LZ.begin(), a.DWQ.LZ.end()), 0.0f);
   }
-  const auto& a = plane.m.grid;
-  const auto& b = byPosition.m.grid;
-  EXPECT_EQ(a.HYS.TEMP, b.HYS.TEMP);
-  EXPECT_EQ(a.HYS.SAL, b.HYS.SAL);
-  EXPECT_EQ(a.DWQ.DZ, b.DWQ.DZ);
-  EXPECT_EQ(a.DWQ.AREA, b.DWQ.AREA);
-  EXPECT_EQ(a.HYS.UWIND, (Floats{2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 4, 4, 4, 4, 4}));
-  EXPECT_EQ(a.HYS.UWIND, b.HYS.UWIND);
-  EXPECT_EQ(a.DWQ.SEDAREA, b.DWQ.SEDAREA);
-  Floats heights(a.DWQ.LZ.size());
-  pp::UPDATECELLHEIGHTS(heights, a.DWQ.LZ);
-  EXPECT_EQ(a.DWQ.HEIGHT, heights);
-  EXPECT_GT(*std::max_element(a.DWQ.LZ.begin(), a.DWQ.LZ.end()), 0.0f);
+  // The lake's own numbering as mapped: each list's winds fill its cells.
+  Lake lake(2, 5);
+  lake.Pack(thick, area);
+  lake.winds = {2.5f, 4.0f};
+  lake.Pack(thick, area);
+  EXPECT_EQ(lake.m.grid.HYS.UWIND, (Floats{2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 4, 4, 4, 4, 4}));
 }
 
 TEST(LakePacking, BottomBoundaryLayerRingsBelowTheSurfaceLevel) {
