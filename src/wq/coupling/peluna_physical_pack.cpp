@@ -45,9 +45,14 @@ void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLa
 // below has a negative ring); with it both rings are at least 0, so the
 // level's split between its two cells is always by non-negative shares.
 // first, when not negative, is that row as the caller found it.
-void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::vector<double>& ring, int first = -1) {
+// A ring depends on the areas of its own row and the row below alone: given
+// the rings `kept` of other areas that are A's, bit for bit, from row `same`
+// down, those rows take the kept rings.
+void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::vector<double>& ring, int first = -1,
+              const std::vector<double>* kept = nullptr, int same = -1) {
   std::fill(ring.begin(), ring.end(), 0.0);
   const int zn = g.zn, last = g.xn - 1, bottom = zn - 1;
+  const bool fromKept = kept != nullptr && same >= 0 && same < zn;
   auto a = [&](int x, int k) { return static_cast<double>(A.At(x, k)); };
   // A row whose areas are all +0 has no ring (an area of 0 is not > 0),
   // whatever lies below it: the rows above the first with any area keep 0.
@@ -56,7 +61,7 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
     const std::size_t v = LeadingPositiveZeros(std::span<const float>(A.values.data(), upper));
     first = static_cast<int>(v / lists);
   }
-  for (int k = first; k < bottom; ++k) {
+  for (int k = first; k < (fromKept ? same : bottom); ++k) {
     if (!bbl) {
       ring[At(k)] = a(0, k) > 0.0 ? a(0, k) - a(0, k + 1) : 0.0;
       continue;
@@ -64,6 +69,15 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
     const double below = a(0, k + 1) + a(last, k + 1);
     ring[At(k)] = a(0, k) > 0.0 ? std::max(a(0, k) - below, 0.0) : 0.0;
     ring[At(zn + k)] = a(last, k) > 0.0 ? std::max(std::min(a(0, k) + a(last, k) - below, a(last, k)), 0.0) : 0.0;
+  }
+  if (fromKept) {
+    for (const std::size_t half : {std::size_t{0}, At(zn)}) {
+      if (half > 0 && !bbl) break;
+      std::copy(kept->begin() + static_cast<std::ptrdiff_t>(half + At(same)),
+                kept->begin() + static_cast<std::ptrdiff_t>(half + At(zn)),
+                ring.begin() + static_cast<std::ptrdiff_t>(half + At(same)));
+    }
+    return;
   }
   ring[At(bottom)] = a(0, bottom);
   if (bbl) ring[At(zn + bottom)] = a(last, bottom);
@@ -321,8 +335,18 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     w.oldRing.resize(cells);
     BedRings(g, bbl, oldAreas, w.oldRing);
   }
+  // From the lowest row whose areas moved down the new rings are the old
+  // ones.
+  int same = zn;
+  if (oldAreas.lists == newAreas.lists) {
+    const float* const now = newAreas.values.data();
+    const float* const before = old.data();
+    std::size_t v = values;
+    while (v > 0 && std::bit_cast<std::uint32_t>(now[v - 1]) == std::bit_cast<std::uint32_t>(before[v - 1])) --v;
+    same = static_cast<int>((v + lists - 1) / lists);
+  }
   w.newRing.resize(cells);
-  BedRings(g, bbl, newAreas, w.newRing, newFirst);
+  BedRings(g, bbl, newAreas, w.newRing, newFirst, &w.oldRing, same);
   w.ringAreas.assign(newAreas.values.begin(), newAreas.values.end());
   w.ringBbl = bbl;
   auto slotArea = [&](const std::vector<double>& ring, int k) {

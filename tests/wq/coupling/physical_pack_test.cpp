@@ -35,6 +35,21 @@ void Walk(Lake& lake, const std::vector<Column>& oldAreas, const std::vector<Col
   pp::AREA_TOVRAL(lake.m, lake.View(n), lake.View(o), wetCells);
 }
 
+// The same walk with the old areas laid out with a spare list: no new ring
+// can be taken over from the old areas' rings, so every ring is worked out.
+void WalkInFull(Lake& lake, const std::vector<Column>& oldAreas, const std::vector<Column>& newAreas, int wetCells) {
+  std::vector<Column> spare = oldAreas;
+  spare.emplace_back(oldAreas[0].size(), 0.0f);
+  const auto o = lake.Values(spare), n = lake.Values(newAreas);
+  pp::AREA_TOVRAL(lake.m, lake.View(n), {o, lake.m.grid.xn + 1, lake.m.grid.zn + 1}, wetCells);
+}
+
+std::vector<std::uint64_t> Bits(const std::vector<double>& v) {
+  std::vector<std::uint64_t> b;
+  for (double x : v) b.push_back(std::bit_cast<std::uint64_t>(x));
+  return b;
+}
+
 Floats Sed(const peluna::Model& m, int column) {
   Floats v;
   for (int r = 0; r < m.WQ3D.sed.rows(); ++r) v.push_back(m.WQ3D.sed(r, column));
@@ -395,12 +410,15 @@ TEST(LakeBedWalk, AWalkInARowActsAsAWalkOnItsOwn) {
       return a;
     };
     const auto A = areas({0, 100, 60, 30, 10}), B = areas({0, 100, 70, 30, 12}), C = areas({0, 0, 65, 28, 10});
+    // Areas that keep B's below the row that moves: rows 2 down, then 3 down.
+    const auto D = areas({0, 90, 70, 30, 12}), E = areas({0, 90, 75, 30, 12});
     const int wet = lists * (zn - 1);
     struct Step {
       std::vector<Column> oldAreas, newAreas;
       int wet;
     };
-    const std::vector<Step> steps = {{A, B, wet}, {B, A, wet}, {C, B, wet}, {B, C, wet - lists}, {A, A, wet}};
+    const std::vector<Step> steps = {{A, B, wet}, {B, A, wet}, {C, B, wet}, {B, C, wet - lists},
+                                     {A, A, wet}, {B, D, wet}, {D, E, wet},   {E, B, wet}};
     Lake chained(lists, zn);
     chained.m.WQ3D.sed.Allocate(lists * zn, 2);
     for (int r = 0; r < lists * zn; ++r) {
@@ -408,13 +426,21 @@ TEST(LakeBedWalk, AWalkInARowActsAsAWalkOnItsOwn) {
       chained.m.WQ3D.sed(r, 2) = 0.1f * static_cast<float>(r * r);
     }
     for (std::size_t s = 0; s < steps.size(); ++s) {
-      Lake fresh(lists, zn);
+      // A walk on its own, and one whose rings are all worked out in full.
+      Lake fresh(lists, zn), whole(lists, zn);
       fresh.m.WQ3D.sed = chained.m.WQ3D.sed;
+      whole.m.WQ3D.sed = chained.m.WQ3D.sed;
       Walk(chained, steps[s].oldAreas, steps[s].newAreas, steps[s].wet);
       Walk(fresh, steps[s].oldAreas, steps[s].newAreas, steps[s].wet);
-      EXPECT_EQ(chained.m.grid.DWQ.SEDAREA, fresh.m.grid.DWQ.SEDAREA) << lists << " lists, step " << s;
-      EXPECT_EQ(Sed(chained.m, 1), Sed(fresh.m, 1)) << lists << " lists, step " << s;
-      EXPECT_EQ(Sed(chained.m, 2), Sed(fresh.m, 2)) << lists << " lists, step " << s;
+      WalkInFull(whole, steps[s].oldAreas, steps[s].newAreas, steps[s].wet);
+      for (const Lake* other : {&fresh, &whole}) {
+        const auto& a = chained.m.grid;
+        const auto& b = other->m.grid;
+        EXPECT_EQ(Bits(a.bedWork.newRing), Bits(b.bedWork.newRing)) << lists << " lists, step " << s;
+        EXPECT_EQ(a.DWQ.SEDAREA, b.DWQ.SEDAREA) << lists << " lists, step " << s;
+        EXPECT_EQ(Sed(chained.m, 1), Sed(other->m, 1)) << lists << " lists, step " << s;
+        EXPECT_EQ(Sed(chained.m, 2), Sed(other->m, 2)) << lists << " lists, step " << s;
+      }
     }
   }
 }
