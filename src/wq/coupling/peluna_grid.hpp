@@ -97,13 +97,6 @@ struct Grid {
   // The lake's mapping: yn is 1, the xn x zn cells are numbered once each
   // over the plane, FSM and FSMb have the same extents (i fastest, then k).
   bool planeNumbered = false;
-  // The lake's own numbering of that plane, cell and point i * zn + k at
-  // (i, k), for lists x rows positions: the packing's pattern to compare FSM
-  // and FSMb with, made at its first call (and again for other extents).
-  struct ListByList {
-    int lists = 0, rows = 0;
-    std::vector<int> cells;
-  } listByList;
   // Per cell: the cell at i + 1, i - 1, j + 1, j - 1, below (k + 1) and above (k - 1).
   std::vector<int> IP1, IM1, JP1, JM1, KM1, KP1;
   // Wet mask per cell: the cell's number counted from 1 when wet, 0 when dry

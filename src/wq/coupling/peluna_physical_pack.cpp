@@ -85,23 +85,25 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
 
 // Whether the position maps still number the plane list by list (cell and
 // point i * zn + k at (i, k), as the grid mapping made them): then each
-// list's values lie together in the cells' arrays. Compared bit for bit on
-// every call with the pattern, which is made again for other extents.
-bool NumberedListByList(peluna::Grid& g) {
+// list's values lie together in the cells' arrays. Both maps are compared
+// with that numbering, bit for bit, on every call; the numbering itself, a
+// table of the extents alone, is made once per thread for the extents last
+// asked for.
+bool NumberedListByList(const peluna::Grid& g) {
   const auto lists = At(g.xn), rows = At(g.zn), values = lists * rows;
-  auto& made = g.listByList;
-  auto& pattern = made.cells;
-  if (made.lists != g.xn || made.rows != g.zn) {
-    pattern.resize(values);
+  if (g.FSM.size() < values || g.FSMb.size() < values) return false;
+  thread_local std::vector<int> numbering;
+  thread_local std::size_t numberedLists = 0, numberedRows = 0;
+  if (numberedLists != lists || numberedRows != rows) {
+    numbering.resize(values);
     for (std::size_t i = 0; i < lists; ++i) {
-      for (std::size_t k = 0; k < rows; ++k) pattern[k * lists + i] = static_cast<int>(i * rows + k);
+      for (std::size_t k = 0; k < rows; ++k) numbering[k * lists + i] = static_cast<int>(i * rows + k);
     }
-    made.lists = g.xn;
-    made.rows = g.zn;
+    numberedLists = lists;
+    numberedRows = rows;
   }
-  return g.FSM.size() >= values && g.FSMb.size() >= values &&
-         std::memcmp(g.FSM.data(), pattern.data(), values * sizeof(int)) == 0 &&
-         std::memcmp(g.FSMb.data(), pattern.data(), values * sizeof(int)) == 0;
+  return std::memcmp(g.FSM.data(), numbering.data(), values * sizeof(int)) == 0 &&
+         std::memcmp(g.FSMb.data(), numbering.data(), values * sizeof(int)) == 0;
 }
 
 // Value (i, k) of a lake array (list fastest) into entry i * rows + k of a
