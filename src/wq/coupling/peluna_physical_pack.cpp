@@ -343,7 +343,14 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   if (oldAreas.lists == newAreas.lists) {
     const float* const now = newAreas.values.data();
     const float* const before = old.data();
+    // Two values at a time (a row of the two lists), then one.
+    auto pair = [](const float* at) {
+      std::uint64_t bits;
+      std::memcpy(&bits, at, sizeof bits);
+      return bits;
+    };
     std::size_t v = values;
+    while (v >= 2 && pair(now + v - 2) == pair(before + v - 2)) v -= 2;
     while (v > 0 && std::bit_cast<std::uint32_t>(now[v - 1]) == std::bit_cast<std::uint32_t>(before[v - 1])) --v;
     same = static_cast<int>((v + lists - 1) / lists);
   }
