@@ -45,9 +45,14 @@ void RequireCovers(std::string_view routine, const peluna::Grid& g, const LakeLa
 // below has a negative ring); with it both rings are at least 0, so the
 // level's split between its two cells is always by non-negative shares.
 // first, when not negative, is that row as the caller found it.
-void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::vector<double>& ring, int first = -1) {
+// A ring depends on the areas of its own row and the row below alone: given
+// the rings `kept` of other areas that are A's, bit for bit, from row `same`
+// down, those rows take the kept rings.
+void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::vector<double>& ring, int first = -1,
+              const std::vector<double>* kept = nullptr, int same = -1) {
   std::fill(ring.begin(), ring.end(), 0.0);
   const int zn = g.zn, last = g.xn - 1, bottom = zn - 1;
+  const bool fromKept = kept != nullptr && same >= 0 && same < zn;
   auto a = [&](int x, int k) { return static_cast<double>(A.At(x, k)); };
   // A row whose areas are all +0 has no ring (an area of 0 is not > 0),
   // whatever lies below it: the rows above the first with any area keep 0.
@@ -56,7 +61,7 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
     const std::size_t v = LeadingPositiveZeros(std::span<const float>(A.values.data(), upper));
     first = static_cast<int>(v / lists);
   }
-  for (int k = first; k < bottom; ++k) {
+  for (int k = first; k < (fromKept ? same : bottom); ++k) {
     if (!bbl) {
       ring[At(k)] = a(0, k) > 0.0 ? a(0, k) - a(0, k + 1) : 0.0;
       continue;
@@ -65,8 +70,62 @@ void BedRings(const peluna::Grid& g, bool bbl, const LakeLayerValues& A, std::ve
     ring[At(k)] = a(0, k) > 0.0 ? std::max(a(0, k) - below, 0.0) : 0.0;
     ring[At(zn + k)] = a(last, k) > 0.0 ? std::max(std::min(a(0, k) + a(last, k) - below, a(last, k)), 0.0) : 0.0;
   }
+  if (fromKept) {
+    for (const std::size_t half : {std::size_t{0}, At(zn)}) {
+      if (half > 0 && !bbl) break;
+      std::copy(kept->begin() + static_cast<std::ptrdiff_t>(half + At(same)),
+                kept->begin() + static_cast<std::ptrdiff_t>(half + At(zn)),
+                ring.begin() + static_cast<std::ptrdiff_t>(half + At(same)));
+    }
+    return;
+  }
   ring[At(bottom)] = a(0, bottom);
   if (bbl) ring[At(zn + bottom)] = a(last, bottom);
+}
+
+// Whether the position maps still number the plane list by list (cell and
+// point i * zn + k at (i, k), as the grid mapping made them): then each
+// list's values lie together in the cells' arrays. Both maps are compared
+// with that numbering, bit for bit, on every call; the numbering itself, a
+// table of the extents alone, is made once per thread for the extents last
+// asked for.
+bool NumberedListByList(const peluna::Grid& g) {
+  const auto lists = At(g.xn), rows = At(g.zn), values = lists * rows;
+  if (g.FSM.size() < values || g.FSMb.size() < values) return false;
+  thread_local std::vector<int> numbering;
+  thread_local std::size_t numberedLists = 0, numberedRows = 0;
+  if (numberedLists != lists || numberedRows != rows) {
+    numbering.resize(values);
+    for (std::size_t i = 0; i < lists; ++i) {
+      for (std::size_t k = 0; k < rows; ++k) numbering[k * lists + i] = static_cast<int>(i * rows + k);
+    }
+    numberedLists = lists;
+    numberedRows = rows;
+  }
+  return std::memcmp(g.FSM.data(), numbering.data(), values * sizeof(int)) == 0 &&
+         std::memcmp(g.FSMb.data(), numbering.data(), values * sizeof(int)) == 0;
+}
+
+// Value (i, k) of a lake array (list fastest) into entry i * rows + k of a
+// cells' array; one list or two (the bottom boundary layer) in a pass that
+// the compiler turns into whole vectors.
+void DealByList(const float* __restrict from, float* __restrict to, std::size_t lists, std::size_t rows) {
+  if (lists == 1) {
+    std::memcpy(to, from, rows * sizeof(float));
+    return;
+  }
+  if (lists == 2) {
+    float* __restrict const first = to;
+    float* __restrict const second = to + rows;
+    for (std::size_t k = 0; k < rows; ++k) {
+      first[k] = from[2 * k];
+      second[k] = from[2 * k + 1];
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < lists; ++i) {
+    for (std::size_t k = 0; k < rows; ++k) to[i * rows + k] = from[k * lists + i];
+  }
 }
 
 // The packing cell by cell, through the grid's position maps.
@@ -117,28 +176,42 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     // The lake sets its wind only from the first step on: the first packing
     // carries calm air.
     const auto lists = At(g.xn), values = At(g.zn) * lists;
-    const int* const cell = g.FSM.data();
     float* const temp = h.TEMP.data();
     float* const sal = h.SAL.data();
     float* const dz = d.DZ.data();
     float* const area = d.AREA.data();
-    for (std::size_t v = 0; v < values; ++v) {
-      const auto c = At(cell[v]);
-      temp[c] = temps.values[v];
-      sal[c] = sals.values[v];
-      dz[c] = thicks.values[v];
-      area[c] = areas.values[v];
-    }
-    const int* const point = g.FSMb.data();
     float* const uwind = h.UWIND.data();
     float* const vwind = h.VWIND.data();
-    for (std::size_t x = 0; x < lists; ++x) {
-      const float wind = g.packed ? winds[x] : 0.0f;
-      for (std::size_t v = x; v < values; v += lists) {
-        const int p = point[v];
-        if (p == kNoCell) continue;
-        uwind[At(p)] = wind;
-        vwind[At(p)] = 0.0f;
+    if (NumberedListByList(g)) {
+      // Each list's cells and points follow each other: its values are dealt
+      // out to them in order, and its wind fills its stretch of points.
+      const auto rows = At(g.zn);
+      DealByList(temps.values.data(), temp, lists, rows);
+      DealByList(sals.values.data(), sal, lists, rows);
+      DealByList(thicks.values.data(), dz, lists, rows);
+      DealByList(areas.values.data(), area, lists, rows);
+      for (std::size_t x = 0; x < lists; ++x) {
+        std::fill_n(uwind + x * rows, rows, g.packed ? winds[x] : 0.0f);
+      }
+      std::fill_n(vwind, values, 0.0f);
+    } else {
+      const int* const cell = g.FSM.data();
+      for (std::size_t v = 0; v < values; ++v) {
+        const auto c = At(cell[v]);
+        temp[c] = temps.values[v];
+        sal[c] = sals.values[v];
+        dz[c] = thicks.values[v];
+        area[c] = areas.values[v];
+      }
+      const int* const point = g.FSMb.data();
+      for (std::size_t x = 0; x < lists; ++x) {
+        const float wind = g.packed ? winds[x] : 0.0f;
+        for (std::size_t v = x; v < values; v += lists) {
+          const int p = point[v];
+          if (p == kNoCell) continue;
+          uwind[At(p)] = wind;
+          vwind[At(p)] = 0.0f;
+        }
       }
     }
     g.bedWork.packedAreas.assign(areas.values.begin(), areas.values.begin() + static_cast<std::ptrdiff_t>(values));
@@ -264,8 +337,25 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     w.oldRing.resize(cells);
     BedRings(g, bbl, oldAreas, w.oldRing);
   }
+  // From the lowest row whose areas moved down the new rings are the old
+  // ones.
+  int same = zn;
+  if (oldAreas.lists == newAreas.lists) {
+    const float* const now = newAreas.values.data();
+    const float* const before = old.data();
+    // Two values at a time (a row of the two lists), then one.
+    auto pair = [](const float* at) {
+      std::uint64_t bits;
+      std::memcpy(&bits, at, sizeof bits);
+      return bits;
+    };
+    std::size_t v = values;
+    while (v >= 2 && pair(now + v - 2) == pair(before + v - 2)) v -= 2;
+    while (v > 0 && std::bit_cast<std::uint32_t>(now[v - 1]) == std::bit_cast<std::uint32_t>(before[v - 1])) --v;
+    same = static_cast<int>((v + lists - 1) / lists);
+  }
   w.newRing.resize(cells);
-  BedRings(g, bbl, newAreas, w.newRing, newFirst);
+  BedRings(g, bbl, newAreas, w.newRing, newFirst, &w.oldRing, same);
   w.ringAreas.assign(newAreas.values.begin(), newAreas.values.end());
   w.ringBbl = bbl;
   auto slotArea = [&](const std::vector<double>& ring, int k) {

@@ -214,7 +214,14 @@ void MapDepths(peluna::Grid& g, int surfaceRow) {
 // chosen as there, and its depths follow at once from the row above, whose
 // depths are final by then; the cell numbers, areas and thicknesses of a
 // row are read once and handed on to the rows on either side of it.
-void MapNeighboursAndDepths(peluna::Grid& g, int dry) {
+//
+// Returns the deepest top face below the surface row in each list, as the
+// cell heights seek it face by face from the surface row down (a face that
+// is not larger, a NaN among them, leaves it as it is), each from -inf.
+struct DeepestFaces {
+  float first, last;
+};
+DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
   const Rows r(g);
   const float* const A = g.DWQ.AREA.data();
   const float* const DZ = g.DWQ.DZ.data();
@@ -239,6 +246,7 @@ void MapNeighboursAndDepths(peluna::Grid& g, int dry) {
   auto firstIfWet = [](const Level& v) { return v.firstWet ? v.first : v.last; };
   auto lastIfWet = [](const Level& v) { return v.lastWet ? v.last : v.first; };
   Level above{}, here = level(top);
+  DeepestFaces deepest{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
   for (int k = top; k <= bottom; ++k) {
     const Level below = k == bottom ? here : level(k + 1);
     const float halfFirst = 0.5f * here.firstArea, halfLast = 0.5f * here.lastArea;
@@ -263,12 +271,17 @@ void MapNeighboursAndDepths(peluna::Grid& g, int dry) {
     km1[At(here.last)] = downLast;
     kp1[At(here.last)] = upLast;
     if (k != top) {
-      LZ[At(here.first)] = LZ[At(upFirst)] + DZ[At(upFirst)];
-      LZ[At(here.last)] = LZ[At(upLast)] + DZ[At(upLast)];
+      const float firstFace = LZ[At(upFirst)] + DZ[At(upFirst)];
+      const float lastFace = LZ[At(upLast)] + DZ[At(upLast)];
+      LZ[At(here.first)] = firstFace;
+      LZ[At(here.last)] = lastFace;
+      deepest.first = std::max(deepest.first, firstFace);
+      deepest.last = std::max(deepest.last, lastFace);
     }
     above = here;
     here = below;
   }
+  return deepest;
 }
 
 // Follows the time-series point to the row of the first list that holds its
@@ -313,14 +326,22 @@ void ClampIndex(int& index, int top, std::string_view what, std::string& lines) 
 // down to the surface row is at +0, the first cell's among them, so the
 // deepest face is +0 at least, and a +0 further on, like any value that is
 // not larger (a NaN included), leaves it as it is: the deepest face is
-// sought below the surface row only.
-void LakeCellHeights(peluna::Grid& g, int surfaceRow) {
+// sought below the surface row only. A map of the two lists in one pass
+// (`found`) found each list's deepest face from -inf: the search that starts
+// from the first cell's face and goes on to the second list from where the
+// first left it ends where the larger of the three ends, the earlier kept
+// when they are equal (a +0 before a -0), a NaN first face kept throughout.
+void LakeCellHeights(peluna::Grid& g, int surfaceRow, const DeepestFaces* found) {
   const auto& LZ = g.DWQ.LZ;
   auto& heights = g.DWQ.HEIGHT;
   const Rows r(g);
   float deepest = LZ.empty() ? -std::numeric_limits<float>::max() : LZ[0];
-  for (int i = 0; i < g.xn; ++i) {
-    for (int k = surfaceRow + 1; k < g.zn; ++k) deepest = std::max(deepest, LZ[At(r.Cell(i, k))]);
+  if (found != nullptr && g.xn == 2) {
+    deepest = std::max(std::max(deepest, found->first), found->last);
+  } else {
+    for (int i = 0; i < g.xn; ++i) {
+      for (int k = surfaceRow + 1; k < g.zn; ++k) deepest = std::max(deepest, LZ[At(r.Cell(i, k))]);
+    }
   }
   const std::size_t n = std::min(LZ.size(), heights.size());
   const float* const depth = LZ.data();
@@ -342,6 +363,8 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   bool followed = true;
   int surfaceRowOfMap = 0;
+  DeepestFaces deepest{};
+  bool deepestFound = false;
   if (lake) {
     // Before the first packing the grid mapping writes the column map too.
     if (!g.packed) g.mapDryRow = peluna::Grid::kMapRowsUnknown;
@@ -350,7 +373,8 @@ void UPDATESURFACEMAP(peluna::Model& m) {
     const int surfaceRow = std::max(g.firstListSurface, 0);
     surfaceRowOfMap = surfaceRow;
     if (m.run.bblMixing && g.xn == 2 && surfaceRow == dry + 1 && dry + 1 < g.zn) {
-      MapNeighboursAndDepths(g, dry);
+      deepest = MapNeighboursAndDepths(g, dry);
+      deepestFound = true;
     } else {
       if (m.run.bblMixing) MapVerticalNeighbours(g, dry);
       MapDepths(g, surfaceRow);
@@ -365,7 +389,7 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   }
 
   if (lake) {
-    LakeCellHeights(g, surfaceRowOfMap);
+    LakeCellHeights(g, surfaceRowOfMap, deepestFound ? &deepest : nullptr);
   } else {
     UPDATECELLHEIGHTS(g.DWQ.HEIGHT, g.DWQ.LZ);
   }

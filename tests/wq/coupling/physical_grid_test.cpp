@@ -2,6 +2,10 @@
 // time-series point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -233,6 +237,36 @@ TEST(LakeSurfaceMap, MadeFromTheLowestDryRowWhateverCameBefore) {
   EXPECT_EQ(Row(g, g.SurfaceRow()), Ints(10, kNoCell));
   EXPECT_EQ(g.KP1[0], 0);
   EXPECT_EQ(g.KP1[5], 0);  // a dry cell at the top looks to its partner
+}
+
+// The cell heights of a map of the two lists in one pass, bit for bit those
+// of the face-by-face search for the deepest face: from the first cell's
+// face down the first list below the surface row, then down the second.
+TEST(LakeSurfaceMap, HeightsFollowTheDeepestFaceSoughtFaceByFace) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<lakegrid::Column> thicks[] = {
+      {{0, 0.5f, 1, 1, 2}, {0, 0, 1, 1, 1}},
+      {{0.5f, 0, 1, 1, 2}, {0.5f, 0, 0, 1, 3}},  // water above the dry row
+      {{0, 0, 3, 0, 2}, {0, 0, 0, 4, 1}},        // each list deepest in turn
+      {{0, 1, inf, 1, 1}, {0, 1, 1, 1, 1}},      // an endless layer
+  };
+  const std::vector<lakegrid::Column> area{{0, 60, 50, 30, 20}, {0, 9, 8, 12, 8}};
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  for (std::size_t s = 0; s < std::size(thicks); ++s) {
+    Lake lake(2, 5);
+    lake.Pack(thicks[s], area);
+    const auto& g = lake.m.grid;
+    const auto& LZ = g.DWQ.LZ;
+    float deepest = LZ[0];
+    for (int i = 0; i < 2; ++i) {
+      for (int k = std::max(g.firstListSurface, 0) + 1; k < g.zn; ++k) {
+        deepest = std::max(deepest, LZ[static_cast<std::size_t>(g.Fsm(i, 0, k))]);
+      }
+    }
+    for (std::size_t c = 0; c < LZ.size(); ++c) {
+      EXPECT_EQ(bits(g.DWQ.HEIGHT[c]), bits(deepest - LZ[c])) << "state " << s << ", cell " << c;
+    }
+  }
 }
 
 TEST(LakeTimeSeriesPoint, LevelsAndDepths) {

@@ -35,6 +35,21 @@ void Walk(Lake& lake, const std::vector<Column>& oldAreas, const std::vector<Col
   pp::AREA_TOVRAL(lake.m, lake.View(n), lake.View(o), wetCells);
 }
 
+// The same walk with the old areas laid out with a spare list: no new ring
+// can be taken over from the old areas' rings, so every ring is worked out.
+void WalkInFull(Lake& lake, const std::vector<Column>& oldAreas, const std::vector<Column>& newAreas, int wetCells) {
+  std::vector<Column> spare = oldAreas;
+  spare.emplace_back(oldAreas[0].size(), 0.0f);
+  const auto o = lake.Values(spare), n = lake.Values(newAreas);
+  pp::AREA_TOVRAL(lake.m, lake.View(n), {o, lake.m.grid.xn + 1, lake.m.grid.zn + 1}, wetCells);
+}
+
+std::vector<std::uint64_t> Bits(const std::vector<double>& v) {
+  std::vector<std::uint64_t> b;
+  for (double x : v) b.push_back(std::bit_cast<std::uint64_t>(x));
+  return b;
+}
+
 Floats Sed(const peluna::Model& m, int column) {
   Floats v;
   for (int r = 0; r < m.WQ3D.sed.rows(); ++r) v.push_back(m.WQ3D.sed(r, column));
@@ -67,31 +82,58 @@ TEST(LakePacking, WindIsCalmAtTheFirstPackingThenTheLakes) {
 }
 
 // The copy over the mapped plane and the copy through the position maps
-// fill every field alike; the heights follow the depths the map found.
+// fill every field alike, bit for bit, whether the plane is numbered list by
+// list (as the grid mapping numbers it, each list's values dealt out in
+// order) or otherwise; the heights follow the depths the map found.
 TEST(LakePacking, PlaneCopyMatchesTheCopyByPosition) {
   const std::vector<Column> thick{{0, 0, 1, 2, 0.5f}, {0, 0.5f, 0, 1, 2}};
   const std::vector<Column> area{{0, 0, 40, 30, 20}, {0, 12, 0, 9, 8}};
-  Lake plane(2, 5), byPosition(2, 5);
-  ASSERT_TRUE(plane.m.grid.planeNumbered);
-  byPosition.m.grid.planeNumbered = false;
-  for (Lake* lake : {&plane, &byPosition}) {
-    lake->Pack(thick, area);
-    lake->winds = {2.5f, 4.0f};
-    lake->Pack(thick, area);
+  const auto bits = [](const Floats& v) {
+    std::vector<std::uint32_t> b;
+    for (float x : v) b.push_back(std::bit_cast<std::uint32_t>(x));
+    return b;
+  };
+  for (const bool renumbered : {false, true}) {
+    SCOPED_TRACE(renumbered ? "cells of two rows swapped" : "as mapped");
+    Lake plane(2, 5), byPosition(2, 5);
+    ASSERT_TRUE(plane.m.grid.planeNumbered);
+    byPosition.m.grid.planeNumbered = false;
+    for (Lake* lake : {&plane, &byPosition}) {
+      auto& g = lake->m.grid;
+      if (renumbered) {
+        // The cell and point at (0, 3) and at (1, 4) trade numbers.
+        std::swap(g.Fsm(0, 0, 3), g.Fsm(1, 0, 4));
+        std::swap(g.Fsmb(0, 3), g.Fsmb(1, 4));
+      }
+      lake->Pack(thick, area);
+      lake->winds = {2.5f, -0.0f};
+      lake->Pack(thick, area);
+    }
+    const auto& a = plane.m.grid;
+    const auto& b = byPosition.m.grid;
+    EXPECT_EQ(bits(a.HYS.TEMP), bits(b.HYS.TEMP));
+    EXPECT_EQ(bits(a.HYS.SAL), bits(b.HYS.SAL));
+    EXPECT_EQ(bits(a.DWQ.DZ), bits(b.DWQ.DZ));
+    EXPECT_EQ(bits(a.DWQ.AREA), bits(b.DWQ.AREA));
+    EXPECT_EQ(bits(a.HYS.UWIND), bits(b.HYS.UWIND));
+    EXPECT_EQ(bits(a.HYS.VWIND), bits(b.HYS.VWIND));
+    EXPECT_EQ(a.DWQ.SEDAREA, b.DWQ.SEDAREA);
+    const int swapped = renumbered ? 9 : 3;  // the first list's cell at row 3
+    EXPECT_EQ(a.HYS.TEMP[static_cast<std::size_t>(swapped)], 13.0f);
+    EXPECT_EQ(a.DWQ.AREA[static_cast<std::size_t>(swapped)], 30.0f);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.HYS.UWIND[static_cast<std::size_t>(swapped)]),
+              std::bit_cast<std::uint32_t>(2.5f));
+    Floats heights(a.DWQ.LZ.size());
+    pp::UPDATECELLHEIGHTS(heights, a.DWQ.LZ);
+    EXPECT_EQ(a.DWQ.HEIGHT, heights);
+    EXPECT_GT(*std::max_element(a.DWQ.LZ.begin(), a.DWQ.LZ.end()), 0.0f);
   }
-  const auto& a = plane.m.grid;
-  const auto& b = byPosition.m.grid;
-  EXPECT_EQ(a.HYS.TEMP, b.HYS.TEMP);
-  EXPECT_EQ(a.HYS.SAL, b.HYS.SAL);
-  EXPECT_EQ(a.DWQ.DZ, b.DWQ.DZ);
-  EXPECT_EQ(a.DWQ.AREA, b.DWQ.AREA);
-  EXPECT_EQ(a.HYS.UWIND, (Floats{2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 4, 4, 4, 4, 4}));
-  EXPECT_EQ(a.HYS.UWIND, b.HYS.UWIND);
-  EXPECT_EQ(a.DWQ.SEDAREA, b.DWQ.SEDAREA);
-  Floats heights(a.DWQ.LZ.size());
-  pp::UPDATECELLHEIGHTS(heights, a.DWQ.LZ);
-  EXPECT_EQ(a.DWQ.HEIGHT, heights);
-  EXPECT_GT(*std::max_element(a.DWQ.LZ.begin(), a.DWQ.LZ.end()), 0.0f);
+  // The lake's own numbering as mapped: each list's winds fill its cells.
+  Lake lake(2, 5);
+  lake.Pack(thick, area);
+  lake.winds = {2.5f, 4.0f};
+  lake.Pack(thick, area);
+  EXPECT_EQ(lake.m.grid.HYS.UWIND, (Floats{2.5f, 2.5f, 2.5f, 2.5f, 2.5f, 4, 4, 4, 4, 4}));
 }
 
 TEST(LakePacking, BottomBoundaryLayerRingsBelowTheSurfaceLevel) {
@@ -368,12 +410,15 @@ TEST(LakeBedWalk, AWalkInARowActsAsAWalkOnItsOwn) {
       return a;
     };
     const auto A = areas({0, 100, 60, 30, 10}), B = areas({0, 100, 70, 30, 12}), C = areas({0, 0, 65, 28, 10});
+    // Areas that keep B's below the row that moves: rows 2 down, then 3 down.
+    const auto D = areas({0, 90, 70, 30, 12}), E = areas({0, 90, 75, 30, 12});
     const int wet = lists * (zn - 1);
     struct Step {
       std::vector<Column> oldAreas, newAreas;
       int wet;
     };
-    const std::vector<Step> steps = {{A, B, wet}, {B, A, wet}, {C, B, wet}, {B, C, wet - lists}, {A, A, wet}};
+    const std::vector<Step> steps = {{A, B, wet}, {B, A, wet}, {C, B, wet}, {B, C, wet - lists},
+                                     {A, A, wet}, {B, D, wet}, {D, E, wet},   {E, B, wet}};
     Lake chained(lists, zn);
     chained.m.WQ3D.sed.Allocate(lists * zn, 2);
     for (int r = 0; r < lists * zn; ++r) {
@@ -381,13 +426,21 @@ TEST(LakeBedWalk, AWalkInARowActsAsAWalkOnItsOwn) {
       chained.m.WQ3D.sed(r, 2) = 0.1f * static_cast<float>(r * r);
     }
     for (std::size_t s = 0; s < steps.size(); ++s) {
-      Lake fresh(lists, zn);
+      // A walk on its own, and one whose rings are all worked out in full.
+      Lake fresh(lists, zn), whole(lists, zn);
       fresh.m.WQ3D.sed = chained.m.WQ3D.sed;
+      whole.m.WQ3D.sed = chained.m.WQ3D.sed;
       Walk(chained, steps[s].oldAreas, steps[s].newAreas, steps[s].wet);
       Walk(fresh, steps[s].oldAreas, steps[s].newAreas, steps[s].wet);
-      EXPECT_EQ(chained.m.grid.DWQ.SEDAREA, fresh.m.grid.DWQ.SEDAREA) << lists << " lists, step " << s;
-      EXPECT_EQ(Sed(chained.m, 1), Sed(fresh.m, 1)) << lists << " lists, step " << s;
-      EXPECT_EQ(Sed(chained.m, 2), Sed(fresh.m, 2)) << lists << " lists, step " << s;
+      WalkInFull(whole, steps[s].oldAreas, steps[s].newAreas, steps[s].wet);
+      for (const Lake* other : {&fresh, &whole}) {
+        const auto& a = chained.m.grid;
+        const auto& b = other->m.grid;
+        EXPECT_EQ(Bits(a.bedWork.newRing), Bits(b.bedWork.newRing)) << lists << " lists, step " << s;
+        EXPECT_EQ(a.DWQ.SEDAREA, b.DWQ.SEDAREA) << lists << " lists, step " << s;
+        EXPECT_EQ(Sed(chained.m, 1), Sed(other->m, 1)) << lists << " lists, step " << s;
+        EXPECT_EQ(Sed(chained.m, 2), Sed(other->m, 2)) << lists << " lists, step " << s;
+      }
     }
   }
 }
