@@ -13,29 +13,6 @@ double SalinityPower(float S) { return std::pow(static_cast<double>(S), 1.5f); }
 
 double SurfaceDensity(float T, float S) { return SurfaceDensity(T, S, SalinityPower(S)); }
 
-double SurfaceDensity(float T, float S, double salinityPower) {
-  const double t = T;
-  const double s = S;
-  const double t2 = t * t;
-  const double t3 = t2 * t;
-  const double t4 = t3 * t;
-  const double t5 = t4 * t;
-  const double rw = 999.842594f + 6.793952e-2f * t - 9.095290e-3f * t2 + 1.001685e-4f * t3 - 1.120083e-6f * t4 +
-                    6.536332e-9f * t5;
-  return rw + s * (0.824493f - 4.0899e-3f * t + 7.6438e-5f * t2 - 8.2467e-7f * t3 + 5.3875e-9f * t4) +
-         salinityPower * (-5.72466e-3f + 1.0227e-4f * t - 1.6546e-6f * t2) + 4.8314e-4f * s * s;
-}
-
-float DensityAtDepth(float T, float S, float z, double surface) {
-  const double t = T;
-  const double s = S;
-  const double t2 = t * t;
-  const double p = static_cast<double>(z) * 10.045f * 0.01f;  // bar
-  const double c = 1449.1f + 0.0821f * p + 4.55f * t - 0.045f * t2 + 1.34f * (s - 35.0f);  // m s-1
-  const double c2 = c * c;
-  return static_cast<float>(surface + 1.0e5f * p / c2 * (1.0 - 2.0 * p / c2));
-}
-
 float DENS(float T, float S, float z) { return DensityAtDepth(T, S, z, SurfaceDensity(T, S)); }
 
 namespace {

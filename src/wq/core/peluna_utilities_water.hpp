@@ -19,8 +19,31 @@ double SurfaceDensity(float T, float S);
 // SurfaceDensity with S^1.5 given as SalinityPower(S) gives it, for callers
 // whose salinity repeats from call to call.
 double SalinityPower(float S);
-double SurfaceDensity(float T, float S, double salinityPower);
-float DensityAtDepth(float T, float S, float z, double surface);
+// These two are defined inline: the density step works them out for most
+// cells with water in every step, and a call would save and restore the
+// step's values around each of them. The constants are single precision,
+// the arithmetic double and the density at depth stored in single precision.
+inline double SurfaceDensity(float T, float S, double salinityPower) {
+  const double t = T;
+  const double s = S;
+  const double t2 = t * t;
+  const double t3 = t2 * t;
+  const double t4 = t3 * t;
+  const double t5 = t4 * t;
+  const double rw = 999.842594f + 6.793952e-2f * t - 9.095290e-3f * t2 + 1.001685e-4f * t3 - 1.120083e-6f * t4 +
+                    6.536332e-9f * t5;
+  return rw + s * (0.824493f - 4.0899e-3f * t + 7.6438e-5f * t2 - 8.2467e-7f * t3 + 5.3875e-9f * t4) +
+         salinityPower * (-5.72466e-3f + 1.0227e-4f * t - 1.6546e-6f * t2) + 4.8314e-4f * s * s;
+}
+inline float DensityAtDepth(float T, float S, float z, double surface) {
+  const double t = T;
+  const double s = S;
+  const double t2 = t * t;
+  const double p = static_cast<double>(z) * 10.045f * 0.01f;  // bar
+  const double c = 1449.1f + 0.0821f * p + 4.55f * t - 0.045f * t2 + 1.34f * (s - 35.0f);  // m s-1
+  const double c2 = c * c;
+  return static_cast<float>(surface + 1.0e5f * p / c2 * (1.0 - 2.0 * p / c2));
+}
 
 // Dynamic viscosity mu [Pa s] of every temperature in T [degC]. Temperatures
 // below 0 or above 100 degC are reported on standard output (and in the
