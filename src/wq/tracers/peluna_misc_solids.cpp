@@ -72,25 +72,35 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
     return used > 0 ? table.Column(column) : peluna::StridedView();
   };
 
-  // Per point its bottom cell, stress and bed area, the same for every
-  // group: nothing below writes the stress slot. Bottom cells that rise
-  // strictly along the list belong to one point each. The largest stress,
-  // and whether every stress is a number and every bed area is +0 or
-  // positive and finite, tell a group below whether it lifts anything.
-  bool ownBottoms = true, stressesNumbers = true, areasPlain = true;
+  // Per point its bottom cell, the same for every group. The largest
+  // stress, and whether every stress is a number and every bed area is +0
+  // or positive and finite, tell a group below whether it lifts anything:
+  // nothing below writes the stress slot.
+  bool stressesNumbers = true, areasPlain = true;
   float largestStress = -std::numeric_limits<float>::infinity();
   const peluna::StridedView stress = columnOf(m.WQ3F.buf, stressSlot, np);
   for (std::size_t i = 0; i < np; ++i) {
     const int p = points[i];
-    const int b = cell.SED2BOT[At(p)];
-    bottom[i] = b;
-    tau[i] = stress[At(p)];
-    area[i] = cell.sedArea[At(p)];
-    ownBottoms &= i == 0 || b > bottom[i - 1];
-    largestStress = std::max(largestStress, tau[i]);
-    stressesNumbers &= tau[i] == tau[i];
-    areasPlain &= PlainNonNegative(area[i]);
+    bottom[i] = cell.SED2BOT[At(p)];
+    const float t = stress[At(p)];
+    largestStress = std::max(largestStress, t);
+    stressesNumbers &= t == t;
+    areasPlain &= PlainNonNegative(cell.sedArea[At(p)]);
   }
+  // The stress and bed area of each point, taken once for the groups that
+  // lift. Bottom cells that rise strictly along the list belong to one
+  // point each.
+  bool gathered = false, ownBottoms = true;
+  auto gather = [&] {
+    if (gathered) return;
+    gathered = true;
+    for (std::size_t i = 0; i < np; ++i) {
+      const int p = points[i];
+      tau[i] = stress[At(p)];
+      area[i] = cell.sedArea[At(p)];
+      ownBottoms &= i == 0 || bottom[i] > bottom[i - 1];
+    }
+  };
   // Water in the bottom cell b: per m3 under the lake, per m elsewhere.
   auto volumeOf = [&](std::size_t b) {
     return lake ? static_cast<double>(cell.DZ[b]) * cell.area[b] : static_cast<double>(cell.DZ[b]);
@@ -121,6 +131,7 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
     if (!dbg && stressesNumbers && areasPlain && PlainNonNegative(DT) && largestStress < critical) {
       for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = volumeOf(At(bottom[i])) > 0.0 ? -0.0f : 0.0f;
     } else {
+      gather();
       for (std::size_t i = 0; i < np; ++i) C[i] = settled[At(points[i])];
       const float M0 = sedRefMass.empty() ? 0.0f : sedRefMass[At(col - 1)];
       peluna_utilities::RESUSPENSION(F, C, tau, area, M0 * m.resuspension.alpSS[At(s)], critical,

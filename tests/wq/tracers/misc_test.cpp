@@ -326,11 +326,12 @@ TEST(SuspendedSolids, ListOrderOfThePointsAndADryBottomCell) {
 
 // A step on which no stress reaches the critical one lifts nothing; the
 // stores and the water must come out, bit for bit and with the signs of
-// their zeros, as from the full computation: taken here by a point at the
-// critical stress whose store is empty, so that it lifts nothing either, and
-// by a report to write. The third bottom cell holds no water.
+// their zeros, as from the full computation: taken here by a point whose
+// store is empty at the critical stress of one group or both, so that it
+// lifts nothing either, and by a report to write. The third bottom cell
+// holds no water.
 TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation) {
-  enum class Path { BelowCritical, EmptyStoreAtCritical, Reported };
+  enum class Path { BelowCritical, EmptyStoreAtCritical, EmptyStoreAtFirstCritical, Reported };
   auto run = [](Path path) {
     Lake lake = tracertest::MakeLake({2.0f, 1.0f, 0.0f, 0.5f}, {100.0f, 60.0f, 50.0f, 20.0f}, 2, 600.0f);
     peluna::Model& m = lake.m();
@@ -349,9 +350,9 @@ TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation)
     m.WQ3F.a3d(0, 1) = -6.0f;  // the floor of the first group's top cell
     m.WQ3F.a3d(1, 2) = -0.75f;
     std::ostringstream report;
-    if (path == Path::EmptyStoreAtCritical) {
+    if (path == Path::EmptyStoreAtCritical || path == Path::EmptyStoreAtFirstCritical) {
       m.WQ3D.sed(3, 1) = m.WQ3D.sed(3, 2) = 0.0f;
-      m.WQ3F.buf(3, 4) = 0.3f;
+      m.WQ3F.buf(3, 4) = path == Path::EmptyStoreAtCritical ? 0.3f : 0.1f;
     }
     if (path == Path::Reported) m.debug.file = &report;
     const std::vector<int> cells = {0, 1, 3}, points = {0, 1, 2, 3};
@@ -367,6 +368,7 @@ TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation)
   };
   const auto below = run(Path::BelowCritical);
   EXPECT_EQ(below, run(Path::EmptyStoreAtCritical));
+  EXPECT_EQ(below, run(Path::EmptyStoreAtFirstCritical));
   EXPECT_EQ(below, run(Path::Reported));
   EXPECT_EQ(below[0], std::bit_cast<std::uint32_t>(1.0e-10f));
   EXPECT_EQ(below[6 + 4], std::bit_cast<std::uint32_t>(0.0f));  // under the dry bottom cell
