@@ -62,6 +62,7 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
   auto area = Unfilled(w.area, np);
   auto F = Unfilled(w.flux, np);
   auto bottom = Unfilled(w.bottom, np);
+  auto stillStore = Unfilled(w.stillStore, np);
   auto incCells = Unfilled(w.scratch, n);
   std::array<float, 2> inc{}, incMean{};
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
@@ -72,16 +73,23 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
     return used > 0 ? table.Column(column) : peluna::StridedView();
   };
 
-  // Per point its bottom cell, the same for every group. The largest
-  // stress, and whether every stress is a number and every bed area is +0
-  // or positive and finite, tell a group below whether it lifts anything:
-  // nothing below writes the stress slot.
+  // Water in the bottom cell b: per m3 under the lake, per m elsewhere.
+  auto volumeOf = [&](std::size_t b) {
+    return lake ? static_cast<double>(cell.DZ[b]) * cell.area[b] : static_cast<double>(cell.DZ[b]);
+  };
+
+  // Per point its bottom cell, and its store's change on a step that lifts
+  // nothing (below), the same for every group. The largest stress, and
+  // whether every stress is a number and every bed area is +0 or positive
+  // and finite, tell a group below whether it lifts anything: nothing below
+  // writes the stress slot.
   bool stressesNumbers = true, areasPlain = true;
   float largestStress = -std::numeric_limits<float>::infinity();
   const peluna::StridedView stress = columnOf(m.WQ3F.buf, stressSlot, np);
   for (std::size_t i = 0; i < np; ++i) {
     const int p = points[i];
     bottom[i] = cell.SED2BOT[At(p)];
+    stillStore[i] = volumeOf(At(bottom[i])) > 0.0 ? -0.0f : 0.0f;
     const float t = stress[At(p)];
     largestStress = std::max(largestStress, t);
     stressesNumbers &= t == t;
@@ -100,10 +108,6 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
       area[i] = cell.sedArea[At(p)];
       ownBottoms &= i == 0 || bottom[i] > bottom[i - 1];
     }
-  };
-  // Water in the bottom cell b: per m3 under the lake, per m elsewhere.
-  auto volumeOf = [&](std::size_t b) {
-    return lake ? static_cast<double>(cell.DZ[b]) * cell.area[b] : static_cast<double>(cell.DZ[b]);
   };
   // What resuspension adds to the bottom cell b of point i, per m3 of its
   // water under the lake (per m elsewhere), from amountPerArea (g/m2) of the
@@ -129,7 +133,7 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
     // critical one, or a report to write, takes the full computation.
     const float critical = m.params.ss.tcs[At(s)];
     if (!dbg && stressesNumbers && areasPlain && PlainNonNegative(DT) && largestStress < critical) {
-      for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = volumeOf(At(bottom[i])) > 0.0 ? -0.0f : 0.0f;
+      for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = stillStore[i];
     } else {
       gather();
       for (std::size_t i = 0; i < np; ++i) C[i] = settled[At(points[i])];
