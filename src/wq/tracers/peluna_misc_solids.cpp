@@ -7,6 +7,9 @@
 // the settled reference mass; over one step the store loses F DT A and the
 // bottom cell above gains F DT A / (DZ area) (lake grid) or F DT / DZ.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -25,6 +28,10 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 using peluna_utilities::Unfilled;
 using peluna_utilities::WorkSpan;
+
+// +0, or positive and finite: a factor that keeps the sign of a zero it
+// multiplies and makes no number of it.
+bool PlainNonNegative(float x) { return std::bit_cast<std::uint32_t>(x) < 0x7f800000u; }
 
 void WriteRow(std::ostream* out, double modelTime, const std::array<float, 10>& values) {
   if (!out) return;
@@ -55,6 +62,7 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
   auto area = Unfilled(w.area, np);
   auto F = Unfilled(w.flux, np);
   auto bottom = Unfilled(w.bottom, np);
+  auto stillStore = Unfilled(w.stillStore, np);
   auto incCells = Unfilled(w.scratch, n);
   std::array<float, 2> inc{}, incMean{};
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
@@ -65,24 +73,47 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
     return used > 0 ? table.Column(column) : peluna::StridedView();
   };
 
-  // Per point its bottom cell, stress and bed area, the same for every
-  // group: nothing below writes the stress slot. Bottom cells that rise
-  // strictly along the list belong to one point each.
-  bool ownBottoms = true;
+  // Water in the bottom cell b: per m3 under the lake, per m elsewhere.
+  auto volumeOf = [&](std::size_t b) {
+    return lake ? static_cast<double>(cell.DZ[b]) * cell.area[b] : static_cast<double>(cell.DZ[b]);
+  };
+
+  // Per point its bottom cell, and its store's change on a step that lifts
+  // nothing (below), the same for every group. The largest stress, and
+  // whether every stress is a number and every bed area is +0 or positive
+  // and finite, tell a group below whether it lifts anything: nothing below
+  // writes the stress slot.
+  bool stressesNumbers = true, areasPlain = true;
+  float largestStress = -std::numeric_limits<float>::infinity();
   const peluna::StridedView stress = columnOf(m.WQ3F.buf, stressSlot, np);
   for (std::size_t i = 0; i < np; ++i) {
     const int p = points[i];
-    const int b = cell.SED2BOT[At(p)];
-    bottom[i] = b;
-    tau[i] = stress[At(p)];
-    area[i] = cell.sedArea[At(p)];
-    ownBottoms &= i == 0 || b > bottom[i - 1];
+    bottom[i] = cell.SED2BOT[At(p)];
+    stillStore[i] = volumeOf(At(bottom[i])) > 0.0 ? -0.0f : 0.0f;
+    const float t = stress[At(p)];
+    largestStress = std::max(largestStress, t);
+    stressesNumbers &= t == t;
+    areasPlain &= PlainNonNegative(cell.sedArea[At(p)]);
   }
+  // The stress and bed area of each point, taken once for the groups that
+  // lift. Bottom cells that rise strictly along the list belong to one
+  // point each.
+  bool gathered = false, ownBottoms = true;
+  auto gather = [&] {
+    if (gathered) return;
+    gathered = true;
+    for (std::size_t i = 0; i < np; ++i) {
+      const int p = points[i];
+      tau[i] = stress[At(p)];
+      area[i] = cell.sedArea[At(p)];
+      ownBottoms &= i == 0 || bottom[i] > bottom[i - 1];
+    }
+  };
   // What resuspension adds to the bottom cell b of point i, per m3 of its
   // water under the lake (per m elsewhere), from amountPerArea (g/m2) of the
   // point; whether the cell holds water to take it.
   auto gainOf = [&](std::size_t b, std::size_t i, double amountPerArea) {
-    const double volume = lake ? static_cast<double>(cell.DZ[b]) * cell.area[b] : static_cast<double>(cell.DZ[b]);
+    const double volume = volumeOf(b);
     const double amount = lake ? amountPerArea * area[i] : amountPerArea;
     return std::pair{volume > 0.0, volume > 0.0 ? static_cast<float>(amount / volume) : 0.0f};
   };
@@ -94,33 +125,45 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
     const peluna::StridedView settled = columnOf(m.WQ3D.sed, sedCol, np), lifted = columnOf(m.WQ3F.sed, sedCol, np);
     const peluna::StridedView water = columnOf(m.WQ3D.a3d, col, n), record = columnOf(m.WQ3F.a3d, col, n);
     std::fill(R.begin(), R.end(), 0.0f);
-    for (std::size_t i = 0; i < np; ++i) C[i] = settled[At(points[i])];
-    const float M0 = sedRefMass.empty() ? 0.0f : sedRefMass[At(col - 1)];
-    peluna_utilities::RESUSPENSION(F, C, tau, area, M0 * m.resuspension.alpSS[At(s)],
-                                   m.params.ss.tcs[At(s)], M0 * m.resuspension.KTSS[At(s)], DT, m.debug);
-    // The store gives up exactly what the water gains: F DT A of the point.
-    // A bottom cell without water cannot take the particles: they stay in
-    // the store.
-    if (ownBottoms) {
-      // Each bottom cell takes its own point's flux: one pass.
-      for (std::size_t i = 0; i < np; ++i) {
-        const auto b = At(bottom[i]);
-        float& store = lifted[At(points[i])];
-        store = -F[i] * DT * area[i];
-        const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * F[i]);
-        if (!wet) store = 0.0f;
-        R[b] = gain;
-      }
+    // Most steps no point's stress reaches the group's critical stress and
+    // nothing is lifted: the flux is +0 everywhere. The store's change of a
+    // point, -F DT A, is then -0 (DT and A are neither negative nor
+    // infinite), or 0 under a bottom cell without water; every gain is
+    // +0, which R already holds. A stress that is no number, or reaches the
+    // critical one, or a report to write, takes the full computation.
+    const float critical = m.params.ss.tcs[At(s)];
+    if (!dbg && stressesNumbers && areasPlain && PlainNonNegative(DT) && largestStress < critical) {
+      for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = stillStore[i];
     } else {
-      // Points that share a bottom cell: each takes the flux of the last of
-      // them, and the gain of a point before it.
-      for (std::size_t i = 0; i < np; ++i) R[At(bottom[i])] = F[i];
-      for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = -R[At(bottom[i])] * DT * area[i];
-      for (std::size_t i = 0; i < np; ++i) {
-        const auto b = At(bottom[i]);
-        const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * R[b]);
-        if (!wet) lifted[At(points[i])] = 0.0f;
-        R[b] = gain;
+      gather();
+      for (std::size_t i = 0; i < np; ++i) C[i] = settled[At(points[i])];
+      const float M0 = sedRefMass.empty() ? 0.0f : sedRefMass[At(col - 1)];
+      peluna_utilities::RESUSPENSION(F, C, tau, area, M0 * m.resuspension.alpSS[At(s)], critical,
+                                     M0 * m.resuspension.KTSS[At(s)], DT, m.debug);
+      // The store gives up exactly what the water gains: F DT A of the point.
+      // A bottom cell without water cannot take the particles: they stay in
+      // the store.
+      if (ownBottoms) {
+        // Each bottom cell takes its own point's flux: one pass.
+        for (std::size_t i = 0; i < np; ++i) {
+          const auto b = At(bottom[i]);
+          float& store = lifted[At(points[i])];
+          store = -F[i] * DT * area[i];
+          const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * F[i]);
+          if (!wet) store = 0.0f;
+          R[b] = gain;
+        }
+      } else {
+        // Points that share a bottom cell: each takes the flux of the last of
+        // them, and the gain of a point before it.
+        for (std::size_t i = 0; i < np; ++i) R[At(bottom[i])] = F[i];
+        for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = -R[At(bottom[i])] * DT * area[i];
+        for (std::size_t i = 0; i < np; ++i) {
+          const auto b = At(bottom[i]);
+          const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * R[b]);
+          if (!wet) lifted[At(points[i])] = 0.0f;
+          R[b] = gain;
+        }
       }
     }
     for (std::size_t k = 0; k < n; ++k) {

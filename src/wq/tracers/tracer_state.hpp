@@ -54,6 +54,7 @@ struct TracerState {
     std::vector<int> active;
     std::vector<float> C, tau, area, flux, R, before;
     std::vector<int> bottom;  // per sediment point, its bottom cell
+    std::vector<float> stillStore;  // per sediment point, its store's change when nothing is lifted
     std::vector<float> excess;  // per group of suspended solids
     std::vector<int> forcedPositions;  // 1 .. na3d + 4: every identifier the 3-D forcing may set
   } work;

@@ -150,12 +150,14 @@ using namespace peluna_settling_detail;
 
 namespace {
 
-// The Stokes walk of every entry; atBottom(j) tells whether a walk that
-// reached cell j stops there (the grid's bottom rule, decided once per call).
-template <class AtBottom>
+// The Stokes walk of every entry; rhoParticle(i) is the particle density of
+// entry i, atBottom(j) tells whether a walk that reached cell j stops there
+// (the grid's bottom rule, decided once per call), and finish(w[i], i) is
+// done to each velocity as soon as it is known.
+template <class RhoParticle, class AtBottom, class Finish>
 void StokesWalk(std::span<float> w, std::span<const int> cells, std::span<const float> rhoWater,
-                std::span<const float> rhoParticle, std::span<const float> mu, float diameter, const CellGrid& grid,
-                AtBottom atBottom) {
+                RhoParticle rhoParticle, std::span<const float> mu, float diameter, const CellGrid& grid,
+                AtBottom atBottom, Finish finish) {
   const std::size_t n = w.size();
   const float DT = grid.DT;
   // The walk is done entry by entry: each entry's passes depend on its own
@@ -166,7 +168,7 @@ void StokesWalk(std::span<float> w, std::span<const int> cells, std::span<const 
     float tr = DT;
     float s = 0.0f;
     int passes = 0;
-    const float rhoP = rhoParticle[i];
+    const float rhoP = rhoParticle(i);
     const float drag = mu[i] * 18.0f;
     if (DT > 0.0f) {
       // Nearly every particle takes longer than the step to cross its own
@@ -174,6 +176,7 @@ void StokesWalk(std::span<float> w, std::span<const int> cells, std::span<const 
       const float ws = -(rhoP - rhoWater[At(j)]) * kGravity * diameter * diameter / drag;
       if ((ws < 0.0f || ws > 0.0f) && !(std::abs(grid.DZ[At(j)] / ws) < DT)) {
         w[i] = (s + ws * DT) / DT;
+        finish(w[i], i);
         continue;
       }
     }
@@ -204,7 +207,13 @@ void StokesWalk(std::span<float> w, std::span<const int> cells, std::span<const 
       if (tr > 0.0f && (atBottom(j) || (ws > 0.0f && grid.KP1[At(j)] == j))) tr = 0.0f;
     }
     w[i] = s / DT;
+    finish(w[i], i);
   }
+}
+
+// The lake grid's bottom rule: a walk stops in its column's bottom cell.
+auto LakeBottom(const CellGrid& grid) {
+  return [&grid](int j) { return grid.botCell[At(grid.Column(j))] == j; };
 }
 
 }  // namespace
@@ -212,20 +221,21 @@ void StokesWalk(std::span<float> w, std::span<const int> cells, std::span<const 
 void SETTLINGVELUSINGSTOKES(std::span<float> w, std::span<const int> cells, std::span<const float> rhoWater,
                             std::span<const float> rhoParticle, std::span<const float> mu, float diameter,
                             const CellGrid& grid) {
+  auto rhoOf = [rhoParticle](std::size_t i) { return rhoParticle[i]; };
+  auto keep = [](float&, std::size_t) {};
   switch (grid.DriverID) {
     case kTOVRAL:
-      StokesWalk(w, cells, rhoWater, rhoParticle, mu, diameter, grid,
-                 [&grid](int j) { return grid.botCell[At(grid.Column(j))] == j; });
+      StokesWalk(w, cells, rhoWater, rhoOf, mu, diameter, grid, LakeBottom(grid), keep);
       break;
     case kNAVRO:
-      StokesWalk(w, cells, rhoWater, rhoParticle, mu, diameter, grid,
-                 [&grid](int j) { return grid.ghostCell[At(grid.Column(j))] == j; });
+      StokesWalk(w, cells, rhoWater, rhoOf, mu, diameter, grid,
+                 [&grid](int j) { return grid.ghostCell[At(grid.Column(j))] == j; }, keep);
       break;
     default:
       // PONTA and SOVARK make one pass; so do drivers without a bottom
       // stop, whose walk could otherwise sink through an empty bottom
       // cell for ever.
-      StokesWalk(w, cells, rhoWater, rhoParticle, mu, diameter, grid, [](int) { return true; });
+      StokesWalk(w, cells, rhoWater, rhoOf, mu, diameter, grid, [](int) { return true; }, keep);
       break;
   }
 }
@@ -256,6 +266,20 @@ void ParticleVelocity(std::span<float> w, std::span<const int> cells, float rhoP
                       const CellGrid& grid, peluna::SettlingState& state) {
   const std::size_t n = cells.size();
   Viscosities(cells, grid, state);
+  if (grid.DriverID == kTOVRAL) {
+    // The lake grid's walk and distance limit in one pass over the entries,
+    // each velocity cut as soon as it is known; the particles all have the
+    // one density.
+    const float M = LargestTop(cells, grid, state);
+    const float DT = grid.DT;
+    auto cut = [&](float& wi, std::size_t i) {
+      const std::size_t j = At(cells[i]);
+      LimitOne(wi, grid.LZ[j], M + grid.DZ[j] - grid.LZ[j], DT);
+    };
+    StokesWalk(w.first(n), cells, grid.density, [rhoParticle](std::size_t) { return rhoParticle; },
+               std::span<const float>(state.work.mu).first(n), diameter, grid, LakeBottom(grid), cut);
+    return;
+  }
   auto& rho = Sized(state.work.rho, n);
   std::fill(rho.begin(), rho.begin() + static_cast<std::ptrdiff_t>(n), rhoParticle);
   SETTLINGVELUSINGSTOKES(w.first(n), cells, grid.density, std::span<const float>(rho).first(n),

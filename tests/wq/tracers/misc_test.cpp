@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -320,6 +322,56 @@ TEST(SuspendedSolids, ListOrderOfThePointsAndADryBottomCell) {
   EXPECT_LT(ordered.store[1], 0.0f);
   const double gained = (ordered.N[0] - 5.0) * 2.0 * 100.0 + (ordered.N[1] - 5.0) * 1.0 * 60.0;
   EXPECT_NEAR(gained, -(static_cast<double>(ordered.store[0]) + ordered.store[1]), 1e-4 * gained);
+}
+
+// A step on which no stress reaches the critical one lifts nothing; the
+// stores and the water must come out, bit for bit and with the signs of
+// their zeros, as from the full computation: taken here by a point whose
+// store is empty at the critical stress of one group or both, so that it
+// lifts nothing either, and by a report to write. The third bottom cell
+// holds no water.
+TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation) {
+  enum class Path { BelowCritical, EmptyStoreAtCritical, EmptyStoreAtFirstCritical, Reported };
+  auto run = [](Path path) {
+    Lake lake = tracertest::MakeLake({2.0f, 1.0f, 0.0f, 0.5f}, {100.0f, 60.0f, 50.0f, 20.0f}, 2, 600.0f);
+    peluna::Model& m = lake.m();
+    m.sw.simSSOL = true;
+    m.cols.colSSOL = {1, 2};
+    m.params.ss.tcs = {0.1f, 0.3f};
+    m.resuspension.alpSS = {0.001f, 0.002f};
+    m.resuspension.KTSS = {0.5f, 0.5f};
+    for (int c = 0; c < 4; ++c) {
+      for (int col = 1; col <= 2; ++col) {
+        m.WQ3D.a3d(c, col) = 5.0f + static_cast<float>(c + col);
+        m.WQ3D.sed(c, col) = 300.0f;
+      }
+      m.WQ3F.buf(c, 4) = 0.02f * static_cast<float>(c + 1);
+    }
+    m.WQ3F.a3d(0, 1) = -6.0f;  // the floor of the first group's top cell
+    m.WQ3F.a3d(1, 2) = -0.75f;
+    std::ostringstream report;
+    if (path == Path::EmptyStoreAtCritical || path == Path::EmptyStoreAtFirstCritical) {
+      m.WQ3D.sed(3, 1) = m.WQ3D.sed(3, 2) = 0.0f;
+      m.WQ3F.buf(3, 4) = path == Path::EmptyStoreAtCritical ? 0.3f : 0.1f;
+    }
+    if (path == Path::Reported) m.debug.file = &report;
+    const std::vector<int> cells = {0, 1, 3}, points = {0, 1, 2, 3};
+    std::vector<float> N(6);
+    peluna_misc::SUSPENDEDSOLIDS(N, m, cells, points, lake.Cells(), std::vector<float>{1.0f, 1.0f}, 0, 2, false, {},
+                                 {}, {});
+    std::vector<std::uint32_t> bits;
+    for (float v : N) bits.push_back(std::bit_cast<std::uint32_t>(v));
+    for (int p = 0; p < 4; ++p) {
+      for (int col = 1; col <= 2; ++col) bits.push_back(std::bit_cast<std::uint32_t>(m.WQ3F.sed(p, col)));
+    }
+    return bits;
+  };
+  const auto below = run(Path::BelowCritical);
+  EXPECT_EQ(below, run(Path::EmptyStoreAtCritical));
+  EXPECT_EQ(below, run(Path::EmptyStoreAtFirstCritical));
+  EXPECT_EQ(below, run(Path::Reported));
+  EXPECT_EQ(below[0], std::bit_cast<std::uint32_t>(1.0e-10f));
+  EXPECT_EQ(below[6 + 4], std::bit_cast<std::uint32_t>(0.0f));  // under the dry bottom cell
 }
 
 TEST(HydroSeries, RowsAtThePointAndDomainStatistics) {

@@ -1,11 +1,14 @@
 // Settling velocities of particles, consumers and larvae on the lake grid.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "settling_lake.hpp"
 #include "support/testsupport.hpp"
+#include "wq/transport/peluna_settling_internal.hpp"
 
 namespace {
 
@@ -136,6 +139,38 @@ TEST(SettlingVelocity, SolidsReachTheBedOfTheDeepestCellOnly) {
   for (float v : w) EXPECT_FLOAT_EQ(v, -1.0f / kDT);
   EXPECT_EQ(lake.state.ssolVelTS[0], w[1]);
   EXPECT_EQ(lake.state.ssolVelMean[0], 0.0f);  // only with the integrated series
+}
+
+// On the lake grid each particle's velocity is cut as soon as its walk ends;
+// every velocity must come out, bit for bit, as the walk over the whole list
+// followed by the distance limit: slow and fast, sinking and rising
+// particles, in cells of several thicknesses and temperatures, one of them
+// of water whose density is no number.
+TEST(SettlingVelocity, LakeParticlesAsTheWalkOfTheListThenItsLimit) {
+  Lake lake = settlingtest::MakeLake({0.0f, 0.3f, 1.0f, 2.0f, 0.05f}, {0.0f, 100.0f, 90.0f, 60.0f, 20.0f});
+  lake.temp = {0.0f, 21.0f, 17.5f, 8.0f, 4.5f};
+  lake.density = {0.0f, 997.9f, 998.6f, std::nanf(""), 999.9f};
+  const auto grid = lake.Grid(kDT);
+  const auto cells = lake.WetCells();
+  const struct {
+    float density, diameter;
+  } particles[] = {{2650.0f, 2.0e-4f}, {2650.0f, 2.0e-6f}, {1050.0f, 3.0e-5f}, {900.0f, 1.0e-4f}, {998.6f, 1.0e-4f}};
+  for (const auto& p : particles) {
+    peluna_params::SSParams ss;
+    ss.des[0] = p.density;
+    ss.diaSS[0] = p.diameter;
+    std::vector<float> w(cells.size());
+    peluna_settling::SSOLSETTLINGVEL(w, 0, cells, ss, grid, lake.state);
+
+    const std::vector<float> rho(cells.size(), p.density);
+    std::vector<float> full(cells.size());
+    peluna_settling::SETTLINGVELUSINGSTOKES(full, cells, lake.density, rho, lake.state.work.mu, p.diameter, grid);
+    peluna_settling_detail::LimitDistance(full, cells, peluna_settling_detail::LimitForm::Particle, grid);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(w[i]), std::bit_cast<std::uint32_t>(full[i]))
+          << p.density << " " << p.diameter << " cell " << cells[i];
+    }
+  }
 }
 
 TEST(SettlingVelocity, OrganicPoolsKeepTheirOwnTimeSeriesValue) {
