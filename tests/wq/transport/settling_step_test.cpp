@@ -18,23 +18,28 @@ using settlingtest::Lake;
 constexpr float kDT = 3600.0f;
 enum Col : int { kSS1 = 1, kSS2, kPOC, kPOP, kPON, kPIP, kBAC, kVI, kDD, kCOL, kPHY, kIN, kNO3, kNA3D = kNO3 };
 
+// A model of the given number of cells whose columns each settle into the
+// store of the same number, with no sediment model and water of the
+// reference density.
+std::unique_ptr<peluna::Model> MakeModel(int cells) {
+  auto m = std::make_unique<peluna::Model>();
+  m->run.DriverID = 2;
+  m->run.DT = kDT;
+  m->run.DTday = kDT / 86400.0f;
+  m->cols.na3d = kNA3D;
+  m->cols.sedColumn.resize(kNA3D);
+  for (int c = 1; c <= kNA3D; ++c) m->cols.sedColumn[static_cast<std::size_t>(c - 1)] = c;
+  m->WQ3D.a3d.Allocate(cells, kNA3D);
+  m->WQ3D.sed.Allocate(cells, kNA3D);
+  m->config.sedf_name = "NULL";
+  m->params.phyto.pw20 = 998.2f;
+  return m;
+}
+
 struct StepLake {
   Lake lake = settlingtest::MakeLake({0.0f, 1.0f, 1.5f, 2.0f}, {0.0f, 400.0f, 300.0f, 100.0f});
-  std::unique_ptr<peluna::Model> model = std::make_unique<peluna::Model>();
+  std::unique_ptr<peluna::Model> model = MakeModel(4);
 
-  StepLake() {
-    peluna::Model& m = *model;
-    m.run.DriverID = 2;
-    m.run.DT = kDT;
-    m.run.DTday = kDT / 86400.0f;
-    m.cols.na3d = kNA3D;
-    m.cols.sedColumn.resize(kNA3D);
-    for (int c = 1; c <= kNA3D; ++c) m.cols.sedColumn[static_cast<std::size_t>(c - 1)] = c;
-    m.WQ3D.a3d.Allocate(4, kNA3D);
-    m.WQ3D.sed.Allocate(4, kNA3D);
-    m.config.sedf_name = "NULL";
-    m.params.phyto.pw20 = 998.2f;
-  }
   peluna::Model& m() { return *model; }
 
   void Run(const std::vector<int>& cells = {1, 2, 3}, int tsCell = 2) {
@@ -102,17 +107,7 @@ TEST(MigrationAndSettling, SolidsSettleAlikeWithAndWithoutNutrientsToFollow) {
                                         {0.0f, 60.0f, 0.0f, 30.0f});
   const std::vector<int> cells = lake.WetCells();
   auto run = [&](bool follow) {
-    auto m = std::make_unique<peluna::Model>();
-    m->run.DriverID = 2;
-    m->run.DT = kDT;
-    m->run.DTday = kDT / 86400.0f;
-    m->cols.na3d = kNA3D;
-    m->cols.sedColumn.resize(kNA3D);
-    for (int c = 1; c <= kNA3D; ++c) m->cols.sedColumn[static_cast<std::size_t>(c - 1)] = c;
-    m->WQ3D.a3d.Allocate(8, kNA3D);
-    m->WQ3D.sed.Allocate(8, kNA3D);
-    m->config.sedf_name = "NULL";
-    m->params.phyto.pw20 = 998.2f;
+    auto m = MakeModel(8);
     m->sw.simSSOL = true;
     m->cols.colSSOL = {kSS1, kSS2};
     m->params.ss.des = {2600.0f, 1900.0f};
@@ -159,17 +154,7 @@ TEST(MigrationAndSettling, WhatAStepKeepsOfTheGridIsFoundAnewWhenTheSurfaceMoves
   const std::vector<std::vector<float>> steps = {
       {0.0f, 1.0f, 1.5f, 2.0f}, {0.0f, 0.4f, 1.5f, 2.0f}, {0.3f, 1.0f, 1.5f, 2.0f}};
   auto makeModel = [&] {
-    auto m = std::make_unique<peluna::Model>();
-    m->run.DriverID = 2;
-    m->run.DT = kDT;
-    m->run.DTday = kDT / 86400.0f;
-    m->cols.na3d = kNA3D;
-    m->cols.sedColumn.resize(kNA3D);
-    for (int c = 1; c <= kNA3D; ++c) m->cols.sedColumn[static_cast<std::size_t>(c - 1)] = c;
-    m->WQ3D.a3d.Allocate(kCells, kNA3D);
-    m->WQ3D.sed.Allocate(kCells, kNA3D);
-    m->config.sedf_name = "NULL";
-    m->params.phyto.pw20 = 998.2f;
+    auto m = MakeModel(kCells);
     m->sw.simSSOL = true;
     m->cols.colSSOL = {kSS1, kSS2};
     // Coarse, dense particles: the distance limitation cuts the deeper ones.
