@@ -409,17 +409,55 @@ template <bool kMemo, bool kNoHeat = false, typename Check>
   values[at(kVolume)] = newVolume;
   return !(newVolume == oldVolume);
 }
+
+// The columns mixed by volume concentration as ForEachVolConcBlock finds
+// them in a row of numWQ columns when the list is one run (the usual list):
+// one block, offset first, of count columns (none when count is 0). Worked
+// out once per step rather than for each layer that expands or contracts;
+// held is false for a list of several runs.
+struct VolConcBlock {
+  bool held = false;
+  int numWQ = 0;
+  int first = 0;
+  int count = 0;
+};
+VolConcBlock VolConcBlockOf(const VolConcCols& volConc, int numWQ) {
+  if (!volConc.oneRun()) return {};
+  const int lo = volConc.runLo();
+  const int hi = std::min(volConc.runHi(), numWQ);
+  return {true, numWQ, lo - 1, std::max(hi - lo + 1, 0)};
+}
+// MultiplyValue(layer, kVolConcWQ, factor, volConc), through the step's
+// block where the layer's row has its width (the usual three columns
+// written out); any other row as MultiplyValue works it.
+[[gnu::always_inline]] inline void ScaleVolConc(Layer& layer, float factor, const VolConcCols& volConc,
+                                                const VolConcBlock& block) {
+  if (layer.WQAttrib == nullptr) return;
+  if (!block.held || layer.numWQ != block.numWQ) {
+    MultiplyValue(layer, kVolConcWQ, factor, volConc);
+    return;
+  }
+  float* const c = layer.WQAttrib + block.first;
+  if (block.count == 3) {
+    c[0] *= factor;
+    c[1] *= factor;
+    c[2] *= factor;
+    return;
+  }
+  for (int k = 0; k < block.count; ++k) c[k] *= factor;
+}
+
 template <bool kMemo, bool kWQ, bool kNoHeat, typename Check>
-[[gnu::always_inline]] inline bool HeatLayer(const VolConcCols& volConc, trutilities::DensityTerms* slots,
-                                             trutilities::DensityTerms*& hint, Layer& layer, float energy,
-                                             Check check) {
+[[gnu::always_inline]] inline bool HeatLayer(const VolConcCols& volConc, const VolConcBlock& block,
+                                             trutilities::DensityTerms* slots, trutilities::DensityTerms*& hint,
+                                             Layer& layer, float energy, Check check) {
   float oldVolume = 0.0f;
   float newVolume = 0.0f;
   const bool moved = HeatRow<kMemo, kNoHeat>(layer.PhysAttrib, slots, hint, energy, check, oldVolume, newVolume);
   if constexpr (kWQ) {
     if (oldVolume > 0.0f) {
       const float factor = oldVolume / newVolume;
-      if (factor != 1.0f) MultiplyValue(layer, kVolConcWQ, factor, volConc);
+      if (factor != 1.0f) ScaleVolConc(layer, factor, volConc, block);
     }
   }
   return moved;
@@ -456,11 +494,11 @@ constexpr auto kNoCheck = [] {};
 // takes the step's heat; returns whether its volume moved. Slots that view
 // no water-quality values (every slot of a row block) have only their row.
 template <bool kMemo, bool kWQ, bool kNoHeat = false, typename Slots, typename Check>
-[[gnu::always_inline]] inline bool HeatSlot(const ColumnRows<Slots>& rows, const Slots& list, std::size_t i,
-                                            trutilities::DensityTerms* slots, trutilities::DensityTerms*& hint,
-                                            float energy, Check check) {
+[[gnu::always_inline]] inline bool HeatSlot(const ColumnRows<Slots>& rows, const VolConcBlock& block, const Slots& list,
+                                            std::size_t i, trutilities::DensityTerms* slots,
+                                            trutilities::DensityTerms*& hint, float energy, Check check) {
   if constexpr (kWQ) {
-    return HeatLayer<kMemo, true, kNoHeat>(rows.volConc, slots, hint, list.Slot(i), energy, check);
+    return HeatLayer<kMemo, true, kNoHeat>(rows.volConc, block, slots, hint, list.Slot(i), energy, check);
   } else {
     float oldVolume = 0.0f;
     float newVolume = 0.0f;
@@ -491,18 +529,18 @@ template <bool kBare, typename Slots>
 // interior water equal to the heated mean layer. By night (kDark) no
 // partner takes heat (one that is heated holds water, of a positive mass).
 template <bool kMemo, bool kWQ, bool kBare, bool kDark, typename Slots>
-[[gnu::always_inline]] inline void HeatPartners(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots,
-                                                int k, bool surfaceBand) {
+[[gnu::always_inline]] inline void HeatPartners(const ColumnRows<Slots>& rows, const VolConcBlock& block,
+                                                trutilities::DensityTerms* slots, int k, bool surfaceBand) {
   constexpr int kMassAt = kMass - kHeight;
   const auto i = static_cast<std::size_t>(k);
   const float mB = rows.bbls.Row(i)[kMassAt];
   const float mI = rows.internals.Row(i)[kMassAt];
   trutilities::DensityTerms** const hints = rows.hints + 3 * i;
   if (mB > 0.0f && mI > 0.0f) {
-    HeatSlot<kMemo, kWQ, kDark>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
-    HeatSlot<kMemo, kWQ, kDark>(rows, rows.internals, i, slots, hints[2], rows.internalHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ, kDark>(rows, block, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ, kDark>(rows, block, rows.internals, i, slots, hints[2], rows.internalHeat[i], kNoCheck);
   } else if (mB > 0.0f && mI == 0.0f) {
-    HeatSlot<kMemo, kWQ, kDark>(rows, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
+    HeatSlot<kMemo, kWQ, kDark>(rows, block, rows.bbls, i, slots, hints[1], rows.bblHeat[i], kNoCheck);
   } else if ((mB == 0.0f && mI > 0.0f) || surfaceBand) {
     StartBandAgain<kBare>(rows, i);
   }
@@ -528,8 +566,8 @@ template <bool kMemo, bool kWQ, bool kBare, bool kDark, typename Slots>
 // own and, when they start again, their heated mean layer. Returns whether
 // the mean layer's volume moved.
 template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare, bool kNoHeat, typename Slots>
-[[gnu::always_inline]] inline bool HeatBand(const ColumnRows<Slots>& rows, trutilities::DensityTerms* slots, int k,
-                                            bool surfaceBand) {
+[[gnu::always_inline]] inline bool HeatBand(const ColumnRows<Slots>& rows, const VolConcBlock& block,
+                                            trutilities::DensityTerms* slots, int k, bool surfaceBand) {
   const auto i = static_cast<std::size_t>(k);
   float* const values = rows.means.Row(i);
   const float m = values[kMass - kHeight];
@@ -543,8 +581,9 @@ template <bool kMemo, bool kBBL, bool kWQ, bool kDark, bool kBare, bool kNoHeat,
   const auto check = [values] {
     ASSERT(values[kPressure - kHeight] >= 0.0f, "LayerPressure(thisLayer) >= 0", "Heater -- [1]");
   };
-  const bool moved = HeatSlot<kMemo, kWQ, kNoHeat>(rows, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check);
-  if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare, kDark>(rows, slots, k, surfaceBand);
+  const bool moved =
+      HeatSlot<kMemo, kWQ, kNoHeat>(rows, block, rows.means, i, slots, rows.hints[3 * i], rows.heat[k], check);
+  if constexpr (kBBL) HeatPartners<kMemo, kWQ, kBare, kDark>(rows, block, slots, k, surfaceBand);
   return moved;
 }
 
@@ -559,15 +598,18 @@ int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, i
   // surface band. The pass goes up the column, so the first layer whose
   // volume moves is the lowest: the bands above it heat without the test.
   constexpr bool kNoHeatBelow = kDark;
+  // With water quality the constituents' block, as the surface layer's row holds it.
+  VolConcBlock block;
+  if constexpr (kWQ) block = VolConcBlockOf(rows.volConc, rows.means.Slot(static_cast<std::size_t>(n)).numWQ);
   int k = BOTTOM_LAYER_NUM;
   for (; k < n; ++k) {
-    if (HeatBand<kMemo, kBBL, kWQ, kDark, kBare, kNoHeatBelow>(rows, slots, k, false)) break;
+    if (HeatBand<kMemo, kBBL, kWQ, kDark, kBare, kNoHeatBelow>(rows, block, slots, k, false)) break;
   }
   const int lowestMoved = k;
   if (k < n) {
-    for (++k; k < n; ++k) HeatBand<kMemo, kBBL, kWQ, kDark, kBare, kNoHeatBelow>(rows, slots, k, false);
+    for (++k; k < n; ++k) HeatBand<kMemo, kBBL, kWQ, kDark, kBare, kNoHeatBelow>(rows, block, slots, k, false);
   }
-  const bool surfaceMoved = HeatBand<kMemo, kBBL, kWQ, kDark, kBare, false>(rows, slots, n, true);
+  const bool surfaceMoved = HeatBand<kMemo, kBBL, kWQ, kDark, kBare, false>(rows, block, slots, n, true);
   return lowestMoved < n || surfaceMoved ? lowestMoved : n + 1;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <ios>
 #include <ostream>
@@ -451,6 +453,59 @@ TEST(Heater, ConstituentsKeepTheirAmountsAsTheWaterExpands) {
     } else {
       EXPECT_EQ(kept, n - 1);  // all but the surface layer
     }
+  }
+}
+
+// A list whose columns mixed by volume are one run rescales them as one
+// block of the row, worked out once per step; a list given the same columns
+// one by one walks them. Both give every constituent to the bit: for runs
+// that start inside the row, fill it, or end past it, and for a layer whose
+// row is narrower than the surface layer's (which the block does not fit).
+TEST(Heater, ConstituentBlockRescalesAsTheColumnWalk) {
+  Env env;
+  RunLogCapture log;
+  struct Case {
+    const char* name;
+    std::vector<int> cols;
+  };
+  const std::vector<Case> cases = {{"three of four", {1, 2, 3}},
+                                   {"two inside", {2, 3}},
+                                   {"whole row", {1, 2, 3, 4}},
+                                   {"past the row", {2, 3, 4, 5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ColumnRun> runs = ColumnRuns(c.cols);
+    auto list = [&](VolConcCols volConc) {
+      LayerList ll = HandList(kBowl, {3.0f, 6.0f, 9.0f, 10.5f}, {8.0f, 12.0f, 14.0f, 16.0f}, 0.2f, 0.5f, 3.0f, 30,
+                              0.3f, WQShape{true, 4, 0, 0});
+      ll.doWQ = true;
+      ll.volConc = volConc;
+      for (int i = 1; i <= ll.NumWetLayers; ++i) {
+        float* const wq = ll.Layer[static_cast<std::size_t>(i)].WQAttrib;
+        for (int k = 0; k < 4; ++k) wq[k] = 0.3f * static_cast<float>(i + 7 * k) + 0.1f;
+      }
+      ll.Layer[2].numWQ = 2;
+      return ll;
+    };
+    LayerList block = list(VolConcCols(c.cols, runs));
+    LayerList walk = list(VolConcCols(c.cols));
+    ASSERT_TRUE(block.volConc.oneRun());
+    ASSERT_FALSE(walk.volConc.oneRun());
+    for (float SW : {1.0e6f, 0.0f, 4.0e5f}) {
+      float CD = 0.0f;
+      Heater(env.ctx(), block, 0.08f, SW, -40.0f * 3600.0f, 10.0f, 8.0f, 0.0f, 0.0f, CD);
+      Heater(env.ctx(), walk, 0.08f, SW, -40.0f * 3600.0f, 10.0f, 8.0f, 0.0f, 0.0f, CD);
+      ASSERT_EQ(stepfixture::Snapshot(block), stepfixture::Snapshot(walk));
+      for (int i = 1; i <= block.NumWetLayers; ++i) {
+        for (int k = 0; k < 4; ++k) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(At(block, i).WQAttrib[k]),
+                    std::bit_cast<std::uint32_t>(At(walk, i).WQAttrib[k]))
+              << "layer " << i << " column " << k + 1;
+        }
+      }
+    }
+    // The sunny step moved every layer's volume: the rescaling was worked.
+    EXPECT_NE(At(block, 1).WQAttrib[1], 0.3f * 8.0f + 0.1f);
   }
 }
 
