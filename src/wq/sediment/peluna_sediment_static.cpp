@@ -1,6 +1,7 @@
 // Static sediment: zones of one layer, the release at fixed rates that follow
 // temperature and oxygen, and its exchange with the bottom water.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <string>
@@ -287,6 +288,126 @@ void ReleaseRates(float* flux, std::span<const int> cells, const ReleaseInputs& 
   }
 }
 
+// Rows row0 .. row0 + n - 1 of a list of cells that hold cells c0 .. c0 + n - 1
+// in turn, each the bottom cell of zone z0, z0 + 1, ...: so the lake model
+// lists its layers, every one over a zone of its own, in a few such pieces.
+struct Stretch {
+  std::size_t row0, n;
+  int c0, z0;
+};
+// More pieces than this walk the list cell by cell: so few cells to a piece
+// gain nothing by it.
+constexpr std::size_t kMaxStretches = 8;
+using Stretches = std::array<Stretch, kMaxStretches>;
+
+// Whether the n listed cells from row i on make one stretch, into piece.
+// Every cell is tested, with no way out before the end, so that the test
+// runs along the list and the maps; the sizes first keep every cell and
+// zone in range of them.
+bool IsStretch(const peluna::CellPhysics& ph, std::span<const int> cells, std::size_t i, std::size_t n,
+               Stretch& piece) {
+  const int c0 = cells[i];
+  if (c0 < 0 || At(c0) + n > ph.BOT2SED.size()) return false;
+  const int z0 = ph.BOT2SED[At(c0)];
+  if (z0 < 0 || At(z0) + n > ph.SED2BOT.size() || At(z0) + n > ph.sedArea.size()) return false;
+  const int* const listed = cells.data() + i;
+  const int* const bot2sed = ph.BOT2SED.data() + At(c0);
+  const int* const sed2bot = ph.SED2BOT.data() + At(z0);
+  int inStretch = 1;
+  for (int k = 0; k < static_cast<int>(n); ++k) {
+    inStretch &= (listed[k] == c0 + k) & (bot2sed[k] == z0 + k) & (sed2bot[k] == c0 + k);
+  }
+  piece = {i, n, c0, z0};
+  return inStretch != 0;
+}
+
+// The listed cells as stretches, in list order; 0 where they do not make
+// kMaxStretches stretches or fewer (then the list is walked cell by cell).
+// Each piece's end is found by halving, as if the list rose by one a row
+// until its next jump; IsStretch then tests every cell of the piece.
+std::size_t StretchesOf(const peluna::CellPhysics& ph, std::span<const int> cells, Stretches& out) {
+  const std::size_t n = cells.size();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n;) {
+    if (count == kMaxStretches) return 0;
+    const int c0 = cells[i];
+    auto follows = [&](std::size_t j) { return cells[j] == c0 + static_cast<int>(j - i); };
+    std::size_t last = n - 1;
+    if (!follows(last)) {
+      std::size_t lo = i;
+      while (last - lo > 1) {
+        const std::size_t mid = lo + (last - lo) / 2;
+        (follows(mid) ? lo : last) = mid;
+      }
+      last = lo;
+    }
+    if (!IsStretch(ph, cells, i, last + 1 - i, out[count])) return 0;
+    ++count;
+    i = last + 1;
+  }
+  return count;
+}
+
+// Whether a cell of the stretch with sediment (sedArea > 0) has a
+// temperature other than the one its kept response was computed at; n
+// cells from the stretch's first, their kept temperatures from lastT.
+bool AnyResponseStale(const float* sedArea, const float* T, const float* lastT, int n) {
+  int stale = 0;
+  for (int k = 0; k < n; ++k) stale |= (sedArea[k] > 0.0f) & !(T[k] == lastT[k]);
+  return stale != 0;
+}
+
+// a where `where` holds, else b: chosen on the bits, so that a loop of such
+// choices runs along its arrays without branches.
+float Choose(bool where, float a, float b) {
+  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(where);
+  return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
+}
+
+// The release rates of n cells of a stretch into their zones' rates, from
+// the cells' kept temperature responses (value): the arithmetic of
+// ReleaseRates, cell by cell. The oxygen terms' divisions are made for every
+// cell and used only where K + O is not 0; a cell without sediment takes
+// the release of +0 that the column's rates start from.
+template <bool kNitrate>
+void StretchRates(float* __restrict zoneFlux, const float* __restrict sedArea, const float* __restrict O,
+                  const double* __restrict value, int n, float rate, float K, float smpnh4) {
+  for (int k = 0; k < n; ++k) {
+    const auto f = static_cast<float>(value[k]);
+    const float o = O[k];
+    const float s = K + o;
+    const bool defined = s != 0.0f;
+    float release = f * rate * Choose(defined, K / s, 1.0f);
+    if constexpr (kNitrate) release += f * smpnh4 * Choose(defined, o / s, 0.0f);
+    zoneFlux[k] = Choose(sedArea[k] > 0.0f, release, 0.0f);
+  }
+}
+
+// The release rates of the stretches found by StretchesOf: cell c0 + k of a
+// piece releases into zone z0 + k where it has sediment. The responses of
+// the cells with sediment are brought up to date first (the first call of a
+// step finds them stale, the others not).
+template <bool kNitrate>
+void StretchReleaseRates(float* flux, std::span<const Stretch> pieces, const ReleaseInputs& in) {
+  const float theta = in.theta;
+  auto response = [theta](float T) { return std::pow(theta, T - 20.0f); };
+  for (const Stretch& p : pieces) {
+    const int n = static_cast<int>(p.n);
+    const float* const sedArea = in.ph.sedArea.data() + At(p.z0);
+    const float* const temperature = in.ph.temperature.data() + At(p.c0);
+    float* const lastT = in.lookup.lastT + At(p.c0);
+    double* const value = in.lookup.value + At(p.c0);
+    if (AnyResponseStale(sedArea, temperature, lastT, n)) {
+      for (int k = 0; k < n; ++k) {
+        if (!(sedArea[k] > 0.0f) || temperature[k] == lastT[k]) continue;
+        lastT[k] = temperature[k];
+        value[k] = static_cast<double>(response(temperature[k]));
+      }
+    }
+    StretchRates<kNitrate>(flux + At(p.z0), sedArea, in.O.data() + At(p.c0), value, n, in.rate, in.K, in.smpnh4);
+  }
+}
+
 bool IsEggColumn(const peluna::Model& m, int col) {
   for (const int e : m.cols.colEgg)
     if (e == col) return true;
@@ -349,6 +470,17 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
   s.releaseT.Rekey(theta);
   peluna_utilities::CacheLookup lookup(s.releaseT);
   const ReleaseInputs in{ph, lookup, theta, rate, O, K, smpnh4};
+  Stretches stretches;
+  const std::size_t count = StretchesOf(ph, cells, stretches);
+  // The stretches read the responses kept for their cells from the cache's
+  // arrays, which hold every listed cell where sized at set-up.
+  bool inCache = count > 0;
+  for (std::size_t i = 0; i < count; ++i) inCache &= At(stretches[i].c0) + stretches[i].n <= lookup.size;
+  if (inCache) {
+    const auto pieces = std::span<const Stretch>(stretches).first(count);
+    nitrate ? StretchReleaseRates<true>(flux, pieces, in) : StretchReleaseRates<false>(flux, pieces, in);
+    return;
+  }
   nitrate ? ReleaseRates<true>(flux, cells, in) : ReleaseRates<false>(flux, cells, in);
 }
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -144,6 +145,82 @@ TEST(StaticRelease, OnlyTheBottomCellOfAZoneReleases) {
   s.ph.SED2BOT = s.sed2bot;
   s.O[1] = 1.0e6f;  // the upper cell's oxygen must not count
   EXPECT_FLOAT_EQ(s.Rate(2, 1.0f, 1.0f), 1.0f);
+}
+
+// The lake lists its layers in a few stretches of cells over zones of their
+// own; such a list takes its rates along the stretches, any other list cell
+// by cell. Both must give every zone's rate to the bit, whatever the cell's
+// temperature, oxygen and sediment, as the responses go stale and are kept.
+TEST(StaticRelease, CellsInStretchesGiveTheCellWalksRatesToTheBit) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Cell {
+    const char* what;
+    float T, O, sedArea;
+  };
+  const Cell cells[] = {
+      {"anoxic water", 20.0f, 0.0f, 100.0f},
+      {"oxygen", 12.5f, 3.0f, 100.0f},
+      {"K + O of 0 with K = 2", 25.0f, -2.0f, 100.0f},
+      {"no sediment", 20.0f, 1.0f, 0.0f},
+      {"a negative sediment area", 20.0f, 1.0f, -5.0f},
+      {"a sediment area that is not a number", 20.0f, 1.0f, kNaN},
+      {"a temperature that is not a number", kNaN, 1.0f, 100.0f},
+      {"oxygen that is not a number", 20.0f, kNaN, 100.0f},
+      {"oxygen of -0", 7.0f, -0.0f, 100.0f},
+      {"cold water over part of the layer", 2.0f, 0.5f, 50.0f},
+      {"warm water", 30.0f, 8.0f, 50.0f},
+      {"the least sediment area", 15.0f, 1.0f, 1e-45f},
+  };
+  constexpr int n = static_cast<int>(std::size(cells));
+  // Per step, column (ammonium, nitrate) and K, every zone's rate.
+  auto run = [&](const std::vector<int>& order) {
+    StaticSediment s(n);
+    s.m.sediment.releaseT.Size(n);
+    s.m.params.sediment.Smpnh4 = 0.4f;
+    s.cells = order;
+    for (int c = 0; c < n; ++c) {
+      const auto i = static_cast<std::size_t>(c);
+      s.T[i] = cells[c].T;
+      s.O[i] = cells[c].O;
+      s.sedArea[i] = cells[c].sedArea;
+      for (int col : {2, 3}) s.m.sediment.DissFlux(c, col) = 9.0f;  // stale rates of a previous step
+    }
+    std::vector<std::uint32_t> bits;
+    for (int step = 0; step < 2; ++step) {
+      if (step == 1) {
+        for (std::size_t i = 0; i < s.T.size(); i += 3) s.T[i] += 1.5f;
+      }
+      for (const float K : {2.0f, 0.0f}) {
+        for (int col : {2, 3}) {
+          peluna_sediment::GETSTATICSEDFLUX2(s.m, s.ph, col, s.cells, 0.7f, s.O, K);
+          for (int z = 0; z < n; ++z) bits.push_back(std::bit_cast<std::uint32_t>(s.m.sediment.DissFlux(z, col)));
+        }
+      }
+    }
+    return bits;
+  };
+  // Two stretches with cells 5 and 6 left out; the same cells listed
+  // backwards, one stretch a cell, too many to be taken as stretches.
+  const std::vector<int> inStretches = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11};
+  const std::vector<int> backwards(inStretches.rbegin(), inStretches.rend());
+  const auto a = run(inStretches), b = run(backwards);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const auto call = k / n;
+    EXPECT_EQ(a[k], b[k]) << cells[k % n].what << ", step " << call / 4 << ", K " << (call / 2 % 2 == 0 ? 2 : 0)
+                          << ", column " << 2 + call % 2;
+  }
+  // The cells left out release nothing.
+  for (int col : {2, 3}) {
+    StaticSediment s(n);
+    s.m.sediment.releaseT.Size(n);
+    s.cells = inStretches;
+    s.m.sediment.DissFlux(5, col) = 9.0f;
+    peluna_sediment::GETSTATICSEDFLUX2(s.m, s.ph, col, s.cells, 0.7f, s.O, 2.0f);
+    EXPECT_EQ(s.m.sediment.DissFlux(5, col), 0.0f);
+    EXPECT_EQ(s.m.sediment.DissFlux(6, col), 0.0f);
+    EXPECT_FLOAT_EQ(s.m.sediment.DissFlux(7, col), 0.7f);
+  }
 }
 
 // Water and sediment together keep the mass the exchange moves.
