@@ -642,12 +642,13 @@ bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed
 // own pair and ends in the next one, as most slabs of a step do: the two
 // rows of MoveSlab's walk laid without the walk, with the same products in
 // the same order. Returns false, nothing laid, where the slab lies
-// otherwise or holds no water; MoveSlab then walks it.
-template <class Values>
+// otherwise or holds no water; MoveSlab then walks it. Made for sources in
+// the mean list and in the boundary-layer list apart, as their shares are
+// worked out apart.
+template <bool MeanSource, class Values>
 bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, const Lay& lay) {
   const int zn = g.zn;
-  const bool meanSource = j < zn;
-  const int m0 = meanSource ? j : j - zn;
+  const int m0 = MeanSource ? j : j - zn;
   const int m1 = m0 + 1;
   const double Z = g.DZ[At(j)];
   if (!(Z > 0.0) || g.KM1[At(m0)] == m0) return false;
@@ -668,7 +669,7 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   // The own pair.
   const double f0 = Fraction(r0, true, ti, bi, Z, lastPair);
   F += f0;
-  if (meanSource) {
+  if constexpr (MeanSource) {
     aM = std::min(R, r0.aMean);
     aB = std::max(std::min(R - r0.aMean, r0.aBBL), 0.0);
   } else {
@@ -680,7 +681,7 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   // The pair below, after what does not fit into it lands on the bed of
   // the own layer.
   const double factor = 1.0 - F;
-  if (meanSource) {
+  if constexpr (MeanSource) {
     const double x1 = std::max(R - r1.aMean - r1.aBBL - bed.S(m0), 0.0);
     to.OnBed(m1 + zn - 1, factor * x1);
     const double x2 = std::max(R - x1 - r1.aMean - r1.aBBL, 0.0);
@@ -695,7 +696,7 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
     R -= s2;
   }
   const double f1 = Fraction(r1, true, ti, bi, Z, lastPair);
-  if (meanSource) {
+  if constexpr (MeanSource) {
     aM = std::min(R, r1.aMean);
     aB = std::max(std::min(R - r1.aMean, r1.aBBL), 0.0);
   } else {
@@ -805,7 +806,10 @@ void MoveSlabs(std::span<float> result, std::span<const float> velocity, const V
   const std::span<const float> dist = Distances(velocity.first(n), g, w);
   for (std::size_t i = 0; i < n; ++i) {
     if (dist[i] == 0.0f) continue;
-    if (dist[i] > 0.0f || !SinkIntoNextPair(input, cells[i], dist[i], g, bed, lay)) {
+    const int j = cells[i];
+    const bool laid = dist[i] < 0.0f && (j < g.zn ? SinkIntoNextPair<true>(input, j, dist[i], g, bed, lay)
+                                                   : SinkIntoNextPair<false>(input, j, dist[i], g, bed, lay));
+    if (!laid) {
       MoveSlab(input, cells[i], dist[i], g, bed, lay);
     }
   }
