@@ -660,9 +660,11 @@ TEST(UpdatePositions, KeptSharesLeaveTheStoreOutsideTheListedCellsAlone) {
 // a boundary-layer row without area.
 TEST(UpdatePositions, SlabsSinkingIntoThePairBelowGiveTheBitsOfTheWalk) {
   Lake lake = settlingtest::MakeBBLLake({0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f, 0.7f},
-                                        {0.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f, 20.0f},
-                                        {0.0f, 10.0f, 0.0f, 10.0f, 12.0f, 10.0f, 9.0f});
+                                        {0.0f, 50.3f, 45.1f, 40.7f, 35.2f, 30.9f, 20.3f},
+                                        {0.0f, 10.1f, 0.0f, 10.3f, 12.7f, 10.2f, 9.1f});
   lake.DZ[static_cast<std::size_t>(lake.zn + 3)] = 1.7f;
+  // Lake bed under the mean cells too, as on the lake model's grid.
+  for (std::size_t m = 1; m < 6; ++m) lake.sedArea[m] = 4.5f - 0.5f * static_cast<float>(m);
   const auto cells = lake.WetCells();
   const auto grid = lake.Grid(kDT);
   auto bits = [](const std::vector<float>& x) {
