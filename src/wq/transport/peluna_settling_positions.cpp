@@ -638,6 +638,77 @@ bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed
   return true;
 }
 
+// The slab of listed cell j displaced downward by di where it leaves its
+// own pair and ends in the next one, as most slabs of a step do: the two
+// rows of MoveSlab's walk laid without the walk, with the same products in
+// the same order. Returns false, nothing laid, where the slab lies
+// otherwise or holds no water; MoveSlab then walks it. Made for sources in
+// the mean list and in the boundary-layer list apart, as their shares are
+// worked out apart.
+template <bool MeanSource, class Values>
+bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, const Lay& lay) {
+  const int zn = g.zn;
+  const int m0 = MeanSource ? j : j - zn;
+  const int m1 = m0 + 1;
+  const double Z = g.DZ[At(j)];
+  if (!(Z > 0.0) || g.KM1[At(m0)] == m0) return false;
+  const float zt = g.LZ[At(j)];
+  const float zb = zt + g.DZ[At(j)];
+  const double ti = zt - di;
+  const double bi = zb - di;
+  const PairRow r0 = Row(g, m0, zn);
+  if (!(ti < r0.bot) || bi < r0.bot || g.KM1[At(m1)] == m1) return false;
+  const PairRow r1 = Row(g, m1, zn);
+  if (!(ti < r1.bot) || !(bi < r1.bot)) return false;
+  Lay to{lay.result, lay.bed, input[At(j)], Z};
+  const double Aj = g.area[At(j)];
+  double R = Aj;
+  double F = 0.0;
+  bool lastPair = false;
+  double aM = 0.0, aB = 0.0;
+  // The own pair.
+  const double f0 = Fraction(r0, true, ti, bi, Z, lastPair);
+  F += f0;
+  if constexpr (MeanSource) {
+    aM = std::min(R, r0.aMean);
+    aB = std::max(std::min(R - r0.aMean, r0.aBBL), 0.0);
+  } else {
+    aM = std::min(std::max(R - r0.aBBL, 0.0), r0.aMean);
+    aB = std::min(R, r0.aBBL);
+  }
+  to.Cell(m0, aM, f0);
+  to.Cell(m0 + zn, aB, f0);
+  // The pair below, after what does not fit into it lands on the bed of
+  // the own layer.
+  const double factor = 1.0 - F;
+  if constexpr (MeanSource) {
+    const double x1 = std::max(R - r1.aMean - r1.aBBL - bed.S(m0), 0.0);
+    to.OnBed(m1 + zn - 1, factor * x1);
+    const double x2 = std::max(R - x1 - r1.aMean - r1.aBBL, 0.0);
+    to.OnBed(m0, factor * x2);
+    R -= x1 + x2;
+  } else {
+    const double s1 = std::min(R, bed.S(m1 + zn - 1));
+    to.OnBed(m1 + zn - 1, factor * s1);
+    R -= s1;
+    const double s2 = std::min(R, bed.S(m0));
+    to.OnBed(m0, factor * s2);
+    R -= s2;
+  }
+  const double f1 = Fraction(r1, true, ti, bi, Z, lastPair);
+  if constexpr (MeanSource) {
+    aM = std::min(R, r1.aMean);
+    aB = std::max(std::min(R - r1.aMean, r1.aBBL), 0.0);
+  } else {
+    aM = std::min(std::max(R - r1.aBBL, 0.0), r1.aMean);
+    aB = std::min(R, r1.aBBL);
+  }
+  to.Cell(m1, aM, f1);
+  to.Cell(m1 + zn, aB, f1);
+  to.Source(j, Aj);
+  return true;
+}
+
 // Lays the kept shares of every slab again, for the concentrations of
 // `input`, in the order the walk laid them.
 template <class Values>
@@ -734,7 +805,13 @@ void MoveSlabs(std::span<float> result, std::span<const float> velocity, const V
   const std::size_t n = cells.size();
   const std::span<const float> dist = Distances(velocity.first(n), g, w);
   for (std::size_t i = 0; i < n; ++i) {
-    if (dist[i] != 0.0f) MoveSlab(input, cells[i], dist[i], g, bed, lay);
+    if (dist[i] == 0.0f) continue;
+    const int j = cells[i];
+    const bool laid = dist[i] < 0.0f && (j < g.zn ? SinkIntoNextPair<true>(input, j, dist[i], g, bed, lay)
+                                                   : SinkIntoNextPair<false>(input, j, dist[i], g, bed, lay));
+    if (!laid) {
+      MoveSlab(input, cells[i], dist[i], g, bed, lay);
+    }
   }
 }
 

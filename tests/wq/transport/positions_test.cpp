@@ -650,6 +650,64 @@ TEST(UpdatePositions, KeptSharesLeaveTheStoreOutsideTheListedCellsAlone) {
   }
 }
 
+// A slab that sinks out of its own pair and ends in the next one is laid
+// without the walk, and holds every bit the walk gives it. The shares kept
+// for a column that another follows are written down by the walk pair by
+// pair, so the column moved from them is the reference. Short distances take
+// the short way from most cells; the walk is left the slabs that end in their
+// own pair (a boundary-layer cell thicker than its mean cell), that cross a
+// whole pair, that reach the bottom pair, that rise or stay, and the cells of
+// a boundary-layer row without area.
+TEST(UpdatePositions, SlabsSinkingIntoThePairBelowGiveTheBitsOfTheWalk) {
+  Lake lake = settlingtest::MakeBBLLake({0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f, 0.7f},
+                                        {0.0f, 50.3f, 45.1f, 40.7f, 35.2f, 30.9f, 20.3f},
+                                        {0.0f, 10.1f, 0.0f, 10.3f, 12.7f, 10.2f, 9.1f});
+  lake.DZ[static_cast<std::size_t>(lake.zn + 3)] = 1.7f;
+  // Lake bed under the mean cells too, as on the lake model's grid.
+  for (std::size_t m = 1; m < 6; ++m) lake.sedArea[m] = 4.5f - 0.5f * static_cast<float>(m);
+  const auto cells = lake.WetCells();
+  const auto grid = lake.Grid(kDT);
+  auto bits = [](const std::vector<float>& x) {
+    std::vector<std::uint32_t> b;
+    for (float y : x) b.push_back(std::bit_cast<std::uint32_t>(y));
+    return b;
+  };
+  const std::vector<float> conc = {0.0f, 3.0f, 1.0f / 3.0f, 7.5f, 2.0f, 4.0f, 1.0e-6f,
+                                   0.0f, 1.0f, 0.25f,        0.5f, 3.0f, 2.0e-7f, 6.0f};
+  const std::vector<std::vector<float>> velocitySets = {
+      {-2.0e-5f},                                          // 7 cm down everywhere
+      {-1.0e-5f, -3.3e-5f, -5.0e-4f, -2.0e-6f, 0.0f, 1.0e-5f},  // mixed, one across a pair
+  };
+  for (const auto& set : velocitySets) {
+    std::vector<float> v(cells.size());
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = set[i % set.size()];
+    for (bool withStore : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "velocity " << v[1] << (withStore ? " with store" : " without store"));
+      struct Moved {
+        std::vector<float> values, store;
+        std::string out;
+      };
+      auto move = [&](bool again, peluna::SettlingState& state) {
+        Moved r{conc, std::vector<float>(grid.sedArea.size(), 0.3f), {}};
+        peluna::StridedView storeView(r.store.data(), 1, r.store.size());
+        r.out = testsupport::Capture([&] {
+                  EXPECT_TRUE(peluna_settling::UpdatePositionsInPlace(
+                      peluna::StridedView(r.values.data(), 1, r.values.size()), v, cells,
+                      withStore ? &storeView : nullptr, grid, state, again));
+                }).out;
+        return r;
+      };
+      peluna::SettlingState walkState, state;
+      const Moved walked = move(true, walkState);
+      ASSERT_TRUE(walkState.work.sharesKept);
+      const Moved laid = move(false, state);
+      EXPECT_EQ(bits(laid.values), bits(walked.values));
+      EXPECT_EQ(bits(laid.store), bits(walked.store));
+      EXPECT_EQ(laid.out, walked.out);
+    }
+  }
+}
+
 TEST(UpdatePositions, OtherDriversGiveZeros) {
   Lake lake = settlingtest::MakeLake({1.0f}, {10.0f});
   std::vector<float> result(1, 5.0f);
