@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include <emmintrin.h>
+
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
@@ -271,6 +273,24 @@ void Processes(peluna::Model& m, int step) {
   peluna_sediment::DOSEDIMENT(m, f.chem, vec, v2d, step, m.run.stepsToMidnight, &f.units);
 }
 
+// How many cells from the first of a non-empty list follow each other one
+// by one (c, c + 1, c + 2, ...): four steps between neighbours are compared
+// at a time while they are all 1, then one at a time.
+std::size_t RunLength(std::span<const int> cells) {
+  const int* const c = cells.data();
+  const std::size_t n = cells.size();
+  constexpr std::size_t kLanes = sizeof(__m128i) / sizeof(int);
+  const __m128i one = _mm_set1_epi32(1);
+  std::size_t j = 1;
+  for (; j + kLanes <= n; j += kLanes) {
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
+    const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j - 1));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_sub_epi32(next, prev), one)) != 0xFFFF) break;
+  }
+  while (j < n && c[j] == c[j - 1] + 1) ++j;
+  return j;
+}
+
 // The first n values of a state row take the step record's value in the
 // `values` columns and add its change elsewhere (kept at or above 0 when
 // `nonNegative`).
@@ -375,8 +395,7 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
     PlanRecord(f.a3dPlan, F.a3d.rows(), cols, last, f.a3dValueColumns);
     const std::size_t width = At(cols);
     for (std::size_t i = 0; i < vec.size();) {
-      std::size_t j = i + 1;
-      while (j < vec.size() && vec[j] == vec[j - 1] + 1) ++j;
+      const std::size_t j = i + RunLength(vec.subspan(i));
       float* const state = &D.a3d(vec[i], 1);
       float* const record = &F.a3d(static_cast<int>(i), 1);
       if (empty) {
