@@ -232,19 +232,21 @@ DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
   std::fill(g.KP1.begin(), g.KP1.end(), kNoCell);
   std::fill(g.DWQ.LZ.begin(), g.DWQ.LZ.end(), 0.0f);
   const int bottom = g.zn - 1, top = dry + 1;
+  // A level's cells and areas, and the cell its neighbours take in either
+  // list: the first list's cell when it holds water, else the last's, and
+  // the other way round (found once, as the level is read).
   struct Level {
     int first, last;
     float firstArea, lastArea;
-    bool firstWet, lastWet;
+    int firstIfWet, lastIfWet;
   };
   auto level = [&](int k) {
     const int f = r.First(k), l = r.Last(k);
-    return Level{f, l, A[At(f)], A[At(l)], DZ[At(f)] > 0.0f, DZ[At(l)] > 0.0f};
+    const bool firstWet = DZ[At(f)] > 0.0f, lastWet = DZ[At(l)] > 0.0f;
+    return Level{f, l, A[At(f)], A[At(l)], firstWet ? f : l, lastWet ? l : f};
   };
-  // The first list's cell of a level when it holds water, else the last's;
-  // and the other way round.
-  auto firstIfWet = [](const Level& v) { return v.firstWet ? v.first : v.last; };
-  auto lastIfWet = [](const Level& v) { return v.lastWet ? v.last : v.first; };
+  auto firstIfWet = [](const Level& v) { return v.firstIfWet; };
+  auto lastIfWet = [](const Level& v) { return v.lastIfWet; };
   Level above{}, here = level(top);
   DeepestFaces deepest{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
   for (int k = top; k <= bottom; ++k) {
