@@ -42,6 +42,24 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
 
+// How many cells from the first of a non-empty list follow each other one
+// by one (c, c + 1, c + 2, ...): four steps between neighbours are compared
+// at a time while they are all 1, then one at a time.
+std::size_t RunLength(std::span<const int> cells) {
+  const int* const c = cells.data();
+  const std::size_t n = cells.size();
+  constexpr std::size_t kLanes = sizeof(__m128i) / sizeof(int);
+  const __m128i one = _mm_set1_epi32(1);
+  std::size_t j = 1;
+  for (; j + kLanes <= n; j += kLanes) {
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
+    const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j - 1));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_sub_epi32(next, prev), one)) != 0xFFFF) break;
+  }
+  while (j < n && c[j] == c[j - 1] + 1) ++j;
+  return j;
+}
+
 // Position of `point` in the step's list, -1 when it is not listed.
 int PositionIn(std::span<const int> list, int point) {
   const auto it = std::find(list.begin(), list.end(), point);
@@ -240,22 +258,30 @@ void Processes(peluna::Model& m, int step) {
     const std::span<float> N(f.solids.data(), vec.size() * At(nsol));
     peluna_misc::SUSPENDEDSOLIDS(N, m, vec, v2d, f.cell, f.sedRefMass, m.grid.ts.ts3D, m.grid.ts.vsb, f.printStep,
                                  cols.tsTransport, cols.tsTransportWeighted, f.solidsFiles);
-    // The new concentrations go into the record as the step's change, group
-    // by group along the rows of the record and of the listed cells.
+    // The new concentrations go into the record as the step's change. The
+    // listed cells come in runs of consecutive cells, whose state rows follow
+    // each other as the record's rows do: each run is written group by group
+    // along the rows of both.
     auto& record = m.WQ3F.a3d;
     const auto& state = m.WQ3D.a3d;
     if (!vec.empty() && record.cols() == state.cols() && record.firstCol() == state.firstCol()) {
       const std::size_t width = At(record.cols()), groups = At(nsol);
+      // Checks the columns, and the last rows, in the test build.
+      for (std::size_t k = 0; k < groups; ++k) (void)record(static_cast<int>(vec.size()) - 1, cols.colSSOL[k]);
       float* const F = record.data();
       const float* const D = m.WQ3D.a3d.data();
-      for (std::size_t k = 0; k < groups; ++k) {
-        const int col = cols.colSSOL[k];
-        // Checks the column, and the last rows, in the test build.
-        (void)record(static_cast<int>(vec.size()) - 1, col);
-        const std::size_t offset = At(col - record.firstCol());
-        for (std::size_t i = 0; i < vec.size(); ++i) {
-          F[i * width + offset] = N[i * groups + k] - D[At(vec[i]) * width + offset];
+      for (std::size_t i = 0; i < vec.size();) {
+        const std::size_t run = RunLength(vec.subspan(i));
+        float* const change = F + i * width;
+        const float* const now = D + At(vec[i]) * width;
+        const float* const next = N.data() + i * groups;
+        for (std::size_t k = 0; k < groups; ++k) {
+          const std::size_t offset = At(cols.colSSOL[k] - record.firstCol());
+          for (std::size_t c = 0; c < run; ++c) {
+            change[c * width + offset] = next[c * groups + k] - now[c * width + offset];
+          }
         }
+        i += run;
       }
     } else {
       for (std::size_t i = 0; i < vec.size(); ++i) {
@@ -271,24 +297,6 @@ void Processes(peluna::Model& m, int step) {
   // lake the deepest cell of the last layer list) once the step's settled
   // changes are in.
   peluna_sediment::DOSEDIMENT(m, f.chem, vec, v2d, step, m.run.stepsToMidnight, &f.units);
-}
-
-// How many cells from the first of a non-empty list follow each other one
-// by one (c, c + 1, c + 2, ...): four steps between neighbours are compared
-// at a time while they are all 1, then one at a time.
-std::size_t RunLength(std::span<const int> cells) {
-  const int* const c = cells.data();
-  const std::size_t n = cells.size();
-  constexpr std::size_t kLanes = sizeof(__m128i) / sizeof(int);
-  const __m128i one = _mm_set1_epi32(1);
-  std::size_t j = 1;
-  for (; j + kLanes <= n; j += kLanes) {
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
-    const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j - 1));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_sub_epi32(next, prev), one)) != 0xFFFF) break;
-  }
-  while (j < n && c[j] == c[j - 1] + 1) ++j;
-  return j;
 }
 
 // The first n values of a state row take the step record's value in the
