@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include <emmintrin.h>
+
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
@@ -39,6 +41,24 @@ namespace peluna_main {
 namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
+
+// How many cells from the first of a non-empty list follow each other one
+// by one (c, c + 1, c + 2, ...): four steps between neighbours are compared
+// at a time while they are all 1, then one at a time.
+std::size_t RunLength(std::span<const int> cells) {
+  const int* const c = cells.data();
+  const std::size_t n = cells.size();
+  constexpr std::size_t kLanes = sizeof(__m128i) / sizeof(int);
+  const __m128i one = _mm_set1_epi32(1);
+  std::size_t j = 1;
+  for (; j + kLanes <= n; j += kLanes) {
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
+    const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j - 1));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_sub_epi32(next, prev), one)) != 0xFFFF) break;
+  }
+  while (j < n && c[j] == c[j - 1] + 1) ++j;
+  return j;
+}
 
 // Position of `point` in the step's list, -1 when it is not listed.
 int PositionIn(std::span<const int> list, int point) {
@@ -238,22 +258,30 @@ void Processes(peluna::Model& m, int step) {
     const std::span<float> N(f.solids.data(), vec.size() * At(nsol));
     peluna_misc::SUSPENDEDSOLIDS(N, m, vec, v2d, f.cell, f.sedRefMass, m.grid.ts.ts3D, m.grid.ts.vsb, f.printStep,
                                  cols.tsTransport, cols.tsTransportWeighted, f.solidsFiles);
-    // The new concentrations go into the record as the step's change, group
-    // by group along the rows of the record and of the listed cells.
+    // The new concentrations go into the record as the step's change. The
+    // listed cells come in runs of consecutive cells, whose state rows follow
+    // each other as the record's rows do: each run is written group by group
+    // along the rows of both.
     auto& record = m.WQ3F.a3d;
     const auto& state = m.WQ3D.a3d;
     if (!vec.empty() && record.cols() == state.cols() && record.firstCol() == state.firstCol()) {
       const std::size_t width = At(record.cols()), groups = At(nsol);
+      // Checks the columns, and the last rows, in the test build.
+      for (std::size_t k = 0; k < groups; ++k) (void)record(static_cast<int>(vec.size()) - 1, cols.colSSOL[k]);
       float* const F = record.data();
       const float* const D = m.WQ3D.a3d.data();
-      for (std::size_t k = 0; k < groups; ++k) {
-        const int col = cols.colSSOL[k];
-        // Checks the column, and the last rows, in the test build.
-        (void)record(static_cast<int>(vec.size()) - 1, col);
-        const std::size_t offset = At(col - record.firstCol());
-        for (std::size_t i = 0; i < vec.size(); ++i) {
-          F[i * width + offset] = N[i * groups + k] - D[At(vec[i]) * width + offset];
+      for (std::size_t i = 0; i < vec.size();) {
+        const std::size_t run = RunLength(vec.subspan(i));
+        float* const change = F + i * width;
+        const float* const now = D + At(vec[i]) * width;
+        const float* const next = N.data() + i * groups;
+        for (std::size_t k = 0; k < groups; ++k) {
+          const std::size_t offset = At(cols.colSSOL[k] - record.firstCol());
+          for (std::size_t c = 0; c < run; ++c) {
+            change[c * width + offset] = next[c * groups + k] - now[c * width + offset];
+          }
         }
+        i += run;
       }
     } else {
       for (std::size_t i = 0; i < vec.size(); ++i) {
@@ -375,8 +403,7 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
     PlanRecord(f.a3dPlan, F.a3d.rows(), cols, last, f.a3dValueColumns);
     const std::size_t width = At(cols);
     for (std::size_t i = 0; i < vec.size();) {
-      std::size_t j = i + 1;
-      while (j < vec.size() && vec[j] == vec[j - 1] + 1) ++j;
+      const std::size_t j = i + RunLength(vec.subspan(i));
       float* const state = &D.a3d(vec[i], 1);
       float* const record = &F.a3d(static_cast<int>(i), 1);
       if (empty) {

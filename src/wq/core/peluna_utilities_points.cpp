@@ -1,10 +1,12 @@
 #include "wq/core/peluna_utilities_points.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "common/fortranformat.hpp"
 #include "wq/core/peluna_reports.hpp"
+#include "wq/core/peluna_utilities_empty.hpp"
 
 namespace peluna_utilities {
 
@@ -119,16 +121,27 @@ std::span<int> WetCellsInOrder(std::span<int> A, const peluna::Grid& grid, WetRo
     const float* const dz = DZ + x * rows;
     const int cell0 = static_cast<int>(x * rows);
     std::size_t from = std::min(static_cast<std::size_t>(std::max(hint.firstWet[x], 0)), rows);
-    // Rows above the last surface are dry as a rule: a sweep without
-    // branches shows it, a filled row sends the list back to its top.
-    unsigned filled = 0;
-    for (std::size_t k = 0; k < from; ++k) filled |= dz[k] > 0.0f ? 1u : 0u;
-    if (filled != 0) from = 0;
-    std::size_t first = rows;
-    for (std::size_t k = from; k < rows; ++k) {
-      if (!(dz[k] > 0.0f)) continue;
-      if (first == rows) first = k;
-      A[n++] = cell0 + static_cast<int>(k);
+    // Rows above the last surface are dry, +0, as a rule: a sweep of
+    // stretches at a time shows it; any other value there (a filled row)
+    // sends the list back to its top. The dry rows from there on are passed
+    // over the same way, and the first row after them is read on from one
+    // by one.
+    if (LeadingPositiveZeros(std::span<const float>(dz, from)) != from) from = 0;
+    std::size_t first = from + LeadingPositiveZeros(std::span<const float>(dz + from, rows - from));
+    while (first < rows && !(dz[first] > 0.0f)) ++first;
+    // The rows below the first wet one hold water as a rule: a sweep without
+    // branches shows it, and their cells are then listed in one run; a dry
+    // row among them sends the list through them row by row.
+    unsigned dry = 0;
+    for (std::size_t k = first; k < rows; ++k) dry |= dz[k] > 0.0f ? 0u : 1u;
+    if (dry == 0) {
+      int* const run = A.data() + n;
+      for (std::size_t k = first; k < rows; ++k) run[k - first] = cell0 + static_cast<int>(k);
+      n += rows - first;
+    } else {
+      for (std::size_t k = first; k < rows; ++k) {
+        if (dz[k] > 0.0f) A[n++] = cell0 + static_cast<int>(k);
+      }
     }
     hint.firstWet[x] = static_cast<int>(first);
   }

@@ -232,26 +232,30 @@ DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
   std::fill(g.KP1.begin(), g.KP1.end(), kNoCell);
   std::fill(g.DWQ.LZ.begin(), g.DWQ.LZ.end(), 0.0f);
   const int bottom = g.zn - 1, top = dry + 1;
+  // A level's cells and areas, and the cell its neighbours take in either
+  // list: the first list's cell when it holds water, else the last's, and
+  // the other way round (found once, as the level is read).
   struct Level {
     int first, last;
     float firstArea, lastArea;
-    bool firstWet, lastWet;
+    int firstIfWet, lastIfWet;
   };
   auto level = [&](int k) {
     const int f = r.First(k), l = r.Last(k);
-    return Level{f, l, A[At(f)], A[At(l)], DZ[At(f)] > 0.0f, DZ[At(l)] > 0.0f};
+    const bool firstWet = DZ[At(f)] > 0.0f, lastWet = DZ[At(l)] > 0.0f;
+    return Level{f, l, A[At(f)], A[At(l)], firstWet ? f : l, lastWet ? l : f};
   };
-  // The first list's cell of a level when it holds water, else the last's;
-  // and the other way round.
-  auto firstIfWet = [](const Level& v) { return v.firstWet ? v.first : v.last; };
-  auto lastIfWet = [](const Level& v) { return v.lastWet ? v.last : v.first; };
+  auto firstIfWet = [](const Level& v) { return v.firstIfWet; };
+  auto lastIfWet = [](const Level& v) { return v.lastIfWet; };
   Level above{}, here = level(top);
   DeepestFaces deepest{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-  for (int k = top; k <= bottom; ++k) {
-    const Level below = k == bottom ? here : level(k + 1);
+  // One row of the pass: whether it is the top row or the bottom row is
+  // settled where the pass is laid out, not asked again on every row.
+  auto row = [&]<bool kTop, bool kBottom>(int k) {
+    const Level below = kBottom ? here : level(k + 1);
     const float halfFirst = 0.5f * here.firstArea, halfLast = 0.5f * here.lastArea;
     int downFirst, upFirst, downLast, upLast;
-    if (k == bottom) {
+    if constexpr (kBottom) {
       downFirst = here.first;
       downLast = here.last;
     } else {
@@ -259,7 +263,7 @@ DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
                                                                                    : firstIfWet(below);
       downLast = halfLast < below.firstArea - here.firstArea ? firstIfWet(below) : lastIfWet(below);
     }
-    if (k == top) {
+    if constexpr (kTop) {
       upFirst = firstIfWet(here);
       upLast = lastIfWet(here);
     } else {
@@ -270,7 +274,7 @@ DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
     kp1[At(here.first)] = upFirst;
     km1[At(here.last)] = downLast;
     kp1[At(here.last)] = upLast;
-    if (k != top) {
+    if constexpr (!kTop) {
       const float firstFace = LZ[At(upFirst)] + DZ[At(upFirst)];
       const float lastFace = LZ[At(upLast)] + DZ[At(upLast)];
       LZ[At(here.first)] = firstFace;
@@ -280,7 +284,14 @@ DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
     }
     above = here;
     here = below;
+  };
+  if (top >= bottom) {
+    if (top == bottom) row.template operator()<true, true>(top);
+    return deepest;
   }
+  row.template operator()<true, false>(top);
+  for (int k = top + 1; k < bottom; ++k) row.template operator()<false, false>(k);
+  row.template operator()<false, true>(bottom);
   return deepest;
 }
 

@@ -115,6 +115,7 @@ TEST(ProcessingLists, WetCellsByLayerListFollowTheSurface) {
       {0, 0, 0, 1, -1, /**/ 2, 1, 1, 1, 1},  // the dry list fills to the top
       {0, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 0},
       {0, 0, 0, 1, 1, /**/ 0, 0, 0, 1, 1},
+      {-0.0f, 0, 0, 1, 1, /**/ 0, -1, 0, 1, 1},  // dry rows above the water that are not +0
   };
   peluna::Grid g;
   g.xn = 2;

@@ -101,6 +101,7 @@ TEST(RecordUpdate, ListedRowsAndTheSettledStoreFollowTheRowByRowRule) {
       {"one run", {2, 3, 4, 5, 6}, {}, {}},
       {"two runs with a gap", {1, 2, 3, 6, 7, 8}, {}, {}},
       {"every cell", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {}, {}},
+      {"a gap among the first four steps, then a long run", {0, 1, 2, 4, 5, 6, 7, 8}, {}, {}},
       {"single cells out of order", {7, 3, 4, 0, 8}, {}, {}},
       {"value columns", {0, 1, 2, 5, 6}, {1}, {0, 2}},
       {"no cells", {}, {2}, {1}},

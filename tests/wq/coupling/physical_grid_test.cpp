@@ -176,6 +176,8 @@ TEST(LakeSurfaceMap, MadeFromTheLowestDryRowWhateverCameBefore) {
       {{{0, 0.5f, 1, 1, 2}, {0, 0, 1, 1, 1}}, {{0, 60, 50, 30, 20}, {0, 0, 8, 12, 8}}},
       // The layers below change, the surface row stays.
       {{{0, 0.7f, 2, 1, 0.5f}, {0, 0.2f, 0, 1, 1}}, {{0, 65, 40, 35, 20}, {0, 3, 0, 12, 8}}},
+      // Only the deepest row holds water: it is the surface row and the bottom.
+      {{{0, 0, 0, 0, 2}, {0, 0, 0, 0, 1}}, {{0, 0, 0, 0, 20}, {0, 0, 0, 0, 8}}},
   };
   Lake chained(2, 5, -0.7f);
   // Readers keep what they made from the bottom and surface rows while the
@@ -237,6 +239,16 @@ TEST(LakeSurfaceMap, MadeFromTheLowestDryRowWhateverCameBefore) {
   EXPECT_EQ(Row(g, g.SurfaceRow()), Ints(10, kNoCell));
   EXPECT_EQ(g.KP1[0], 0);
   EXPECT_EQ(g.KP1[5], 0);  // a dry cell at the top looks to its partner
+
+  // Water in the deepest row alone: its cells are their own cells below and
+  // above, with their top faces at the surface.
+  lake.Pack(states[5].thick, states[5].area);
+  for (int c : {4, 9}) {
+    EXPECT_EQ(g.KM1[static_cast<std::size_t>(c)], c) << c;
+    EXPECT_EQ(g.KP1[static_cast<std::size_t>(c)], c) << c;
+    EXPECT_EQ(g.DWQ.LZ[static_cast<std::size_t>(c)], 0.0f) << c;
+  }
+  EXPECT_EQ(g.KM1[3], kNoCell);
 }
 
 // The cell heights of a map of the two lists in one pass, bit for bit those
