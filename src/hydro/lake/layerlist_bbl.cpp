@@ -615,25 +615,72 @@ struct WQRows {
   float* Mu(int i) const { return WQ(i) + mu; }
 };
 
+// The lowest of the bands at the top of layers 1..n whose mean layers all
+// lie above the hypolimnion (n + 1 for none), found from the top down, on
+// the mean layers' physical rows (a list whose slots view consecutive
+// rows).
+template <typename Rows>
+int LowestOfTopAboveHypolimnion(const Rows means, int n, float hypolimnHeight) {
+  // Row by row down to the sediment slot's, which is not looked at.
+  const float* const top = means.Row(n);
+  const float* const end = means.Row(BOTTOM_LAYER_NUM - 1);
+  const float* row = top;
+  while (row != end && row[0] > hypolimnHeight) row += kNumPhysAttribs;
+  return n + 1 - static_cast<int>((row - top) / kNumPhysAttribs);
+}
+
 // Band i becomes all interior water, through its slots: out of line, so
 // that the loop over the rows below need not keep the rows it writes at
-// hand (a few bands at the top of the lake, step after step).
+// hand.
 [[gnu::noinline]] void AllInteriorThroughSlots(LayerList& thisLL, int i) {
   INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
   CopyLayerObj(L(thisLL, i), Internal(thisLL, i));
 }
 
+// The top bands of layers 1..n whose mean layers all lie above the
+// hypolimnion (a few, step after step) become all interior water together,
+// as AllInteriorThroughSlots makes them band by band: their rows are one
+// block in each store, so that emptying their boundary layers is filling
+// the boundary layers' blocks of physical and water-quality rows with
+// zeros, the absorption coefficients among the columns, and each
+// interior's copy of its mean layer is the copy of the mean layers' blocks.
+// That holds where the three lists' water-quality rows are of one column
+// count and no list carries totals; other lists are left to the band loop
+// (n + 1 returned). Returns the lowest of the bands made so.
+int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const WQRows& bbls,
+                     const WQRows& internals) {
+  if (bbls.numWQ != means.numWQ || internals.numWQ != means.numWQ || thisLL.Layer[1].numTots != 0 ||
+      thisLL.BBL[1].numTots != 0 || thisLL.Internal[1].numTots != 0) {
+    return n + 1;
+  }
+  const int lowest = LowestOfTopAboveHypolimnion(means, n, thisLL.HypolimnHeight);
+  if (lowest > n) return lowest;
+  const auto bands = static_cast<std::size_t>(n + 1 - lowest);
+  const std::size_t physValues = bands * kNumPhysAttribs;
+  const std::size_t wqValues = bands * static_cast<std::size_t>(means.numWQ);
+  // Band n's rows are the first of each block.
+  std::fill_n(bbls.Row(n), physValues, 0.0f);
+  std::fill_n(bbls.WQ(n), wqValues, 0.0f);
+  std::memcpy(internals.Row(n), means.Row(n), physValues * sizeof(float));
+  std::memcpy(internals.WQ(n), means.WQ(n), wqValues * sizeof(float));
+  return lowest;
+}
+
 // RebuildBandsAheadOfWQStep where the three lists' slots view blocks of
 // store rows and every band matches the one block of columns `block`
 // (OneColumnBlock): the same values, each rebuilt band's rows found from
-// the lists' first rows rather than from its slots' views.
+// the lists' first rows rather than from its slots' views, and the top
+// bands above the hypolimnion made all interior water together.
 [[gnu::noinline]] int RebuildBandsAheadOfWQStepInRows(LayerList& thisLL, int n, ColumnBlock block) {
   const WQRows means(thisLL.Layer[1]);
   const WQRows bbls(thisLL.BBL[1]);
   const WQRows internals(thisLL.Internal[1]);
   const float hypolimnHeight = thisLL.HypolimnHeight;
   int lowestChanged = n + 1;
-  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+  // The bands from `top` up are made all interior water first, together;
+  // that changes no mean layer's volume.
+  const int top = AllInteriorOnTop(thisLL, n, means, bbls, internals);
+  for (int i = BOTTOM_LAYER_NUM; i < top; ++i) {
     float* const m = means.Row(i);
     float* const b = bbls.Row(i);
     float* const in = internals.Row(i);
@@ -689,17 +736,6 @@ void AllInterior(Bands<RowBlock> lists, int i) {
   *lists.bbls.Mu(i) = 0.0f;
   std::memcpy(lists.internals.Row(i), lists.means.Row(i), sizeof(float) * kNumPhysAttribs);
   *lists.internals.Mu(i) = *lists.means.Mu(i);
-}
-
-// The lowest of the bands at the top of layers 1..n whose mean layers all
-// lie above the hypolimnion (n + 1 for none), found from the top down.
-int LowestOfTopAboveHypolimnion(const RowBlock means, int n, float hypolimnHeight) {
-  // Row by row down to the sediment slot's, which is not looked at.
-  const float* const top = means.Row(n);
-  const float* const end = means.Row(BOTTOM_LAYER_NUM - 1);
-  const float* row = top;
-  while (row != end && row[0] > hypolimnHeight) row += kNumPhysAttribs;
-  return n + 1 - static_cast<int>((row - top) / kNumPhysAttribs);
 }
 
 // The bands of layers 1..top - 1 of the n without water quality (source

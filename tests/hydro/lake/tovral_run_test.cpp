@@ -1102,6 +1102,7 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   int rebuiltBands = 0;
   int partnersAstray = 0;
   int bandsAboveHypolimnion = 0;
+  bool topAboveHypolimnion = false;
   const auto outcome = testsupport::Capture([&] {
     StartWithWaterQuality(p);
     auto& ll = basinclass::LL(p.thisLake.Basins.front());
@@ -1125,6 +1126,20 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
       float* c = ll.Layer[static_cast<std::size_t>(k)].WQAttrib;
       c[0] *= 1.0f + 0.01f * static_cast<float>(k);
       c[1] *= 1.0f - 0.005f * static_cast<float>(k);
+    }
+    // The bands at the top, above the hypolimnion, are made all interior
+    // water together: their boundary layers are given stale values and
+    // their interiors' constituents of their own, which both rebuilds must
+    // empty and overwrite.
+    const auto aboveHypolimnion = [&ll](int k) {
+      return layerclass::LAYERHEIGHT(ll.Layer[static_cast<std::size_t>(k)]) > ll.HypolimnHeight;
+    };
+    topAboveHypolimnion = aboveHypolimnion(ll.NumWetLayers);
+    for (int k = ll.NumWetLayers; k >= 1 && aboveHypolimnion(k); --k) {
+      auto& bbl = ll.BBL[static_cast<std::size_t>(k)];
+      std::fill_n(bbl.PhysAttrib, layerclass::kNumPhysAttribs, 0.5f);
+      std::fill_n(bbl.WQAttrib, bbl.numWQ, 0.25f);
+      ll.Internal[static_cast<std::size_t>(k)].WQAttrib[0] += 1.0f;
     }
     start = LayerValues(p);
     // Everything but the mean layers' water quality, compared after the
@@ -1183,22 +1198,25 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
     }
     // The mean layers' update, each band as the lists' general walk makes
     // it: a copy of the interior's columns mixed with the boundary layer's.
-    const std::vector<float> partnersMatched = LayerValues(p);
-    for (int k = 1; k <= ll.NumWetLayers; ++k) {
-      const auto slot = static_cast<std::size_t>(k);
-      auto& mean = ll.Layer[slot];
-      const auto& bbl = ll.BBL[slot];
-      const auto& internal = ll.Internal[slot];
-      const float vB = layerclass::LAYERVOLUME(bbl);
-      const float vI = layerclass::LAYERVOLUME(internal);
-      if (vI > 0.0f) {
-        layerclass::CopyWQValues(internal, mean);
-        const float vL = layerclass::LAYERVOLUME(mean);
-        if (vB > 0.0f) layerclass::COMBINEWQATTRIBS(vL > 0.0f ? vL : vB + vI, vB, bbl, vI, mean, ll.volConc);
-      } else {
-        layerclass::CopyWQValues(bbl, mean);
+    const auto updateBandByBand = [&ll] {
+      for (int k = 1; k <= ll.NumWetLayers; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        auto& mean = ll.Layer[slot];
+        const auto& bbl = ll.BBL[slot];
+        const auto& internal = ll.Internal[slot];
+        const float vB = layerclass::LAYERVOLUME(bbl);
+        const float vI = layerclass::LAYERVOLUME(internal);
+        if (vI > 0.0f) {
+          layerclass::CopyWQValues(internal, mean);
+          const float vL = layerclass::LAYERVOLUME(mean);
+          if (vB > 0.0f) layerclass::COMBINEWQATTRIBS(vL > 0.0f ? vL : vB + vI, vB, bbl, vI, mean, ll.volConc);
+        } else {
+          layerclass::CopyWQValues(bbl, mean);
+        }
       }
-    }
+    };
+    const std::vector<float> partnersMatched = LayerValues(p);
+    updateBandByBand();
     bandByBand = LayerValues(p);
     RestoreLayerValues(p, partnersMatched);
     layerlistclass::UpdateWQLayerAttributes(ll);
@@ -1213,6 +1231,7 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
   EXPECT_GT(rebuiltBands, 0);  // bands of the hypolimnion are rebuilt from partners holding water
   EXPECT_GT(bandsAboveHypolimnion, 0);  // and bands above it are made all interior water
+  EXPECT_TRUE(topAboveHypolimnion);
   EXPECT_EQ(partnersAstray, 0);
   EXPECT_FALSE(SameBits(start, fullAfter));
   EXPECT_TRUE(SameBits(fullPartners, aheadPartners));
