@@ -1264,6 +1264,48 @@ void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
 
 namespace {
 
+// MeansTakeTheirPartnersInOneBlock where no list carries totals: the
+// same values, every mean layer's water-quality row first a copy of its
+// interior's (the rows of all bands one block in each store, copied at
+// once); a band whose interior holds no water then takes its boundary
+// layer's row instead, and one with water in both partners mixes them.
+void MeansTakeTheirPartnersInRows(LayerList& thisLL, ColumnBlock block) {
+  const int n = thisLL.NumWetLayers;
+  if (n < BOTTOM_LAYER_NUM) return;
+  const WQRows means(thisLL.Layer[1]);
+  const WQRows bbls(thisLL.BBL[1]);
+  const WQRows internals(thisLL.Internal[1]);
+  const int numWQ = means.numWQ;
+  // Band n's rows are the first of each block.
+  const std::size_t values = static_cast<std::size_t>(n) * static_cast<std::size_t>(numWQ);
+  std::memcpy(means.WQ(n), internals.WQ(n), values * sizeof(float));
+  const int first = block.first;
+  const int count = block.count;
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    const float vB = bbls.Row(i)[9];  // volumes
+    const float vI = internals.Row(i)[9];
+    // Most bands hold no boundary-layer water: the interior's copy is all.
+    if (vI > 0.0f && !(vB > 0.0f)) [[likely]] {
+      continue;
+    }
+    float* const t = means.WQ(i);
+    const float* const b = bbls.WQ(i);
+    if (!(vI > 0.0f)) {
+      CopyValues(b, t, numWQ);
+      continue;
+    }
+    const float vL = means.Row(i)[9];
+    const float combinedVol = vL > 0.0f ? vL : vB + vI;
+    const auto mix = [=](int k) { t[k] = (vB * b[k] + vI * t[k]) / combinedVol; };
+    const auto take = [=](int k) { t[k] = b[k]; };
+    if (combinedVol > 0.0f) {
+      ForEachColumnOfBlock(first, count, mix);
+    } else {
+      ForEachColumnOfBlock(first, count, take);
+    }
+  }
+}
+
 // UpdateWQLayerAttributes over lists whose bands all mix one block of
 // columns (OneColumnBlock, a block of at least one column) and whose slots
 // carry one count of columns in all three lists: the same values, with the
@@ -1280,6 +1322,7 @@ void MeansTakeTheirPartnersInOneBlock(LayerList& thisLL, ColumnBlock block) {
   const int meanTots = means[1].numTots;
   const int bblTots = std::min(bbls[1].numTots, meanTots);
   const int internalTots = std::min(internals[1].numTots, meanTots);
+  if (meanTots == 0) return MeansTakeTheirPartnersInRows(thisLL, block);
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     Layer& mean = means[i];
     const Layer& bbl = bbls[i];

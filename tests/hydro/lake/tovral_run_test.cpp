@@ -1097,6 +1097,8 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   model.lake = &p.thisLake;
   p.thisLake.wqCalls = model.Calls();
   std::vector<float> start, fullPartners, fullAfter, aheadPartners, aheadAfter, bandByBand;
+  std::vector<float> emptyBandByBand, emptyAfter;
+  bool interiorEmptied = false;
   bool inBlocks = false;
   std::vector<double> meanAmounts, partnerAmounts;
   int rebuiltBands = 0;
@@ -1221,6 +1223,21 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
     RestoreLayerValues(p, partnersMatched);
     layerlistclass::UpdateWQLayerAttributes(ll);
     aheadAfter = LayerValues(p);
+    // A band whose interior holds no water takes its boundary layer's
+    // constituents, in both walks alike.
+    RestoreLayerValues(p, partnersMatched);
+    for (int k = 1; k <= ll.NumWetLayers && !interiorEmptied; ++k) {
+      auto& internal = ll.Internal[static_cast<std::size_t>(k)];
+      if (!(layerclass::LAYERVOLUME(ll.BBL[static_cast<std::size_t>(k)]) > 0.0f)) continue;
+      internal.PhysAttrib[9] = 0.0f;  // volume
+      interiorEmptied = true;
+    }
+    const std::vector<float> oneInteriorEmpty = LayerValues(p);
+    updateBandByBand();
+    emptyBandByBand = LayerValues(p);
+    RestoreLayerValues(p, oneInteriorEmpty);
+    layerlistclass::UpdateWQLayerAttributes(ll);
+    emptyAfter = LayerValues(p);
     // The lists view blocks of store rows, so that both walks ahead of and
     // after the step took their one block of columns once for all bands,
     // the rebuild ahead of the step and the partners' pass on the rows.
@@ -1238,6 +1255,8 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   EXPECT_TRUE(SameBits(fullAfter, aheadAfter));
   EXPECT_TRUE(inBlocks);
   EXPECT_TRUE(SameBits(bandByBand, aheadAfter));
+  EXPECT_TRUE(interiorEmptied);
+  EXPECT_TRUE(SameBits(emptyBandByBand, emptyAfter));
   // Each band's partners took over its mean layer's amounts of every
   // constituent (to the rounding of their concentrations).
   ASSERT_EQ(partnerAmounts.size(), meanAmounts.size());
