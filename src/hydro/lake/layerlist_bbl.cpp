@@ -709,6 +709,71 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
   return lowestChanged;
 }
 
+// The bands of layers 1..n of a list with water quality (source Partners,
+// the daily rebuilds) whose three lists' slots view blocks of store rows of
+// one column count, none carrying totals: as the loop of
+// UpdateLayerAttributes, each band of the hypolimnion rebuilt as
+// RebuildFromPartners rebuilds it, on the band's rows. The interior's
+// water-quality row, the absorption coefficient among its columns, is the
+// mean layer's copy; the boundary-layer water is taken in as
+// TakeInWholeLayer takes it in, the water on the rows and in line
+// (MixRowInto), the columns mixed by volume through the band's slots. A
+// boundary layer of negative volume or one that is not a number, and a
+// mixture without mass, go through the slots, to TakeInWholeLayer's stops
+// and arithmetic. Returns the lowest band whose mean layer's volume
+// changed (n + 1 for none).
+[[gnu::noinline]] int RebuildBandsWithWQInRows(LayerList& thisLL, int n) {
+  const WQRows means(thisLL.Layer[1]);
+  const WQRows bbls(thisLL.BBL[1]);
+  const WQRows internals(thisLL.Internal[1]);
+  const float hypolimnHeight = thisLL.HypolimnHeight;
+  int lowestChanged = n + 1;
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    float* const m = means.Row(i);
+    float* const b = bbls.Row(i);
+    float* const in = internals.Row(i);
+    if (m[0] > hypolimnHeight || (b[10] + in[10]) * kMassTolerance <= m[10]) {
+      AllInteriorThroughSlots(thisLL, i);
+      continue;
+    }
+    const float volume = m[9];
+    const Shedding s = PartnersShedding(m, b, in);
+    // The mean layer starts as the interior water.
+    CopyWaterOfRow(in, m);
+    CopyValues(internals.WQ(i), means.WQ(i), means.numWQ);
+    ShedRows(m, b, in, s);
+    // A boundary layer without volume (of either sign of zero) has nothing
+    // to give.
+    const float bblVolume = b[9];
+    if (bblVolume != 0.0f) {
+      // The mean layer's volume before the take-in weighs its own columns.
+      const float meanVolume = m[9];
+      trutilities::DensityTerms* entry = nullptr;
+      if (bblVolume > 0.0f && MixRowInto(thisLL.densityMemo, b, m, MassOfVolume(b, bblVolume), entry)) [[likely]] {
+        COMBINEWQATTRIBS(m[9], bblVolume, BBL(thisLL, i), meanVolume, L(thisLL, i), thisLL.volConc, false);
+      } else {
+        TakeInWholeLayer(thisLL.densityMemo, BBL(thisLL, i), L(thisLL, i), thisLL.volConc);
+      }
+    }
+    if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
+  }
+  return lowestChanged;
+}
+
+// Whether the daily rebuild of a list with water quality takes the rows
+// (RebuildBandsWithWQInRows).
+bool WQBandsInRows(LayerList& thisLL) {
+  constexpr int kAll = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+  if (!thisLL.doWQ) return false;
+  detail::RowsInBlock(thisLL);  // the lists looked at, once
+  if (thisLL.wqRowsInBlock != kAll) return false;
+  const Layer& mean = thisLL.Layer[1];
+  const Layer& bbl = thisLL.BBL[1];
+  const Layer& internal = thisLL.Internal[1];
+  return bbl.numWQ == mean.numWQ && internal.numWQ == mean.numWQ && mean.numTots == 0 && bbl.numTots == 0 &&
+         internal.numTots == 0;
+}
+
 // Slots reached through their views, or, for lists whose slots view
 // consecutive rows of their stores and carry no water quality, by row.
 using detail::RowBlock;
@@ -1156,6 +1221,10 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
                                                            {thisLL.Internal.data()}})
                             .lowestChanged;
       }
+    } else if (source == WQSource::Partners && WQBandsInRows(thisLL)) {
+      // With water quality the daily rebuilds of lists over blocks of
+      // store rows go on the rows as well.
+      lowestChanged = RebuildBandsWithWQInRows(thisLL, n);
     } else if (!thisLL.doWQ && inRows) {
       const RowBlock means(thisLL.Layer[0]);
       allInteriorFrom = LowestOfTopAboveHypolimnion(means, n, thisLL.HypolimnHeight);

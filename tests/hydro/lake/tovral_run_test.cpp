@@ -1265,3 +1265,72 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
     EXPECT_NEAR(partnerAmounts[k], meanAmounts[k], 1e-5 * std::abs(meanAmounts[k]) + 1e-9) << "entry " << k;
   }
 }
+
+// The daily rebuild of the mean layers from their partners, on the lists'
+// rows where the three lists view blocks of store rows, makes every value
+// of every layer as the walk through the slots makes it, to the bit: the
+// water mixed on the rows, each band's constituents the mixture of its
+// partners' by volume, and the bands above the hypolimnion all interior
+// water.
+TEST_F(TovralRun, DailyRebuildWithWaterQualityOnTheRowsMatchesTheWalkThroughTheSlots) {
+  constexpr int kMaxDays = 120;  // the boundary layer holds water from the spring on
+  Prepare(FeeaghWithWaterQuality(kMaxDays));
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  p.thisLake.wqCalls = model.Calls();
+  std::vector<float> start, throughSlots, onRows;
+  int bandsWithBoundaryWater = 0;
+  int wqRowsInBlock = 0;
+  const auto outcome = testsupport::Capture([&] {
+    StartWithWaterQuality(p);
+    auto& ll = basinclass::LL(p.thisLake.Basins.front());
+    const auto boundaryWaterBands = [&ll] {
+      int bands = 0;
+      for (int k = 1; k <= ll.NumWetLayers; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        if (layerclass::LAYERVOLUME(ll.BBL[slot]) > 0.0f && layerclass::LAYERHEIGHT(ll.Layer[slot]) <= ll.HypolimnHeight) {
+          ++bands;
+        }
+      }
+      return bands;
+    };
+    for (int d = 1; d <= kMaxDays && bandsWithBoundaryWater == 0; ++d) {
+      tovral::DOONEDAYSSIMULATION(p, d);
+      bandsWithBoundaryWater = boundaryWaterBands();
+    }
+    // The boundary layers' constituents set apart from the interiors', so
+    // that every mixture of them tells, and the mean layers' own values
+    // (absorption coefficient included) apart from both, so that every
+    // column the rebuild leaves untaken tells.
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      const auto slot = static_cast<std::size_t>(k);
+      float* c = ll.BBL[slot].WQAttrib;
+      c[0] = c[0] * 1.5f + 0.25f;
+      c[1] *= 0.75f;
+      auto& mean = ll.Layer[slot];
+      std::fill_n(mean.WQAttrib, mean.numWQ, -1.0f);
+    }
+    start = LayerValues(p);
+    wqRowsInBlock = ll.wqRowsInBlock;
+    // With the water-quality rows taken for scattered the rebuild walks
+    // through the slots.
+    ll.wqRowsInBlock = 0;
+    ll.geometryFollowsVolumes = false;
+    layerlistclass::UpdateLayerAttributes(ll);
+    throughSlots = LayerValues(p);
+    RestoreLayerValues(p, start);
+    ll.wqRowsInBlock = wqRowsInBlock;
+    ll.geometryFollowsVolumes = false;
+    layerlistclass::UpdateLayerAttributes(ll);
+    onRows = LayerValues(p);
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  EXPECT_GT(bandsWithBoundaryWater, 0);
+  EXPECT_EQ(wqRowsInBlock, 7);  // the three lists view blocks of rows
+  EXPECT_FALSE(SameBits(start, onRows));
+  EXPECT_TRUE(SameBits(throughSlots, onRows));
+}
