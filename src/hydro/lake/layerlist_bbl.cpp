@@ -615,25 +615,72 @@ struct WQRows {
   float* Mu(int i) const { return WQ(i) + mu; }
 };
 
+// The lowest of the bands at the top of layers 1..n whose mean layers all
+// lie above the hypolimnion (n + 1 for none), found from the top down, on
+// the mean layers' physical rows (a list whose slots view consecutive
+// rows).
+template <typename Rows>
+int LowestOfTopAboveHypolimnion(const Rows means, int n, float hypolimnHeight) {
+  // Row by row down to the sediment slot's, which is not looked at.
+  const float* const top = means.Row(n);
+  const float* const end = means.Row(BOTTOM_LAYER_NUM - 1);
+  const float* row = top;
+  while (row != end && row[0] > hypolimnHeight) row += kNumPhysAttribs;
+  return n + 1 - static_cast<int>((row - top) / kNumPhysAttribs);
+}
+
 // Band i becomes all interior water, through its slots: out of line, so
 // that the loop over the rows below need not keep the rows it writes at
-// hand (a few bands at the top of the lake, step after step).
+// hand.
 [[gnu::noinline]] void AllInteriorThroughSlots(LayerList& thisLL, int i) {
   INITIALISELAYEROBJ(BBL(thisLL, i), 0.0f);
   CopyLayerObj(L(thisLL, i), Internal(thisLL, i));
 }
 
+// The top bands of layers 1..n whose mean layers all lie above the
+// hypolimnion (a few, step after step) become all interior water together,
+// as AllInteriorThroughSlots makes them band by band: their rows are one
+// block in each store, so that emptying their boundary layers is filling
+// the boundary layers' blocks of physical and water-quality rows with
+// zeros, the absorption coefficients among the columns, and each
+// interior's copy of its mean layer is the copy of the mean layers' blocks.
+// That holds where the three lists' water-quality rows are of one column
+// count and no list carries totals; other lists are left to the band loop
+// (n + 1 returned). Returns the lowest of the bands made so.
+int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const WQRows& bbls,
+                     const WQRows& internals) {
+  if (bbls.numWQ != means.numWQ || internals.numWQ != means.numWQ || thisLL.Layer[1].numTots != 0 ||
+      thisLL.BBL[1].numTots != 0 || thisLL.Internal[1].numTots != 0) {
+    return n + 1;
+  }
+  const int lowest = LowestOfTopAboveHypolimnion(means, n, thisLL.HypolimnHeight);
+  if (lowest > n) return lowest;
+  const auto bands = static_cast<std::size_t>(n + 1 - lowest);
+  const std::size_t physValues = bands * kNumPhysAttribs;
+  const std::size_t wqValues = bands * static_cast<std::size_t>(means.numWQ);
+  // Band n's rows are the first of each block.
+  std::fill_n(bbls.Row(n), physValues, 0.0f);
+  std::fill_n(bbls.WQ(n), wqValues, 0.0f);
+  std::memcpy(internals.Row(n), means.Row(n), physValues * sizeof(float));
+  std::memcpy(internals.WQ(n), means.WQ(n), wqValues * sizeof(float));
+  return lowest;
+}
+
 // RebuildBandsAheadOfWQStep where the three lists' slots view blocks of
 // store rows and every band matches the one block of columns `block`
 // (OneColumnBlock): the same values, each rebuilt band's rows found from
-// the lists' first rows rather than from its slots' views.
+// the lists' first rows rather than from its slots' views, and the top
+// bands above the hypolimnion made all interior water together.
 [[gnu::noinline]] int RebuildBandsAheadOfWQStepInRows(LayerList& thisLL, int n, ColumnBlock block) {
   const WQRows means(thisLL.Layer[1]);
   const WQRows bbls(thisLL.BBL[1]);
   const WQRows internals(thisLL.Internal[1]);
   const float hypolimnHeight = thisLL.HypolimnHeight;
   int lowestChanged = n + 1;
-  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+  // The bands from `top` up are made all interior water first, together;
+  // that changes no mean layer's volume.
+  const int top = AllInteriorOnTop(thisLL, n, means, bbls, internals);
+  for (int i = BOTTOM_LAYER_NUM; i < top; ++i) {
     float* const m = means.Row(i);
     float* const b = bbls.Row(i);
     float* const in = internals.Row(i);
@@ -660,6 +707,71 @@ struct WQRows {
     if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
   }
   return lowestChanged;
+}
+
+// The bands of layers 1..n of a list with water quality (source Partners,
+// the daily rebuilds) whose three lists' slots view blocks of store rows of
+// one column count, none carrying totals: as the loop of
+// UpdateLayerAttributes, each band of the hypolimnion rebuilt as
+// RebuildFromPartners rebuilds it, on the band's rows. The interior's
+// water-quality row, the absorption coefficient among its columns, is the
+// mean layer's copy; the boundary-layer water is taken in as
+// TakeInWholeLayer takes it in, the water on the rows and in line
+// (MixRowInto), the columns mixed by volume through the band's slots. A
+// boundary layer of negative volume or one that is not a number, and a
+// mixture without mass, go through the slots, to TakeInWholeLayer's stops
+// and arithmetic. Returns the lowest band whose mean layer's volume
+// changed (n + 1 for none).
+[[gnu::noinline]] int RebuildBandsWithWQInRows(LayerList& thisLL, int n) {
+  const WQRows means(thisLL.Layer[1]);
+  const WQRows bbls(thisLL.BBL[1]);
+  const WQRows internals(thisLL.Internal[1]);
+  const float hypolimnHeight = thisLL.HypolimnHeight;
+  int lowestChanged = n + 1;
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    float* const m = means.Row(i);
+    float* const b = bbls.Row(i);
+    float* const in = internals.Row(i);
+    if (m[0] > hypolimnHeight || (b[10] + in[10]) * kMassTolerance <= m[10]) {
+      AllInteriorThroughSlots(thisLL, i);
+      continue;
+    }
+    const float volume = m[9];
+    const Shedding s = PartnersShedding(m, b, in);
+    // The mean layer starts as the interior water.
+    CopyWaterOfRow(in, m);
+    CopyValues(internals.WQ(i), means.WQ(i), means.numWQ);
+    ShedRows(m, b, in, s);
+    // A boundary layer without volume (of either sign of zero) has nothing
+    // to give.
+    const float bblVolume = b[9];
+    if (bblVolume != 0.0f) {
+      // The mean layer's volume before the take-in weighs its own columns.
+      const float meanVolume = m[9];
+      trutilities::DensityTerms* entry = nullptr;
+      if (bblVolume > 0.0f && MixRowInto(thisLL.densityMemo, b, m, MassOfVolume(b, bblVolume), entry)) [[likely]] {
+        COMBINEWQATTRIBS(m[9], bblVolume, BBL(thisLL, i), meanVolume, L(thisLL, i), thisLL.volConc, false);
+      } else {
+        TakeInWholeLayer(thisLL.densityMemo, BBL(thisLL, i), L(thisLL, i), thisLL.volConc);
+      }
+    }
+    if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
+  }
+  return lowestChanged;
+}
+
+// Whether the daily rebuild of a list with water quality takes the rows
+// (RebuildBandsWithWQInRows).
+bool WQBandsInRows(LayerList& thisLL) {
+  constexpr int kAll = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
+  if (!thisLL.doWQ) return false;
+  detail::RowsInBlock(thisLL);  // the lists looked at, once
+  if (thisLL.wqRowsInBlock != kAll) return false;
+  const Layer& mean = thisLL.Layer[1];
+  const Layer& bbl = thisLL.BBL[1];
+  const Layer& internal = thisLL.Internal[1];
+  return bbl.numWQ == mean.numWQ && internal.numWQ == mean.numWQ && mean.numTots == 0 && bbl.numTots == 0 &&
+         internal.numTots == 0;
 }
 
 // Slots reached through their views, or, for lists whose slots view
@@ -689,17 +801,6 @@ void AllInterior(Bands<RowBlock> lists, int i) {
   *lists.bbls.Mu(i) = 0.0f;
   std::memcpy(lists.internals.Row(i), lists.means.Row(i), sizeof(float) * kNumPhysAttribs);
   *lists.internals.Mu(i) = *lists.means.Mu(i);
-}
-
-// The lowest of the bands at the top of layers 1..n whose mean layers all
-// lie above the hypolimnion (n + 1 for none), found from the top down.
-int LowestOfTopAboveHypolimnion(const RowBlock means, int n, float hypolimnHeight) {
-  // Row by row down to the sediment slot's, which is not looked at.
-  const float* const top = means.Row(n);
-  const float* const end = means.Row(BOTTOM_LAYER_NUM - 1);
-  const float* row = top;
-  while (row != end && row[0] > hypolimnHeight) row += kNumPhysAttribs;
-  return n + 1 - static_cast<int>((row - top) / kNumPhysAttribs);
 }
 
 // The bands of layers 1..top - 1 of the n without water quality (source
@@ -1120,6 +1221,10 @@ void UpdateLayerAttributes(LayerList& thisLL, WQSource source) {
                                                            {thisLL.Internal.data()}})
                             .lowestChanged;
       }
+    } else if (source == WQSource::Partners && WQBandsInRows(thisLL)) {
+      // With water quality the daily rebuilds of lists over blocks of
+      // store rows go on the rows as well.
+      lowestChanged = RebuildBandsWithWQInRows(thisLL, n);
     } else if (!thisLL.doWQ && inRows) {
       const RowBlock means(thisLL.Layer[0]);
       allInteriorFrom = LowestOfTopAboveHypolimnion(means, n, thisLL.HypolimnHeight);
@@ -1228,6 +1333,48 @@ void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
 
 namespace {
 
+// MeansTakeTheirPartnersInOneBlock where no list carries totals: the
+// same values, every mean layer's water-quality row first a copy of its
+// interior's (the rows of all bands one block in each store, copied at
+// once); a band whose interior holds no water then takes its boundary
+// layer's row instead, and one with water in both partners mixes them.
+void MeansTakeTheirPartnersInRows(LayerList& thisLL, ColumnBlock block) {
+  const int n = thisLL.NumWetLayers;
+  if (n < BOTTOM_LAYER_NUM) return;
+  const WQRows means(thisLL.Layer[1]);
+  const WQRows bbls(thisLL.BBL[1]);
+  const WQRows internals(thisLL.Internal[1]);
+  const int numWQ = means.numWQ;
+  // Band n's rows are the first of each block.
+  const std::size_t values = static_cast<std::size_t>(n) * static_cast<std::size_t>(numWQ);
+  std::memcpy(means.WQ(n), internals.WQ(n), values * sizeof(float));
+  const int first = block.first;
+  const int count = block.count;
+  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
+    const float vB = bbls.Row(i)[9];  // volumes
+    const float vI = internals.Row(i)[9];
+    // Most bands hold no boundary-layer water: the interior's copy is all.
+    if (vI > 0.0f && !(vB > 0.0f)) [[likely]] {
+      continue;
+    }
+    float* const t = means.WQ(i);
+    const float* const b = bbls.WQ(i);
+    if (!(vI > 0.0f)) {
+      CopyValues(b, t, numWQ);
+      continue;
+    }
+    const float vL = means.Row(i)[9];
+    const float combinedVol = vL > 0.0f ? vL : vB + vI;
+    const auto mix = [=](int k) { t[k] = (vB * b[k] + vI * t[k]) / combinedVol; };
+    const auto take = [=](int k) { t[k] = b[k]; };
+    if (combinedVol > 0.0f) {
+      ForEachColumnOfBlock(first, count, mix);
+    } else {
+      ForEachColumnOfBlock(first, count, take);
+    }
+  }
+}
+
 // UpdateWQLayerAttributes over lists whose bands all mix one block of
 // columns (OneColumnBlock, a block of at least one column) and whose slots
 // carry one count of columns in all three lists: the same values, with the
@@ -1244,6 +1391,7 @@ void MeansTakeTheirPartnersInOneBlock(LayerList& thisLL, ColumnBlock block) {
   const int meanTots = means[1].numTots;
   const int bblTots = std::min(bbls[1].numTots, meanTots);
   const int internalTots = std::min(internals[1].numTots, meanTots);
+  if (meanTots == 0) return MeansTakeTheirPartnersInRows(thisLL, block);
   for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
     Layer& mean = means[i];
     const Layer& bbl = bbls[i];

@@ -1097,11 +1097,14 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   model.lake = &p.thisLake;
   p.thisLake.wqCalls = model.Calls();
   std::vector<float> start, fullPartners, fullAfter, aheadPartners, aheadAfter, bandByBand;
+  std::vector<float> emptyBandByBand, emptyAfter;
+  bool interiorEmptied = false;
   bool inBlocks = false;
   std::vector<double> meanAmounts, partnerAmounts;
   int rebuiltBands = 0;
   int partnersAstray = 0;
   int bandsAboveHypolimnion = 0;
+  bool topAboveHypolimnion = false;
   const auto outcome = testsupport::Capture([&] {
     StartWithWaterQuality(p);
     auto& ll = basinclass::LL(p.thisLake.Basins.front());
@@ -1125,6 +1128,20 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
       float* c = ll.Layer[static_cast<std::size_t>(k)].WQAttrib;
       c[0] *= 1.0f + 0.01f * static_cast<float>(k);
       c[1] *= 1.0f - 0.005f * static_cast<float>(k);
+    }
+    // The bands at the top, above the hypolimnion, are made all interior
+    // water together: their boundary layers are given stale values and
+    // their interiors' constituents of their own, which both rebuilds must
+    // empty and overwrite.
+    const auto aboveHypolimnion = [&ll](int k) {
+      return layerclass::LAYERHEIGHT(ll.Layer[static_cast<std::size_t>(k)]) > ll.HypolimnHeight;
+    };
+    topAboveHypolimnion = aboveHypolimnion(ll.NumWetLayers);
+    for (int k = ll.NumWetLayers; k >= 1 && aboveHypolimnion(k); --k) {
+      auto& bbl = ll.BBL[static_cast<std::size_t>(k)];
+      std::fill_n(bbl.PhysAttrib, layerclass::kNumPhysAttribs, 0.5f);
+      std::fill_n(bbl.WQAttrib, bbl.numWQ, 0.25f);
+      ll.Internal[static_cast<std::size_t>(k)].WQAttrib[0] += 1.0f;
     }
     start = LayerValues(p);
     // Everything but the mean layers' water quality, compared after the
@@ -1183,26 +1200,44 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
     }
     // The mean layers' update, each band as the lists' general walk makes
     // it: a copy of the interior's columns mixed with the boundary layer's.
-    const std::vector<float> partnersMatched = LayerValues(p);
-    for (int k = 1; k <= ll.NumWetLayers; ++k) {
-      const auto slot = static_cast<std::size_t>(k);
-      auto& mean = ll.Layer[slot];
-      const auto& bbl = ll.BBL[slot];
-      const auto& internal = ll.Internal[slot];
-      const float vB = layerclass::LAYERVOLUME(bbl);
-      const float vI = layerclass::LAYERVOLUME(internal);
-      if (vI > 0.0f) {
-        layerclass::CopyWQValues(internal, mean);
-        const float vL = layerclass::LAYERVOLUME(mean);
-        if (vB > 0.0f) layerclass::COMBINEWQATTRIBS(vL > 0.0f ? vL : vB + vI, vB, bbl, vI, mean, ll.volConc);
-      } else {
-        layerclass::CopyWQValues(bbl, mean);
+    const auto updateBandByBand = [&ll] {
+      for (int k = 1; k <= ll.NumWetLayers; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        auto& mean = ll.Layer[slot];
+        const auto& bbl = ll.BBL[slot];
+        const auto& internal = ll.Internal[slot];
+        const float vB = layerclass::LAYERVOLUME(bbl);
+        const float vI = layerclass::LAYERVOLUME(internal);
+        if (vI > 0.0f) {
+          layerclass::CopyWQValues(internal, mean);
+          const float vL = layerclass::LAYERVOLUME(mean);
+          if (vB > 0.0f) layerclass::COMBINEWQATTRIBS(vL > 0.0f ? vL : vB + vI, vB, bbl, vI, mean, ll.volConc);
+        } else {
+          layerclass::CopyWQValues(bbl, mean);
+        }
       }
-    }
+    };
+    const std::vector<float> partnersMatched = LayerValues(p);
+    updateBandByBand();
     bandByBand = LayerValues(p);
     RestoreLayerValues(p, partnersMatched);
     layerlistclass::UpdateWQLayerAttributes(ll);
     aheadAfter = LayerValues(p);
+    // A band whose interior holds no water takes its boundary layer's
+    // constituents, in both walks alike.
+    RestoreLayerValues(p, partnersMatched);
+    for (int k = 1; k <= ll.NumWetLayers && !interiorEmptied; ++k) {
+      auto& internal = ll.Internal[static_cast<std::size_t>(k)];
+      if (!(layerclass::LAYERVOLUME(ll.BBL[static_cast<std::size_t>(k)]) > 0.0f)) continue;
+      internal.PhysAttrib[9] = 0.0f;  // volume
+      interiorEmptied = true;
+    }
+    const std::vector<float> oneInteriorEmpty = LayerValues(p);
+    updateBandByBand();
+    emptyBandByBand = LayerValues(p);
+    RestoreLayerValues(p, oneInteriorEmpty);
+    layerlistclass::UpdateWQLayerAttributes(ll);
+    emptyAfter = LayerValues(p);
     // The lists view blocks of store rows, so that both walks ahead of and
     // after the step took their one block of columns once for all bands,
     // the rebuild ahead of the step and the partners' pass on the rows.
@@ -1213,12 +1248,15 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
   EXPECT_GT(rebuiltBands, 0);  // bands of the hypolimnion are rebuilt from partners holding water
   EXPECT_GT(bandsAboveHypolimnion, 0);  // and bands above it are made all interior water
+  EXPECT_TRUE(topAboveHypolimnion);
   EXPECT_EQ(partnersAstray, 0);
   EXPECT_FALSE(SameBits(start, fullAfter));
   EXPECT_TRUE(SameBits(fullPartners, aheadPartners));
   EXPECT_TRUE(SameBits(fullAfter, aheadAfter));
   EXPECT_TRUE(inBlocks);
   EXPECT_TRUE(SameBits(bandByBand, aheadAfter));
+  EXPECT_TRUE(interiorEmptied);
+  EXPECT_TRUE(SameBits(emptyBandByBand, emptyAfter));
   // Each band's partners took over its mean layer's amounts of every
   // constituent (to the rounding of their concentrations).
   ASSERT_EQ(partnerAmounts.size(), meanAmounts.size());
@@ -1226,4 +1264,73 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   for (std::size_t k = 0; k < meanAmounts.size(); ++k) {
     EXPECT_NEAR(partnerAmounts[k], meanAmounts[k], 1e-5 * std::abs(meanAmounts[k]) + 1e-9) << "entry " << k;
   }
+}
+
+// The daily rebuild of the mean layers from their partners, on the lists'
+// rows where the three lists view blocks of store rows, makes every value
+// of every layer as the walk through the slots makes it, to the bit: the
+// water mixed on the rows, each band's constituents the mixture of its
+// partners' by volume, and the bands above the hypolimnion all interior
+// water.
+TEST_F(TovralRun, DailyRebuildWithWaterQualityOnTheRowsMatchesTheWalkThroughTheSlots) {
+  constexpr int kMaxDays = 120;  // the boundary layer holds water from the spring on
+  Prepare(FeeaghWithWaterQuality(kMaxDays));
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  p.thisLake.wqCalls = model.Calls();
+  std::vector<float> start, throughSlots, onRows;
+  int bandsWithBoundaryWater = 0;
+  int wqRowsInBlock = 0;
+  const auto outcome = testsupport::Capture([&] {
+    StartWithWaterQuality(p);
+    auto& ll = basinclass::LL(p.thisLake.Basins.front());
+    const auto boundaryWaterBands = [&ll] {
+      int bands = 0;
+      for (int k = 1; k <= ll.NumWetLayers; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        if (layerclass::LAYERVOLUME(ll.BBL[slot]) > 0.0f && layerclass::LAYERHEIGHT(ll.Layer[slot]) <= ll.HypolimnHeight) {
+          ++bands;
+        }
+      }
+      return bands;
+    };
+    for (int d = 1; d <= kMaxDays && bandsWithBoundaryWater == 0; ++d) {
+      tovral::DOONEDAYSSIMULATION(p, d);
+      bandsWithBoundaryWater = boundaryWaterBands();
+    }
+    // The boundary layers' constituents set apart from the interiors', so
+    // that every mixture of them tells, and the mean layers' own values
+    // (absorption coefficient included) apart from both, so that every
+    // column the rebuild leaves untaken tells.
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      const auto slot = static_cast<std::size_t>(k);
+      float* c = ll.BBL[slot].WQAttrib;
+      c[0] = c[0] * 1.5f + 0.25f;
+      c[1] *= 0.75f;
+      auto& mean = ll.Layer[slot];
+      std::fill_n(mean.WQAttrib, mean.numWQ, -1.0f);
+    }
+    start = LayerValues(p);
+    wqRowsInBlock = ll.wqRowsInBlock;
+    // With the water-quality rows taken for scattered the rebuild walks
+    // through the slots.
+    ll.wqRowsInBlock = 0;
+    ll.geometryFollowsVolumes = false;
+    layerlistclass::UpdateLayerAttributes(ll);
+    throughSlots = LayerValues(p);
+    RestoreLayerValues(p, start);
+    ll.wqRowsInBlock = wqRowsInBlock;
+    ll.geometryFollowsVolumes = false;
+    layerlistclass::UpdateLayerAttributes(ll);
+    onRows = LayerValues(p);
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  EXPECT_GT(bandsWithBoundaryWater, 0);
+  EXPECT_EQ(wqRowsInBlock, 7);  // the three lists view blocks of rows
+  EXPECT_FALSE(SameBits(start, onRows));
+  EXPECT_TRUE(SameBits(throughSlots, onRows));
 }
