@@ -6,6 +6,7 @@
 // C [mg/L] of particles of density rho_p adds (1 - 1000/rho_p) C 0.001 kg m^-3.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 
@@ -52,16 +53,24 @@ float WaterDensity(peluna::TracerState::DensityMemo& memo, peluna::TracerState::
   const auto t = std::bit_cast<std::uint32_t>(T);
   const auto s = std::bit_cast<std::uint32_t>(S);
   const auto d = std::bit_cast<std::uint32_t>(z);
+  // Fresh water (salinity +0, the lakes' rule) goes without the salt's
+  // terms, which add nothing there when the temperature is finite.
+  const bool fresh = s == 0;
   if (memo.T != t || memo.S != s) {
     memo.T = t;
     memo.S = s;
-    if (!power.set || power.S != s) power = {true, s, peluna_utilities::SalinityPower(S)};
-    memo.surface = peluna_utilities::SurfaceDensity(T, S, power.power);
+    if (fresh && std::isfinite(T)) {
+      memo.surface = peluna_utilities::FreshSurfaceDensity(T);
+    } else {
+      if (!power.set || power.S != s) power = {true, s, peluna_utilities::SalinityPower(S)};
+      memo.surface = peluna_utilities::SurfaceDensity(T, S, power.power);
+    }
   } else if (memo.z == d) {
     return memo.rho;
   }
   memo.z = d;
-  memo.rho = peluna_utilities::DensityAtDepth(T, S, z, memo.surface);
+  memo.rho = fresh ? peluna_utilities::FreshDensityAtDepth(T, z, memo.surface)
+                   : peluna_utilities::DensityAtDepth(T, S, z, memo.surface);
   return memo.rho;
 }
 

@@ -141,22 +141,28 @@ TEST(WaterDensity, EquationOfStatePlusTheExcessWeightOfParticles) {
 }
 
 // From step to step the density follows every change of a cell's
-// temperature, salinity and depth, alone or together, and of its water.
+// temperature, salinity and depth, alone or together, and of its water,
+// bit for bit: fresh water (salinity +0) as well as -0, and a temperature
+// that is not finite.
 TEST(WaterDensity, FollowsEachChangeOfTheCell) {
   Lake lake = tracertest::MakeLake({1.0f, 2.0f}, {10.0f, 10.0f}, 1, 3600.0f);
   peluna::Model& m = lake.m();
   struct Case {
     float T, S, z, dz;
   };
+  const float inf = INFINITY;
   for (const Case& c : {Case{10.0f, 0.5f, 1.0f, 2.0f}, Case{10.0f, 0.5f, 1.0f, 2.0f}, Case{11.0f, 0.5f, 1.0f, 2.0f},
                         Case{11.0f, 30.0f, 1.0f, 2.0f}, Case{11.0f, 30.0f, 80.0f, 2.0f}, Case{4.0f, 0.0f, 3.0f, 2.0f},
-                        Case{4.0f, 0.0f, 3.0f, 0.0f}, Case{4.0f, 0.0f, 3.0f, 2.0f}, Case{4.0f, 0.0f, 1.0f, 2.0f}}) {
+                        Case{4.0f, 0.0f, 3.0f, 0.0f}, Case{4.0f, 0.0f, 3.0f, 2.0f}, Case{4.0f, 0.0f, 1.0f, 2.0f},
+                        Case{4.0f, -0.0f, 1.0f, 2.0f}, Case{4.0f, 0.0f, 1.0f, 2.0f}, Case{inf, 0.0f, 1.0f, 2.0f},
+                        Case{-inf, 0.0f, 2.0f, 2.0f}, Case{-3.0f, 0.0f, 2.0f, 2.0f}}) {
     lake.temp[1] = c.T;
     lake.salt[1] = c.S;
     lake.LZ[1] = c.z;
     lake.DZ[1] = c.dz;
     peluna_misc::CALCWATERDENSITY(m, lake.Cells(), m.tracers);
-    EXPECT_EQ(lake.density[1], c.dz > 0.0f ? peluna_utilities::DENS(c.T, c.S, c.z) : 0.0f)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(lake.density[1]),
+              std::bit_cast<std::uint32_t>(c.dz > 0.0f ? peluna_utilities::DENS(c.T, c.S, c.z) : 0.0f))
         << c.T << ' ' << c.S << ' ' << c.z << ' ' << c.dz;
     EXPECT_EQ(lake.density[0], peluna_utilities::DENS(20.0f, 0.0f, 0.0f));
   }
