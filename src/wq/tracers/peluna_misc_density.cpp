@@ -146,7 +146,7 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
       }
       const float rho =
           WPM[i] != 0 && DZ[i] > 1.0e-8f ? WaterDensity(memoOf[i], state.salinityPower, T[i], S[i], LZ[i]) : 0.0f;
-      density[i] = rho + ParticleWeightInRow(values + i * stride, firstCol, excess, colsOf);
+      density[i] = rho + (solids ? ParticleWeightInRow(values + i * stride, firstCol, excess, colsOf) : 0.0f);
     }
     blockAtZero = water ? 0 : 1;
   }

@@ -138,6 +138,22 @@ TEST(WaterDensity, EquationOfStatePlusTheExcessWeightOfParticles) {
   EXPECT_FLOAT_EQ(lake.density[1], 0.005f);
   EXPECT_FLOAT_EQ(lake.density[2], 0.005f);
   EXPECT_EQ(lake.density[3], 0.0f);  // no thickness: no addition either
+
+  // Each cell's density is its water's plus the additions reported alone,
+  // bit for bit, whatever each cell holds.
+  for (int c = 0; c < 4; ++c) {
+    m.WQ3D.a3d(c, 1) = 3.7f * static_cast<float>(c + 1);
+    m.WQ3D.a3d(c, 2) = 0.3f / static_cast<float>(c + 1);
+  }
+  m.params.ss.des = {2650.0f, 1300.0f};
+  peluna_misc::CALCWATERDENSITY(m, lake.Cells(), m.tracers);
+  std::vector<float> addition(4);
+  peluna_misc::RETURNPNDENSADDITIONS(addition, m, lake.Cells());
+  const float water[] = {peluna_utilities::DENS(10.0f, 0.5f, 0.0f), 0.0f, 0.0f, 0.0f};
+  for (std::size_t c = 0; c < 3; ++c) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(lake.density[c]), std::bit_cast<std::uint32_t>(water[c] + addition[c])) << c;
+  }
+  EXPECT_EQ(addition[3], 0.0f);
 }
 
 // From step to step the density follows every change of a cell's
