@@ -64,6 +64,7 @@ class StateTable {
   }
   // All values, row after row (for a driver's column view).
   float* data() { return values_.data(); }
+  const float* data() const { return values_.data(); }
   StridedView Column(int column);
 
  private:

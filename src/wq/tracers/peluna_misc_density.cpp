@@ -6,6 +6,7 @@
 // C [mg/L] of particles of density rho_p adds (1 - 1000/rho_p) C 0.001 kg m^-3.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 
@@ -33,6 +34,15 @@ float ParticleWeightInWater(const peluna::Model& m, Excess excess, std::size_t i
   return addition;
 }
 
+// The same from the cell's row of the state, whose first value is that of
+// column firstCol, and the groups' columns; excess[g]: group g's excess
+// weight per mg/L.
+float ParticleWeightInRow(const float* row, int firstCol, std::span<const float> excess, const int* cols) {
+  float addition = 0.0f;
+  for (std::size_t g = 0; g < excess.size(); ++g) addition += excess[g] * row[cols[g] - firstCol] * 0.001f;
+  return addition;
+}
+
 // Excess weight of the suspended particles of cell i; 0 without water.
 float ParticleWeight(const peluna::Model& m, const CellData& cell, std::size_t i) {
   if (!(cell.DZ[i] > 0.0f)) return 0.0f;
@@ -52,16 +62,24 @@ float WaterDensity(peluna::TracerState::DensityMemo& memo, peluna::TracerState::
   const auto t = std::bit_cast<std::uint32_t>(T);
   const auto s = std::bit_cast<std::uint32_t>(S);
   const auto d = std::bit_cast<std::uint32_t>(z);
+  // Fresh water (salinity +0, the lakes' rule) goes without the salt's
+  // terms, which add nothing there when the temperature is finite.
+  const bool fresh = s == 0;
   if (memo.T != t || memo.S != s) {
     memo.T = t;
     memo.S = s;
-    if (!power.set || power.S != s) power = {true, s, peluna_utilities::SalinityPower(S)};
-    memo.surface = peluna_utilities::SurfaceDensity(T, S, power.power);
+    if (fresh && std::isfinite(T)) {
+      memo.surface = peluna_utilities::FreshSurfaceDensity(T);
+    } else {
+      if (!power.set || power.S != s) power = {true, s, peluna_utilities::SalinityPower(S)};
+      memo.surface = peluna_utilities::SurfaceDensity(T, S, power.power);
+    }
   } else if (memo.z == d) {
     return memo.rho;
   }
   memo.z = d;
-  memo.rho = peluna_utilities::DensityAtDepth(T, S, z, memo.surface);
+  memo.rho = fresh ? peluna_utilities::FreshDensityAtDepth(T, z, memo.surface)
+                   : peluna_utilities::DensityAtDepth(T, S, z, memo.surface);
   return memo.rho;
 }
 
@@ -104,6 +122,17 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
   const float* const LZ = cell.LZ.data();
   float* const density = cell.density.data();
   peluna::TracerState::DensityMemo* const memoOf = memo.data();
+  // The state's rows likewise, for the particles' weight: the memo's
+  // stores would otherwise make the table's shape be read again for every
+  // group.
+  const auto& a3d = m.WQ3D.a3d;
+  const float* const values = a3d.data();
+  const std::size_t stride = static_cast<std::size_t>(a3d.cols());
+  const int firstCol = a3d.firstCol();
+  const int* const colsOf = m.cols.colSSOL.data();
+  if (n > 0) {
+    for (std::size_t g = 0; g < groups; ++g) (void)a3d(static_cast<int>(n - 1), colsOf[g]);  // checked in the test build
+  }
   for (std::size_t first = 0; first < n; first += kBlock) {
     const std::size_t last = std::min(first + kBlock, n);
     const bool water = peluna_utilities::AnyThickness<kBlock>(DZ, first, last);
@@ -117,7 +146,7 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
       }
       const float rho =
           WPM[i] != 0 && DZ[i] > 1.0e-8f ? WaterDensity(memoOf[i], state.salinityPower, T[i], S[i], LZ[i]) : 0.0f;
-      density[i] = rho + (solids ? ParticleWeightInWater(m, [&](std::size_t g) { return excess[g]; }, i) : 0.0f);
+      density[i] = rho + (solids ? ParticleWeightInRow(values + i * stride, firstCol, excess, colsOf) : 0.0f);
     }
     blockAtZero = water ? 0 : 1;
   }

@@ -224,6 +224,18 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
   float* extinction = light.LightExtinction.data();
   ListExtinctionTerms(m);
   const auto& terms = light.extinctionTerms;
+  // The terms and the state's rows taken once, as the loop would otherwise
+  // read them again for every cell with water. A cell with water beyond the
+  // state's rows stops the run, as the state's row check does.
+  const peluna::LightState::ExtinctionTerm* const termsBegin = terms.data();
+  const peluna::LightState::ExtinctionTerm* const termsEnd = termsBegin + terms.size();
+  const float* const values = a3d.data();
+  const auto stride = static_cast<std::size_t>(a3d.cols());
+  if (termsBegin != termsEnd) {
+    for (int n = std::max(a3d.rows(), 0); n < light.ngrids; ++n) {
+      if (DZ[n] != 0.0f) (void)a3d.Row(n);
+    }
+  }
   bool thicknessesProper = true, parProper = true;
   constexpr int kBlock = peluna::LightState::kBlock;
   for (int first = 0; first < light.ngrids; first += kBlock) {
@@ -242,9 +254,9 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
       const float dz = DZ[n];
       if (dz != 0.0f) {
         float K = base[At(kBandPAR)];
-        if (!terms.empty()) {
-          const auto row = a3d.Row(n);
-          for (const auto& t : terms) K += t.coefficient * row[t.offset];
+        if (termsBegin != termsEnd) {
+          const float* const row = values + At(n) * stride;
+          for (const auto* t = termsBegin; t != termsEnd; ++t) K += t->coefficient * row[t->offset];
         }
         e[kBandPAR] = K;
         if constexpr (kDark) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "support/testsupport.hpp"
@@ -25,6 +28,29 @@ TEST(WaterDensity, CheckValuesAndDepth) {
   const float surface = pu::DENS(10.0f, 35.0f, 0.0f);
   EXPECT_NEAR(surface, 1026.952, 2e-3);
   EXPECT_NEAR(pu::DENS(10.0f, 35.0f, 100.0f) - surface, 0.45, 0.01);
+}
+
+// The fresh-water parts of the equation of state against the full ones at
+// salinity +0, bit for bit: over finite temperatures from the smallest to
+// the largest (both signs, zeros and subnormals among them), at several
+// depths and surface densities.
+TEST(WaterDensity, FreshWaterPartsAreTheFullOnesAtNoSalinity) {
+  auto bits = [](auto x) { return std::bit_cast<std::conditional_t<sizeof(x) == 4, std::uint32_t, std::uint64_t>>(x); };
+  std::vector<float> temperatures = {0.0f, -0.0f, 1.0e-45f, -1.0e-45f, 4.0f, 3.98f, -2.0f, 30.0f, 1.0e30f, -3.4e38f};
+  for (std::uint32_t u = 0; u < 0x7f800000u; u += 0x00012345u) {
+    temperatures.push_back(std::bit_cast<float>(u));
+    temperatures.push_back(-std::bit_cast<float>(u));
+  }
+  for (float T = -5.0f; T < 45.0f; T += 0.37f) temperatures.push_back(T);
+  for (const float T : temperatures) {
+    const double surface = pu::SurfaceDensity(T, 0.0f);
+    ASSERT_EQ(bits(pu::FreshSurfaceDensity(T)), bits(surface)) << T;
+    for (const float z : {0.0f, 0.5f, 37.25f, 4000.0f}) {
+      for (const double r : {surface, 1000.0, -0.0}) {
+        ASSERT_EQ(bits(pu::FreshDensityAtDepth(T, z, r)), bits(pu::DensityAtDepth(T, 0.0f, z, r))) << T << ' ' << z;
+      }
+    }
+  }
 }
 
 TEST(WaterViscosity, PiecesJumpAndClamping) {

@@ -138,25 +138,47 @@ TEST(WaterDensity, EquationOfStatePlusTheExcessWeightOfParticles) {
   EXPECT_FLOAT_EQ(lake.density[1], 0.005f);
   EXPECT_FLOAT_EQ(lake.density[2], 0.005f);
   EXPECT_EQ(lake.density[3], 0.0f);  // no thickness: no addition either
+
+  // Each cell's density is its water's plus the additions reported alone,
+  // bit for bit, whatever each cell holds.
+  for (int c = 0; c < 4; ++c) {
+    m.WQ3D.a3d(c, 1) = 3.7f * static_cast<float>(c + 1);
+    m.WQ3D.a3d(c, 2) = 0.3f / static_cast<float>(c + 1);
+  }
+  m.params.ss.des = {2650.0f, 1300.0f};
+  peluna_misc::CALCWATERDENSITY(m, lake.Cells(), m.tracers);
+  std::vector<float> addition(4);
+  peluna_misc::RETURNPNDENSADDITIONS(addition, m, lake.Cells());
+  const float water[] = {peluna_utilities::DENS(10.0f, 0.5f, 0.0f), 0.0f, 0.0f, 0.0f};
+  for (std::size_t c = 0; c < 3; ++c) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(lake.density[c]), std::bit_cast<std::uint32_t>(water[c] + addition[c])) << c;
+  }
+  EXPECT_EQ(addition[3], 0.0f);
 }
 
 // From step to step the density follows every change of a cell's
-// temperature, salinity and depth, alone or together, and of its water.
+// temperature, salinity and depth, alone or together, and of its water,
+// bit for bit: fresh water (salinity +0) as well as -0, and a temperature
+// that is not finite.
 TEST(WaterDensity, FollowsEachChangeOfTheCell) {
   Lake lake = tracertest::MakeLake({1.0f, 2.0f}, {10.0f, 10.0f}, 1, 3600.0f);
   peluna::Model& m = lake.m();
   struct Case {
     float T, S, z, dz;
   };
+  const float inf = INFINITY;
   for (const Case& c : {Case{10.0f, 0.5f, 1.0f, 2.0f}, Case{10.0f, 0.5f, 1.0f, 2.0f}, Case{11.0f, 0.5f, 1.0f, 2.0f},
                         Case{11.0f, 30.0f, 1.0f, 2.0f}, Case{11.0f, 30.0f, 80.0f, 2.0f}, Case{4.0f, 0.0f, 3.0f, 2.0f},
-                        Case{4.0f, 0.0f, 3.0f, 0.0f}, Case{4.0f, 0.0f, 3.0f, 2.0f}, Case{4.0f, 0.0f, 1.0f, 2.0f}}) {
+                        Case{4.0f, 0.0f, 3.0f, 0.0f}, Case{4.0f, 0.0f, 3.0f, 2.0f}, Case{4.0f, 0.0f, 1.0f, 2.0f},
+                        Case{4.0f, -0.0f, 1.0f, 2.0f}, Case{4.0f, 0.0f, 1.0f, 2.0f}, Case{inf, 0.0f, 1.0f, 2.0f},
+                        Case{-inf, 0.0f, 2.0f, 2.0f}, Case{-3.0f, 0.0f, 2.0f, 2.0f}}) {
     lake.temp[1] = c.T;
     lake.salt[1] = c.S;
     lake.LZ[1] = c.z;
     lake.DZ[1] = c.dz;
     peluna_misc::CALCWATERDENSITY(m, lake.Cells(), m.tracers);
-    EXPECT_EQ(lake.density[1], c.dz > 0.0f ? peluna_utilities::DENS(c.T, c.S, c.z) : 0.0f)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(lake.density[1]),
+              std::bit_cast<std::uint32_t>(c.dz > 0.0f ? peluna_utilities::DENS(c.T, c.S, c.z) : 0.0f))
         << c.T << ' ' << c.S << ' ' << c.z << ' ' << c.dz;
     EXPECT_EQ(lake.density[0], peluna_utilities::DENS(20.0f, 0.0f, 0.0f));
   }

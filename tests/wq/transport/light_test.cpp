@@ -91,6 +91,26 @@ TEST(LightField, ExtinctionOfTheWaterAndWhatItHolds) {
   }
 }
 
+// A state with fewer rows than the grid has cells: the update reads only
+// the rows of cells with water, and a cell with water beyond the state's
+// rows stops the run.
+TEST(LightField, ExtinctionOfAStateWithFewerRows) {
+  LitLake lake(1, {{0, 0, 1, 2, 1.5f, 0}});
+  lake.m.WQ3D.a3d.Allocate(5, 3);
+  for (int n = 0; n < 5; ++n) lake.m.WQ3D.a3d(n, 2) = 2.0f;
+  const auto dry = testsupport::Capture([&] { pl::UPDATEEXTINCTION(lake.m); });
+  ASSERT_FALSE(dry.stopped) << dry.stopMessage;
+  for (int n = 0; n < 6; ++n) {
+    const bool water = n >= 2 && n <= 4;
+    EXPECT_FLOAT_EQ(lake.m.light.Extinction(n, kBandPAR), water ? 0.2f + 0.1f * 2.0f : 0.2f) << n;
+  }
+  lake.Repack({{0, 0, 1, 2, 1.5f, 3}});
+  lake.m.WQ3D.a3d.Allocate(5, 3);
+  const auto wet = testsupport::Capture([&] { pl::UPDATEEXTINCTION(lake.m); });
+  EXPECT_TRUE(wet.stopped);
+  EXPECT_NE(wet.stopMessage.find("row 5"), std::string::npos) << wet.stopMessage;
+}
+
 // As the surface falls and rises again, and as the base extinction
 // changes, each update leaves every cell's extinction, the state's EXTC
 // column and the light as a lake packed afresh at that level gets them: a
