@@ -126,21 +126,25 @@ void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::Settl
   const std::size_t n = cells.size();
   auto& work = state.work;
   if (work.keepViscosities && work.viscositiesKnown && work.mu.size() >= n && work.mu20.size() >= n) return;
-  auto& T = Sized(work.values, n);
   auto& mu = Sized(work.mu, n);
   auto& mu20 = Sized(work.mu20, n);
-  bool inRange = true;
-  for (std::size_t i = 0; i < n; ++i) {
-    T[i] = grid.temp[At(cells[i])];
-    inRange &= T[i] >= 0.0f && T[i] <= 100.0f;
+  // Taken straight from the cells' temperatures while they lie in range. A
+  // temperature out of range (or no number) takes the routine that warns of
+  // it, on every call as before, from a copy that it clamps.
+  const bool inRange = peluna_utilities::ViscositiesOfCells(std::span<float>(mu).first(n), grid.temp, cells);
+  if (!inRange) {
+    auto& T = Sized(work.values, n);
+    for (std::size_t i = 0; i < n; ++i) T[i] = grid.temp[At(cells[i])];
+    peluna_utilities::CALCVISCOSITY(std::span<float>(mu).first(n), std::span<float>(T).first(n), grid.debug);
   }
-  // A temperature out of range is warned about on every call, as before.
   work.viscositiesKnown = work.keepViscosities && inRange;
-  peluna_utilities::CALCVISCOSITY(std::span<float>(mu).first(n), std::span<float>(T).first(n), grid.debug);
-  // The viscosity at 20 degC, the same for every cell, computed once.
-  float at20 = 20.0f, mu20Value = 0.0f;
-  peluna_utilities::CALCVISCOSITY(std::span<float>(&mu20Value, 1), std::span<float>(&at20, 1), grid.debug);
-  std::fill(mu20.begin(), mu20.begin() + static_cast<std::ptrdiff_t>(n), mu20Value);
+  // The viscosity at 20 degC, the same for every cell and every step.
+  static const float kMu20 = [] {
+    float at20 = 20.0f, value = 0.0f;
+    peluna_utilities::CALCVISCOSITY(std::span<float>(&value, 1), std::span<float>(&at20, 1), {});
+    return value;
+  }();
+  std::fill(mu20.begin(), mu20.begin() + static_cast<std::ptrdiff_t>(n), kMu20);
 }
 
 }  // namespace peluna_settling_detail
