@@ -77,4 +77,10 @@ inline float FreshDensityAtDepth(float T, float z, double surface) {
 // callers pass a copy of their temperatures. mu and T do not overlap.
 void CALCVISCOSITY(std::span<float> mu, std::span<float> T, const DebugReport& debug);
 
+// mu [Pa s] at the temperatures temp[cells[i]] of listed cells, as
+// CALCVISCOSITY gives it. Whether every one lies in 0 .. 100 degC: where one
+// does not (or is no number), mu is to be taken from CALCVISCOSITY, which
+// reports and clamps it.
+bool ViscositiesOfCells(std::span<float> mu, std::span<const float> temp, std::span<const int> cells);
+
 }  // namespace peluna_utilities

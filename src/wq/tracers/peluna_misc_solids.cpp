@@ -124,46 +124,62 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
     const int sedCol = m.cols.SedColumnOf(col);
     const peluna::StridedView settled = columnOf(m.WQ3D.sed, sedCol, np), lifted = columnOf(m.WQ3F.sed, sedCol, np);
     const peluna::StridedView water = columnOf(m.WQ3D.a3d, col, n), record = columnOf(m.WQ3F.a3d, col, n);
-    std::fill(R.begin(), R.end(), 0.0f);
     // Most steps no point's stress reaches the group's critical stress and
     // nothing is lifted: the flux is +0 everywhere. The store's change of a
     // point, -F DT A, is then -0 (DT and A are neither negative nor
-    // infinite), or 0 under a bottom cell without water; every gain is
-    // +0, which R already holds. A stress that is no number, or reaches the
-    // critical one, or a report to write, takes the full computation.
+    // infinite), or 0 under a bottom cell without water; every gain is +0.
+    // A stress that is no number, or reaches the critical one, or a report
+    // to write, takes the full computation.
     const float critical = m.params.ss.tcs[At(s)];
     if (!dbg && stressesNumbers && areasPlain && PlainNonNegative(DT) && largestStress < critical) {
       for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = stillStore[i];
+      // Without a gain a cell keeps the sum of its water and its record. The
+      // full computation adds the gain +0 to that sum, which turns only a -0
+      // into +0 (a sum is never a signalling NaN), and both are raised to
+      // the floor alike.
+      for (std::size_t k = 0; k < n; ++k) {
+        float next = water[At(cells[k])] + record[k];
+        if (next < 1.0e-10f) next = 1.0e-10f;
+        N[k * At(nsol) + At(s)] = next;
+      }
+      if (s < 2) {
+        inc[At(s)] = 0.0f;
+        if (m.config.itsf) {
+          std::fill(incCells.begin(), incCells.end(), 0.0f);
+          incMean[At(s)] = peluna_settling::VolumeMean(incCells, cells, m.run.DriverID, cell.DZ, cell.area);
+        }
+      }
+      continue;
+    }
+    std::fill(R.begin(), R.end(), 0.0f);
+    gather();
+    for (std::size_t i = 0; i < np; ++i) C[i] = settled[At(points[i])];
+    const float M0 = sedRefMass.empty() ? 0.0f : sedRefMass[At(col - 1)];
+    peluna_utilities::RESUSPENSION(F, C, tau, area, M0 * m.resuspension.alpSS[At(s)], critical,
+                                   M0 * m.resuspension.KTSS[At(s)], DT, m.debug);
+    // The store gives up exactly what the water gains: F DT A of the point.
+    // A bottom cell without water cannot take the particles: they stay in
+    // the store.
+    if (ownBottoms) {
+      // Each bottom cell takes its own point's flux: one pass.
+      for (std::size_t i = 0; i < np; ++i) {
+        const auto b = At(bottom[i]);
+        float& store = lifted[At(points[i])];
+        store = -F[i] * DT * area[i];
+        const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * F[i]);
+        if (!wet) store = 0.0f;
+        R[b] = gain;
+      }
     } else {
-      gather();
-      for (std::size_t i = 0; i < np; ++i) C[i] = settled[At(points[i])];
-      const float M0 = sedRefMass.empty() ? 0.0f : sedRefMass[At(col - 1)];
-      peluna_utilities::RESUSPENSION(F, C, tau, area, M0 * m.resuspension.alpSS[At(s)], critical,
-                                     M0 * m.resuspension.KTSS[At(s)], DT, m.debug);
-      // The store gives up exactly what the water gains: F DT A of the point.
-      // A bottom cell without water cannot take the particles: they stay in
-      // the store.
-      if (ownBottoms) {
-        // Each bottom cell takes its own point's flux: one pass.
-        for (std::size_t i = 0; i < np; ++i) {
-          const auto b = At(bottom[i]);
-          float& store = lifted[At(points[i])];
-          store = -F[i] * DT * area[i];
-          const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * F[i]);
-          if (!wet) store = 0.0f;
-          R[b] = gain;
-        }
-      } else {
-        // Points that share a bottom cell: each takes the flux of the last of
-        // them, and the gain of a point before it.
-        for (std::size_t i = 0; i < np; ++i) R[At(bottom[i])] = F[i];
-        for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = -R[At(bottom[i])] * DT * area[i];
-        for (std::size_t i = 0; i < np; ++i) {
-          const auto b = At(bottom[i]);
-          const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * R[b]);
-          if (!wet) lifted[At(points[i])] = 0.0f;
-          R[b] = gain;
-        }
+      // Points that share a bottom cell: each takes the flux of the last of
+      // them, and the gain of a point before it.
+      for (std::size_t i = 0; i < np; ++i) R[At(bottom[i])] = F[i];
+      for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = -R[At(bottom[i])] * DT * area[i];
+      for (std::size_t i = 0; i < np; ++i) {
+        const auto b = At(bottom[i]);
+        const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * R[b]);
+        if (!wet) lifted[At(points[i])] = 0.0f;
+        R[b] = gain;
       }
     }
     for (std::size_t k = 0; k < n; ++k) {

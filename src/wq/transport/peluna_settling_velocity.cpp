@@ -7,6 +7,7 @@
 // that one step carries nothing above the water surface or below the bottom
 // limit of its form (the distance limitation).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -125,21 +126,25 @@ void Viscosities(std::span<const int> cells, const CellGrid& grid, peluna::Settl
   const std::size_t n = cells.size();
   auto& work = state.work;
   if (work.keepViscosities && work.viscositiesKnown && work.mu.size() >= n && work.mu20.size() >= n) return;
-  auto& T = Sized(work.values, n);
   auto& mu = Sized(work.mu, n);
   auto& mu20 = Sized(work.mu20, n);
-  bool inRange = true;
-  for (std::size_t i = 0; i < n; ++i) {
-    T[i] = grid.temp[At(cells[i])];
-    inRange &= T[i] >= 0.0f && T[i] <= 100.0f;
+  // Taken straight from the cells' temperatures while they lie in range. A
+  // temperature out of range (or no number) takes the routine that warns of
+  // it, on every call as before, from a copy that it clamps.
+  const bool inRange = peluna_utilities::ViscositiesOfCells(std::span<float>(mu).first(n), grid.temp, cells);
+  if (!inRange) {
+    auto& T = Sized(work.values, n);
+    for (std::size_t i = 0; i < n; ++i) T[i] = grid.temp[At(cells[i])];
+    peluna_utilities::CALCVISCOSITY(std::span<float>(mu).first(n), std::span<float>(T).first(n), grid.debug);
   }
-  // A temperature out of range is warned about on every call, as before.
   work.viscositiesKnown = work.keepViscosities && inRange;
-  peluna_utilities::CALCVISCOSITY(std::span<float>(mu).first(n), std::span<float>(T).first(n), grid.debug);
-  // The viscosity at 20 degC, the same for every cell, computed once.
-  float at20 = 20.0f, mu20Value = 0.0f;
-  peluna_utilities::CALCVISCOSITY(std::span<float>(&mu20Value, 1), std::span<float>(&at20, 1), grid.debug);
-  std::fill(mu20.begin(), mu20.begin() + static_cast<std::ptrdiff_t>(n), mu20Value);
+  // The viscosity at 20 degC, the same for every cell and every step.
+  static const float kMu20 = [] {
+    float at20 = 20.0f, value = 0.0f;
+    peluna_utilities::CALCVISCOSITY(std::span<float>(&value, 1), std::span<float>(&at20, 1), {});
+    return value;
+  }();
+  std::fill(mu20.begin(), mu20.begin() + static_cast<std::ptrdiff_t>(n), kMu20);
 }
 
 }  // namespace peluna_settling_detail
@@ -150,64 +155,71 @@ using namespace peluna_settling_detail;
 
 namespace {
 
+// The Stokes walk of a particle from cell j through its column, pass by pass
+// until the step's time is used up or it stops (atBottom(j): the grid's
+// bottom rule, decided once per call); its mean velocity over the step.
+template <class AtBottom>
+float WalkFrom(int j, float rhoP, float drag, float diameter, std::span<const float> rhoWater,
+               const CellGrid& grid, AtBottom atBottom) {
+  const float DT = grid.DT;
+  const int passLimit = static_cast<int>(grid.DZ.size()) + 2;
+  float tr = DT;
+  float s = 0.0f;
+  int passes = 0;
+  while (tr > 0.0f) {
+    if (++passes > passLimit) {
+      zlt::Stop("SETTLINGVELUSINGSTOKES:  the walk of a particle through its column did not end after " +
+                std::to_string(passLimit) + " cells");
+    }
+    const float ws = -(rhoP - rhoWater[At(j)]) * kGravity * diameter * diameter / drag;
+    float tc = 0.0f;
+    if (ws != 0.0f) {
+      tc = grid.DZ[At(j)] / ws;
+    } else {
+      tr = 0.0f;
+    }
+    tc = std::abs(tc) < tr ? std::abs(tc) : tr;
+    if (ws < 0.0f && tr > 0.0f) {
+      j = grid.KM1[At(j)];
+      s += ws * tc;
+    }
+    if (ws > 0.0f && tr > 0.0f) {
+      j = grid.KP1[At(j)];
+      s += ws * tc;
+    }
+    tr -= tc;
+    // A walk whose time is used up ends whatever cell it reached; the
+    // bottom and surface stops matter only to one with time left.
+    if (tr > 0.0f && (atBottom(j) || (ws > 0.0f && grid.KP1[At(j)] == j))) tr = 0.0f;
+  }
+  return s / DT;
+}
+
+// Nearly every particle takes longer than the step to cross its own cell, of
+// thickness dz: the walk then ends in its first pass, at the velocity this
+// gives in w; false where the walk must be taken.
+inline bool WithinItsCell(float ws, float dz, float DT, float& w) {
+  if (!(DT > 0.0f) || !(ws < 0.0f || ws > 0.0f) || std::abs(dz / ws) < DT) return false;
+  w = (0.0f + ws * DT) / DT;
+  return true;
+}
+
 // The Stokes walk of every entry; rhoParticle(i) is the particle density of
-// entry i, atBottom(j) tells whether a walk that reached cell j stops there
-// (the grid's bottom rule, decided once per call), and finish(w[i], i) is
-// done to each velocity as soon as it is known.
-template <class RhoParticle, class AtBottom, class Finish>
+// entry i, atBottom(j) tells whether a walk that reached cell j stops there.
+template <class RhoParticle, class AtBottom>
 void StokesWalk(std::span<float> w, std::span<const int> cells, std::span<const float> rhoWater,
                 RhoParticle rhoParticle, std::span<const float> mu, float diameter, const CellGrid& grid,
-                AtBottom atBottom, Finish finish) {
-  const std::size_t n = w.size();
-  const float DT = grid.DT;
+                AtBottom atBottom) {
   // The walk is done entry by entry: each entry's passes depend on its own
   // cells only, so this gives the values of whole-list passes.
-  const int passLimit = static_cast<int>(grid.DZ.size()) + 2;
-  for (std::size_t i = 0; i < n; ++i) {
-    int j = cells[i];
-    float tr = DT;
-    float s = 0.0f;
-    int passes = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const int j = cells[i];
     const float rhoP = rhoParticle(i);
     const float drag = mu[i] * 18.0f;
-    if (DT > 0.0f) {
-      // Nearly every particle takes longer than the step to cross its own
-      // cell: the walk ends in its first pass, which gives this.
-      const float ws = -(rhoP - rhoWater[At(j)]) * kGravity * diameter * diameter / drag;
-      if ((ws < 0.0f || ws > 0.0f) && !(std::abs(grid.DZ[At(j)] / ws) < DT)) {
-        w[i] = (s + ws * DT) / DT;
-        finish(w[i], i);
-        continue;
-      }
+    const float ws = -(rhoP - rhoWater[At(j)]) * kGravity * diameter * diameter / drag;
+    if (!WithinItsCell(ws, grid.DZ[At(j)], grid.DT, w[i])) {
+      w[i] = WalkFrom(j, rhoP, drag, diameter, rhoWater, grid, atBottom);
     }
-    while (tr > 0.0f) {
-      if (++passes > passLimit) {
-        zlt::Stop("SETTLINGVELUSINGSTOKES:  the walk of a particle through its column did not end after " +
-                  std::to_string(passLimit) + " cells");
-      }
-      const float ws = -(rhoP - rhoWater[At(j)]) * kGravity * diameter * diameter / drag;
-      float tc = 0.0f;
-      if (ws != 0.0f) {
-        tc = grid.DZ[At(j)] / ws;
-      } else {
-        tr = 0.0f;
-      }
-      tc = std::abs(tc) < tr ? std::abs(tc) : tr;
-      if (ws < 0.0f && tr > 0.0f) {
-        j = grid.KM1[At(j)];
-        s += ws * tc;
-      }
-      if (ws > 0.0f && tr > 0.0f) {
-        j = grid.KP1[At(j)];
-        s += ws * tc;
-      }
-      tr -= tc;
-      // A walk whose time is used up ends whatever cell it reached; the
-      // bottom and surface stops matter only to one with time left.
-      if (tr > 0.0f && (atBottom(j) || (ws > 0.0f && grid.KP1[At(j)] == j))) tr = 0.0f;
-    }
-    w[i] = s / DT;
-    finish(w[i], i);
   }
 }
 
@@ -222,20 +234,19 @@ void SETTLINGVELUSINGSTOKES(std::span<float> w, std::span<const int> cells, std:
                             std::span<const float> rhoParticle, std::span<const float> mu, float diameter,
                             const CellGrid& grid) {
   auto rhoOf = [rhoParticle](std::size_t i) { return rhoParticle[i]; };
-  auto keep = [](float&, std::size_t) {};
   switch (grid.DriverID) {
     case kTOVRAL:
-      StokesWalk(w, cells, rhoWater, rhoOf, mu, diameter, grid, LakeBottom(grid), keep);
+      StokesWalk(w, cells, rhoWater, rhoOf, mu, diameter, grid, LakeBottom(grid));
       break;
     case kNAVRO:
       StokesWalk(w, cells, rhoWater, rhoOf, mu, diameter, grid,
-                 [&grid](int j) { return grid.ghostCell[At(grid.Column(j))] == j; }, keep);
+                 [&grid](int j) { return grid.ghostCell[At(grid.Column(j))] == j; });
       break;
     default:
       // PONTA and SOVARK make one pass; so do drivers without a bottom
       // stop, whose walk could otherwise sink through an empty bottom
       // cell for ever.
-      StokesWalk(w, cells, rhoWater, rhoOf, mu, diameter, grid, [](int) { return true; }, keep);
+      StokesWalk(w, cells, rhoWater, rhoOf, mu, diameter, grid, [](int) { return true; });
       break;
   }
 }
@@ -262,22 +273,46 @@ void SETTLINGVELUSINGMUONLY(std::span<float> w, std::span<const int> cells, floa
 
 namespace {
 
+struct Particle {
+  float density;   // kg m^-3
+  float diameter;  // m
+};
+
+// The velocities on the lake grid of K kinds of particle at once, into
+// out[p]: for each entry the walk of each kind, cut by the distance limit as
+// soon as it ends (M: the largest top of a listed cell). The entry's cell is
+// read once for all kinds.
+template <std::size_t K>
+void LakeVelocities(const std::array<float*, K>& out, const std::array<Particle, K>& particles,
+                    std::span<const int> cells, std::span<const float> mu, float M, const CellGrid& grid) {
+  const float DT = grid.DT;
+  const std::span<const float> rhoWater = grid.density, DZ = grid.DZ, LZ = grid.LZ;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const int j = cells[i];
+    const float drag = mu[i] * 18.0f;
+    const float rhoW = rhoWater[At(j)], dz = DZ[At(j)], up = LZ[At(j)];
+    const float down = M + dz - up;
+    for (std::size_t p = 0; p < K; ++p) {
+      const float rhoP = particles[p].density, diameter = particles[p].diameter;
+      const float ws = -(rhoP - rhoW) * kGravity * diameter * diameter / drag;
+      float w;
+      if (!WithinItsCell(ws, dz, DT, w)) w = WalkFrom(j, rhoP, drag, diameter, rhoWater, grid, LakeBottom(grid));
+      LimitOne(w, up, down, DT);
+      out[p][i] = w;
+    }
+  }
+}
+
 void ParticleVelocity(std::span<float> w, std::span<const int> cells, float rhoParticle, float diameter,
                       const CellGrid& grid, peluna::SettlingState& state) {
   const std::size_t n = cells.size();
   Viscosities(cells, grid, state);
   if (grid.DriverID == kTOVRAL) {
-    // The lake grid's walk and distance limit in one pass over the entries,
-    // each velocity cut as soon as it is known; the particles all have the
-    // one density.
+    // The lake grid's walk and distance limit in one pass over the entries;
+    // the particles all have the one density.
     const float M = LargestTop(cells, grid, state);
-    const float DT = grid.DT;
-    auto cut = [&](float& wi, std::size_t i) {
-      const std::size_t j = At(cells[i]);
-      LimitOne(wi, grid.LZ[j], M + grid.DZ[j] - grid.LZ[j], DT);
-    };
-    StokesWalk(w.first(n), cells, grid.density, [rhoParticle](std::size_t) { return rhoParticle; },
-               std::span<const float>(state.work.mu).first(n), diameter, grid, LakeBottom(grid), cut);
+    LakeVelocities<1>({w.data()}, {Particle{rhoParticle, diameter}}, cells,
+                      std::span<const float>(state.work.mu).first(n), M, grid);
     return;
   }
   auto& rho = Sized(state.work.rho, n);

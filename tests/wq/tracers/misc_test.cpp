@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -351,7 +352,8 @@ TEST(SuspendedSolids, ListOrderOfThePointsAndADryBottomCell) {
 // their zeros, as from the full computation: taken here by a point whose
 // store is empty at the critical stress of one group or both, so that it
 // lifts nothing either, and by a report to write. The third bottom cell
-// holds no water.
+// holds no water; one cell's water and record sum to -0, another's water is
+// no number. The series rows, with the gains and their means, must match too.
 TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation) {
   enum class Path { BelowCritical, EmptyStoreAtCritical, EmptyStoreAtFirstCritical, Reported };
   auto run = [](Path path) {
@@ -371,7 +373,10 @@ TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation)
     }
     m.WQ3F.a3d(0, 1) = -6.0f;  // the floor of the first group's top cell
     m.WQ3F.a3d(1, 2) = -0.75f;
-    std::ostringstream report;
+    m.WQ3D.a3d(3, 2) = m.WQ3F.a3d(2, 2) = -0.0f;  // the third listed cell is cell 3
+    m.WQ3D.a3d(1, 1) = std::numeric_limits<float>::quiet_NaN();
+    m.config.itsf = true;
+    std::ostringstream report, wc, its;
     if (path == Path::EmptyStoreAtCritical || path == Path::EmptyStoreAtFirstCritical) {
       m.WQ3D.sed(3, 1) = m.WQ3D.sed(3, 2) = 0.0f;
       m.WQ3F.buf(3, 4) = path == Path::EmptyStoreAtCritical ? 0.3f : 0.1f;
@@ -379,13 +384,15 @@ TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation)
     if (path == Path::Reported) m.debug.file = &report;
     const std::vector<int> cells = {0, 1, 3}, points = {0, 1, 2, 3};
     std::vector<float> N(6);
-    peluna_misc::SUSPENDEDSOLIDS(N, m, cells, points, lake.Cells(), std::vector<float>{1.0f, 1.0f}, 0, 2, false, {},
-                                 {}, {});
+    peluna_misc::SUSPENDEDSOLIDS(N, m, cells, points, lake.Cells(), std::vector<float>{1.0f, 1.0f}, 0, 2, true, {},
+                                 {}, {&wc, &its});
     std::vector<std::uint32_t> bits;
     for (float v : N) bits.push_back(std::bit_cast<std::uint32_t>(v));
     for (int p = 0; p < 4; ++p) {
       for (int col = 1; col <= 2; ++col) bits.push_back(std::bit_cast<std::uint32_t>(m.WQ3F.sed(p, col)));
     }
+    EXPECT_NE(its.str(), "");
+    for (char c : wc.str() + its.str()) bits.push_back(static_cast<unsigned char>(c));
     return bits;
   };
   const auto below = run(Path::BelowCritical);
@@ -394,6 +401,8 @@ TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation)
   EXPECT_EQ(below, run(Path::Reported));
   EXPECT_EQ(below[0], std::bit_cast<std::uint32_t>(1.0e-10f));
   EXPECT_EQ(below[6 + 4], std::bit_cast<std::uint32_t>(0.0f));  // under the dry bottom cell
+  EXPECT_EQ(below[5], std::bit_cast<std::uint32_t>(1.0e-10f));   // -0 raised to the floor
+  EXPECT_TRUE(std::isnan(std::bit_cast<float>(below[2])));
 }
 
 TEST(HydroSeries, RowsAtThePointAndDomainStatistics) {
