@@ -637,6 +637,32 @@ int LowestOfTopAboveHypolimnion(const Rows means, int n, float hypolimnHeight) {
   CopyLayerObj(L(thisLL, i), Internal(thisLL, i));
 }
 
+// The frame of the rebuilds on the rows of lists whose slots view blocks of
+// store rows: band i of layers 1..end - 1 above the hypolimnion, or whose
+// mean layer gained water, becomes all interior water through its slots;
+// every other is rebuilt from its partners by rebuild(i, m, b, in, s), on
+// the band's physical rows, with their shedding s. Returns the lowest band
+// whose mean layer's volume changed (n + 1 for none).
+template <class Rebuild>
+int RebuildBandsOnRows(LayerList& thisLL, int end, int n, const WQRows& means, const WQRows& bbls,
+                       const WQRows& internals, Rebuild rebuild) {
+  const float hypolimnHeight = thisLL.HypolimnHeight;
+  int lowestChanged = n + 1;
+  for (int i = BOTTOM_LAYER_NUM; i < end; ++i) {
+    float* const m = means.Row(i);
+    float* const b = bbls.Row(i);
+    float* const in = internals.Row(i);
+    if (m[0] > hypolimnHeight || (b[10] + in[10]) * kMassTolerance <= m[10]) {
+      AllInteriorThroughSlots(thisLL, i);
+      continue;
+    }
+    const float volume = m[9];
+    rebuild(i, m, b, in, PartnersShedding(m, b, in));
+    if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
+  }
+  return lowestChanged;
+}
+
 // The top bands of layers 1..n whose mean layers all lie above the
 // hypolimnion (a few, step after step) become all interior water together,
 // as AllInteriorThroughSlots makes them band by band: their rows are one
@@ -675,22 +701,11 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
   const WQRows means(thisLL.Layer[1]);
   const WQRows bbls(thisLL.BBL[1]);
   const WQRows internals(thisLL.Internal[1]);
-  const float hypolimnHeight = thisLL.HypolimnHeight;
-  int lowestChanged = n + 1;
   // The bands from `top` up are made all interior water first, together;
   // that changes no mean layer's volume.
   const int top = AllInteriorOnTop(thisLL, n, means, bbls, internals);
-  for (int i = BOTTOM_LAYER_NUM; i < top; ++i) {
-    float* const m = means.Row(i);
-    float* const b = bbls.Row(i);
-    float* const in = internals.Row(i);
-    if (m[0] > hypolimnHeight || (b[10] + in[10]) * kMassTolerance <= m[10]) {
-      AllInteriorThroughSlots(thisLL, i);
-      continue;
-    }
+  const auto fromPartners = [&](int i, float* m, float* b, float* in, const Shedding& s) {
     // RebuildWaterFromPartners on the rows.
-    const float volume = m[9];
-    const Shedding s = PartnersShedding(m, b, in);
     MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), VolumesToMatch(m, s.keptB, s.keptI), block.first,
                  block.count);
     CopyWaterOfRow(in, m);
@@ -704,9 +719,8 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
         TakeInWholeLayer(thisLL.densityMemo, BBL(thisLL, i), L(thisLL, i), kNoColumns);
       }
     }
-    if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
-  }
-  return lowestChanged;
+  };
+  return RebuildBandsOnRows(thisLL, top, n, means, bbls, internals, fromPartners);
 }
 
 // The bands of layers 1..n of a list with water quality (source Partners,
@@ -726,18 +740,7 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
   const WQRows means(thisLL.Layer[1]);
   const WQRows bbls(thisLL.BBL[1]);
   const WQRows internals(thisLL.Internal[1]);
-  const float hypolimnHeight = thisLL.HypolimnHeight;
-  int lowestChanged = n + 1;
-  for (int i = BOTTOM_LAYER_NUM; i <= n; ++i) {
-    float* const m = means.Row(i);
-    float* const b = bbls.Row(i);
-    float* const in = internals.Row(i);
-    if (m[0] > hypolimnHeight || (b[10] + in[10]) * kMassTolerance <= m[10]) {
-      AllInteriorThroughSlots(thisLL, i);
-      continue;
-    }
-    const float volume = m[9];
-    const Shedding s = PartnersShedding(m, b, in);
+  const auto fromPartners = [&](int i, float* m, float* b, float* in, const Shedding& s) {
     // The mean layer starts as the interior water.
     CopyWaterOfRow(in, m);
     CopyValues(internals.WQ(i), means.WQ(i), means.numWQ);
@@ -755,9 +758,8 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
         TakeInWholeLayer(thisLL.densityMemo, BBL(thisLL, i), L(thisLL, i), thisLL.volConc);
       }
     }
-    if (lowestChanged > n && Bits1(m[9]) != Bits1(volume)) lowestChanged = i;
-  }
-  return lowestChanged;
+  };
+  return RebuildBandsOnRows(thisLL, n + 1, n, means, bbls, internals, fromPartners);
 }
 
 // Whether the daily rebuild of a list with water quality takes the rows

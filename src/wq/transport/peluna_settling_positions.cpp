@@ -426,6 +426,21 @@ double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z, 
   return lastPair ? 1.0 : (r.bot - ti) / Z;
 }
 
+// The shares of plan area R that a sinking slab lays into pair row r: its
+// mean cell's and its boundary-layer cell's, for a source in the mean list
+// or in the boundary-layer list.
+inline void SinkingShares(bool meanSource, const PairRow& r, double R, double& aM, double& aB) {
+  if (meanSource) {
+    aM = std::min(R, r.aMean);
+    // Floored at 0: a plan area smaller than the mean cell's leaves nothing
+    // for the boundary-layer cell, never a debit.
+    aB = std::max(std::min(R - r.aMean, r.aBBL), 0.0);
+  } else {
+    aM = std::min(std::max(R - r.aBBL, 0.0), r.aMean);
+    aB = std::min(R, r.aBBL);
+  }
+}
+
 // The settled amounts of the step go straight into the store (or, without
 // one, into the loss report's work) at the points of the listed cells; an
 // amount laid at any other point is not kept, as the store is updated at the
@@ -599,15 +614,7 @@ bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed
         const double f = Fraction(r, true, ti, bi, Z, lastPair);
         F += f;
         double aM = 0.0, aB = 0.0;
-        if (meanSource) {
-          aM = std::min(R, r.aMean);
-          // Floored at 0: a plan area smaller than the mean cell's leaves
-          // nothing for the boundary-layer cell, never a debit.
-          aB = std::max(std::min(R - r.aMean, r.aBBL), 0.0);
-        } else {
-          aM = std::min(std::max(R - r.aBBL, 0.0), r.aMean);
-          aB = std::min(R, r.aBBL);
-        }
+        SinkingShares(meanSource, r, R, aM, aB);
         lay.Cell(m, aM, f);
         lay.Cell(bm, aB, f);
         if (lastPair) {
@@ -669,13 +676,7 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   // The own pair.
   const double f0 = Fraction(r0, true, ti, bi, Z, lastPair);
   F += f0;
-  if constexpr (MeanSource) {
-    aM = std::min(R, r0.aMean);
-    aB = std::max(std::min(R - r0.aMean, r0.aBBL), 0.0);
-  } else {
-    aM = std::min(std::max(R - r0.aBBL, 0.0), r0.aMean);
-    aB = std::min(R, r0.aBBL);
-  }
+  SinkingShares(MeanSource, r0, R, aM, aB);
   to.Cell(m0, aM, f0);
   to.Cell(m0 + zn, aB, f0);
   // The pair below, after what does not fit into it lands on the bed of
@@ -696,13 +697,7 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
     R -= s2;
   }
   const double f1 = Fraction(r1, true, ti, bi, Z, lastPair);
-  if constexpr (MeanSource) {
-    aM = std::min(R, r1.aMean);
-    aB = std::max(std::min(R - r1.aMean, r1.aBBL), 0.0);
-  } else {
-    aM = std::min(std::max(R - r1.aBBL, 0.0), r1.aMean);
-    aB = std::min(R, r1.aBBL);
-  }
+  SinkingShares(MeanSource, r1, R, aM, aB);
   to.Cell(m1, aM, f1);
   to.Cell(m1 + zn, aB, f1);
   to.Source(j, Aj);

@@ -1077,6 +1077,28 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// Runs the lake day by day, up to maxDays, until the stratified lake's
+// boundary layer holds water in bands of the hypolimnion, which the daily
+// rebuilds make from both partners; how many such bands there are then.
+int RunUntilBoundaryWaterInTheHypolimnion(tovral::Program& p, int maxDays) {
+  const auto& ll = basinclass::LL(p.thisLake.Basins.front());
+  const auto bands = [&ll] {
+    int count = 0;
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      const auto slot = static_cast<std::size_t>(k);
+      const bool hypolimnion = layerclass::LAYERHEIGHT(ll.Layer[slot]) <= ll.HypolimnHeight;
+      if (layerclass::LAYERVOLUME(ll.BBL[slot]) > 0.0f && hypolimnion) ++count;
+    }
+    return count;
+  };
+  int count = 0;
+  for (int d = 1; d <= maxDays && count == 0; ++d) {
+    tovral::DOONEDAYSSIMULATION(p, d);
+    count = bands();
+  }
+  return count;
+}
+
 }  // namespace
 
 // Ahead of the water-quality step the rebuild of the mean layers from their
@@ -1108,22 +1130,7 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   const auto outcome = testsupport::Capture([&] {
     StartWithWaterQuality(p);
     auto& ll = basinclass::LL(p.thisLake.Basins.front());
-    // Days until the stratified lake's boundary layer holds water in bands
-    // of the hypolimnion, which are rebuilt from both partners.
-    const auto bandsWithBoundaryWater = [&ll] {
-      int bands = 0;
-      for (int k = 1; k <= ll.NumWetLayers; ++k) {
-        const auto slot = static_cast<std::size_t>(k);
-        if (layerclass::LAYERMASS(ll.BBL[slot]) > 0.0f && layerclass::LAYERHEIGHT(ll.Layer[slot]) <= ll.HypolimnHeight) {
-          ++bands;
-        }
-      }
-      return bands;
-    };
-    for (int d = 1; d <= kMaxDays && rebuiltBands == 0; ++d) {
-      tovral::DOONEDAYSSIMULATION(p, d);
-      rebuiltBands = bandsWithBoundaryWater();
-    }
+    rebuiltBands = RunUntilBoundaryWaterInTheHypolimnion(p, kMaxDays);
     for (int k = 1; k <= ll.NumWetLayers; ++k) {
       float* c = ll.Layer[static_cast<std::size_t>(k)].WQAttrib;
       c[0] *= 1.0f + 0.01f * static_cast<float>(k);
@@ -1286,20 +1293,7 @@ TEST_F(TovralRun, DailyRebuildWithWaterQualityOnTheRowsMatchesTheWalkThroughTheS
   const auto outcome = testsupport::Capture([&] {
     StartWithWaterQuality(p);
     auto& ll = basinclass::LL(p.thisLake.Basins.front());
-    const auto boundaryWaterBands = [&ll] {
-      int bands = 0;
-      for (int k = 1; k <= ll.NumWetLayers; ++k) {
-        const auto slot = static_cast<std::size_t>(k);
-        if (layerclass::LAYERVOLUME(ll.BBL[slot]) > 0.0f && layerclass::LAYERHEIGHT(ll.Layer[slot]) <= ll.HypolimnHeight) {
-          ++bands;
-        }
-      }
-      return bands;
-    };
-    for (int d = 1; d <= kMaxDays && bandsWithBoundaryWater == 0; ++d) {
-      tovral::DOONEDAYSSIMULATION(p, d);
-      bandsWithBoundaryWater = boundaryWaterBands();
-    }
+    bandsWithBoundaryWater = RunUntilBoundaryWaterInTheHypolimnion(p, kMaxDays);
     // The boundary layers' constituents set apart from the interiors', so
     // that every mixture of them tells, and the mean layers' own values
     // (absorption coefficient included) apart from both, so that every
