@@ -428,8 +428,8 @@ VolConcBlock VolConcBlockOf(const VolConcCols& volConc, int numWQ) {
   return {true, numWQ, lo - 1, std::max(hi - lo + 1, 0)};
 }
 // MultiplyValue(layer, kVolConcWQ, factor, volConc), through the step's
-// block where the layer's row has its width (the usual three columns
-// written out); any other row as MultiplyValue works it.
+// block where the layer's row has its width; any other row as
+// MultiplyValue works it.
 [[gnu::always_inline]] inline void ScaleVolConc(Layer& layer, float factor, const VolConcCols& volConc,
                                                 const VolConcBlock& block) {
   if (layer.WQAttrib == nullptr) return;
@@ -438,12 +438,6 @@ VolConcBlock VolConcBlockOf(const VolConcCols& volConc, int numWQ) {
     return;
   }
   float* const c = layer.WQAttrib + block.first;
-  if (block.count == 3) {
-    c[0] *= factor;
-    c[1] *= factor;
-    c[2] *= factor;
-    return;
-  }
   for (int k = 0; k < block.count; ++k) c[k] *= factor;
 }
 
