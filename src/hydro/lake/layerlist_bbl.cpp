@@ -1335,6 +1335,21 @@ void UpdateBBLAndInternalAttributes(LayerList& thisLL) {
 
 namespace {
 
+// The block's columns of a mean layer, t, holding its interior's values
+// (volume vI), with its boundary layer's b (volume vB) mixed in: the two
+// partners' amounts spread over the mean layer's own volume vL, or over
+// both partners' where vL is not positive; b taken where neither is.
+inline void MixPartnersInBlock(float* t, const float* b, float vB, float vI, float vL, int first, int count) {
+  const float combinedVol = vL > 0.0f ? vL : vB + vI;
+  const auto mix = [=](int k) { t[k] = (vB * b[k] + vI * t[k]) / combinedVol; };
+  const auto take = [=](int k) { t[k] = b[k]; };
+  if (combinedVol > 0.0f) {
+    ForEachColumnOfBlock(first, count, mix);
+  } else {
+    ForEachColumnOfBlock(first, count, take);
+  }
+}
+
 // MeansTakeTheirPartnersInOneBlock where no list carries totals: the
 // same values, every mean layer's water-quality row first a copy of its
 // interior's (the rows of all bands one block in each store, copied at
@@ -1365,15 +1380,7 @@ void MeansTakeTheirPartnersInRows(LayerList& thisLL, ColumnBlock block) {
       CopyValues(b, t, numWQ);
       continue;
     }
-    const float vL = means.Row(i)[9];
-    const float combinedVol = vL > 0.0f ? vL : vB + vI;
-    const auto mix = [=](int k) { t[k] = (vB * b[k] + vI * t[k]) / combinedVol; };
-    const auto take = [=](int k) { t[k] = b[k]; };
-    if (combinedVol > 0.0f) {
-      ForEachColumnOfBlock(first, count, mix);
-    } else {
-      ForEachColumnOfBlock(first, count, take);
-    }
+    MixPartnersInBlock(t, b, vB, vI, means.Row(i)[9], first, count);
   }
 }
 
@@ -1406,18 +1413,7 @@ void MeansTakeTheirPartnersInOneBlock(LayerList& thisLL, ColumnBlock block) {
       if (internalTots > 0) CopyValues(internal.TotsAttrib, mean.TotsAttrib, internalTots);
       // The amounts of the two partners spread over the mean layer's own
       // volume, as in the walk below.
-      const float vL = LAYERVOLUME(mean);
-      if (vB > 0.0f) {
-        const float combinedVol = vL > 0.0f ? vL : vB + vI;
-        const float* const b = bbl.WQAttrib;
-        const auto mix = [=](int k) { t[k] = (vB * b[k] + vI * t[k]) / combinedVol; };
-        const auto take = [=](int k) { t[k] = b[k]; };
-        if (combinedVol > 0.0f) {
-          ForEachColumnOfBlock(first, count, mix);
-        } else {
-          ForEachColumnOfBlock(first, count, take);
-        }
-      }
+      if (vB > 0.0f) MixPartnersInBlock(t, bbl.WQAttrib, vB, vI, LAYERVOLUME(mean), first, count);
     } else {
       CopyValues(bbl.WQAttrib, t, numWQ);
       if (bblTots > 0) CopyValues(bbl.TotsAttrib, mean.TotsAttrib, bblTots);
