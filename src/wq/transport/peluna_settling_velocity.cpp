@@ -7,7 +7,6 @@
 // that one step carries nothing above the water surface or below the bottom
 // limit of its form (the distance limitation).
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -273,18 +272,11 @@ void SETTLINGVELUSINGMUONLY(std::span<float> w, std::span<const int> cells, floa
 
 namespace {
 
-struct Particle {
-  float density;   // kg m^-3
-  float diameter;  // m
-};
-
-// The velocities on the lake grid of K kinds of particle at once, into
-// out[p]: for each entry the walk of each kind, cut by the distance limit as
-// soon as it ends (M: the largest top of a listed cell). The entry's cell is
-// read once for all kinds.
-template <std::size_t K>
-void LakeVelocities(const std::array<float*, K>& out, const std::array<Particle, K>& particles,
-                    std::span<const int> cells, std::span<const float> mu, float M, const CellGrid& grid) {
+// The velocities on the lake grid of particles of one density rhoP and
+// diameter, into w: for each entry its walk, cut by the distance limit as
+// soon as it ends (M: the largest top of a listed cell).
+void LakeVelocities(std::span<float> w, float rhoP, float diameter, std::span<const int> cells,
+                    std::span<const float> mu, float M, const CellGrid& grid) {
   const float DT = grid.DT;
   const std::span<const float> rhoWater = grid.density, DZ = grid.DZ, LZ = grid.LZ;
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -292,14 +284,11 @@ void LakeVelocities(const std::array<float*, K>& out, const std::array<Particle,
     const float drag = mu[i] * 18.0f;
     const float rhoW = rhoWater[At(j)], dz = DZ[At(j)], up = LZ[At(j)];
     const float down = M + dz - up;
-    for (std::size_t p = 0; p < K; ++p) {
-      const float rhoP = particles[p].density, diameter = particles[p].diameter;
-      const float ws = -(rhoP - rhoW) * kGravity * diameter * diameter / drag;
-      float w;
-      if (!WithinItsCell(ws, dz, DT, w)) w = WalkFrom(j, rhoP, drag, diameter, rhoWater, grid, LakeBottom(grid));
-      LimitOne(w, up, down, DT);
-      out[p][i] = w;
-    }
+    const float ws = -(rhoP - rhoW) * kGravity * diameter * diameter / drag;
+    float v;
+    if (!WithinItsCell(ws, dz, DT, v)) v = WalkFrom(j, rhoP, drag, diameter, rhoWater, grid, LakeBottom(grid));
+    LimitOne(v, up, down, DT);
+    w[i] = v;
   }
 }
 
@@ -311,8 +300,7 @@ void ParticleVelocity(std::span<float> w, std::span<const int> cells, float rhoP
     // The lake grid's walk and distance limit in one pass over the entries;
     // the particles all have the one density.
     const float M = LargestTop(cells, grid, state);
-    LakeVelocities<1>({w.data()}, {Particle{rhoParticle, diameter}}, cells,
-                      std::span<const float>(state.work.mu).first(n), M, grid);
+    LakeVelocities(w.first(n), rhoParticle, diameter, cells, std::span<const float>(state.work.mu).first(n), M, grid);
     return;
   }
   auto& rho = Sized(state.work.rho, n);
