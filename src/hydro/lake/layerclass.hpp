@@ -141,6 +141,17 @@ class VolConcCols {
   bool oneRun() const { return oneRun_; }
   int runLo() const { return runLo_; }
   int runHi() const { return runHi_; }
+  // The columns of the one run that a row of numWQ columns holds, as a block
+  // of the row: offset first (0-based) and count (0 when the run lies
+  // outside the row). For a list that is one run.
+  struct Block {
+    int first = 0;
+    int count = 0;
+  };
+  Block oneRunBlock(int numWQ) const {
+    const int hi = std::min(runHi_, numWQ);
+    return {runLo_ - 1, std::max(hi - runLo_ + 1, 0)};
+  }
 
  private:
   std::span<const int> cols_;
@@ -170,9 +181,8 @@ template <typename Block>
 inline void ForEachVolConcBlock(const VolConcCols& volConc, int numWQ, Block&& block) {
   // One run is one block, without the walk over the runs.
   if (volConc.oneRun()) {
-    const int lo = volConc.runLo();
-    const int hi = std::min(volConc.runHi(), numWQ);
-    if (lo <= hi) block(lo - 1, hi - lo + 1);
+    const VolConcCols::Block b = volConc.oneRunBlock(numWQ);
+    if (b.count > 0) block(b.first, b.count);
     return;
   }
   const std::span<const ColumnRun> runs = volConc.runs();

@@ -174,9 +174,8 @@ ColumnBlock OneColumnBlock(LayerList& thisLL) {
   detail::RowsInBlock(thisLL);  // the lists looked at, once
   if (thisLL.wqRowsInBlock != kAll) return {};
   const int numWQ = std::min({thisLL.Layer[1].numWQ, thisLL.BBL[1].numWQ, thisLL.Internal[1].numWQ});
-  const int lo = thisLL.volConc.runLo();
-  const int hi = std::min(thisLL.volConc.runHi(), numWQ);
-  return {lo - 1, lo <= hi ? hi - lo + 1 : 0};
+  const VolConcCols::Block b = thisLL.volConc.oneRunBlock(numWQ);
+  return {b.first, b.count};
 }
 
 // Stops on band i when its partners or mean layer hold a negative mass.

@@ -423,9 +423,8 @@ struct VolConcBlock {
 };
 VolConcBlock VolConcBlockOf(const VolConcCols& volConc, int numWQ) {
   if (!volConc.oneRun()) return {};
-  const int lo = volConc.runLo();
-  const int hi = std::min(volConc.runHi(), numWQ);
-  return {true, numWQ, lo - 1, std::max(hi - lo + 1, 0)};
+  const VolConcCols::Block b = volConc.oneRunBlock(numWQ);
+  return {true, numWQ, b.first, b.count};
 }
 // MultiplyValue(layer, kVolConcWQ, factor, volConc), through the step's
 // block where the layer's row has its width; any other row as
