@@ -7,6 +7,7 @@
 
 #include "wq/chemistry/peluna_carbon.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
 
 namespace peluna_carbon {
@@ -56,6 +57,7 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   const double F = kLn10mOverRoughness / std::log(ph.windSensorHeight / kRoughness);
   auto X = WorkSpan(w.a, n);
   auto kv = WorkSpan(w.b, n);
+  double exchanged = 0.0;  // g C into the water over the step
   for (std::size_t i = 0; i < n; ++i) {
     const int q = cells[i];
     if (!IsSurface(m, q)) continue;
@@ -78,7 +80,9 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     if (flux * dt > DIC0) flux = DIC0 / dt;
     X[i] = FiniteOrZero(flux);
     m.WQ3F.a3d(static_cast<int>(i), DIC) -= X[i];
+    exchanged -= static_cast<double>(X[i]) * dt * peluna_utilities::CellVolume(m.grid.DWQ, m.run.DriverID, q);
   }
+  m.budget.Add(peluna::kTermAir, peluna::kBudgetC, exchanged);
   if (ph.printStep) {
     auto perVolume = WorkSpan(w.c, n);
     auto perArea = WorkSpan(w.d, n);

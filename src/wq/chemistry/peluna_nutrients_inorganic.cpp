@@ -7,6 +7,7 @@
 
 #include "wq/chemistry/peluna_nutrients.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
 
 namespace peluna_nutrients {
@@ -173,6 +174,7 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
   const peluna::StridedView NO3 = m.WQ3F.a3d.Column(cols.colNO3), NH4 = m.WQ3F.a3d.Column(cols.colNH4),
                             DOC = m.WQ3F.a3d.Column(DOC1), DON = m.WQ3F.a3d.Column(DON1);
   const peluna::StridedView DIC = inorganicC ? m.WQ3F.a3d.Column(cols.colDIC) : peluna::StridedView{};
+  double lost = 0.0;  // g N, the step's denitrification
   for (std::size_t i = 0; i < n; ++i) {
     const auto cell = static_cast<std::size_t>(cells[i]);
     const double nitrate = startNO3[cell];
@@ -186,12 +188,14 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
     doc += dt * denitrified * kDenitCarbon;
     if (inorganicC) DIC[i] -= denitrified * kDenitCarbon;
     if (derived.nutDerivedOn) derived.DENIT[cell] -= denitrified * dt;
+    lost -= static_cast<double>(denitrified) * dt * peluna_utilities::CellVolume(m.grid.DWQ, m.run.DriverID, cells[i]);
     d[i] = denitrified;
     if (closeInWalk) {
       CloseFloorBorrowingCell(startNH4[cell], dt, NH4[i], DON[i]);
       CloseFloorBorrowingCell(startNO3[cell], dt, NO3[i], DON[i]);
     }
   }
+  m.budget.Add(peluna::kTermDenitrification, peluna::kBudgetN, -lost);
   if (ph.printStep) {
     for (std::size_t i = 0; i < n; ++i) d[i] *= dt;
     Record(ts.Denit, m, cells, d, ph.tsPos);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wq/chemistry/peluna_nutrients_common.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
 
 namespace peluna_oxygen {
@@ -173,6 +174,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   const peluna::StridedView recordDO = m.WQ3F.a3d.Column(cols.colDO);
   const peluna::StridedView recordNH4 = m.WQ3F.a3d.Column(cols.colNH4), recordNO3 = m.WQ3F.a3d.Column(cols.colNO3);
   // One walk: every term of a cell touches that cell alone.
+  double sedimentCarbon = 0.0;  // g C the bed's oxygen demand respired into the water
   for (std::size_t i = 0; i < n; ++i) {
     const int q = cells[i];
     const auto k = cellOf(i);
@@ -229,6 +231,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
       if (inorganicC) {
         m.WQ3F.a3d(static_cast<int>(i), cols.colDIC) -= FiniteOrZero(demand / (oxp.YOC * dt * DZ));
         respired = FiniteOrZero(-demand / (oxp.YOC * DZ));
+        sedimentCarbon += static_cast<double>(respired) * peluna_utilities::CellVolume(m.grid.DWQ, m.run.DriverID, q);
       }
     }
     SOD[i] = demand;
@@ -242,6 +245,9 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     if (bottom) r += FiniteOrZero(demand / ph.DZ[k]);
     R[i] = std::max(static_cast<float>(r), kFloor);
   }
+  // The bed is a sediment of its own: the carbon its demand respires comes
+  // from outside the water body.
+  m.budget.Add(peluna::kTermSediment, peluna::kBudgetC, sedimentCarbon);
 
   Debug(m, "  surface O2 exchange OK");
   if (print) {

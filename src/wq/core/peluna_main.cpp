@@ -12,6 +12,7 @@
 #include "wq/biology/peluna_3dbiology_fish.hpp"
 #include "wq/chemistry/peluna_gcsolver.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
+#include "wq/core/peluna_budget.hpp"
 #include "wq/core/peluna_derived.hpp"
 #include "wq/core/peluna_experimental.hpp"
 #include "wq/core/peluna_main_frame.hpp"
@@ -216,6 +217,7 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start,
 
   // The processes.
   SetUpProcesses(m);
+  peluna_budget::SetUpBudget(m);
   if (m.sw.simGeochem) {
     peluna_gcsolver::REPORTGEOCHEMCONFIG(m.geochem.gc, c.DTgch, peluna::ConfigReport(m.reports));
     if (m.debug.file) {

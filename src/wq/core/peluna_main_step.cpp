@@ -23,6 +23,7 @@
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/chemistry/peluna_nutrients.hpp"
 #include "wq/chemistry/peluna_oxygen.hpp"
+#include "wq/core/peluna_budget.hpp"
 #include "wq/core/peluna_derived.hpp"
 #include "wq/core/peluna_experimental.hpp"
 #include "wq/core/peluna_main.hpp"
@@ -464,6 +465,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
                  : peluna_utilities::PROCESS_POINTS2D(f.v2dWork, f.allPoints, g, m.debug);
   }
   TransportChanges(m);
+  peluna_budget::StepStarts(m);
   // The lake's packing has just mapped these layers.
   if (!g.mapFresh) peluna_physical::UPDATESURFACEMAP(m);
   g.mapFresh = false;
@@ -472,6 +474,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
                               f.units.IsOpen(f.ts[peluna_fileio::Series::Error3D])
                                   ? &f.units.Stream(f.ts[peluna_fileio::Series::Error3D])
                                   : nullptr);
+  if (m.forcing.nreg3d > 0 || m.forcing.ninf > 0) peluna_budget::ForcingImposed(m);
   ClearStepBuffer(m);
   f.surfaceShortwave = SurfaceShortwave(m);
   f.airTemperature = g.HYS.AIRTEMP != nullptr ? *g.HYS.AIRTEMP : 0.0f;
@@ -536,6 +539,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
       peluna_light::GetExtcn(parExtinction.first(n), m, std::span<const int>(f.allCells).first(n), "PAR");
     }
   }
+  peluna_budget::StepEnds(m);
   RememberTimeSeriesState(m);
   if (m.config.itsf) {
     DomainMeans(m);

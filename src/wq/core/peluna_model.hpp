@@ -11,6 +11,7 @@
 #include "wq/chemistry/gcdatabase.hpp"
 #include "wq/chemistry/geochem_state.hpp"
 #include "wq/chemistry/nutrient_state.hpp"
+#include "wq/core/peluna_budget.hpp"
 #include "wq/core/peluna_columns.hpp"
 #include "wq/core/peluna_main_fwd.hpp"
 #include "wq/core/peluna_particles.hpp"
@@ -51,6 +52,7 @@ struct Model {
   RunParams run;                // driver, time step, dates
   WQ3DType WQ3D;                // the state
   WQ3FType WQ3F;                // the step record
+  MassBudget budget;            // what the water body holds of each element, and what crossed its boundary
   Grid grid;                    // cells, points and their maps
   ReportFiles reports;          // peluna_confg.out, peluna_debug.out
   peluna_utilities::DebugReport debug;  // the debug report and the entry-operation flag currentStep

@@ -165,6 +165,8 @@ void Open_ts_files(const peluna::Model& model, Units& units, TimeSeriesFiles& ts
   open.Reported(Series::VolAndAreaWC, "Open_ts_files(): Error on attempt to open vol & area file:");
   open.Reported(Series::Error3D, "Open_ts_files(): Error on attempt to open 3D error file:");
   open.ReportedCommon(Series::HydrodynamicsWC);
+  ts.budget = units.Id(kBudgetFile);
+  if (units.Open(ts.budget, Mode::Replace) != 0) StopWith({CommonLine(kBudgetFile)});
 
   // 2. Integrated series.
   if (itsf) {

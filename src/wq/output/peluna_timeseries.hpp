@@ -36,6 +36,9 @@ inline constexpr float kLightPerWm2 = 5.0f;
 // The pH written without inorganic carbon.
 inline constexpr float kNeutralPH = 7.0f;
 
+// The mass budget of the water body, written on every print step.
+inline constexpr std::string_view kBudgetFile = "Files/MassBudget.WC";
+
 // The files of fixed name, in the order Open_ts_files opens them.
 enum class Series : int {
   AllVariablesWC,
@@ -117,6 +120,11 @@ struct TimeSeriesFiles {
   // Files/MassLedger.WC (with nutrients): per column the sediment store and
   // what the floors added, for budgets.
   peluna_units::UnitId ledger{};
+  // Files/MassBudget.WC (every run): per element what the water body holds
+  // and what crossed its boundary; its heading goes with the first row, once
+  // the contents are known.
+  peluna_units::UnitId budget{};
+  bool budgetHeadingWritten = false;
 
   // Progress lines written on standard output, for the heading before every tenth.
   int tsLineCount = 0;

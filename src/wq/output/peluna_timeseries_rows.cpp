@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "common/console.hpp"
+#include "common/fixedtext.hpp"
+#include "wq/core/peluna_budget.hpp"
 #include "wq/output/peluna_timeseries.hpp"
 
 namespace peluna_fileio {
@@ -112,6 +114,62 @@ float Total(const peluna::Model& m, const Reader& r, bool phosphorus) {
   return total;
 }
 
+// Files/MassBudget.WC: the heading (once the contents are known), then per
+// print step the time and, element by element, the stores and the terms.
+void WriteBudget(const peluna::Model& model, double time, peluna_units::Units& units, TimeSeriesFiles& ts) {
+  if (!ts.budget.valid()) return;
+  const auto& b = model.budget;
+  ts.row.clear();
+  if (!ts.budgetHeadingWritten) {
+    ts.row +=
+        "% Mass budget of the water body, g. Per element: what the water, the settled store and the benthic state "
+        "hold, then what crossed the boundary since the first step, by term (positive into the water body), then "
+        "what the minimum biomasses and floors added since the first step\n% fields: time";
+    for (const auto element : peluna::kBudgetElementNames) {
+      for (const std::string_view store : {"water", "settled", "benthic"}) {
+        ts.row += ' ';
+        ts.row += element;
+        ts.row += ':';
+        ts.row += store;
+      }
+      for (const auto term : peluna::kBudgetTermNames) {
+        ts.row += ' ';
+        ts.row += element;
+        ts.row += ':';
+        ts.row += term;
+      }
+      ts.row += ' ';
+      ts.row += element;
+      ts.row += ":floors";
+    }
+    ts.row += "\n% content: per column, g of";
+    for (const auto element : peluna::kBudgetElementNames) {
+      ts.row += ' ';
+      ts.row += element;
+    }
+    ts.row += " per unit of its amount (concentration x m^3 in the water, the stored amount on the bed)\n";
+    const auto& c = model.cols;
+    for (int col = 1; col <= c.na3d + c.na2d && static_cast<std::size_t>(col) <= b.content.size(); ++col) {
+      const auto& names = col <= c.na3d ? model.ident.names3D : model.ident.names2D;
+      const auto i = static_cast<std::size_t>(col <= c.na3d ? col - 1 : col - c.na3d - 1);
+      ts.row += "% content ";
+      ts.row += i < names.size() ? ftext::TrimRight(names[i]) : std::string_view("?");
+      for (const double v : b.content[static_cast<std::size_t>(col - 1)]) ffmt::AppendE(ts.row, v, 17, 9);
+      ts.row += '\n';
+    }
+    ts.budgetHeadingWritten = true;
+  }
+  ffmt::AppendE(ts.row, time, 13, 5);
+  const peluna::ElementAmounts floors = peluna_budget::FloorAmounts(model);
+  for (std::size_t e = 0; e < floors.size(); ++e) {
+    for (const auto* store : {&b.water, &b.settled, &b.benthic}) ffmt::AppendE(ts.row, (*store)[e], 17, 9);
+    for (const auto& term : b.crossed) ffmt::AppendE(ts.row, term[e], 17, 9);
+    ffmt::AppendE(ts.row, floors[e], 17, 9);
+  }
+  ts.row += '\n';
+  units.Write(ts.budget, ts.row);
+}
+
 }  // namespace
 
 void PRINTTS(const peluna::Model& model, const SeriesStep& step, peluna_units::Units& units, TimeSeriesFiles& ts) {
@@ -179,6 +237,7 @@ void PRINTTS(const peluna::Model& model, const SeriesStep& step, peluna_units::U
     w.End();
   }
   units.Write(ts[Series::MassBalanceWC], ts.row);
+  WriteBudget(model, step.wqTime, units, ts);
 
   if (!nut) return;
 

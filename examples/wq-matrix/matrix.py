@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""The process matrix: each water-quality process family switched on in a
+real coupled run on Lough Feeagh, through the programs, and checked.
+
+    matrix.py BIN_DIR WORK_DIR [CASE ...]
+
+For every case of CASES (or the ones named) the run folder WORK_DIR/CASE
+receives the Feeagh lake's inputs, the water-quality text files of base/
+overlaid by those of the case's folder, an inflow.txt of the Feeagh inflows
+with the case's river chemistry, and a config.txt of the Feeagh
+configuration for the case's period with water quality on and every state
+variable of the case written (so that what leaves the lake is counted).
+createPNsim builds the water-quality inputs alone (wq.nc), createTRsim
+(four arguments) the simulation file, createTRref and extractTRinfo
+configure it, and TOVRAL runs it. ../../scripts/wqcheck.py then checks the
+run: every value finite, no negative concentration, nothing beyond the
+bounds a lake can hold, the case's own variables moving, and the budgets of
+C, N, P, Si and suspended solids closing with their named boundary terms.
+
+Exits 1 when a program fails or a check fails, after running every case.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+FEEAGH = os.path.join(ROOT, "examples", "feeagh")
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import wqcheck  # noqa: E402
+
+LAKE = ("profile.txt", "params.txt", "morphometry.txt", "met_daily.txt", "withdrawal.txt")
+PHYSICS = ("TEMPTURE", "SALINITY", "DENSITY")
+
+
+class Case:
+    """One run of the matrix.
+
+    name     the case's folder under cases/ (its files overlay base/)
+    days     the length of the run
+    outputs  the state variables written as profiles and outflows
+    inflow   the river chemistry: symbol -> concentration (the state's unit)
+    moves    what must move (profile symbols, or "Files/NAME:K" fields)
+    start    the first day (YYYYDDD, within the Feeagh inputs)
+    """
+
+    def __init__(self, name, days, outputs, inflow, moves, start="2005001"):
+        self.name, self.days, self.outputs = name, days, outputs
+        self.inflow, self.moves, self.start = inflow, moves, start
+
+
+# River chemistry of the Feeagh inflow (mg L^-1; see README.md).
+RIVER = {"DO": 11.0, "PO4": 0.005, "NH4": 0.015, "NO3": 0.15, "SiO2": 2.0, "DOCL": 1.0, "POCL": 0.3,
+         "DOPL": 0.002, "POPL": 0.002, "DONL": 0.05, "PONL": 0.02, "DOCR": 9.0, "POCR": 0.3, "DOPR": 0.004,
+         "POPR": 0.002, "DONR": 0.15, "PONR": 0.02, "DIC": 2.3, "pH": 6.5, "SSOL1": 2.0, "SSOL2": 1.0}
+
+
+def river(*symbols, **extra):
+    """The river's concentrations of the given symbols, with extra ones."""
+    values = {s: RIVER[s] for s in symbols}
+    values.update(extra)
+    return values
+
+
+NUTRIENTS = ("DO", "PO4", "NH4", "NO3", "DOCL", "POCL", "DOPL", "POPL", "DONL", "PONL")
+REFRACTORY = ("DOCR", "POCR", "DOPR", "POPR", "DONR", "PONR")
+
+CASES = [
+    Case("tracer", 60, ["COL"], {"COL": 2.0}, ["COL"]),
+]
+
+
+def inflow_text(case):
+    """The Feeagh inflow with the case's river chemistry as constant columns."""
+    with open(os.path.join(FEEAGH, "inflow.txt")) as f:
+        lines = f.read().splitlines()
+    names = list(case.inflow)
+    out = []
+    for line in lines:
+        if line.startswith("Date"):
+            line = "  ".join(line.split()[:5] + names)
+        elif line[:1].isdigit():
+            line = "  ".join(line.split()[:5] + ["%g" % case.inflow[n] for n in names])
+        out.append(line)
+    return "\n".join(out) + "\n"
+
+
+def config_text(case):
+    """The Feeagh configuration for the case's period and outputs, water quality on."""
+    with open(os.path.join(FEEAGH, "config.txt")) as f:
+        lines = f.read().splitlines()
+    selections = list(PHYSICS) + list(case.outputs)
+    out, skip = [], False
+    for line in lines:
+        if skip:
+            out.append(" ".join(selections))
+            skip = False
+        elif "start day" in line:
+            out.append("%-10s start day (YYYYDDD)" % case.start)
+        elif "simulation length" in line:
+            out.append("%-10d simulation length (days)" % case.days)
+        elif line.rstrip().endswith("water quality"):
+            out.append("T          water quality")
+        elif "number of output selections" in line:
+            out.append("%-10d number of output selections" % len(selections))
+            skip = True
+        else:
+            out.append(line)
+    return "\n".join(out) + "\n"
+
+
+def prepare(case, work):
+    if os.path.exists(work):
+        shutil.rmtree(work)
+    os.makedirs(work)
+    for f in LAKE:
+        shutil.copy(os.path.join(FEEAGH, f), work)
+    for folder in (os.path.join(HERE, "base"), os.path.join(HERE, "cases", case.name)):
+        for f in sorted(os.listdir(folder)):
+            shutil.copy(os.path.join(folder, f), work)
+    with open(os.path.join(work, "inflow.txt"), "w") as f:
+        f.write(inflow_text(case))
+    with open(os.path.join(work, "config.txt"), "w") as f:
+        f.write(config_text(case))
+
+
+def run(bin_dir, case, work):
+    """Runs the chain; the failure, or None."""
+    steps = [
+        ("createPNsim", ["pelunaConfig.txt", "wq.nc"]),
+        ("createTRsim", ["profile.txt", "params.txt", "pelunaConfig.txt", "TRsim.nc"]),
+        ("createTRref", ["morphometry.txt", "met_daily.txt", "inflow.txt", "withdrawal.txt", "TRref.nc"]),
+        ("extractTRinfo", ["TRref.nc", "TRsim.nc", "config.txt"]),
+        ("TOVRAL", []),
+    ]
+    for program, args in steps:
+        log = os.path.join(work, program + ".log")
+        with open(log, "w") as out:
+            status = subprocess.call([os.path.join(bin_dir, program)] + args, cwd=work, stdout=out,
+                                     stderr=subprocess.STDOUT)
+        if status != 0:
+            with open(log, errors="replace") as f:
+                tail = f.read().splitlines()[-15:]
+            return "%s exited with %d:\n    %s" % (program, status, "\n    ".join(tail))
+    with open(os.path.join(work, "TOVRAL.log"), errors="replace") as f:
+        if "TOVRAL-PELUNA simulation completed" not in f.read():
+            return "TOVRAL did not complete its run (see %s)" % os.path.join(work, "TOVRAL.log")
+    return None
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    bin_dir, work_root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    wanted = sys.argv[3:]
+    unknown = [w for w in wanted if w not in [c.name for c in CASES]]
+    if unknown:
+        print("matrix.py: no case %s" % ", ".join(unknown), file=sys.stderr)
+        sys.exit(2)
+    failed = []
+    for case in CASES:
+        if wanted and case.name not in wanted:
+            continue
+        work = os.path.join(work_root, case.name)
+        prepare(case, work)
+        failure = run(bin_dir, case, work)
+        if failure is None:
+            failures, summary = wqcheck.check(work, case.moves)
+        else:
+            failures, summary = [failure], ""
+        print("== %s (%d days): %s" % (case.name, case.days, "failed" if failures else "ok"))
+        if summary:
+            print(summary)
+        for f in failures:
+            print("matrix: %s: %s" % (case.name, f))
+        if failures:
+            failed.append(case.name)
+    if failed:
+        print("matrix: %d case(s) failed: %s" % (len(failed), " ".join(failed)), file=sys.stderr)
+        sys.exit(1)
+    print("matrix: every case holds")
+
+
+if __name__ == "__main__":
+    main()

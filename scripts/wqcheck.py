@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""Checks a finished coupled water-quality run of TOVRAL.
+
+    wqcheck.py RUN_DIR [--moves SYMBOL ...] [--tolerance T]
+
+RUN_DIR holds the run: TRsim.nc with its results, inflow.txt, config.txt
+and the water-quality outputs in Files/. Checks, and exits 1 with the
+failures listed when one fails:
+
+- every value written is finite: the profiles and outflows in TRsim.nc and
+  every number of every text file under Files/ (a field of asterisks, which
+  the formatted writers print for a number too wide, fails too);
+- no concentration is negative: the profiles of every water-quality
+  variable, what leaves the lake, and the stores of Files/MassBudget.WC;
+- nothing exceeds what a lake can hold: the bounds of BOUNDS below, by
+  symbol (the first that matches, as a prefix);
+- the budgets of carbon, nitrogen, phosphorus, silicon and inorganic
+  suspended solids close: between the first and the last row of
+  Files/MassBudget.WC, the change of what the water, the settled store and
+  the benthic state hold equals the sum of the terms the model counts
+  (lake, forcing, air, sediment, burial, denitrification, fixation) plus
+  what the floors added, to TOLERANCE (default 1e-4) of the throughput
+  (what the water body held at the first row plus what the inflows
+  brought); the floors' share is reported apart;
+- the lake term is what the inflows brought less what left by the outlets
+  and over the crest, from inflow.txt and the outflow series of TRsim.nc
+  (for the columns the run writes outflows of), to the same tolerance;
+- every SYMBOL given with --moves moves: a profile symbol (or a field
+  "Files/NAME:K", the K-th number of each row, 1 for the time) is not
+  identically zero and does not stay within 1e-6 of one value for the whole
+  run.
+
+As a module, check(run_dir, moves, tolerance) returns the failures and a
+summary line.
+"""
+import argparse
+import glob
+import math
+import os
+import re
+import sys
+
+import netCDF4
+import numpy as np
+
+ELEMENTS = ("C", "N", "P", "Si", "SS")
+STORES = ("water", "settled", "benthic")
+TERMS = ("lake", "forcing", "air", "sediment", "burial", "denitrification", "fixation")
+DEFAULT_TOLERANCE = 1e-4
+
+# What a lake can hold, by symbol prefix (the first match counts), in the
+# unit the model writes: concentrations in mg/L (g m^-3) as the element,
+# phytoplankton in ug Chl-a/L (or mg C/L), pathogens in organisms per 100 mL.
+# A lake supersaturated with oxygen stays below 25 mg/L; nutrients and
+# organic matter of the most eutrophic lakes stay below 50 mg/L; suspended
+# solids below 5 g/L; pH within 2-12.
+BOUNDS = [
+    ("TEMPTURE", -5.0, 45.0),
+    ("SALINITY", 0.0, 300.0),
+    ("DENSITY", 900.0, 1300.0),
+    ("pH", 2.0, 12.0),
+    ("pe", -15.0, 25.0),
+    ("CHGBAL", -1.0, 1.0),
+    ("EXTC", 0.0, 100.0),
+    ("DO", 0.0, 25.0),
+    ("SSOL", 0.0, 5000.0),
+    ("DIC", 0.0, 200.0),
+    ("PATH", 0.0, 1.0e9),
+    ("", 0.0, 1000.0),
+]
+# Profile symbols that may be negative (a charge balance, a redox potential).
+SIGNED = ("CHGBAL", "pe")
+ASTERISKS = re.compile(r"\*\*\*")
+NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?|[-+]?(?:nan|inf|infinity)\b", re.IGNORECASE)
+
+
+def bound_of(symbol):
+    for prefix, low, high in BOUNDS:
+        if symbol.startswith(prefix):
+            return low, high
+    return 0.0, math.inf
+
+
+def read_budget(path):
+    """Contents per column, the row times and the rows of Files/MassBudget.WC.
+
+    Returns (contents, times, values) where values[e][field] is an array over
+    the rows for element e and field in STORES + TERMS + ("floors",).
+    """
+    contents, rows = {}, []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("% content "):
+                parts = line.split()
+                contents[parts[2]] = [float(v) for v in parts[3:]]
+            elif line.strip() and not line.startswith("%"):
+                rows.append([float(v) for v in line.split()])
+    if not rows:
+        raise ValueError(path + " holds no rows")
+    a = np.array(rows)
+    fields = STORES + TERMS + ("floors",)
+    if a.shape[1] != 1 + len(ELEMENTS) * len(fields):
+        raise ValueError("%s: rows of %d fields, %d expected" % (path, a.shape[1], 1 + len(ELEMENTS) * len(fields)))
+    values = {}
+    for i, e in enumerate(ELEMENTS):
+        base = 1 + i * len(fields)
+        values[e] = {name: a[:, base + j] for j, name in enumerate(fields)}
+    return contents, a[:, 0], values
+
+
+def inflow_table(path):
+    """Per day the inflow volume [m3] and each column's concentration, in date order."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    header = next(i for i, l in enumerate(lines) if l.startswith("Date"))
+    names = lines[header].split()
+    days = []
+    for line in lines[header + 1:]:
+        parts = line.split()
+        if len(parts) == len(names):
+            days.append({n: float(p) for n, p in zip(names, parts) if n != "Stream"})
+    return days
+
+
+def setting(path, label):
+    with open(path) as f:
+        for line in f:
+            if label in line:
+                return line.split()[0]
+    raise ValueError("%s holds no line with '%s'" % (path, label))
+
+
+def element_mass(concentrations, contents, e):
+    """g of element e per m3 of water with the given concentrations (symbol -> g m^-3)."""
+    i = ELEMENTS.index(e)
+    return sum(c * contents[s][i] for s, c in concentrations.items() if s in contents)
+
+
+def check_budget(run, tolerance, profile_symbols, outflows):
+    failures, lines = [], []
+    contents, times, values = read_budget(os.path.join(run, "Files", "MassBudget.WC"))
+    if len(times) < 2:
+        return ["Files/MassBudget.WC holds fewer than two rows"], ""
+    # A row is written at the start of a step, before the step changes the
+    # state, at the model time of the step's end: the start's day of the
+    # year plus the days elapsed. The lake applies a day's inflows and
+    # outflows after its last step, so a row holds in its lake term those of
+    # every day before the day of its step. With a print interval of whole
+    # days the rows lie a whole number of days apart, and the days between
+    # two rows are those whose flows the difference of their lake terms
+    # holds.
+    config = os.path.join(run, "config.txt")
+    step_d = float(setting(config, "simulation time step")) / 86400.0
+    start = setting(config, "start day")
+    inflow = inflow_table(os.path.join(run, "inflow.txt"))
+    offset = next((i for i, d in enumerate(inflow) if int(d["Date"]) == int(start)), None)
+
+    def day_of(t):  # the day of the run, from 0, of the row at model time t
+        return int(math.floor(t - int(start[4:]) - step_d + 1e-6))
+
+    first_day, last_day = day_of(times[0]), day_of(times[-1])
+    whole_days = offset is not None and abs((times[-1] - times[0]) - round(times[-1] - times[0])) < 0.5 * step_d
+    for e in ELEMENTS:
+        v = values[e]
+        held = v["water"] + v["settled"] + v["benthic"]
+        terms = sum(v[t] for t in TERMS)
+        change = held[-1] - held[0]
+        counted = (terms[-1] - terms[0]) + (v["floors"][-1] - v["floors"][0])
+        brought = 0.0
+        if whole_days:
+            for d in range(first_day, last_day):
+                if offset + d < len(inflow):
+                    brought += inflow[offset + d]["VOL"] * element_mass(inflow[offset + d], contents, e)
+        through = held[0] + max(brought, 0.0)
+        if through <= 0.0:
+            continue
+        residual = change - counted
+        floors = v["floors"][-1] - v["floors"][0]
+        lines.append("%s: held %.6g -> %.6g g, lake %.4g, air %.4g, sediment %.4g, burial %.4g, denitrification %.4g, "
+                     "fixation %.4g, forcing %.4g, floors %.4g; unaccounted %.2e of the throughput" %
+                     (e, held[0], held[-1], *(v[t][-1] - v[t][0] for t in
+                                              ("lake", "air", "sediment", "burial", "denitrification", "fixation",
+                                               "forcing")), floors, residual / through))
+        if not np.isfinite(residual) or abs(residual) > tolerance * through:
+            failures.append("the %s budget does not close: %.6g g unaccounted for (%.2e of the %.6g g throughput, at "
+                            "most %.0e)" % (e, residual, residual / through, through, tolerance))
+        # The lake term against the inflows and outflows.
+        if whole_days and outflows is not None:
+            left = 0.0
+            for d in range(first_day, last_day):
+                for out in outflows:
+                    if d < len(out["VOL"]):
+                        left += out["VOL"][d] * element_mass({s: out[s][d] for s in out if s != "VOL"}, contents, e)
+            lake = v["lake"][-1] - v["lake"][0]
+            unwritten = [s for s, c in contents.items() if c[ELEMENTS.index(e)] != 0.0 and s not in profile_symbols]
+            if unwritten:
+                continue  # an outflow the run does not write cannot be counted
+            if abs(lake - (brought - left)) > tolerance * through:
+                failures.append("the lake moved %.6g g of %s where the inflows brought %.6g g and %.6g g left "
+                                "(%.2e of the throughput apart)" % (lake, e, brought, left,
+                                                                     (lake - brought + left) / through))
+    return failures, "\n".join("wqcheck: " + l for l in lines)
+
+
+def check_files(run):
+    """Non-finite numbers in the text outputs under Files/."""
+    failures = []
+    for path in sorted(glob.glob(os.path.join(run, "Files", "**", "*"), recursive=True)):
+        if not os.path.isfile(path):
+            continue
+        with open(path, errors="replace") as f:
+            for n, line in enumerate(f, 1):
+                if line.startswith("%"):
+                    continue
+                bad = ASTERISKS.search(line) or any(not math.isfinite(float(t)) for t in NUMBER.findall(line)
+                                                   if re.search(r"nan|inf", t, re.IGNORECASE))
+                if bad:
+                    failures.append("%s line %d holds a value that is not a finite number: %s" %
+                                    (os.path.relpath(path, run), n, line.strip()[:120]))
+                    break
+    return failures
+
+
+def read_profiles(run):
+    with netCDF4.Dataset(os.path.join(run, "TRsim.nc")) as d:
+        count = np.asarray(d.variables["tovralLayerCount"][:])
+        heights = np.asarray(d.variables["tovralLAYER_HTS_Var"][:], dtype=float)
+        prof = {}
+        for name, var in d.variables.items():
+            if name.startswith("tovral") and name.endswith("_Var") and name != "tovralLAYER_HTS_Var" \
+                    and var.shape == heights.shape:
+                prof[name[len("tovral"):-len("_Var")]] = np.ma.filled(var[:].astype(float), np.nan)
+        outflows = []
+        for pattern in ("overflow_%s_Var", "withdrawal_Outlet%s_Var"):
+            if pattern % "VOL" not in d.variables:
+                continue
+            out = {"VOL": np.ma.filled(d.variables[pattern % "VOL"][:].astype(float), np.nan)}
+            for s in prof:
+                if pattern % s in d.variables:
+                    out[s] = np.ma.filled(d.variables[pattern % s][:].astype(float), np.nan)
+            outflows.append(out)
+    width = heights.shape[1]
+    live = [slice(width - int(n), width) for n in count]
+    return prof, live, outflows
+
+
+def field_series(run, ref):
+    """The K-th number of every data row of Files/NAME."""
+    name, k = ref.rsplit(":", 1)
+    values = []
+    with open(os.path.join(run, name)) as f:
+        for line in f:
+            parts = line.split()
+            if line.startswith("%") or len(parts) < int(k):
+                continue
+            try:
+                values.append(float(parts[int(k) - 1]))
+            except ValueError:
+                continue
+    return np.array(values)
+
+
+def moves(values):
+    v = values[np.isfinite(values)]
+    if v.size == 0 or not np.any(v != 0.0):
+        return False
+    scale = max(abs(v).max(), 1e-30)
+    return (v.max() - v.min()) > 1e-6 * scale
+
+
+def check(run, moving=(), tolerance=DEFAULT_TOLERANCE):
+    failures = []
+    prof, live, outflows = read_profiles(run)
+    days = len(live)
+    for s, p in prof.items():
+        low, high = bound_of(s)
+        vals = np.concatenate([p[i, live[i]] for i in range(days)]) if days else np.array([])
+        if not np.all(np.isfinite(vals)):
+            failures.append("the profiles of %s hold a value that is not a finite number" % s)
+            continue
+        if s not in SIGNED and vals.size and vals.min() < 0.0:
+            failures.append("%s is negative (%.3g) in a profile" % (s, vals.min()))
+        if vals.size and low != 0.0 and vals.min() < low:
+            failures.append("%s falls to %.4g, below %.4g" % (s, vals.min(), low))
+        if vals.size and vals.max() > high:
+            failures.append("%s reaches %.4g, beyond %.4g" % (s, vals.max(), high))
+    for out in outflows:
+        for s, v in out.items():
+            if not np.all(np.isfinite(v)):
+                failures.append("the outflow of %s holds a value that is not a finite number" % s)
+            elif s not in SIGNED and v.size and v.min() < 0.0:
+                failures.append("the outflow carries negative %s (%.3g)" % (s, v.min()))
+    failures += check_files(run)
+    _, _, budget = read_budget(os.path.join(run, "Files", "MassBudget.WC"))
+    for e in ELEMENTS:
+        for store in STORES:
+            if budget[e][store].min() < 0.0:
+                failures.append("the %s store of %s is negative (%.3g g)" % (store, e, budget[e][store].min()))
+    budget_failures, summary = check_budget(run, tolerance, set(prof), outflows)
+    failures += budget_failures
+    for ref in moving:
+        if ":" in ref:
+            series = field_series(run, ref)
+        elif ref in prof:
+            series = np.concatenate([prof[ref][i, live[i]] for i in range(days)])
+        else:
+            failures.append("%s is neither a profile of the run nor a field of Files/" % ref)
+            continue
+        if not moves(series):
+            failures.append("%s does not move: %s all run" % (ref, "zero" if not np.any(series != 0.0)
+                                                             else "on one value (%.6g)" % series[0]))
+    return failures, summary
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("run")
+    parser.add_argument("--moves", nargs="*", default=[])
+    parser.add_argument("--tolerance", type=float, default=DEFAULT_TOLERANCE)
+    args = parser.parse_args()
+    failures, summary = check(args.run, args.moves, args.tolerance)
+    print(summary)
+    for f in failures:
+        print("wqcheck: " + f, file=sys.stderr)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,122 @@
+// Mass budget of the water body: how much carbon, nitrogen, phosphorus,
+// silicon and inorganic suspended solids the water, the settled store and
+// the benthic state hold, and what crossed the model's boundary since the
+// first step, term by term.
+//
+// Each state column carries a fixed content of every element, in grams of
+// the element per unit of the column's amount (its concentration unit times
+// m^3 for a water-column variable and its settled store; its stored unit,
+// times the bed area where the state is per area, for a benthic variable).
+// The contents follow the ratios the processes trade matter at: a
+// phytoplankton group's nitrogen is its biomass times INcon (unless it keeps
+// an internal store, whose column then holds the nitrogen), bacteria hold
+// nitrogen and phosphorus at fixed ratios to their carbon, and so on. A
+// column that carries no element (oxygen, pH, a tracer, pathogens) has no
+// content.
+//
+// The terms are amounts in grams, positive into the water body:
+//   lake             what the driver changed between two steps (inflows,
+//                    outflows and, under the lake, everything its layers
+//                    did to the state between the water-quality steps);
+//   forcing          what imposed forcing data set in the step;
+//   air              gas exchange at the surface (CO2);
+//   sediment         exchange with a sediment outside the settled store
+//                    (static release and uptake, the layered diagenesis
+//                    model's fluxes);
+//   burial           matter buried out of reach of the water;
+//   denitrification  nitrogen lost as N2;
+//   fixation         nitrogen gained from N2.
+// The additions of the minimum biomasses and concentration floors are kept
+// per column in WQ3D.floorAdded and converted with the same contents.
+//
+// What the water body holds now, less what it held at the first step, less
+// the sum of the terms and floors, is what no term accounts for: zero up to
+// round-off when every process conserves.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace peluna {
+
+struct Model;
+
+enum BudgetElement : int { kBudgetC, kBudgetN, kBudgetP, kBudgetSi, kBudgetSolids, kNumBudgetElements };
+
+enum BudgetTerm : int {
+  kTermLake,
+  kTermForcing,
+  kTermAir,
+  kTermSediment,
+  kTermBurial,
+  kTermDenitrification,
+  kTermFixation,
+  kNumBudgetTerms
+};
+
+using ElementAmounts = std::array<double, kNumBudgetElements>;
+
+// Short names of the elements and terms, as the budget file heads them.
+inline constexpr std::array<std::string_view, kNumBudgetElements> kBudgetElementNames{"C", "N", "P", "Si", "SS"};
+inline constexpr std::array<std::string_view, kNumBudgetTerms> kBudgetTermNames{
+    "lake", "forcing", "air", "sediment", "burial", "denitrification", "fixation"};
+
+struct MassBudget {
+  // Per column of the state (column c at [c - 1], na3d + na2d of them): g of
+  // each element per unit of the column's amount, worked out at every tally
+  // from the current constants.
+  std::vector<ElementAmounts> content;
+  // Per benthic column (the same index): its stored value is per m^2 of bed.
+  std::vector<unsigned char> perArea;
+  // Work of the tallies: per column, the amount held in the water and in the
+  // settled store (column's unit x m^3, or its amount for a benthic column).
+  std::vector<double> waterOf, settledOf;
+
+  // What the water body held at the last tally, by store.
+  ElementAmounts water{}, settled{}, benthic{};
+  // Terms since the first step, g.
+  std::array<ElementAmounts, kNumBudgetTerms> crossed{};
+  // What the water body held at the end of the last step; valid once a step
+  // has ended.
+  ElementAmounts heldAtStepEnd{};
+  bool stepEnded = false;
+  // What the water body held at the start of this step, after the driver's
+  // changes.
+  ElementAmounts heldAtStepStart{};
+  // WQ3D.floorAdded at the first step: the floors count from there.
+  std::vector<double> floorsAtFirstStep;
+
+  void Add(BudgetTerm term, BudgetElement element, double grams) {
+    crossed[static_cast<std::size_t>(term)][static_cast<std::size_t>(element)] += grams;
+  }
+};
+
+}  // namespace peluna
+
+namespace peluna_budget {
+
+// Sizes the budget's tables for the model's columns; the terms start at 0.
+void SetUpBudget(peluna::Model& m);
+
+// The contents of every column from the current configuration and constants.
+void UpdateContents(peluna::Model& m);
+
+// Tallies what the water body holds into budget.water, .settled and
+// .benthic (contents brought up to date first) and returns their sum.
+peluna::ElementAmounts Tally(peluna::Model& m);
+
+// What the floors added since the first step, by element, from WQ3D.floorAdded.
+peluna::ElementAmounts FloorAmounts(const peluna::Model& m);
+
+// At the start of a step, before the step changes the state: what the
+// driver changed since the end of the last step goes to the lake term.
+void StepStarts(peluna::Model& m);
+// After the forcing data were imposed: their change since the start of the
+// step goes to the forcing term.
+void ForcingImposed(peluna::Model& m);
+// At the end of a step.
+void StepEnds(peluna::Model& m);
+
+}  // namespace peluna_budget
