@@ -252,7 +252,8 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   for (std::size_t k = 0; k < n; ++k) resp[k] = resp[k] * a[k];
   StageLine(m, "salinity limitation OK");
 
-  // Stage 14: net carbon fixed per day, P = ((1 - prc) growth - fres resp) Ycc B / f.
+  // Stage 14: net oxygen-producing carbon fixation per day,
+  // P = ((1 - prc) growth - fres resp) Ycc B / f.
   const float prc = m.params.oxygen.prc;
   const float Ycc = m.params.biocon.Ycc[s];
   const float fres = ph.fres[s];
@@ -267,21 +268,25 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   auto& F = m.WQ3F.a3d;
   auto& flux = m.phyto.flux;
   if (m.sw.simInorganicC) {
-    // Where the inorganic carbon would run out within the step, the group
-    // fixes only a trace of carbon and neither grows nor resuspends more.
+    // The biomass gains the whole growth, so the inorganic carbon pays for
+    // all of it: photorespiration costs oxygen (below), not carbon. Where the
+    // inorganic carbon would run out within the step, the group fixes only a
+    // trace of carbon and neither grows nor resuspends more.
     const peluna::StridedView rate = F.Column(cols.colDIC), stock = m.WQ3D.a3d.Column(cols.colDIC);
+    auto C = First(w.e, n);
+    for (std::size_t k = 0; k < n; ++k) C[k] = (growth[k] - fres * resp[k]) * Ycc * B[k] / f;
     for (std::size_t k = 0; k < n; ++k) {
-      const float r = rate[k] - P[k];
+      const float r = rate[k] - C[k];
       rate[k] = r;
       if (stock[static_cast<std::size_t>(cells[k])] < -r * dt) {
         rate[k] = kExhaustedCarbon / dt;
-        const float fixedPerRate = (1.0f - prc) * Ycc * B[k];
-        gain[k] = fixedPerRate > 0.0f ? (kExhaustedCarbon / (1.0f - prc)) * f / (Ycc * B[k]) : 0.0f;
+        const float fixedPerRate = Ycc * B[k];
+        gain[k] = fixedPerRate > 0.0f ? kExhaustedCarbon * f / (Ycc * B[k]) : 0.0f;
       }
     }
     if (in.isPrintStep && ts < n) {
-      flux.phyDICCell -= P[ts] * dt;
-      if (m.config.itsf) flux.phyDICMean += dt * ListMean(m, cells, [&](std::size_t k) { return -P[k]; });
+      flux.phyDICCell -= C[ts] * dt;
+      if (m.config.itsf) flux.phyDICMean += dt * ListMean(m, cells, [&](std::size_t k) { return -C[k]; });
     }
     StageLine(m, "carbon dioxide consumption OK");
   }
