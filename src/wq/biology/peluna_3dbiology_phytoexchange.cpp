@@ -244,11 +244,14 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
     // takes only the rest from the dissolved inorganic nitrogen.
     const float rate = ph.NFixationRate[x.s];
     auto fNfix = First(w.fNfix, n);
+    double fixed = 0.0;  // g N from N2 over the step
     for (std::size_t k = 0; k < n; ++k) {
       const float capacity = rate * fNfix[k] * x.B[k] / x.f;
       Fx[k] = std::clamp(capacity, 0.0f, -U[k]);
       U[k] = U[k] + Fx[k];
+      fixed += static_cast<double>(Fx[k]) * dt * peluna_utilities::CellVolume(m.grid.DWQ, m.run.DriverID, cells[k]);
     }
+    m.budget.Add(peluna::kTermFixation, peluna::kBudgetN, fixed);
     if (x.print) {
       flux.phyNFixCell += dt * Fx[ts];
       if (m.config.itsf) flux.phyNFixMean += ListMean(m, cells, [&](std::size_t k) { return dt * Fx[k]; });

@@ -16,6 +16,7 @@
 
 #include "common/fortranformat.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
 
 namespace peluna_3dbiology {
@@ -186,7 +187,13 @@ void StorePass::Update(std::int64_t step) {
   if (nitrogen) {
     const float rate = ph.NFixationRate[s];
     auto fNfix = First(w.fNfix, n);
-    for (std::size_t i = 0; i < n; ++i) R[i] = R[i] + rate * fNfix[i] * B[i] * dt / f;
+    double fixed = 0.0;  // g N from N2 over the step
+    for (std::size_t i = 0; i < n; ++i) {
+      const float added = rate * fNfix[i] * B[i] * dt / f;
+      R[i] = R[i] + added;
+      fixed += static_cast<double>(added) * peluna_utilities::CellVolume(m.grid.DWQ, m.run.DriverID, cells_[i]);
+    }
+    m.budget.Add(peluna::kTermFixation, peluna::kBudgetN, fixed);
     const auto ts = static_cast<std::size_t>(in_.tsPos);
     if (in_.isPrintStep && ts < n) m.phyto.flux.phyNFixCell += rate * fNfix[ts] * B[ts] * dt / f;
     DebugText(m, "      nitrogen fixed OK");
