@@ -66,8 +66,12 @@ def river(*symbols, **extra):
 NUTRIENTS = ("DO", "PO4", "NH4", "NO3", "DOCL", "POCL", "DOPL", "POPL", "DONL", "PONL")
 REFRACTORY = ("DOCR", "POCR", "DOPR", "POPR", "DONR", "PONR")
 
+ORGANIC = NUTRIENTS + REFRACTORY + ("SiO2", "DIC", "pH")
+
 CASES = [
     Case("tracer", 60, ["COL"], {"COL": 2.0}, ["COL"]),
+    Case("bacteria-organic-carbon", 60, list(ORGANIC) + ["BAC", "CHLOR", "FDIAT"],
+         river(*ORGANIC, BAC=0.02), ["BAC", "DOCL", "DOCR", "POCL", "DIC"]),
 ]
 
 
