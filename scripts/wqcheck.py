@@ -20,8 +20,11 @@ failures listed when one fails:
   the benthic state hold equals the sum of the terms the model counts
   (lake, forcing, air, sediment, burial, denitrification, fixation) plus
   what the floors added, to TOLERANCE (default 1e-4) of the throughput
-  (what the water body held at the first row plus what the inflows
-  brought); the floors' share is reported apart;
+  (what the water held at the first row, what the inflows brought and
+  what every other term moved; carbon only where inorganic carbon is
+  simulated), beside what single precision cannot resolve on a large bed
+  (three times the expected random walk of rounding the settled and
+  benthic stores at every step); the floors' share is reported apart;
 - the lake term is what the inflows brought less what left by the outlets
   and over the crest, from inflow.txt and the outflow series of TRsim.nc
   (for the columns the run writes outflows of), to the same tolerance;
@@ -161,6 +164,9 @@ def check_budget(run, tolerance, profile_symbols, outflows):
     first_day, last_day = day_of(times[0]), day_of(times[-1])
     whole_days = offset is not None and abs((times[-1] - times[0]) - round(times[-1] - times[0])) < 0.5 * step_d
     for e in ELEMENTS:
+        if e == "C" and "DIC" not in contents:
+            lines.append("C: not checked: without inorganic carbon the carbon respired leaves by no named term")
+            continue
         v = values[e]
         held = v["water"] + v["settled"] + v["benthic"]
         terms = sum(v[t] for t in TERMS)
@@ -171,19 +177,32 @@ def check_budget(run, tolerance, profile_symbols, outflows):
             for d in range(first_day, last_day):
                 if offset + d < len(inflow):
                     brought += inflow[offset + d]["VOL"] * element_mass(inflow[offset + d], contents, e)
-        through = held[0] + max(brought, 0.0)
+        # What passed through the water: what it held at the first row, what
+        # the inflows brought and what every other term moved. The settled
+        # store and the benthic state do not count: a large bed that lies
+        # still would make any error look small.
+        moved = sum(abs(v[t][-1] - v[t][0]) for t in TERMS if t != "lake") + abs(v["floors"][-1] - v["floors"][0])
+        through = v["water"][0] + max(brought, 0.0) + moved
         if through <= 0.0:
             continue
         residual = change - counted
         floors = v["floors"][-1] - v["floors"][0]
+        # The settled store and the benthic state are single-precision amounts
+        # per point: a bed that holds much takes what settles on it to within
+        # half its last digit, at every step. Those roundings walk at random,
+        # and three times their expected walk is allowed beside the tolerance.
+        steps = (times[-1] - times[0]) / step_d
+        bed = max((v["settled"] + v["benthic"]).max(), 0.0)
+        rounding = 3.0 * math.sqrt(max(steps, 1.0)) * 2.0 ** -24 * bed
         lines.append("%s: held %.6g -> %.6g g, lake %.4g, air %.4g, sediment %.4g, burial %.4g, denitrification %.4g, "
                      "fixation %.4g, forcing %.4g, floors %.4g; unaccounted %.2e of the throughput" %
                      (e, held[0], held[-1], *(v[t][-1] - v[t][0] for t in
                                               ("lake", "air", "sediment", "burial", "denitrification", "fixation",
                                                "forcing")), floors, residual / through))
-        if not np.isfinite(residual) or abs(residual) > tolerance * through:
+        if not np.isfinite(residual) or abs(residual) > tolerance * through + rounding:
             failures.append("the %s budget does not close: %.6g g unaccounted for (%.2e of the %.6g g throughput, at "
-                            "most %.0e)" % (e, residual, residual / through, through, tolerance))
+                            "most %.0e, and %.3g g for the rounding of the bed's stores)" %
+                            (e, residual, residual / through, through, tolerance, rounding))
         # The lake term against the inflows and outflows.
         if whole_days and outflows is not None:
             left = 0.0
@@ -195,7 +214,7 @@ def check_budget(run, tolerance, profile_symbols, outflows):
             unwritten = [s for s, c in contents.items() if c[ELEMENTS.index(e)] != 0.0 and s not in profile_symbols]
             if unwritten:
                 continue  # an outflow the run does not write cannot be counted
-            if abs(lake - (brought - left)) > tolerance * through:
+            if abs(lake - (brought - left)) > tolerance * through + rounding:
                 failures.append("the lake moved %.6g g of %s where the inflows brought %.6g g and %.6g g left "
                                 "(%.2e of the throughput apart)" % (lake, e, brought, left,
                                                                      (lake - brought + left) / through))
