@@ -400,6 +400,18 @@ void stages::InternalComponent(peluna::Model& m, const peluna::BioStepInputs& in
   DebugText(m, "      phytoplankton X uptake OK");
 
   x.Excrete();
+  // What the grazers take of the store leaves it as the algae's own losses
+  // do, dissolved and particulate: the grazers keep no store of the
+  // component, and the store's update below takes the grazing off.
+  {
+    const auto grazed = First(m.phyto.work.fLight, n);  // specific grazing loss per day
+    const float fdom = m.params.phyto.fdom[grp.slot()];
+    for (std::size_t i = 0; i < n; ++i) {
+      const float taken = grazed[i] * x.Held(i);
+      x.ED[i] += taken * fdom;
+      x.EP[i] += taken * (1.0f - fdom);
+    }
+  }
   if (series && kk < g.algXExMort.size()) {
     g.algXExMort[kk] = (x.ED[ts] + x.EP[ts]) * dt;
     if (means) g.algXExMorti[kk] = stages::ListMean(m, cells, [&](std::size_t i) { return (x.ED[i] + x.EP[i]) * dt; });

@@ -56,8 +56,10 @@ float ChemicalLimitation(double x, double y);
 // model 3 for this phytoplankton group number (1..7); 1 elsewhere.
 void CALCPHYTOCHMLIMITATION(std::span<float> factor, const peluna::Model& m, std::span<const int> cells, int group);
 
-// Turns the step's changes of the dissolved and particulate organic forms into
-// new values; their settled matter keeps its value; resuspension is cleared.
+// Turns the step's rates per day of the dissolved and particulate organic
+// forms into their changes over the step (the step record holds changes for
+// these columns); their settled matter keeps the changes other processes
+// made; resuspension is cleared.
 void PERFORMORGCHMTRANSFORMATN(peluna::Model& m, std::span<const int> cells);
 
 // ---- redox kinetics ------------------------------------------------------------

@@ -1,7 +1,14 @@
 // Biologically active components: the growth limitation of phytoplankton by
 // a component (an empirical response surface over phosphate and the
-// component, both in umol/L) and the update of the component's organic forms
-// at the end of the geochemistry step.
+// component, both in umol/L) and the closing of the step for the component's
+// organic forms at the end of the geochemistry step.
+//
+// The dissolved and particulate organic forms are columns whose step record
+// holds the step's change, as the algal stores' do: the algae's excretion,
+// the decomposition and the mineralisation add their rates per day to it
+// during the step, and the closing turns those rates into the change over
+// the step, which the state update adds. (A new value left there would be
+// added to the old one, and the forms would double every step.)
 #include <algorithm>
 
 #include "common/console.hpp"
@@ -22,13 +29,10 @@ double Micromolar(const peluna::Model& m, int row, int column) {
   return m.WQ3D.a3d(row, column) * 1.0e6 / (mw * 1000.0);
 }
 
-// New value = previous value + the step's change per day times the step.
-void StepColumn(peluna::Model& m, std::span<const int> cells, int column) {
-  const float dtd = m.run.DTday;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    float& f = m.WQ3F.a3d(static_cast<int>(i), column);
-    f = m.WQ3D.a3d(cells[i], column) + dtd * f;
-  }
+// The step's change: its change per day times the step.
+void StepChange(peluna::Model& m, std::size_t rows, int column, float dtd) {
+  const peluna::StridedView record = m.WQ3F.a3d.Column(column);
+  for (std::size_t i = 0; i < rows; ++i) record[i] *= dtd;
 }
 
 }  // namespace
@@ -66,17 +70,13 @@ void CALCPHYTOCHMLIMITATION(std::span<float> factor, const peluna::Model& m, std
 
 void PERFORMORGCHMTRANSFORMATN(peluna::Model& m, std::span<const int> cells) {
   auto& g = m.geochem;
+  const float dtd = m.run.DTday;
   for (std::size_t k = 0; k < g.OrgChm.size(); ++k) {
-    const int dissolved = m.cols.colDOCHM[k];
-    const int particulate = m.cols.colPOCHM[k];
-    StepColumn(m, cells, dissolved);
-    StepColumn(m, cells, particulate);
-    // What other processes put into the settled matter of the organic forms
-    // this step is not kept.
-    for (const int column : {dissolved, particulate}) {
-      const int s = m.cols.SedColumnOf(column);
-      for (int r = 0; r < m.WQ3F.sed.rows(); ++r) m.WQ3F.sed(r, s) = m.WQ3D.sed(r, s);
-    }
+    StepChange(m, cells.size(), m.cols.colDOCHM[k], dtd);
+    StepChange(m, cells.size(), m.cols.colPOCHM[k], dtd);
+    // The settled organic forms take what other processes moved into them
+    // this step (the algal stores' settled matter at the end of its
+    // survival), already an amount: their record is left as it is.
     g.POXResus[k] = 0.0f;
     if (!g.POXResusi.empty()) g.POXResusi[k] = 0.0f;
   }

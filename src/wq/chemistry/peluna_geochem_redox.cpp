@@ -129,12 +129,16 @@ void PERFORMREDOXTRANSFORMATIONS(peluna::Model& m, const peluna::CellPhysics& ph
     const int FeIII = ColumnOf(m, redox.colFeIII);
     CALCIRONREDUCTION(Rred, m, ph, cells);
     Limit(Rred, m, FeIII, dtd);
-    // The reduction oxidises labile dissolved organic carbon.
+    // The reduction oxidises labile dissolved organic carbon; the carbon
+    // becomes inorganic carbon where that is simulated.
     if (!m.cols.colDOC.empty()) {
       const int doc = m.cols.colDOC[peluna::kLabile];
+      const int dic = m.sw.simInorganicC ? m.cols.colDIC : 0;
       for (std::size_t i = 0; i < cells.size(); ++i) {
         float& v = m.WQ3F.a3d(static_cast<int>(i), doc);
+        const float before = v;
         v *= 1.0f - 0.21505f * Rred[i] * dtd;
+        if (dic > 0) m.WQ3F.a3d(static_cast<int>(i), dic) += before - v;
       }
     }
     CALCIRONOXIDATION(Rox, m, cells);
@@ -149,11 +153,17 @@ void PERFORMREDOXTRANSFORMATIONS(peluna::Model& m, const peluna::CellPhysics& ph
     Transfer(m, FeII, FeIII, Rred, Rox, dtd);
     clear();
   }
-  // Manganese and arsenic: first-order rates without a limit.
+  // Manganese and arsenic: first-order rates on the state before the step,
+  // each form giving no more than it holds in the step, as iron's do: the
+  // rates read the previous state while uptake and release have already
+  // moved the running values, and an unlimited transfer could take a form
+  // below 0.
   auto firstOrderPair = [&](int reducedPosition, int oxidisedPosition, const pnlayout::RedoxMetalConsts& k) {
     const int reduced = ColumnOf(m, reducedPosition);
     const int oxidised = ColumnOf(m, oxidisedPosition);
     PairRates(m, ph, cells, reduced, oxidised, k, Rred, Rox);
+    Limit(Rred, m, oxidised, dtd);
+    Limit(Rox, m, reduced, dtd);
     Transfer(m, reduced, oxidised, Rred, Rox, dtd);
     clear();
   };

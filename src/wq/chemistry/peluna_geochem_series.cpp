@@ -1,6 +1,9 @@
 // The geochemistry time series: one row per print step and component, the
 // value at the time-series cell in the ".WC" file and the cell-weighted mean
-// in the ".ITS" file, each followed by what the step moved.
+// in the ".ITS" file, each followed by what the step moved. The values are
+// those the step ends with: the step record holds them for the inorganic
+// columns, which the geochemistry closes, and the step's change for the
+// organic forms and the algal stores, which the state update adds.
 #include <algorithm>
 
 #include "wq/chemistry/peluna_geochem.hpp"
@@ -17,15 +20,27 @@ struct Row {
   const peluna::CellPhysics& ph;
   std::span<const int> cells;
 
-  // The value at the time-series cell, or the weighted mean over the cells.
+  // The value at the time-series cell, or the weighted mean over the cells,
+  // of a column whose record holds the new value.
   float X(int column) const { return m.WQ3F.a3d(ph.tsPos, column); }
-  float V(int column) const {
+  float V(int column) const { return Mean(column, false); }
+  float Value(int column, bool mean) const { return mean ? V(column) : X(column); }
+  // The same of a column whose record holds the step's change.
+  float Changed(int column, bool mean) const {
+    if (mean) return Mean(column, true);
+    return m.WQ3D.a3d(cells[static_cast<std::size_t>(ph.tsPos)], column) + m.WQ3F.a3d(ph.tsPos, column);
+  }
+
+ private:
+  float Mean(int column, bool change) const {
     auto& work = m.geochem.workColumn;
-    for (std::size_t i = 0; i < cells.size(); ++i) work[i] = m.WQ3F.a3d(static_cast<int>(i), column);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const float record = m.WQ3F.a3d(static_cast<int>(i), column);
+      work[i] = change ? m.WQ3D.a3d(cells[i], column) + record : record;
+    }
     return peluna_utilities::VINTEGRATE(std::span<const float>(work).first(cells.size()), m.grid.DWQ,
                                         m.run.DriverID, cells);
   }
-  float Value(int column, bool mean) const { return mean ? V(column) : X(column); }
 };
 
 template <typename... Values>
@@ -68,8 +83,9 @@ void WRITEGEOCHEMTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<c
         continue;
       }
       float algal = 0.0f;
-      for (int p = 0; p < cols.colIACHM.cols; ++p) algal += row.Value(cols.colIACHM.at(static_cast<int>(k), p), mean);
-      const Forms f{row.Value(col, mean), algal, row.Value(cols.colPOCHM[k], mean), row.Value(cols.colDOCHM[k], mean)};
+      for (int p = 0; p < cols.colIACHM.cols; ++p) algal += row.Changed(cols.colIACHM.at(static_cast<int>(k), p), mean);
+      const Forms f{row.Value(col, mean), algal, row.Changed(cols.colPOCHM[k], mean),
+                    row.Changed(cols.colDOCHM[k], mean)};
       if (mean) {
         WriteRow(g, file, t, f.inorganic, f.algal, f.particulate, f.dissolved, g.algXUptakei[k], g.algXExMorti[k],
                  g.POXDecompi[k], g.POXMinlzni[k], g.algXSetti[k], g.POXSetti[k], g.POXResusi[k], sedFlux, previous);

@@ -8,6 +8,7 @@
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "wq/chemistry/gcsystem.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_configrules.hpp"
 #include "wq/core/peluna_derived.hpp"
@@ -154,6 +155,19 @@ peluna::ChemistryLists SetupChemistry(peluna::Model& m, ConfigConstants& k) {
   return chem;
 }
 
+// The dissolved components of the geochemical system (and its fixed
+// records) with their molar masses, from which the chemistry columns take
+// theirs: the sediment's release, the redox rates' species terms and the
+// algae's limitation by a component convert the columns' mg/L with them.
+std::vector<peluna_initial::ComponentMass> ComponentMasses(const peluna::Model& m) {
+  std::vector<peluna_initial::ComponentMass> masses;
+  if (!m.sw.simGeochem) return masses;
+  for (const auto& c : m.geochem.gc.allComponents) {
+    if (c.CompType != peluna_gcsolver::kPurePhase) masses.push_back({c.EltName, c.MolWeight});
+  }
+  return masses;
+}
+
 // ---- transport ------------------------------------------------------------------
 
 void ListTransported(peluna::Model& m) {
@@ -272,7 +286,7 @@ void ConfigureLoadedModel(peluna::Model& m, std::span<const std::string> symbols
   if (m.config.itsf) cols.tsTransportWeighted.assign(static_cast<std::size_t>(cols.na3d), 0.0f);
 
   ListTransported(m);
-  peluna_initial::SET3DIDENTIFIERS(m, chem, {});
+  peluna_initial::SET3DIDENTIFIERS(m, chem, ComponentMasses(m));
   peluna_initial::SET2DIDENTIFIERS(m);
 
   if (m.config.debug) {

@@ -62,8 +62,12 @@ struct Frame {
   float surfaceShortwave = 0.0f; // W/m2 at the water surface
   float airTemperature = 0.0f;   // degC
   // The columns of WQ3F a3d and sed where the processes leave the new value
-  // rather than the change (the columns the chemistry closes), as 0-based
-  // offsets from column 1, below the extinction column.
+  // rather than the change, as 0-based offsets from column 1, below the
+  // extinction column: the columns the chemistry closes (the nutrients' and
+  // the inorganic geochemistry's, the pure phases with their settled
+  // stores). Every other column holds the step's change, among them the
+  // organic forms of the biologically active components and the algal
+  // stores.
   std::vector<int> a3dValueColumns, sedValueColumns;
   RecordPlan a3dPlan, sedPlan;  // from the value columns, built at the first update
   // Rows of WQ3F a3d that the last step may have written: the processes
@@ -113,6 +117,10 @@ struct Frame {
   std::vector<float> depthMap;               // m, per layer list: the deepest row depth
   std::vector<int> forced3D, inflowForced;   // per three-dimensional column
   std::vector<std::vector<std::string>> groupNames;  // phytoplankton, zooplankton, jellyfish, by group number
+  // Per mineral phase, by its position in the particulate list: its name
+  // and its settling velocity at 20 degC, m/s.
+  std::vector<std::string> mineralNames;
+  std::vector<float> mineralVelocity;
 };
 
 // The views of the grid records, pointed at the grid's arrays and the

@@ -104,6 +104,23 @@ void SetUpProcesses(peluna::Model& m) {
   if (m.sw.simGeochem) {
     peluna_geochem::SizeGeochemWork(m);
   }
+  // The mineral phases settle at the velocity of their database record, by
+  // their position in the particulate list.
+  f.mineralNames.assign(m.cols.colPICHM.size(), std::string());
+  f.mineralVelocity.assign(m.cols.colPICHM.size(), 0.0f);
+  if (m.sw.simGeochem) {
+    for (const auto& c : m.geochem.gc.allComponents) {
+      const auto k = static_cast<std::size_t>(c.wqIndex - 1);
+      if (c.CompType != peluna_gcsolver::kPurePhase || c.wqIndex < 1 || k >= f.mineralNames.size() ||
+          !f.mineralNames[k].empty()) {
+        continue;
+      }
+      f.mineralNames[k] = c.EltName;
+      f.mineralVelocity[k] = c.PPData ? static_cast<float>(c.PPData->SettlingVel) : 0.0f;
+    }
+  }
+  f.settleIn.mineralNames = f.mineralNames;
+  f.settleIn.mineralVelocity = f.mineralVelocity;
   // Which columns of the step record the processes leave as new values: those
   // the chemistry closes; every other column holds the step's change.
   const auto& c = m.cols;

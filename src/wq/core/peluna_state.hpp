@@ -100,7 +100,10 @@ struct WQ3DType {
   std::vector<double> floorAdded;
 };
 
-// What one step computes; changes of the state, cleared at each step.
+// What one step computes, cleared at each step: per column either the
+// step's change of the state or, for the columns the chemistry closes (the
+// frame lists them), the new value; the state update adds the one and takes
+// the other.
 struct WQ3FType {
   StateTable a3d;
   StateTable sed;

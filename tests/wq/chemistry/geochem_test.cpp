@@ -357,7 +357,11 @@ TEST(GeochemStep, ChangesBecomeValuesExceptForTheNutrientColumns) {
   EXPECT_EQ(m.WQ3F.sed(0, 5), 2.0f);  // only the pure phases settle
 }
 
-TEST(GeochemOrganicForms, ChangesBecomeValuesAndSettledMatterIsKept) {
+// The organic forms' record holds changes, as the state update reads it:
+// the rates per day become the step's change (a new value there would be
+// added to the old one), and what other processes moved into the settled
+// forms stays in the record.
+TEST(GeochemOrganicForms, RatesBecomeTheStepsChangeAndSettledChangesAreKept) {
   Configured s({"DIC", "Ca"}, {}, {"Ca"});
   ASSERT_FALSE(s.outcome.stopped);
   auto& m = s.m;
@@ -375,9 +379,9 @@ TEST(GeochemOrganicForms, ChangesBecomeValuesAndSettledMatterIsKept) {
   m.geochem.POXResus = {5.0f};
   const std::vector<int> cells{1};
   ge::PERFORMORGCHMTRANSFORMATN(m, cells);
-  EXPECT_EQ(m.WQ3F.a3d(0, 1), 9.0f);
-  EXPECT_EQ(m.WQ3F.a3d(0, 2), 3.0f);
-  EXPECT_EQ(m.WQ3F.sed(0, 1), 3.0f);
+  EXPECT_EQ(m.WQ3F.a3d(0, 1), 1.0f);
+  EXPECT_EQ(m.WQ3F.a3d(0, 2), -1.0f);
+  EXPECT_EQ(m.WQ3F.sed(0, 1), 7.0f);
   EXPECT_EQ(m.geochem.POXResus[0], 0.0f);
 }
 
@@ -392,7 +396,7 @@ struct Redox {
   std::vector<int> cells{0};
   std::vector<float> T{20.0f};
   peluna::CellPhysics ph;
-  enum { kDO = 1, kDOC, kFeII, kFeIII, kMnII, kMnIV, kH2S, kSO4, kNum = kSO4 };
+  enum { kDO = 1, kDOC, kFeII, kFeIII, kMnII, kMnIV, kH2S, kSO4, kDIC, kNum = kDIC };
 
   Redox() {
     auto& c = m.cols;
@@ -411,7 +415,7 @@ struct Redox {
     auto& fe = m.constants.bacMetals.fe;
     fe.vFeR = 1.07f, fe.kFeR = 0.5f, fe.K_FeR = 1.0f, fe.kFeOb = 0.2f;
     Set(kDO, 8.0f), Set(kDOC, 5.0f), Set(kFeII, 1.0f), Set(kFeIII, 2.0f);
-    Set(kMnII, 1.0f), Set(kMnIV, 1.0f), Set(kH2S, 0.5f), Set(kSO4, 3.0f);
+    Set(kMnII, 1.0f), Set(kMnIV, 1.0f), Set(kH2S, 0.5f), Set(kSO4, 3.0f), Set(kDIC, 2.0f);
   }
   // The previous state and the step's running value.
   void Set(int column, float v) { m.WQ3D.a3d(0, column) = m.WQ3F.a3d(0, column) = v; }
@@ -450,6 +454,40 @@ TEST(GeochemRedox, IronLimitsAndTheOxygenFloor) {
     r.m.constants.bacMetals.fe.kFeOb = 5.0f;
     r.Run();
     EXPECT_EQ(r.F(Redox::kDO), 0.0f);
+  }
+}
+
+// Where inorganic carbon is simulated the carbon that the iron reduction
+// oxidises becomes inorganic carbon; the manganese transfers, like iron's,
+// give no more than a form holds.
+TEST(GeochemRedox, CarbonAndManganeseAreKept) {
+  {
+    Redox r;
+    r.m.geochem.gc.redox.simFeRedox = true;
+    r.m.sw.simInorganicC = true;
+    r.m.cols.colDIC = Redox::kDIC;
+    r.Run();
+    EXPECT_LT(r.F(Redox::kDOC), 5.0f);
+    EXPECT_FLOAT_EQ(r.F(Redox::kDOC) + r.F(Redox::kDIC), 7.0f);
+  }
+  struct Case {
+    const char* name;
+    float kR, kO;
+    float MnII, MnIV;  // the running values: other processes moved them
+  };
+  for (const Case& c : {Case{"reduction beyond the Mn(IV)", 500.0f, 0.0f, 1.0f, 0.5f},
+                        Case{"oxidation beyond the Mn(II)", 0.0f, 50.0f, 0.2f, 1.0f}}) {
+    Redox r;
+    r.m.geochem.gc.redox.simMnRedox = true;
+    auto& mn = r.m.constants.bacMetals.mn;
+    mn.vR = mn.vO = 1.0f, mn.K_R = mn.K_O = 0.5f, mn.kR = c.kR, mn.kO = c.kO;
+    r.m.WQ3F.a3d(0, Redox::kMnII) = c.MnII;
+    r.m.WQ3F.a3d(0, Redox::kMnIV) = c.MnIV;
+    r.Run();
+    EXPECT_GE(r.F(Redox::kMnII), 0.0f) << c.name;
+    EXPECT_GE(r.F(Redox::kMnIV), 0.0f) << c.name;
+    EXPECT_EQ(std::min(r.F(Redox::kMnII), r.F(Redox::kMnIV)), 0.0f) << c.name;
+    EXPECT_FLOAT_EQ(r.F(Redox::kMnII) + r.F(Redox::kMnIV), c.MnII + c.MnIV) << c.name;
   }
 }
 
