@@ -240,6 +240,16 @@ def check_files(run):
     return failures
 
 
+# The lake writes a symbol into a netCDF name with these characters spelt out.
+NETCDF_SPELLING = (("_X", "("), ("_Y", ")"), ("_p", "+"), ("_m", "-"))
+
+
+def symbol_of(netcdf_name):
+    for spelt, c in NETCDF_SPELLING:
+        netcdf_name = netcdf_name.replace(spelt, c)
+    return netcdf_name
+
+
 def read_profiles(run):
     with netCDF4.Dataset(os.path.join(run, "TRsim.nc")) as d:
         count = np.asarray(d.variables["tovralLayerCount"][:])
@@ -248,15 +258,16 @@ def read_profiles(run):
         for name, var in d.variables.items():
             if name.startswith("tovral") and name.endswith("_Var") and name != "tovralLAYER_HTS_Var" \
                     and var.shape == heights.shape:
-                prof[name[len("tovral"):-len("_Var")]] = np.ma.filled(var[:].astype(float), np.nan)
+                prof[symbol_of(name[len("tovral"):-len("_Var")])] = np.ma.filled(var[:].astype(float), np.nan)
         outflows = []
         for pattern in ("overflow_%s_Var", "withdrawal_Outlet%s_Var"):
             if pattern % "VOL" not in d.variables:
                 continue
             out = {"VOL": np.ma.filled(d.variables[pattern % "VOL"][:].astype(float), np.nan)}
-            for s in prof:
-                if pattern % s in d.variables:
-                    out[s] = np.ma.filled(d.variables[pattern % s][:].astype(float), np.nan)
+            for name, var in d.variables.items():
+                prefix, suffix = pattern.split("%s")
+                if name.startswith(prefix) and name.endswith(suffix) and name != pattern % "VOL":
+                    out[symbol_of(name[len(prefix):-len(suffix)])] = np.ma.filled(var[:].astype(float), np.nan)
             outflows.append(out)
     width = heights.shape[1]
     live = [slice(width - int(n), width) for n in count]

@@ -72,6 +72,14 @@ CASES = [
     Case("tracer", 60, ["COL"], {"COL": 2.0}, ["COL"]),
     Case("bacteria-organic-carbon", 60, list(ORGANIC) + ["BAC", "CHLOR", "FDIAT"],
          river(*ORGANIC, BAC=0.02), ["BAC", "DOCL", "DOCR", "POCL", "DIC"]),
+    Case("geochemistry", 60,
+         ["DOCL", "POCL", "DOPL", "POPL", "DONL", "PONL", "DOCR", "POCR", "DOPR", "POPR", "DONR", "PONR", "DO", "PO4",
+          "NH4", "NO3", "SiO2", "DIC", "Ca", "FeII", "FeIII", "MnII", "MnIV", "Zn", "Cd", "pH", "CHGBAL", "Calcite",
+          "Fe(OH)3_a", "DOZnL", "POZnL", "DOCdL", "POCdL", "IZn_4", "IZn_7", "ICd_4", "ICd_7", "CHLOR", "FDIAT",
+          "ZOOP1"],
+         dict(river("DO", "PO4", "NH4", "NO3", "DOCL", "DONL", "PONL", "POPL"), POCL=0.2, DOPL=0.003, DIC=2.0, Ca=2.5,
+              pH=6.85, FeII=0.02, FeIII=0.2, MnII=0.02, MnIV=0.005, Zn=0.005, Cd=5.0e-5),
+         ["FeII", "FeIII", "MnII", "Fe(OH)3_a", "DOZnL", "POZnL", "IZn_4", "pH"]),
 ]
 
 
