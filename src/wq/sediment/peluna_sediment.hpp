@@ -77,11 +77,15 @@ int ChargeBalanceColumn(const peluna::Model& m);
 void DEFINESEDIMENTSUBSTRATE(peluna::Model& m);
 
 // The sediment's share of a water-quality step (step 1 is the first of the
-// run): applies the release rates to the bottom water of the listed cells
-// (the step record's a3d holds new values, row i for cells[i]), records the
-// exchange at the time-series cell and as a water-column mean, adds the
-// step's settled changes to the zones' stores and hands the stores back to
-// the step record as changes of the state's settled store.
+// run): in the static mode the zones' stores first take the state's settled
+// store as the step finds it (the driver may have moved it with the bed);
+// then it applies the release rates to the bottom water of the listed cells
+// (the step record's a3d holds new values, row i for cells[i]), drawing the
+// release from the stores, records the exchange at the time-series cell and
+// as a water-column mean, adds the step's settled changes of every variable
+// to the zones' stores (a store is kept at or above 0) and hands the stores
+// back to the step record as changes of the state's settled store (new
+// values where recordHoldsValue says so).
 // In the diagenesis mode the stores are the zones' concentration profiles:
 // the diagenesis coupling refreshes them and the release rates at its
 // interval, and the step's settled changes stay with the state's settled

@@ -58,6 +58,13 @@ void ConfigureSediment(peluna::Model& m, peluna_units::Units& units) {
   } else {
     ConfigureStaticSediment(s, m.grid.sgrids, m.cols.na3d);
     s.releaseT.Size(At(std::max(m.grid.ngrids, 0)));
+    // The geochemistry turns its minerals' settled changes into new values
+    // before the sediment step (the state then takes the record's value).
+    if (m.sw.simGeochem) {
+      for (const int col : m.cols.colPICHM) {
+        if (col >= s.sedVarFirst && col <= s.sedVarLast) s.recordHoldsValue[At(col - s.sedVarFirst)] = 1;
+      }
+    }
   }
   s.colCHGBAL = ChargeBalanceColumn(m);
   s.bottomCells.reserve(At(std::max(m.grid.ngrids, 0)));

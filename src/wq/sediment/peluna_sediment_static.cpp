@@ -183,20 +183,35 @@ void AddAndHandBack(peluna::Model& m, int aligned) {
                  });
 }
 
-// The hand-back alone; along the rows where they line up (aligned > 0).
-void HandBack(peluna::Model& m, int aligned) {
+// Whether the step record's settled entry of variable v holds the store's
+// new value (see recordHoldsValue), and whether any does.
+bool RecordHoldsValue(const peluna::SedimentState& s, int v) {
+  const auto i = At(v - s.sedVarFirst);
+  return i < s.recordHoldsValue.size() && s.recordHoldsValue[i] != 0;
+}
+bool AnyRecordHoldsValue(const peluna::SedimentState& s) {
+  return std::find(s.recordHoldsValue.begin(), s.recordHoldsValue.end(), 1) != s.recordHoldsValue.end();
+}
+
+// AddAndHandBack variable by variable, wherever the stores lie in the
+// settled store; a variable whose record holds the store's new value takes
+// that value, kept at or above 0, and hands it back as it is.
+void AddAndHandBackByVariable(peluna::Model& m) {
   auto& s = m.sediment;
-  if (aligned > 0) {
-    ForLinedUpRows(
-        m, aligned,
-        [](const float* __restrict store, float* __restrict change, const float* __restrict settled, std::size_t n) {
-          for (std::size_t k = 0; k < n; ++k) change[k] = store[k] - settled[k];
-        });
-    return;
-  }
   for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
     const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
-    for (int p = 0; p < s.nSedZones; ++p) m.WQ3F.sed(p, sc) = s.Data(p, 1, v) - m.WQ3D.sed(p, sc);
+    const bool value = RecordHoldsValue(s, v);
+    for (int p = 0; p < s.nSedZones; ++p) {
+      float& store = s.Data(p, 1, v);
+      float& record = m.WQ3F.sed(p, sc);
+      if (value) {
+        store = NonNegative(record);
+        record = store;
+      } else {
+        store = NonNegative(store + record);
+        record = store - m.WQ3D.sed(p, sc);
+      }
+    }
   }
 }
 
@@ -408,12 +423,6 @@ void StretchReleaseRates(float* flux, std::span<const Stretch> pieces, const Rel
   }
 }
 
-bool IsEggColumn(const peluna::Model& m, int col) {
-  for (const int e : m.cols.colEgg)
-    if (e == col) return true;
-  return false;
-}
-
 }  // namespace
 
 void CheckSedimentServices(const peluna::Model& m) {
@@ -450,6 +459,7 @@ void ConfigureStaticSediment(peluna::SedimentState& s, int nSedZones, int na3d) 
   s.SedimentData.assign(At(nSedZones) * At(na3d), 0.0f);
   s.SedColMap.resize(At(na3d));
   for (int v = 1; v <= na3d; ++v) s.SedColMap[At(v - 1)] = v;
+  s.recordHoldsValue.assign(At(na3d), 0);
 }
 
 void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col, std::span<const int> cells,
@@ -501,6 +511,12 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   }
   const auto start = Clock::now();
   peluna::DebugLine(m.debug, "    Sediment");
+  // The static stores are what lies on the bed as the step finds it: the
+  // lake's bed walk has moved the settled store with the rings since the
+  // last settling (matter of slots that fell dry now lies on the new
+  // water's bed). The acid sulfate soils, the release and the step's
+  // changes all work on it.
+  if (!m.sw.simCANDI) StoresFromSettled(m);
   if (m.sw.simASS) {
     peluna::DebugLine(m.debug, "Start acid sulfate soils calculations...");
     ACIDSULFATESOILS(m, sedPoints, ph.modelTime, units);
@@ -532,29 +548,23 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   // The diagenesis profiles are molar concentrations, not amounts: the
   // step's settled changes stay with the state's settled store, which the
   // profiles never overwrite.
-  // The step's settled changes: every column's, or with eggs only the egg
-  // columns'. A store gives up no more than it holds. Then the stores go
-  // back as the change of the state's settled store. Where the stores and
-  // the settled store line up, both run zone by zone along the rows, and
-  // without eggs in one pass: the series rows in between read only the
-  // stores, which the hand-back leaves as they are.
-  const int aligned = m.sw.simCANDI ? 0 : AlignedSettledColumn(m);
-  const bool onePass = aligned > 0 && !m.sw.simEggs;
-  if (onePass) {
-    AddAndHandBack(m, aligned);
-  } else if (!m.sw.simCANDI) {
-    for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
-      const int col = s.ColumnOf(v);
-      if (m.sw.simEggs && !IsEggColumn(m, col)) continue;
-      const int sc = m.cols.SedColumnOf(col);
-      for (int p = 0; p < s.nSedZones; ++p) s.Data(p, 1, v) = NonNegative(s.Data(p, 1, v) + m.WQ3F.sed(p, sc));
+  // The step's settled changes, of every variable (fish eggs among them):
+  // a store gives up no more than it holds. Then the stores go back as the
+  // change of the state's settled store. Where the stores and the settled
+  // store line up and every record holds a change, both run zone by zone
+  // along the rows in one pass.
+  if (!m.sw.simCANDI) {
+    const int aligned = AlignedSettledColumn(m);
+    if (aligned > 0 && !AnyRecordHoldsValue(s)) {
+      AddAndHandBack(m, aligned);
+    } else {
+      AddAndHandBackByVariable(m);
     }
   }
   // The rows describe the sediment point of the time-series location, as the
   // chemistry's sediment series do: the last point may be one that never
   // holds bed (a lake's bottom-boundary-layer slot), warning every day.
   if (units != nullptr && ph.printStep) OUTPUTSEDIMENTTSFILES(m, *units, m.grid.ts.ts2D, ph.modelTime);
-  if (!m.sw.simCANDI && !onePass) HandBack(m, aligned);
 
   if (m.debug.file) {
     m.debug.sedimentTime = std::chrono::duration<float>(Clock::now() - start).count();

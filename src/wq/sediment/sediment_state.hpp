@@ -7,12 +7,17 @@
 // column v. Zones count from 0; columns and sediment variables keep their
 // 1-based numbers and are reached through the accessors below.
 //
-// Convention of the stores: SedimentData holds amounts per zone (mass,
-// concentration x m^3), a copy of the state's settled store kept in step with
-// it. The step record's settled entries hold changes over the step (amounts,
-// resuspension as a debit); the sediment step adds them to SedimentData,
-// clamping the store (never the change) at 0, and hands the difference back,
-// so a store neither doubles nor goes negative.
+// Convention of the stores: the state's settled store WQ3D.sed is the one
+// store of what lies on the bed, in amounts per sediment point (mass,
+// concentration x m^3): the lake's bed walk moves it with the rings, settling
+// adds to it, resuspension and the static release take from it. SedimentData
+// is the sediment step's view of it, taken afresh when the step begins (the
+// bed may have moved since the last settling) and kept until the next step
+// for the series. The step record's settled entries hold changes over the
+// step (amounts, resuspension as a debit); the sediment step adds them to
+// SedimentData, clamping the store (never the change) at 0, and hands the
+// difference back, so a store neither doubles nor goes negative. The one
+// exception is recordHoldsValue below.
 #pragma once
 
 #include <array>
@@ -98,6 +103,11 @@ struct SedimentState {
   std::vector<float> XSedFluxi;     // per column: exchange of the last step, weighted water-column mean
   std::vector<float> SedimentData;  // zone x layer x variable
   std::vector<int> SedColMap;       // per sediment variable: its 3-D column (1-based)
+  // Per sediment variable (static mode), 1 where the step record's settled
+  // entry holds the new value of the store instead of its change: the
+  // geochemistry's minerals, whose owner closes them itself and whose state
+  // takes the record's value. Empty: none.
+  std::vector<char> recordHoldsValue;
   std::vector<int> sedTSUnit;       // per column: the output file of its time series (registry index)
   std::string seriesRow;            // one row of a time series, reused
   std::vector<float> seriesValues;  // the values of one row in mass units (diagenesis mode)

@@ -3,8 +3,10 @@
 // lake and the water-quality model both running in this process. Each day,
 // the solids in the water plus what has settled on the bed change only by
 // what the inflow brings and what leaves by the outlets and over the crest:
-// settling moves matter from the water to the bed and nothing is lost on
-// the way, through the lake's layer merges, splits and the bed's rings.
+// settling moves matter from the water to the bed, resuspension lifts it
+// back, and nothing is lost or made on the way, through the lake's layer
+// merges, splits, the surface rising and falling over the bed's rings, and
+// the sediment step's hand-back of the store.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +14,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "hydro/lake/lakeclass.hpp"
 #include "hydro/lake/layerclass.hpp"
 #include "hydro/lake/tovral.hpp"
 #include "support/testsupport.hpp"
@@ -26,17 +30,34 @@ const std::string kFeeagh = std::string(ZLT_TEST_DATA_DIR) + "/../examples/feeag
 const std::string kExample = kFeeagh + "tracer-solids/";
 constexpr int kDays = 14;
 
+// The text with `from` replaced once by `to`; a fatal failure when absent.
+void ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
 // The example's run folder for `days` days: the lake's inputs, the
 // example's configuration and water-quality files, and the simulation
-// file made from them by the tool chain.
-void PrepareRun(const testsupport::TempDir& dir, int days) {
+// file made from them by the tool chain. With `resuspend`, the bottom
+// stress lifts settled solids back into the water: at a rate that takes a
+// share of the bed where the stress passes the critical one, not all of it
+// at once, so that the bed keeps matter for the walk to move.
+void PrepareRun(const testsupport::TempDir& dir, int days, bool resuspend = false) {
   for (const char* name : {"profile.txt", "params.txt", "morphometry.txt", "met_daily.txt", "withdrawal.txt"}) {
     std::filesystem::copy_file(kFeeagh + name, dir.path() / name);
   }
-  for (const char* name :
-       {"inflow.txt", "pelunaConfig.txt", "pelunaConst.txt", "pelunaGeochem.txt", "pelunaSediment.txt"}) {
+  for (const char* name : {"inflow.txt", "pelunaConst.txt", "pelunaGeochem.txt"}) {
     std::filesystem::copy_file(kExample + name, dir.path() / name);
   }
+  std::string peluna = testsupport::ReadFile(kExample + "pelunaConfig.txt");
+  std::string sediment = testsupport::ReadFile(kExample + "pelunaSediment.txt");
+  if (resuspend) {
+    ReplaceOnce(peluna, "F                           ! resuf", "T                           ! resuf");
+    ReplaceOnce(sediment, "0.001    resusRate", "1.0e-7   resusRate");
+  }
+  dir.Write("pelunaConfig.txt", peluna);
+  dir.Write("pelunaSediment.txt", sediment);
   // The bed starts with the least solids the model accepts (fractions of
   // the sediment's dry mass summing to 1e-3). The stores are single
   // precision: the example's bed, some 4e5 times the solids in the water,
@@ -129,20 +150,67 @@ double BedRounding(const peluna::Model& m, int col) {
   return ulps;
 }
 
-}  // namespace
+struct Day {
+  double water, bed, in, out, rounding;
+};
 
-TEST(SolidsBudget, WaterAndBedChangeOnlyByTheFlows) {
+// What a run showed: per group the solids at the start and at each day's
+// end, and, step by step, what the water-quality steps did.
+struct Budget {
+  std::vector<Day> start;              // per group
+  std::vector<std::vector<Day>> days;  // per group, the day's end
+  double stepsPerDay = 0.0;
+  // Steps whose packing found more (fewer) wet cells than the step before:
+  // the surface rose (fell) over the bed's rings.
+  int surfaceRises = 0, surfaceFalls = 0;
+  // Steps in which some point's settled solids fell: only resuspension
+  // takes from the bed (settling adds to it, and the bed walk runs before
+  // the step).
+  int liftingSteps = 0;
+  // Solids below 0, or no number, in a cell or on the bed after a step.
+  int negative = 0;
+};
+
+// The run of `kDays` days, the lake and the water-quality model in this
+// process, each water-quality step watched on its way.
+void RunBudget(bool resuspend, Budget& b) {
   testsupport::TempDir dir;
-  PrepareRun(dir, kDays);
-  ASSERT_FALSE(HasFatalFailure());
+  PrepareRun(dir, kDays, resuspend);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   tovral::Program p;
   p.dir = dir.path();
-  struct Day {
-    double water, bed, in, out, rounding;
-  };
-  std::vector<std::vector<Day>> days;  // per group, the day's end
   std::vector<std::vector<double>> inflow;
-  std::vector<Day> start;
+  std::vector<float> settled;  // every group's store at every point, as the step finds it
+  int lastWet = -1;
+  const auto modelStep = p.thisLake.wqCalls.step;
+  p.thisLake.wqCalls.step = [&](peluna::Model& m, int n, float height, std::span<float> par,
+                                std::span<const float> stress, std::span<const float> zero) {
+    const auto& groups = m.cols.colSSOL;
+    const auto& dz = m.grid.DWQ.DZ;
+    const int wet = static_cast<int>(std::count_if(dz.begin(), dz.end(), [](float z) { return z > 0.0f; }));
+    if (lastWet >= 0 && wet > lastWet) ++b.surfaceRises;
+    if (lastWet >= 0 && wet < lastWet) ++b.surfaceFalls;
+    lastWet = wet;
+    settled.clear();
+    for (const int col : groups) {
+      for (int pt = 0; pt < m.WQ3D.sed.rows(); ++pt) settled.push_back(m.WQ3D.sed(pt, m.cols.SedColumnOf(col)));
+    }
+    modelStep(m, n, height, par, stress, zero);
+    bool lifted = false;
+    std::size_t k = 0;
+    for (const int col : groups) {
+      for (int pt = 0; pt < m.WQ3D.sed.rows(); ++pt, ++k) {
+        const float now = m.WQ3D.sed(pt, m.cols.SedColumnOf(col));
+        if (!(now >= 0.0f) || !std::isfinite(now)) ++b.negative;
+        lifted |= now < settled[k] - 1e-6f * settled[k];
+      }
+      for (int c = 0; c < m.WQ3D.a3d.rows(); ++c) {
+        const float v = m.WQ3D.a3d(c, col);
+        if (!(v >= 0.0f) || !std::isfinite(v)) ++b.negative;
+      }
+    }
+    if (lifted) ++b.liftingSteps;
+  };
   const auto outcome = testsupport::Capture([&] {
     tovral::OpenFiles(p);
     tovral::GETANDSTORESTATICDATA(p);
@@ -150,42 +218,77 @@ TEST(SolidsBudget, WaterAndBedChangeOnlyByTheFlows) {
     timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
                                              trsetupdata::SimTimeStep(p.setup));
     const auto& groups = p.wq.cols.colSSOL;
-    days.resize(groups.size());
+    b.days.resize(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
       std::string name = p.wq.ident.iden3D[static_cast<std::size_t>(groups[g] - 1)].name;
       name.erase(name.find_last_not_of(' ') + 1);
       inflow.push_back(InflowMass(name));
-      start.push_back(Day{InWater(p.thisLake, groups[g]), OnBed(p.wq, groups[g]), 0.0, 0.0, 0.0});
+      b.start.push_back(Day{InWater(p.thisLake, groups[g]), OnBed(p.wq, groups[g]), 0.0, 0.0, 0.0});
     }
     for (int d = 1; d <= kDays; ++d) {
       tovral::DOONEDAYSSIMULATION(p, d);
       for (std::size_t g = 0; g < groups.size(); ++g) {
         const int col = groups[g];
-        days[g].push_back(Day{InWater(p.thisLake, col), OnBed(p.wq, col), inflow[g][static_cast<std::size_t>(d - 1)],
-                              LeftLake(p.thisLake, col), BedRounding(p.wq, col)});
+        b.days[g].push_back(Day{InWater(p.thisLake, col), OnBed(p.wq, col), inflow[g][static_cast<std::size_t>(d - 1)],
+                                LeftLake(p.thisLake, col), BedRounding(p.wq, col)});
       }
     }
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);
   });
   ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails << outcome.out;
-  ASSERT_EQ(days.size(), 2u);
-  for (std::size_t g = 0; g < days.size(); ++g) {
+  b.stepsPerDay = 86400.0 / p.thisLake.timeStep;
+}
+
+// Each day of every group, the solids in the water plus those on the bed
+// changed only by what the day's inflow brought and what left the lake.
+void ExpectBalanced(const Budget& b) {
+  ASSERT_EQ(b.days.size(), 2u);
+  for (std::size_t g = 0; g < b.days.size(); ++g) {
     SCOPED_TRACE("group " + std::to_string(g + 1));
-    ASSERT_EQ(days[g].size(), static_cast<std::size_t>(kDays));
-    Day before = start[g];
-    const double stepsPerDay = 86400.0 / p.thisLake.timeStep;
-    for (std::size_t d = 0; d < days[g].size(); ++d) {
-      const Day& after = days[g][d];
+    ASSERT_EQ(b.days[g].size(), static_cast<std::size_t>(kDays));
+    Day before = b.start[g];
+    for (std::size_t d = 0; d < b.days[g].size(); ++d) {
+      const Day& after = b.days[g][d];
       // 1e-6 of the solids passing through the water, and the rounding of
       // every step on the single-precision bed.
-      const double bound = 1e-6 * (before.water + after.in) + stepsPerDay * after.rounding;
+      const double bound = 1e-6 * (before.water + after.in) + b.stepsPerDay * after.rounding;
       EXPECT_NEAR(after.water + after.bed - before.water - before.bed, after.in - after.out, bound)
           << "day " << d + 1 << " [g]: water " << before.water << " -> " << after.water << ", bed " << before.bed
           << " -> " << after.bed;
       before = after;
     }
-    // Matter settled: the check above weighs a real exchange.
-    EXPECT_GT(days[g].back().bed - start[g].bed, 0.05 * start[g].water);
   }
+}
+
+}  // namespace
+
+TEST(SolidsBudget, WaterAndBedChangeOnlyByTheFlows) {
+  Budget b;
+  RunBudget(false, b);
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectBalanced(b);
+  for (std::size_t g = 0; g < b.days.size(); ++g) {
+    // Matter settled: the balance weighs a real exchange.
+    EXPECT_GT(b.days[g].back().bed - b.start[g].bed, 0.05 * b.start[g].water) << "group " << g + 1;
+  }
+  // Without resuspension no step takes from the bed: the sediment step
+  // hands back the store as the bed walk left it.
+  EXPECT_EQ(b.liftingSteps, 0);
+  EXPECT_EQ(b.negative, 0);
+}
+
+// Resuspension lifts from the same store that settling fills and the bed
+// walk moves: as the surface rises and falls over the bed, what is lifted
+// is taken from the bed once, and never more than it holds.
+TEST(SolidsBudget, WithResuspensionWaterAndBedChangeOnlyByTheFlows) {
+  Budget b;
+  RunBudget(true, b);
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectBalanced(b);
+  EXPECT_GT(b.surfaceRises, 0);
+  EXPECT_GT(b.surfaceFalls, 0);
+  // The stress lifted solids on many steps.
+  EXPECT_GT(b.liftingSteps, static_cast<int>(b.stepsPerDay));
+  EXPECT_EQ(b.negative, 0);
 }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/stop.hpp"
+#include "support/testsupport.hpp"
 #include "wq/core/peluna_model.hpp"
+#include "wq/output/peluna_units.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
 
 namespace {
@@ -292,9 +294,11 @@ TEST(BottomExchange, EachListedBottomCellExchangesWithItsOwnZoneForEveryColumn) 
   s.DZ[1] = 4.0f;
   s.sedArea[1] = 25.0f;
   for (int z = 0; z < 2; ++z) {
-    for (int c = 1; c <= 4; ++c) s.m.sediment.Data(z, 1, c) = 1000.0f;
-    s.m.sediment.DissFlux(z, 2) = 0.5f;
+    for (int c = 1; c <= 4; ++c) s.m.WQ3D.sed(z, c) = 1000.0f;  // the stores, as the step finds them
   }
+  // The release rates of the step, as the owners of the columns set them
+  // before the sediment step.
+  for (int z = 0; z < 2; ++z) s.m.sediment.DissFlux(z, 2) = 0.5f;
   s.m.sediment.DissFlux(1, 1) = -0.2f;
   for (int i = 0; i < 2; ++i) s.m.WQ3F.a3d(i, 1) = 1.0f;
   peluna_sediment::DOSEDIMENT(s.m, s.ph, s.cells, s.cells, 2);
@@ -481,15 +485,53 @@ TEST(SedimentStep, SettledChangesAreAddedOnceAndDebitsDepleteTheStore) {
   for (int c = 1; c <= 4; ++c) EXPECT_FLOAT_EQ(s.m.WQ3F.sed(0, c), 0.0f) << c;
 }
 
-TEST(SedimentStep, WithEggsOnlyTheEggColumnsAccumulate) {
+// With fish eggs the other columns' changes still reach their stores: a
+// resuspension debit dropped there would leave the lifted matter in the
+// water and on the bed at once.
+TEST(SedimentStep, WithEggsEveryColumnTakesItsChange) {
   StepFixture s;
   s.m.sw.simEggs = true;
   s.m.cols.colEgg = {4};
-  s.m.WQ3F.sed(0, 1) = 30.0f;
+  s.m.WQ3F.sed(0, 1) = -30.0f;
   s.m.WQ3F.sed(0, 4) = 30.0f;
   s.Step();
-  EXPECT_FLOAT_EQ(s.Settled(1), 50.0f);
+  EXPECT_FLOAT_EQ(s.Settled(1), 20.0f);
   EXPECT_FLOAT_EQ(s.Settled(4), 230.0f);
+}
+
+// The stores are the state's settled store as the step finds it, not as the
+// last settling left it: the lake's bed walk moves the settled matter with
+// the rings between the two (here all of zone 0's onto zone 1, as when the
+// surface falls below zone 0). The release and a debit take from where the
+// matter lies now, and the step hands back only its own changes.
+TEST(SedimentStep, TheStoresFollowTheSettledStoreAsTheStepFindsIt) {
+  StaticSediment s(2);
+  for (int c = 1; c <= 4; ++c) {
+    s.m.WQ3D.sed(0, c) = 100.0f;  // as the last settling left it
+  }
+  peluna_sediment::UPDATESEDIMENTDATAARRAY(s.m);
+  for (int c = 1; c <= 4; ++c) {  // the bed walk
+    s.m.WQ3D.sed(1, c) = s.m.WQ3D.sed(0, c);
+    s.m.WQ3D.sed(0, c) = 0.0f;
+  }
+  s.m.WQ3F.sed(1, 4) = -60.0f;  // resuspended from the moved store
+  s.m.WQ3F.sed(0, 4) = 0.0f;
+  for (int z = 0; z < 2; ++z) s.m.sediment.DissFlux(z, 2) = 0.5f;  // dz 2 m, 100 m^2: 100 a day
+  for (int i = 0; i < 2; ++i) s.m.WQ3F.a3d(i, 2) = 1.0f;
+  peluna_sediment::DOSEDIMENT(s.m, s.ph, s.cells, s.cells, 2);
+  auto settled = [&](int z, int c) { return s.m.WQ3D.sed(z, c) + s.m.WQ3F.sed(z, c); };
+  EXPECT_FLOAT_EQ(settled(1, 4), 40.0f);
+  EXPECT_FLOAT_EQ(settled(0, 4), 0.0f);
+  EXPECT_FLOAT_EQ(settled(1, 1), 100.0f);  // no change: the walk's move stands
+  EXPECT_FLOAT_EQ(settled(0, 1), 0.0f);
+  // Zone 1 released what it holds; zone 0, now empty, nothing.
+  EXPECT_NEAR(s.m.WQ3F.a3d(1, 2), 1.25f, 1e-6f);
+  EXPECT_FLOAT_EQ(s.m.WQ3F.a3d(0, 2), 1.0f);
+  EXPECT_NEAR(settled(1, 2), 50.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(settled(0, 2), 0.0f);
+  for (int z = 0; z < 2; ++z) {
+    for (int c = 1; c <= 4; ++c) EXPECT_FLOAT_EQ(s.m.sediment.Data(z, 1, c), settled(z, c)) << z << " " << c;
+  }
 }
 
 TEST(SedimentStep, TheSettledStoreInAnotherColumnOrderGivesTheSameStep) {
@@ -512,6 +554,39 @@ TEST(SedimentStep, TheSettledStoreInAnotherColumnOrderGivesTheSameStep) {
       EXPECT_EQ(reversed.m.WQ3F.sed(0, 5 - v), own.m.WQ3F.sed(0, v)) << eggs << " " << v;
     }
   }
+}
+
+// The geochemistry closes its minerals' settled store itself: their entries
+// of the step record hold the store's new value, which the store takes
+// (kept at or above 0) and hands back as it is, as the state takes it; the
+// other columns' entries stay changes.
+TEST(SedimentStep, MineralsConfiguredWithTheGeochemistryHandTheirNewValueBack) {
+  testsupport::TempDir dir;
+  peluna_units::Units units(dir.path());
+  ASSERT_EQ(units.CreateOutputFolders(), 0);
+  StaticSediment s(2);
+  s.m.grid.sgrids = 2;
+  s.m.grid.ngrids = 2;
+  const char* names[] = {"DO", "NH4", "NO3", "Calcite"};
+  for (int c = 0; c < 4; ++c) s.m.ident.iden3D[static_cast<std::size_t>(c)].name = names[c];
+  s.m.sw.simGeochem = true;
+  s.m.cols.colPICHM = {4};
+  const auto out = testsupport::Capture([&] { peluna_sediment::ConfigureSediment(s.m, units); });
+  ASSERT_FALSE(out.stopped) << out.stopMessage;
+  for (int z = 0; z < 2; ++z) {
+    for (int c = 1; c <= 4; ++c) s.m.WQ3D.sed(z, c) = 50.0f;
+  }
+  s.m.WQ3F.sed(0, 4) = 70.0f;
+  s.m.WQ3F.sed(1, 4) = -5.0f;
+  s.m.WQ3F.sed(0, 3) = 7.0f;
+  peluna_sediment::DOSEDIMENT(s.m, s.ph, s.cells, s.cells, 2);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 4), 70.0f);
+  EXPECT_FLOAT_EQ(s.m.WQ3F.sed(0, 4), 70.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(1, 1, 4), 0.0f);
+  EXPECT_FLOAT_EQ(s.m.WQ3F.sed(1, 4), 0.0f);
+  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 3), 57.0f);
+  EXPECT_FLOAT_EQ(s.m.WQ3F.sed(0, 3), 7.0f);
+  EXPECT_FLOAT_EQ(s.m.WQ3F.sed(1, 3), 0.0f);
 }
 
 TEST(SedimentStep, FirstStepSetsTheSubstrate) {
