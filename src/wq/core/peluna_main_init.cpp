@@ -59,7 +59,14 @@ void RememberSettledReference(peluna::Model& m) {
   const int point = m.grid.ts.ts2D;
   f.sedRefMass.assign(At(m.cols.na3d), 0.0f);
   if (point < 0 || point >= m.WQ3D.sed.rows()) return;
-  for (int k = 1; k <= m.cols.na3d; ++k) f.sedRefMass[At(k - 1)] = m.WQ3D.sed(point, m.cols.SedColumnOf(k));
+  // The settled store holds amounts per point (the bed walk moves amounts),
+  // but the resuspension's reference is what the bed holds per unit of its
+  // area there, as the initial conversion made it: a whole amount would
+  // scale the rate by the point's area and lift the bed at once.
+  const auto& area = m.grid.DWQ.SEDAREA;
+  const float A = At(point) < area.size() ? area[At(point)] : 0.0f;
+  if (!(A > 0.0f)) return;
+  for (int k = 1; k <= m.cols.na3d; ++k) f.sedRefMass[At(k - 1)] = m.WQ3D.sed(point, m.cols.SedColumnOf(k)) / A;
 }
 
 void WriteConfigReport(peluna::Model& m) {
