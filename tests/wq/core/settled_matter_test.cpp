@@ -222,6 +222,36 @@ struct Lake {
 
 }  // namespace
 
+// Particulate inorganic phosphorus and nitrogen sit on the solids and settle
+// with them into their own settled stores: total phosphorus stays, total
+// nitrogen leaves only by denitrification; with the bed stirred, the
+// resuspension of the solids lifts part of them back.
+TEST(SettledMatter, ParticulateInorganicNutrientsSettleWithTheSolids) {
+  double storedCalm = 0.0;
+  for (const bool stirred : {false, true}) {
+    SCOPED_TRACE(stirred ? "bed stirred" : "calm bed");
+    Lake lake(Inputs{.resuspension = stirred, .solids = true}, 3600.0f);
+    ASSERT_FALSE(lake.out.stopped) << lake.out.stopMessage << lake.out.out;
+    const auto& c = lake.m.cols;
+    ASSERT_GT(c.colPIP, 0);
+    const double P0 = lake.Total(Lake::kP), N0 = lake.Total(Lake::kN);
+    const double pip0 = lake.Water(c.colPIP), pipStored0 = lake.Settled(c.colPIP);
+    const double pinStored0 = lake.Settled(c.colPIN);
+    lake.Steps(1, 48, stirred ? 200.0f : 0.0f);
+    // The particles carried their nutrients down and onto the bed.
+    const double pipStored = lake.Settled(c.colPIP) - pipStored0;
+    EXPECT_GT(pipStored, 0.01 * pip0);
+    EXPECT_GT(lake.Settled(c.colPIN), pinStored0);
+    EXPECT_NEAR(lake.Total(Lake::kP), P0, 1.0e-5 * P0);
+    EXPECT_NEAR(lake.Total(Lake::kN) + lake.Denitrified(), N0, 1.0e-5 * N0);
+    if (!stirred) {
+      storedCalm = pipStored;
+    } else {
+      EXPECT_LT(pipStored, storedCalm);
+    }
+  }
+}
+
 // The survival time of settled phytoplankton reaches the step through the
 // set-up: with 30 days at 6-hour steps the settled algae live 120 steps
 // exactly as under the default (for ever), then turn into the bed's organic
