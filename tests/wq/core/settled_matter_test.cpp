@@ -4,7 +4,9 @@
 // phytoplankton constants are those of the Lough Feeagh example
 // (chlorophytes and freshwater diatoms sinking at 0.1 and 0.5 m/day, fixed
 // nitrogen, phosphorus and silica contents); where asked, two groups of
-// suspended solids carry particulate inorganic phosphorus and nitrogen.
+// suspended solids carry particulate inorganic phosphorus and nitrogen. The
+// lake with the diagenesis model as its sediment takes the inputs of
+// examples/wq-full with the components the diagenesis model needs.
 //
 // What the lake holds is counted over the water (concentration x layer
 // volume) and the settled stores of every sediment point (amounts).
@@ -36,6 +38,7 @@ struct Inputs {
   float DTphy = 0.0f;         // survival of settled phytoplankton, days; 0: for ever
   bool resuspension = false;  // resuf
   bool solids = false;        // two groups of suspended solids, with PIP and PIN
+  bool diagenesis = false;    // the inputs of examples/wq-full with the diagenesis model
 };
 
 std::string ConfigText(const Inputs& s) {
@@ -75,18 +78,75 @@ std::string InitText(const Inputs& s) {
   return t.str();
 }
 
-// The Feeagh constants with the survival time of every group replaced.
-std::string ConstantsText(float DTphy) {
-  std::ifstream in(kExamples + "/feeagh/water-quality/pelunaConst.txt");
+// A constants file with the survival time of every group replaced, and the
+// silica content of the diatoms where given.
+std::string ConstantsText(const std::string& path, float DTphy, float diatomSilica = -1.0f) {
+  std::ifstream in(path);
   std::string text, line;
   while (std::getline(in, line)) {
-    const auto at = line.find("DTphy(");
-    if (at != std::string::npos && line.find_first_not_of(" 0.") == at) {
-      line = std::to_string(DTphy) + "   " + line.substr(at);
+    for (const char* name : {"DTphy(", "Sicon(7)"}) {
+      const auto at = line.find(name);
+      if (at == std::string::npos || line.find_first_not_of(" 0.") != at) continue;
+      const bool silica = name[0] == 'S';
+      if (silica && diatomSilica < 0.0f) continue;
+      line = std::to_string(silica ? diatomSilica : DTphy) + "   " + line.substr(at);
     }
     text += line + "\n";
   }
   return text;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+// text with `from` (which it holds) replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The inputs of examples/wq-full with the diagenesis model as the sediment:
+// sulfate, methane and sulfide among the components, bacteria and a third
+// group of solids (the model addresses 38 columns), no forcing, no
+// resuspension.
+void WriteDiagenesisInputs(const testsupport::TempDir& dir, const Inputs& s) {
+  const std::filesystem::path full = kExamples + "/wq-full";
+  for (const auto& e : std::filesystem::directory_iterator(full)) {
+    std::filesystem::copy_file(e.path(), dir.path() / e.path().filename());
+  }
+  std::string config = ReadText(full / "pelunaConfig.txt");
+  const std::pair<const char*, const char*> switches[] = {
+      {"pelunaInflow.txt            ! boundary", "NULL                        ! boundary"},
+      {"pelunaForcing3D.txt         ! 3-D", "NULL                        ! 3-D"},
+      {"2                           ! nsol", "3                           ! nsol"},
+      {"F                           ! bacf", "T                           ! bacf"},
+      {"F                           ! osedm", "T                           ! osedm"},
+      {"2                           ! ngch\nDIC Ca", "5                           ! ngch\nDIC Ca SO4 CH4 H2S"},
+      {"T                           ! resuf", "F                           ! resuf"}};
+  for (const auto& [from, to] : switches) config = Replaced(config, from, to);
+  dir.Write("pelunaConfig.txt", config);
+  std::string chemistry = ReadText(full / "pelunaGeochem.txt");
+  chemistry = Replaced(chemistry, "  Ca     Ca+2     2   40.08\n",
+                       "  Ca     Ca+2     2   40.08\n  SO4    SO4-2   -2   96.06\n  CH4    CH4      0   16.04\n"
+                       "  H2S    H2S      0   34.08\n");
+  chemistry = Replaced(chemistry, "Ca+2      [ Ca+2 = Ca+2 ]                              0.0       0.0\n",
+                       "Ca+2      [ Ca+2 = Ca+2 ]                              0.0       0.0\n"
+                       "SO4-2     [ SO4-2 = SO4-2 ]                            0.0       0.0\n"
+                       "CH4       [ CH4 = CH4 ]                                0.0       0.0\n"
+                       "H2S       [ H2S = H2S ]                                0.0       0.0\n");
+  dir.Write("pelunaGeochem.txt", chemistry);
+  std::string init = ReadText(full / "pelunaInit.txt");
+  init = Replaced(init, "Ca\nCO_I\n2.5\n2.5\n",
+                  "Ca\nCO_I\n2.5\n2.5\nSO4\nCO_I\n5.0\n5.0\nCH4\nCO_I\n0.0\n0.0\nH2S\nCO_I\n0.0\n0.0\n"
+                  "SSOL3\nCO_I\n0.5\n0.05\nBAC\nCO_I\n0.05\n0.0\n");
+  init = Replaced(init, "SSOL1\nCO_I\n2.0\n0.70\n", "SSOL1\nCO_I\n2.0\n0.60\n");
+  dir.Write("pelunaInit.txt", init);
+  dir.Write("pelunaConst.txt", ConstantsText((full / "pelunaConst.txt").string(), s.DTphy, 25.0f));
 }
 
 // The lake: zn layers of 1 m, areas shrinking with depth, under 250 W/m2.
@@ -103,11 +163,15 @@ struct Lake {
 
   Lake(const Inputs& s, float DT) {
     const auto& d = dir.path();
-    std::filesystem::copy_file(kExamples + "/wq-minimal/pelunaGeochem.txt", d / "pelunaGeochem.txt");
-    std::filesystem::copy_file(kExamples + "/wq-full/pelunaSediment.txt", d / "pelunaSediment.txt");
-    dir.Write("pelunaConst.txt", ConstantsText(s.DTphy));
-    dir.Write("pelunaConfig.txt", ConfigText(s));
-    dir.Write("pelunaInit.txt", InitText(s));
+    if (s.diagenesis) {
+      WriteDiagenesisInputs(dir, s);
+    } else {
+      std::filesystem::copy_file(kExamples + "/wq-minimal/pelunaGeochem.txt", d / "pelunaGeochem.txt");
+      std::filesystem::copy_file(kExamples + "/wq-full/pelunaSediment.txt", d / "pelunaSediment.txt");
+      dir.Write("pelunaConst.txt", ConstantsText(kExamples + "/feeagh/water-quality/pelunaConst.txt", s.DTphy));
+      dir.Write("pelunaConfig.txt", ConfigText(s));
+      dir.Write("pelunaInit.txt", InitText(s));
+    }
     const std::string feeagh = kExamples + "/feeagh/";
     const auto made = testsupport::RunProgram(
         "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, d);
@@ -340,4 +404,56 @@ TEST(SettledMatter, ResuspensionLiftsTheSurvivingAlgae) {
   }
   EXPECT_GT(stirred.m.phyto.series.resuspension, 0.0f);
   EXPECT_NEAR(stirred.Total(Lake::kP), P0, 1.0e-5 * P0);
+}
+
+// With the diagenesis model as the sediment, the settled algae turn into the
+// bed's stores all the same at the end of their survival (a day here): the
+// carbon, nitrogen, phosphorus and silica of the converted biomass arrive
+// in the settled organic matter and silica, each amount once.
+TEST(SettledMatter, WithDiagenesisTheConvertedAlgaeReachTheBed) {
+  const float DT = 21600.0f;
+  Lake lake(Inputs{.DTphy = 1.0f, .diagenesis = true}, DT), forever(Inputs{.diagenesis = true}, DT);
+  ASSERT_FALSE(lake.out.stopped) << lake.out.stopMessage << lake.out.out;
+  ASSERT_FALSE(forever.out.stopped) << forever.out.stopMessage << forever.out.out;
+  auto& m = lake.m;
+  const auto& c = m.cols;
+  ASSERT_TRUE(m.sw.simCANDI);
+  ASSERT_EQ(c.colPhyto.size(), 2u);
+  EXPECT_EQ(m.run.phytoSurvivalSteps[3], 4);
+  lake.Steps(1, 3);
+  forever.Steps(1, 3);
+  std::vector<std::vector<float>> algae(2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (int p = 0; p < m.grid.sgrids; ++p) {
+      ASSERT_EQ(lake.SettledAt(p, c.colPhyto[i]), forever.SettledAt(p, c.colPhyto[i]));
+      algae[i].push_back(lake.SettledAt(p, c.colPhyto[i]));
+    }
+  }
+  lake.Steps(4, 4);
+  forever.Steps(4, 4);
+  const float f = m.phyto.phytoUnitFactor;
+  const auto& ph = m.params.phyto;
+  struct Target {
+    int column;
+    float perBiomass[2];  // chlorophytes, diatoms
+  } targets[] = {
+      {c.colPOC[0], {m.params.biocon.Ycc[3] / f, m.params.biocon.Ycc[6] / f}},
+      {c.colPON[0], {ph.INcon[3] / f, ph.INcon[6] / f}},
+      {c.colPOP[0], {ph.IPcon[3] / f, ph.IPcon[6] / f}},
+      {c.colSiO2, {0.0f, ph.Sicon[6] / f}},
+  };
+  ASSERT_GT(ph.Sicon[6], 0.0f);
+  double converted = 0.0;
+  for (int p = 0; p < m.grid.sgrids; ++p) {
+    if (!(m.grid.DWQ.SEDAREA[static_cast<std::size_t>(p)] > 0.0f)) continue;
+    converted += algae[1][static_cast<std::size_t>(p)];
+    for (const auto& t : targets) {
+      const double credit = t.perBiomass[0] * algae[0][static_cast<std::size_t>(p)] +
+                            t.perBiomass[1] * algae[1][static_cast<std::size_t>(p)];
+      const double gained = static_cast<double>(lake.SettledAt(p, t.column)) - forever.SettledAt(p, t.column);
+      EXPECT_NEAR(gained, credit, 1.0e-5 * (forever.SettledAt(p, t.column) + credit))
+          << "point " << p << ", column " << t.column;
+    }
+  }
+  EXPECT_GT(converted, 0.0);
 }
