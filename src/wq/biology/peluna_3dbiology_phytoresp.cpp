@@ -134,6 +134,7 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
     // otherwise make each be loaded again.
     const peluna::StridedView settled = sed.Column(store.sedColumn);
     const peluna::StridedView taken = m.WQ3F.sed.Column(store.sedColumn);
+    const std::size_t rows = std::min(settled.size(), taken.size());
     if (store.bookConversion) {
       // The settled store and the step record's settled entries both hold
       // amounts: the whole store of every point with a bed, whether its
@@ -151,7 +152,7 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
       }
       // Without a floor the lowest float leaves every value as it is.
       const float floor = store.floor.value_or(-std::numeric_limits<float>::infinity());
-      const std::size_t points = std::min(settled.size(), in.sedArea.size());
+      const std::size_t points = std::min(rows, in.sedArea.size());
       for (std::size_t q = 0; q < points; ++q) {
         if (!(in.sedArea[q] > 0.0f)) continue;
         float x = settled[q];
@@ -164,7 +165,7 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
     // row apart: unrolled, the count and the test of the loop no longer cost
     // more than the stores.
 #pragma GCC unroll 4
-    for (std::size_t p = 0; p < settled.size(); ++p) taken[p] -= settled[p];
+    for (std::size_t p = 0; p < rows; ++p) taken[p] -= settled[p];
     DebugText(m, "    biomass converted to sediment mass OK");
   } else if (m.hw.resuf) {
     const int tauColumn = std::max(m.config.nfsh, 0) + 4;
