@@ -100,12 +100,21 @@ void MINMAX_IC(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
 
 // What resuspension needs to know of one settled store.
 struct SettledStore {
-  int sedColumn = 0;     // column of the settled store in WQ3D.sed (read and debited)
+  int sedColumn = 0;     // column of the settled store in WQ3D.sed (read; debited in WQ3F.sed)
   int pocSedColumn = 0;  // column of the labile organic carbon in WQ3F.sed (credited at conversions)
   std::int64_t survivalSteps = 1;
   float alp = 0, KT = 0, tc = 0;  // resuspension rate, half-saturation mass, critical stress
   std::optional<int> g;           // the group, for its biomass (carbon conversion by Ycc)
   bool bookConversion = true;     // false: the converted store is not credited anywhere
+  // What else the converted biomass holds at a fixed ratio (nitrogen and
+  // phosphorus of a group without an internal store, silica of a diatom):
+  // the column of WQ3F.sed credited (0: none) and the amount per unit of
+  // settled biomass.
+  struct Content {
+    int sedColumn = 0;
+    float perBiomass = 0.0f;
+  };
+  std::array<Content, 3> contents{};
   // The minimum the conversion raises each settled value to, where the
   // bounds of the pass left the sediment points unfloored.
   std::optional<float> floor;
@@ -113,8 +122,10 @@ struct SettledStore {
 
 // Resuspension rate [mass per volume per day] from the settled store into
 // each listed bottom cell; at the end of each survival period the whole
-// settled store turns into sediment organic carbon instead. False where no
-// rate was taken (a conversion, or resuspension off): out is then all 0.
+// settled store of every sediment point turns into the sediment's organic
+// matter instead (the amounts into the step record's settled entries). False
+// where no rate was taken (a conversion, or resuspension off): out is then
+// all 0.
 bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                        std::int64_t step, const SettledStore& store);
 

@@ -27,7 +27,7 @@ void EachWaterAndSettled(peluna::Model& m, Cells cells, int colB, int column, Ru
 
 bool SettledFloorLeftToConversion(const peluna::Model& m, const PhytoGroup& grp, std::int64_t step) {
   return grp.IN == 0 && grp.IP == 0 && grp.IC == 0 && !m.sw.simOrgChm &&
-         SettledConverts(m, m.phyto.survivalSteps[grp.slot()], step);
+         SettledConverts(m, m.run.phytoSurvivalSteps[grp.slot()], step);
 }
 
 void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,

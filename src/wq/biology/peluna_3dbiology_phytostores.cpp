@@ -175,7 +175,7 @@ void StorePass::Update(std::int64_t step) {
   SettledStore settled;
   settled.sedColumn = cols.SedColumnOf(st_.store);
   settled.pocSedColumn = cols.SedColumnOf(st_.particulateOrganic);
-  settled.survivalSteps = m.phyto.survivalSteps[s];
+  settled.survivalSteps = m.run.phytoSurvivalSteps[s];
   settled.alp = ph.alpPy * st_.Xmax / f;
   settled.KT = ph.KTPy[s] * st_.Xmax / f;
   settled.tc = ph.tcpy[s];
@@ -466,7 +466,7 @@ void stages::InternalCarbon(peluna::Model& m, const peluna::BioStepInputs& in, C
   // into at the end of its survival is already in the converted biomass.
   SettledStore settled;
   settled.sedColumn = cols.SedColumnOf(IC);
-  settled.survivalSteps = m.phyto.survivalSteps[s];
+  settled.survivalSteps = m.run.phytoSurvivalSteps[s];
   settled.alp = m.params.phyto.alpPy * bc.Ycc[s] / f;
   settled.KT = m.params.phyto.KTPy[s] * bc.Ycc[s] / f;
   settled.tc = m.params.phyto.tcpy[s];

@@ -172,9 +172,6 @@ struct PhytoState {
   // Set by the initialisation.
   std::array<std::string, kNumPhytoGroupNumbers> groupNames;  // 50-character descriptive names
   bool gsDefaulted = false;  // every group writes its time series
-  // Survival period of settled biomass, in steps (at least 1), by group.
-  std::array<std::int64_t, kNumPhytoGroupNumbers> survivalSteps{1, 1, 1, 1, 1, 1, 1};
-  std::int64_t dayStartStep = 0;  // the step of a day at which a new day begins, modulo a day
 
   // Kept from step to step.
   StepFluxTotals flux;

@@ -5,6 +5,7 @@
 // what each move changed at the time-series location is recorded for the
 // process time series.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ostream>
@@ -497,12 +498,17 @@ void Step::OrganicMatter() {
 
 void Step::Solids() {
   const auto& c = m.cols;
-  // The totals of the solids before their move and its changes are taken
-  // only for the particulate nutrients that follow them; without those each
-  // group is moved in place like any other column.
-  const bool followed = m.sw.simNutrients && (c.colPIP > 0 || c.colPIN > 0);
-  if (!followed) {
-    for (int s = 0; s < static_cast<int>(c.colSSOL.size()); ++s) {
+  const int nsol = static_cast<int>(c.colSSOL.size());
+  // The particulate inorganic nutrients, which sit on the solids.
+  std::array<int, 2> bound{};
+  std::size_t nbound = 0;
+  if (m.sw.simNutrients) {
+    for (const int q : {c.colPIP, c.colPIN}) {
+      if (q > 0) bound[nbound++] = q;
+    }
+  }
+  if (nbound == 0) {
+    for (int s = 0; s < nsol; ++s) {
       auto v = Velocity();
       SSOLSETTLINGVEL(v, s, cells, m.params.ss, grid, st());
       const int q = c.colSSOL[At(s)];
@@ -511,43 +517,77 @@ void Step::Solids() {
     Line(2, "Inorganic particles settled OK");
     return;
   }
+
+  // PIP and PIN are held on the particles: a cell's share of them goes with
+  // each group of solids in proportion to the group's mass there, and what
+  // reaches the bed goes into their own settled stores, from which the
+  // resuspension of the solids lifts them again. Where a cell holds no
+  // solids they have nothing to ride on and stay.
+  std::array<float, 2> x0{}, m0{};
+  for (std::size_t k = 0; k < nbound; ++k) {
+    x0[k] = X(bound[k]);
+    m0[k] = grid.itsf ? Mean(bound[k]) : 0.0f;
+  }
   auto& w = st().work;
+  // The solids of the groups not yet moved, per cell.
   auto& A = Sized(w.colA, ncells);
-  auto& Bc = Sized(w.colB, ncells);
   std::fill(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
-  std::fill(Bc.begin(), Bc.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
-  auto& before = Sized(w.field2, ncells);
-  for (int s = 0; s < static_cast<int>(c.colSSOL.size()); ++s) {
+  for (const int q : c.colSSOL) {
+    const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+    for (std::size_t x = 0; x < ncells; ++x) A[x] += std::max(column[x], 0.0f);
+  }
+  for (std::size_t k = 0; k < nbound; ++k) {
+    auto& left = Sized(w.boundLeft[k], ncells);
+    auto& moved = Sized(w.boundMoved[k], ncells);
+    const peluna::StridedView column = m.WQ3D.a3d.Column(bound[k]);
+    for (std::size_t x = 0; x < ncells; ++x) {
+      const bool carried = A[x] > 0.0f;
+      left[x] = carried ? column[x] : 0.0f;
+      moved[x] = carried ? 0.0f : column[x];
+    }
+  }
+  auto& riders = w.riders;
+  for (int s = 0; s < nsol; ++s) {
     auto v = Velocity();
     SSOLSETTLINGVEL(v, s, cells, m.params.ss, grid, st());
     const int q = c.colSSOL[At(s)];
-    Tracked(q, &st().ssolSettTS[At(s)], &st().ssolSettMean[At(s)], nullptr, [&] {
-      // The copy taken for the totals is the input of the move, and the
-      // change is taken as the moved values go back into the column.
-      const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+    // Each nutrient column holds, for the move, the share of this group;
+    // the last group takes what is left, so that the shares add up to the
+    // whole.
+    const bool last = s + 1 == nsol;
+    const peluna::StridedView solids = m.WQ3D.a3d.Column(q);
+    for (std::size_t k = 0; k < nbound; ++k) {
+      auto& left = w.boundLeft[k];
+      const peluna::StridedView column = m.WQ3D.a3d.Column(bound[k]);
       for (std::size_t x = 0; x < ncells; ++x) {
-        before[x] = column[x];
-        A[x] += before[x];
+        float share = left[x];
+        if (!last) share = A[x] > 0.0f ? std::min(left[x] * (std::max(solids[x], 0.0f) / A[x]), left[x]) : 0.0f;
+        left[x] -= share;
+        column[x] = share;
       }
-      const auto moved = Moved(q, v, true, std::span<const float>(before).first(ncells));
-      for (std::size_t x = 0; x < ncells; ++x) {
-        column[x] = moved[x];
-        Bc[x] += moved[x] - before[x];
-      }
-    });
-  }
-  // Particulate inorganic nutrients follow the total solids of their cell.
-  if (m.sw.simNutrients) {
-    for (const auto& [q, ts, mean] : {std::tuple{c.colPIP, &st().pipSettTS, &st().pipSettMean},
-                                      std::tuple{c.colPIN, &st().pinSettTS, &st().pinSettMean}}) {
-      if (q <= 0) continue;
-      Tracked(q, ts, mean, nullptr, [&] {
-        for (std::size_t x = 0; x < ncells; ++x) {
-          float& val = m.WQ3D.a3d(static_cast<int>(x), q);
-          if (A[x] > 0.0f) val = val / A[x] * Bc[x] + val;
-        }
-      });
     }
+    for (std::size_t x = 0; x < ncells; ++x) A[x] = std::max(A[x] - std::max(solids[x], 0.0f), 0.0f);
+    riders.clear();
+    riders.push_back({q, &st().ssolSettTS[At(s)], &st().ssolSettMean[At(s)], nullptr});
+    for (std::size_t k = 0; k < nbound; ++k) riders.push_back({bound[k], nullptr, nullptr, nullptr});
+    if (!MovedTogether(riders, v)) {
+      Tracked(q, &st().ssolSettTS[At(s)], &st().ssolSettMean[At(s)], nullptr, [&] { MoveShared(q, v, true); });
+      for (std::size_t k = 0; k < nbound; ++k) MoveShared(bound[k], v, k + 1 < nbound);
+    }
+    for (std::size_t k = 0; k < nbound; ++k) {
+      auto& moved = w.boundMoved[k];
+      const peluna::StridedView column = m.WQ3D.a3d.Column(bound[k]);
+      for (std::size_t x = 0; x < ncells; ++x) moved[x] += column[x];
+    }
+  }
+  std::array<float*, 2> ts{&st().pipSettTS, &st().pinSettTS}, mean{&st().pipSettMean, &st().pinSettMean};
+  for (std::size_t k = 0; k < nbound; ++k) {
+    const auto& moved = w.boundMoved[k];
+    const peluna::StridedView column = m.WQ3D.a3d.Column(bound[k]);
+    for (std::size_t x = 0; x < ncells; ++x) column[x] = moved[x];
+    const std::size_t which = bound[k] == c.colPIP ? 0 : 1;
+    *ts[which] = X(bound[k]) - x0[k];
+    if (grid.itsf) *mean[which] = Mean(bound[k]) - m0[k];
   }
   Line(2, "Inorganic particles settled OK");
 }

@@ -118,6 +118,10 @@ struct SettlingState {
     std::vector<int> riderColumns;
     std::vector<int> cellMap1, cellMap2;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
+    // Of the particulate inorganic nutrients (PIP, PIN) that ride on the
+    // solids, per cell: what no group of solids has yet carried, and what
+    // the groups' moves have brought together.
+    std::array<std::vector<float>, 2> boundLeft, boundMoved;
     std::vector<int> settleCells;
     // Of the NAVRO position update, per list entry: the depth of the
     // column's sediment surface, the distance still to go, the cell of the

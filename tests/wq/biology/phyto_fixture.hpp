@@ -102,7 +102,7 @@ struct Fixture {
     m.phyto.phytoUnitFactor = 1000.0f;
     m.phyto.fixedYcc.fill(true);
     m.phyto.gsDefaulted = true;
-    m.phyto.survivalSteps.fill(240);
+    m.run.phytoSurvivalSteps.fill(240);
     m.phyto.work.Resize(static_cast<std::size_t>(n));
 
     for (int k = 0; k < n; ++k) {

@@ -68,9 +68,10 @@ TEST(PhytoLimit, DensityStore) {
 }
 
 // Resuspension of settled cells from the bottom cell: what the water gains is
-// what the settled store loses, also where the sediment area differs from the
-// layer's; at the end of each survival period, counted from the step that
-// begins the day, the settled store turns into sediment carbon instead.
+// what the settled store loses (a change in the step record's settled entry),
+// also where the sediment area differs from the layer's; at the end of each
+// survival period, counted from the step that begins the day, the settled
+// store turns into sediment carbon instead.
 TEST(PhytoResuspension, WaterGainsWhatTheSettledStoreLoses) {
   Fixture fx({4}, 2);
   fx.m.hw.resuf = true;
@@ -91,8 +92,11 @@ TEST(PhytoResuspension, WaterGainsWhatTheSettledStoreLoses) {
   EXPECT_EQ(r[0], 0.0f);  // not the bottom cell
   ASSERT_GT(r[1], 0.0f);
   const double gained = r[1] * fx.m.run.DTday * fx.DZ[1] * fx.area[1];
-  const double lost = 2.0e4 - fx.m.WQ3D.sed(0, settledCol);
+  const double lost = -fx.m.WQ3F.sed(0, settledCol);
   EXPECT_NEAR(gained, lost, 1e-4 * lost);
+  EXPECT_EQ(fx.m.WQ3D.sed(0, settledCol), 2.0e4f);  // read as the step found it
+  fx.m.WQ3D.sed(0, settledCol) += fx.m.WQ3F.sed(0, settledCol);
+  fx.m.WQ3F.sed(0, settledCol) = 0.0f;
 
   // Below the critical stress nothing moves.
   fx.m.WQ3F.buf(0, 4) = 0.04f;
@@ -101,7 +105,7 @@ TEST(PhytoResuspension, WaterGainsWhatTheSettledStoreLoses) {
 
   // A survival period of 10 steps with the day beginning at step 3: steps 13,
   // 23, ... convert; the remainder test alone would never fire.
-  fx.m.phyto.dayStartStep = 13;
+  fx.m.run.stepsToMidnight = 13;
   store.survivalSteps = 10;
   const float settled = fx.m.WQ3D.sed(0, settledCol);
   bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 22, store);
@@ -111,8 +115,9 @@ TEST(PhytoResuspension, WaterGainsWhatTheSettledStoreLoses) {
   r = {-1.0f, -1.0f};
   EXPECT_FALSE(bio::PHYTORESUSPENSION(r, fx.m, fx.in, fx.cells, 23, store));
   for (float x : r) EXPECT_EQ(std::bit_cast<std::uint32_t>(x), 0u);
-  EXPECT_EQ(fx.m.WQ3D.sed(0, settledCol), 0.0f);
-  EXPECT_FLOAT_EQ(fx.m.WQ3F.sed(0, kPOC), 40.0f / 1000.0f * settled / (fx.m.run.DT * 5000.0f));
+  EXPECT_EQ(fx.m.WQ3D.sed(0, settledCol) + fx.m.WQ3F.sed(0, settledCol), 0.0f);
+  // The record's settled entry takes the amount of carbon, once.
+  EXPECT_FLOAT_EQ(fx.m.WQ3F.sed(0, kPOC), 40.0f / 1000.0f * settled);
 }
 
 // Salinity factor by class (Sop 5, maxSP 30, Bep 0.5).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -451,8 +452,9 @@ TEST(PhytoStep, GroupsOfOneRespirationShareTheirTemperatureResponses) {
 
 // Where the step turns the settled biomass into sediment carbon and clears
 // it, the pass leaves the floor of the sediment points to the conversion. The
-// step ends bit for bit as when every point is floored first: at a converting
-// step and at one that is not. A converting step takes no resuspension rate,
+// step ends bit for bit as when every point is floored first, at a converting
+// step and at one that is not: the settled stores as the step record's
+// changes leave them, everything else as it is. A converting step takes no resuspension rate,
 // and its gain is the growth. A group with an internal store, whose bounds
 // read the floored settled biomass, and a run with geochemical components
 // keep the floor in the pass.
@@ -465,7 +467,7 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
     SCOPED_TRACE(testing::Message() << "step " << c.step);
     auto prepare = [&](Fixture& fx) {
       fx.m.phyto.phytoMinBiomass[3] = 1.0f;
-      fx.m.phyto.survivalSteps.fill(2);  // the settled store converts at even steps
+      fx.m.run.phytoSurvivalSteps.fill(2);  // the settled store converts at even steps
       fx.m.hw.resuf = true;
       fx.m.WQ3F.buf(0, 4) = 0.5f;  // bottom stress, for the steps that resuspend
       // Point 0 lies below the bottom cell; points 1 and 2 below no listed cell.
@@ -500,17 +502,28 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
         }
       }
     };
+    // The settled stores take their changes, as the update of the state
+    // does (never below 0).
+    for (auto* fx : {&left, &floored}) {
+      auto& sed = fx->m.WQ3D.sed;
+      auto& change = fx->m.WQ3F.sed;
+      for (int r = 0; r < sed.rows(); ++r) {
+        for (int col = sed.firstCol(); col < sed.firstCol() + sed.cols(); ++col) {
+          sed(r, col) = std::max(sed(r, col) + change(r, col), 0.0f);
+          change(r, col) = 0.0f;
+        }
+      }
+    }
     const auto& L = std::as_const(left.m);
     const auto& F = std::as_const(floored.m);
     expectSame(L.WQ3D.a3d, F.WQ3D.a3d, "WQ3D.a3d");
     expectSame(L.WQ3D.sed, F.WQ3D.sed, "WQ3D.sed");
     expectSame(L.WQ3F.a3d, F.WQ3F.a3d, "WQ3F.a3d");
-    expectSame(L.WQ3F.sed, F.WQ3F.sed, "WQ3F.sed");
     expectSame(L.WQ3F.buf, F.WQ3F.buf, "WQ3F.buf");
     const bool converted = c.step % 2 == 0;
     EXPECT_EQ(L.WQ3D.sed(2, kFirstGroup), converted ? 0.0f : 3.0f);
     if (converted) {
-      EXPECT_GT(L.WQ3F.sed(0, kPOC), 0.0f);
+      EXPECT_GT(L.WQ3D.sed(0, kPOC), 0.0f);
       // No resuspension rate: the gain is the growth, as the rate of 0 per
       // unit biomass would leave it.
       const auto& w = L.phyto.work;
@@ -522,7 +535,7 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
   }
 
   Fixture fx({4}, 2);
-  fx.m.phyto.survivalSteps.fill(2);
+  fx.m.run.phytoSurvivalSteps.fill(2);
   EXPECT_FALSE(bio::SettledFloorLeftToConversion(fx.m, bio::GroupAt(fx.m, 0), 0));  // step 0 never converts
   fx.m.sw.simOrgChm = true;
   EXPECT_FALSE(bio::SettledFloorLeftToConversion(fx.m, bio::GroupAt(fx.m, 0), 4));

@@ -73,7 +73,7 @@ class ClosedBox : public ::testing::Test {
     m.phyto.phytoUnitFactor = 1.0f;
     m.phyto.fixedYcc.fill(true);
     m.phyto.gsDefaulted = true;
-    m.phyto.survivalSteps.fill(240);
+    m.run.phytoSurvivalSteps.fill(240);
     m.phyto.work.Resize(1);
     m.WQ3F.buf.Allocate(1, 4);
     box.T = {16.0f};
