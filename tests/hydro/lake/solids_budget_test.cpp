@@ -43,7 +43,12 @@ void ReplaceOnce(std::string& text, const std::string& from, const std::string& 
 // stress lifts settled solids back into the water: at a rate that takes a
 // share of the bed where the stress passes the critical one, not all of it
 // at once, so that the bed keeps matter for the walk to move.
-void PrepareRun(const testsupport::TempDir& dir, int days, bool resuspend = false) {
+// With `fullBed` the bed keeps the example's solids (fractions 0.6 and 0.4
+// of the sediment's dry mass) and the resuspension rate is that of the
+// wq-full example, 1e-6 (relative to what the bed holds per m2).
+// `tsDepth` (m) places the water-quality model's time-series point.
+void PrepareRun(const testsupport::TempDir& dir, int days, bool resuspend = false, bool fullBed = false,
+                const std::string& tsDepth = "") {
   for (const char* name : {"profile.txt", "params.txt", "morphometry.txt", "met_daily.txt", "withdrawal.txt"}) {
     std::filesystem::copy_file(kFeeagh + name, dir.path() / name);
   }
@@ -54,7 +59,10 @@ void PrepareRun(const testsupport::TempDir& dir, int days, bool resuspend = fals
   std::string sediment = testsupport::ReadFile(kExample + "pelunaSediment.txt");
   if (resuspend) {
     ReplaceOnce(peluna, "F                           ! resuf", "T                           ! resuf");
-    ReplaceOnce(sediment, "0.001    resusRate", "1.0e-7   resusRate");
+    ReplaceOnce(sediment, "0.001    resusRate", fullBed ? "1.0e-6   resusRate" : "1.0e-3   resusRate");
+  }
+  if (!tsDepth.empty()) {
+    ReplaceOnce(peluna, "1 1 1.0                     ! is, js, ks", "1 1 " + tsDepth + " ! is, js, ks");
   }
   dir.Write("pelunaConfig.txt", peluna);
   dir.Write("pelunaSediment.txt", sediment);
@@ -66,6 +74,7 @@ void PrepareRun(const testsupport::TempDir& dir, int days, bool resuspend = fals
   std::string init = testsupport::ReadFile(kExample + "pelunaInit.txt");
   for (const auto& [from, to] : {std::pair{"SSOL1\nCO_I\n2.0\n0.6", "SSOL1\nCO_I\n2.0\n6e-4"},
                                  std::pair{"SSOL2\nCO_I\n1.0\n0.4", "SSOL2\nCO_I\n1.0\n4e-4"}}) {
+    if (fullBed) break;
     const auto at = init.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     init.replace(at, std::string(from).size(), to);
@@ -169,13 +178,16 @@ struct Budget {
   int liftingSteps = 0;
   // Solids below 0, or no number, in a cell or on the bed after a step.
   int negative = 0;
+  // The largest share of a point's settled solids that one step lifted.
+  double largestLift = 0.0;
+  double volume = 0.0;  // m3, the lake's water at the end
 };
 
 // The run of `kDays` days, the lake and the water-quality model in this
 // process, each water-quality step watched on its way.
-void RunBudget(bool resuspend, Budget& b) {
+void RunBudget(bool resuspend, Budget& b, bool fullBed = false, int days = kDays, const std::string& tsDepth = "") {
   testsupport::TempDir dir;
-  PrepareRun(dir, kDays, resuspend);
+  PrepareRun(dir, days, resuspend, fullBed, tsDepth);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   tovral::Program p;
   p.dir = dir.path();
@@ -203,6 +215,7 @@ void RunBudget(bool resuspend, Budget& b) {
         const float now = m.WQ3D.sed(pt, m.cols.SedColumnOf(col));
         if (!(now >= 0.0f) || !std::isfinite(now)) ++b.negative;
         lifted |= now < settled[k] - 1e-6f * settled[k];
+        if (settled[k] > 0.0f) b.largestLift = std::max(b.largestLift, 1.0 - static_cast<double>(now) / settled[k]);
       }
       for (int c = 0; c < m.WQ3D.a3d.rows(); ++c) {
         const float v = m.WQ3D.a3d(c, col);
@@ -225,7 +238,7 @@ void RunBudget(bool resuspend, Budget& b) {
       inflow.push_back(InflowMass(name));
       b.start.push_back(Day{InWater(p.thisLake, groups[g]), OnBed(p.wq, groups[g]), 0.0, 0.0, 0.0});
     }
-    for (int d = 1; d <= kDays; ++d) {
+    for (int d = 1; d <= days; ++d) {
       tovral::DOONEDAYSSIMULATION(p, d);
       for (std::size_t g = 0; g < groups.size(); ++g) {
         const int col = groups[g];
@@ -233,6 +246,8 @@ void RunBudget(bool resuspend, Budget& b) {
                                 LeftLake(p.thisLake, col), BedRounding(p.wq, col)});
       }
     }
+    const auto& ll = basinclass::LL(p.thisLake.Basins.front());
+    for (int k = 1; k <= ll.NumWetLayers; ++k) b.volume += layerclass::LAYERVOLUME(ll.Layer[static_cast<std::size_t>(k)]);
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);
   });
@@ -291,4 +306,24 @@ TEST(SolidsBudget, WithResuspensionWaterAndBedChangeOnlyByTheFlows) {
   // The stress lifted solids on many steps.
   EXPECT_GT(b.liftingSteps, static_cast<int>(b.stepsPerDay));
   EXPECT_EQ(b.negative, 0);
+}
+
+// The resuspension rate is relative to what the bed holds per m2 at the
+// time-series point, not to the point's whole amount (which scaled it by
+// the point's area, some 3e4 m2): with the example's full bed and a rate of
+// the order of measured erosion, the winter storms of the first days lift a
+// share of the bed each step and leave the lake turbid, not a slurry.
+TEST(SolidsBudget, ResuspensionFromAFullBedLeavesTheLakeTurbidNotASlurry) {
+  Budget b;
+  RunBudget(true, b, true, 3);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(b.liftingSteps, 0);
+  EXPECT_GT(b.largestLift, 0.0);
+  EXPECT_LT(b.largestLift, 0.01);
+  EXPECT_EQ(b.negative, 0);
+  double solids = 0.0;
+  for (const auto& group : b.days) solids += group.back().water;
+  ASSERT_GT(b.volume, 0.0);
+  EXPECT_GT(solids / b.volume, 5.0);     // g m-3: the storm lifted solids
+  EXPECT_LT(solids / b.volume, 1000.0);  // but the water stays water
 }
