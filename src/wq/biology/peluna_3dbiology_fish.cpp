@@ -22,6 +22,7 @@
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_fish.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 
 namespace peluna_3dbiology {
@@ -327,19 +328,24 @@ void ConsumptionAndLosses(peluna::Model& m, const peluna::BioStepInputs& in, Cel
   for (std::size_t k = 0; k < n; ++k) {
     E[k] = f.kfF[s] * A[k];
     const int r = static_cast<int>(k);
-    F(r, poc) += (1.0f - fp) * E[k];
-    F(r, pop) += (1.0f - fp) * E[k] * rP[k];
-    F(r, pon) += (1.0f - fp) * E[k] * rN[k];
     w.FIP[k] -= E[k] * dt * rP[k];
     w.FIN[k] -= E[k] * dt * rN[k];
-    // Pellets: carbon as a rate per day, nitrogen and phosphorus as amounts
-    // over the step, per unit area of the sediment point.
+    // Pellets: carbon, nitrogen and phosphorus laid over the step, per unit
+    // bed area of the sediment point; a point without bed takes nothing and
+    // the pellets stay in the water.
     const auto c = static_cast<std::size_t>(cells[k]);
     const int q = in.bot2sed[c];
-    const float dz = in.DZ[c];
-    buf(q, nfsh + 1) += fp * E[k] * dz;
-    buf(q, nfsh + 2) += fp * E[k] * dz * dt * rN[k];
-    buf(q, nfsh + 3) += fp * E[k] * dz * dt * rP[k];
+    const float perArea = consumers::PelletDepth(m, in, c, static_cast<std::size_t>(q));
+    const float laidShare = perArea > 0.0f ? fp : 0.0f;
+    F(r, poc) += (1.0f - laidShare) * E[k];
+    F(r, pop) += (1.0f - laidShare) * E[k] * rP[k];
+    F(r, pon) += (1.0f - laidShare) * E[k] * rN[k];
+    if (laidShare > 0.0f) {
+      const float laid = laidShare * E[k] * dt * perArea;
+      buf(q, nfsh + 1) += laid;
+      buf(q, nfsh + 2) += laid * rN[k];
+      buf(q, nfsh + 3) += laid * rP[k];
+    }
   }
   StageLine(m, "fish poopy-doop OK");
 
@@ -386,18 +392,38 @@ void BiomassAndNutrients(peluna::Model& m, Cells cells, const Pass& p) {
   const float dt = m.run.DTday;
   const float minbio = m.hw.minbioO;
   auto Fn = First(w.Fnew, n);
+  // The biomass the step's gains and losses leave, before the floor.
+  auto unfloored = [&](std::size_t k) {
+    return w.F[k] + dt * (w.A[k] - w.X[k] - w.E[k] - w.R[k] - w.Mo[k] - w.Pr[k]);
+  };
   for (std::size_t k = 0; k < n; ++k) {
-    Fn[k] = w.F[k] + dt * (w.A[k] - w.X[k] - w.E[k] - w.R[k] - w.Mo[k] - w.Pr[k]);
+    Fn[k] = unfloored(k);
     if (Fn[k] < minbio) Fn[k] = minbio;
   }
   StageLine(m, "biomass change OK");
   const consumers::FixedContents contents{cols.colDOC[peluna::kLabile], cols.colDON[peluna::kLabile],
                                           cols.colDOP[peluna::kLabile], f.INFcon[p.slot()], f.IPFcon[p.slot()], dt};
+  // What the floor adds comes from no other pool: it goes into the floor
+  // ledger of the group's column (the nitrogen and phosphorus with it at the
+  // group's contents).
+  peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, p.col);
   for (std::size_t k = 0; k < n; ++k) {
-    if (!(Fn[k] > 2.0f * minbio)) continue;
-    float eN = 0.0f, eP = 0.0f;
-    consumers::KeepFixedContents(F, static_cast<int>(k), contents, w.FIN[k], w.FIP[k], Fn[k], eN, eP);
+    const int r = static_cast<int>(k);
+    if (Fn[k] > 2.0f * minbio) {
+      float eN = 0.0f, eP = 0.0f;
+      consumers::KeepFixedContents(F, r, contents, w.FIN[k], w.FIP[k], Fn[k], eN, eP);
+      continue;
+    }
+    // At or near the minimum the group keeps what its nitrogen and
+    // phosphorus in hand can hold and hands the rest back; the floor makes
+    // up the difference.
+    const float kept = consumers::HandBackNearMinimum(F(r, contents.doc), F(r, contents.don), F(r, contents.dop),
+                                                      contents, w.FIN[k], w.FIP[k], unfloored(k));
+    const float ends = std::max(kept, minbio);
+    if (ends != kept) ledger.Count(cells[k], ends - kept);
+    Fn[k] = ends;
   }
+  ledger.Close();
   for (std::size_t k = 0; k < n; ++k) F(static_cast<int>(k), p.col) = Fn[k];
   StageLine(m, "fish nutrient excretion: FIN and FIP maintained OK");
 }

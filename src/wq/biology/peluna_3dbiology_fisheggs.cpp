@@ -12,7 +12,9 @@
 //
 // Eggs are amounts per sediment point (not per m2); the egg columns of
 // WQ3F.sed take their change over the step, the larvae and yolk columns of
-// WQ3F.a3d the change of the larvae and of the yolk.
+// WQ3F.a3d the change of the larvae and of the yolk. Larvae are
+// concentrations: a hatch enters the cell above its point as its amount
+// over the cell's volume, so every hatched egg becomes one larva.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -161,7 +163,15 @@ void EGGSANDLARVAE(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
       float Ln = L - lost;
       float Yn = Y;
       const int s = BottomPointOf(in, q);
-      const float hatched = s >= 0 ? e.hatched[At(s)] : 0.0f;
+      // The hatch is an amount of the point: the cell above takes it over
+      // its volume (none where the cell holds no water).
+      float hatched = s >= 0 ? e.hatched[At(s)] : 0.0f;
+      if (hatched > 0.0f) {
+        const double volume = m.run.DriverID == peluna::kDriverTOVRAL
+                                  ? static_cast<double>(in.DZ[At(q)]) * in.layerArea[At(q)]
+                                  : static_cast<double>(in.DZ[At(q)]) * in.sedArea[At(s)];
+        hatched = volume > 0.0 ? static_cast<float>(hatched / volume) : 0.0f;
+      }
       if (hatched > 0.0f) {
         Ln += hatched;
         Yn = (Y * L + f.LarvalMaxYolkConc * hatched) / (L + hatched);

@@ -3,9 +3,12 @@
 // uptake), respire and release particulate organic carbon; temperature
 // (vT^(T - 25)) and salinity limit both routes. The growth takes half of
 // each route while the carbon uptake and the oxygen use the full maximum
-// rate, so the carbon taken from the water, the carbon built into biomass
-// and the oxygen exchanged are not balanced against each other; jellyfish
-// exchange no nitrogen, phosphorus or inorganic carbon.
+// rate. The carbon the biomass gains or loses beyond what it takes from and
+// gives to the particulate organic carbon is exchanged with the inorganic
+// carbon (the uptake it does not build in and its respiration released,
+// its light-driven production drawn), so that carbon is conserved when
+// inorganic carbon is simulated; jellyfish exchange no nitrogen or
+// phosphorus. What the minimum biomass adds goes into the floor ledger.
 //
 // Rates into WQ3F are per day; the jellyfish column ends with the change of
 // the biomass over the step.
@@ -17,6 +20,7 @@
 #include "common/stop.hpp"
 #include "wq/biology/peluna_3dbiology_fish.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 
 namespace peluna_3dbiology {
 
@@ -119,11 +123,23 @@ void JELLYFISH(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
     }
     Line(m, "  oxygen uptake OK");
     Line(m, "    POC contribution OK");
+    const bool dic = m.sw.simInorganicC && cols.colDIC > 0;
+    const float minbio = m.hw.minbioO;
+    peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, col);
     for (std::size_t r = 0; r < n; ++r) {
+      const int row = static_cast<int>(r);
       const float J = a3d(cells[r], col);
-      const float Jn = std::max(J + dt * (G[r] - Loss[r]) * J, m.hw.minbioO);
-      F(static_cast<int>(r), col) = Jn - J;
+      const float gained = (G[r] - Loss[r]) * J;  // biomass per day
+      if (dic) F(row, cols.colDIC) -= U[r] + E[r] + gained * Ycj;
+      const float Jn = J + dt * gained;
+      if (Jn < minbio) {
+        ledger.Count(cells[r], static_cast<double>(minbio) - Jn);
+        F(row, col) = minbio - J;
+      } else {
+        F(row, col) = Jn - J;
+      }
     }
+    ledger.Close();
     Line(m, "  biomass change OK");
 
     if (print && g == m.config.jes && w.file != nullptr) {

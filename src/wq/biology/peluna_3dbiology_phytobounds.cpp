@@ -4,23 +4,52 @@
 // (or set to the mid ratio where the biomass was negligible) and the density
 // store reset to the water's density; then every store is kept between its
 // minimum and maximum ratio to the biomass. Mass added or removed here is
-// booked in no flux total. Where the step turns the settled store into
-// sediment carbon and clears it, the conversion takes the floor instead.
+// booked in no flux total: it goes into the floor ledger of the biomass and
+// store columns (water cells by their volume, the settled store as the
+// amount it holds). Where the step turns the settled store into sediment
+// carbon and clears it, the conversion takes the floor instead.
+#include <cmath>
+
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 
 namespace peluna_3dbiology {
 
 namespace {
 
-// Applies `rule(B, S)` to every listed cell, then every sediment point.
+// What a bound changed of one value, for the ledger: nothing where the value
+// was not a number before or after.
+double Change(float before, float after) {
+  const double d = static_cast<double>(after) - before;
+  return std::isfinite(d) ? d : 0.0;
+}
+
+// Applies `rule(B, S)` to every listed cell, then every sediment point, and
+// books what it changed of S in the floor ledger of `column`.
 template <class Rule>
 void EachWaterAndSettled(peluna::Model& m, Cells cells, int colB, int column, Rule rule) {
   auto& a3d = m.WQ3D.a3d;
-  for (int c : cells) rule(a3d(c, colB), a3d(c, column));
+  {
+    peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, column);
+    for (int c : cells) {
+      float& S = a3d(c, column);
+      const float before = S;
+      rule(a3d(c, colB), S);
+      if (S != before) ledger.Count(c, Change(before, S));
+    }
+    ledger.Close();
+  }
   auto& sed = m.WQ3D.sed;
   const int sB = m.cols.SedColumnOf(colB);
   const int sS = m.cols.SedColumnOf(column);
-  for (int p = 0; p < sed.rows(); ++p) rule(sed(p, sB), sed(p, sS));
+  double settled = 0.0;
+  for (int p = 0; p < sed.rows(); ++p) {
+    float& S = sed(p, sS);
+    const float before = S;
+    rule(sed(p, sB), S);
+    if (S != before) settled += Change(before, S);
+  }
+  peluna_utilities::CountSettledFloor(m.WQ3D, column, settled);
 }
 
 }  // namespace
@@ -93,20 +122,30 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
     }
   }
 
-  // 5: the minimum biomass.
-#pragma GCC unroll 4
-  for (int c : cells) {
-    if (a3d(c, colB) < minB) a3d(c, colB) = minB;
+  // 5: the minimum biomass, what it adds booked in the ledger.
+  {
+    peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB);
+    for (int c : cells) {
+      float& B = a3d(c, colB);
+      if (B < minB) {
+        ledger.Count(c, Change(B, minB));
+        B = minB;
+      }
+    }
+    ledger.Close();
   }
-  // Every sediment point, a row apart: unrolled, the count and the test of
-  // the loop no longer cost more than the comparison.
   if (!SettledFloorLeftToConversion(m, grp, step)) {
     auto& sed = m.WQ3D.sed;
     const int sB = cols.SedColumnOf(colB);
-#pragma GCC unroll 4
+    double settled = 0.0;
     for (int p = 0; p < sed.rows(); ++p) {
-      if (sed(p, sB) < minB) sed(p, sB) = minB;
+      float& B = sed(p, sB);
+      if (B < minB) {
+        settled += Change(B, minB);
+        B = minB;
+      }
     }
+    peluna_utilities::CountSettledFloor(m.WQ3D, colB, settled);
   }
 
   // 6: every store between its bounds; the upper bound wins.

@@ -340,14 +340,16 @@ void stages::Silica(peluna::Model& m, const peluna::BioStepInputs& in, Cells cel
   const peluna::StridedView toSiO2 = m.WQ3F.a3d.Column(cols.colSiO2);
   for (std::size_t k = 0; k < n; ++k) toSiO2[k] += U[k];
   if (x.print) m.phyto.flux.phySiCell += x.dt * U[x.ts];
-  // What respiration frees settles to the sediment point below the cell, as
-  // an amount over the step.
+  // The frustules of what respiration and the grazers take from the group
+  // settle to the sediment point below the cell, as an amount over the
+  // step: the silica of the biomass the group loses goes nowhere else.
   const peluna::StridedView settled = m.WQ3F.sed.Column(cols.SedColumnOf(cols.colSiO2));
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   const float f = x.f, dt = x.dt;
   const auto resp = x.resp, B = x.B;
+  const auto grazed = First(m.phyto.work.fLight, n);  // specific loss to grazers, per day
   for (std::size_t k = 0; k < n; ++k) {
-    const float ES = resp[k] * Sicon * B[k] / f;
+    const float ES = (resp[k] + grazed[k]) * Sicon * B[k] / f;
     const auto c = static_cast<std::size_t>(cells[k]);
     const float amount = lake ? ES * in.DZ[c] * in.layerArea[c] : ES * in.DZ[c] * in.dx[c] * in.dy[c];
     const auto p = static_cast<std::size_t>(in.bot2sed[c]);

@@ -407,8 +407,9 @@ void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, C
     zoopN[k] -= x * dt * N;
   }
   if (print) flux.zooPOCCell += (1.0f - fsed) * faecal[ts] * dt;
-  // Pellet buffer: carbon as a rate per day, nitrogen and phosphorus as
-  // amounts over the step, per unit area of the sediment point.
+  // Pellet buffer: carbon, nitrogen and phosphorus laid over the step, per
+  // unit bed area of the sediment point (the sediment integrals take the
+  // buffer times that area into the settled store).
   auto& buf = m.WQ3F.buf;
   const int nfsh = static_cast<int>(cols.colFish.size());
   const peluna::StridedView toC = buf.Column(nfsh + 1), toN = buf.Column(nfsh + 2), toP = buf.Column(nfsh + 3);
@@ -417,9 +418,18 @@ void MessyFeedingAndPellets(peluna::Model& m, const peluna::BioStepInputs& in, C
     const auto sp = static_cast<std::size_t>(in.bot2sed[c]);
     const float dz = in.DZ[c];
     const float x = faecal[k], P = rP[k], N = rN[k];
-    toC[sp] += fsed * x * dz;
-    toN[sp] += fsed * x * dz * dt * N;
-    toP[sp] += fsed * x * dz * dt * P;
+    const float perArea = consumers::PelletDepth(m, in, c, sp);
+    if (perArea > 0.0f) {
+      const float laid = fsed * x * dt * perArea;
+      toC[sp] += laid;
+      toN[sp] += laid * N;
+      toP[sp] += laid * P;
+    } else {
+      // A point without bed takes nothing: the pellets stay in the water.
+      toPOC[k] += fsed * x;
+      toPOP[k] += fsed * x * P;
+      toPON[k] += fsed * x * N;
+    }
     if (print && k == ts) {
       const float d = dt * fsed * x * dz;
       flux.zooFaecalNCell += d * N;
@@ -511,21 +521,16 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
       acc.NZP[c] += (w.grossGrowth[k] - w.faecalLoss[k] - w.excrLoss[k] - w.respLoss[k] - w.mortLoss[k]) * dt;
     }
   }
-  // The minimum biomass stands for death by lack of oxygen too; the carbon
-  // it adds or removes comes from and goes to no other pool, so it goes into
-  // the floor ledger of the group's column.
-  // The oxygen column and the group's limit are taken once, the ledger's
-  // entry held over the loop.
+  // The minimum biomass stands for death by lack of oxygen too. The oxygen
+  // column and the group's limit are taken once.
   const peluna::StridedView oxygen = m.WQ3D.a3d.Column(cols.colDO);
   const float DOmz = z.DOmz[s];
-  peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, p.col);
+  auto floored = [&](std::size_t k) {
+    return unfloored(k) < minbio || oxygen[static_cast<std::size_t>(cells[k])] <= DOmz;
+  };
   for (std::size_t k = 0; k < n; ++k) {
-    if (Zn[k] < minbio || oxygen[static_cast<std::size_t>(cells[k])] <= DOmz) {
-      ledger.Count(cells[k], minbio - Zn[k]);
-      Zn[k] = minbio;
-    }
+    if (floored(k)) Zn[k] = minbio;
   }
-  ledger.Close();
   StageLine(m, "biomass change OK");
 
   const int don = cols.colDON[peluna::kLabile], dop = cols.colDOP[peluna::kLabile];
@@ -533,6 +538,10 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
   const float IN = z.INZcon[s], IP = z.IPZcon[s];
   const consumers::FixedContents fixed{doc, don, dop, IN, IP, dt};
   const peluna::StridedView toDOC = F.Column(doc), toDON = F.Column(don), toDOP = F.Column(dop);
+  // What the minimum adds or removes comes from and goes to no other pool:
+  // it goes into the floor ledger of the group's column (the nitrogen and
+  // phosphorus with it at the group's contents), the entry held over the loop.
+  peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, p.col);
   // Each cell's rates are worked on in locals and stored once.
   for (std::size_t k = 0; k < n; ++k) {
     const float DON0 = toDON[k], DOP0 = toDOP[k], DOC0 = toDOC[k];
@@ -545,12 +554,13 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
       w.excessN[k] = eN;
       w.excessP[k] = eP;
     } else {
-      // A group at or near its minimum biomass still hands back what its
-      // food brought beyond its fixed contents; the floor ledger holds the
-      // biomass the floor added or took, at those contents.
-      const float B = unfloored(k);
-      DON += (heldN - IN * B) / dt;
-      DOP += (heldP - IP * B) / dt;
+      // A group at or near its minimum biomass keeps what its nitrogen and
+      // phosphorus in hand can hold and hands the rest back; then the
+      // minimum, where it applies, makes up the difference.
+      const float kept = consumers::HandBackNearMinimum(DOC, DON, DOP, fixed, heldN, heldP, unfloored(k));
+      const float ends = floored(k) || kept < minbio ? minbio : kept;
+      if (ends != kept) ledger.Count(cells[k], ends - kept);
+      Zn[k] = ends;
     }
     toDOC[k] = DOC;
     toDON[k] = DON;
@@ -559,6 +569,7 @@ void BiomassAndNutrientExcretion(peluna::Model& m, Cells cells, const Pass& p) {
     w.excretedP[k] = (DOP - DOP0) * dt;
     w.excretedC[k] = (DOC - DOC0) * dt + w.excrLoss[k] * dt;
   }
+  ledger.Close();
   if (acc.excretion) {
     for (std::size_t k = 0; k < n; ++k) {
       const auto c = static_cast<std::size_t>(cells[k]);

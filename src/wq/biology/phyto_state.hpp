@@ -108,6 +108,8 @@ struct BioAccumulators {
 // the step's cell list: sized once to the number of cells, so the step never
 // allocates.
 struct PhytoWork {
+  // fLight holds the light limitation while the group grows, then, from the
+  // predation stage on, the group's specific loss to its grazers per day.
   std::vector<float> fT, fN, fP, fSi, fLight, fChem, fNfix;
   std::vector<float> growthRate, gainRate, respRate, bivalveFilt, clamFilt;
   std::vector<float> B, Bnew;                  // biomass at the start of the step and new biomass

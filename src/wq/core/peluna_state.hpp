@@ -92,8 +92,9 @@ struct WQ3DType {
   StateTable buf;  // bgrids x nbufcols
   StateTable tot;  // ngrids x ntot, columns na3d + 1 ..
   // Per three-dimensional column (column c at [c - 1]): what the minimum
-  // biomasses of phytoplankton and zooplankton and the floors of the
-  // settling step added over the run, in the column's unit times m^3
+  // biomasses of phytoplankton (with the bounds of their stores),
+  // zooplankton, fish and jellyfish, the pathogens' floors and the floors
+  // of the settling step added over the run, in the column's unit times m^3
   // (negative where a floor took matter away): matter that no process
   // moved, kept apart so budgets can close. The chemistry's floor of
   // 1e-10 g m^-3 is not counted.

@@ -66,6 +66,14 @@ inline void CountFloor(peluna::WQ3DType& state, const peluna::GeometryRecord& DW
   state.floorAdded[static_cast<std::size_t>(column - 1)] += added * CellVolume(DWQ, driver, cell);
 }
 
+// Adds to the floor ledger of column `column` (1-based) what a floor added
+// to the settled store of that column: `added` is already an amount (the
+// column's unit times m^3), as the store holds it.
+inline void CountSettledFloor(peluna::WQ3DType& state, int column, double added) {
+  if (column < 1 || static_cast<std::size_t>(column) > state.floorAdded.size()) return;
+  state.floorAdded[static_cast<std::size_t>(column - 1)] += added;
+}
+
 // CountFloor for one column over a loop of cells: the ledger's entry is held
 // in a local from the first count to Close, which writes it back; the same
 // additions in the same order, without looking up the ledger and the

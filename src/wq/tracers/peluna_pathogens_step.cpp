@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/fortranformat.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
 #include "wq/core/peluna_utilities_work.hpp"
 #include "wq/tracers/peluna_pathogens.hpp"
@@ -19,6 +20,10 @@ namespace peluna_pathogens {
 namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+// The share of a cell's labile DOC that the growth of all groups may take
+// in one step.
+constexpr float kMaxDOCTaken = 0.9f;
 
 using peluna_utilities::WorkSpan;
 
@@ -144,6 +149,7 @@ void PATHOGENS(peluna::Model& m, std::span<const int> cells, std::span<const int
   auto DO = WorkSpan(w.DO, n);
   auto rate = WorkSpan(w.rate, n);
   auto amount = WorkSpan(w.amount, n);
+  auto docLeft = WorkSpan(w.docLeft, n);
   const int colDOCL = m.cols.colDOC.empty() ? 0 : m.cols.colDOC[peluna::kLabile];
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t c = At(cells[k]);
@@ -152,6 +158,8 @@ void PATHOGENS(peluna::Model& m, std::span<const int> cells, std::span<const int
     ph[k] = pHdev[c];
     doc[k] = colDOCL > 0 ? m.WQ3D.a3d(cells[k], colDOCL) : 0.0f;
     DO[k] = m.cols.colDO > 0 ? m.WQ3D.a3d(cells[k], m.cols.colDO) : 0.0f;
+    // All groups together take at most 90 % of the cell's labile DOC in a step.
+    docLeft[k] = std::max(0.0f, kMaxDOCTaken * doc[k]);
   }
   auto sedRate = WorkSpan(w.sedRate, np);
   auto sedT = WorkSpan(w.sedT, np);
@@ -217,11 +225,17 @@ void PATHOGENS(peluna::Model& m, std::span<const int> cells, std::span<const int
       for (std::size_t k = 0; k < n; ++k) growth[At(cells[k])] = rate[k];
       if (in.printStep && n > 0) st.tsPathGrowth = rate[At(ts)];
       if (in.printStep && itsf) st.meanPathGrowth = mean(rate);
+      // The carbon taken up enters labile DOC's entry of the step record as
+      // a rate per day, which the carbon step integrates over the step.
       const float cellsToC = path.PathGthCellsToC[gs];
       for (std::size_t k = 0; k < n; ++k) {
         float G = rate[k] * VI0(k) * DTdays;
-        if (G * cellsToC > doc[k]) G = cellsToC != 0.0f ? 0.9f * doc[k] / cellsToC : 0.0f;
-        m.WQ3F.a3d(static_cast<int>(k), colDOCL) -= G * cellsToC;
+        if (cellsToC > 0.0f) {
+          if (G * cellsToC > docLeft[k]) G = docLeft[k] / cellsToC;
+          const float taken = G * cellsToC;
+          docLeft[k] -= taken;
+          m.WQ3F.a3d(static_cast<int>(k), colDOCL) -= taken / DTdays;
+        }
         m.WQ3F.a3d(static_cast<int>(k), VI) += G;
       }
       for (std::size_t k = 0; k < np; ++k) sedC[k] = perArea(k, 0.01f * sedAmount(points[k], colDOCL));
@@ -300,23 +314,50 @@ void PATHOGENS(peluna::Model& m, std::span<const int> cells, std::span<const int
       st.meanPathResus = mean(amount);
     }
 
-    // Lower bounds of the new values.
+    // Lower bounds of the new values; what they add goes into the floor
+    // ledger of the column (water by the cell's volume, the settled store
+    // as the amount it holds).
     const float minPath = kMinPath[gs];
-    for (std::size_t k = 0; k < n; ++k) {
-      const int row = static_cast<int>(k);
-      const float vi = VI0(k);
-      if (vi + m.WQ3F.a3d(row, VI) < minPath) m.WQ3F.a3d(row, VI) = minPath - vi;
-      const float dd = m.WQ3D.a3d(cells[k], DD);
-      if (dd + m.WQ3F.a3d(row, DD) < 0.0f) m.WQ3F.a3d(row, DD) = -dd;
+    {
+      peluna_utilities::ColumnFloorLedger viable(m.WQ3D, m.grid.DWQ, DriverID, VI);
+      peluna_utilities::ColumnFloorLedger inactive(m.WQ3D, m.grid.DWQ, DriverID, DD);
+      for (std::size_t k = 0; k < n; ++k) {
+        const int row = static_cast<int>(k);
+        const float vi = VI0(k);
+        float& dVI = m.WQ3F.a3d(row, VI);
+        if (vi + dVI < minPath) {
+          viable.Count(cells[k], static_cast<double>(minPath) - (vi + dVI));
+          dVI = minPath - vi;
+        }
+        const float dd = m.WQ3D.a3d(cells[k], DD);
+        float& dDD = m.WQ3F.a3d(row, DD);
+        if (dd + dDD < 0.0f) {
+          inactive.Count(cells[k], -(static_cast<double>(dd) + dDD));
+          dDD = -dd;
+        }
+      }
+      viable.Close();
+      inactive.Close();
     }
+    double settledVI = 0.0, settledDD = 0.0;
     for (std::size_t k = 0; k < np; ++k) {
       const int p = points[k];
       const float floor = minPath * cell.sedArea[At(p)];
       const float vi = sedAmount(p, VI);
-      if (vi + m.WQ3F.sed(p, sedVI) < floor) m.WQ3F.sed(p, sedVI) = floor - vi;
+      float& dVI = m.WQ3F.sed(p, sedVI);
+      if (vi + dVI < floor) {
+        settledVI += static_cast<double>(floor) - (vi + dVI);
+        dVI = floor - vi;
+      }
       const float dd = sedAmount(p, DD);
-      if (dd + m.WQ3F.sed(p, sedDD) < 0.0f) m.WQ3F.sed(p, sedDD) = -dd;
+      float& dDD = m.WQ3F.sed(p, sedDD);
+      if (dd + dDD < 0.0f) {
+        settledDD -= static_cast<double>(dd) + dDD;
+        dDD = -dd;
+      }
     }
+    peluna_utilities::CountSettledFloor(m.WQ3D, VI, settledVI);
+    peluna_utilities::CountSettledFloor(m.WQ3D, DD, settledDD);
 
     if (in.printStep && n > 0) {
       auto change = [](std::span<const float> v, int col) { return v.empty() ? 0.0f : v[At(col - 1)]; };

@@ -68,7 +68,7 @@ struct PathogenState {
 
   struct Work {
     std::vector<float> growth, mort, light, pred, resus, pHdev;  // per cell
-    std::vector<float> rate, T, S, oc, doc, DO, ph, amount;      // per list entry
+    std::vector<float> rate, T, S, docLeft, doc, DO, ph, amount;  // per list entry
     std::vector<float> sedRate, sedT, sedS, sedPH, sedC, flux, tau, area, Cs;  // per point
     std::vector<float> fraction;  // per point x (nsol + 1)
   } work;

@@ -85,9 +85,9 @@ struct EggFixture : phytotest::Fixture {
 
 // The worked case: group 1 is spawned in step 1 and group 2 in step 2
 // (1.2e4 and 8e3 eggs on 1e4 m2); each hatches two steps later into the
-// bottom cell with the yolk 10, which falls by 3 a day; the larvae lose a
-// tenth a day to predation and mature in the step their yolk turns
-// negative.
+// bottom cell (1e4 m3: 1.2 and 0.8 larvae per m3, one for every egg) with
+// the yolk 10, which falls by 3 a day; the larvae lose a tenth a day to
+// predation and mature in the step their yolk turns negative.
 TEST(FishEggs, WorkedCaseFromSpawningToMaturedLarvae) {
   EggFixture fx;
   std::ostringstream its;
@@ -103,24 +103,24 @@ TEST(FishEggs, WorkedCaseFromSpawningToMaturedLarvae) {
   EXPECT_FLOAT_EQ(fx.Eggs(2), 8000.0f);
   fx.Step();
   EXPECT_EQ(fx.Eggs(1), 0.0f);
-  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(1)), 12000.0f);
+  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(1)), 1.2f);
   EXPECT_FLOAT_EQ(fx.At(1, fx.Yolk(1)), 7.0f);
   EXPECT_EQ(fx.At(0, fx.Larvae(1)), 0.0f);  // only the bottom cell receives the hatch
   fx.Step();
   EXPECT_EQ(fx.Eggs(2), 0.0f);
-  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(1)), 10800.0f);
+  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(1)), 1.08f);
   EXPECT_FLOAT_EQ(fx.At(1, fx.Yolk(1)), 4.0f);
-  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(2)), 8000.0f);
+  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(2)), 0.8f);
   fx.Step();
-  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(1)), 9720.0f);
+  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(1)), 0.972f);
   EXPECT_FLOAT_EQ(fx.At(1, fx.Yolk(1)), 1.0f);
   fx.Step();
   EXPECT_EQ(fx.At(1, fx.Larvae(1)), 0.0f);  // matured with a yolk of -2
   EXPECT_FLOAT_EQ(fx.At(1, fx.Yolk(1)), -2.0f);
-  EXPECT_FLOAT_EQ(fx.m.zoo.acc.LARVMN[1], 8748.0f);
-  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(2)), 6480.0f);
+  EXPECT_FLOAT_EQ(fx.m.zoo.acc.LARVMN[1], 0.8748f);
+  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(2)), 0.648f);
   fx.Step();
-  EXPECT_FLOAT_EQ(fx.m.zoo.acc.LARVMN[1], 8748.0f + 5832.0f);
+  EXPECT_FLOAT_EQ(fx.m.zoo.acc.LARVMN[1], 0.8748f + 0.5832f);
   // Every point spawns every group once: no more eggs.
   fx.Step();
   EXPECT_EQ(fx.Eggs(1) + fx.Eggs(2), 0.0f);
@@ -136,7 +136,7 @@ TEST(FishEggs, ShearMortality) {
   EXPECT_FLOAT_EQ(fx.Eggs(1), 9000.0f);
   EXPECT_FLOAT_EQ(fx.Eggs(2), 8000.0f);
   fx.Step(0.5f);  // group 1 hatches untouched, group 2 loses a quarter
-  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(1)), 9000.0f);
+  EXPECT_FLOAT_EQ(fx.At(1, fx.Larvae(1)), 0.9f);  // 9000 eggs over 1e4 m3
   EXPECT_FLOAT_EQ(fx.Eggs(2), 6000.0f);
   fx.m.params.fish.EggStickyTime = 0.5f;
   fx.m.params.fish.LarvalHatchCoef1 = 0.0f;

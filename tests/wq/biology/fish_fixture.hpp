@@ -123,7 +123,8 @@ struct FishFixture : Fixture {
       }
     }
     const int nf = static_cast<int>(m.cols.colFish.size());
-    pelletC += m.WQ3F.buf(0, nf + 1) * dt;
+    // The pellets laid over the step, per unit bed area.
+    pelletC += m.WQ3F.buf(0, nf + 1);
     pelletN += m.WQ3F.buf(0, nf + 2);
     pelletP += m.WQ3F.buf(0, nf + 3);
   }

@@ -66,7 +66,9 @@ struct ZooFixture : Fixture {
         m.WQ3D.a3d(k, col) += biomass ? m.WQ3F.a3d(k, col) : m.WQ3F.a3d(k, col) * dt;
       }
     }
-    pelletC += m.WQ3F.buf(0, 1) * dt;
+    // The pellets laid over the step, per unit bed area, as the sediment
+    // integrals take them.
+    pelletC += m.WQ3F.buf(0, 1);
     pelletN += m.WQ3F.buf(0, 2);
     pelletP += m.WQ3F.buf(0, 3);
   }

@@ -142,9 +142,14 @@ TEST(PathogenStep, GrowthTakesAtMostNinetyPercentOfTheLabileCarbon) {
   m.WQ3D.a3d(0, 1) = 5.0e3f;
   m.WQ3D.a3d(0, 3) = 0.1f;   // little labile DOC
   m.WQ3D.a3d(0, 4) = 100.0f;
-  p.Step();
-  EXPECT_NEAR(m.WQ3D.a3d(0, 3), 0.01f, 1e-6f);
-  EXPECT_NEAR(m.WQ3D.a3d(0, 1), 5.0e3f + 0.09f / 1.0e-4f, 0.1f);
+  m.WQ3F.a3d.Clear();
+  m.WQ3F.sed.Clear();
+  const std::vector<int> cells = {0, 1};
+  peluna_pathogens::DOPATHOGENS(m, cells, cells, p.lake.Cells(), p.light, {}, {});
+  // The carbon step integrates the DOC entry as a rate per day: over the
+  // step it takes 90 % of the DOC, what the organisms gained.
+  EXPECT_NEAR(m.WQ3F.a3d(0, 3) * m.run.DTday, -0.09f, 1e-6f);
+  EXPECT_NEAR(m.WQ3F.a3d(0, 1), 0.09f / 1.0e-4f, 0.1f);
 }
 
 // Free organisms leave the settled store under a stress above the critical

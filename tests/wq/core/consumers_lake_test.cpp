@@ -1,0 +1,443 @@
+// The consumers of the water column in a lake driven through the model's own
+// entry operations: the water-quality inputs are text files (the Lough
+// Feeagh constants, with the jellyfish, fish and pathogen sections of
+// data/consumerConstants.txt), built into a simulation file by createTRsim,
+// configured, initialised on a lake of one layer list and stepped as the
+// lake model does. The static sediment releases nothing, nothing settles and
+// the air is calm, so the water and the settled store hold all the carbon,
+// nitrogen, phosphorus and silica, apart from what denitrification takes and
+// what the floors add (the floor ledger).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/ncfile.hpp"
+#include "support/testsupport.hpp"
+#include "wq/core/peluna_derived.hpp"
+#include "wq/core/peluna_main.hpp"
+#include "wq/coupling/peluna_initial.hpp"
+#include "wq/coupling/peluna_physical.hpp"
+#include "wq/simfile/pnsimio_fixture.hpp"
+
+using testsupport::Capture;
+namespace pm = peluna_main;
+
+namespace {
+
+const std::string kExamples = ZLT_EXAMPLES_DIR;
+const std::string kFeeagh = kExamples + "/feeagh/water-quality/";
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Gives the line of a keyword file that ends in `label` the values `values`.
+void SetLine(std::string& text, const std::string& label, const std::string& values) {
+  std::istringstream in(text);
+  std::string out, line;
+  int found = 0;
+  while (std::getline(in, line)) {
+    std::string trimmed = line;
+    trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
+    const std::string tail = " " + label;
+    if (trimmed.size() > tail.size() && trimmed.ends_with(tail) && line.rfind("--", 0) != 0) {
+      line = values + "    " + label;
+      ++found;
+    }
+    out += line + "\n";
+  }
+  ASSERT_EQ(found, 1) << label;
+  text = out;
+}
+
+// The organisms of a run; every list a list of group numbers.
+struct Groups {
+  std::vector<int> phyto{4, 7};  // chlorophytes and freshwater diatoms
+  std::vector<int> zoo{1};
+  std::vector<int> fish;
+  std::vector<int> path;
+  bool jelly = false;
+};
+
+std::string Listed(const std::vector<int>& groups, bool alwaysList = false) {
+  std::string t = std::to_string(groups.size()) + "\n";
+  if (groups.empty() && !alwaysList) return t;
+  for (int g : groups) t += std::to_string(g) + " ";
+  return t + "\n";
+}
+
+std::string ConfigText(const Groups& g) {
+  std::string t = "Consumers of a small lake\n1.0\n!---- io\nfiles and output\n";
+  t += "pelunaConst.txt\npelunaGeochem.txt\npelunaSediment.txt\npelunaInit.txt\nNULL\nNULL\nF\nF\n";
+  t += "60.0\n60.0\n1 1 1.0\nF\n";
+  t += "!---- bio\ngroups of organisms\n-- phytoplankton --\n" + Listed(g.phyto, true);
+  t += "0\n0\n0\n0\n0\n0\n0.001\nF\nF\nF\n0\n";
+  t += "-- zooplankton --\n" + Listed(g.zoo) + "0.01\n0\n";
+  t += "-- fish --\n" + Listed(g.fish) + "0\n0\n";
+  t += "-- other groups --\n" + Listed(g.path) + (g.jelly ? "1\n1\n" : "0\n") + "0\n0\n0\n0\n0.0001\n";
+  // Nutrients with the inorganic carbon of the geochemistry (DIC alone).
+  t += "!---- chem\nnutrients and chemistry\n0\nF\nF\n0\nF\nT\n1.0\n1\nDIC\n0\n";
+  t += "!---- misc\nmiscellaneous\nF\nF\nF\n0\n0\nF\nF\n0\n0\n";
+  return t;
+}
+
+// One entry of the initialisation file: a uniform water value and an empty
+// settled store.
+using Start = std::vector<std::pair<std::string, float>>;
+
+std::string InitText(const Start& start) {
+  std::string t = "3D DATA\n";
+  for (const auto& [name, value] : start) {
+    std::ostringstream v;
+    v << value;
+    t += name + "\nCO_I\n" + v.str() + "\n0.0\n";
+  }
+  return t + "EOF\n";
+}
+
+// The chemistry of an oligotrophic lake in spring, the algae and the
+// zooplankton; what a test starts otherwise comes after and wins.
+Start LakeStart(const Groups& g) {
+  Start s{{"DO", 10.5f},  {"PO4", 0.006f}, {"NH4", 0.02f},  {"NO3", 0.25f}, {"SiO2", 1.5f},
+          {"DIC", 1.9f},  {"pH", 6.7f},    {"pe", 12.0f},   {"CHGBAL", 0.0f}, {"DOCL", 1.0f},
+          {"POCL", 0.3f}, {"DOPL", 0.003f}, {"POPL", 0.002f}, {"DONL", 0.05f}, {"PONL", 0.03f}};
+  const char* algae[] = {"", "DINOF", "CYANO", "NODUL", "CHLOR", "CRYPT", "MDIAT", "FDIAT"};
+  for (int p : g.phyto) s.emplace_back(algae[p], 3.0f);
+  for (int z : g.zoo) s.emplace_back("ZOOP" + std::to_string(z), 0.05f);
+  for (int f : g.fish) {
+    s.emplace_back("FISH" + std::to_string(f), 0.02f);
+    s.emplace_back("NFSH" + std::to_string(f), 10.0f);
+  }
+  for (int p : g.path) {
+    s.emplace_back("PATH" + std::to_string(p) + "_VI", 1.0e4f);
+    s.emplace_back("PATH" + std::to_string(p) + "_DD", 100.0f);
+  }
+  if (g.jelly) s.emplace_back("JELY1", 0.01f);
+  return s;
+}
+
+// The text inputs of a run: the Feeagh constants with the consumers'
+// sections, zooplankton laying a third of their pellets on the bed; the
+// Feeagh chemistry; a sediment that releases nothing and uses no oxygen.
+struct Inputs {
+  std::string config, constants, geochem, sediment, init;
+
+  Inputs(const Groups& g, const Start& extra) {
+    config = ConfigText(g);
+    constants = Read(kFeeagh + "pelunaConst.txt");
+    const std::string sections = Read(std::string(ZLT_CORE_TEST_DATA) + "/consumerConstants.txt");
+    const auto end = constants.rfind("EOF");
+    constants.insert(end, sections);
+    SetLine(constants, "PzBOD(1)", "0.3");
+    geochem = Read(kFeeagh + "pelunaGeochem.txt");
+    sediment = Read(kFeeagh + "pelunaSediment.txt");
+    for (const char* release : {"rSOs", "Smppo4", "Smpnh4", "SmpdocL", "SmpdocR"}) SetLine(sediment, release, "0.0");
+    Start start = LakeStart(g);
+    for (const auto& e : extra) {
+      auto at = std::find_if(start.begin(), start.end(), [&](const auto& s) { return s.first == e.first; });
+      if (at != start.end()) {
+        at->second = e.second;
+      } else {
+        start.push_back(e);
+      }
+    }
+    init = InitText(start);
+  }
+};
+
+// A lake of one layer list with zn rows of 1 m, areas shrinking with depth,
+// configured, initialised, packed and re-initialised as the lake model does,
+// then stepped hourly; the wind is calm.
+struct LakeRun {
+  testsupport::TempDir dir;
+  peluna::Model m;
+  nc::File file;
+  int zn = 6;
+  float airTemp = 12.0f, vapPres = 9.0f, shortwave = 250.0f;
+  std::vector<float> thick, area, temp, sal, winds{0.0f}, depths;
+  testsupport::Outcome out;
+
+  float Area(int k) const { return 1.0e4f * static_cast<float>(zn - k) / static_cast<float>(zn); }
+
+  explicit LakeRun(const Inputs& in, const std::vector<std::string>& symbols = {"DENIT"}) {
+    dir.Write("pelunaConfig.txt", in.config);
+    dir.Write("pelunaConst.txt", in.constants);
+    dir.Write("pelunaGeochem.txt", in.geochem);
+    dir.Write("pelunaSediment.txt", in.sediment);
+    dir.Write("pelunaInit.txt", in.init);
+    const std::string feeagh = kExamples + "/feeagh/";
+    const auto made = testsupport::RunProgram(
+        "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, dir.path());
+    EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
+    file = pnsimiotest::Open(dir.file("TRsim.nc"));
+    m.run.driverSimFileId = file.id();
+    m.reports.dir = dir.path();
+    out = Capture([&] { pm::WQ_configuration(m, peluna::kDriverTOVRAL, symbols, false); });
+    if (out.stopped) return;
+    m.grid.airTempSrc = &airTemp;
+    m.grid.vapPresSrc = &vapPres;
+    m.grid.shortwaveSrc = &shortwave;
+    pm::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, 1.0f);
+    for (int k = 0; k < zn; ++k) {
+      geometry(1, k + 1) = static_cast<float>(k) + 0.5f;
+      areas(1, k + 1) = Area(k);
+      fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
+      depths.push_back(geometry(1, k + 1));
+    }
+    out = Capture([&] {
+      pm::WQ_initial(m, 1, 1, zn, 3600.0f, 2000100.0f, 53.9f, 10.0f, geometry, fetch, areas, DZ);
+      Pack();
+      peluna_initial::REINITIALISEPELUNA(m, depths);
+    });
+  }
+
+  void Pack() {
+    thick.assign(static_cast<std::size_t>(zn + 1), 0.0f);
+    area = temp = sal = thick;
+    for (int k = 0; k < zn; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      thick[i] = 1.0f;
+      area[i] = Area(k);
+      temp[i] = 15.0f - static_cast<float>(k);
+      sal[i] = 0.05f;
+    }
+    auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
+    peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
+  }
+
+  testsupport::Outcome Steps(int first, int last) {
+    std::vector<float> ext(static_cast<std::size_t>(zn), 0.0f), stress(static_cast<std::size_t>(zn), 0.0f);
+    return Capture([&] {
+      for (int step = first; step <= last; ++step) {
+        Pack();
+        pm::WQ_do(m, step, 10.0f, ext, stress, stress);
+      }
+    });
+  }
+
+  double Water(int col) const {
+    double mass = 0.0;
+    for (int c = 0; c < m.grid.ngrids; ++c) {
+      mass += static_cast<double>(m.WQ3D.a3d(c, col)) * m.grid.DWQ.DZ[static_cast<std::size_t>(c)] *
+              m.grid.DWQ.AREA[static_cast<std::size_t>(c)];
+    }
+    return mass;
+  }
+  double Settled(int col) const {
+    double mass = 0.0;
+    for (int p = 0; p < m.grid.sgrids; ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
+    return mass;
+  }
+  double Floors(int col) const { return m.WQ3D.floorAdded[static_cast<std::size_t>(col - 1)]; }
+  // What the processes account for of a column: the water and the settled
+  // store less what the floors added.
+  double Held(int col) const { return Water(col) + Settled(col) - Floors(col); }
+  // The lowest value of a column in the water.
+  float Lowest(int col) const {
+    float low = m.WQ3D.a3d(0, col);
+    for (int c = 1; c < m.grid.ngrids; ++c) low = std::min(low, m.WQ3D.a3d(c, col));
+    return low;
+  }
+
+  // Carbon, nitrogen, phosphorus and silica that the processes account for,
+  // by the contents of every carrier.
+  struct Elements {
+    double C = 0, N = 0, P = 0, Si = 0;
+  };
+  Elements Sum() const {
+    const auto& c = m.cols;
+    const auto& p = m.params;
+    Elements e;
+    auto add = [&](int col, double C, double N, double P, double Si) {
+      if (col <= 0) return;
+      const double x = Held(col);
+      e.C += C * x;
+      e.N += N * x;
+      e.P += P * x;
+      e.Si += Si * x;
+    };
+    add(c.colDIC, 1, 0, 0, 0);
+    add(c.colPO4, 0, 0, 1, 0);
+    add(c.colNH4, 0, 1, 0, 0);
+    add(c.colNO3, 0, 1, 0, 0);
+    add(c.colSiO2, 0, 0, 0, 1);
+    for (std::size_t k = 0; k < c.colDOC.size(); ++k) {
+      add(c.colDOC[k], 1, 0, 0, 0);
+      add(c.colPOC[k], 1, 0, 0, 0);
+      add(c.colDON[k], 0, 1, 0, 0);
+      add(c.colPON[k], 0, 1, 0, 0);
+      add(c.colDOP[k], 0, 0, 1, 0);
+      add(c.colPOP[k], 0, 0, 1, 0);
+    }
+    const double f = m.phyto.phytoUnitFactor;
+    for (std::size_t i = 0; i < c.colPhyto.size(); ++i) {
+      const auto g = static_cast<std::size_t>(m.config.aphy[i] - 1);
+      add(c.colPhyto[i], p.biocon.Ycc[g] / f, p.phyto.INcon[g] / f, p.phyto.IPcon[g] / f, p.phyto.Sicon[g] / f);
+    }
+    for (std::size_t i = 0; i < c.colZoop.size(); ++i) {
+      const auto g = static_cast<std::size_t>(m.config.azoo[i] - 1);
+      add(c.colZoop[i], 1, p.zoop.INZcon[g], p.zoop.IPZcon[g], 0);
+    }
+    for (std::size_t i = 0; i < c.colFish.size(); ++i) {
+      const auto g = static_cast<std::size_t>(m.config.afsh[i] - 1);
+      add(c.colFish[i], 1, p.fish.INFcon[g], p.fish.IPFcon[g], 0);
+    }
+    for (std::size_t i = 0; i < c.colJelly.size(); ++i) add(c.colJelly[i], p.jf.Ycj[0], 0, 0, 0);
+    for (int i = 0; i < c.colPath.rows; ++i) {
+      const double C = p.path.PathGthCellsToC[static_cast<std::size_t>(m.config.apth[static_cast<std::size_t>(i)] - 1)];
+      add(c.colPath.at(i, peluna::kPathViable), C, 0, 0, 0);
+      add(c.colPath.at(i, peluna::kPathInactivated), C, 0, 0, 0);
+    }
+    return e;
+  }
+
+  // The nitrogen denitrified since the last call (the derived output).
+  double Denitrified() {
+    peluna_derived::CALCDERIVEDVALUES(m);
+    double mass = 0.0;
+    for (int c = 0; c < m.grid.ngrids; ++c) {
+      mass += static_cast<double>(m.WQ3D.tot(c, m.cols.na3d + 1)) * m.grid.DWQ.DZ[static_cast<std::size_t>(c)] *
+              m.grid.DWQ.AREA[static_cast<std::size_t>(c)];
+    }
+    return mass;
+  }
+};
+
+// Carbon, nitrogen (with what was denitrified), phosphorus and silica held
+// at the start and after `steps` hourly steps agree to a part in 1e5.
+void ExpectConserved(LakeRun& run, int steps) {
+  const auto before = run.Sum();
+  const auto out = run.Steps(1, steps);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  const auto after = run.Sum();
+  const double denitrified = run.Denitrified();
+  EXPECT_NEAR(after.C, before.C, 1e-5 * before.C);
+  EXPECT_NEAR(after.N + denitrified, before.N, 1e-5 * before.N);
+  EXPECT_NEAR(after.P, before.P, 1e-5 * before.P);
+  EXPECT_NEAR(after.Si, before.Si, 1e-5 * before.Si);
+}
+
+}  // namespace
+
+// Zooplankton grazing the diatoms of a calm lake for two days: the diatoms'
+// silica goes to the settled store with their frustules whether the
+// diatoms respire or are eaten, so silica is conserved with carbon,
+// nitrogen and phosphorus; a third of the faecal pellets lies on the bed.
+TEST(ConsumersLake, ZooplanktonGrazingDiatomsConserveSilicaCarbonNitrogenPhosphorus) {
+  Groups g;
+  LakeRun run(Inputs(g, {{"ZOOP1", 0.2f}}));
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  const auto& c = run.m.cols;
+  const int diatoms = c.colPhyto[1];
+  const double zoo = run.Water(c.colZoop[0]);
+  const double silica = run.Settled(c.colSiO2);
+  ExpectConserved(run, 48);
+  EXPECT_NE(run.Water(c.colZoop[0]), zoo);
+  EXPECT_GT(run.Settled(c.colSiO2), silica);
+  EXPECT_GT(run.Settled(c.colPOC[0]), 0.0);  // the pellets on the bed
+  EXPECT_EQ(run.Floors(diatoms), 0.0);
+}
+
+// Zooplankton and fish at their minimum biomass on detritus poor in
+// nitrogen and phosphorus, in water with hardly any dissolved organic
+// nitrogen and phosphorus: what their food lacks they do not draw from the
+// water. The biomass their food cannot hold goes back as carbon, the floors
+// make up the minimum and the ledger holds it, so every element closes; the
+// dissolved organic pools never go below zero.
+TEST(ConsumersLake, ConsumersAtTheirMinimumNeverDrawOnTheDissolvedNutrients) {
+  Groups g;
+  g.phyto = {4};
+  g.fish = {1};
+  const Start poor{{"CHLOR", 0.001f}, {"ZOOP1", 0.01f}, {"FISH1", 0.0001f}, {"POCL", 2.0f}, {"PONL", 0.002f},
+                   {"POPL", 0.0002f}, {"DONL", 1.0e-6f}, {"DOPL", 1.0e-7f}, {"PO4", 1.0e-6f}};
+  LakeRun run(Inputs(g, poor), {"DENIT", "ZOONEX", "ZOOPEX"});
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  const auto& c = run.m.cols;
+  const auto before = run.Sum();
+  double denitrified = 0.0;
+  for (int step = 1; step <= 24; ++step) {
+    const auto out = run.Steps(step, step);
+    ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+    ASSERT_GE(run.Lowest(c.colDON[0]), 0.0f) << "step " << step;
+    ASSERT_GE(run.Lowest(c.colDOP[0]), 0.0f) << "step " << step;
+    // What the zooplankton excreted of nitrogen and phosphorus in the step.
+    denitrified += run.Denitrified();
+    for (int k = 0; k < run.m.grid.ngrids; ++k) {
+      ASSERT_GE(run.m.WQ3D.tot(k, c.na3d + 2), 0.0f) << "nitrogen, cell " << k << ", step " << step;
+      ASSERT_GE(run.m.WQ3D.tot(k, c.na3d + 3), 0.0f) << "phosphorus, cell " << k << ", step " << step;
+    }
+  }
+  const auto after = run.Sum();
+  EXPECT_NEAR(after.C, before.C, 1e-5 * before.C);
+  EXPECT_NEAR(after.N + denitrified, before.N, 1e-5 * before.N);
+  EXPECT_NEAR(after.P, before.P, 1e-5 * before.P);
+  // Both groups stayed near their minimum, where they keep only what their
+  // nitrogen and phosphorus in hand can hold.
+  for (const int col : {c.colZoop[0], c.colFish[0]}) {
+    for (int k = 0; k < run.m.grid.ngrids; ++k) EXPECT_LE(run.m.WQ3D.a3d(k, col), 0.02f) << "column " << col;
+  }
+}
+
+// Every floor that adds matter lands in the ledger: diatoms absent at the
+// start (the phytoplankton's start-of-pass minimum), fish classes and
+// jellyfish absent (their minimum biomass) and zooplankton in water without
+// oxygen (their minimum stands for death). Carbon (the jellyfish's
+// included), nitrogen, phosphorus and silica close with the ledger; the
+// jellyfish grow in the light.
+TEST(ConsumersLake, EveryFloorIsInTheLedger) {
+  Groups g;
+  g.fish = {1, 2, 3};
+  g.jelly = true;
+  LakeRun run(Inputs(g, {{"FDIAT", 0.0f}, {"FISH2", 0.0f}, {"JELY1", 0.0f}, {"DO", 1.5f}}));
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  const auto& c = run.m.cols;
+  ExpectConserved(run, 48);
+  for (const int col : {c.colPhyto[1], c.colFish[1], c.colJelly[0], c.colZoop[0]}) {
+    EXPECT_NE(run.Floors(col), 0.0) << "column " << col;
+  }
+  EXPECT_GT(run.Water(c.colJelly[0]), 0.0);
+}
+
+// Two pathogen groups that could eat several times the labile DOC of the
+// lake in an hour: together they take 90 % of it in the step, as a rate the
+// carbon step integrates; what the water loses the organisms gain (at their
+// carbon per organism), so carbon closes.
+TEST(ConsumersLake, PathogensTakeAtMostNinetyPercentOfTheLabileCarbonInAStep) {
+  Groups g;
+  g.phyto = {4};
+  g.zoo = {};
+  g.path = {1, 3};
+  Inputs in(g, {{"CHLOR", 0.01f}, {"DOCL", 0.1f}});
+  for (const char* group : {"group 1", "group 3"}) {
+    SetLine(in.constants, std::string("Path.PathGthMaxRate ") + group, "200.0");
+    SetLine(in.constants, std::string("Path.PathGthCellsToC ") + group, "1.0e-4");
+  }
+  SetLine(in.geochem, "DOCmax", "0.0");  // no mineralisation and no breakdown beside
+  SetLine(in.geochem, "POCmax", "0.0");
+  SetLine(in.geochem, "koN2", "0.0");  // nor denitrification, which oxidises labile DOC
+  LakeRun run(in);
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  const auto& c = run.m.cols;
+  const int DOCL = c.colDOC[0];
+  std::vector<float> start;
+  for (int k = 0; k < run.m.grid.ngrids; ++k) start.push_back(run.m.WQ3D.a3d(k, DOCL));
+  const auto before = run.Sum();
+  const auto out = run.Steps(1, 1);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  for (int k = 0; k < run.m.grid.ngrids; ++k) {
+    const float left = run.m.WQ3D.a3d(k, DOCL), had = start[static_cast<std::size_t>(k)];
+    EXPECT_GE(left, 0.1f * had * (1.0f - 1e-4f)) << "cell " << k;
+    EXPECT_LT(left, 0.1f * had + 1e-4f) << "cell " << k;  // the algae's release beside
+  }
+  EXPECT_NEAR(run.Sum().C, before.C, 1e-5 * before.C);
+}
