@@ -252,11 +252,16 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   for (std::size_t k = 0; k < n; ++k) resp[k] = resp[k] * a[k];
   StageLine(m, "salinity limitation OK");
 
-  // Stage 14: net carbon fixed per day, P = ((1 - prc) growth - fres resp) Ycc B / f.
+  // Stage 14: net carbon fixed per day, P = (growth - fres resp) Ycc B / f:
+  // the carbon the biomass gains by its whole growth, less what its
+  // respiration returns as CO2, comes out of the inorganic carbon. The
+  // photorespiration share prc of growth lowers only the oxygen given off
+  // (stage 15); taken from the inorganic carbon as well, it would leave the
+  // biomass with carbon that came from nowhere.
   const float prc = m.params.oxygen.prc;
   const float Ycc = m.params.biocon.Ycc[s];
   const float fres = ph.fres[s];
-  for (std::size_t k = 0; k < n; ++k) P[k] = ((1.0f - prc) * growth[k] - fres * resp[k]) * Ycc * B[k] / f;
+  for (std::size_t k = 0; k < n; ++k) P[k] = (growth[k] - fres * resp[k]) * Ycc * B[k] / f;
   auto& acc = m.phyto.acc;
   if (acc.production) {
     for (std::size_t k = 0; k < n; ++k) acc.NPP[static_cast<std::size_t>(cells[k])] -= resp[k] * B[k] * Ycc / f;
@@ -275,8 +280,8 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
       rate[k] = r;
       if (stock[static_cast<std::size_t>(cells[k])] < -r * dt) {
         rate[k] = kExhaustedCarbon / dt;
-        const float fixedPerRate = (1.0f - prc) * Ycc * B[k];
-        gain[k] = fixedPerRate > 0.0f ? (kExhaustedCarbon / (1.0f - prc)) * f / (Ycc * B[k]) : 0.0f;
+        const float fixedPerRate = Ycc * B[k];
+        gain[k] = fixedPerRate > 0.0f ? kExhaustedCarbon * f / fixedPerRate : 0.0f;
       }
     }
     if (in.isPrintStep && ts < n) {
@@ -286,9 +291,11 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
     StageLine(m, "carbon dioxide consumption OK");
   }
 
-  // Stage 15: oxygen.
+  // Stage 15: oxygen, from the carbon fixed less the photorespiration share
+  // of growth.
   const float YOC = m.params.oxygen.YOC;
   const peluna::StridedView toDO = F.Column(cols.colDO);
+  for (std::size_t k = 0; k < n; ++k) P[k] = ((1.0f - prc) * growth[k] - fres * resp[k]) * Ycc * B[k] / f;
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) toDO[k] += P[k] * YOC;
   if (in.isPrintStep && ts < n) {

@@ -67,33 +67,38 @@ void Apply(Fixture& fx) {
 // nitrogen and phosphorus uptake net of release equals the biomass gain times
 // the ratios, the inorganic carbon taken net of the organic carbon released
 // equals the biomass carbon gained, and the oxygen produced equals the
-// carbon fixed times the yield.
+// carbon fixed times the yield, less the photorespiration share of growth.
 TEST(PhytoStep, FixedRatioExchangesMatchTheBiomassGain) {
-  Fixture fx;
-  const auto& p = fx.m.params;
-  const double f = 1000.0, dt = fx.m.run.DTday;
-  const Box start = Totals(fx, fx.At(0, kFirstGroup));
-  for (int step = 1; step <= 24; ++step) {
-    fx.Step(step);
-    const double dB = fx.Rate(0, kFirstGroup);
-    ASSERT_GT(dB, 0.0) << "step " << step;
-    const double nRate = fx.Rate(0, kNH4) + fx.Rate(0, kNO3) + fx.Rate(0, kDON) + fx.Rate(0, kPON);
-    const double pRate = fx.Rate(0, kPO4) + fx.Rate(0, kDOP) + fx.Rate(0, kPOP);
-    const double cRate = fx.Rate(0, kDIC) + fx.Rate(0, kDOC) + fx.Rate(0, kPOC);
-    ExpectRelative(nRate * dt, -p.phyto.INcon[3] * dB / f, 1e-4);
-    ExpectRelative(pRate * dt, -p.phyto.IPcon[3] * dB / f, 1e-4);
-    ExpectRelative(cRate * dt, -p.biocon.Ycc[3] * dB / f, 1e-4);
-    ExpectRelative(fx.Rate(0, kDO), -fx.Rate(0, kDIC) * p.oxygen.YOC, 1e-6);
-    EXPECT_LT(fx.Rate(0, kNH4), 0.0);
-    EXPECT_LT(fx.Rate(0, kNO3), 0.0);
-    Apply(fx);
+  for (const float prc : {0.0f, 0.1f}) {
+    SCOPED_TRACE("prc " + std::to_string(prc));
+    Fixture fx;
+    fx.m.params.oxygen.prc = prc;
+    const auto& p = fx.m.params;
+    const double f = 1000.0, dt = fx.m.run.DTday;
+    const Box start = Totals(fx, fx.At(0, kFirstGroup));
+    for (int step = 1; step <= 24; ++step) {
+      fx.Step(step);
+      const double dB = fx.Rate(0, kFirstGroup);
+      ASSERT_GT(dB, 0.0) << "step " << step;
+      const double nRate = fx.Rate(0, kNH4) + fx.Rate(0, kNO3) + fx.Rate(0, kDON) + fx.Rate(0, kPON);
+      const double pRate = fx.Rate(0, kPO4) + fx.Rate(0, kDOP) + fx.Rate(0, kPOP);
+      const double cRate = fx.Rate(0, kDIC) + fx.Rate(0, kDOC) + fx.Rate(0, kPOC);
+      ExpectRelative(nRate * dt, -p.phyto.INcon[3] * dB / f, 1e-4);
+      ExpectRelative(pRate * dt, -p.phyto.IPcon[3] * dB / f, 1e-4);
+      ExpectRelative(cRate * dt, -p.biocon.Ycc[3] * dB / f, 1e-4);
+      const double growthCarbon = fx.m.phyto.work.growthRate[0] * p.biocon.Ycc[3] * fx.At(0, kFirstGroup) / f;
+      ExpectRelative(fx.Rate(0, kDO), (-fx.Rate(0, kDIC) - prc * growthCarbon) * p.oxygen.YOC, 1e-5);
+      EXPECT_LT(fx.Rate(0, kNH4), 0.0);
+      EXPECT_LT(fx.Rate(0, kNO3), 0.0);
+      Apply(fx);
+    }
+    // Over a day in the closed box nitrogen, phosphorus and carbon stay put.
+    const Box end = Totals(fx, fx.At(0, kFirstGroup));
+    ExpectRelative(end.N, start.N, 1e-5);
+    ExpectRelative(end.P, start.P, 1e-5);
+    ExpectRelative(end.C, start.C, 1e-5);
+    EXPECT_GT(end.O2, start.O2);
   }
-  // Over a day in the closed box nitrogen, phosphorus and carbon stay put.
-  const Box end = Totals(fx, fx.At(0, kFirstGroup));
-  ExpectRelative(end.N, start.N, 1e-5);
-  ExpectRelative(end.P, start.P, 1e-5);
-  ExpectRelative(end.C, start.C, 1e-5);
-  EXPECT_GT(end.O2, start.O2);
 }
 
 // A nitrogen fixer takes from the water only what fixation does not cover;
