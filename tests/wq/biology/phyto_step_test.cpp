@@ -346,6 +346,35 @@ TEST(PhytoStep, SummaryAndToxinRows) {
   EXPECT_EQ(toxin.str(), "");
 }
 
+// The metabolite store grows with production and breaks down with
+// temperature; a breakdown faster than a daily step empties the store and
+// never leaves a negative concentration.
+TEST(PhytoStep, ToxinStoreBreaksDownToNothingAtMost) {
+  struct Case {
+    float mX, DT;  // breakdown per degree and day, step in seconds
+    bool emptied;
+  };
+  for (const Case c : {Case{0.001f, 3600.0f, false}, Case{0.2f, 86400.0f, true}}) {
+    SCOPED_TRACE("mX " + std::to_string(c.mX) + ", step " + std::to_string(c.DT));
+    Fixture fx;
+    fx.GiveStore(&peluna::PhytoState::TX, &peluna::Columns::colTX, kTX);
+    fx.SetStep(c.DT);
+    fx.phyto().IXmin[3] = 0.1f;
+    fx.phyto().IXmax[3] = 0.5f;
+    fx.phyto().mX[3] = c.mX;
+    fx.Set(0, kTX, 0.05f);
+    fx.Step();
+    const float after = fx.At(0, kTX) + fx.Rate(0, kTX);
+    EXPECT_TRUE(std::isfinite(after));
+    if (c.emptied) {
+      EXPECT_EQ(after, 0.0f);
+    } else {
+      EXPECT_GT(after, 0.0f);
+      EXPECT_NE(after, 0.05f);
+    }
+  }
+}
+
 // With the integrated series on, every Mean member of the step totals and
 // every series mean is the volume-weighted mean of what the Cell member or
 // series value holds when each cell in turn is the time-series cell; with it
