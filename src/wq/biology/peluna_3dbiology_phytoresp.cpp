@@ -273,15 +273,28 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   auto& flux = m.phyto.flux;
   if (m.sw.simInorganicC) {
     // Where the inorganic carbon would run out within the step, the group
-    // fixes only a trace of carbon and neither grows nor resuspends more.
+    // grows by a trace of carbon only. That growth, not the one its
+    // limitations allowed, is what its biomass, nutrients, stores and oxygen
+    // see; the inorganic carbon gives up the trace less what the group's
+    // respiration returns, and keeps what the other groups and processes
+    // took and gave before. What the group resuspended it keeps.
     const peluna::StridedView rate = F.Column(cols.colDIC), stock = m.WQ3D.a3d.Column(cols.colDIC);
     for (std::size_t k = 0; k < n; ++k) {
-      const float r = rate[k] - P[k];
+      const float before = rate[k];
+      const float r = before - P[k];
       rate[k] = r;
       if (stock[static_cast<std::size_t>(cells[k])] < -r * dt) {
-        rate[k] = kExhaustedCarbon / dt;
         const float fixedPerRate = Ycc * B[k];
-        gain[k] = fixedPerRate > 0.0f ? kExhaustedCarbon * f / fixedPerRate : 0.0f;
+        const float trace = fixedPerRate > 0.0f ? kExhaustedCarbon * f / fixedPerRate : 0.0f;
+        if (acc.production) {
+          const float lost = (growth[k] - trace) * B[k] * Ycc / f;
+          acc.NPP[static_cast<std::size_t>(cells[k])] -= lost;
+          acc.GPP[static_cast<std::size_t>(cells[k])] -= lost;
+        }
+        gain[k] = gain[k] - growth[k] + trace;
+        growth[k] = trace;
+        P[k] = (growth[k] - fres * resp[k]) * Ycc * B[k] / f;
+        rate[k] = before - P[k];
       }
     }
     if (in.isPrintStep && ts < n) {

@@ -211,17 +211,30 @@ TEST(PhytoStep, DiatomSilicaSettlesPerStep) {
   EXPECT_EQ(other.SedRate(0, kSiO2), 0.0f);
 }
 
-// Where the inorganic carbon would run out within the step the group fixes
-// only a trace; oxygen is still produced from the full growth.
+// Where the inorganic carbon would run out within the step the group grows
+// by a trace of carbon only, and everything it exchanges follows that
+// growth: the box keeps its carbon, nitrogen and phosphorus, the inorganic
+// carbon does not go below zero, and the oxygen follows the carbon fixed.
 TEST(PhytoStep, InorganicCarbonExhaustionGuard) {
   Fixture fx;
+  fx.m.params.oxygen.prc = 0.1f;
   fx.Set(0, kDIC, 1.0e-6f);
+  const float B = fx.At(0, kFirstGroup);
+  const Box start = Totals(fx, B);
   fx.Step();
   const double dt = fx.m.run.DTday;
-  EXPECT_FLOAT_EQ(fx.Rate(0, kDIC), static_cast<float>(1.0e-10 / dt));
   const auto& w = fx.m.phyto.work;
-  EXPECT_FLOAT_EQ(w.gainRate[0], 1.0e-10f * 1000.0f / (40.0f * 10.0f));
-  EXPECT_GT(fx.Rate(0, kDO), 0.0f);
+  EXPECT_FLOAT_EQ(w.growthRate[0], 1.0e-10f * 1000.0f / (40.0f * 10.0f));
+  EXPECT_GE(fx.At(0, kDIC) + fx.Rate(0, kDIC) * dt, -1.0e-9);
+  EXPECT_LT(fx.Rate(0, kFirstGroup), 0.0f);  // respiration outweighs the trace
+  const double fixedC = (1.0 - 0.1) * w.growthRate[0] * 40.0 * B / 1000.0;
+  ExpectRelative(fx.Rate(0, kDO), (fixedC - w.respRate[0] * 40.0 * B / 1000.0 * fx.phyto().fres[3]) *
+                                      fx.m.params.oxygen.YOC, 1e-4);
+  Apply(fx);
+  const Box end = Totals(fx, fx.At(0, kFirstGroup));
+  ExpectRelative(end.N, start.N, 1e-6);
+  ExpectRelative(end.P, start.P, 1e-6);
+  ExpectRelative(end.C, start.C, 1e-6);
 
   Fixture noCarbon;
   noCarbon.m.sw.simInorganicC = false;
