@@ -83,7 +83,9 @@ void stages::Toxins(peluna::Model& m, const peluna::BioStepInputs& in, Cells cel
     produced[k] = ratio[k] * ((1.0f - fres) * resp[k]);
     const float X = a3d(cells[k], column);
     const float d = produced[k] - ph.mX[s] * in.temperature[static_cast<std::size_t>(cells[k])] * X;
-    R[k] = X + d * dt;
+    // A breakdown faster than the step (mX x T x dtDays above 1) would take
+    // more than the store and the step's production hold: it empties them.
+    R[k] = std::max(X + d * dt, 0.0f);
   }
   const auto ts = static_cast<std::size_t>(in.tsPos);
   const auto t = static_cast<std::size_t>(grp.TX - 1);

@@ -29,7 +29,6 @@ constexpr int kFreshwaterClass = 0;
 constexpr int kMarineClass = 1;
 constexpr int kEstuarineClass = 2;
 constexpr float kExhaustedCarbon = 1.0e-10f;  // mg C/L fixed where inorganic carbon runs out
-constexpr int kFirstDiatom = 6;  // groups 6 and 7 hold silica
 
 // Limitation rising from B at zero salinity to 1 at the optimum Sop.
 float RisingToOptimum(float S, float Sop, float Bep) {
@@ -108,7 +107,7 @@ void PHYTOSALINITY(std::span<float> out, peluna::Model& m, int g, std::span<cons
 
 bool SettledConverts(const peluna::Model& m, std::int64_t survivalSteps, std::int64_t step) {
   const std::int64_t period = std::max<std::int64_t>(survivalSteps, 1);
-  const std::int64_t sinceDayStart = ((step - m.run.stepsToMidnight) % period + period) % period;
+  const std::int64_t sinceDayStart = ((step - m.phyto.dayStartStep) % period + period) % period;
   return step != 0 && sinceDayStart == 0;
 }
 
@@ -124,48 +123,31 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
     return point >= 0 && in.sed2bot[static_cast<std::size_t>(point)] == cells[k];
   };
 
-  // The settled store is read as the step found it; what the step takes from
-  // it goes into the step record's settled entry, as every change of a
-  // settled store does, and reaches the store with the update of the state.
   if (SettledConverts(m, store.survivalSteps, step)) {
     const float toCarbon =
         store.g ? m.params.biocon.Ycc[static_cast<std::size_t>(*store.g - 1)] / m.phyto.phytoUnitFactor : 1.0f;
-    // The columns as strided views: the stores into the step record would
-    // otherwise make each be loaded again.
+    // The columns as strided views and the step as a local: the stores into
+    // the step record would otherwise make each be loaded again.
     const peluna::StridedView settled = sed.Column(store.sedColumn);
-    const peluna::StridedView taken = m.WQ3F.sed.Column(store.sedColumn);
-    const std::size_t rows = std::min(settled.size(), taken.size());
     if (store.bookConversion) {
-      // The settled store and the step record's settled entries both hold
-      // amounts: the whole store of every point with a bed, whether its
-      // cell is listed in this step or not, goes over as carbon (and as what
-      // the biomass holds at fixed ratios). A point without a bed holds only
-      // what a floor put there.
       const peluna::StridedView converted = m.WQ3F.sed.Column(store.pocSedColumn);
-      std::array<peluna::StridedView, 3> contents{};
-      std::array<float, 3> perBiomass{};
-      std::size_t ncontents = 0;
-      for (const auto& c : store.contents) {
-        if (c.sedColumn <= 0) continue;
-        contents[ncontents] = m.WQ3F.sed.Column(c.sedColumn);
-        perBiomass[ncontents++] = c.perBiomass;
-      }
+      const float DT = m.run.DT;
       // Without a floor the lowest float leaves every value as it is.
       const float floor = store.floor.value_or(-std::numeric_limits<float>::infinity());
-      const std::size_t points = std::min(rows, in.sedArea.size());
-      for (std::size_t q = 0; q < points; ++q) {
-        if (!(in.sedArea[q] > 0.0f)) continue;
+      for (std::size_t k = 0; k < n; ++k) {
+        int p = 0;
+        if (!isBottom(k, p)) continue;
+        const auto q = static_cast<std::size_t>(p);
+        const float area = in.sedArea[q];
         float x = settled[q];
         if (x < floor) x = floor;
-        converted[q] += toCarbon * x;
-        for (std::size_t j = 0; j < ncontents; ++j) contents[j][q] += perBiomass[j] * x;
+        if (area > 0.0f) converted[q] += toCarbon * x / (DT * area);
       }
     }
-    // The whole store leaves every point. One entry per sediment point, a
-    // row apart: unrolled, the count and the test of the loop no longer cost
-    // more than the stores.
+    // One store per sediment point, a row apart: unrolled, the count and the
+    // test of the loop no longer cost more than the stores.
 #pragma GCC unroll 4
-    for (std::size_t p = 0; p < rows; ++p) taken[p] -= settled[p];
+    for (std::size_t p = 0; p < settled.size(); ++p) settled[p] = 0.0f;
     DebugText(m, "    biomass converted to sediment mass OK");
   } else if (m.hw.resuf) {
     const int tauColumn = std::max(m.config.nfsh, 0) + 4;
@@ -191,7 +173,7 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
       // the water gains what the settled store loses, spread over the layer.
       const float rLayer = m.run.DriverID == peluna::kDriverTOVRAL ? r * area[k] / in.layerArea[cell] : r;
       out[k] = m.run.DT * rLayer / (dtDays * in.DZ[cell]);
-      m.WQ3F.sed(p, store.sedColumn) -= r * m.run.DT * area[k];
+      sed(p, store.sedColumn) -= r * m.run.DT * area[k];
     }
     DebugText(m, "  phytoplankton resuspension OK");
     return true;
@@ -221,23 +203,11 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   SettledStore settled;
   settled.sedColumn = cols.SedColumnOf(colB);
   settled.pocSedColumn = cols.SedColumnOf(cols.colPOC[peluna::kLabile]);
-  settled.survivalSteps = m.run.phytoSurvivalSteps[s];
+  settled.survivalSteps = m.phyto.survivalSteps[s];
   settled.alp = ph.alpPy;
   settled.KT = ph.KTPy[s];
   settled.tc = ph.tcpy[s];
   settled.g = grp.g;
-  // The nitrogen and phosphorus of a group without an internal store, and
-  // the silica of a diatom, go with the converted biomass into the
-  // sediment's labile organic matter and its silica (where the silica its
-  // respiration frees settles too); the stores' own conversions carry the
-  // rest.
-  auto content = [&](int column, float perBiomass) {
-    return SettledStore::Content{column > 0 ? cols.SedColumnOf(column) : 0, perBiomass / f};
-  };
-  const auto labile = [](const std::vector<int>& pair) { return pair.empty() ? 0 : pair[peluna::kLabile]; };
-  if (grp.IN == 0) settled.contents[0] = content(labile(cols.colPON), ph.INcon[s]);
-  if (grp.IP == 0) settled.contents[1] = content(labile(cols.colPOP), ph.IPcon[s]);
-  if (grp.g >= kFirstDiatom) settled.contents[2] = content(cols.colSiO2, ph.Sicon[s]);
   if (SettledFloorLeftToConversion(m, grp, step)) settled.floor = minB;
   // Without a rate the gain stays 0: 0 / B is 0 for every positive B.
   if (PHYTORESUSPENSION(a, m, in, cells, step, settled)) {
@@ -282,12 +252,16 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   for (std::size_t k = 0; k < n; ++k) resp[k] = resp[k] * a[k];
   StageLine(m, "salinity limitation OK");
 
-  // Stage 14: net oxygen-producing carbon fixation per day,
-  // P = ((1 - prc) growth - fres resp) Ycc B / f.
+  // Stage 14: net carbon fixed per day, P = (growth - fres resp) Ycc B / f:
+  // the carbon the biomass gains by its whole growth, less what its
+  // respiration returns as CO2, comes out of the inorganic carbon. The
+  // photorespiration share prc of growth lowers only the oxygen given off
+  // (stage 15); taken from the inorganic carbon as well, it would leave the
+  // biomass with carbon that came from nowhere.
   const float prc = m.params.oxygen.prc;
   const float Ycc = m.params.biocon.Ycc[s];
   const float fres = ph.fres[s];
-  for (std::size_t k = 0; k < n; ++k) P[k] = ((1.0f - prc) * growth[k] - fres * resp[k]) * Ycc * B[k] / f;
+  for (std::size_t k = 0; k < n; ++k) P[k] = (growth[k] - fres * resp[k]) * Ycc * B[k] / f;
   auto& acc = m.phyto.acc;
   if (acc.production) {
     for (std::size_t k = 0; k < n; ++k) acc.NPP[static_cast<std::size_t>(cells[k])] -= resp[k] * B[k] * Ycc / f;
@@ -298,32 +272,43 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   auto& F = m.WQ3F.a3d;
   auto& flux = m.phyto.flux;
   if (m.sw.simInorganicC) {
-    // The biomass gains the whole growth, so the inorganic carbon pays for
-    // all of it: photorespiration costs oxygen (below), not carbon. Where the
-    // inorganic carbon would run out within the step, the group fixes only a
-    // trace of carbon and neither grows nor resuspends more.
+    // Where the inorganic carbon would run out within the step, the group
+    // grows by a trace of carbon only. That growth, not the one its
+    // limitations allowed, is what its biomass, nutrients, stores and oxygen
+    // see; the inorganic carbon gives up the trace less what the group's
+    // respiration returns, and keeps what the other groups and processes
+    // took and gave before. What the group resuspended it keeps.
     const peluna::StridedView rate = F.Column(cols.colDIC), stock = m.WQ3D.a3d.Column(cols.colDIC);
-    auto C = First(w.e, n);
-    for (std::size_t k = 0; k < n; ++k) C[k] = (growth[k] - fres * resp[k]) * Ycc * B[k] / f;
     for (std::size_t k = 0; k < n; ++k) {
-      const float r = rate[k] - C[k];
+      const float before = rate[k];
+      const float r = before - P[k];
       rate[k] = r;
       if (stock[static_cast<std::size_t>(cells[k])] < -r * dt) {
-        rate[k] = kExhaustedCarbon / dt;
         const float fixedPerRate = Ycc * B[k];
-        gain[k] = fixedPerRate > 0.0f ? kExhaustedCarbon * f / (Ycc * B[k]) : 0.0f;
+        const float trace = fixedPerRate > 0.0f ? kExhaustedCarbon * f / fixedPerRate : 0.0f;
+        if (acc.production) {
+          const float lost = (growth[k] - trace) * B[k] * Ycc / f;
+          acc.NPP[static_cast<std::size_t>(cells[k])] -= lost;
+          acc.GPP[static_cast<std::size_t>(cells[k])] -= lost;
+        }
+        gain[k] = gain[k] - growth[k] + trace;
+        growth[k] = trace;
+        P[k] = (growth[k] - fres * resp[k]) * Ycc * B[k] / f;
+        rate[k] = before - P[k];
       }
     }
     if (in.isPrintStep && ts < n) {
-      flux.phyDICCell -= C[ts] * dt;
-      if (m.config.itsf) flux.phyDICMean += dt * ListMean(m, cells, [&](std::size_t k) { return -C[k]; });
+      flux.phyDICCell -= P[ts] * dt;
+      if (m.config.itsf) flux.phyDICMean += dt * ListMean(m, cells, [&](std::size_t k) { return -P[k]; });
     }
     StageLine(m, "carbon dioxide consumption OK");
   }
 
-  // Stage 15: oxygen.
+  // Stage 15: oxygen, from the carbon fixed less the photorespiration share
+  // of growth.
   const float YOC = m.params.oxygen.YOC;
   const peluna::StridedView toDO = F.Column(cols.colDO);
+  for (std::size_t k = 0; k < n; ++k) P[k] = ((1.0f - prc) * growth[k] - fres * resp[k]) * Ycc * B[k] / f;
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) toDO[k] += P[k] * YOC;
   if (in.isPrintStep && ts < n) {

@@ -24,6 +24,8 @@ namespace peluna_3dbiology {
 using stages::First;
 using stages::DebugText;
 
+constexpr int kFirstDiatom = 6;  // groups 6 and 7 hold silica
+
 namespace {
 
 // The debug lines of a store's steps.
@@ -89,6 +91,9 @@ class StorePass {
   }
   // Excretion and mortality into ED and EP.
   void Excrete();
+  // What the biomass converted in listed cell i (x, in biomass units over
+  // the unit factor) held at the group's fixed contents.
+  void ReleaseFixedContents(std::size_t i, float x);
   // The store update, resuspension, fixation, the bounds and the excretion
   // into the water.
   void Update(std::int64_t step);
@@ -157,6 +162,26 @@ void StorePass::Excrete() {
   if (!st_.lines.excreted.empty()) DebugText(m_, st_.lines.excreted);
 }
 
+void StorePass::ReleaseFixedContents(std::size_t i, float x) {
+  auto& m = m_;
+  const auto& cols = m.cols;
+  const auto& ph = m.params.phyto;
+  const std::size_t s = grp_.slot();
+  const int r = static_cast<int>(i);
+  // The nutrient that no store of the group holds dies into the labile
+  // dissolved organic pool, with the carbon.
+  if (grp_.IP == 0) m.WQ3F.a3d(r, cols.colDOP[peluna::kLabile]) += ph.IPcon[s] * x / dt;
+  if (grp_.IN == 0) m.WQ3F.a3d(r, cols.colDON[peluna::kLabile]) += ph.INcon[s] * x / dt;
+  // A diatom's silica settles to the sediment point below the cell, as its
+  // respiration's does: an amount over the step.
+  if (grp_.g >= kFirstDiatom && m.sw.simSilica && cols.colSiO2 > 0) {
+    const auto c = static_cast<std::size_t>(cells_[i]);
+    const float amount = ph.Sicon[s] * x * in_.DZ[c] *
+                         (m.run.DriverID == peluna::kDriverTOVRAL ? in_.layerArea[c] : in_.dx[c] * in_.dy[c]);
+    m.WQ3F.sed(in_.bot2sed[c], cols.SedColumnOf(cols.colSiO2)) += amount;
+  }
+}
+
 void StorePass::Update(std::int64_t step) {
   auto& m = m_;
   auto& w = m.phyto.work;
@@ -213,9 +238,11 @@ void StorePass::Update(std::int64_t step) {
       R[i] = R[i] + dt * ED[i];
       ED[i] = 0.0f;
       // The biomass the store cannot carry dies into dissolved organic
-      // carbon, carbon of the converted biomass.
+      // carbon, carbon of the converted biomass, and gives up what it held
+      // at the group's fixed contents.
       X[i] = (st_.Xmin * Bnew[i] / f - R[i]) / st_.Xmin;
       F(static_cast<int>(i), doc) += X[i] * Ycc / dt;
+      ReleaseFixedContents(i, X[i]);
       Bnew[i] = Bnew[i] - f * X[i];
     }
   }

@@ -266,8 +266,13 @@ bool EquilibrateInitialCell(GeochemSystem& gc, std::span<double> D, std::span<do
   return true;
 }
 
-bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P, double temperature,
-                     double salinity, int unitFlag, int cell) {
+namespace {
+
+// The speciation stage of a run's equilibration: the cell's totals and
+// stored charge imbalance held, pH solved for. Returns the solver's result
+// (1: rejected).
+int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, std::span<const double> P,
+                                 double temperature, double salinity, int unitFlag, int cell) {
   gc.cellTemperature = temperature;
   gc.cellSalinity = salinity;
   SpeciationStage(gc, 0);
@@ -281,7 +286,21 @@ bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P
   SetFirstGuesses(gc, cell);
   ionic.Total = UPDATEIONICSTRENGTH(gc);
   UPDATEGAMMAS(gc, ionic.Total);
-  int failed = solveEquilibriumReactions(gc);
+  return solveEquilibriumReactions(gc);
+}
+
+}  // namespace
+
+bool SpeciateCell(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, double temperature,
+                  double salinity, int unitFlag, int cell) {
+  return SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell) == 0 && SolutionIsFinite(gc);
+}
+
+bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P, double temperature,
+                     double salinity, int unitFlag, int cell) {
+  int failed = SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell);
+  GeochemComponent& ionic = Comp(gc, gc.ionicStrengthComp);
+  GeochemComponent& charge = Comp(gc, gc.chargeBalanceComp);
 
   if (gc.numPurePhases > 0) {
     gc.nEQLEqs = gc.numGeoComponents + 5;

@@ -40,6 +40,11 @@ struct GeochemState {
   std::vector<int> gcDerivedIndex;
   std::vector<std::string> gcDerivedNames;  // 10-character names, trailing blanks removed
   std::vector<double> gcDerivedValues;
+  // Positions in allSpecies of the two forms of dissolved CO2 that its
+  // partial pressure counts, "CO2" and "H2CO3" (kNone: not in the system);
+  // found when pCO2 is set up.
+  int co2Species = peluna_gcsolver::kNone;
+  int h2co3Species = peluna_gcsolver::kNone;
 
   // One cell's dissolved (DICHM order) and pure-phase (PICHM order) variables
   // while it is equilibrated; sized at set-up.

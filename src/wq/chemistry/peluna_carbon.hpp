@@ -42,9 +42,11 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
 // for the partial pressure pCO2 [atm] of every cell of the grid.
 void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const float> pCO2);
-// The geochemistry's pCO2 (atm) per cell of the grid, in the carbon work;
-// stops with "pCO2 error" when the geochemistry does not provide it.
-std::span<const float> GeochemPCO2(peluna::Model& m);
+// The pCO2 (atm) per cell of the grid that the air-water exchange reads, in
+// the carbon work: at the surface cells of the list, that of the water they
+// hold at the start of the step; elsewhere the last equilibration's. Stops
+// with "pCO2 error" when the geochemistry does not provide pCO2.
+std::span<const float> PCO2OfTheWater(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
 // Beach wrack: nothing to do.
 void UPDATEBEACHWRACK(peluna::Model& m);
 

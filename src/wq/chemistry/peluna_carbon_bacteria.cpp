@@ -5,33 +5,18 @@
 #include <algorithm>
 #include <array>
 
-#include "common/console.hpp"
-#include "common/stop.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
-#include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 
 namespace peluna_carbon {
 
 using namespace peluna_nutrients::detail;
 
-std::span<const float> GeochemPCO2(peluna::Model& m) {
-  const std::span<float> pCO2 = m.nutrients.work.pCO2;
-  // The air-water exchange needs the partial pressure of CO2 that the last
-  // equilibration left in every cell; a run whose geochemistry does not
-  // provide it cannot go on.
-  if (!peluna_gcsolver::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", pCO2)) {
-    zlt::Out() << " pCO2 error\n";
-    zlt::Stop();
-  }
-  return pCO2;
-}
-
 void DOCARBON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
               std::span<const int> sedPoints) {
   OrganicCarbon(m, ph, cells, sedPoints);
   if (m.sw.simBacteria) HETEROTROPHICBACTERIA(m, ph, cells, sedPoints);
-  if (m.sw.simInorganicC) CALCDIC(m, ph, cells, GeochemPCO2(m));
+  if (m.sw.simInorganicC) CALCDIC(m, ph, cells, PCO2OfTheWater(m, ph, cells));
 }
 
 namespace {

@@ -5,7 +5,11 @@
 #include <array>
 #include <cmath>
 
+#include "common/console.hpp"
+#include "common/fortranformat.hpp"
+#include "common/stop.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
+#include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
@@ -23,6 +27,34 @@ constexpr double kLn10mOverRoughness = 11.381897;
 constexpr double kRoughness = 0.000114;  // m
 
 }  // namespace
+
+std::span<const float> PCO2OfTheWater(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
+  const std::span<float> pCO2 = m.nutrients.work.pCO2;
+  // The air-water exchange needs the partial pressure of CO2 of every cell;
+  // a run whose geochemistry does not provide it cannot go on.
+  if (!peluna_gcsolver::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", pCO2)) {
+    zlt::Out() << " pCO2 error\n";
+    zlt::Stop();
+  }
+  // The equilibration's value is the cell's only while the cell holds the
+  // water it was computed for. Between equilibrations a surface cell gives
+  // and takes CO2 at every step, and the lake moves its layers through the
+  // cells, so the exchange reads the pCO2 of the water each surface cell
+  // holds now: its DIC and charge balance, carried with the water, speciated
+  // at its temperature and salinity.
+  for (const int q : cells) {
+    if (!IsSurface(m, q)) continue;
+    const auto k = static_cast<std::size_t>(q);
+    double p = 0.0;
+    if (peluna_gcsolver::PCO2OfWater(m, m.WQ3D.a3d, q, q, ph.temperature[k], ph.salinity[k], p)) {
+      pCO2[k] = static_cast<float>(p);
+    } else {
+      zlt::Out() << " Convergence failure, in cell: " << ffmt::ListInt(q + 1) << "\n"
+                 << " The exchange with the air uses the pCO2 of the last equilibration.\n";
+    }
+  }
+  return pCO2;
+}
 
 void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const float> pCO2) {

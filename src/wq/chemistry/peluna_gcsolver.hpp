@@ -158,6 +158,14 @@ bool EquilibrateInitialCell(GeochemSystem& gc, std::span<double> D, std::span<do
 bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P, double temperature,
                      double salinity, int unitFlag, int cell);
 
+// Speciation of one cell as its water stands, for what is derived from it:
+// the stage EquilibrateCell begins with (the stored charge imbalance held,
+// pH solved for), no pure phase reacting and nothing written back; the
+// species amounts are the cell's afterwards. Returns false when the solve
+// fails.
+bool SpeciateCell(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, double temperature,
+                  double salinity, int unitFlag, int cell);
+
 // Saturation index of the pure phase with equation row n (1-based), -999
 // when no phase has it.
 double CALCSIFORPP(const GeochemSystem& gc, int n);

@@ -150,6 +150,16 @@ bool RETURNGCDERIVEDVECTOR(const peluna::GeochemState& g, std::string_view symbo
 // temperature (degC) and the salinity.
 double CALCPCO2(const GeochemSystem& gc, double temperature, double salinity);
 
+// Partial pressure of CO2 (atm) of the water that row `row` of S (columns
+// numbered like the state, mass units) holds now, cell `cell` of the grid at
+// the temperature (degC) and salinity given: a speciation of the water as it
+// stands (SpeciateCell), with nothing written back. False when the solve
+// fails. Between two equilibrations the water of a cell changes (DIC goes to
+// the air, the lake moves its layers), and the pCO2 the last equilibration
+// left no longer belongs to it.
+bool PCO2OfWater(peluna::Model& m, const peluna::StateTable& S, int row, int cell, double temperature,
+                 double salinity, double& pCO2);
+
 // ---- equilibration of a table of cells ----------------------------------------
 
 // Start-up equilibration of every row of S (columns numbered like the state):

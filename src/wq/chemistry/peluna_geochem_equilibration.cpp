@@ -46,6 +46,29 @@ void Append(peluna::GeochemState& g, std::string_view name, int code) {
   g.gcDerivedIndex.push_back(code);
 }
 
+// Partial pressure of CO2 (atm) from the amount of its dissolved forms
+// (mol), the temperature (degC) and the salinity: the solubility of CO2 in
+// water and sea water after Weiss (1974), mol kg-1 atm-1.
+double PCO2FromDissolved(double moles, double temperature, double salinity) {
+  const double tk = temperature + 273.15;
+  const double t = tk / 100.0;
+  const double lnK0 = -58.0931 + 90.5069 * (100.0 / tk) + 22.294 * std::log(t) +
+                      salinity * (0.027766 - 0.025888 * t + 0.0050578 * t * t);
+  return moles / std::exp(lnK0);
+}
+
+double MolesOf(const GeochemSystem& gc, int species) {
+  return species == kNone ? 0.0 : gc.allSpecies[static_cast<std::size_t>(species)].Moles;
+}
+
+// pCO2 of the speciation the solver holds, at the cell's temperature and
+// salinity.
+double SolvedPCO2(const peluna::GeochemState& g) {
+  const auto& gc = g.gc;
+  return PCO2FromDissolved(MolesOf(gc, g.co2Species) + MolesOf(gc, g.h2co3Species), gc.cellTemperature,
+                           gc.cellSalinity);
+}
+
 // The derived outputs of one water cell; saturation indices only after a
 // batch reaction has numbered the phases.
 void FillDerivedRow(peluna::GeochemState& g, int row, bool withSI) {
@@ -57,7 +80,7 @@ void FillDerivedRow(peluna::GeochemState& g, int row, bool withSI) {
     if (code >= 0) {
       values[j] = gc.allSpecies[static_cast<std::size_t>(code)].Moles;
     } else if (code == peluna::GeochemState::kPCO2) {
-      values[j] = CALCPCO2(gc, gc.cellTemperature, gc.cellSalinity);
+      values[j] = SolvedPCO2(g);
     } else if (withSI) {
       values[j] = CALCSIFORPP(gc, -code);
     }
@@ -107,6 +130,8 @@ void SETUPGCDERIVEDOUTPUT(peluna::Model& m) {
     if (const int k = SINumber(Symbol(s)); k > 0) Append(g, Symbol(s), -k);
   }
   if (m.sw.simInorganicC) Append(g, kPCO2Name, peluna::GeochemState::kPCO2);
+  g.co2Species = FindSpecies(gc, "CO2");
+  g.h2co3Species = FindSpecies(gc, "H2CO3");
   g.nGCDerivedVars = static_cast<int>(g.gcDerivedIndex.size());
 
   auto& out = zlt::Out();
@@ -138,19 +163,17 @@ bool RETURNGCDERIVEDVECTOR(const peluna::GeochemState& g, std::string_view symbo
 }
 
 double CALCPCO2(const GeochemSystem& gc, double temperature, double salinity) {
-  double mCO2 = 0.0;
-  double mH2CO3 = 0.0;
-  for (const auto& s : gc.allSpecies) {
-    const auto name = Trimmed(s.Name);
-    if (name == "CO2") mCO2 = s.Moles;
-    if (name == "H2CO3") mH2CO3 = s.Moles;
-  }
-  // CO2 solubility in water and sea water (Weiss 1974), mol kg-1 atm-1.
-  const double tk = temperature + 273.15;
-  const double t = tk / 100.0;
-  const double lnK0 = -58.0931 + 90.5069 * (100.0 / tk) + 22.294 * std::log(t) +
-                      salinity * (0.027766 - 0.025888 * t + 0.0050578 * t * t);
-  return (mCO2 + mH2CO3) / std::exp(lnK0);
+  return PCO2FromDissolved(MolesOf(gc, FindSpecies(gc, "CO2")) + MolesOf(gc, FindSpecies(gc, "H2CO3")), temperature,
+                           salinity);
+}
+
+bool PCO2OfWater(peluna::Model& m, const peluna::StateTable& S, int row, int cell, double temperature,
+                 double salinity, double& pCO2) {
+  auto& g = m.geochem;
+  Gather(m, g, S, row);
+  if (!SpeciateCell(g.gc, g.cellD, g.cellP, temperature, salinity, kMassUnits, cell + 1)) return false;
+  pCO2 = SolvedPCO2(g);
+  return std::isfinite(pCO2);
 }
 
 void INITIALEQUILIBRATION(peluna::Model& m, peluna::StateTable& S, std::span<const float> temperature, int unitFlag) {

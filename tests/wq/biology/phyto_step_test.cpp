@@ -68,33 +68,38 @@ void Apply(Fixture& fx) {
 // nitrogen and phosphorus uptake net of release equals the biomass gain times
 // the ratios, the inorganic carbon taken net of the organic carbon released
 // equals the biomass carbon gained, and the oxygen produced equals the
-// carbon fixed times the yield.
+// carbon fixed times the yield, less the photorespiration share of growth.
 TEST(PhytoStep, FixedRatioExchangesMatchTheBiomassGain) {
-  Fixture fx;
-  const auto& p = fx.m.params;
-  const double f = 1000.0, dt = fx.m.run.DTday;
-  const Box start = Totals(fx, fx.At(0, kFirstGroup));
-  for (int step = 1; step <= 24; ++step) {
-    fx.Step(step);
-    const double dB = fx.Rate(0, kFirstGroup);
-    ASSERT_GT(dB, 0.0) << "step " << step;
-    const double nRate = fx.Rate(0, kNH4) + fx.Rate(0, kNO3) + fx.Rate(0, kDON) + fx.Rate(0, kPON);
-    const double pRate = fx.Rate(0, kPO4) + fx.Rate(0, kDOP) + fx.Rate(0, kPOP);
-    const double cRate = fx.Rate(0, kDIC) + fx.Rate(0, kDOC) + fx.Rate(0, kPOC);
-    ExpectRelative(nRate * dt, -p.phyto.INcon[3] * dB / f, 1e-4);
-    ExpectRelative(pRate * dt, -p.phyto.IPcon[3] * dB / f, 1e-4);
-    ExpectRelative(cRate * dt, -p.biocon.Ycc[3] * dB / f, 1e-4);
-    ExpectRelative(fx.Rate(0, kDO), -fx.Rate(0, kDIC) * p.oxygen.YOC, 1e-6);
-    EXPECT_LT(fx.Rate(0, kNH4), 0.0);
-    EXPECT_LT(fx.Rate(0, kNO3), 0.0);
-    Apply(fx);
+  for (const float prc : {0.0f, 0.1f}) {
+    SCOPED_TRACE("prc " + std::to_string(prc));
+    Fixture fx;
+    fx.m.params.oxygen.prc = prc;
+    const auto& p = fx.m.params;
+    const double f = 1000.0, dt = fx.m.run.DTday;
+    const Box start = Totals(fx, fx.At(0, kFirstGroup));
+    for (int step = 1; step <= 24; ++step) {
+      fx.Step(step);
+      const double dB = fx.Rate(0, kFirstGroup);
+      ASSERT_GT(dB, 0.0) << "step " << step;
+      const double nRate = fx.Rate(0, kNH4) + fx.Rate(0, kNO3) + fx.Rate(0, kDON) + fx.Rate(0, kPON);
+      const double pRate = fx.Rate(0, kPO4) + fx.Rate(0, kDOP) + fx.Rate(0, kPOP);
+      const double cRate = fx.Rate(0, kDIC) + fx.Rate(0, kDOC) + fx.Rate(0, kPOC);
+      ExpectRelative(nRate * dt, -p.phyto.INcon[3] * dB / f, 1e-4);
+      ExpectRelative(pRate * dt, -p.phyto.IPcon[3] * dB / f, 1e-4);
+      ExpectRelative(cRate * dt, -p.biocon.Ycc[3] * dB / f, 1e-4);
+      const double growthCarbon = fx.m.phyto.work.growthRate[0] * p.biocon.Ycc[3] * fx.At(0, kFirstGroup) / f;
+      ExpectRelative(fx.Rate(0, kDO), (-fx.Rate(0, kDIC) - prc * growthCarbon) * p.oxygen.YOC, 1e-5);
+      EXPECT_LT(fx.Rate(0, kNH4), 0.0);
+      EXPECT_LT(fx.Rate(0, kNO3), 0.0);
+      Apply(fx);
+    }
+    // Over a day in the closed box nitrogen, phosphorus and carbon stay put.
+    const Box end = Totals(fx, fx.At(0, kFirstGroup));
+    ExpectRelative(end.N, start.N, 1e-5);
+    ExpectRelative(end.P, start.P, 1e-5);
+    ExpectRelative(end.C, start.C, 1e-5);
+    EXPECT_GT(end.O2, start.O2);
   }
-  // Over a day in the closed box nitrogen, phosphorus and carbon stay put.
-  const Box end = Totals(fx, fx.At(0, kFirstGroup));
-  ExpectRelative(end.N, start.N, 1e-5);
-  ExpectRelative(end.P, start.P, 1e-5);
-  ExpectRelative(end.C, start.C, 1e-5);
-  EXPECT_GT(end.O2, start.O2);
 }
 
 // A nitrogen fixer takes from the water only what fixation does not cover;
@@ -207,17 +212,30 @@ TEST(PhytoStep, DiatomSilicaSettlesPerStep) {
   EXPECT_EQ(other.SedRate(0, kSiO2), 0.0f);
 }
 
-// Where the inorganic carbon would run out within the step the group fixes
-// only a trace; oxygen is still produced from the full growth.
+// Where the inorganic carbon would run out within the step the group grows
+// by a trace of carbon only, and everything it exchanges follows that
+// growth: the box keeps its carbon, nitrogen and phosphorus, the inorganic
+// carbon does not go below zero, and the oxygen follows the carbon fixed.
 TEST(PhytoStep, InorganicCarbonExhaustionGuard) {
   Fixture fx;
+  fx.m.params.oxygen.prc = 0.1f;
   fx.Set(0, kDIC, 1.0e-6f);
+  const float B = fx.At(0, kFirstGroup);
+  const Box start = Totals(fx, B);
   fx.Step();
   const double dt = fx.m.run.DTday;
-  EXPECT_FLOAT_EQ(fx.Rate(0, kDIC), static_cast<float>(1.0e-10 / dt));
   const auto& w = fx.m.phyto.work;
-  EXPECT_FLOAT_EQ(w.gainRate[0], 1.0e-10f * 1000.0f / (40.0f * 10.0f));
-  EXPECT_GT(fx.Rate(0, kDO), 0.0f);
+  EXPECT_FLOAT_EQ(w.growthRate[0], 1.0e-10f * 1000.0f / (40.0f * 10.0f));
+  EXPECT_GE(fx.At(0, kDIC) + fx.Rate(0, kDIC) * dt, -1.0e-9);
+  EXPECT_LT(fx.Rate(0, kFirstGroup), 0.0f);  // respiration outweighs the trace
+  const double fixedC = (1.0 - 0.1) * w.growthRate[0] * 40.0 * B / 1000.0;
+  ExpectRelative(fx.Rate(0, kDO), (fixedC - w.respRate[0] * 40.0 * B / 1000.0 * fx.phyto().fres[3]) *
+                                      fx.m.params.oxygen.YOC, 1e-4);
+  Apply(fx);
+  const Box end = Totals(fx, fx.At(0, kFirstGroup));
+  ExpectRelative(end.N, start.N, 1e-6);
+  ExpectRelative(end.P, start.P, 1e-6);
+  ExpectRelative(end.C, start.C, 1e-6);
 
   Fixture noCarbon;
   noCarbon.m.sw.simInorganicC = false;
@@ -340,6 +358,35 @@ TEST(PhytoStep, SummaryAndToxinRows) {
   fx.Step();
   EXPECT_EQ(summary.str(), "");
   EXPECT_EQ(toxin.str(), "");
+}
+
+// The metabolite store grows with production and breaks down with
+// temperature; a breakdown faster than a daily step empties the store and
+// never leaves a negative concentration.
+TEST(PhytoStep, ToxinStoreBreaksDownToNothingAtMost) {
+  struct Case {
+    float mX, DT;  // breakdown per degree and day, step in seconds
+    bool emptied;
+  };
+  for (const Case c : {Case{0.001f, 3600.0f, false}, Case{0.2f, 86400.0f, true}}) {
+    SCOPED_TRACE("mX " + std::to_string(c.mX) + ", step " + std::to_string(c.DT));
+    Fixture fx;
+    fx.GiveStore(&peluna::PhytoState::TX, &peluna::Columns::colTX, kTX);
+    fx.SetStep(c.DT);
+    fx.phyto().IXmin[3] = 0.1f;
+    fx.phyto().IXmax[3] = 0.5f;
+    fx.phyto().mX[3] = c.mX;
+    fx.Set(0, kTX, 0.05f);
+    fx.Step();
+    const float after = fx.At(0, kTX) + fx.Rate(0, kTX);
+    EXPECT_TRUE(std::isfinite(after));
+    if (c.emptied) {
+      EXPECT_EQ(after, 0.0f);
+    } else {
+      EXPECT_GT(after, 0.0f);
+      EXPECT_NE(after, 0.05f);
+    }
+  }
 }
 
 // With the integrated series on, every Mean member of the step totals and

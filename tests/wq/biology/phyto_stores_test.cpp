@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "phyto_fixture.hpp"
 #include "support/testsupport.hpp"
@@ -10,7 +12,7 @@ namespace bio = peluna_3dbiology;
 
 namespace {
 
-constexpr int kRateColumns[] = {kNH4, kNO3, kPO4, kDO, kDIC, kDOC, kPOC, kDON, kPON, kDOP, kPOP};
+constexpr int kRateColumns[] = {kNH4, kNO3, kPO4, kDO, kDIC, kDOC, kPOC, kDON, kPON, kDOP, kPOP, kSiO2};
 constexpr int kChangeColumns[] = {kIN, kIP, kIC, kCN, kCX, kTX, kFirstGroup};
 
 // Applies a step's record to the one-cell state: rates times the step, the
@@ -89,6 +91,62 @@ TEST(PhytoStores, StoreBelowItsMinimumConvertsBiomass) {
   const Totals end = Count(fx);
   EXPECT_NEAR(end.N, start.N, 1e-6);
   EXPECT_NEAR(end.C, start.C, 1e-5 * start.C);
+}
+
+// A group with one store and fixed contents of the rest: the biomass its
+// store cannot carry gives up what it held at those contents with its
+// carbon, and the box keeps its phosphorus, nitrogen and (diatoms) silica,
+// the settled silica counted.
+TEST(PhytoStores, BiomassConvertedByOneStoreKeepsTheFixedContents) {
+  struct Case {
+    int group;
+    bool nitrogenStore;  // else a phosphorus store
+  };
+  for (const Case c : {Case{4, true}, Case{4, false}, Case{7, true}}) {
+    SCOPED_TRACE("group " + std::to_string(c.group) + (c.nitrogenStore ? ", nitrogen store" : ", phosphorus store"));
+    Fixture fx({c.group});
+    const auto s = static_cast<std::size_t>(c.group - 1);
+    fx.m.sw.simSilica = c.group >= 6;
+    if (c.nitrogenStore) {
+      fx.GiveStore(&peluna::PhytoState::IN, &peluna::Columns::colIN, kIN);
+      fx.biocon().UNmax[s] = 1.0f;
+      fx.Set(0, kNH4, 0.0f);
+      fx.Set(0, kNO3, 0.0f);
+      fx.Set(0, kIN, 2.05f * 10.0f / 1000.0f);
+    } else {
+      fx.GiveStore(&peluna::PhytoState::IP, &peluna::Columns::colIP, kIP);
+      fx.biocon().UPmax[s] = 0.2f;
+      fx.Set(0, kPO4, 0.0f);
+      fx.Set(0, kIP, 0.205f * 10.0f / 1000.0f);
+    }
+    fx.SetStep(86400.0f);
+    fx.phyto().Pmax[s] = 10.0f;
+    fx.phyto().kr[s] = 0.0f;
+    const double f = 1000.0;
+    struct Box {
+      double N, P, Si;
+    };
+    auto count = [&] {
+      const double B = fx.At(0, kFirstGroup);
+      const auto& ph = fx.m.params.phyto;
+      Box b{fx.At(0, kNH4) + fx.At(0, kNO3) + fx.At(0, kDON) + fx.At(0, kPON),
+            fx.At(0, kPO4) + fx.At(0, kDOP) + fx.At(0, kPOP), fx.At(0, kSiO2)};
+      b.N += c.nitrogenStore ? fx.At(0, kIN) : ph.INcon[s] * B / f;
+      b.P += c.nitrogenStore ? ph.IPcon[s] * B / f : fx.At(0, kIP);
+      if (c.group >= 6) b.Si += ph.Sicon[s] * B / f;
+      return b;
+    };
+    const Box before = count();
+    fx.Step();
+    ASSERT_GT(fx.Rate(0, kDOC), 0.0f);  // biomass was converted
+    // The settled silica over the step, as a concentration of the one cell.
+    const double settledSi = fx.SedRate(0, fx.m.cols.SedColumnOf(kSiO2)) / (fx.DZ[0] * fx.area[0]);
+    Apply(fx);
+    const Box after = count();
+    EXPECT_NEAR(after.N, before.N, 1e-6 * before.N);
+    EXPECT_NEAR(after.P, before.P, 1e-6 * before.P);
+    EXPECT_NEAR(after.Si + settledSi, before.Si, 1e-6 * std::max(before.Si, 1.0));
+  }
 }
 
 // A store at its maximum ratio takes up nothing; phosphate at the threshold

@@ -218,28 +218,17 @@ TEST(InorganicCarbon, AirWaterExchange) {
   EXPECT_FLOAT_EQ(calm.step(0, calm.m.cols.colDIC), 0.0f);
 }
 
-// The carbon step takes pCO2 from the geochemistry's derived outputs and
-// stops when the geochemistry does not provide it.
-TEST(InorganicCarbon, TheStepTakesPCO2FromTheGeochemistry) {
+// The carbon step stops when the geochemistry does not provide pCO2. (The
+// pCO2 it reads is that of the water at the surface: through the model's
+// step in tests/wq/core/airwater_co2_test.cpp.)
+TEST(InorganicCarbon, TheStepStopsWithoutPCO2FromTheGeochemistry) {
   Column col = DayStep(Options{.layers = 1, .inorganicC = true});
-  auto& g = col.m.geochem;
   col.wind = {5.0f};
   col.Bind();
   col.state(0, col.m.cols.colDIC) = 20.0f;
   auto out = testsupport::Capture([&] { carbon::DOCARBON(col.m, col.ph, col.cells, col.points); });
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(out.out, " pCO2 error\n");
-
-  g.nGCDerivedVars = 1;
-  g.gcDerivedIndex = {peluna::GeochemState::kPCO2};
-  g.gcDerivedNames = {"pCO2"};
-  g.gcDerivedValues = {0.00035};  // in equilibrium with the air
-  out = testsupport::Capture([&] { carbon::DOCARBON(col.m, col.ph, col.cells, col.points); });
-  ASSERT_FALSE(out.stopped) << out.out;
-  EXPECT_NEAR(col.step(0, col.m.cols.colDIC), 0.0f, 1e-6);
-  g.gcDerivedValues = {0.001};  // outgassing
-  out = testsupport::Capture([&] { carbon::DOCARBON(col.m, col.ph, col.cells, col.points); });
-  EXPECT_LT(col.step(0, col.m.cols.colDIC), 0.0f);
 }
 
 // Particulate carbon decomposes into DOC of the same pool; the macroalgae's

@@ -330,6 +330,45 @@ TEST(GeochemDerived, PCO2FromTheWeissSolubility) {
   EXPECT_GT(pg::CALCPCO2(gc, 25.0, 35.0), pg::CALCPCO2(gc, 25.0, 0.0));  // salting out
 }
 
+// The pCO2 of a cell's water as it stands is what an equilibration of that
+// water leaves; it follows the water between equilibrations, and reading it
+// changes nothing of the cell.
+TEST(GeochemDerived, PCO2OfTheWaterAsItStands) {
+  Box b(std::vector<std::string>{});
+  auto& m = b.s.m;
+  Capture([&] {
+    pg::INITIALEQUILIBRATION(m, m.WQ3D.a3d, b.T, pg::kMassUnits);
+    pg::PERFORMEQUILIBRATION(m, m.WQ3D.a3d, b.cells, pg::kMassUnits, b.T, b.S);
+  });
+  std::vector<float> equilibrated(3), after(3);
+  ASSERT_TRUE(pg::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", equilibrated));
+  for (int c = 0; c < 3; ++c) {
+    const auto k = static_cast<std::size_t>(c);
+    double p = 0.0;
+    ASSERT_TRUE(pg::PCO2OfWater(m, m.WQ3D.a3d, c, c, b.T[k], b.S[k], p)) << c;
+    EXPECT_NEAR(p, equilibrated[k], 1e-4 * equilibrated[k]) << c;
+  }
+  // CO2 enters cell 1: its DIC up by half, its charge balance unchanged. The
+  // water turns more acid, so its pCO2 rises by more than half (a buffer
+  // factor above 1), though by no more than the added carbon as dissolved
+  // CO2 at its solubility (Weiss 1974, fresh water); the cell keeps its
+  // values.
+  const double added = 0.5 * b.DIC(1);  // mol/L
+  const double tk = b.T[1] + 273.15;
+  const double K0 = std::exp(-58.0931 + 90.5069 * (100.0 / tk) + 22.294 * std::log(tk / 100.0));
+  m.WQ3D.a3d(1, 1) *= 1.5f;
+  const auto row = m.WQ3D.a3d.Row(1);
+  const std::vector<float> held(row.begin(), row.end());
+  double raised = 0.0;
+  const auto o = Capture([&] { EXPECT_TRUE(pg::PCO2OfWater(m, m.WQ3D.a3d, 1, 1, b.T[1], b.S[1], raised)); });
+  EXPECT_EQ(o.out, "");
+  EXPECT_GT(raised, 1.5 * equilibrated[1]);
+  EXPECT_LT(raised, 1.001 * (equilibrated[1] + added / K0));
+  EXPECT_EQ(std::vector<float>(row.begin(), row.end()), held);
+  ASSERT_TRUE(pg::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", after));
+  EXPECT_EQ(after, equilibrated);
+}
+
 TEST(GeochemStep, ChangesBecomeValuesExceptForTheNutrientColumns) {
   Configured s({"DIC", "Ca"}, {"Calcite"}, {}, false, true);
   ASSERT_FALSE(s.outcome.stopped);
