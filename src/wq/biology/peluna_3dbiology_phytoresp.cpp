@@ -29,6 +29,7 @@ constexpr int kFreshwaterClass = 0;
 constexpr int kMarineClass = 1;
 constexpr int kEstuarineClass = 2;
 constexpr float kExhaustedCarbon = 1.0e-10f;  // mg C/L fixed where inorganic carbon runs out
+constexpr int kFirstDiatom = 6;  // groups 6 and 7 hold silica
 
 // Limitation rising from B at zero salinity to 1 at the optimum Sop.
 float RisingToOptimum(float S, float Sop, float Bep) {
@@ -107,7 +108,7 @@ void PHYTOSALINITY(std::span<float> out, peluna::Model& m, int g, std::span<cons
 
 bool SettledConverts(const peluna::Model& m, std::int64_t survivalSteps, std::int64_t step) {
   const std::int64_t period = std::max<std::int64_t>(survivalSteps, 1);
-  const std::int64_t sinceDayStart = ((step - m.phyto.dayStartStep) % period + period) % period;
+  const std::int64_t sinceDayStart = ((step - m.run.stepsToMidnight) % period + period) % period;
   return step != 0 && sinceDayStart == 0;
 }
 
@@ -123,31 +124,48 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
     return point >= 0 && in.sed2bot[static_cast<std::size_t>(point)] == cells[k];
   };
 
+  // The settled store is read as the step found it; what the step takes from
+  // it goes into the step record's settled entry, as every change of a
+  // settled store does, and reaches the store with the update of the state.
   if (SettledConverts(m, store.survivalSteps, step)) {
     const float toCarbon =
         store.g ? m.params.biocon.Ycc[static_cast<std::size_t>(*store.g - 1)] / m.phyto.phytoUnitFactor : 1.0f;
-    // The columns as strided views and the step as a local: the stores into
-    // the step record would otherwise make each be loaded again.
+    // The columns as strided views: the stores into the step record would
+    // otherwise make each be loaded again.
     const peluna::StridedView settled = sed.Column(store.sedColumn);
+    const peluna::StridedView taken = m.WQ3F.sed.Column(store.sedColumn);
+    const std::size_t rows = std::min(settled.size(), taken.size());
     if (store.bookConversion) {
+      // The settled store and the step record's settled entries both hold
+      // amounts: the whole store of every point with a bed, whether its
+      // cell is listed in this step or not, goes over as carbon (and as what
+      // the biomass holds at fixed ratios). A point without a bed holds only
+      // what a floor put there.
       const peluna::StridedView converted = m.WQ3F.sed.Column(store.pocSedColumn);
-      const float DT = m.run.DT;
+      std::array<peluna::StridedView, 3> contents{};
+      std::array<float, 3> perBiomass{};
+      std::size_t ncontents = 0;
+      for (const auto& c : store.contents) {
+        if (c.sedColumn <= 0) continue;
+        contents[ncontents] = m.WQ3F.sed.Column(c.sedColumn);
+        perBiomass[ncontents++] = c.perBiomass;
+      }
       // Without a floor the lowest float leaves every value as it is.
       const float floor = store.floor.value_or(-std::numeric_limits<float>::infinity());
-      for (std::size_t k = 0; k < n; ++k) {
-        int p = 0;
-        if (!isBottom(k, p)) continue;
-        const auto q = static_cast<std::size_t>(p);
-        const float area = in.sedArea[q];
+      const std::size_t points = std::min(rows, in.sedArea.size());
+      for (std::size_t q = 0; q < points; ++q) {
+        if (!(in.sedArea[q] > 0.0f)) continue;
         float x = settled[q];
         if (x < floor) x = floor;
-        if (area > 0.0f) converted[q] += toCarbon * x / (DT * area);
+        converted[q] += toCarbon * x;
+        for (std::size_t j = 0; j < ncontents; ++j) contents[j][q] += perBiomass[j] * x;
       }
     }
-    // One store per sediment point, a row apart: unrolled, the count and the
-    // test of the loop no longer cost more than the stores.
+    // The whole store leaves every point. One entry per sediment point, a
+    // row apart: unrolled, the count and the test of the loop no longer cost
+    // more than the stores.
 #pragma GCC unroll 4
-    for (std::size_t p = 0; p < settled.size(); ++p) settled[p] = 0.0f;
+    for (std::size_t p = 0; p < rows; ++p) taken[p] -= settled[p];
     DebugText(m, "    biomass converted to sediment mass OK");
   } else if (m.hw.resuf) {
     const int tauColumn = std::max(m.config.nfsh, 0) + 4;
@@ -173,7 +191,7 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
       // the water gains what the settled store loses, spread over the layer.
       const float rLayer = m.run.DriverID == peluna::kDriverTOVRAL ? r * area[k] / in.layerArea[cell] : r;
       out[k] = m.run.DT * rLayer / (dtDays * in.DZ[cell]);
-      sed(p, store.sedColumn) -= r * m.run.DT * area[k];
+      m.WQ3F.sed(p, store.sedColumn) -= r * m.run.DT * area[k];
     }
     DebugText(m, "  phytoplankton resuspension OK");
     return true;
@@ -203,11 +221,23 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   SettledStore settled;
   settled.sedColumn = cols.SedColumnOf(colB);
   settled.pocSedColumn = cols.SedColumnOf(cols.colPOC[peluna::kLabile]);
-  settled.survivalSteps = m.phyto.survivalSteps[s];
+  settled.survivalSteps = m.run.phytoSurvivalSteps[s];
   settled.alp = ph.alpPy;
   settled.KT = ph.KTPy[s];
   settled.tc = ph.tcpy[s];
   settled.g = grp.g;
+  // The nitrogen and phosphorus of a group without an internal store, and
+  // the silica of a diatom, go with the converted biomass into the
+  // sediment's labile organic matter and its silica (where the silica its
+  // respiration frees settles too); the stores' own conversions carry the
+  // rest.
+  auto content = [&](int column, float perBiomass) {
+    return SettledStore::Content{column > 0 ? cols.SedColumnOf(column) : 0, perBiomass / f};
+  };
+  const auto labile = [](const std::vector<int>& pair) { return pair.empty() ? 0 : pair[peluna::kLabile]; };
+  if (grp.IN == 0) settled.contents[0] = content(labile(cols.colPON), ph.INcon[s]);
+  if (grp.IP == 0) settled.contents[1] = content(labile(cols.colPOP), ph.IPcon[s]);
+  if (grp.g >= kFirstDiatom) settled.contents[2] = content(cols.colSiO2, ph.Sicon[s]);
   if (SettledFloorLeftToConversion(m, grp, step)) settled.floor = minB;
   // Without a rate the gain stays 0: 0 / B is 0 for every positive B.
   if (PHYTORESUSPENSION(a, m, in, cells, step, settled)) {
