@@ -144,6 +144,7 @@ struct Grid {
   struct BedWork {
     std::vector<double> newRing, oldRing;  // per cell, m2
     std::vector<double> held, moved;       // per slot and store column
+    std::vector<float> substrate;          // per point: its substrate type, kept across the walk
     // The lake areas that newRing was worked out from (with the bottom
     // boundary layer or not): the next step's old areas, as a rule.
     std::vector<float> ringAreas;
