@@ -14,14 +14,16 @@ failures listed when one fails:
   variable, what leaves the lake, and the stores of Files/MassBudget.WC;
 - nothing exceeds what a lake can hold: the bounds of BOUNDS below, by
   symbol (the first that matches, as a prefix);
-- the budgets of carbon, nitrogen, phosphorus, silicon and inorganic
-  suspended solids close: between the first and the last row of
-  Files/MassBudget.WC, the change of what the water, the settled store and
-  the benthic state hold equals the sum of the terms the model counts
-  (lake, forcing, air, sediment, burial, denitrification, fixation) plus
-  what the floors added, to TOLERANCE (default 1e-4) of the throughput
-  (what the water body held at the first row plus what the inflows
-  brought); the floors' share is reported apart;
+- the budgets of carbon, nitrogen, phosphorus, silicon, inorganic
+  suspended solids and acidity (g of H+, carried by the charge balance)
+  close: between the first and the last row of Files/MassBudget.WC, the
+  change of what the water, the settled store and the benthic state hold
+  equals the sum of the terms the model counts (lake, forcing, air,
+  sediment, burial, denitrification, fixation) plus what the floors added,
+  to TOLERANCE (default 1e-4) of the throughput (what the water body held
+  at the first row plus what the inflows brought; for acidity, which is
+  signed, the magnitudes of what the stores held, the inflows brought and
+  the terms moved); the floors' share is reported apart;
 - the lake term is what the inflows brought less what left by the outlets
   and over the crest, from inflow.txt and the outflow series of TRsim.nc
   (for the columns the run writes outflows of), to the same tolerance;
@@ -43,7 +45,10 @@ import sys
 import netCDF4
 import numpy as np
 
-ELEMENTS = ("C", "N", "P", "Si", "SS")
+ELEMENTS = ("C", "N", "P", "Si", "SS", "H")
+# Elements whose stores may be negative: acidity, of which water with some
+# alkalinity holds less than none.
+SIGNED_ELEMENTS = ("H",)
 STORES = ("water", "settled", "benthic")
 TERMS = ("lake", "forcing", "air", "sediment", "burial", "denitrification", "fixation")
 DEFAULT_TOLERANCE = 1e-4
@@ -171,7 +176,10 @@ def check_budget(run, tolerance, profile_symbols, outflows):
             for d in range(first_day, last_day):
                 if offset + d < len(inflow):
                     brought += inflow[offset + d]["VOL"] * element_mass(inflow[offset + d], contents, e)
-        through = held[0] + max(brought, 0.0)
+        if e in SIGNED_ELEMENTS:
+            through = sum(abs(v[s][0]) for s in STORES) + abs(brought) + sum(abs(v[t][-1] - v[t][0]) for t in TERMS)
+        else:
+            through = held[0] + max(brought, 0.0)
         if through <= 0.0:
             continue
         residual = change - counted
@@ -293,6 +301,8 @@ def check(run, moving=(), tolerance=DEFAULT_TOLERANCE):
     failures += check_files(run)
     _, _, budget = read_budget(os.path.join(run, "Files", "MassBudget.WC"))
     for e in ELEMENTS:
+        if e in SIGNED_ELEMENTS:
+            continue
         for store in STORES:
             if budget[e][store].min() < 0.0:
                 failures.append("the %s store of %s is negative (%.3g g)" % (store, e, budget[e][store].min()))
