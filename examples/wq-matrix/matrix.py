@@ -68,6 +68,9 @@ REFRACTORY = ("DOCR", "POCR", "DOPR", "POPR", "DONR", "PONR")
 
 CASES = [
     Case("tracer", 60, ["COL"], {"COL": 2.0}, ["COL"]),
+    # Fields of Files/AcidSulfateSoils.ITS: 2 acidity laid bare, 5 the soils' and beds' store, 16 the level.
+    Case("acid-sulfate-soils", 60, ["DIC", "pH", "CHGBAL"], river("DIC", "pH", CHGBAL=0.0),
+         ["pH", "CHGBAL"] + ["Files/AcidSulfateSoils.ITS:%d" % k for k in (2, 5, 16)]),
 ]
 
 
