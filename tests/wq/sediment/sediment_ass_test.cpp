@@ -222,6 +222,20 @@ TEST(AcidSulfateSoils, FixedCellsKeepTheDrainageUntilTheFlush) {
   EXPECT_NEAR(s.Accounted(), 40.0, 1e-4);
 }
 
+// With the layered diagenesis model the bed's profiles are concentrations,
+// not a store the exchange could take a release from: the model's own
+// release of the charge balance stands, and the soils still drain into the
+// shore water.
+TEST(AcidSulfateSoils, WithTheDiagenesisModelTheBedReleaseIsItsOwn) {
+  Soils s;
+  s.m.sw.simCANDI = true;
+  s.m.sediment.DissFlux(1, kCharge) = 5.0f;
+  s.Water(1.5f);
+  s.Step();
+  EXPECT_FLOAT_EQ(s.Rate(1), 5.0f);
+  EXPECT_FLOAT_EQ(s.Gain(0), 2.0f / 30.0f);
+}
+
 TEST(AcidSulfateSoils, SeriesRowEveryStepWithItsf) {
   Soils s;
   s.m.config.itsf = true;
