@@ -51,9 +51,8 @@ void PrepareRun(const testsupport::TempDir& dir, int days) {
   for (const auto& line : testsupport::Lines(testsupport::ReadFile(kFeeagh + "inflow.txt"))) {
     inflow += line;
     if (line.starts_with("Date")) inflow += "  DIC  pH  CHGBAL";
-    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && line.find("number") == std::string::npos) {
-      inflow += "  2.3  6.5  0.0";
-    }
+    const bool row = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
+    if (row && line.find("number") == std::string::npos) inflow += "  2.3  6.5  0.0";
     inflow += '\n';
   }
   dir.Write("inflow.txt", inflow);

@@ -236,7 +236,7 @@ TEST(LakeBedWalk, LeavesTheSubstrateTypesAsTheyAre) {
   Walk(lake, high, low, 6);
   EXPECT_EQ(Sed(m, 3), types);
   const auto after = Totals(m);
-  for (int j : {0, 1}) EXPECT_NEAR(after[static_cast<std::size_t>(j)], before[static_cast<std::size_t>(j)], 1e-5 * before[static_cast<std::size_t>(j)]);
+  for (std::size_t j : {0u, 1u}) EXPECT_NEAR(after[j], before[j], 1e-5 * before[j]);
   EXPECT_EQ(Sed(m, 1)[1], 0.0f);  // the matter of the dry row went down
   Walk(lake, low, high, 8);
   EXPECT_EQ(Sed(m, 3), types);
