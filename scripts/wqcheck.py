@@ -14,17 +14,19 @@ failures listed when one fails:
   variable, what leaves the lake, and the stores of Files/MassBudget.WC;
 - nothing exceeds what a lake can hold: the bounds of BOUNDS below, by
   symbol (the first that matches, as a prefix);
-- the budgets of carbon, nitrogen, phosphorus, silicon and inorganic
-  suspended solids close: between the first and the last row of
-  Files/MassBudget.WC, the change of what the water, the settled store and
-  the benthic state hold equals the sum of the terms the model counts
-  (lake, forcing, air, sediment, burial, denitrification, fixation) plus
-  what the floors added, to TOLERANCE (default 1e-4) of the throughput
-  (what the water held at the first row, what the inflows brought and
-  what every other term moved; carbon only where inorganic carbon is
-  simulated), beside what single precision cannot resolve on a large bed
-  (three times the expected random walk of rounding the settled and
-  benthic stores at every step); the floors' share is reported apart;
+- the budgets of carbon, nitrogen, phosphorus, silicon, inorganic
+  suspended solids and acidity (g of H+, carried by the charge balance)
+  close: between the first and the last row of Files/MassBudget.WC, the
+  change of what the water, the settled store and the benthic state hold
+  equals the sum of the terms the model counts (lake, forcing, air,
+  sediment, burial, denitrification, fixation) plus what the floors added,
+  to TOLERANCE (default 1e-4) of the throughput (what the water held at
+  the first row, what the inflows brought and what every other term moved;
+  for acidity, which is signed, their magnitudes; carbon only where
+  inorganic carbon is simulated), beside what single precision cannot
+  resolve on a large bed (three times the expected random walk of rounding
+  the settled and benthic stores at every step); the floors' share is
+  reported apart;
 - the lake term is what the inflows brought less what left by the outlets
   and over the crest, from inflow.txt and the outflow series of TRsim.nc
   (for the columns the run writes outflows of), to the same tolerance;
@@ -46,7 +48,10 @@ import sys
 import netCDF4
 import numpy as np
 
-ELEMENTS = ("C", "N", "P", "Si", "SS")
+ELEMENTS = ("C", "N", "P", "Si", "SS", "H")
+# Elements whose stores may be negative: acidity, of which water with some
+# alkalinity holds less than none.
+SIGNED_ELEMENTS = ("H",)
 STORES = ("water", "settled", "benthic")
 TERMS = ("lake", "forcing", "air", "sediment", "burial", "denitrification", "fixation")
 DEFAULT_TOLERANCE = 1e-4
@@ -182,7 +187,7 @@ def check_budget(run, tolerance, profile_symbols, outflows):
         # store and the benthic state do not count: a large bed that lies
         # still would make any error look small.
         moved = sum(abs(v[t][-1] - v[t][0]) for t in TERMS if t != "lake") + abs(v["floors"][-1] - v["floors"][0])
-        through = v["water"][0] + max(brought, 0.0) + moved
+        through = abs(v["water"][0]) + abs(brought) + moved
         if through <= 0.0:
             continue
         residual = change - counted
@@ -323,6 +328,8 @@ def check(run, moving=(), tolerance=DEFAULT_TOLERANCE):
     failures += check_files(run)
     _, _, budget = read_budget(os.path.join(run, "Files", "MassBudget.WC"))
     for e in ELEMENTS:
+        if e in SIGNED_ELEMENTS:
+            continue
         for store in STORES:
             if budget[e][store].min() < 0.0:
                 failures.append("the %s store of %s is negative (%.3g g)" % (store, e, budget[e][store].min()))

@@ -80,6 +80,9 @@ CASES = [
          dict(river("DO", "PO4", "NH4", "NO3", "DOCL", "DONL", "PONL", "POPL"), POCL=0.2, DOPL=0.003, DIC=2.0, Ca=2.5,
               pH=6.85, FeII=0.02, FeIII=0.2, MnII=0.02, MnIV=0.005, Zn=0.005, Cd=5.0e-5),
          ["FeII", "FeIII", "MnII", "Fe(OH)3_a", "DOZnL", "POZnL", "IZn_4", "pH"]),
+    # Fields of Files/AcidSulfateSoils.ITS: 2 acidity laid bare, 5 the soils' and beds' store, 16 the level.
+    Case("acid-sulfate-soils", 60, ["DIC", "pH", "CHGBAL"], river("DIC", "pH", CHGBAL=0.0),
+         ["pH", "CHGBAL"] + ["Files/AcidSulfateSoils.ITS:%d" % k for k in (2, 5, 16)]),
 ]
 
 
@@ -92,7 +95,7 @@ def inflow_text(case):
     for line in lines:
         if line.startswith("Date"):
             line = "  ".join(line.split()[:5] + names)
-        elif line[:1].isdigit():
+        elif line[:7].isdigit():  # a day's row (YYYYDDD)
             line = "  ".join(line.split()[:5] + ["%g" % case.inflow[n] for n in names])
         out.append(line)
     return "\n".join(out) + "\n"

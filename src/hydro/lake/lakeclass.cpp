@@ -147,6 +147,7 @@ void NewLake(basinclass::RunServices& run, Lake& thisLake) {
     run.wq.grid.airTempSrc = &thisLake.Tair_PELUNA;
     run.wq.grid.vapPresSrc = &thisLake.Pvap_PELUNA;
     run.wq.grid.shortwaveSrc = &thisLake.Ir_PELUNA;
+    run.wq.grid.rainSrc = &thisLake.Rain_PELUNA;
     const float minThick = minLayerThicks_V.empty()
                                ? std::numeric_limits<float>::max()
                                : *std::min_element(minLayerThicks_V.begin(), minLayerThicks_V.end());

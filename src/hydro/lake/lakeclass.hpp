@@ -74,6 +74,7 @@ struct Lake {
   float Ir_PELUNA = -9999.0f;    // [W m-2]
   float Tair_PELUNA = -9999.0f;  // [deg C]
   float Pvap_PELUNA = -9999.0f;  // [hPa]
+  float Rain_PELUNA = 0.0f;      // [mm d-1] the step's rain as a daily rate
   int stepCountWQ = 0;
 
   // Values of the current day.

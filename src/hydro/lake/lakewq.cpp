@@ -137,6 +137,8 @@ void DOWQOPERATIONS(basinclass::RunServices& run, Lake& thisLake) {
   thisLake.Pvap_PELUNA = met.Pvap;
   // The step's short wave is an amount [J m-2]; the model reads a flux.
   thisLake.Ir_PELUNA = met.SW / static_cast<float>(thisLake.timeStep);
+  // The step's rain is a depth [m]; the model reads a daily rate [mm d-1].
+  thisLake.Rain_PELUNA = met.Rain * 1000.0f * 86400.0f / static_cast<float>(thisLake.timeStep);
   std::fill(thisLake.Vals.Winds_V.begin(), thisLake.Vals.Winds_V.end(), met.Uwind);
   thisLake.stepCountWQ += 1;
 

@@ -79,6 +79,13 @@ void UpdateContents(peluna::Model& m) {
   set.Set(cols.colPIN, kBudgetN, 1.0);
   set.Set(cols.colDIC, kBudgetC, 1.0);
   set.SetAll(cols.colSSOL, kBudgetSolids, 1.0);
+  // The charge balance of the geochemistry carries acidity.
+  if (sw.simGeochem) {
+    const int position = m.geochem.gc.colCHGBAL;
+    if (position >= 1 && At(position) <= cols.colDICHM.size()) {
+      set.Set(cols.colDICHM[At(position - 1)], kBudgetH, kGramsHPerCharge);
+    }
+  }
   if (sw.simBacteria) {
     set.Set(cols.colBAC, kBudgetC, 1.0);
     set.Set(cols.colBAC, kBudgetN, 1.0 / kBacteriaCtoN);

@@ -1,7 +1,7 @@
 // Mass budget of the water body: how much carbon, nitrogen, phosphorus,
-// silicon and inorganic suspended solids the water, the settled store and
-// the benthic state hold, and what crossed the model's boundary since the
-// first step, term by term.
+// silicon, inorganic suspended solids and acidity the water, the settled
+// store and the benthic state hold, and what crossed the model's boundary
+// since the first step, term by term.
 //
 // Each state column carries a fixed content of every element, in grams of
 // the element per unit of the column's amount (its concentration unit times
@@ -22,7 +22,7 @@
 //   air              gas exchange at the surface (CO2);
 //   sediment         exchange with a sediment outside the settled store
 //                    (static release and uptake, the layered diagenesis
-//                    model's fluxes);
+//                    model's fluxes, the acidity of acid sulfate soils);
 //   burial           matter buried out of reach of the water;
 //   denitrification  nitrogen lost as N2;
 //   fixation         nitrogen gained from N2.
@@ -43,7 +43,13 @@ namespace peluna {
 
 struct Model;
 
-enum BudgetElement : int { kBudgetC, kBudgetN, kBudgetP, kBudgetSi, kBudgetSolids, kNumBudgetElements };
+enum BudgetElement : int { kBudgetC, kBudgetN, kBudgetP, kBudgetSi, kBudgetSolids, kBudgetH, kNumBudgetElements };
+
+// Acidity is counted as grams of H+: the charge balance of the geochemistry
+// is in mol of charge per litre, so one of its units times a cubic metre is
+// 1000 mol, 1008 g of H+. It is signed: water of some alkalinity holds less
+// than none.
+inline constexpr double kGramsHPerCharge = 1.008e3;
 
 enum BudgetTerm : int {
   kTermLake,
@@ -59,7 +65,8 @@ enum BudgetTerm : int {
 using ElementAmounts = std::array<double, kNumBudgetElements>;
 
 // Short names of the elements and terms, as the budget file heads them.
-inline constexpr std::array<std::string_view, kNumBudgetElements> kBudgetElementNames{"C", "N", "P", "Si", "SS"};
+inline constexpr std::array<std::string_view, kNumBudgetElements> kBudgetElementNames{"C", "N", "P", "Si", "SS",
+                                                                                       "H"};
 inline constexpr std::array<std::string_view, kNumBudgetTerms> kBudgetTermNames{
     "lake", "forcing", "air", "sediment", "burial", "denitrification", "fixation"};
 

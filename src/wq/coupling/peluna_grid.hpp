@@ -59,6 +59,7 @@ struct PhysicsRecord {
   const float* AIRTEMP = nullptr;    // degC
   const float* VAPPRES = nullptr;    // hPa
   const float* SHORTWAVE = nullptr;  // W/m2, the step's short-wave energy over the step length
+  const float* RAIN = nullptr;       // mm/d, the step's rain as a daily rate; none from some drivers
 };
 
 // The time-series point. is, js and ks are the grid position as configured
@@ -144,6 +145,7 @@ struct Grid {
   struct BedWork {
     std::vector<double> newRing, oldRing;  // per cell, m2
     std::vector<double> held, moved;       // per slot and store column
+    std::vector<float> substrate;          // per point: its substrate type, kept across the walk
     // The lake areas that newRing was worked out from (with the bottom
     // boundary layer or not): the next step's old areas, as a rule.
     std::vector<float> ringAreas;
@@ -166,6 +168,7 @@ struct Grid {
   const float* airTempSrc = nullptr;
   const float* vapPresSrc = nullptr;
   const float* shortwaveSrc = nullptr;
+  const float* rainSrc = nullptr;
 
   // The arrays of a driver other than the lake model.
   DriverInterface source;

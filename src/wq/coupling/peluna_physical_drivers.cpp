@@ -113,6 +113,7 @@ void TakePhysics(peluna::Grid& g, bool withV, bool withW) {
   h.SHORTWAVE = g.shortwaveSrc;
   h.AIRTEMP = g.airTempSrc;
   h.VAPPRES = g.vapPresSrc;
+  h.RAIN = g.rainSrc;
 
   auto& d = g.DWQ;
   d.DZ.assign(s.thickness.begin(), s.thickness.begin() + n);

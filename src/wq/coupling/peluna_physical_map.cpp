@@ -163,6 +163,7 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
   h.SHORTWAVE = g.shortwaveSrc;
   h.AIRTEMP = g.airTempSrc;
   h.VAPPRES = g.vapPresSrc;
+  h.RAIN = g.rainSrc;
 
   // 17-18. Processing vectors: every cell, in cell order.
   g.ivec = 0;

@@ -369,6 +369,15 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   auto& store = m.WQ3D.sed;
   const int ncols = store.cols();
   const auto width = At(ncols);
+  // The substrate type of a point is what its bed is made of, not matter
+  // that lies on it: the walk hands the matter on and leaves every point's
+  // type as it was (summed or shared out, a type would name another class).
+  const int substrate = m.cols.colSUBSTRATE > 0 ? m.cols.SedColumnOf(m.cols.colSUBSTRATE) : 0;
+  const bool keepSubstrate = substrate >= store.firstCol() && substrate < store.firstCol() + ncols;
+  if (keepSubstrate) {
+    w.substrate.resize(At(store.rows()));
+    for (int r = 0; r < store.rows(); ++r) w.substrate[At(r)] = store(r, substrate);
+  }
   // Every cell's row is in the store (checked once), or each is checked.
   const bool rowsCovered = store.rows() >= g.ngrids;
   float* const rows = store.data();
@@ -628,6 +637,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     } else {
       split(k, own, partner, [&](std::size_t j) { return 0.0 + static_cast<double>(own[j]); });
     }
+  }
+  if (keepSubstrate) {
+    for (int r = 0; r < store.rows(); ++r) store(r, substrate) = w.substrate[At(r)];
   }
 }
 

@@ -115,16 +115,20 @@ void SEDINTEGRALS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<con
 
 // ---- acid sulfate soils ---------------------------------------------------------
 // Points whose substrate is one of the four acid-sulfate classes (3 .. 6)
-// store acidity while the water table lies below them and release it into
-// the charge balance of the bottom water once covered. Bed depths and the
-// water level come from the lake's grid (the bottom face of each point's
-// cell), measured downwards from the water surface at set-up.
+// produce acidity while the water table lies below their bed and hand it to
+// the charge balance of the water: drained from the bare soil into the
+// lake's surface layer, flushed once covered again, and seeping from the
+// settled store of a covered bed. Levels are depths below the water surface
+// at set-up; under the lake model the level is how far the lake's surface
+// has fallen since then.
 
-// Once, on the first step: bed depths, levels and the covered points.
-void INITIALISEASS(peluna::Model& m, std::span<const int> sedPoints);
-// Every step: acidity production of the exposed points, release rates of the
-// covered ones into DissFluxRates, and with itsf one row of the series file.
-void ACIDSULFATESOILS(peluna::Model& m, std::span<const int> sedPoints, double time,
+// Once, on the first step: each point's bed depth and area, the levels and
+// the bare soils. cells: the step's water cells (the step record's rows).
+void INITIALISEASS(peluna::Model& m, std::span<const int> sedPoints, std::span<const int> cells);
+// Every step: acidity production and drainage of the bare soils, the flush
+// of the covered ones into the step record, the release rates of the
+// covered beds into DissFluxRates, and with itsf one row of the series file.
+void ACIDSULFATESOILS(peluna::Model& m, std::span<const int> sedPoints, std::span<const int> cells, double time,
                       peluna_units::Units* units = nullptr);
 
 // ---- the layered diagenesis model -------------------------------------------------

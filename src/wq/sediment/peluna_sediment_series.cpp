@@ -71,9 +71,10 @@ void ConfigureSediment(peluna::Model& m, peluna_units::Units& units) {
   if (m.sw.simASS) {
     auto& a = s.ass;
     const auto n = At(m.grid.sgrids);
-    for (auto* v : {&a.assBathy, &a.assLevel, &a.assMaxLevel, &a.assAcidity}) v->assign(n, 0.0f);
-    a.prevCovered.assign(n, 0);
-    a.covered.assign(n, 0);
+    for (auto* v : {&a.assBathy, &a.assArea, &a.assLevel, &a.assMaxLevel, &a.assAcidity, &a.assStore}) {
+      v->assign(n, 0.0f);
+    }
+    for (auto* v : {&a.prevExposed, &a.exposed, &a.covered}) v->assign(n, 0);
     a.row.reserve(13 * 17 + 1);
     a.seriesUnit = units.Id("Files/AcidSulfateSoils.ITS").index;
   }

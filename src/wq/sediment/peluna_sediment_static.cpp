@@ -507,7 +507,7 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   if (m.config.pmode && ph.printStep) zlt::Out() << "    Sediment\n";
   if (step == 1 && m.sw.simSubstrate) {
     DEFINESEDIMENTSUBSTRATE(m);
-    if (m.sw.simASS) INITIALISEASS(m, sedPoints);
+    if (m.sw.simASS) INITIALISEASS(m, sedPoints, cells);
   }
   const auto start = Clock::now();
   peluna::DebugLine(m.debug, "    Sediment");
@@ -519,7 +519,7 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   if (!m.sw.simCANDI) StoresFromSettled(m);
   if (m.sw.simASS) {
     peluna::DebugLine(m.debug, "Start acid sulfate soils calculations...");
-    ACIDSULFATESOILS(m, sedPoints, ph.modelTime, units);
+    ACIDSULFATESOILS(m, sedPoints, cells, ph.modelTime, units);
   }
   if (m.sw.simCANDI) {
     peluna::DebugLine(m.debug, "Start sediment diagenesis module...");

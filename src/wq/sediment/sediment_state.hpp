@@ -35,14 +35,20 @@ struct Model;
 
 // The acid sulfate soils of the sediment points: levels in m, measured
 // downwards from the water surface at set-up (a larger level is a lower
-// water table), per sediment point unless said otherwise.
+// water table); acidity in charge-balance units times m^3; per sediment
+// point unless said otherwise.
 struct AcidSulfateState {
   std::vector<float> assBathy;     // bed depth of each point, fixed at set-up
+  std::vector<float> assArea;      // bed area of each point at set-up, m^2
   std::vector<float> assLevel;     // level recorded while exposed; 0 once covered again
   std::vector<float> assMaxLevel;  // lowest water table reached
-  std::vector<float> assAcidity;   // produced by exposure, not yet stored
-  std::vector<char> prevCovered;   // per point: covered in the previous step
-  std::vector<char> covered;       // per point: covered in this step (work)
+  std::vector<float> assAcidity;   // laid bare by the water table, not yet produced
+  std::vector<float> assStore;     // produced by the soil, not yet handed to the water
+  std::vector<char> prevExposed;   // per point: the soil lay bare in the previous step
+  std::vector<char> exposed;       // per point: the soil lies bare in this step (work)
+  std::vector<char> covered;       // per point: its cell holds water in this step (work)
+  float depthAtSetUp = 0.0f;       // the lake's depth at set-up, m (lake model)
+  float shoreBacklog = 0.0f;       // drained to the shore, beyond what the shore water took in a step
   float assExposedVolume = 0.0f;
   float assWetRelease = 0.0f;      // running total of the covered points' release (with itsf)
   float assRainValue = 0.0f;       // rain input of the last exposed point handled (with itsf)

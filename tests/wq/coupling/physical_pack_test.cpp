@@ -210,6 +210,38 @@ TEST(LakeBedWalk, BottomBoundaryLayerResplitsEachLevelByRing) {
   EXPECT_EQ(lake.m.WQ3D.sed(6, 1), 0.0f);
 }
 
+// The substrate type of a point says what its bed is made of: the walk
+// hands on the matter that lies on the bed and leaves every point's type as
+// it is, wet or dry, while the surface falls and the levels are shared out
+// anew. Summed or split like matter, the types of a falling lake would end
+// as other classes (3 + 3 is 6), on the uppermost ring as none.
+TEST(LakeBedWalk, LeavesTheSubstrateTypesAsTheyAre) {
+  Lake lake(2, 5);
+  auto& m = lake.m;
+  m.cols.colSUBSTRATE = 3;
+  m.cols.sedColumn = {1, 2, 3};
+  auto& sed = m.WQ3D.sed;
+  sed.Allocate(10, 3);
+  const Floats types = {3, 4, 5, 6, 1, 3, 4, 5, 6, 1};
+  for (int r = 0; r < 10; ++r) {
+    sed(r, 3) = types[static_cast<std::size_t>(r)];
+    if (r % 5 >= 1) {
+      sed(r, 1) = 2.0f + static_cast<float>(r);
+      sed(r, 2) = 0.5f;
+    }
+  }
+  const auto before = Totals(m);
+  const std::vector<Column> high = {{0, 80, 50, 30, 20}, {0, 10, 20, 10, 5}};
+  const std::vector<Column> low = {{0, 0, 60, 30, 20}, {0, 0, 15, 15, 5}};
+  Walk(lake, high, low, 6);
+  EXPECT_EQ(Sed(m, 3), types);
+  const auto after = Totals(m);
+  for (std::size_t j : {0u, 1u}) EXPECT_NEAR(after[j], before[j], 1e-5 * before[j]);
+  EXPECT_EQ(Sed(m, 1)[1], 0.0f);  // the matter of the dry row went down
+  Walk(lake, low, high, 8);
+  EXPECT_EQ(Sed(m, 3), types);
+}
+
 // The walk takes the new areas into the cells whether they are the areas
 // the packing has just put there or not, and only new areas make the
 // packing's surface map stale.
