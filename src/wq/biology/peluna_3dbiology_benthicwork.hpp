@@ -35,6 +35,16 @@ inline int At(const std::vector<int>& v, int j) { return v[static_cast<std::size
 // model has no value for never reaches the state.
 double Quotient(double a, double b);
 
+// The share of losses `losses` (an amount over the step) that a store
+// holding `available` can give: 1 when it holds enough, less when the losses
+// would take it below 0, 0 when it holds nothing. A benthic group never
+// respires, dies or egests more than it holds.
+double LossShare(double available, double losses);
+
+// Raises a benthic amount below `floor` to the floor and books what that
+// added in the floor ledger of its column, where budgets find it.
+void RaiseToFloor(peluna::Model& m, int col, float& amount, float floor);
+
 // The bottom cell above point p, and the values of the step's inputs there.
 inline int Cell(const peluna::BioStepInputs& in, int p) { return in.sed2bot[static_cast<std::size_t>(p)]; }
 inline float Area(const peluna::BioStepInputs& in, int p) { return in.sedArea[static_cast<std::size_t>(p)]; }
