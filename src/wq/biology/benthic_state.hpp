@@ -66,12 +66,15 @@ struct BenthicWork {
   // Food the bivalves took from each listed cell of the phytoplankton step
   // over the step, g C m^-3: the clams filter what they left.
   std::vector<float> bivalveTaken;
+  // Inorganic carbon the benthic plants took from the bottom cell of each
+  // sediment point (by point) in the current benthic step, g C.
+  std::vector<float> carbonTaken;
 
   void Resize(std::size_t n) {
     for (auto* v : {&macPoints, &macBotCell}) v->assign(n, 0);
     for (auto* v : {&macBedHeight, &macBedExt, &macLightTop, &macLightBot, &macCrustGraze, &macGrazeLoss,
                     &macGrowth, &macResp, &macRespFac, &macNUptake, &macPUptake, &macSlough, &macLightLim,
-                    &macTempLim, &macNH4Pref, &macNTaken, &macPTaken, &a, &b, &c, &d, &e, &f, &g, &h, &k, &T, &S, &A, &DZ, &X, &bivalveTaken}) {
+                    &macTempLim, &macNH4Pref, &macNTaken, &macPTaken, &a, &b, &c, &d, &e, &f, &g, &h, &k, &T, &S, &A, &DZ, &X, &bivalveTaken, &carbonTaken}) {
       v->assign(n, 0.0f);
     }
   }

@@ -29,6 +29,19 @@ double LossShare(double available, double losses) {
   return available / losses;
 }
 
+double CarbonLimitedNet(peluna::Model& m, const peluna::BioStepInputs& in, int p, double B, double net) {
+  const int DIC = m.cols.colDIC;
+  if (!m.sw.simInorganicC || DIC <= 0) return net;
+  auto& taken = m.benthic.work.carbonTaken[static_cast<std::size_t>(p)];
+  const double dt = m.run.DTday;
+  const int cell = Cell(in, p);
+  const double held = std::max(0.0f, m.WQ3D.a3d(cell, DIC)) * static_cast<double>(DZOf(in, cell)) * ContactArea(m, in, p);
+  const double room = std::max(0.0, held - taken);
+  if (net * B * dt > room) net = B > 0.0 ? room / (B * dt) : 0.0;
+  taken = static_cast<float>(taken + net * B * dt);
+  return net;
+}
+
 void RaiseToFloor(peluna::Model& m, int col, float& amount, float floor) {
   if (!(amount < floor)) return;
   auto& ledger = m.WQ3D.floorAdded;
@@ -176,6 +189,7 @@ void DO2DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, const peluna
   if (c.amac.empty()) {
     for (int p = 0; p < m.WQ3D.buf.rows(); ++p) m.WQ3D.buf(p, peluna::kBufMacO2) = 0.0f;
   }
+  for (const int p : sedPoints) m.benthic.work.carbonTaken[static_cast<std::size_t>(p)] = 0.0f;
   if (!c.amac.empty()) MACROALGAE(m, in, out, sedPoints);
   if (!c.asea.empty()) SEAGRASS(m, in, out, sedPoints);
   if (!c.ainv.empty()) INVERTEBRATE(m, in, out, sedPoints);

@@ -253,11 +253,15 @@ void MACROALGAE(peluna::Model& m, const peluna::BioStepInputs& in, const peluna:
     }
     Debug(m, 4, "water column phosphorus buffer updated OK");
     // The net production's oxygen, and through it its inorganic carbon:
-    // the respiration the biomass loses, salinity factor included.
+    // the respiration the biomass loses, salinity factor included. The
+    // production takes no more inorganic carbon than the bottom cell holds.
     for (std::size_t i = 0; i < nz; ++i) {
       const int p = pts[i];
-      const double net = w.macGrowth[i] - static_cast<double>(w.macResp[i]) * w.macRespFac[i];
-      Buf(m, p, peluna::kBufMacO2) += static_cast<float>(net * Sed(m, p, colM) * m.params.oxygen.YOC);
+      const double M = Sed(m, p, colM);
+      const double respired = static_cast<double>(w.macResp[i]) * w.macRespFac[i];
+      const double net = CarbonLimitedNet(m, in, p, M, w.macGrowth[i] - respired);
+      w.macGrowth[i] = static_cast<float>(net + respired);
+      Buf(m, p, peluna::kBufMacO2) += static_cast<float>(net * M * m.params.oxygen.YOC);
     }
     Debug(m, 4, "oxygen production OK");
     const float minbio = m.hw.minbioO;

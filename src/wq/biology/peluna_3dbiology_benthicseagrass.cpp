@@ -87,6 +87,8 @@ void SEAGRASS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::B
       // Respiration takes at most what the seagrass holds with its production.
       const double grown = static_cast<double>(B) * (1.0 + dt * static_cast<double>(Pr[i]));
       R[i] = static_cast<float>(R[i] * LossShare(grown, dt * static_cast<double>(R[i]) * B));
+      // Production takes no more inorganic carbon than the bottom cell holds.
+      Pr[i] = static_cast<float>(CarbonLimitedNet(m, in, P[i], B, static_cast<double>(Pr[i]) - R[i]) + R[i]);
       const double net = (static_cast<double>(Pr[i]) - R[i]) * B;  // g C per day
       B = ((Pr[i] - R[i]) * dt + 1.0f) * B;
       B -= dt * m.WQ3D.buf(P[i], colPred);

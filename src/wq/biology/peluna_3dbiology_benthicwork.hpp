@@ -41,6 +41,12 @@ double Quotient(double a, double b);
 // respires, dies or egests more than it holds.
 double LossShare(double available, double losses);
 
+// The net carbon production rate `net` (per unit biomass, per day) of the
+// benthic plants on point p with biomass B, cut so that over the step it
+// takes no more inorganic carbon than the bottom cell still holds for them
+// (with the inorganic carbon simulated); what it takes is counted.
+double CarbonLimitedNet(peluna::Model& m, const peluna::BioStepInputs& in, int p, double B, double net);
+
 // Raises a benthic amount below `floor` to the floor and books what that
 // added in the floor ledger of its column, where budgets find it.
 void RaiseToFloor(peluna::Model& m, int col, float& amount, float floor);
