@@ -408,3 +408,25 @@ TEST(BenthicRun, ClosedLakeKeepsCarbonNitrogenAndPhosphorus) {
   }
 }
 
+
+// A macroalgal bed that could fix far more carbon than its bottom cells hold
+// takes what they hold and no more: the inorganic carbon stays above zero
+// and carbon is kept. The algae do not grow, so that the bed alone draws
+// the inorganic carbon.
+TEST(BenthicRun, MacroalgaeTakeNoMoreInorganicCarbonThanTheWaterHolds) {
+  BenthicLake lake(Groups(0, 1, 0));
+  ASSERT_FALSE(lake.out.stopped) << lake.out.stopMessage << lake.out.out;
+  auto& m = lake.m;
+  m.params.benthic.Vmax[0] = 500.0f;  // per day
+  m.params.phyto.Pmax.fill(0.0f);     // the bed alone draws the inorganic carbon
+  const Elements start = Inventory(m);
+  const auto out = lake.Steps(1, 6);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  EXPECT_TRUE(Sound(m));
+  // The bottom cells of the bed have given up their inorganic carbon.
+  double left = 0.0, before = 0.0;
+  for (int k = lake.dry; k < lake.zn; ++k) left += m.WQ3D.a3d(k, m.cols.colDIC);
+  before = 1.9 * (lake.zn - lake.dry);
+  EXPECT_LT(left, 0.5 * before);
+  EXPECT_NEAR(Inventory(m).C, start.C, 2e-6 * start.C);
+}
