@@ -28,19 +28,27 @@ inline constexpr std::size_t kNumMacroalgaeGroupNumbers = 4;
 inline constexpr std::size_t kNumInvertGroupNumbers = 3;
 inline constexpr std::size_t kNumClamGroupNumbers = 3;
 
-// Fixed columns of the benthic exchange buffer WQ3D%buf (1-based, as stored).
+// Fixed columns of the benthic exchange buffer WQ3D%buf (1-based, as stored),
+// one row per sediment point. The exchanges with the water are amounts per
+// point (g of the element, over the step or per day): the reader divides
+// them by the volume of the bottom cell as it stands when it applies them,
+// in the next water-quality step, so that the water gets what the benthos
+// gave, however the layers changed in between.
 inline constexpr int kBufSgPAR = 1;        // bottom PAR summed over the steps since the last seagrass step
 inline constexpr int kBufSgSteps = 2;      // number of steps summed in kBufSgPAR
-inline constexpr int kBufMacPO4 = 3;       // macroalgal phosphate change of the bottom cell over the step, per m
-inline constexpr int kBufMacNO3 = 4;       // macroalgal nitrate exchange per day, per m
-inline constexpr int kBufMacNH4 = 5;       // macroalgal ammonium exchange per day, per m
-inline constexpr int kBufCrustGraze = 6;   // food intake of the crustacean grazers per day
-inline constexpr int kBufMacO2 = 7;        // oxygen exchange of macroalgae and clams per day, per m
-inline constexpr int kBufSgO2 = 8;         // seagrass oxygen exchange per day
-inline constexpr int kBufBivLossDO = 10;   // extra bivalve respiration under low oxygen per day
-inline constexpr int kBufBivLoss = 11;     // bivalve respiration without the oxygen factor and clam pellets, per day
+inline constexpr int kBufMacPO4 = 3;       // macroalgal phosphate exchange, g P over the step
+inline constexpr int kBufMacNO3 = 4;       // macroalgal nitrate exchange, g N per day
+inline constexpr int kBufMacNH4 = 5;       // macroalgal ammonium exchange, g N per day
+inline constexpr int kBufCrustGraze = 6;   // food intake of the crustacean grazers, g C per day
+// Benthic oxygen exchange, g O2 per day: the macroalgae's net production and
+// the respiration of polychaetes, grazers and clams, times YOC. The carbon
+// step takes its carbon (divided by YOC) from the inorganic carbon.
+inline constexpr int kBufMacO2 = 7;
+inline constexpr int kBufSgO2 = 8;         // seagrass net production, g C per day (the oxygen step applies YSG)
+inline constexpr int kBufBivLossDO = 10;   // extra bivalve respiration under low oxygen, g C per day (refractory POC)
+inline constexpr int kBufBivLoss = 11;     // bivalve respiration, clam pellets and dead clams, g C per day (labile POC)
 inline constexpr int kBufMacPOC = 13;      // macroalgal organic carbon, always 0
-inline constexpr int kBufBivGraze = 14;    // bivalve food intake over the step
+inline constexpr int kBufBivGraze = 14;    // bivalve food intake over the step, g C
 
 // Per-point work arrays of one benthic step, sized to the sediment points
 // once; element i belongs to the i-th macroalgal (or listed) point.
@@ -50,14 +58,23 @@ struct BenthicWork {
   std::vector<float> macBedHeight, macBedExt, macLightTop, macLightBot, macCrustGraze, macGrazeLoss;
   std::vector<float> macGrowth, macResp, macRespFac, macNUptake, macPUptake, macSlough, macLightLim,
       macTempLim, macNH4Pref;
+  // Nitrogen and phosphorus the groups before took up from the bottom cell
+  // of each macroalgal point in this step, g.
+  std::vector<float> macNTaken, macPTaken;
   // Scratch of the group models and of the other groups.
   std::vector<float> a, b, c, d, e, f, g, h, k, T, S, A, DZ, X;
+  // Food the bivalves took from each listed cell of the phytoplankton step
+  // over the step, g C m^-3: the clams filter what they left.
+  std::vector<float> bivalveTaken;
+  // Inorganic carbon the benthic plants took from the bottom cell of each
+  // sediment point (by point) in the current benthic step, g C.
+  std::vector<float> carbonTaken;
 
   void Resize(std::size_t n) {
     for (auto* v : {&macPoints, &macBotCell}) v->assign(n, 0);
     for (auto* v : {&macBedHeight, &macBedExt, &macLightTop, &macLightBot, &macCrustGraze, &macGrazeLoss,
                     &macGrowth, &macResp, &macRespFac, &macNUptake, &macPUptake, &macSlough, &macLightLim,
-                    &macTempLim, &macNH4Pref, &a, &b, &c, &d, &e, &f, &g, &h, &k, &T, &S, &A, &DZ, &X}) {
+                    &macTempLim, &macNH4Pref, &macNTaken, &macPTaken, &a, &b, &c, &d, &e, &f, &g, &h, &k, &T, &S, &A, &DZ, &X, &bivalveTaken, &carbonTaken}) {
       v->assign(n, 0.0f);
     }
   }

@@ -41,10 +41,21 @@ void CONFIGURE2DBIOLOGY(peluna::Model& m);
 // zero (store 0 where it is); warns once per call and kind in the debug log.
 void ENFORCEINTNUTLIMITS(const peluna::Model& m, float minRatio, float maxRatio, peluna::StridedView store,
                          peluna::StridedView biomass, std::string_view name);
+// The same over the listed sediment points only, the store and the biomass
+// given by their columns: the clamp of a step, which leaves the points
+// without macroalgae in that step untouched.
+void ENFORCEINTNUTLIMITS(peluna::Model& m, float minRatio, float maxRatio, int storeCol, int biomassCol,
+                         Points points, std::string_view name);
 
 // ---- the benthic step ---------------------------------------------------------------
 void DO2DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::BenthicOutputs& out,
                  Points sedPoints, std::int64_t step);
+// Under the lake model, before the water takes the exchanges the benthos
+// left in the buffer: a row the lake's layers have left since (above the
+// new surface, or thinned to nothing) hands them on down its list to the
+// next row with water (the deepest one for what is left at the bottom), so
+// that none is lost with a row that dried.
+void HANDONBENTHICEXCHANGES(peluna::Model& m);
 void MACROALGAE(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::BenthicOutputs& out,
                 Points sedPoints);
 void SEAGRASS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::BenthicOutputs& out,

@@ -23,6 +23,34 @@ double Quotient(double a, double b) {
   return std::isfinite(q) ? q : 0.0;
 }
 
+double LossShare(double available, double losses) {
+  if (!(losses > available)) return 1.0;
+  if (!(available > 0.0)) return 0.0;
+  return available / losses;
+}
+
+double CarbonLimitedNet(peluna::Model& m, const peluna::BioStepInputs& in, int p, double B, double net) {
+  const int DIC = m.cols.colDIC;
+  if (!m.sw.simInorganicC || DIC <= 0) return net;
+  auto& taken = m.benthic.work.carbonTaken[static_cast<std::size_t>(p)];
+  const double dt = m.run.DTday;
+  const int cell = Cell(in, p);
+  const double held = std::max(0.0f, m.WQ3D.a3d(cell, DIC)) * static_cast<double>(DZOf(in, cell)) * ContactArea(m, in, p);
+  const double room = std::max(0.0, held - taken);
+  if (net * B * dt > room) net = B > 0.0 ? room / (B * dt) : 0.0;
+  taken = static_cast<float>(taken + net * B * dt);
+  return net;
+}
+
+void RaiseToFloor(peluna::Model& m, int col, float& amount, float floor) {
+  if (!(amount < floor)) return;
+  auto& ledger = m.WQ3D.floorAdded;
+  if (col >= 1 && static_cast<std::size_t>(col) <= ledger.size()) {
+    ledger[static_cast<std::size_t>(col - 1)] += static_cast<double>(floor) - amount;
+  }
+  amount = floor;
+}
+
 float ContactArea(const peluna::Model& m, const peluna::BioStepInputs& in, int p) {
   const int cell = Cell(in, p);
   if (m.run.DriverID == peluna::kDriverTOVRAL && !in.layerArea.empty()) {
@@ -70,18 +98,21 @@ void SETUP2DBIOLOGY(peluna::Model& m) {
   }
 }
 
-void ENFORCEINTNUTLIMITS(const peluna::Model& m, float minRatio, float maxRatio, peluna::StridedView store,
-                         peluna::StridedView biomass, std::string_view name) {
-  const std::size_t n = store.size();
+namespace {
+
+// The clamp over the elements `at` yields (each a (store, biomass) pair of
+// references), as ENFORCEINTNUTLIMITS describes it.
+template <class Elements>
+void ClampRatios(const peluna::Model& m, float minRatio, float maxRatio, std::string_view name, Elements elements) {
   bool below = false;
   bool above = false;
   // The ratios of the store as it stands; both bounds test these.
-  for (std::size_t i = 0; i < n; ++i) {
-    if (biomass[i] == 0.0f) continue;
-    const float ratio = store[i] / biomass[i];
+  elements([&](float& store, float B) {
+    if (B == 0.0f) return;
+    const float ratio = store / B;
     below = below || ratio < minRatio;
     above = above || ratio > maxRatio;
-  }
+  });
   auto warn = [&](std::string_view side, float bound, std::string_view reset) {
     if (m.debug.file == nullptr) return;
     *m.debug.file << "WARNING : Internal nutrient for group " << ffmt::RightIn(name, 2) << '\n'
@@ -90,16 +121,31 @@ void ENFORCEINTNUTLIMITS(const peluna::Model& m, float minRatio, float maxRatio,
   };
   if (below) warn(" is below the minimum ratio of ", minRatio, " Resetting relevant locations to the minimum.");
   if (above) warn(" is above the maximum ratio of ", maxRatio, " Resetting relevant locations to the maximum.");
-  for (std::size_t i = 0; i < n; ++i) {
-    const float B = biomass[i];
+  elements([&](float& store, float B) {
     if (B == 0.0f) {
-      store[i] = 0.0f;
-      continue;
+      store = 0.0f;
+      return;
     }
-    const float ratio = store[i] / B;
-    if (ratio < minRatio) store[i] = minRatio * B;
-    if (ratio > maxRatio) store[i] = maxRatio * B;
-  }
+    const float ratio = store / B;
+    if (ratio < minRatio) store = minRatio * B;
+    if (ratio > maxRatio) store = maxRatio * B;
+  });
+}
+
+}  // namespace
+
+void ENFORCEINTNUTLIMITS(const peluna::Model& m, float minRatio, float maxRatio, peluna::StridedView store,
+                         peluna::StridedView biomass, std::string_view name) {
+  ClampRatios(m, minRatio, maxRatio, name, [&](auto&& f) {
+    for (std::size_t i = 0; i < store.size(); ++i) f(store[i], biomass[i]);
+  });
+}
+
+void ENFORCEINTNUTLIMITS(peluna::Model& m, float minRatio, float maxRatio, int storeCol, int biomassCol,
+                         Points points, std::string_view name) {
+  ClampRatios(m, minRatio, maxRatio, name, [&](auto&& f) {
+    for (const int p : points) f(Sed(m, p, storeCol), Sed(m, p, biomassCol));
+  });
 }
 
 void CONFIGURE2DBIOLOGY(peluna::Model& m) {
@@ -137,6 +183,13 @@ void DO2DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, const peluna
                  Points sedPoints, std::int64_t /*step*/) {
   const auto& c = m.config;
   if (in.isPrintStep && c.pmode) zlt::Out() << "  2D variables\n";
+  // The benthic oxygen exchange of the step is the sum of what the
+  // macroalgae, the polychaetes, the grazers and the clams book; the
+  // macroalgae clear it before they book theirs, else it starts here.
+  if (c.amac.empty()) {
+    for (int p = 0; p < m.WQ3D.buf.rows(); ++p) m.WQ3D.buf(p, peluna::kBufMacO2) = 0.0f;
+  }
+  for (const int p : sedPoints) m.benthic.work.carbonTaken[static_cast<std::size_t>(p)] = 0.0f;
   if (!c.amac.empty()) MACROALGAE(m, in, out, sedPoints);
   if (!c.asea.empty()) SEAGRASS(m, in, out, sedPoints);
   if (!c.ainv.empty()) INVERTEBRATE(m, in, out, sedPoints);
@@ -144,6 +197,48 @@ void DO2DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, const peluna
   // One step's fish consumption has been taken by every group.
   for (int col : m.cols.benthicBufCol) {
     for (int p = 0; p < m.WQ3D.buf.rows(); ++p) m.WQ3D.buf(p, col) = 0.0f;
+  }
+}
+
+void HANDONBENTHICEXCHANGES(peluna::Model& m) {
+  const auto& g = m.grid;
+  if (m.run.DriverID != peluna::kDriverTOVRAL || m.WQ3D.buf.rows() == 0) return;
+  static constexpr int kExchanges[] = {peluna::kBufMacPO4, peluna::kBufMacNO3, peluna::kBufMacNH4, peluna::kBufMacO2,
+                                       peluna::kBufSgO2,   peluna::kBufBivLossDO, peluna::kBufBivLoss};
+  const auto& d = g.DWQ;
+  // A row holds water the exchange can reach when it has thickness and area.
+  auto water = [&](int cell) {
+    const auto c = static_cast<std::size_t>(cell);
+    return d.DZ[c] > 0.0f && d.AREA[c] > 0.0f;
+  };
+  auto pointOf = [&](int cell) { return g.BOT2SED[static_cast<std::size_t>(cell)]; };
+  for (int i = 0; i < g.xn; ++i) {
+    // Down the list: each dry row hands its exchanges to the next row with
+    // water below it; what is left above the bottom goes up to the deepest.
+    int held = -1;  // the dry rows' point whose exchanges wait for water
+    for (int k = 0; k < g.zn; ++k) {
+      const int cell = g.Fsm(i, 0, k);
+      const int p = pointOf(cell);
+      if (p < 0) continue;
+      if (held >= 0 && held != p) {
+        for (const int col : kExchanges) {
+          m.WQ3D.buf(p, col) += m.WQ3D.buf(held, col);
+          m.WQ3D.buf(held, col) = 0.0f;
+        }
+      }
+      held = water(cell) ? -1 : p;
+    }
+    if (held < 0) continue;
+    for (int k = g.zn - 1; k >= 0; --k) {
+      const int cell = g.Fsm(i, 0, k);
+      const int p = pointOf(cell);
+      if (p < 0 || !water(cell)) continue;
+      for (const int col : kExchanges) {
+        m.WQ3D.buf(p, col) += m.WQ3D.buf(held, col);
+        m.WQ3D.buf(held, col) = 0.0f;
+      }
+      break;
+    }
   }
 }
 
@@ -201,19 +296,20 @@ float CLAMTEMP(float T) {
 float CLAMSALINITY(const peluna::Model& m, float S) {
   const float lo = m.params.benthic.BSmin;
   const float hi = m.params.benthic.BSmax;
-  float r = 0.0f;
-  if (lo <= S && S <= hi) {
-    r = 1.0f;
-  } else if (S > hi) {
-    r = static_cast<float>(Quotient(2.0 * hi * S - double(S) * S - 90.0 * hi + 2025.0, (hi - 45.0) * (hi - 45.0)));
-  } else if (13.0f < S && S < lo) {
+  // The tolerance range [BSmin, BSmax] holds whatever its bounds (a
+  // freshwater mussel's range starts at 0). Above it the response falls to
+  // 0 at salinity 45; below it it rises from 0 at 13 to 1 at BSmin, and
+  // fresher water than 13 below the range gives 0.
+  if (lo <= S && S <= hi) return 1.0f;
+  double r = 0.0;
+  if (S > hi) {
+    r = Quotient(2.0 * hi * S - double(S) * S - 90.0 * hi + 2025.0, (hi - 45.0) * (hi - 45.0));
+  } else if (S > 13.0f) {
     const double u = (S - 13.0) / lo;
     const double v = (lo - 13.0) / lo;
-    r = static_cast<float>(Quotient(2.0 * u - u * u, 2.0 * v - v * v));
+    r = Quotient(2.0 * u - u * u, 2.0 * v - v * v);
   }
-  // Applied last, so it also holds where BSmin lies below 13.
-  if (S <= 13.0f) r = 0.0f;
-  return r <= 0.0f ? 0.0f : r;
+  return r <= 0.0 ? 0.0f : static_cast<float>(r);
 }
 
 float CLAMNUMBERS(float N, float B, float L) {

@@ -65,11 +65,29 @@ double DIN(const peluna::Model& m, int cell) {
   return static_cast<double>(m.WQ3D.a3d(cell, m.cols.colNO3)) + m.WQ3D.a3d(cell, m.cols.colNH4);
 }
 
+// Caps the uptake of each point (amount per day) so that over the step it
+// takes no more than the bottom cell holds of the nutrient (`held`, g m^-3)
+// less what the groups before took (`taken`, g, then counted here).
+template <class Held>
+void CapUptake(peluna::Model& m, const peluna::BioStepInputs& in, const GroupView& v, std::span<float> uptake,
+               std::span<float> taken, Held held) {
+  const auto& w = m.benthic.work;
+  for (std::size_t i = 0; i < v.nz; ++i) {
+    const int k = w.macBotCell[i];
+    if (!(uptake[i] > 0.0f)) continue;
+    const double volume = static_cast<double>(ContactArea(m, in, v.pts[i])) * DZOf(in, k);
+    const double room = std::max(0.0, held(k) * volume - taken[i]);
+    if (v.dt * static_cast<double>(uptake[i]) > room) uptake[i] = static_cast<float>(room / v.dt);
+    taken[i] += v.dt * uptake[i];
+  }
+}
+
 // Nitrogen uptake into the store at each point (amount per day): the ratio
 // IN/M in r, the uptake regulated by the room left below INmax and by the
 // dissolved inorganic nitrogen of the bottom cell; the diagnostics of the
 // selected group with the store as it stands.
-void NitrogenUptake(peluna::Model& m, const GroupView& v, std::span<const float> fT, std::span<float> r, int g) {
+void NitrogenUptake(peluna::Model& m, const peluna::BioStepInputs& in, const GroupView& v, std::span<const float> fT,
+                    std::span<float> r, int g) {
   auto& b = m.benthic;
   auto& w = b.work;
   const auto& nut = m.params.nutrient;
@@ -85,6 +103,8 @@ void NitrogenUptake(peluna::Model& m, const GroupView& v, std::span<const float>
     w.macNUptake[i] = static_cast<float>(m.params.biocon.UNmax[v.s] * Sed(m, v.pts[i], v.colM) * fT[i] *
                                          Quotient(INmax - r[i], INmax - INmin) * Quotient(D, D + KN));
   }
+  CapUptake(m, in, v, std::span(w.macNUptake).first(v.nz), std::span(w.macNTaken).first(v.nz),
+            [&](int cell) { return std::max(0.0, DIN(m, cell)); });
   if (v.diag) {
     const double IN = Sed(m, v.pts[v.ti], v.colIN);
     b.tsMacNUptake = v.dt * w.macNUptake[v.ti];
@@ -146,13 +166,13 @@ void GENERICMACROALGA(peluna::Model& m, const peluna::BioStepInputs& in, int t, 
   Debug(m, 5, "respiration OK");
 
   // Internal nitrogen.
-  NitrogenUptake(m, ViewOf(m, t, j, g), fT, r, g);
+  NitrogenUptake(m, in, ViewOf(m, t, j, g), fT, r, g);
   for (std::size_t i = 0; i < nz; ++i) {
     float& IN = Sed(m, pts[i], colIN);
     const double loss = static_cast<double>(w.macResp[i]) * w.macRespFac[i] + CrustaceanRate(m, i, g);
     IN = static_cast<float>(IN + dt * (w.macNUptake[i] - loss * IN));
   }
-  ENFORCEINTNUTLIMITS(m, nut.INmin[s], nut.INmax[s], SedColumn(m, colIN), SedColumn(m, colM), "n");
+  ENFORCEINTNUTLIMITS(m, nut.INmin[s], nut.INmax[s], colIN, colM, pts, "n");
   const int tsPoint = diag ? pts[ti] : -1;
   if (diag && Sed(m, tsPoint, colM) > 0.0f) b.tsMacNRatio = Sed(m, tsPoint, colIN) / Sed(m, tsPoint, colM);
   Debug(m, 5, "internal nitrogen store updated OK");
@@ -165,12 +185,14 @@ void GENERICMACROALGA(peluna::Model& m, const peluna::BioStepInputs& in, int t, 
     w.macPUptake[i] = static_cast<float>(m.params.biocon.UPmax[s] * Sed(m, pts[i], colM) * fT[i] *
                                          Quotient(IPmax - r[i], IPmax - IPmin) * Quotient(PO4, PO4 + KP));
   }
+  auto phosphate = [&](int cell) { return std::max(0.0, static_cast<double>(m.WQ3D.a3d(cell, m.cols.colPO4))); };
+  CapUptake(m, in, ViewOf(m, t, j, g), std::span(w.macPUptake).first(nz), std::span(w.macPTaken).first(nz), phosphate);
   for (std::size_t i = 0; i < nz; ++i) {
     float& IP = Sed(m, pts[i], colIP);
     const double loss = static_cast<double>(w.macResp[i]) * w.macRespFac[i] + CrustaceanRate(m, i, g);
     IP = static_cast<float>(IP + dt * (w.macPUptake[i] - loss * IP));
   }
-  ENFORCEINTNUTLIMITS(m, nut.IPmin[s], nut.IPmax[s], SedColumn(m, colIP), SedColumn(m, colM), "p");
+  ENFORCEINTNUTLIMITS(m, nut.IPmin[s], nut.IPmax[s], colIP, colM, pts, "p");
   Debug(m, 5, "internal phosphorus store updated OK");
   Debug(m, 4, "Generic Macroalga OK");
 }
@@ -296,18 +318,22 @@ void CLADOPHORA(peluna::Model& m, const peluna::BioStepInputs& in, int t, int j,
                                 Quotient(0.0028, Q[i] + 0.0028 - IPmin));
   }
   Console("P_UP", nz, [&](std::size_t i) { return pup[i]; });
+  for (std::size_t i = 0; i < nz; ++i) w.macPUptake[i] = pup[i] * M(i);
+  CapUptake(m, in, ViewOf(m, t, j, g), std::span(w.macPUptake).first(nz), std::span(w.macPTaken).first(nz),
+            [&](int cell) { return std::max(0.0, static_cast<double>(m.WQ3D.a3d(cell, m.cols.colPO4))); });
   for (std::size_t i = 0; i < nz; ++i) {
     float& IP = Sed(m, pts[i], colIP);
-    IP = static_cast<float>(IP + static_cast<double>(dt) * pup[i] * M(i));
-    w.macPUptake[i] = pup[i] * M(i);
+    IP = static_cast<float>(IP + static_cast<double>(dt) * w.macPUptake[i]);
   }
-  ENFORCEINTNUTLIMITS(m, nut.IPmin[s], nut.IPmax[s], SedColumn(m, colIP), SedColumn(m, colM), "P");
+  ENFORCEINTNUTLIMITS(m, nut.IPmin[s], nut.IPmax[s], colIP, colM, pts, "P");
   Console("IP  ", nz, [&](std::size_t i) { return Sed(m, pts[i], colIP); });
   Debug(m, 5, "internal phosphorus store updated OK");
 
-  NitrogenUptake(m, ViewOf(m, t, j, g), std::span(w.macTempLim).first(nz), Q, g);
+  NitrogenUptake(m, in, ViewOf(m, t, j, g), std::span(w.macTempLim).first(nz), Q, g);
+  // The store is held at 90 % of its quota; the macroalgae step books its
+  // change against the water, whatever the uptake worked out here.
   for (std::size_t i = 0; i < nz; ++i) Sed(m, pts[i], colIN) = static_cast<float>(0.9 * INmax * M(i));
-  ENFORCEINTNUTLIMITS(m, nut.INmin[s], nut.INmax[s], SedColumn(m, colIN), SedColumn(m, colM), "N");
+  ENFORCEINTNUTLIMITS(m, nut.INmin[s], nut.INmax[s], colIN, colM, pts, "N");
   if (diag && M(ti) > 0.0f) b.tsMacNRatio = Sed(m, pts[ti], colIN) / M(ti);
   Debug(m, 5, "internal nitrogen store updated OK");
 

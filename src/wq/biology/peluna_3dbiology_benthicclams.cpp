@@ -4,15 +4,19 @@
 // benthic step, which turns the filtered food into growth.
 //
 // Food in a bottom cell, mg C/L: the phytoplankton in carbon plus the labile
-// (and refractory) particulate organic carbon. The clams' intake is kept per
-// unit sediment area in their column of the step record (WQ3F%sed), which the
-// framework's copy of the step record does not cover, until CLAMS takes it.
-// That intake is the clams' production: the water loses exactly the intake
-// times the bed area, and the salinity response that limits the clams'
-// growth limits their filtration, not what they make of it.
+// (and refractory) particulate organic carbon. Filter feeders gain exactly
+// the carbon the water loses: the salinity response that limits their growth
+// limits their filtration, and together they never take more than the cell
+// holds. The bivalves' intake, an amount per sediment point, is left in the
+// bivalve food buffer; the clams' intake is kept per unit sediment area in
+// their column of the step record (WQ3F%sed), which the framework's copy of
+// the step record does not cover, until CLAMS takes it.
 //
-// Clams hold no nitrogen or phosphorus of their own: the nutrients of the
-// algae they eat leave the water with the carbon and are kept nowhere.
+// Bivalves and clams hold carbon only: the nitrogen and phosphorus of the
+// algae they eat are excreted as ammonium and phosphate into the cell they
+// were filtered from, and the silica of the diatoms settles with the
+// pseudo-faeces onto the bed below, so the water, the settled store and the
+// animals keep every element.
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -46,6 +50,12 @@ double WaterOverBed(const peluna::Model& m, const peluna::BioStepInputs& in, int
   return Quotient(static_cast<double>(DZOf(in, Cell(in, p))) * ContactArea(m, in, p), Area(in, p));
 }
 
+// Water the bottom cell above point p holds, m^3: its thickness times the
+// area through which it meets the benthos (the layer under the lake model).
+double CellVolume(const peluna::Model& m, const peluna::BioStepInputs& in, int p) {
+  return static_cast<double>(DZOf(in, Cell(in, p))) * ContactArea(m, in, p);
+}
+
 // Food of the filter feeders in cell q, in carbon.
 double Food(const peluna::Model& m, int q) {
   const auto& cols = m.cols;
@@ -61,48 +71,110 @@ double Food(const peluna::Model& m, int q) {
   return F;
 }
 
+constexpr int kFirstDiatom = 6;  // phytoplankton groups 6 and 7 hold silica
+
+// What the algae of cell q (row r of the step record, over point p) lose to
+// a filtration pressure `pressure` (per day) besides their carbon: their
+// nitrogen and phosphorus, at each group's store ratio or fixed content,
+// reach the cell's ammonium and phosphate as rates per day; the diatoms'
+// silica settles onto the point as an amount over the step.
+void ExcreteAlgalNutrients(peluna::Model& m, const peluna::BioStepInputs& in, int r, int q, int p, double pressure) {
+  if (!(pressure > 0.0)) return;
+  const auto& cols = m.cols;
+  const auto& ph = m.params.phyto;
+  const auto& a3d = m.WQ3D.a3d;
+  const double f = m.phyto.phytoUnitFactor;
+  double N = 0.0, P = 0.0, Si = 0.0;
+  for (std::size_t j = 0; j < cols.colPhyto.size(); ++j) {
+    const int g = m.config.aphy[j];
+    const auto s = static_cast<std::size_t>(g - 1);
+    const double B = a3d(q, cols.colPhyto[j]);
+    const int storeN = m.phyto.IN.of(g), storeP = m.phyto.IP.of(g);
+    N += storeN != 0 ? a3d(q, cols.colIN[static_cast<std::size_t>(storeN - 1)]) : B * ph.INcon[s] / f;
+    P += storeP != 0 ? a3d(q, cols.colIP[static_cast<std::size_t>(storeP - 1)]) : B * ph.IPcon[s] / f;
+    if (g >= kFirstDiatom) Si += B * ph.Sicon[s] / f;
+  }
+  if (cols.colNH4 > 0) m.WQ3F.a3d(r, cols.colNH4) += static_cast<float>(pressure * N);
+  if (cols.colPO4 > 0) m.WQ3F.a3d(r, cols.colPO4) += static_cast<float>(pressure * P);
+  if (cols.colSiO2 > 0 && Si > 0.0) {
+    m.WQ3F.sed(p, cols.SedColumnOf(cols.colSiO2)) +=
+        static_cast<float>(pressure * Si * m.run.DTday * CellVolume(m, in, p));
+  }
+}
+
 }  // namespace
 
 void BIVALVEGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<float> result,
                     std::span<const int> cells) {
   const std::size_t n = cells.size();
+  auto& b = m.benthic;
+  auto& w = b.work;
   for (std::size_t i = 0; i < n; ++i) result[i] = 0.0f;
+  // Without benthic groups the work arrays are never set up.
+  const bool sized = w.bivalveTaken.size() >= n;
+  if (sized) std::fill_n(w.bivalveTaken.begin(), n, 0.0f);
   const auto& c = m.config;
   int k1 = -1;
   for (std::size_t j = 0; j < c.ainv.size() && k1 < 0; ++j) {
     if (c.ainv[j] == 1) k1 = static_cast<int>(j);
   }
   if (k1 < 0) return;
-  auto& b = m.benthic;
+  if (!sized) {
+    zlt::Stop("BIVALVEGRAZING:  " + std::to_string(n) + " cells listed, work arrays set up for " +
+              std::to_string(w.bivalveTaken.size()));
+  }
   const auto& bp = m.params.benthic;
+  const auto& bio = m.params.biocon;
   const double vB = bp.vB[Ix(kBivalveSlot)], IZ = bp.IZ[Ix(kBivalveSlot)], KIZ = bp.KIZ[Ix(kBivalveSlot)];
+  const std::size_t qs = static_cast<std::size_t>(peluna_params::kSalSlotInvert);  // bivalves: group 1
   const float dt = m.run.DTday;
   const int colINV = m.cols.colInvert[static_cast<std::size_t>(k1)];
   const bool refractory = m.sw.simRefractory && m.cols.colPOC.size() > peluna::kRefractory;
   const auto ts = static_cast<std::size_t>(in.tsPos);
+  if (ts < n) {
+    // Nothing taken where the time-series cell is no bottom cell.
+    if (!m.cols.colPOC.empty()) b.bivalvePOCLTs = 0.0f;
+    if (refractory) b.bivalvePOCRTs = 0.0f;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const int q = cells[i];
     const int p = BottomPointOf(in, q);
     if (p < 0) continue;
     const int r = static_cast<int>(i);
     const double F = Food(m, q);
-    const double G = std::pow(vB, TempOf(in, q) - 20.0) * IZ * Sed(m, p, colINV);
-    const double DZ = DZOf(in, q);
-    m.WQ3D.buf(p, peluna::kBufBivGraze) += static_cast<float>(dt * G * Quotient(F, KIZ + F));
+    const double V = CellVolume(m, in, p);
+    // Filtration capacity of the bivalves on the point, g C/day: the stored
+    // biomass is an amount per point. Their salinity response scales what
+    // they filter, as it scales what they make of it.
+    const double fSal = std::max(0.0f, SALINITYPARABOLA(bio.Sop[qs], bio.Bep[qs], 1.0f, SalOf(in, q)));
+    double G = std::pow(vB, TempOf(in, q) - 20.0) * IZ * fSal * Sed(m, p, colINV);
+    // The specific rate on every food pool, per day, never more than the
+    // cell holds over the step.
+    double pressure = Quotient(G, (KIZ + F) * V);
+    if (pressure * dt > 1.0) pressure = 1.0 / dt;
+    const double intake = dt * pressure * F * V;  // g C over the step
+    m.WQ3D.buf(p, peluna::kBufBivGraze) += static_cast<float>(intake);
+    w.bivalveTaken[i] = static_cast<float>(dt * pressure * F);
     if (!m.cols.colPOC.empty()) {
       const int POCL = m.cols.colPOC[peluna::kLabile];
-      m.WQ3F.a3d(r, POCL) = static_cast<float>(-Quotient(G * m.WQ3D.a3d(q, POCL), (KIZ + F) * DZ));
+      m.WQ3F.a3d(r, POCL) -= static_cast<float>(pressure * m.WQ3D.a3d(q, POCL));
     }
     if (refractory) {
       const int POCR = m.cols.colPOC[peluna::kRefractory];
-      m.WQ3F.a3d(r, POCR) = static_cast<float>(-Quotient(G * m.WQ3D.a3d(q, POCR), (KIZ + F) * DZ));
+      m.WQ3F.a3d(r, POCR) -= static_cast<float>(pressure * m.WQ3D.a3d(q, POCR));
     }
-    result[i] = static_cast<float>(Quotient(G, (KIZ + F) * DZ));
-    if (i == ts) b.invFoodLimitSum += static_cast<float>(dt * Quotient(F, KIZ + F));
-  }
-  if (ts < n && !m.cols.colPOC.empty()) {
-    b.bivalvePOCLTs = dt * m.WQ3F.a3d(static_cast<int>(ts), m.cols.colPOC[peluna::kLabile]);
-    if (refractory) b.bivalvePOCRTs = dt * m.WQ3F.a3d(static_cast<int>(ts), m.cols.colPOC[peluna::kRefractory]);
+    ExcreteAlgalNutrients(m, in, r, q, p, pressure);
+    result[i] = static_cast<float>(pressure);
+    if (i == ts) {
+      b.invFoodLimitSum += static_cast<float>(dt * Quotient(F, KIZ + F));
+      // What the bivalves take of each pool over the step.
+      if (!m.cols.colPOC.empty()) {
+        b.bivalvePOCLTs = static_cast<float>(-dt * pressure * m.WQ3D.a3d(q, m.cols.colPOC[peluna::kLabile]));
+      }
+      if (refractory) {
+        b.bivalvePOCRTs = static_cast<float>(-dt * pressure * m.WQ3D.a3d(q, m.cols.colPOC[peluna::kRefractory]));
+      }
+    }
   }
 }
 
@@ -124,9 +196,11 @@ void CLAMGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<fl
               std::to_string(std::min(w.X.size(), w.h.size())));
   }
   auto Rg = std::span(w.X).first(n);
-  // Food the groups before took from each cell, per unit area of bed.
+  // Food the clam groups before took from each cell, per unit area of bed.
   auto taken = std::span(w.h).first(n);
   std::fill(taken.begin(), taken.end(), 0.0f);
+  // The bivalves filtered the same cells first (w.bivalveTaken, per unit
+  // volume over the step): the clams share what they left.
   for (std::size_t g = 0; g < c.aclm.size(); ++g) {
     const int s = ClamSlot(c.aclm[g]);
     const double IZ = bp.IZ[Ix(s)], KIZ = bp.KIZ[Ix(s)];
@@ -147,7 +221,8 @@ void CLAMGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<fl
       float& I = m.WQ3F.sed(p, m.cols.SedColumnOf(colCL));
       I += static_cast<float>(dt * G * Quotient(F, KIZ + F));
       // The clams never take more than the food the cell still holds.
-      const double left = std::max(F * H - static_cast<double>(taken[i]), 0.0);
+      const double left =
+          std::max((F - static_cast<double>(w.bivalveTaken[i])) * H - static_cast<double>(taken[i]), 0.0);
       if (left < I) I = static_cast<float>(left);
       taken[i] += I;
       // Every food pool loses the same share of what it holds: the intake
@@ -162,6 +237,7 @@ void CLAMGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<fl
         const int POCR = m.cols.colPOC[peluna::kRefractory];
         m.WQ3F.a3d(r, POCR) -= static_cast<float>(m.WQ3D.a3d(q, POCR) * rate);
       }
+      ExcreteAlgalNutrients(m, in, r, q, p, rate);
       Rg[i] = static_cast<float>(rate);
     }
     double total = 0.0;
@@ -194,11 +270,9 @@ void CLAMS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::Bent
       m.WQ3D.buf(p, peluna::kBufBivLoss) = 0.0f;
     }
   }
-  // The clams' oxygen uptake joins the macroalgal exchange of the same
-  // column; without macroalgae nothing else has cleared it this step.
-  if (c.amac.empty()) {
-    for (std::size_t i = 0; i < n; ++i) m.WQ3D.buf(P[i], peluna::kBufMacO2) = 0.0f;
-  }
+  // The clams' oxygen uptake joins the benthic oxygen exchange of the step
+  // (macroalgae, invertebrates), which the benthic step cleared before the
+  // first group wrote it.
   const int ts = out.tsSedPos;
   const bool haveTs = ts >= 0 && static_cast<std::size_t>(ts) < n;
   const auto k = static_cast<std::size_t>(haveTs ? ts : 0);
@@ -230,16 +304,20 @@ void CLAMS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::Bent
     Debug(m, 4, "fecal pellet egestion OK");
     for (std::size_t i = 0; i < n; ++i) {
       float& B = Sed(m, P[i], colB);
+      // Respiration and mortality take at most what the clams hold.
+      const double share = LossShare(B + Pr[i] - E[i], dt * (static_cast<double>(R[i]) + Mo[i]));
+      R[i] = static_cast<float>(share * R[i]);
+      Mo[i] = static_cast<float>(share * Mo[i]);
       B = B + Pr[i] - E[i] - dt * (R[i] + Mo[i]);
-      if (B < minbio) B = minbio;
+      RaiseToFloor(m, colB, B, minbio);
     }
     Debug(m, 4, "biomass update OK");
-    // The pellets join the bivalves' loss in the carbon step's buffer,
-    // which holds rates per day.
+    // The pellets and the dead clams join the bivalves' loss in the carbon
+    // step's buffer, which holds rates per day; the respired carbon leaves
+    // through the oxygen exchange, as inorganic carbon where that is simulated.
     for (std::size_t i = 0; i < n; ++i) {
-      m.WQ3D.buf(P[i], peluna::kBufBivLoss) += static_cast<float>(Quotient(E[i], dt));
-      m.WQ3D.buf(P[i], peluna::kBufMacO2) -=
-          static_cast<float>(Quotient(R[i] * static_cast<double>(YOC), DZOf(in, Cell(in, P[i]))));
+      m.WQ3D.buf(P[i], peluna::kBufBivLoss) += static_cast<float>(Quotient(E[i], dt) + Mo[i]);
+      m.WQ3D.buf(P[i], peluna::kBufMacO2) -= static_cast<float>(R[i] * static_cast<double>(YOC));
     }
     if (!b.clamNoticeGiven) {
       zlt::Out() << ' ' << "Clam O2 via macroalgal O2 slot" << '\n';

@@ -1,9 +1,18 @@
 // Benthic invertebrates: bivalves feed on what they filtered from the bottom
 // water, polychaetes on the settled organic carbon, crustacean grazers on
 // macroalgae and seagrass epiphytes. All respire under a temperature,
-// salinity and (bivalves, grazers) oxygen factor and are eaten by fish. The
-// bivalves hand their respiration to the carbon step through the buffer.
-// Biomass is an amount per sediment point; rates are per day.
+// salinity and (bivalves, grazers) oxygen factor and are eaten by fish.
+// Biomass is carbon, an amount per sediment point (g C); rates are per day.
+//
+// Where the carbon goes: the bivalves gain what they filtered (the bivalve
+// food buffer, g C per point over the step) and hand their respiration to
+// the carbon step's particulate organic carbon through the buffer; the
+// polychaetes take what they eat from the settled carbon of their point;
+// the grazers gain what the crustacean grazing took from the macroalgae and
+// the seagrass. Polychaetes and grazers respire to inorganic carbon with the
+// oxygen it takes, through the benthic oxygen exchange. No group respires
+// more than it holds after the fish took their share.
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -73,13 +82,15 @@ void INVERTEBRATE(peluna::Model& m, const peluna::BioStepInputs& in, const pelun
     if (g < kBivalves || g > kGrazers) continue;
 
     if (g == kBivalves) {
-      for (std::size_t i = 0; i < n; ++i) gain[i] = m.WQ3D.buf(P[i], peluna::kBufBivGraze) * fSal[i] * Area(in, P[i]);
+      // The filtration took the salinity response into the intake, which is
+      // already an amount per point: the bivalves gain what the water lost.
+      for (std::size_t i = 0; i < n; ++i) gain[i] = m.WQ3D.buf(P[i], peluna::kBufBivGraze);
       Debug(m, 4, "production OK");
       for (std::size_t i = 0; i < n; ++i) {
         float& B = Sed(m, P[i], colB);
-        R[i] = resp[i] * B;
+        R[i] = static_cast<float>(resp[i] * B * LossShare(B + gain[i] - pred[i], dt * resp[i] * B));
         B = B + gain[i] - pred[i] - dt * R[i];
-        if (B < minbio) B = minbio;
+        RaiseToFloor(m, colB, B, minbio);
       }
       Debug(m, 4, "biomass update OK");
       for (std::size_t i = 0; i < n; ++i) {
@@ -99,19 +110,30 @@ void INVERTEBRATE(peluna::Model& m, const peluna::BioStepInputs& in, const pelun
         const int food = pool < poc.size() ? poc[pool] : 0;
         const double IZ = bp.IZ[Ix(s)], KIZ = bp.KIZ[Ix(s)];
         for (std::size_t i = 0; i < n; ++i) {
-          const double F = food != 0 ? Quotient(Sed(m, P[i], food), Area(in, P[i])) : 0.0;
+          gain[i] = 0.0f;
+          if (food == 0) continue;
+          float& settled = Sed(m, P[i], food);
+          const double F = Quotient(settled, Area(in, P[i]));
           const double T = TempOf(in, Cell(in, P[i]));
-          gain[i] = static_cast<float>(IZ * std::pow(vB, T - 20.0) * Sed(m, P[i], colB) * Quotient(F, KIZ + F));
+          double I = IZ * std::pow(vB, T - 20.0) * Sed(m, P[i], colB) * Quotient(F, KIZ + F);
+          // What they eat leaves the settled carbon, never more than it holds.
+          I = std::clamp(I, 0.0, std::max(0.0, static_cast<double>(settled)) / dt);
+          settled = static_cast<float>(settled - dt * I);
+          gain[i] = static_cast<float>(I);
         }
       } else {
         for (std::size_t i = 0; i < n; ++i) gain[i] = m.WQ3D.buf(P[i], peluna::kBufCrustGraze);
       }
       Debug(m, 4, "production OK");
+      const double YOC = m.params.oxygen.YOC;
       for (std::size_t i = 0; i < n; ++i) {
         float& B = Sed(m, P[i], colB);
-        R[i] = resp[i] * B;
+        R[i] = static_cast<float>(resp[i] * B * LossShare(B + dt * gain[i] - pred[i], dt * resp[i] * B));
         B = B + dt * (gain[i] - R[i]) - pred[i];
-        if (B < minbio) B = minbio;
+        RaiseToFloor(m, colB, B, minbio);
+        // Respired to inorganic carbon, with the oxygen it takes from the
+        // bottom cell: the benthic oxygen exchange, per day.
+        m.WQ3D.buf(P[i], peluna::kBufMacO2) -= static_cast<float>(R[i] * YOC);
       }
       if (g == kPolychaetes) Debug(m, 4, "oxygen consumption OK");
       Debug(m, 4, "biomass update OK");

@@ -4,12 +4,17 @@
 // nitrogen, phosphorus and oxygen with the bottom cell through the benthic
 // buffer, growth and losses of the biomass, and sloughing into the water.
 //
-// Mass: what a group's stores gain or lose by uptake and respiration is what
-// the buffer hands the water (the respired share is taken from the stores
-// as they stood before the group model ran, as the group model debits it);
-// sloughing moves the removed amounts into the sloughed-vegetation columns
-// of the bottom cell over the same contact area through which the nutrient
-// step applies the buffer.
+// Mass: the biomass is carbon, the stores nitrogen and phosphorus, amounts
+// per sediment point. What a group's stores gain or lose over the group
+// model (uptake, respiration, the crustaceans' grazing, the bounds of the
+// ratios) is what the water of the bottom cell loses or gains: the uptake
+// from nitrate and ammonium by the ammonium preference, the respired share
+// `fresm` of the nitrogen as labile dissolved organic nitrogen and the rest
+// as ammonium and phosphate, through the buffer. The carbon of the net
+// production is the oxygen exchange's (inorganic carbon where simulated);
+// the crustaceans gain what they graze. Sloughing moves the removed amounts
+// into the sloughed-vegetation columns of the bottom cell over the same
+// contact area through which the nutrient step applies the buffer.
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -54,16 +59,34 @@ void CRUSTACEANGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::s
     m.benthic.invFoodLimitSum += static_cast<float>(m.run.DTday * Quotient(Ft, KIZ + Ft));
   }
   Debug(m, 4, "grazing function OK");
-  for (std::size_t i = 0; i < n; ++i) m.WQ3D.buf(points[i], peluna::kBufCrustGraze) += rate[i];
-  Debug(m, 4, "crustacean grazing OK");
+  // The preference-weighted prey, whose shares the grazers eat: each
+  // macroalga Pcm M, the seagrass epiphytes (1 - sum of Pcm) Yes SG. Where
+  // it is 0 nothing can lose what the grazers would eat, and they eat
+  // nothing.
+  auto W = std::span(m.benthic.work.X).first(n);
   for (std::size_t i = 0; i < n; ++i) {
     const int p = points[i];
-    double W = 0.0;
-    for (int col : m.cols.colSeagrass) W = (1.0 - sumPcm) * Yes * Sed(m, p, col);
+    double weight = 0.0;
+    for (int col : m.cols.colSeagrass) weight += (1.0 - sumPcm) * Yes * Sed(m, p, col);
     for (std::size_t j = 0; j < c.amac.size(); ++j) {
-      W += bp.Pcm[static_cast<std::size_t>(c.amac[j] - 1)] * Sed(m, p, m.cols.colMacro[j]);
+      weight += bp.Pcm[static_cast<std::size_t>(c.amac[j] - 1)] * Sed(m, p, m.cols.colMacro[j]);
     }
-    rate[i] = W != 0.0 ? static_cast<float>(Quotient(rate[i], W)) : 0.0f;
+    W[i] = static_cast<float>(weight);
+    if (weight == 0.0) rate[i] = 0.0f;
+  }
+  for (std::size_t i = 0; i < n; ++i) m.WQ3D.buf(points[i], peluna::kBufCrustGraze) += rate[i];
+  Debug(m, 4, "crustacean grazing OK");
+  const float dt = m.run.DTday;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int p = points[i];
+    rate[i] = W[i] != 0.0f ? static_cast<float>(Quotient(rate[i], W[i])) : 0.0f;
+    // The epiphytes grow on the seagrass and are counted in its biomass:
+    // their share leaves it here; the macroalgae lose theirs in the
+    // macroalgae step.
+    for (int col : m.cols.colSeagrass) {
+      float& SG = Sed(m, p, col);
+      SG = static_cast<float>(SG - dt * (1.0 - sumPcm) * Yes * SG * rate[i]);
+    }
   }
   Debug(m, 4, "weighted grazing factor OK");
 }
@@ -145,7 +168,9 @@ void MACROALGAE(peluna::Model& m, const peluna::BioStepInputs& in, const peluna:
     const int k = w.macBotCell[i];
     const double E = m.WQ3D.a3d(k, cols.colEXTC);
     const double L = std::max(0.0f, in.parTop[static_cast<std::size_t>(k)]);
-    w.macLightTop[i] = static_cast<float>(L * std::exp(-(DZOf(in, k) - H[i]) * E));
+    // A bed taller than the cell reaches its top: no water above it.
+    const double above = std::max(0.0, static_cast<double>(DZOf(in, k)) - H[i]);
+    w.macLightTop[i] = static_cast<float>(L * std::exp(-above * E));
     Ext[i] = static_cast<float>(E + Ext[i]);
     deepest = std::max(deepest, static_cast<double>(Ext[i]) * H[i]);
     w.macLightBot[i] = static_cast<float>(w.macLightTop[i] * std::exp(-static_cast<double>(Ext[i]) * H[i]));
@@ -168,6 +193,8 @@ void MACROALGAE(peluna::Model& m, const peluna::BioStepInputs& in, const peluna:
   }
 
   auto INold = std::span(w.a).first(nz), IPold = std::span(w.b).first(nz);
+  std::fill_n(w.macNTaken.begin(), nz, 0.0f);
+  std::fill_n(w.macPTaken.begin(), nz, 0.0f);
   auto NH4 = std::span(w.c).first(nz), NO3 = std::span(w.d).first(nz);
   for (std::size_t i = 0; i < nz; ++i) {
     NH4[i] = m.WQ3D.a3d(w.macBotCell[i], cols.colNH4);
@@ -196,29 +223,45 @@ void MACROALGAE(peluna::Model& m, const peluna::BioStepInputs& in, const peluna:
 
     auto pref = std::span(w.macNH4Pref).first(nz);
     peluna_utilities::PN(pref, m.params.nutrient, peluna_params::kNutSlotMacroalgae + g - 1, NH4, NO3);
+    // The water gains what the stores lost over the group model: the uptake
+    // from nitrate and ammonium, the respired share fresm of the nitrogen
+    // as labile dissolved organic nitrogen (added to the bottom cell at
+    // once, the step's state being updated), and the rest (respiration,
+    // grazing, the bounds of the ratios) as ammonium and phosphate.
     const double fresm = bp.fresm[gi];
+    const int DON = cols.colDON.empty() ? 0 : cols.colDON[peluna::kLabile];
     for (std::size_t i = 0; i < nz; ++i) {
       const int p = pts[i];
-      const double DZ = DZOf(in, w.macBotCell[i]);
-      const double respired = static_cast<double>(w.macResp[i]) * w.macRespFac[i];
-      Buf(m, p, peluna::kBufMacNO3) -= static_cast<float>(Quotient((1.0 - pref[i]) * w.macNUptake[i], DZ));
-      Buf(m, p, peluna::kBufMacNH4) -= static_cast<float>(Quotient(w.macNUptake[i] * pref[i], DZ));
-      Buf(m, p, peluna::kBufMacNH4) += static_cast<float>(Quotient((1.0 - fresm) * respired * INold[i], DZ));
+      const int k = w.macBotCell[i];
+      const double uptake = static_cast<double>(dt) * w.macNUptake[i];
+      const double lost = static_cast<double>(INold[i]) - Sed(m, p, colIN);
+      double organic = fresm * dt * static_cast<double>(w.macResp[i]) * w.macRespFac[i] * INold[i];
+      organic = DON != 0 ? std::clamp(organic, 0.0, std::max(0.0, lost + uptake)) : 0.0;
+      const double ammonium = lost + uptake - organic;  // over the step
+      Buf(m, p, peluna::kBufMacNO3) -= static_cast<float>((1.0 - pref[i]) * w.macNUptake[i]);
+      Buf(m, p, peluna::kBufMacNH4) -= static_cast<float>(w.macNUptake[i] * pref[i]);
+      Buf(m, p, peluna::kBufMacNH4) += static_cast<float>(ammonium / dt);
+      if (organic > 0.0) {
+        m.WQ3D.a3d(k, DON) += static_cast<float>(Quotient(organic, ContactArea(m, in, p) * DZOf(in, k)));
+      }
     }
     Debug(m, 4, "water column nitrogen buffers updated OK");
     for (std::size_t i = 0; i < nz; ++i) {
       const int p = pts[i];
-      const double DZ = DZOf(in, w.macBotCell[i]);
-      const double respired = static_cast<double>(w.macResp[i]) * w.macRespFac[i];
-      Buf(m, p, peluna::kBufMacPO4) -= static_cast<float>(Quotient(dt * w.macPUptake[i], DZ));
-      Buf(m, p, peluna::kBufMacPO4) += static_cast<float>(Quotient(dt * respired * IPold[i], DZ));
+      Buf(m, p, peluna::kBufMacPO4) += static_cast<float>(static_cast<double>(IPold[i]) - Sed(m, p, colIP));
       Buf(m, p, peluna::kBufMacPOC) = 0.0f;
     }
     Debug(m, 4, "water column phosphorus buffer updated OK");
+    // The net production's oxygen, and through it its inorganic carbon:
+    // the respiration the biomass loses, salinity factor included. The
+    // production takes no more inorganic carbon than the bottom cell holds.
     for (std::size_t i = 0; i < nz; ++i) {
       const int p = pts[i];
-      Buf(m, p, peluna::kBufMacO2) += static_cast<float>(
-          Quotient((w.macGrowth[i] - w.macResp[i]) * Sed(m, p, colM) * m.params.oxygen.YOC, DZOf(in, w.macBotCell[i])));
+      const double M = Sed(m, p, colM);
+      const double respired = static_cast<double>(w.macResp[i]) * w.macRespFac[i];
+      const double net = CarbonLimitedNet(m, in, p, M, w.macGrowth[i] - respired);
+      w.macGrowth[i] = static_cast<float>(net + respired);
+      Buf(m, p, peluna::kBufMacO2) += static_cast<float>(net * M * m.params.oxygen.YOC);
     }
     Debug(m, 4, "oxygen production OK");
     const float minbio = m.hw.minbioO;
@@ -230,8 +273,7 @@ void MACROALGAE(peluna::Model& m, const peluna::BioStepInputs& in, const peluna:
       const double eaten = static_cast<double>(bp.Pcm[gi]) * crust[i] * M +
                            (fish ? m.WQ3D.buf(p, cols.benthicBufCol[j]) : 0.0f);
       M = static_cast<float>(M + dt * ((w.macGrowth[i] - w.macResp[i] * w.macRespFac[i]) * M - eaten));
-      const float floor = minbio * Area(in, p);
-      if (M < floor) M = floor;
+      RaiseToFloor(m, colM, M, minbio * Area(in, p));
     }
     Debug(m, 4, "biomass change OK");
     if (m.sw.simSloughed) {

@@ -1,7 +1,16 @@
 // Seagrass under the macroalgal bed: grows with the mean bottom light of the
 // steps since its last step and the temperature, respires, is eaten by fish
-// and exchanges oxygen with the bottom water. And the fish consumption of
-// every benthic group, which the fish step books for the group routines.
+// and exchanges carbon and oxygen with the bottom water. And the fish
+// consumption of every benthic group, which the fish step books for the
+// group routines.
+//
+// The biomass is carbon, an amount per sediment point (with the epiphytes
+// that grow on it). Its net production per day, (Pr - R) times the biomass
+// at the start of the step, is what it leaves in the seagrass exchange
+// buffer: the carbon step takes that carbon from (or gives it to) the
+// inorganic carbon of the bottom cell, and the oxygen step turns it into
+// the oxygen the water gains.
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -44,7 +53,9 @@ void SEAGRASS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::B
     I[i] = 0.0f;
     if (N == 0.0) continue;
     double e = m.WQ3D.a3d(cell, m.cols.colEXTC) / N;
-    const double top = std::exp(-(DZOf(in, cell) - H[i]) * e) * m.WQ3D.buf(p, peluna::kBufSgPAR) / N;
+    // A macroalgal bed taller than the cell reaches its top.
+    const double above = std::max(0.0, static_cast<double>(DZOf(in, cell)) - H[i]);
+    const double top = std::exp(-above * e) * m.WQ3D.buf(p, peluna::kBufSgPAR) / N;
     e += E[i];
     I[i] = static_cast<float>(std::exp(-e * H[i]) * top);
   }
@@ -73,10 +84,16 @@ void SEAGRASS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::B
     Debug(m, 4, "respiration OK");
     for (std::size_t i = 0; i < n; ++i) {
       float& B = Sed(m, P[i], colB);
+      // Respiration takes at most what the seagrass holds with its production.
+      const double grown = static_cast<double>(B) * (1.0 + dt * static_cast<double>(Pr[i]));
+      R[i] = static_cast<float>(R[i] * LossShare(grown, dt * static_cast<double>(R[i]) * B));
+      // Production takes no more inorganic carbon than the bottom cell holds.
+      Pr[i] = static_cast<float>(CarbonLimitedNet(m, in, P[i], B, static_cast<double>(Pr[i]) - R[i]) + R[i]);
+      const double net = (static_cast<double>(Pr[i]) - R[i]) * B;  // g C per day
       B = ((Pr[i] - R[i]) * dt + 1.0f) * B;
       B -= dt * m.WQ3D.buf(P[i], colPred);
-      if (B < minbio) B = minbio;
-      m.WQ3D.buf(P[i], peluna::kBufSgO2) += (Pr[i] - R[i]) * m.params.oxygen.YSG * B;
+      RaiseToFloor(m, colB, B, minbio);
+      m.WQ3D.buf(P[i], peluna::kBufSgO2) += static_cast<float>(net);
     }
     Debug(m, 4, "biomass update OK");
     if (in.isPrintStep && haveTs && out.seagrass != nullptr) {

@@ -35,6 +35,22 @@ inline int At(const std::vector<int>& v, int j) { return v[static_cast<std::size
 // model has no value for never reaches the state.
 double Quotient(double a, double b);
 
+// The share of losses `losses` (an amount over the step) that a store
+// holding `available` can give: 1 when it holds enough, less when the losses
+// would take it below 0, 0 when it holds nothing. A benthic group never
+// respires, dies or egests more than it holds.
+double LossShare(double available, double losses);
+
+// The net carbon production rate `net` (per unit biomass, per day) of the
+// benthic plants on point p with biomass B, cut so that over the step it
+// takes no more inorganic carbon than the bottom cell still holds for them
+// (with the inorganic carbon simulated); what it takes is counted.
+double CarbonLimitedNet(peluna::Model& m, const peluna::BioStepInputs& in, int p, double B, double net);
+
+// Raises a benthic amount below `floor` to the floor and books what that
+// added in the floor ledger of its column, where budgets find it.
+void RaiseToFloor(peluna::Model& m, int col, float& amount, float floor);
+
 // The bottom cell above point p, and the values of the step's inputs there.
 inline int Cell(const peluna::BioStepInputs& in, int p) { return in.sed2bot[static_cast<std::size_t>(p)]; }
 inline float Area(const peluna::BioStepInputs& in, int p) { return in.sedArea[static_cast<std::size_t>(p)]; }

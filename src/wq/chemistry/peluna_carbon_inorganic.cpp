@@ -67,21 +67,24 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   const int DIC = cols.colDIC;
   Debug(m, "Start DIC update");
 
-  // The benthic plants' carbon at the bottom cells; without them the walk
-  // would change nothing.
-  const bool plants = m.config.nmac > 0 || m.config.nsea > 0;
+  // The benthic carbon at the bottom cells: the net production of the
+  // macroalgae and the respiration of the benthic animals through their
+  // oxygen exchange, the seagrass's net production as carbon (all of it:
+  // the roots take a share of its oxygen, not of its carbon). Without them
+  // the walk would change nothing.
+  const auto& cfg = m.config;
+  const bool oxygenExchange = cfg.nmac > 0 || cfg.nclm > 0 || cfg.ninv > 0;
+  const bool plants = oxygenExchange || cfg.nsea > 0;
   for (std::size_t i = 0; plants && i < n; ++i) {
     const int q = cells[i];
     if (!IsSedimentBottom(ph, q)) continue;
     const int r = static_cast<int>(i);
     const double Ar = ContactArea(m, ph, q);
-    if (m.config.nmac > 0) {
-      m.WQ3F.a3d(r, DIC) -= FiniteOrZero(m.WQ3D.buf(BufRow(m, q), kBufMacroO2) / (Ar * oxp.YOC));
+    const double volume = static_cast<double>(ph.DZ[static_cast<std::size_t>(q)]) * Ar;
+    if (oxygenExchange) {
+      m.WQ3F.a3d(r, DIC) -= FiniteOrZero(m.WQ3D.buf(BufRow(m, q), kBufMacroO2) / (volume * oxp.YOC));
     }
-    if (m.config.nsea > 0) {
-      m.WQ3F.a3d(r, DIC) -= FiniteOrZero((1.0 - oxp.fox) * m.WQ3D.buf(BufRow(m, q), kBufSeagrassO2) /
-                                         (static_cast<double>(ph.DZ[static_cast<std::size_t>(q)]) * Ar * oxp.YOC));
-    }
+    if (cfg.nsea > 0) m.WQ3F.a3d(r, DIC) -= FiniteOrZero(m.WQ3D.buf(BufRow(m, q), kBufSeagrassO2) / volume);
   }
   Debug(m, "  macroalgae CO2 uptake OK");
   Debug(m, "  seagrass CO2 uptake OK");

@@ -32,11 +32,16 @@ void BenthicBuffers(peluna::Model& m, const peluna::CellPhysics& ph, std::span<c
     double B = 0.0;
     if (animals) {
       // The animals leave carbon per point and day; the buffer keeps what
-      // the step adds to the cell's concentration.
-      float& buf = m.WQ3D.buf(q, pool == peluna::kLabile ? kBufFaecesPOC : kBufInvertPOC);
-      buf = FiniteOrZero(static_cast<double>(dt) * buf /
-                         (static_cast<double>(ph.DZ[static_cast<std::size_t>(b)]) * ContactArea(m, ph, b)));
-      B = buf;
+      // the step adds to the cell's concentration. Without a refractory
+      // pool the bivalves' extra loss under low oxygen joins the labile one.
+      const double volume = static_cast<double>(ph.DZ[static_cast<std::size_t>(b)]) * ContactArea(m, ph, b);
+      auto take = [&](int slot) {
+        float& buf = m.WQ3D.buf(q, slot);
+        buf = FiniteOrZero(static_cast<double>(dt) * buf / volume);
+        return static_cast<double>(buf);
+      };
+      B = take(pool == peluna::kLabile ? kBufFaecesPOC : kBufInvertPOC);
+      if (pool == peluna::kLabile && m.cols.nPOM < 2) B += take(kBufInvertPOC);
     }
     if (pool == peluna::kLabile && cfg.nmac >= 1) {
       const double M = m.WQ3D.buf(BufRow(m, b), kBufMacroOrgC);

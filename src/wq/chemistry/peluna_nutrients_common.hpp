@@ -25,11 +25,13 @@ inline constexpr float kBacCN = 7.714f;
 inline constexpr float kBacCP = 17.41f;
 
 // Fixed columns of the benthic exchange buffer (1-based, as stored).
+// Amounts per point (wq/biology/benthic_state.hpp): the readers divide them
+// by the volume of the bottom cell.
 inline constexpr int kBufMacroPO4 = 3;   // amount over the step
-inline constexpr int kBufMacroNO3 = 4;   // rate per day
-inline constexpr int kBufMacroNH4 = 5;   // rate per day
-inline constexpr int kBufMacroO2 = 7;    // per day
-inline constexpr int kBufSeagrassO2 = 8; // per day
+inline constexpr int kBufMacroNO3 = 4;   // amount per day
+inline constexpr int kBufMacroNH4 = 5;   // amount per day
+inline constexpr int kBufMacroO2 = 7;    // oxygen per day
+inline constexpr int kBufSeagrassO2 = 8; // carbon of the net production per day
 inline constexpr int kBufInvertPOC = 10; // per day, per sediment point
 inline constexpr int kBufFaecesPOC = 11; // per day, per sediment point
 inline constexpr int kBufMacroOrgC = 13; // per day

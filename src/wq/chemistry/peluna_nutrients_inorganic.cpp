@@ -40,14 +40,15 @@ void Sorption(peluna::Model& m, std::span<const int> cells, int dissolved, int p
   }
 }
 
-// The macroalgae buffer column `slot` over the contact area at the bottom
-// cells of the sediment points, 0 elsewhere.
+// The macroalgae buffer column `slot` (an amount per point) over the volume
+// of the bottom cell of each sediment point, 0 elsewhere.
 void MacroalgaeTerm(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells, int slot,
                     std::span<float> out) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const int k = cells[i];
     out[i] = IsSedimentBottom(ph, k)
-                 ? FiniteOrZero(static_cast<double>(m.WQ3D.buf(BufRow(m, k), slot)) / ContactArea(m, ph, k))
+                 ? FiniteOrZero(static_cast<double>(m.WQ3D.buf(BufRow(m, k), slot)) /
+                                (static_cast<double>(ContactArea(m, ph, k)) * ph.DZ[static_cast<std::size_t>(k)]))
                  : 0.0f;
   }
 }

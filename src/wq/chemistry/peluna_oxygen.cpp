@@ -127,9 +127,9 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   auto DO0 = [&](std::size_t i) { return startDO[static_cast<std::size_t>(cells[i])]; };
   auto cellOf = [&](std::size_t i) { return static_cast<std::size_t>(cells[i]); };
 
-  // The benthic plants' (and clams') oxygen exchange per day at the bottom
+  // The benthic plants' and animals' oxygen exchange per day at the bottom
   // of the water column: buffer slot `slot` times `share`, per unit area and,
-  // for the seagrass, per unit thickness. They read only the buffers and the
+  // with `perVolume` (both slots, amounts per point), per unit thickness. They read only the buffers and the
   // geometry, so they come before the walk that adds them.
   auto benthic = [&](bool present, int slot, double share, bool perVolume, std::vector<float>& work,
                      peluna::TsValue& series) {
@@ -152,10 +152,11 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     return std::span<const float>(term);
   };
   const auto& cfg = m.config;
-  const bool macro = cfg.nmac > 0 || cfg.nclm > 0;
-  const auto M = benthic(macro, kBufMacroO2, 1.0, false, w.f, ts.macroalgae);
-  // Seagrass: the share of its production not allocated to the roots.
-  const auto G = benthic(cfg.nsea > 0, kBufSeagrassO2, 1.0 - oxp.fox, true, w.g, ts.seagrass);
+  const bool macro = cfg.nmac > 0 || cfg.nclm > 0 || cfg.ninv > 0;
+  const auto M = benthic(macro, kBufMacroO2, 1.0, true, w.f, ts.macroalgae);
+  // Seagrass: its net production of carbon turned into oxygen, the share
+  // not allocated to the roots.
+  const auto G = benthic(cfg.nsea > 0, kBufSeagrassO2, (1.0 - oxp.fox) * oxp.YSG, true, w.g, ts.seagrass);
 
   // Surface exchange, towards the saturation at the site's air pressure.
   const PressureCorrection pc = SaturationPressure(m.run.altitude, ph.airTemperature);

@@ -40,7 +40,7 @@ void AllocateState(peluna::Model& m) {
   s.buf.Allocate(m.grid.bgrids, c.nbufcols);
   Shape(s.sed, m.grid.sgrids, c.na3d + c.na2d, 1);
   Shape(s.tot, m.grid.ngrids, m.derived.ntot, c.na3d + 1);
-  s.floorAdded.assign(static_cast<std::size_t>(std::max(c.na3d, 0)), 0.0);
+  s.floorAdded.assign(static_cast<std::size_t>(std::max(c.na3d, 0) + std::max(c.na2d, 0)), 0.0);
   if (m.config.pmode) {
     ReportBounds("WQ3D%a3d", s.a3d);
     ReportBounds("WQ3D%sed", s.sed);

@@ -514,6 +514,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
     m.WQ3F.sed.Clear();
   }
   StepInputs(m);
+  if (m.cols.na2d > 0) peluna_2dbiology::HANDONBENTHICEXCHANGES(m);
   Processes(m, step);
   UPDATEWQWITHWQ3F(m, f.vec);
   if (m.cols.na2d > 0) {

@@ -1,10 +1,17 @@
 // The state arrays of the water-quality model.
 //
 // WQ3D holds the state between steps: a3d (one row per cell, one column per
-// three-dimensional variable), sed (one row per sediment point: the settled
-// matter of every three-dimensional variable, then the benthic state), buf
-// (one row per two-dimensional point: the benthic exchange slots) and tot
-// (one row per cell: the derived outputs). WQ3F is the step record: what one
+// three-dimensional variable, concentrations), sed (one row per sediment
+// point: the settled matter of every three-dimensional variable, then the
+// benthic state), buf (one row per two-dimensional point: the benthic
+// exchange slots) and tot (one row per cell: the derived outputs).
+//
+// Units of sed: amounts per sediment point, before, during and after a step
+// (a concentration's unit times m^3 for the settled matter; g C, g N, g P or
+// individuals for the benthic biomass, the macroalgal stores and the clam
+// numbers). Divided by the point's sediment area an amount is an areal
+// density; the initial values are given as densities and multiplied by the
+// area once, at set-up. WQ3F is the step record: what one
 // step computes for a3d, sed and buf, sized once and cleared at the start of
 // each step.
 //
@@ -91,13 +98,15 @@ struct WQ3DType {
   StateTable sed;  // sgrids x (na3d + na2d), in the order of sedColumn
   StateTable buf;  // bgrids x nbufcols
   StateTable tot;  // ngrids x ntot, columns na3d + 1 ..
-  // Per three-dimensional column (column c at [c - 1]): what the minimum
-  // biomasses of phytoplankton (with the bounds of their stores),
-  // zooplankton, fish and jellyfish, the pathogens' floors and the floors
-  // of the settling step added over the run, in the column's unit times m^3
-  // (negative where a floor took matter away): matter that no process
-  // moved, kept apart so budgets can close. The chemistry's floor of
-  // 1e-10 g m^-3 is not counted.
+  // Per column (column c at [c - 1]; the three-dimensional columns, then
+  // the benthic ones): what the minimum biomasses of phytoplankton (with
+  // the bounds of their stores), zooplankton, fish, jellyfish and the
+  // benthic groups, the pathogens' floors and the floors of the settling
+  // step added over the run, in the column's unit times m^3 (the benthic
+  // columns: in their amount per point, summed over the points; negative
+  // where a floor took matter away): matter that no process moved, kept
+  // apart so budgets can close. The chemistry's floor of 1e-10 g m^-3 is
+  // not counted.
   std::vector<double> floorAdded;
 };
 

@@ -124,12 +124,17 @@ void OpenLedger(const peluna::Model& model, Units& units, TimeSeriesFiles& ts) {
   ts.ledger = units.Id(kName);
   if (units.Open(ts.ledger, Mode::Replace) != 0) StopWith({CommonLine(kName)});
   std::string line =
-      "% time (d); per state column below, the total of its sediment store (the column's unit times m^3), "
-      "then per column what the minimum biomasses and concentration floors added since the start (likewise)\n"
+      "% time (d); per state column below, the total of its sediment store (the column's unit times m^3; "
+      "for a benthic column its amount summed over the points), then per column what the minimum biomasses "
+      "and concentration floors added since the start (likewise)\n"
       "% columns:";
   for (int c = 1; c <= model.cols.na3d && static_cast<std::size_t>(c) <= model.ident.iden3D.size(); ++c) {
     line += ' ';
     line += Trimmed(model.ident.iden3D[static_cast<std::size_t>(c - 1)].name);
+  }
+  for (int k = 1; k <= model.cols.na2d && static_cast<std::size_t>(k) <= model.ident.names2D.size(); ++k) {
+    line += ' ';
+    line += Trimmed(model.ident.names2D[static_cast<std::size_t>(k - 1)]);
   }
   line += '\n';
   units.Write(ts.ledger, line);

@@ -264,7 +264,7 @@ void PRINTTS(const peluna::Model& model, const SeriesStep& step, peluna_units::U
   if (ts.ledger.valid()) {
     ts.row.clear();
     ffmt::AppendE(ts.row, step.wqTime, 13, 5);
-    for (int col = 1; col <= c.na3d; ++col) ffmt::AppendE(ts.row, r.SedTotal(col), 17, 9);
+    for (int col = 1; col <= c.na3d + c.na2d; ++col) ffmt::AppendE(ts.row, r.SedTotal(col), 17, 9);
     for (double added : model.WQ3D.floorAdded) ffmt::AppendE(ts.row, added, 17, 9);
     ts.row += '\n';
     units.Write(ts.ledger, ts.row);

@@ -32,6 +32,11 @@ void CALCULATESEDIMENTAREA(peluna::Model& m) {
   auto& g = m.grid;
   const auto n = At(g.sgrids);
   auto& area = g.DWQ.SEDAREA;
+  // Once the lake has packed its layers, its first packing has laid out the
+  // rings of bed the run works on (the sediment store follows them from step
+  // to step): the initial sediment and benthic amounts are set up on those,
+  // and the rows above the water hold no bed.
+  if (m.run.DriverID == peluna::kDriverTOVRAL && g.packed && area.size() == n) return;
   area.assign(n, 0.0f);
   constexpr float kPi = 3.1415927f;
   // The area of a circle whose diameter is the layer's fetch.

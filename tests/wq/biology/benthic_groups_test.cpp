@@ -150,10 +150,16 @@ TEST(Filtration, BivalvesNeedGroupOneAndFilterBottomCellsOnly) {
   std::vector<float> rate(2);
   b2::BIVALVEGRAZING(m, fx.in, rate, fx.cells);
   EXPECT_EQ(rate[0], 0.0f);
-  // G = IZ(6) vB^0 INV = 0.3 x 4; pressure G / ((KIZ + F) DZ) with F = 0.5.
-  EXPECT_NEAR(rate[1], 1.2f / (2.5f * 1.5f), 1e-6f);
+  // G = IZ(6) vB^0 INV = 0.3 x 4 g C a day from the point's 4 g C of
+  // bivalves (salinity at the optimum); the pressure spreads it over the
+  // water of the cell, 1.5 m over the layer's 4000 m2: G / ((KIZ + F) V)
+  // with F = 0.5.
+  const float V = 1.5f * 4000.0f;
+  EXPECT_NEAR(rate[1], 1.2f / (2.5f * V), 1e-9f);
   EXPECT_NEAR(fx.Buf(1, peluna::kBufBivGraze), m.run.DTday * 1.2f * 0.5f / 2.5f, 1e-7f);
-  EXPECT_NEAR(m.WQ3F.a3d(1, kPOCL), -1.2f * 0.5f / (2.5f * 1.5f), 1e-6f);
+  EXPECT_NEAR(m.WQ3F.a3d(1, kPOCL), -1.2f * 0.5f / (2.5f * V), 1e-9f);
+  // What the water loses is what the bivalves take.
+  EXPECT_NEAR(-m.WQ3F.a3d(1, kPOCL) * m.run.DTday * V, fx.Buf(1, peluna::kBufBivGraze), 1e-7f);
 
   Fixture none({{}, {}, {2, 3}, {}});
   std::vector<float> zero(3, 7.0f);
@@ -177,9 +183,10 @@ TEST(Clams, GrowOnTheirIntakeAndAddTheirOxygenToTheMacroalgae) {
   const float P = 0.02f * A, E = 0.2f * P;
   EXPECT_NEAR(fx.Sed(0, B), 10.0f + P - E - dt * (R + Mo), 1e-4f);
   EXPECT_NEAR(fx.Sed(0, N), 50.0f * (1.0f - dt * Mo / fx.Sed(0, B)), 1e-4f);
-  EXPECT_NEAR(fx.Buf(0, peluna::kBufBivLoss), E / dt, 1e-4f);  // pellets per day
+  // Pellets and dead clams per day go to the particulate organic carbon.
+  EXPECT_NEAR(fx.Buf(0, peluna::kBufBivLoss), E / dt + Mo, 1e-4f);
   // The clams' uptake joins the macroalgal oxygen exchange, never replaces it.
-  EXPECT_NEAR(fx.Buf(0, peluna::kBufMacO2), 3.0f - R * 2.67f / 1.5f, 1e-5f);
+  EXPECT_NEAR(fx.Buf(0, peluna::kBufMacO2), 3.0f - R * 2.67f, 1e-5f);
   EXPECT_EQ(testsupport::Lines(outcome.out), std::vector<std::string>{" Clam O2 via macroalgal O2 slot"});
 
   // A biomass that respiration would drive negative ends at the floor, and
@@ -203,9 +210,15 @@ TEST(Clams, ResponseFunctions) {
   EXPECT_EQ(b2::CLAMSALINITY(fx.m, 13.0f), 0.0f);
   EXPECT_EQ(b2::CLAMSALINITY(fx.m, 46.0f), 0.0f);
   EXPECT_NEAR(b2::CLAMSALINITY(fx.m, 40.0f), 1.0f - 0.25f, 1e-6f);
-  // BSmin below 13: the range up to 13 still gives 0.
+  // The configured range holds whatever its bounds: a freshwater mussel's
+  // range from 0 gives 1 in fresh water, and above its top the response
+  // falls towards 45.
   bp.BSmin = 10.0f;
-  EXPECT_EQ(b2::CLAMSALINITY(fx.m, 12.0f), 0.0f);
+  EXPECT_EQ(b2::CLAMSALINITY(fx.m, 12.0f), 1.0f);
+  bp.BSmin = 0.0f;
+  bp.BSmax = 5.0f;
+  EXPECT_EQ(b2::CLAMSALINITY(fx.m, 0.05f), 1.0f);
+  EXPECT_NEAR(b2::CLAMSALINITY(fx.m, 10.0f), 1.0f - (5.0f / 40.0f) * (5.0f / 40.0f), 1e-6f);
   EXPECT_EQ(b2::CLAMNUMBERS(10.0f, 2.0f, 4.0f), 0.0f);
 }
 
@@ -224,7 +237,8 @@ TEST(Invertebrates, BivalvesPassTheirRespirationToTheCarbonStep) {
   b2::INVERTEBRATE(m, fx.in, fx.out, fx.points);
   const float dt = m.run.DTday;
   const float R = 0.05f * 1.5f * 10.0f;
-  EXPECT_NEAR(fx.Sed(0, B), 10.0f + 0.001f * fx.sedArea[0] - 2.0f * dt - dt * R, 1e-4f);
+  // The intake is already the point's: the bivalves gain it as it is.
+  EXPECT_NEAR(fx.Sed(0, B), 10.0f + 0.001f - 2.0f * dt - dt * R, 1e-4f);
   EXPECT_NEAR(fx.Buf(0, peluna::kBufBivLoss), R / 1.5f, 1e-5f);
   EXPECT_NEAR(fx.Buf(0, peluna::kBufBivLossDO) + fx.Buf(0, peluna::kBufBivLoss), R, 1e-5f);
   EXPECT_EQ(fx.Buf(0, peluna::kBufBivGraze), 0.0f);
@@ -248,16 +262,22 @@ TEST(Invertebrates, PolychaetesEatSettledCarbonAndGrazersTheirBuffer) {
     fx.Sed(0, m.cols.colInvert[0]) = 10.0f;
     fx.Sed(0, m.cols.colInvert[1]) = 10.0f;
     fx.Buf(0, peluna::kBufCrustGraze) = 4.0f;
+    const int food = refractory ? kSLOUGH : kPOCL;
+    const float settled = fx.Sed(0, food);
     b2::INVERTEBRATE(m, fx.in, fx.out, fx.points);
     const float dt = m.run.DTday;
-    // Polychaetes: IZ B F / (KIZ + F) with F = 2; no oxygen factor.
+    // Polychaetes: IZ B F / (KIZ + F) with F = 2; no oxygen factor. What they
+    // eat leaves the settled carbon.
     const float fSal = 1.0f;
     EXPECT_NEAR(fx.Sed(0, m.cols.colInvert[0]), 10.0f + dt * (0.3f * 10.0f * 0.5f - 0.05f * fSal * 10.0f), 1e-4f)
         << refractory;
+    EXPECT_NEAR(fx.Sed(0, food), settled - dt * 0.3f * 10.0f * 0.5f, 1e-3f) << refractory;
     // Grazers: their food buffer per day, respiration with the oxygen factor at 8 mg/L.
     const float fDO = 1.0f + 0.5f / 9.0f;
     EXPECT_NEAR(fx.Sed(0, m.cols.colInvert[1]), 10.0f + dt * (4.0f - 0.05f * fDO * 10.0f), 1e-4f);
     EXPECT_EQ(fx.Buf(0, peluna::kBufCrustGraze), 0.0f);
+    // Both respire to inorganic carbon, with the oxygen it takes (g O2 per day).
+    EXPECT_NEAR(fx.Buf(0, peluna::kBufMacO2), -2.67f * 0.05f * 10.0f * (1.0f + fDO), 1e-4f) << refractory;
   }
   // At -41 degC and below the invertebrates do not respire.
   Fixture cold({{}, {}, {2}, {}}, 1);
@@ -282,7 +302,9 @@ TEST(Seagrass, GrowsUnderTheMeanBottomLight) {
   const double Pr = 0.8 * (1.0 - std::exp(-I / 100.0));
   const double R = 0.05;
   EXPECT_NEAR(fx.Sed(0, B), ((Pr - R) * dt + 1.0) * 100.0, 1e-3);
-  EXPECT_NEAR(fx.Buf(0, peluna::kBufSgO2), (Pr - R) * 2.67 * fx.Sed(0, B), 1e-2);
+  // The net production of the step's biomass, carbon per day, for the
+  // inorganic carbon and (times YSG) the oxygen of the bottom water.
+  EXPECT_NEAR(fx.Buf(0, peluna::kBufSgO2), (Pr - R) * 100.0, 1e-3);
   // Point 1 had no light steps: it only respires.
   EXPECT_NEAR(fx.Sed(1, B), (1.0 - R * dt) * 100.0, 1e-3);
   EXPECT_EQ(fx.Buf(0, peluna::kBufSgPAR), 0.0f);

@@ -46,6 +46,26 @@ TEST(Macroalgae, OnlySubstrateZeroAndTheFloor) {
   EXPECT_GT(fx.Sed(0, M), 20.0f * fx.sedArea[0]);  // daylight: it grew
 }
 
+// A bed taller than its cell reaches the cell's top: the macroalgae there
+// and the seagrass under them get at most the light of the cell's top, not
+// light multiplied on the way down through a negative depth of water.
+TEST(Macroalgae, ABedTallerThanItsCellTakesTheLightOfTheCellsTop) {
+  Fixture fx({{1}, {1}, {}, {}}, 1);
+  auto& m = fx.m;
+  Seed(fx);
+  m.params.benthic.Hmac[0] = 1.0f;  // 20 m of bed in a cell of 1.5 m
+  fx.Sed(0, m.cols.colSeagrass[0]) = 10.0f * fx.sedArea[0];
+  fx.Buf(0, peluna::kBufSgPAR) = 300.0f;
+  fx.Buf(0, peluna::kBufSgSteps) = 1.0f;
+  const auto outcome = testsupport::Capture([&] { fx.Step(); });
+  ASSERT_FALSE(outcome.stopped);
+  const auto& w = m.benthic.work;
+  EXPECT_FLOAT_EQ(w.macLightTop[0], 300.0f);
+  EXPECT_TRUE(std::isfinite(w.macLightBot[0]) && w.macLightBot[0] >= 0.0f);
+  EXPECT_TRUE(std::isfinite(fx.Sed(0, m.cols.colSeagrass[0])));
+  EXPECT_TRUE(std::isfinite(fx.Buf(0, peluna::kBufSgO2)));
+}
+
 TEST(Macroalgae, NightStopsProductionNotUptake) {
   Fixture fx({{1}, {}, {}, {}}, 1);
   auto& m = fx.m;

@@ -14,22 +14,22 @@ using namespace benthictest;
 namespace b2 = peluna_2dbiology;
 
 // The nutrient step's share of the exchange: what the macroalgae left in the
-// buffer reaches the bottom cell over the cell's contact area (the layer
-// area under the lake model); phosphate as the change over the step, the
-// nitrogen buffers as rates per day.
+// buffer (amounts per point: phosphate over the step, nitrogen per day)
+// reaches the bottom cell over its volume, the layer area under the lake
+// model times the thickness.
 void ApplyBuffers(Fixture& fx) {
   const float dt = fx.m.run.DTday;
   for (int p = 0; p < fx.n; ++p) {
     const int q = fx.sed2bot[static_cast<std::size_t>(p)];
-    const double area = fx.layerArea[static_cast<std::size_t>(q)];
-    fx.m.WQ3D.a3d(q, kPO4) += static_cast<float>(fx.Buf(p, peluna::kBufMacPO4) / area);
-    fx.m.WQ3D.a3d(q, kNO3) += static_cast<float>(dt * fx.Buf(p, peluna::kBufMacNO3) / area);
-    fx.m.WQ3D.a3d(q, kNH4) += static_cast<float>(dt * fx.Buf(p, peluna::kBufMacNH4) / area);
+    const double V = static_cast<double>(fx.layerArea[static_cast<std::size_t>(q)]) * fx.DZ[static_cast<std::size_t>(q)];
+    fx.m.WQ3D.a3d(q, kPO4) += static_cast<float>(fx.Buf(p, peluna::kBufMacPO4) / V);
+    fx.m.WQ3D.a3d(q, kNO3) += static_cast<float>(dt * fx.Buf(p, peluna::kBufMacNO3) / V);
+    fx.m.WQ3D.a3d(q, kNH4) += static_cast<float>(dt * fx.Buf(p, peluna::kBufMacNH4) / V);
   }
 }
 
-// The algae the clams eat: 40 mg C and, as this box counts them, 1 mg P and
-// 7 mg N per mg Chla; the water holds them in ug Chla/L.
+// The algae the clams eat: 40 mg C, 1 mg P and 7 mg N per mg Chla; the
+// water holds them in ug Chla/L.
 constexpr double kYcc = 40.0, kAlgaeP = 1.0, kAlgaeN = 7.0;
 
 struct Totals {
@@ -37,11 +37,9 @@ struct Totals {
 };
 
 // Water column with its algae, sloughed vegetation, macroalgal stores, and
-// what the buffer still holds for the water. Clams hold no nitrogen or
-// phosphorus of their own: the box books the nutrients of the algae they
-// ate, at the algae's ratios, from the carbon the clams gained since the
-// start (`clamCarbon`).
-Totals Sum(Fixture& fx, double clamCarbon) {
+// what the buffer still holds for the water. The clams hold no nitrogen or
+// phosphorus of their own: they hand the algae's back to the water.
+Totals Sum(Fixture& fx) {
   Totals t;
   const float dt = fx.m.run.DTday;
   const auto& cols = fx.m.cols;
@@ -56,12 +54,9 @@ Totals Sum(Fixture& fx, double clamCarbon) {
       t.P += fx.Sed(p, cols.colIPMac[j]);
       t.N += fx.Sed(p, cols.colINMac[j]);
     }
-    const double DZ = fx.DZ[static_cast<std::size_t>(fx.sed2bot[static_cast<std::size_t>(p)])];
-    t.P += fx.Buf(p, peluna::kBufMacPO4) * DZ;
-    t.N += dt * (fx.Buf(p, peluna::kBufMacNO3) + fx.Buf(p, peluna::kBufMacNH4)) * DZ;
+    t.P += fx.Buf(p, peluna::kBufMacPO4);
+    t.N += dt * (static_cast<double>(fx.Buf(p, peluna::kBufMacNO3)) + fx.Buf(p, peluna::kBufMacNH4));
   }
-  t.P += clamCarbon * kAlgaeP / kYcc;
-  t.N += clamCarbon * kAlgaeN / kYcc;
   return t;
 }
 
@@ -75,10 +70,9 @@ double ClamCarbon(Fixture& fx) {
 // held at a fixed share of its quota, whatever it took up, so it keeps no
 // balance); day and night alternate.
 // Phosphorus and nitrogen move between the water, the algae, the stores and
-// the buffer, and into the clams with the algae they filter. The clams feed
-// under the brackish cells 1 and 2, not in the fresh cell 0; they keep what
-// they eat here (no respiration, mortality or pellets), so the carbon they
-// gain is what they took. The bivalves do not filter in this box.
+// the buffer; the clams feed on the algae under the brackish cells 1 and 2,
+// not in the fresh cell 0, and hand their nitrogen and phosphorus back to
+// the water through the step record. The bivalves do not filter in this box.
 TEST(BenthicStep, ClosedBoxKeepsPhosphorusAndNitrogen) {
   Fixture fx({{1, 3}, {1}, {1, 2, 3}, {1}});
   auto& m = fx.m;
@@ -91,6 +85,8 @@ TEST(BenthicStep, ClosedBoxKeepsPhosphorusAndNitrogen) {
   m.cols.colPhyto = {kPHY};
   m.config.aphy = {1};
   m.params.biocon.Ycc[0] = static_cast<float>(kYcc);
+  m.params.phyto.IPcon[0] = static_cast<float>(kAlgaeP);
+  m.params.phyto.INcon[0] = static_cast<float>(kAlgaeN);
   fx.S = {10.0f, 20.0f, 20.0f};
   fx.in.salinity = fx.S;
   for (int p = 0; p < fx.n; ++p) {
@@ -111,7 +107,7 @@ TEST(BenthicStep, ClosedBoxKeepsPhosphorusAndNitrogen) {
   }
   b2::CONFIGURE2DBIOLOGY(m);
   const double clams = ClamCarbon(fx);
-  const Totals start = Sum(fx, 0.0);
+  const Totals start = Sum(fx);
   const float dt = m.run.DTday;
   std::vector<float> bivalves(static_cast<std::size_t>(fx.n)), filt(static_cast<std::size_t>(fx.n));
   for (int step = 1; step <= 100; ++step) {
@@ -120,10 +116,13 @@ TEST(BenthicStep, ClosedBoxKeepsPhosphorusAndNitrogen) {
     m.WQ3F.sed.Clear();
     b2::BIVALVEGRAZING(m, fx.in, bivalves, fx.cells);
     b2::CLAMGRAZING(m, fx.in, filt, fx.cells);
-    // The phytoplankton step's share: the algae lose the filtered fraction.
+    // The phytoplankton step's share: the algae lose the filtered fraction;
+    // the nutrient step's: the excreted nutrients of the step record.
     for (int q = 0; q < fx.n; ++q) {
       const auto i = static_cast<std::size_t>(q);
       m.WQ3D.a3d(q, kPHY) *= 1.0f - dt * (bivalves[i] + filt[i]);
+      m.WQ3D.a3d(q, kPO4) += dt * m.WQ3F.a3d(q, kPO4);
+      m.WQ3D.a3d(q, kNH4) += dt * m.WQ3F.a3d(q, kNH4);
     }
     for (int p = 0; p < fx.n; ++p) {
       fx.Buf(p, peluna::kBufSgPAR) += 150.0f;
@@ -132,7 +131,7 @@ TEST(BenthicStep, ClosedBoxKeepsPhosphorusAndNitrogen) {
     ApplyBuffers(fx);
     testsupport::Capture([&] { fx.Step(); });
   }
-  const Totals end = Sum(fx, ClamCarbon(fx) - clams);
+  const Totals end = Sum(fx);
   EXPECT_NEAR(end.P, start.P, 1e-5 * start.P);
   EXPECT_NEAR(end.N, start.N, 1e-5 * start.N);
   // The box was not idle: the stores and the water exchanged, and the clams

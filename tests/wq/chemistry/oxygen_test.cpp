@@ -148,15 +148,21 @@ TEST(BenthicPlants, ExchangeOxygenAndCarbonAtTheBottom) {
   col.m.config.nsea = 1;
   col.m.params.oxygen.fox = 0.5f;
   col.m.params.oxygen.YOC = 2.0f;
-  col.m.WQ3D.buf(0, 7) = 100.0f;  // per day, over the plan area of 100 m^2
-  col.m.WQ3D.buf(0, 8) = 200.0f;  // half of it to the roots
+  col.m.params.oxygen.YSG = 2.0f;
+  // Amounts per day of the bottom cell's point, over its 100 m^3 (1 m over
+  // 100 m^2): the oxygen of the macroalgae's net production, and the
+  // seagrass's net production as carbon, whose oxygen (YSG per carbon) goes
+  // half to the roots.
+  col.m.WQ3D.buf(0, 7) = 100.0f;
+  col.m.WQ3D.buf(0, 8) = 100.0f;
   col.Fill(k.colDO, 5.0f);
   auto R = ox::OXYGEN(col.m, col.ph, col.cells);
   EXPECT_NEAR(R[0], 5.0f + 1.0f + 1.0f, 1e-5);
   EXPECT_FLOAT_EQ(R[1], 5.0f);
   std::vector<float> pCO2(2, 0.00035f);
   peluna_carbon::CALCDIC(col.m, col.ph, col.cells, pCO2);
-  EXPECT_NEAR(col.step(0, k.colDIC), -(1.0f + 1.0f) / 2.0f, 1e-5);
+  // The carbon: the macroalgae's over YOC, all of the seagrass's.
+  EXPECT_NEAR(col.step(0, k.colDIC), -(1.0f / 2.0f + 1.0f), 1e-5);
 }
 
 }  // namespace

@@ -477,9 +477,10 @@ TEST(Frame, AlgalRateOutputsCoverTheIntervalSinceTheLastOutput) {
 }
 
 // The same lake with one clam group on the bed: the step runs the benthic
-// groups once the state is updated. In fresh water the clams cannot feed,
-// so their filtration takes nothing and the lake keeps its phosphorus; made
-// brackish, they eat algae, whose phosphorus they do not hold.
+// groups once the state is updated. In fresh water these (estuarine) clams
+// cannot feed, so their filtration takes nothing; made brackish, they eat
+// algae and grow, and hand the algae's phosphorus back to the water: the
+// lake keeps its phosphorus either way.
 // Clams of a plausible estuary in place of the test file's tagged values.
 void PlausibleClams(LakeRun& run) {
   auto& b = run.m.params.benthic;
@@ -515,7 +516,7 @@ TEST(Frame, ClamsRunInTheStep) {
   out = run.Steps(25, 48);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   EXPECT_GT(run.SettledMass(clam), fresh);
-  EXPECT_LT(DerivedMasses(run)[0], P * (1.0 - 1.0e-6));
+  EXPECT_NEAR(DerivedMasses(run)[0], P, 1.0e-5 * P);
 }
 
 // Without benthic columns the state update leaves the step record empty,

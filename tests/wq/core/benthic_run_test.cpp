@@ -1,0 +1,432 @@
+// The benthic groups through the model's own set-up and step: a lake of one
+// layer list configured from text inputs (the Lough Feeagh water-quality
+// inputs with the benthic groups of a temperate lake switched on,
+// tests/wq/core/data/benthic_constants.txt), laid out, packed and
+// re-initialised as the lake model does, its top rows dry, then stepped by
+// WQ_do. The lake is closed: no settling or resuspension, no release or
+// oxygen demand of the static sediment, no wind (no exchange with the air),
+// no denitrification; zooplankton and bacteria are off, so carbon, nitrogen
+// and phosphorus only move between the water, the settled store and the
+// benthos.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/ncfile.hpp"
+#include "support/testsupport.hpp"
+#include "wq/core/peluna_main.hpp"
+#include "wq/coupling/peluna_initial.hpp"
+#include "wq/coupling/peluna_physical.hpp"
+#include "wq/simfile/pnsimio_fixture.hpp"
+
+using testsupport::Capture;
+namespace pm = peluna_main;
+
+namespace {
+
+const std::string kFeeagh = std::string(ZLT_EXAMPLES_DIR) + "/feeagh/";
+const std::string kWaterQuality = kFeeagh + "water-quality/";
+
+struct Groups {
+  int nsea = 0, nmac = 0, nclm = 0;
+  std::vector<int> ainv;
+  Groups() = default;
+  Groups(int seagrass, int macroalgae, int clams, std::vector<int> invertebrates = {})
+      : nsea(seagrass), nmac(macroalgae), nclm(clams), ainv(std::move(invertebrates)) {}
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Sets the value in front of `name` on the line that holds the two.
+std::string SetValue(const std::string& text, const std::string& name, const std::string& value) {
+  std::string out;
+  for (const auto& line : SplitLines(text)) {
+    std::istringstream words(line);
+    std::string first, second, rest;
+    words >> first >> second;
+    const bool named = second == name && !(words >> rest);
+    out += (named ? value + " " + name : line) + "\n";
+  }
+  return out;
+}
+
+// The Feeagh configuration without zooplankton and bacteria, settling and
+// resuspension, with the benthic groups.
+std::string ConfigText(const Groups& g) {
+  auto lines = SplitLines(Read(kWaterQuality + "pelunaConfig.txt"));
+  std::string out;
+  auto item = [](const std::string& value, const std::string& label) {
+    return value + std::string(value.size() < 28 ? 28 - value.size() : 1, ' ') + "! " + label + "\n";
+  };
+  auto group = [&](int n, const std::string& list, const std::string& label) {
+    return item(std::to_string(n), "n" + label) + (n > 0 ? item(list, "a" + label) : "");
+  };
+  std::string inv;
+  for (int v : g.ainv) inv += (inv.empty() ? "" : " ") + std::to_string(v);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    auto is = [&](const std::string& label) { return l.ends_with("! " + label); };
+    if (is("nzoo")) {
+      out += item("0", "nzoo");
+      ++i;  // the list of the zooplankton groups
+    } else if (is("bacf")) {
+      out += item("F", "bacf");
+    } else if (is("settf")) {
+      out += item("F", "settf");
+    } else if (is("nsea")) {
+      out += group(g.nsea, "1", "sea");
+    } else if (is("nmac")) {
+      out += group(g.nmac, "1", "mac");
+    } else if (is("nclm")) {
+      out += group(g.nclm, "1", "clm");
+    } else if (is("ninv")) {
+      out += group(static_cast<int>(g.ainv.size()), inv, "inv");
+    } else {
+      out += l + "\n";
+    }
+  }
+  return out;
+}
+
+// The Feeagh initial water without zooplankton and bacteria, organic carbon
+// in the sediment (fractions of its mass) and the benthic densities of a
+// temperate lake: g C m^-2, the macroalgal stores g N and g P m^-2, clams
+// per m^2.
+std::string InitText(const Groups& g) {
+  auto lines = SplitLines(Read(kWaterQuality + "pelunaInit.txt"));
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l == "ZOOP1" || l == "BAC") {
+      i += 3;
+      continue;
+    }
+    if (l == "EOF") break;
+    out += l + "\n";
+    if (l == "POCL" || l == "POCR") {
+      out += lines[i + 1] + "\n" + lines[i + 2] + "\n" + (l == "POCL" ? "0.02" : "0.01") + "\n";
+      i += 3;
+    }
+  }
+  if (g.nmac + g.nsea > 0) {
+    for (const char* v : {"SLOUGH", "IN_SLH", "IP_SLH"}) out += std::string(v) + "\nCO_I\n0.0\n0.0\n";
+  }
+  out += "2D DATA\n";
+  auto value = [&](const std::string& id, double v) { out += id + "\nD2_I\n" + std::to_string(v) + "\n"; };
+  if (g.nmac > 0) {
+    value("MACA1", 20.0);
+    value("IN_MC1", 1.2);
+    value("IP_MC1", 0.16);
+  }
+  if (g.nsea > 0) value("SEAGR", 30.0);
+  const double invert[] = {5.0, 3.0, 1.0};
+  for (int v : g.ainv) value("INVE" + std::to_string(v), invert[v - 1]);
+  if (g.nclm > 0) {
+    value("CLAM1", 5.0);
+    value("NCLM1", 200.0);
+  }
+  if (g.nmac + g.nsea + g.nclm > 0) value("SUBSTRATE", 0.0);
+  return out + "EOF\n";
+}
+
+void WriteInputs(const std::filesystem::path& dir, const Groups& g) {
+  std::string constants = Read(kWaterQuality + "pelunaConst.txt");
+  constants.insert(constants.rfind("EOF"), Read(std::string(BENTHIC_TEST_DATA) + "/benthic_constants.txt"));
+  Write(dir / "pelunaConst.txt", constants);
+  // No denitrification; no photo-respiration of the algae, whose carbon the
+  // algae's step does not take from the inorganic carbon.
+  Write(dir / "pelunaGeochem.txt",
+        SetValue(SetValue(Read(kWaterQuality + "pelunaGeochem.txt"), "koN2", "0.0"), "prc", "0.0"));
+  std::string sediment = Read(kWaterQuality + "pelunaSediment.txt");
+  for (const char* name : {"rSOs", "Smppo4", "Smpnh4", "SmpdocL", "SmpdocR"}) sediment = SetValue(sediment, name, "0.0");
+  Write(dir / "pelunaSediment.txt", sediment);
+  Write(dir / "pelunaConfig.txt", ConfigText(g));
+  Write(dir / "pelunaInit.txt", InitText(g));
+}
+
+// A lake of zn rows of 1 m whose areas shrink with depth, times `scale`; the
+// top `dry` rows hold no water.
+struct BenthicLake {
+  testsupport::TempDir dir;
+  peluna::Model m;
+  nc::File file;
+  int zn = 8, dry = 2;
+  float scale = 1.0f;
+  float airTemp = 15.0f, vapPres = 12.0f, shortwave = 300.0f;
+  std::vector<float> thick, area, temp, sal, winds{0.0f}, depths;
+  testsupport::Outcome out;
+
+  float Area(int k) const { return scale * 1.0e4f * static_cast<float>(zn - k) / static_cast<float>(zn); }
+
+  explicit BenthicLake(const Groups& g, float areaScale = 1.0f) : scale(areaScale) {
+    WriteInputs(dir.path(), g);
+    const auto made = testsupport::RunProgram(
+        "createTRsim", {kFeeagh + "profile.txt", kFeeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, dir.path());
+    EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
+    file = pnsimiotest::Open(dir.file("TRsim.nc"));
+    m.run.driverSimFileId = file.id();
+    m.reports.dir = dir.path();
+    out = Capture([&] { pm::WQ_configuration(m, peluna::kDriverTOVRAL, {}, false); });
+    if (out.stopped) return;
+    m.grid.airTempSrc = &airTemp;
+    m.grid.vapPresSrc = &vapPres;
+    m.grid.shortwaveSrc = &shortwave;
+    pm::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, 1.0f);
+    for (int k = 0; k < zn; ++k) {
+      geometry(1, k + 1) = static_cast<float>(k) + 0.5f;
+      areas(1, k + 1) = Area(k);
+      fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
+      depths.push_back(geometry(1, k + 1));
+    }
+    out = Capture([&] {
+      pm::WQ_initial(m, 1, 1, zn, 3600.0f, 2005152.0f, 53.9f, 10.0f, geometry, fetch, areas, DZ);
+      Pack();
+      peluna_initial::REINITIALISEPELUNA(m, depths);
+    });
+  }
+
+  void Pack() {
+    thick.assign(static_cast<std::size_t>(zn + 1), 0.0f);
+    area = temp = sal = thick;
+    for (int k = dry; k < zn; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      thick[i] = 1.0f;
+      area[i] = Area(k);
+      temp[i] = 15.0f;
+      sal[i] = 0.05f;
+    }
+    auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
+    peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
+  }
+
+  testsupport::Outcome Steps(int first, int last) {
+    std::vector<float> ext(static_cast<std::size_t>(zn), 0.0f), stress(static_cast<std::size_t>(zn), 0.0f);
+    return Capture([&] {
+      for (int step = first; step <= last; ++step) {
+        Pack();
+        pm::WQ_do(m, step, 10.0f, ext, stress, stress);
+      }
+    });
+  }
+
+  // Sum over the sediment points of a benthic (or settled) column.
+  double Benthos(int col) const {
+    double sum = 0.0;
+    for (int p = 0; p < m.WQ3D.sed.rows(); ++p) sum += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
+    return sum;
+  }
+};
+
+// Carbon, nitrogen and phosphorus of the water, the settled store, the
+// benthos and what the benthic buffer holds for the water of the next step,
+// with what the floors added set apart, in g.
+struct Elements {
+  double C = 0.0, N = 0.0, P = 0.0;
+};
+
+Elements Inventory(const peluna::Model& m) {
+  Elements e;
+  const auto& c = m.cols;
+  const auto& g = m.grid;
+  auto add = [&](int col, double perC, double perN, double perP) {
+    if (col <= 0) return;
+    double amount = 0.0;
+    for (int k = 0; k < g.ngrids && col <= c.na3d; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      amount += static_cast<double>(m.WQ3D.a3d(k, col)) * g.DWQ.DZ[i] * g.DWQ.AREA[i];
+    }
+    for (int p = 0; p < m.WQ3D.sed.rows(); ++p) amount += m.WQ3D.sed(p, c.SedColumnOf(col));
+    amount -= m.WQ3D.floorAdded[static_cast<std::size_t>(col - 1)];
+    e.C += perC * amount;
+    e.N += perN * amount;
+    e.P += perP * amount;
+  };
+  for (int col : c.colDOC) add(col, 1, 0, 0);
+  for (int col : c.colPOC) add(col, 1, 0, 0);
+  for (int col : c.colDON) add(col, 0, 1, 0);
+  for (int col : c.colPON) add(col, 0, 1, 0);
+  for (int col : c.colDOP) add(col, 0, 0, 1);
+  for (int col : c.colPOP) add(col, 0, 0, 1);
+  add(c.colDIC, 1, 0, 0);
+  add(c.colNH4, 0, 1, 0);
+  add(c.colNO3, 0, 1, 0);
+  add(c.colPO4, 0, 0, 1);
+  add(c.colPIN, 0, 1, 0);
+  add(c.colPIP, 0, 0, 1);
+  add(c.colSLOUGH, 1, 0, 0);
+  add(c.colINSLH, 0, 1, 0);
+  add(c.colIPSLH, 0, 0, 1);
+  const double f = m.phyto.phytoUnitFactor;
+  for (std::size_t j = 0; j < c.colPhyto.size(); ++j) {
+    const auto s = static_cast<std::size_t>(m.config.aphy[j] - 1);
+    add(c.colPhyto[j], m.params.biocon.Ycc[s] / f, m.params.phyto.INcon[s] / f, m.params.phyto.IPcon[s] / f);
+  }
+  for (const auto* list : {&c.colMacro, &c.colSeagrass, &c.colInvert, &c.colClam}) {
+    for (int col : *list) add(col, 1, 0, 0);
+  }
+  for (int col : c.colINMac) add(col, 0, 1, 0);
+  for (int col : c.colIPMac) add(col, 0, 0, 1);
+  // The exchanges the benthos left for the water of the next step:
+  // phosphate over the step, ammonium and nitrate per day, the animals'
+  // carbon for the particulate organic carbon per day; and the net
+  // production the inorganic carbon will give: the oxygen of the benthic
+  // exchange over YOC and the seagrass's carbon, per day.
+  const double dt = m.run.DTday;
+  for (int p = 0; p < m.WQ3D.buf.rows(); ++p) {
+    const auto& b = m.WQ3D.buf;
+    e.P += b(p, peluna::kBufMacPO4);
+    e.N += dt * (static_cast<double>(b(p, peluna::kBufMacNO3)) + b(p, peluna::kBufMacNH4));
+    e.C += dt * (b(p, peluna::kBufBivLossDO) + static_cast<double>(b(p, peluna::kBufBivLoss)) -
+                 b(p, peluna::kBufMacO2) / m.params.oxygen.YOC - b(p, peluna::kBufSgO2));
+  }
+  return e;
+}
+
+// No amount of the state is negative or not a number (the charge balance
+// and pe of the chemistry are no amounts).
+bool Sound(const peluna::Model& m) {
+  for (const auto* t : {&m.WQ3D.a3d, &m.WQ3D.sed}) {
+    for (int r = 0; r < t->rows(); ++r) {
+      for (int col = 1; col <= t->cols(); ++col) {
+        if (col <= m.cols.na3d) {
+          const std::string& name = m.ident.iden3D[static_cast<std::size_t>(col - 1)].name;
+          if (name.starts_with("CHGBAL") || name.starts_with("pe ")) continue;
+        }
+        const float v = (*t)(r, col);
+        if (!std::isfinite(v) || v < 0.0f) return false;
+      }
+    }
+  }
+  return true;
+}
+
+double BenthicCarbon(const BenthicLake& lake) {
+  double sum = 0.0;
+  for (const auto* list : {&lake.m.cols.colMacro, &lake.m.cols.colSeagrass, &lake.m.cols.colInvert,
+                           &lake.m.cols.colClam}) {
+    for (int col : *list) sum += lake.Benthos(col);
+  }
+  return sum;
+}
+
+}  // namespace
+
+// The initial benthos is the configured density over the bed the lake's
+// rings give: the rows above the water hold none, so nothing is swept into
+// the top layers when the run starts.
+TEST(BenthicRun, InitialBenthosLiesOnTheLakesBed) {
+  BenthicLake lake(Groups(0, 0, 1, {1}));
+  ASSERT_FALSE(lake.out.stopped) << lake.out.stopMessage << lake.out.out;
+  const auto& m = lake.m;
+  double bed = 0.0;
+  for (float a : m.grid.DWQ.SEDAREA) bed += a;
+  // The rings of the wet rows: the top wet row's area.
+  EXPECT_NEAR(bed, lake.Area(lake.dry), 1e-3 * bed);
+  EXPECT_NEAR(lake.Benthos(m.cols.colClam[0]), 5.0 * bed, 1e-5 * 5.0 * bed);
+  EXPECT_NEAR(lake.Benthos(m.cols.colNClam[0]), 200.0 * bed, 1e-5 * 200.0 * bed);
+  EXPECT_NEAR(lake.Benthos(m.cols.colInvert[0]), 5.0 * bed, 1e-5 * 5.0 * bed);
+  for (int k = 0; k < lake.dry; ++k) EXPECT_EQ(m.WQ3D.sed(k, m.cols.SedColumnOf(m.cols.colClam[0])), 0.0f);
+}
+
+// The bivalves' growth is a rate per unit of their biomass: a lake of the
+// same shape with a hundred times the area (and bed) holds a hundred times
+// the bivalves, which grow by the same share of their biomass.
+TEST(BenthicRun, BivalveGrowthDoesNotScaleWithTheBedArea) {
+  const Groups g(0, 0, 0, {1});
+  BenthicLake small(g), large(g, 100.0f);
+  ASSERT_FALSE(small.out.stopped) << small.out.stopMessage << small.out.out;
+  ASSERT_FALSE(large.out.stopped) << large.out.stopMessage << large.out.out;
+  const int col = small.m.cols.colInvert[0];
+  const double small0 = small.Benthos(col), large0 = large.Benthos(col);
+  EXPECT_NEAR(large0, 100.0 * small0, 1e-5 * large0);
+  for (BenthicLake* lake : {&small, &large}) {
+    const auto out = lake->Steps(1, 24);
+    ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+    EXPECT_TRUE(Sound(lake->m));
+  }
+  const double smallGrowth = small.Benthos(col) / small0 - 1.0;
+  const double largeGrowth = large.Benthos(col) / large0 - 1.0;
+  EXPECT_NEAR(largeGrowth, smallGrowth, 1e-4 * std::fabs(smallGrowth) + 1e-7);
+  // They fed: a day's growth at their feeding rate over their respiration,
+  // far from the blow-up of an intake multiplied by the bed area.
+  EXPECT_GT(smallGrowth, 0.0);
+  EXPECT_LT(smallGrowth, 0.15);
+}
+
+// One day of each family in the closed lake, and all of them together:
+// carbon (with the inorganic carbon), nitrogen and phosphorus of water,
+// settled store and benthos stay what they were, while the benthos moves.
+TEST(BenthicRun, ClosedLakeKeepsCarbonNitrogenAndPhosphorus) {
+  struct Case {
+    const char* name;
+    Groups groups;
+  } cases[] = {
+      {"no benthos", Groups()},
+      {"macroalgae", Groups(0, 1, 0)},
+      {"seagrass", Groups(1, 0, 0)},
+      {"invertebrates", Groups(0, 0, 0, {1, 2, 3})},
+      {"clams", Groups(0, 0, 1)},
+      {"all together", Groups(1, 1, 1, {1, 2, 3})},
+  };
+  for (const auto& c : cases) {
+    BenthicLake lake(c.groups);
+    ASSERT_FALSE(lake.out.stopped) << c.name << ": " << lake.out.stopMessage << lake.out.out;
+    ASSERT_TRUE(lake.m.sw.simInorganicC) << c.name;
+    const Elements start = Inventory(lake.m);
+    const double benthos = BenthicCarbon(lake);
+    const auto out = lake.Steps(1, 24);
+    ASSERT_FALSE(out.stopped) << c.name << ": " << out.stopMessage << out.out;
+    const Elements end = Inventory(lake.m);
+    EXPECT_TRUE(Sound(lake.m)) << c.name;
+    EXPECT_NEAR(end.C, start.C, 2e-6 * start.C) << c.name;
+    EXPECT_NEAR(end.N, start.N, 2e-6 * start.N) << c.name;
+    EXPECT_NEAR(end.P, start.P, 2e-6 * start.P) << c.name;
+    if (benthos > 0.0) {
+      // The benthos exchanged far more than the tolerance with the water.
+      EXPECT_GT(std::fabs(BenthicCarbon(lake) - benthos), 100 * 2e-6 * start.C) << c.name;
+    }
+  }
+}
+
+
+// A macroalgal bed that could fix far more carbon than its bottom cells hold
+// takes what they hold and no more: the inorganic carbon stays above zero
+// and carbon is kept. The algae do not grow, so that the bed alone draws
+// the inorganic carbon.
+TEST(BenthicRun, MacroalgaeTakeNoMoreInorganicCarbonThanTheWaterHolds) {
+  BenthicLake lake(Groups(0, 1, 0));
+  ASSERT_FALSE(lake.out.stopped) << lake.out.stopMessage << lake.out.out;
+  auto& m = lake.m;
+  m.params.benthic.Vmax[0] = 500.0f;  // per day
+  m.params.phyto.Pmax.fill(0.0f);     // the bed alone draws the inorganic carbon
+  const Elements start = Inventory(m);
+  const auto out = lake.Steps(1, 6);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  EXPECT_TRUE(Sound(m));
+  // The bottom cells of the bed have given up their inorganic carbon.
+  double left = 0.0, before = 0.0;
+  for (int k = lake.dry; k < lake.zn; ++k) left += m.WQ3D.a3d(k, m.cols.colDIC);
+  before = 1.9 * (lake.zn - lake.dry);
+  EXPECT_LT(left, 0.5 * before);
+  EXPECT_NEAR(Inventory(m).C, start.C, 2e-6 * start.C);
+}
