@@ -272,7 +272,14 @@ void ConfigureLoadedModel(peluna::Model& m, std::span<const std::string> symbols
   if (m.config.itsf) cols.tsTransportWeighted.assign(static_cast<std::size_t>(cols.na3d), 0.0f);
 
   ListTransported(m);
-  peluna_initial::SET3DIDENTIFIERS(m, chem, {});
+  // The dissolved components carry the molar masses of the chemical
+  // database: the sediment's exchange and the diagenesis model, the redox
+  // rates and the algae's uptake of components convert with them.
+  std::vector<peluna_initial::ComponentMass> components;
+  if (m.sw.simGeochem) {
+    for (const auto& c : m.geochem.gc.allComponents) components.push_back({c.EltName, c.MolWeight});
+  }
+  peluna_initial::SET3DIDENTIFIERS(m, chem, components);
   peluna_initial::SET2DIDENTIFIERS(m);
 
   if (m.config.debug) {
