@@ -68,6 +68,11 @@ REFRACTORY = ("DOCR", "POCR", "DOPR", "POPR", "DONR", "PONR")
 
 CASES = [
     Case("tracer", 60, ["COL"], {"COL": 2.0}, ["COL"]),
+    Case("diagenesis", 60, list(NUTRIENTS + REFRACTORY) + ["DIC", "pH", "SO4", "CH4", "H2S"],
+         river(*(NUTRIENTS + REFRACTORY), "DIC", "pH", SO4=3.0),
+         ["SO4", "CH4", "NH4", "PO4", "Files/Sediment/DO.SED:3", "Files/Sediment/SO4.SED:5",
+          "Files/Sediment/CH4.SED:5", "Files/Sediment/H2S.SED:5", "Files/Sediment/POCL.SED:4",
+          "Files/Sediment/POCR.SED:4"]),
 ]
 
 
