@@ -11,7 +11,9 @@ failures listed when one fails:
   every number of every text file under Files/ (a field of asterisks, which
   the formatted writers print for a number too wide, fails too);
 - no concentration is negative: the profiles of every water-quality
-  variable, what leaves the lake, and the stores of Files/MassBudget.WC;
+  variable, what leaves the lake, the stores of Files/MassBudget.WC and
+  the sediment series of Files/Sediment/ (a charge balance or a redox
+  potential may be);
 - nothing exceeds what a lake can hold: the bounds of BOUNDS below, by
   symbol (the first that matches, as a prefix);
 - the budgets of carbon, nitrogen, phosphorus, silicon, inorganic
@@ -31,7 +33,8 @@ failures listed when one fails:
   and over the crest, from inflow.txt and the outflow series of TRsim.nc
   (for the columns the run writes outflows of), to the same tolerance;
 - every SYMBOL given with --moves moves: a profile symbol (or a field
-  "Files/NAME:K", the K-th number of each row, 1 for the time) is not
+  "Files/NAME:K", the K-th number of each data row, 1 for the time; for a
+  sediment series K = 2 is the top layer or node) is not
   identically zero and does not stay within 1e-6 of one value for the whole
   run.
 
@@ -255,6 +258,26 @@ def symbol_of(netcdf_name):
     return netcdf_name
 
 
+def check_sediment_series(run):
+    """Negative values in the data rows of the sediment series (Files/Sediment/NAME.SED)."""
+    failures = []
+    for path in sorted(glob.glob(os.path.join(run, "Files", "Sediment", "*.SED"))):
+        symbol = os.path.basename(path)[:-len(".SED")]
+        if symbol in SIGNED:
+            continue
+        with open(path, errors="replace") as f:
+            if not f.readline().startswith(SEDIMENT_SERIES):
+                continue
+            rows = [line for line in f if not line.startswith("%")][1:]  # after the depth row
+        for line in rows:
+            values = [float(t) for t in NUMBER.findall(line)]
+            if values and min(values) < 0.0:
+                failures.append("the sediment of %s is negative (%.3g) at day %s" %
+                                (symbol, min(values), line.split()[0]))
+                break
+    return failures
+
+
 def read_profiles(run):
     with netCDF4.Dataset(os.path.join(run, "TRsim.nc")) as d:
         count = np.asarray(d.variables["tovralLayerCount"][:])
@@ -279,14 +302,23 @@ def read_profiles(run):
     return prof, live, outflows
 
 
+SEDIMENT_SERIES = "%! PELUNA Sediment Time Series File"
+
+
 def field_series(run, ref):
-    """The K-th number of every data row of Files/NAME."""
+    """The K-th number of every data row of Files/NAME (a sediment series'
+    first row, its layer depths, is no data row)."""
     name, k = ref.rsplit(":", 1)
     values = []
     with open(os.path.join(run, name)) as f:
+        depths = f.readline().startswith(SEDIMENT_SERIES)
+        f.seek(0)
         for line in f:
             parts = line.split()
             if line.startswith("%") or len(parts) < int(k):
+                continue
+            if depths:
+                depths = False
                 continue
             try:
                 values.append(float(parts[int(k) - 1]))
@@ -326,6 +358,7 @@ def check(run, moving=(), tolerance=DEFAULT_TOLERANCE):
             elif s not in SIGNED and v.size and v.min() < 0.0:
                 failures.append("the outflow carries negative %s (%.3g)" % (s, v.min()))
     failures += check_files(run)
+    failures += check_sediment_series(run)
     _, _, budget = read_budget(os.path.join(run, "Files", "MassBudget.WC"))
     for e in ELEMENTS:
         if e in SIGNED_ELEMENTS:

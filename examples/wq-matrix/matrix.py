@@ -83,6 +83,11 @@ CASES = [
     # Fields of Files/AcidSulfateSoils.ITS: 2 acidity laid bare, 5 the soils' and beds' store, 16 the level.
     Case("acid-sulfate-soils", 60, ["DIC", "pH", "CHGBAL"], river("DIC", "pH", CHGBAL=0.0),
          ["pH", "CHGBAL"] + ["Files/AcidSulfateSoils.ITS:%d" % k for k in (2, 5, 16)]),
+    Case("diagenesis", 60, list(NUTRIENTS + REFRACTORY) + ["DIC", "pH", "SO4", "CH4", "H2S"],
+         river(*(NUTRIENTS + REFRACTORY), "DIC", "pH", SO4=3.0),
+         ["SO4", "CH4", "NH4", "PO4", "Files/Sediment/DO.SED:3", "Files/Sediment/SO4.SED:5",
+          "Files/Sediment/CH4.SED:5", "Files/Sediment/H2S.SED:5", "Files/Sediment/POCL.SED:4",
+          "Files/Sediment/POCR.SED:4"]),
 ]
 
 

@@ -17,6 +17,8 @@ std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
 // phosphorus per 17.41, as every bacterial flow trades them.
 constexpr double kBacteriaCtoN = 7.714;
 constexpr double kBacteriaCtoP = 17.41;
+// g of carbon per mole.
+constexpr double kCarbonMolarMass = 12.011;
 // Phytoplankton groups from this number on are diatoms, which hold silica.
 constexpr int kFirstDiatom = 6;
 
@@ -78,6 +80,12 @@ void UpdateContents(peluna::Model& m) {
   set.Set(cols.colPIP, kBudgetP, 1.0);
   set.Set(cols.colPIN, kBudgetN, 1.0);
   set.Set(cols.colDIC, kBudgetC, 1.0);
+  // Methane in the unit of its molar mass in the chemical database (mg C
+  // L^-1 at 12.011 g mol^-1).
+  if (cols.colCH4 >= 1 && At(cols.colCH4) <= m.ident.iden3D.size()) {
+    const double M = m.ident.iden3D[At(cols.colCH4 - 1)].MolWeight;
+    if (M > 0.0) set.Set(cols.colCH4, kBudgetC, kCarbonMolarMass / M);
+  }
   set.SetAll(cols.colSSOL, kBudgetSolids, 1.0);
   // The charge balance of the geochemistry carries acidity.
   if (sw.simGeochem) {

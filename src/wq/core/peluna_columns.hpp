@@ -75,6 +75,7 @@ struct Columns {
   int colNO3 = 0;
   int colSiO2 = 0;
   int colDIC = 0;
+  int colCH4 = 0;  // methane, a component of the geochemistry
   int colPH = 0;
   int colPIP = 0;
   int colPIN = 0;

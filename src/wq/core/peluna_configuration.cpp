@@ -286,6 +286,9 @@ void ConfigureLoadedModel(peluna::Model& m, std::span<const std::string> symbols
   if (m.config.itsf) cols.tsTransportWeighted.assign(static_cast<std::size_t>(cols.na3d), 0.0f);
 
   ListTransported(m);
+  // The dissolved components carry the molar masses of the chemical
+  // database: the sediment's exchange and the diagenesis model, the redox
+  // rates and the algae's uptake of components convert with them.
   peluna_initial::SET3DIDENTIFIERS(m, chem, ComponentMasses(m));
   peluna_initial::SET2DIDENTIFIERS(m);
 

@@ -35,6 +35,7 @@ void FindNamedChemistry(peluna::Columns& cols, const peluna::ChemistryLists& che
   const Named named[] = {{"DO", &peluna::Columns::colDO, true},    {"PO4", &peluna::Columns::colPO4, true},
                          {"NH4", &peluna::Columns::colNH4, true},  {"NO3", &peluna::Columns::colNO3, true},
                          {"SiO2", &peluna::Columns::colSiO2, simSilica}, {"DIC", &peluna::Columns::colDIC, true},
+                         {"CH4", &peluna::Columns::colCH4, true},
                          {"pH", &peluna::Columns::colPH, true}};
   for (std::size_t i = 0; i < chem.DICHM.size(); ++i) {
     for (const auto& n : named) {

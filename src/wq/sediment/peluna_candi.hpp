@@ -2,7 +2,7 @@
 //
 // One model object serves every sediment zone of a run in turn: the
 // sediment driver loads a zone's column into `conc`, sets the bottom-water
-// conditions, integrates one period with doCANDI, takes the column out again
+// conditions, integrates it with doCANDI, takes the column out again
 // and reads the interface fluxes with DFLUXES. The grid, the sediment
 // properties and the integrator are built once (configureCANDI,
 // INITIALISECANDI) and reused by every zone and step without allocating.
@@ -91,11 +91,15 @@ inline constexpr double RCPfix = 106.0;
 inline constexpr double RNPfix = 16.0;
 inline constexpr double RPPfix = 1.0;
 inline constexpr double kPeriod = static_cast<double>(0.0025f);
-// Water-quality columns the organic-matter chain of the reactions and the
-// initial profiles addresses by position (species 30, 36 and 37).
-inline constexpr int kSlotDissolvedInorganic = 30;
-inline constexpr int kSlotParticulateOrganic = 36;
-inline constexpr int kSlotDissolvedOrganic = 37;
+// The forms of a biologically active component of the geochemistry, as
+// species: its particulate organic form hydrolyses into the dissolved organic
+// one, which mineralises into the dissolved inorganic component, at the rates
+// of the labile carbon pools.
+struct OrganicChain {
+  int particulate = 0;
+  int dissolved = 0;
+  int inorganic = 0;
+};
 // Largest number of internal integrator steps in one call.
 inline constexpr long kMaxSteps = 3000;
 
@@ -144,6 +148,10 @@ struct CandiModel {
   int ixDONL = 0, ixDOPL = 0, ixPOCL = 0, ixPONL = 0, ixPOPL = 0, ixDOCR = 0;
   int ixDONR = 0, ixDOPR = 0, ixPOCR = 0, ixPONR = 0, ixPOPR = 0;
   int ixMnIV = 0, ixFeOH3 = 0, ixMnII = 0, ixFeII = 0, ixPyrite = 0;
+
+  // The biologically active components' organic forms and their inorganic
+  // component (none without the organic chemistry).
+  std::vector<OrganicChain> organicChains;
 
   bool candiRefractory = false;  // refractory organic pools (a column "DOCR")
   bool candiMnFe = false;        // manganese and iron species
@@ -200,10 +208,12 @@ struct CandiModel {
 // sizes everything, builds the grid and the integrator, and prints the
 // summary. varNames and varKinds are the 3-D columns' keywords and kind
 // flags in column order (numVars of each); componentElements the element
-// names of the configured geochemical components. Returns nspec.
+// names of the configured geochemical components; organicChains the species
+// of the biologically active components' forms. Returns nspec.
 int configureCANDI(CandiModel& model, const DiagenesisConstants& constants, int npoints, int numVars,
                    std::span<const std::string> varNames, std::span<const int> varKinds,
-                   std::span<const std::string> componentElements);
+                   std::span<const std::string> componentElements,
+                   std::span<const OrganicChain> organicChains = {});
 
 // Copies the constant group into the model (widened) and sets the fixed
 // constants; called by configureCANDI.
@@ -240,10 +250,11 @@ inline SpeciesProfile Profile(CandiModel& model, int i) {
 void SETSEDINITIALCONDITION(const CandiModel& model, std::string_view method, SpeciesProfile profile, double top,
                             double minValue = 0.0, double minDepth = 0.0);
 
-// One integration period of the loaded column; writes the mass report and
-// the rate profile to the given streams (the caller rewrites the two files
-// for every call). Stops the run when the integrator fails.
-void doCANDI(CandiModel& model, std::ostream& report, std::ostream& ratesFile);
+// Integrates the loaded column over `period` years (by default the fixed
+// period of one call); writes the mass report and the rate profile to the
+// given streams (the caller rewrites the two files for every call). Stops
+// the run when the integrator fails.
+void doCANDI(CandiModel& model, std::ostream& report, std::ostream& ratesFile, double period = kPeriod);
 
 // Right-hand side: the rate of change ydot of the packed state y (nspec *
 // npts values, the layout of conc). Reads y, never writes it; leaves the

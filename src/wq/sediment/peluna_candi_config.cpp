@@ -164,7 +164,7 @@ void SETGRID(CandiModel& model, double xl) {
 
 int configureCANDI(CandiModel& model, const DiagenesisConstants& constants, int npoints, int numVars,
                    std::span<const std::string> varNames, std::span<const int> varKinds,
-                   std::span<const std::string> componentElements) {
+                   std::span<const std::string> componentElements, std::span<const OrganicChain> organicChains) {
   if (npoints < kMinNodes) Refuse(" PELUNA cannot currently configure CANDI to have <3 vertical layers");
   if (npoints > kMaxNodes) Refuse(" PELUNA cannot currently configure CANDI to have >999 vertical layers");
   CandiModel& m = model;
@@ -227,11 +227,15 @@ int configureCANDI(CandiModel& model, const DiagenesisConstants& constants, int 
   m.ixPyrite = m.candiFeS ? look.Required("Pyrite") : 0;
   if (m.candiFeS) namedCount += 1;
 
-  // The organic-matter chain of the reactions and the initial profiles
-  // address three columns by position.
-  if (m.nspec <= kSlotDissolvedOrganic) {
-    Refuse(" CANDI addresses water-quality columns 31, 37 and 38 by position but only " + std::to_string(m.nspec) +
-           " columns are simulated. STOPPING");
+  m.organicChains.clear();
+  for (const OrganicChain& c : organicChains) {
+    for (const int i : {c.particulate, c.dissolved, c.inorganic}) {
+      if (i < 0 || i >= m.nspec) {
+        zlt::Stop(" configureCANDI: an organic chemistry form is not a water-quality column: species " +
+                  std::to_string(i));
+      }
+    }
+    m.organicChains.push_back(c);
   }
   CheckConstants(m);
   const int excess = m.nspec - namedCount;

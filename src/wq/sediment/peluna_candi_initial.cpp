@@ -59,9 +59,15 @@ void INITIALISECANDI(CandiModel& m, std::span<const double> topValues, std::span
       SETSEDINITIALCONDITION(m, "LI_I", Profile(m, i), sedValues[i], kMinFraction * sedValues[i], kMinDepth);
     }
   }
-  for (int i : {m.ixDOCL, m.ixDONL, m.ixDOPL, kSlotDissolvedOrganic, m.ixPOCL, m.ixPONL, m.ixPOPL,
-                kSlotParticulateOrganic}) {
-    SETSEDINITIALCONDITION(m, "EX_I", Profile(m, i), sedValues[i]);
+  // The organic forms of the biologically active components decay with
+  // depth as the labile pools do.
+  for (int i : {m.ixDOCL, m.ixDONL, m.ixDOPL}) SETSEDINITIALCONDITION(m, "EX_I", Profile(m, i), sedValues[i]);
+  for (const OrganicChain& c : m.organicChains) {
+    SETSEDINITIALCONDITION(m, "EX_I", Profile(m, c.dissolved), sedValues[c.dissolved]);
+  }
+  for (int i : {m.ixPOCL, m.ixPONL, m.ixPOPL}) SETSEDINITIALCONDITION(m, "EX_I", Profile(m, i), sedValues[i]);
+  for (const OrganicChain& c : m.organicChains) {
+    SETSEDINITIALCONDITION(m, "EX_I", Profile(m, c.particulate), sedValues[c.particulate]);
   }
   for (int i = 0; i < m.nspec; ++i) m.cBoundary[i] = m.C(i, 0);
 }

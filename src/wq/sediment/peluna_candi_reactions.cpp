@@ -58,7 +58,10 @@ void RATES(CandiModel& m) {
     r.RCH4OX[node] = k.kch4ox * O2 * CH4;
     r.RCH4SO4[node] = k.kch4so4 * SO4 * CH4;
     r.RNO3TS[node] = k.kno3ts * NO3 * H2S;
-    r.RC[node] = k.docl2dic * m.C(m.ixDOCL, node);
+    // The labile dissolved carbon mineralises in the pore water; its rate
+    // is held per volume of solids, as the balances of the solid oxidants
+    // take it and as solidToPore turns it back into the pore water's.
+    r.RC[node] = m.poreToSolid[node] * k.docl2dic * m.C(m.ixDOCL, node);
     r.RFENO3[node] = 0.0;
     if (m.candiMnFe) {
       const double MnII = m.C(m.ixMnII, node);
@@ -115,7 +118,7 @@ void REACTION(CandiModel& m) {
     // S / RCP: the phosphorus (and, times RNP, nitrogen) mineralised with
     // the carbon. Without labile carbon RCP is 0 and so is S: the quotient
     // is then its limit, the rate of the phosphorus pool itself.
-    const double SperRCP = RCP != 0.0 ? S / RCP : X * k.docl2dic * C[m.ixDOPL];
+    const double SperRCP = RCP != 0.0 ? S / RCP : k.docl2dic * C[m.ixDOPL];
 
     // Oxidants.
     double rDO = -(2.0 * RSOX + 2.0 * RCH4OX + 2.0 * RNHOX + S * fO2 + 2.0 * RNP * fO2 * SperRCP + RMNOX + RFEOX);
@@ -148,6 +151,8 @@ void REACTION(CandiModel& m) {
 
     // Organic matter: particulate pools hydrolyse into dissolved ones, the
     // labile dissolved pools mineralise, refractory ones age into labile.
+    // What the solids lose per volume of solids the pore water gains per
+    // volume of pore water: times solidToPore (X).
     const double POCL = C[m.ixPOCL], DOCL = C[m.ixDOCL], PONL = C[m.ixPONL], DONL = C[m.ixDONL];
     const double POPL = C[m.ixPOPL], DOPL = C[m.ixDOPL];
     R[m.ixPOCL] = -k.pocl2docl * POCL * fsum;
@@ -159,32 +164,35 @@ void REACTION(CandiModel& m) {
       const double VC = k.POMVR * 0.5 / 12.0 * k.pocvr2docr;
       const double VN = k.POMVR * 0.075f / 14.0 * k.ponvr2donr;
       const double VP = k.POMVR * 0.005f / 30.9f * k.popvr2dopr;
-      R[m.ixDOCL] = (k.pocl2docl * POCL - k.docl2dic * DOCL + k.docr2docl * DOCR) * fsum;
-      R[m.ixDONL] = (k.ponl2donl * PONL - k.donl2din * DONL + k.donr2donl * DONR) * fsum;
-      R[m.ixDOPL] = (k.popl2dopl * POPL - k.dopl2dip * DOPL + k.dopr2dopl * DOPR) * fsum;
+      R[m.ixDOCL] = (X * k.pocl2docl * POCL - k.docl2dic * DOCL + k.docr2docl * DOCR) * fsum;
+      R[m.ixDONL] = (X * k.ponl2donl * PONL - k.donl2din * DONL + k.donr2donl * DONR) * fsum;
+      R[m.ixDOPL] = (X * k.popl2dopl * POPL - k.dopl2dip * DOPL + k.dopr2dopl * DOPR) * fsum;
       R[m.ixPOCR] = -k.pocr2docr * POCR * fsum;
-      R[m.ixDOCR] = (VC + k.pocr2docr * POCR - k.docr2docl * DOCR) * fsum;
+      R[m.ixDOCR] = (X * (VC + k.pocr2docr * POCR) - k.docr2docl * DOCR) * fsum;
       R[m.ixPONR] = -k.ponr2donr * PONR * fsum;
-      R[m.ixDONR] = (VN + k.ponr2donr * PONR - k.donr2donl * DONR) * fsum;
+      R[m.ixDONR] = (X * (VN + k.ponr2donr * PONR) - k.donr2donl * DONR) * fsum;
       R[m.ixPOPR] = -k.popr2dopr * POPR * fsum;
-      R[m.ixDOPR] = (VP + k.popr2dopr * POPR - k.dopr2dopl * DOPR) * fsum;
+      R[m.ixDOPR] = (X * (VP + k.popr2dopr * POPR) - k.dopr2dopl * DOPR) * fsum;
     } else {
-      R[m.ixDOCL] = (k.pocl2docl * POCL - k.docl2dic * DOCL) * fsum;
-      R[m.ixDONL] = (k.ponl2donl * PONL - k.donl2din * DONL) * fsum;
-      R[m.ixDOPL] = (k.popl2dopl * POPL - k.dopl2dip * DOPL) * fsum;
+      R[m.ixDOCL] = (X * k.pocl2docl * POCL - k.docl2dic * DOCL) * fsum;
+      R[m.ixDONL] = (X * k.ponl2donl * PONL - k.donl2din * DONL) * fsum;
+      R[m.ixDOPL] = (X * k.popl2dopl * POPL - k.dopl2dip * DOPL) * fsum;
     }
-    // The same chain along three columns fixed by position (configuration
-    // makes sure they exist).
-    const double slotP = C[kSlotParticulateOrganic];
-    const double slotD = C[kSlotDissolvedOrganic];
-    R[kSlotParticulateOrganic] = -k.pocl2docl * slotP * fsum;
-    R[kSlotDissolvedOrganic] = (k.pocl2docl * slotP - k.docl2dic * slotD) * fsum;
-    R[kSlotDissolvedInorganic] = k.docl2dic * slotD * fsum;
 
     // Reduced products and inorganic carbon.
     R[m.ixCH4] = 0.5 * S * fCH4 - RCH4OX - RCH4SO4;
     R[m.ixH2S] = 0.5 * S * fSO4 - RSOX + RCH4SO4 - RNO3TS - X * RTSFE3 - X * RMNO2TS;
     R[m.ixDIC] = S * (0.5 * fCH4 + fO2 + fNO3 + fMnO2 + fFeOOH + fSO4) + RCH4OX + RCH4SO4;
+
+    // The organic forms of the biologically active components follow the
+    // labile carbon: hydrolysis, then mineralisation into the component,
+    // whose other terms (if any) it adds to.
+    for (const OrganicChain& c : m.organicChains) {
+      const double P = C[c.particulate], D = C[c.dissolved];
+      R[c.particulate] = -k.pocl2docl * P * fsum;
+      R[c.dissolved] = (X * k.pocl2docl * P - k.docl2dic * D) * fsum;
+      R[c.inorganic] += k.docl2dic * D * fsum;
+    }
   }
 }
 

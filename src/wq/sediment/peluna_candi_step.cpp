@@ -38,7 +38,7 @@ void FEX(CandiModel& m, const double* y, double* ydot) {
   if (ydot != m.dcdt.data()) std::copy(m.dcdt.begin(), m.dcdt.end(), ydot);
 }
 
-void doCANDI(CandiModel& m, std::ostream& report, std::ostream& ratesFile) {
+void doCANDI(CandiModel& m, std::ostream& report, std::ostream& ratesFile, double period) {
   const int ns = m.nspec;
   const int n = m.npts;
   for (int i = 0; i < ns; ++i) {
@@ -53,7 +53,7 @@ void doCANDI(CandiModel& m, std::ostream& report, std::ostream& ratesFile) {
   StiffIntegrator& integrator = *m.integrator;
   std::span<double> y = integrator.y();
   std::copy(m.conc.begin(), m.conc.end(), y.begin());
-  const int state = integrator.Advance(m, kPeriod);
+  const int state = integrator.Advance(m, period);
   if (state != 2) MYERROR(state);
 
   // The boundary nodes have zero rates; they are taken as they entered so

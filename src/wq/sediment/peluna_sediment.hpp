@@ -151,8 +151,8 @@ float AVGBOTCELLS(const peluna::Model& m, std::span<const float> values, std::sp
 void InitialDiagenesisSediment(peluna::Model& m);
 // The coupling of one water-quality step: on the steps of the equilibration
 // interval every zone's column takes the bottom water at its interface, is
-// equilibrated and integrated over one period, and its interface fluxes
-// become the zone's release rates.
+// equilibrated and integrated over the lake's time since the last run, and
+// its interface fluxes become the zone's release rates.
 void GETCANDISEDFLUXES(peluna::Model& m, int step, int stepPhase, peluna_units::Units* units = nullptr);
 
 }  // namespace peluna_sediment

@@ -1,7 +1,9 @@
 // The sediment in the diagenesis mode: every zone carries a column of the
 // layered diagenesis model. Its interface node takes the bottom water, the
-// column is integrated one period at the interval of the geochemical
-// equilibration, and its interface fluxes become the zone's release rates.
+// column is integrated at the interval of the geochemical equilibration over
+// the time since its last run, and its interface fluxes become the zone's
+// release rates, whose exchange with the bottom water the mass budget counts
+// as its sediment term (the columns lie outside the water body).
 //
 // Units: the profiles are molar (mol/m^3 = umol/cm^3); a column whose molar
 // mass exceeds 1 enters divided by it and its release leaves multiplied by
@@ -30,11 +32,11 @@ constexpr float kMolarInitial = 1.001f;
 constexpr float kMolarInterface = 1.0001f;
 // Pressure per m of depth, in the units of the diffusion coefficients.
 constexpr float kPressurePerDepth = 0.001025f;
-// Burial velocity at depth during the runs [cm/yr].
-constexpr float kBurial = 0.1f;
 // Phosphate sorbs onto the solids only above this sum of iron hydroxide and
 // oxygen.
 constexpr float kSorptionThreshold = 0.1f;
+// The diagenesis model's year.
+constexpr double kSecondsPerYear = 365.25 * 86400.0;
 // The model's flux in umol/cm^2/yr as mol per m^2 per day.
 constexpr float kFluxToRate = 1.0e-6f * 100.0f * 100.0f / 365.25f;
 
@@ -203,7 +205,18 @@ void ConfigureDiagenesisSediment(peluna::Model& m) {
   if (m.sw.simGeochem) {
     for (const auto& comp : m.geochem.gc.allComponents) elements.push_back(comp.EltName);
   }
-  const int nspec = peluna_candi::configureCANDI(m.candi, k, k.maxnpts, na3d, names, kinds, elements);
+  // Each biologically active component: particulate organic form, dissolved
+  // organic form and the dissolved component they mineralise into.
+  std::vector<peluna_candi::OrganicChain> chains;
+  if (m.sw.simOrgChm) {
+    const auto& cols = m.cols;
+    const auto& org = m.geochem.OrgChm;
+    for (std::size_t i = 0; i < org.size() && i < cols.colPOCHM.size() && i < cols.colDOCHM.size(); ++i) {
+      if (org[i] < 1 || At(org[i]) > cols.colDICHM.size()) continue;
+      chains.push_back({cols.colPOCHM[i] - 1, cols.colDOCHM[i] - 1, cols.colDICHM[At(org[i] - 1)] - 1});
+    }
+  }
+  const int nspec = peluna_candi::configureCANDI(m.candi, k, k.maxnpts, na3d, names, kinds, elements, chains);
   const int zones = m.grid.sgrids;
   s.nSedZones = zones;
   s.nSedLayers = m.candi.npts;
@@ -317,6 +330,9 @@ void GETCANDISEDFLUXES(peluna::Model& m, int step, int stepPhase, peluna_units::
   ++c.stepCounter;
   if (!IsRunStep(step, RunInterval(m), stepPhase)) return;
 
+  // The columns advance over the lake's time since their last run, so that
+  // the sediment keeps pace with the water whatever the interval.
+  const double period = static_cast<double>(c.stepCounter) * static_cast<double>(m.run.DT) / kSecondsPerYear;
   const auto& area = m.grid.DWQ.SEDAREA;
   for (int z = 0; z < s.nSedZones; ++z) {
     if (s.SubstrateType[At(z)] == 0) {  // no active sediment
@@ -347,10 +363,9 @@ void GETCANDISEDFLUXES(peluna::Model& m, int step, int stepPhase, peluna_units::
     cm.pressure = static_cast<double>(static_cast<float>(depth)) * static_cast<double>(kPressurePerDepth);
     cm.fg0 = static_cast<double>(1.0e-6f) / c.stepCounter;
     SetInterfaceNode(m, z, L);
-    for (int k = 0; k < cm.npts; ++k) {
-      cm.wSolid[At(k)] = static_cast<double>(kBurial) * (1.0 - cm.k.p00) / cm.solidFrac[At(k)];
-      cm.uPore[At(k)] = static_cast<double>(kBurial) * cm.k.p00 / cm.por[At(k)];
-    }
+    // The burial of solids and the pore water's advection stay those of the
+    // configured burial velocity at depth (w00) and ventilation, as the
+    // sediment properties gave them.
     if (m.sw.simGeochem) {
       std::fill(c.nodeTemperature.begin(), c.nodeTemperature.begin() + cm.npts, static_cast<float>(cm.temperature));
       ProfileFromColumn(m, true);
@@ -360,7 +375,7 @@ void GETCANDISEDFLUXES(peluna::Model& m, int step, int stepPhase, peluna_units::
     SorptionSwitch(m);
     {
       RunReports files(m, units);
-      peluna_candi::doCANDI(cm, *files.report, *files.rates);
+      peluna_candi::doCANDI(cm, *files.report, *files.rates, period);
     }
     StoreColumn(m, z);
     for (int i = s.sedVarFirst; i <= s.sedVarLast; ++i) {

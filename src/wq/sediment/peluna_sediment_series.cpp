@@ -109,6 +109,7 @@ void SETUPSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units) {
     units.Write(id, row);
   }
   s.seriesRow.reserve(At(13 * (s.nSedLayers + 2)));
+  s.seriesValues.assign(At(s.nSedLayers), 0.0f);
 }
 
 void OUTPUTSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units, int point, double time) {
@@ -125,17 +126,16 @@ void OUTPUTSEDIMENTTSFILES(peluna::Model& m, peluna_units::Units& units, int poi
     peluna::DebugLine(m.debug, "");
     return;
   }
+  // A zone's store holds its layers one after the other, each with every
+  // variable: a variable's profile is every nSedVars-th value.
+  auto& values = s.seriesValues;
+  values.resize(At(s.nSedLayers));  // sized at set-up
   for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
     const int col = s.ColumnOf(v);
-    std::span<const float> values(&s.Data(point, 1, v), At(s.nSedLayers));
     // Molar profiles are reported in the mass units of their column.
     const float M = m.ident.iden3D[At(col - 1)].MolWeight;
-    if (m.sw.simCANDI && M > 1.001f) {
-      auto& scaled = s.seriesValues;
-      scaled.resize(values.size());  // sized at the first row
-      for (std::size_t l = 0; l < values.size(); ++l) scaled[l] = values[l] * M;
-      values = scaled;
-    }
+    const float scale = m.sw.simCANDI && M > 1.001f ? M : 1.0f;
+    for (int l = 0; l < s.nSedLayers; ++l) values[At(l)] = s.Data(point, l + 1, v) * scale;
     AppendRow(s.seriesRow, time, values, 13);
     units.Write(peluna_units::UnitId{s.sedTSUnit[At(col - 1)]}, s.seriesRow);
   }

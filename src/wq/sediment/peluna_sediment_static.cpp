@@ -96,8 +96,12 @@ void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::sp
 // The exchange of sediment variable v with the bottom cells collected above
 // (values: the step record's column of v). The column's release rates and
 // the variable's stores are read through their first entries, zone by zone.
+// Without stores (the diagenesis mode) returns what the water gained, in the
+// column's unit times m^3 (negative for a loss); 0 in the static mode, whose
+// stores give what the water gains.
 template <bool kStatic, bool kChargeBalance>
-void Exchange(peluna::SedimentState& s, int v, int col, peluna::StridedView values) {
+double Exchange(peluna::SedimentState& s, int v, int col, peluna::StridedView values) {
+  double gained = 0.0;
   const float* const flux = s.DissFluxRates.data() + At(col - 1) * At(s.nSedZones);
   float* const stores = s.SedimentData.data() + At(v - s.sedVarFirst);
   const std::size_t zoneStride = At(s.nSedLayers) * At(s.nSedVars);
@@ -125,9 +129,12 @@ void Exchange(peluna::SedimentState& s, int v, int col, peluna::StridedView valu
       value += d;
       store -= d * area * dz;
     } else {
+      const float before = value;
       value += d;
+      gained += static_cast<double>(value - before) * static_cast<double>(dz) * static_cast<double>(area);
     }
   }
+  return gained;
 }
 
 void ExchangeWithBottomCells(peluna::Model& m, int v, peluna::StridedView values) {
@@ -139,8 +146,17 @@ void ExchangeWithBottomCells(peluna::Model& m, int v, peluna::StridedView values
   const bool staticMode = !m.sw.simCANDI;
   if (staticMode) {
     chargeBalance ? Exchange<true, true>(s, v, col, values) : Exchange<true, false>(s, v, col, values);
-  } else {
-    chargeBalance ? Exchange<false, true>(s, v, col, values) : Exchange<false, false>(s, v, col, values);
+    return;
+  }
+  // The diagenesis columns lie outside the water body: what crosses the bed
+  // is a term of the mass budget.
+  const double gained =
+      chargeBalance ? Exchange<false, true>(s, v, col, values) : Exchange<false, false>(s, v, col, values);
+  const auto& content = m.budget.content;
+  if (At(col) > content.size()) return;
+  for (int e = 0; e < peluna::kNumBudgetElements; ++e) {
+    const double grams = content[At(col - 1)][At(e)];
+    if (grams != 0.0) m.budget.Add(peluna::kTermSediment, static_cast<peluna::BudgetElement>(e), grams * gained);
   }
 }
 

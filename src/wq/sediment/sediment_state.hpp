@@ -116,7 +116,7 @@ struct SedimentState {
   std::vector<char> recordHoldsValue;
   std::vector<int> sedTSUnit;       // per column: the output file of its time series (registry index)
   std::string seriesRow;            // one row of a time series, reused
-  std::vector<float> seriesValues;  // the values of one row in mass units (diagenesis mode)
+  std::vector<float> seriesValues;  // the layer values of one row (in mass units in the diagenesis mode)
   std::array<float, 6> ssFraction{};  // share of each suspended-solids group in the sediment's solids
   // Thetased^(T - 20) of each bottom cell, shared by every static release of
   // a step and kept to the next step where the temperature did not change.

@@ -211,6 +211,13 @@ TEST(ConfigurationFromFile, GeochemistryIsLoadedAndConfigured) {
   for (int col : m.cols.colDICHM) names.push_back(name(col));
   names.push_back(name(m.cols.colPICHM[0]));
   EXPECT_EQ(names, (std::vector<std::string>{"Ca", "CO3", "pH", "pe", "CHGBAL", "Calcite"}));
+  // The components carry the molar masses of the database (the sediment's
+  // exchange and the diagenesis convert with them); pH, pe and the charge
+  // balance none, the phase 1.
+  std::vector<float> masses;
+  for (int col : m.cols.colDICHM) masses.push_back(m.ident.iden3D[static_cast<std::size_t>(col - 1)].MolWeight);
+  masses.push_back(m.ident.iden3D[static_cast<std::size_t>(m.cols.colPICHM[0] - 1)].MolWeight);
+  EXPECT_EQ(masses, (std::vector<float>{40.08f, 60.01f, 0.0f, 0.0f, 0.0f, 1.0f}));
   EXPECT_EQ(m.sediment.colCHGBAL, m.cols.colDICHM[4]);
   EXPECT_EQ(m.cols.colPH, m.cols.colDICHM[2]);
 }

@@ -142,12 +142,6 @@ TEST(CandiConfiguration, RefusesWhatTheModelCannotRun) {
          c.names[26] = "FeS";
        },
        " Compulsory CANDI Variable not simulated: Pyrite. STOPPING"},
-      {"37 columns",
-       [](auto&, Columns& c) {
-         c.names.pop_back();
-         c.kinds.pop_back();
-       },
-       " CANDI addresses water-quality columns 31, 37 and 38 by position but only 37 columns are simulated. STOPPING"},
       {"taper on 6 nodes", [](auto& k, auto&) { k.maxnpts = 6; },
        " PELUNA cannot currently configure CANDI to have <7 vertical layers with imix = 0 or 2"},
       {"imix 3", [](auto& k, auto&) { k.imix = 3; }, " CANDI mixing profile imix must be 0, 1 or 2, not 3. STOPPING"},
@@ -169,6 +163,29 @@ TEST(CandiConfiguration, RefusesWhatTheModelCannotRun) {
     ASSERT_FALSE(Lines(o.out).empty()) << cs.what;
     EXPECT_EQ(Lines(o.out).back(), cs.line) << cs.what;
   }
+}
+
+// The model needs its named species and nothing at fixed positions: the
+// columns of a configuration may be fewer than any position, and the
+// organic forms of the biologically active components are wherever their
+// columns are.
+TEST(CandiConfiguration, NamedSpeciesAloneAreEnough) {
+  auto c = MakeColumns();
+  c.names.resize(16);
+  c.kinds.resize(16);
+  pc::CandiModel m;
+  auto o = TryConfigure(m, MakeConstants(), c, 10);
+  ASSERT_FALSE(o.stopped) << o.out << o.stopMessage;
+  EXPECT_EQ(m.nspec, 16);
+  EXPECT_TRUE(m.organicChains.empty());
+
+  // Forms out of range are refused.
+  const pc::OrganicChain outside{kSolid, kTracer, 16};
+  auto refused = Capture([&] {
+    pc::CandiModel bad;
+    pc::configureCANDI(bad, MakeConstants(), 10, 16, c.names, c.kinds, c.elements, {&outside, 1});
+  });
+  EXPECT_TRUE(refused.stopped);
 }
 
 TEST(CandiConfiguration, KindListOfTheWrongSizeStops) {

@@ -1,7 +1,7 @@
 // A small diagenesis configuration for the tests: 38 water-quality columns
-// (the named species, a dissolved and a solid tracer, the fixed
-// organic-matter slots and fillers), optional refractory pools and
-// manganese, iron and iron sulfide species, and a 10-node grid.
+// (the named species, a dissolved and a solid tracer and fillers), optional
+// refractory pools and manganese, iron and iron sulfide species, and a
+// 10-node grid.
 #pragma once
 
 #include <string>
@@ -46,7 +46,7 @@ inline Columns MakeColumns(bool refractory = false, bool mnFe = false, bool feS 
   for (std::size_t j = 0; j < c.names.size(); ++j) {
     const std::string& n = c.names[j];
     if (n == "POCL" || n == "PONL" || n == "POPL" || n == "SOLID" || n == "POCR" || n == "PONR" || n == "POPR" ||
-        n == "MnIV" || n == "Fe(OH)3_a" || n == "Pyrite" || j == pc::kSlotParticulateOrganic) {
+        n == "MnIV" || n == "Fe(OH)3_a" || n == "Pyrite") {
       c.kinds[j] = 1;
     }
   }

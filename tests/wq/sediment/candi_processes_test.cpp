@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "candi_fixture.hpp"
@@ -32,36 +33,100 @@ double R(const pc::CandiModel& m, int i, int node) { return m.reac[static_cast<s
 
 }  // namespace
 
+namespace {
+
+// A model whose porosity is phi everywhere.
+pc::CandiModel Porous(double phi, const Columns& c = MakeColumns()) {
+  auto k = MakeConstants();
+  k.p0 = k.p00 = static_cast<float>(phi);
+  k.bp = 0.0f;
+  auto m = Configure(k, c);
+  const std::vector<double> zero(c.names.size(), 0.0);
+  Initialise(m, zero, zero);
+  return m;
+}
+
+}  // namespace
+
 TEST(CandiReactions, CarbonNitrogenAndPhosphorusAreConserved) {
   // Equal mineralisation constants: the organic pools turn into inorganic
-  // carbon, methane, ammonium, nitrate and phosphate without loss.
-  for (bool anoxic : {false, true}) {
-    auto m = HalfPorous();
-    SetEverywhere(m, m.ixDO, anoxic ? 0.0 : 0.2);
-    SetEverywhere(m, m.ixSO4, anoxic ? 0.0 : 0.4);
-    SetEverywhere(m, m.ixDOCL, 1.5);
-    SetEverywhere(m, m.ixDONL, 0.2);
-    SetEverywhere(m, m.ixDOPL, 0.02);
-    SetEverywhere(m, m.ixPOCL, 40.0);
-    SetEverywhere(m, m.ixPONL, 5.0);
-    SetEverywhere(m, m.ixPOPL, 0.4);
-    m.k.knh4ox = m.k.ksox = m.k.kch4ox = m.k.kch4so4 = m.k.kno3ts = 0.0;  // no secondary redox
-    pc::RATES(m);
-    pc::REACTION(m);
-    for (int j = 1; j < m.npts; ++j) {
-      const double carbon = R(m, m.ixPOCL, j) + R(m, m.ixDOCL, j) + R(m, m.ixDIC, j) + R(m, m.ixCH4, j);
-      const double phosphorus = R(m, m.ixPOPL, j) + R(m, m.ixDOPL, j) + R(m, m.ixPO4, j);
-      EXPECT_NEAR(carbon, 0.0, 1e-12) << j;
-      EXPECT_NEAR(phosphorus, 0.0, 1e-12) << j;
-      if (anoxic) {  // no denitrification or nitrification: nitrogen is kept too
-        const double nitrogen = R(m, m.ixPONL, j) + R(m, m.ixDONL, j) + R(m, m.ixNH4, j) + R(m, m.ixNO3, j);
-        EXPECT_NEAR(nitrogen, 0.0, 1e-12) << j;
-        EXPECT_NEAR(m.rates.fCH4[j], 1.0, 1e-15);  // all through methanogenesis
-        EXPECT_NEAR(m.rates.fsum[j], 1.0, 1e-15);
-      } else {
-        EXPECT_LT(R(m, m.ixDO, j), 0.0);
+  // carbon, methane, ammonium, nitrate and phosphate without loss, per
+  // volume of sediment: the solids count with their share 1 - phi of it,
+  // the pore water with phi. At phi 0.5 the two shares are equal and a
+  // conversion between them would go unnoticed.
+  for (double phi : {0.5, 0.8, 0.95}) {
+    for (bool anoxic : {false, true}) {
+      auto m = Porous(phi);
+      SetEverywhere(m, m.ixDO, anoxic ? 0.0 : 0.2);
+      SetEverywhere(m, m.ixSO4, anoxic ? 0.0 : 0.4);
+      SetEverywhere(m, m.ixDOCL, 1.5);
+      SetEverywhere(m, m.ixDONL, 0.2);
+      SetEverywhere(m, m.ixDOPL, 0.02);
+      SetEverywhere(m, m.ixPOCL, 40.0);
+      SetEverywhere(m, m.ixPONL, 5.0);
+      SetEverywhere(m, m.ixPOPL, 0.4);
+      m.k.knh4ox = m.k.ksox = m.k.kch4ox = m.k.kch4so4 = m.k.kno3ts = 0.0;  // no secondary redox
+      pc::RATES(m);
+      pc::REACTION(m);
+      for (int j = 1; j < m.npts; ++j) {
+        auto bulk = [&](int particulate, std::initializer_list<int> dissolved) {
+          double sum = m.solidFrac[j] * R(m, particulate, j);
+          for (int i : dissolved) sum += m.por[j] * R(m, i, j);
+          return sum;
+        };
+        const double carbon = bulk(m.ixPOCL, {m.ixDOCL, m.ixDIC, m.ixCH4});
+        const double phosphorus = bulk(m.ixPOPL, {m.ixDOPL, m.ixPO4});
+        EXPECT_NEAR(carbon, 0.0, 1e-12) << phi << ' ' << j;
+        EXPECT_NEAR(phosphorus, 0.0, 1e-12) << phi << ' ' << j;
+        // The dissolved organic carbon is mineralised where it lies: the
+        // pore water loses what its inorganic products gain.
+        EXPECT_NEAR(R(m, m.ixDIC, j) + R(m, m.ixCH4, j), m.k.docl2dic * 1.5 * m.rates.fsum[j], 1e-12);
+        if (anoxic) {  // no denitrification or nitrification: nitrogen is kept too
+          const double nitrogen = bulk(m.ixPONL, {m.ixDONL, m.ixNH4, m.ixNO3});
+          EXPECT_NEAR(nitrogen, 0.0, 1e-12) << phi << ' ' << j;
+          EXPECT_NEAR(m.rates.fCH4[j], 1.0, 1e-15);  // all through methanogenesis
+          EXPECT_NEAR(m.rates.fsum[j], 1.0, 1e-15);
+        } else {
+          EXPECT_LT(R(m, m.ixDO, j), 0.0);
+        }
       }
     }
+  }
+}
+
+// The organic forms of a biologically active component follow the labile
+// carbon from the particulate to the dissolved form and into the component,
+// which keeps its own terms.
+TEST(CandiReactions, OrganicFormsOfAComponentMineraliseIntoIt) {
+  const double phi = 0.8;
+  auto c = MakeColumns();
+  const pc::OrganicChain chain{kSolid, 17, kTracer};  // particulate, dissolved, inorganic
+  auto k = MakeConstants();
+  k.p0 = k.p00 = static_cast<float>(phi);
+  k.bp = 0.0f;
+  pc::CandiModel m;
+  auto o = testsupport::Capture([&] {
+    pc::configureCANDI(m, k, k.maxnpts, 38, c.names, c.kinds, c.elements, {&chain, 1});
+  });
+  ASSERT_FALSE(o.stopped) << o.out << o.stopMessage;
+  std::vector<double> top(38, 0.0), sed(38, 0.0);
+  sed[kSolid] = 3.0;
+  sed[17] = 0.5;
+  Initialise(m, top, sed);
+  // Both forms start from the sediment value and decay with depth.
+  for (int i : {kSolid, 17}) {
+    EXPECT_EQ(m.C(i, 0), sed[static_cast<std::size_t>(i)]);
+    EXPECT_NEAR(m.C(i, 4), sed[static_cast<std::size_t>(i)] * std::exp(-m.k.OM_cf * m.depth[4]), 1e-12);
+  }
+  SetEverywhere(m, m.ixDO, 0.2);
+  SetEverywhere(m, m.ixDOCL, 1.0);
+  pc::RATES(m);
+  pc::REACTION(m);
+  for (int j = 1; j < m.npts; ++j) {
+    const double bulk = m.solidFrac[j] * R(m, kSolid, j) + m.por[j] * (R(m, 17, j) + R(m, kTracer, j));
+    EXPECT_NEAR(bulk, 0.0, 1e-12) << j;
+    EXPECT_LT(R(m, kSolid, j), 0.0);
+    EXPECT_GT(R(m, kTracer, j), 0.0);
   }
 }
 

@@ -116,14 +116,14 @@ TEST(CandiInitialProfiles, NodeZeroFromTheWaterOrganicPoolsFromTheSediment) {
   Initialise(m, top, sed);
   EXPECT_EQ(m.fg0 + m.fg1 + m.fg2, 0.0);
   const int n = m.npts;
-  // Untreated species: node 0 from the water, below from the sediment.
-  for (int i : {m.ixDO, m.ixNH4, kTracer, kSolid}) {
+  // Untreated species, whatever their position: node 0 from the water,
+  // below from the sediment.
+  for (int i : {m.ixDO, m.ixNH4, kTracer, kSolid, 30, 36, 37}) {
     EXPECT_EQ(m.C(i, 0), top[i]);
     for (int j = 1; j < n; ++j) EXPECT_EQ(m.C(i, j), sed[i]);
   }
-  // Labile pools and the fixed slots: exponential from the sediment value.
-  for (int i : {m.ixDOCL, m.ixDONL, m.ixDOPL, m.ixPOCL, m.ixPONL, m.ixPOPL, pc::kSlotParticulateOrganic,
-                pc::kSlotDissolvedOrganic}) {
+  // Labile pools: exponential from the sediment value.
+  for (int i : {m.ixDOCL, m.ixDONL, m.ixDOPL, m.ixPOCL, m.ixPONL, m.ixPOPL}) {
     EXPECT_EQ(m.C(i, 0), sed[i]);
     for (int j = 1; j < n; ++j) EXPECT_NEAR(m.C(i, j), sed[i] * std::exp(-m.k.OM_cf * m.depth[j]), 1e-12);
   }

@@ -87,6 +87,7 @@ TEST(CandiIntegration, OrganicMatterConsumesOxygenAndReleasesAmmoniumInBalance) 
   k.ponl2donl = 1.0f;
   k.docl2dic = 50.0f;
   k.donl2din = 50.0f;
+  k.maxnpts = 20;  // nodes close enough near the interface for the oxygen's steep profile
   auto m = Configure(k, MakeColumns());
   SetBottomWater(m);
   std::vector<double> top(38, 0.0), sed(38, 0.0);

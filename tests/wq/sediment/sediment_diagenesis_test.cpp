@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <vector>
 
 #include "candi_fixture.hpp"
 #include "support/testsupport.hpp"
+#include "wq/core/peluna_budget.hpp"
 #include "wq/core/peluna_model.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
 
@@ -40,6 +45,15 @@ struct Coupled {
     m.cols.na3d = n;
     m.cols.sedColumn.resize(static_cast<std::size_t>(n));
     std::iota(m.cols.sedColumn.begin(), m.cols.sedColumn.end(), 1);
+    m.cols.colDO = 1;
+    m.cols.colNO3 = 2;
+    m.cols.colPO4 = 4;
+    m.cols.colNH4 = 5;
+    m.cols.colCH4 = 6;
+    m.cols.colDIC = 8;
+    m.cols.colDOC = {9};
+    m.cols.colDON = {10};
+    m.cols.colDOP = {11};
     m.cols.colPOC = {12};
     m.cols.colPON = {13};
     m.cols.colPOP = {14};
@@ -66,6 +80,7 @@ struct Coupled {
     m.WQ3F.sed.Allocate(2, n);
     const auto o = Capture([&] { peluna_sediment::ConfigureDiagenesisSediment(m); });
     EXPECT_FALSE(o.stopped) << o.out << o.stopMessage;
+    peluna_budget::SetUpBudget(m);
     ph.DZ = DZ;
     ph.planArea = planArea;
     ph.sedArea = sedArea;
@@ -96,6 +111,13 @@ struct Coupled {
     return sum;
   }
   float Rate(int zone, int j) const { return m.sediment.DissFlux(zone, j); }
+  // What the water holds of a budget element (g), and what crossed the bed.
+  double Held(peluna::BudgetElement e) const {
+    double sum = 0.0;
+    for (int j = 1; j <= m.cols.na3d; ++j) sum += m.budget.content[static_cast<std::size_t>(j - 1)][e] * Water(j);
+    return sum;
+  }
+  double Crossed(peluna::BudgetElement e) const { return m.budget.crossed[peluna::kTermSediment][e]; }
 };
 
 constexpr int kTracerColumn = kTracer + 1;
@@ -225,6 +247,124 @@ TEST(DiagenesisSediment, ZonesWithoutBedKeepTheirColumn) {
   EXPECT_EQ(s.Rate(0, kTracerColumn), 0.0f);
   EXPECT_EQ(s.m.sediment.Data(0, 1, kTracer), before);
   EXPECT_NE(s.Rate(1, kTracerColumn), 0.0f);
+}
+
+// What the diagenesis columns release into the water or take from it is
+// the budget's sediment term: the water's change of every element, also
+// where an uptake is cut at what the water holds.
+TEST(DiagenesisSediment, ExchangeIsTheSedimentTermOfTheBudget) {
+  Coupled s;
+  for (int cell = 0; cell < 2; ++cell) {
+    s.m.WQ3D.a3d(cell, 1) = 0.3f;               // oxygen
+    s.m.WQ3D.a3d(cell, 2) = 0.05f;              // nitrate
+    s.m.WQ3D.a3d(cell, 4) = 0.01f * kMolP;      // phosphate
+    s.m.WQ3D.a3d(cell, 8) = 0.2f;               // DIC
+    s.m.WQ3D.sed(cell, 5) = 0.5f;               // ammonium in the pore water
+    s.m.WQ3D.sed(cell, 4) = 0.05f * kMolP;
+    s.m.WQ3D.sed(cell, 9) = 1.0f;               // labile organic matter
+    s.m.WQ3D.sed(cell, 10) = 0.15f;
+    s.m.WQ3D.sed(cell, 11) = 0.01f * kMolP;
+    s.m.WQ3D.sed(cell, 12) = 20.0f;
+    s.m.WQ3D.sed(cell, 13) = 3.0f;
+    s.m.WQ3D.sed(cell, 14) = 0.2f * kMolP;
+  }
+  s.Initialise();
+  using peluna::kBudgetC, peluna::kBudgetN, peluna::kBudgetP;
+  const double before[] = {s.Held(kBudgetC), s.Held(kBudgetN), s.Held(kBudgetP)};
+  for (int step = 1; step <= 30; ++step) s.Step(step);  // a run at step 24
+  int e = 0;
+  for (auto element : {kBudgetC, kBudgetN, kBudgetP}) {
+    const double change = s.Held(element) - before[e++];
+    EXPECT_NE(change, 0.0) << element;
+    EXPECT_NEAR(s.Crossed(element), change, 1e-6 * std::fabs(change) + 1e-9) << element;
+  }
+  // An uptake beyond what the water holds takes what there is, and the term
+  // is what was taken.
+  s.m.WQ3D.a3d(0, 2) = 0.5f;
+  s.m.sediment.DissFlux(0, 2) = -1.0e6f;
+  const double heldN = s.Held(kBudgetN), crossedN = s.Crossed(kBudgetN);
+  s.Step(31);
+  EXPECT_EQ(s.m.WQ3D.a3d(0, 2), 0.0f);
+  const double change = s.Held(kBudgetN) - heldN;
+  EXPECT_LT(change, -0.49 * s.DZ[0] * s.planArea[0]);
+  EXPECT_NEAR(s.Crossed(kBudgetN) - crossedN, change, 1e-6 * std::fabs(change));
+}
+
+// The columns advance over the lake's time since their last run: two days
+// between runs take the sediment twice as far as one, and the same day in
+// steps of another length gives the same column.
+TEST(DiagenesisSediment, ColumnsKeepPaceWithTheLake) {
+  auto run = [](float DT, float DTgch, int steps) {
+    auto k = Inert();
+    k.xl = 10.0f;  // deep enough for the tracer to be still on its way down
+    auto s = std::make_unique<Coupled>(k);
+    s->m.run.DT = DT;
+    s->m.run.DTday = DT / 86400.0f;
+    s->m.config.DTgch = DTgch;
+    for (int cell = 0; cell < 2; ++cell) s->m.WQ3D.a3d(cell, kTracerColumn) = 2.0f;
+    s->Initialise();
+    for (int step = 1; step <= steps; ++step) s->Step(step);
+    return s;
+  };
+  const auto day = run(3600.0f, 1.0f, 24);
+  const auto halfHours = run(1800.0f, 1.0f, 48);
+  const auto twoDays = run(3600.0f, 2.0f, 48);
+  for (int l = 3; l <= 6; ++l) {
+    const float oneDay = day->m.sediment.Data(1, l, kTracer);
+    EXPECT_GT(oneDay, 0.0f) << l;  // the tracer diffuses in
+    EXPECT_NEAR(halfHours->m.sediment.Data(1, l, kTracer), oneDay, 1e-6f * oneDay) << l;
+    EXPECT_GT(twoDays->m.sediment.Data(1, l, kTracer), oneDay * 1.15f) << l;
+  }
+}
+
+// The solids are buried at the configured velocity in every run.
+TEST(DiagenesisSediment, BurialAtTheConfiguredVelocity) {
+  auto k = Inert();
+  k.w00 = 0.5f;
+  Coupled s(k);
+  s.Initialise();
+  for (int step = 1; step <= 24; ++step) s.Step(step);
+  const auto& cm = s.m.candi;
+  for (int node = 0; node < cm.npts; ++node) {
+    EXPECT_DOUBLE_EQ(cm.wSolid[static_cast<std::size_t>(node)],
+                     (1.0 - cm.k.p00) * static_cast<double>(0.5f) / cm.solidFrac[static_cast<std::size_t>(node)]);
+  }
+}
+
+// The sediment series of a diagenesis zone: each file holds its own
+// variable's profile, node by node, in the mass unit of its column.
+TEST(DiagenesisSediment, SeriesRowsAreTheProfilesOfTheirVariable) {
+  testsupport::TempDir dir;
+  peluna_units::Units units(dir.path());
+  ASSERT_EQ(units.CreateOutputFolders(), 0);
+  Coupled s(Inert());
+  for (int cell = 0; cell < 2; ++cell) {
+    s.m.WQ3D.a3d(cell, 4) = 0.02f * kMolP;
+    s.m.WQ3D.sed(cell, 4) = 0.3f * kMolP;
+    s.m.WQ3D.a3d(cell, kTracerColumn) = 2.0f;
+  }
+  peluna_sediment::SETUPSEDIMENTTSFILES(s.m, units);
+  s.Initialise();
+  for (int step = 1; step <= 24; ++step) s.Step(step);
+  peluna_sediment::OUTPUTSEDIMENTTSFILES(s.m, units, 1, 1.0);
+  units.CloseAll();
+  for (int v : {3, kTracer}) {
+    const std::string name = v == 3 ? "PO4" : "TRACER";
+    std::ifstream in(dir.file("Files/Sediment/" + name + ".SED"));
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    std::istringstream row(last);
+    double time = 0.0;
+    row >> time;
+    EXPECT_EQ(time, 1.0);
+    const float M = v == 3 ? kMolP : 1.0f;
+    for (int l = 1; l <= s.m.sediment.nSedLayers; ++l) {
+      double value = 0.0;
+      ASSERT_TRUE(row >> value) << name << ' ' << l;
+      const double expected = s.m.sediment.Data(1, l, v) * M;
+      EXPECT_NEAR(value, expected, 1e-3 * std::fabs(expected) + 1e-12) << name << ' ' << l;
+    }
+  }
 }
 
 }  // namespace
