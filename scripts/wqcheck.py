@@ -147,7 +147,7 @@ def element_mass(concentrations, contents, e):
     return sum(c * contents[s][i] for s, c in concentrations.items() if s in contents)
 
 
-def check_budget(run, tolerance, profile_symbols, outflows):
+def check_budget(run, tolerance, profile_symbols, outflows, require_lake=False):
     failures, lines = [], []
     contents, times, values = read_budget(os.path.join(run, "Files", "MassBudget.WC"))
     if len(times) < 2:
@@ -221,7 +221,11 @@ def check_budget(run, tolerance, profile_symbols, outflows):
             lake = v["lake"][-1] - v["lake"][0]
             unwritten = [s for s, c in contents.items() if c[ELEMENTS.index(e)] != 0.0 and s not in profile_symbols]
             if unwritten:
-                continue  # an outflow the run does not write cannot be counted
+                # An outflow the run does not write cannot be counted.
+                if require_lake:
+                    failures.append("the lake term of %s cannot be checked: the run writes no outflow of %s" %
+                                    (e, " ".join(unwritten)))
+                continue
             if abs(lake - (brought - left)) > tolerance * through + rounding:
                 failures.append("the lake moved %.6g g of %s where the inflows brought %.6g g and %.6g g left "
                                 "(%.2e of the throughput apart)" % (lake, e, brought, left,
@@ -335,7 +339,7 @@ def moves(values):
     return (v.max() - v.min()) > 1e-6 * scale
 
 
-def check(run, moving=(), tolerance=DEFAULT_TOLERANCE):
+def check(run, moving=(), tolerance=DEFAULT_TOLERANCE, require_lake=False):
     failures = []
     prof, live, outflows = read_profiles(run)
     days = len(live)
@@ -366,7 +370,7 @@ def check(run, moving=(), tolerance=DEFAULT_TOLERANCE):
         for store in STORES:
             if budget[e][store].min() < 0.0:
                 failures.append("the %s store of %s is negative (%.3g g)" % (store, e, budget[e][store].min()))
-    budget_failures, summary = check_budget(run, tolerance, set(prof), outflows)
+    budget_failures, summary = check_budget(run, tolerance, set(prof), outflows, require_lake)
     failures += budget_failures
     for ref in moving:
         if ":" in ref:

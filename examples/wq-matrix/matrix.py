@@ -39,15 +39,18 @@ class Case:
 
     name     the case's folder under cases/ (its files overlay base/)
     days     the length of the run
-    outputs  the state variables written as profiles and outflows
-    inflow   the river chemistry: symbol -> concentration (the state's unit)
+    inflow   the river chemistry: symbol -> concentration (the state's
+             unit); None when the case's folder holds its own inflow.txt
     moves    what must move (profile symbols, or "Files/NAME:K" fields)
     start    the first day (YYYYDDD, within the Feeagh inputs)
+    outputs  the state variables written as profiles and outflows; by
+             default every variable that carries an element of the budget
+             (found by a run of one day) and the profile symbols of moves
     """
 
-    def __init__(self, name, days, outputs, inflow, moves, start="2005001"):
-        self.name, self.days, self.outputs = name, days, outputs
-        self.inflow, self.moves, self.start = inflow, moves, start
+    def __init__(self, name, days, inflow, moves, start="2005001", outputs=None):
+        self.name, self.days, self.inflow, self.moves = name, days, inflow, moves
+        self.start, self.outputs = start, outputs
 
 
 # River chemistry of the Feeagh inflow (mg L^-1; see README.md).
@@ -69,22 +72,16 @@ REFRACTORY = ("DOCR", "POCR", "DOPR", "POPR", "DONR", "PONR")
 ORGANIC = NUTRIENTS + REFRACTORY + ("SiO2", "DIC", "pH")
 
 CASES = [
-    Case("tracer", 60, ["COL"], {"COL": 2.0}, ["COL"]),
-    Case("bacteria-organic-carbon", 60, list(ORGANIC) + ["BAC", "CHLOR", "FDIAT"],
-         river(*ORGANIC, BAC=0.02), ["BAC", "DOCL", "DOCR", "POCL", "DIC"]),
+    Case("tracer", 60, {"COL": 2.0}, ["COL"]),
+    Case("bacteria-organic-carbon", 60, river(*ORGANIC, BAC=0.02), ["BAC", "DOCL", "DOCR", "POCL", "DIC"]),
     Case("geochemistry", 60,
-         ["DOCL", "POCL", "DOPL", "POPL", "DONL", "PONL", "DOCR", "POCR", "DOPR", "POPR", "DONR", "PONR", "DO", "PO4",
-          "NH4", "NO3", "SiO2", "DIC", "Ca", "FeII", "FeIII", "MnII", "MnIV", "Zn", "Cd", "pH", "CHGBAL", "Calcite",
-          "Fe(OH)3_a", "DOZnL", "POZnL", "DOCdL", "POCdL", "IZn_4", "IZn_7", "ICd_4", "ICd_7", "CHLOR", "FDIAT",
-          "ZOOP1"],
          dict(river("DO", "PO4", "NH4", "NO3", "DOCL", "DONL", "PONL", "POPL"), POCL=0.2, DOPL=0.003, DIC=2.0, Ca=2.5,
               pH=6.85, FeII=0.02, FeIII=0.2, MnII=0.02, MnIV=0.005, Zn=0.005, Cd=5.0e-5),
          ["FeII", "FeIII", "MnII", "Fe(OH)3_a", "DOZnL", "POZnL", "IZn_4", "pH"]),
     # Fields of Files/AcidSulfateSoils.ITS: 2 acidity laid bare, 5 the soils' and beds' store, 16 the level.
-    Case("acid-sulfate-soils", 60, ["DIC", "pH", "CHGBAL"], river("DIC", "pH", CHGBAL=0.0),
+    Case("acid-sulfate-soils", 60, river("DIC", "pH", CHGBAL=0.0),
          ["pH", "CHGBAL"] + ["Files/AcidSulfateSoils.ITS:%d" % k for k in (2, 5, 16)]),
-    Case("diagenesis", 60, list(NUTRIENTS + REFRACTORY) + ["DIC", "pH", "SO4", "CH4", "H2S"],
-         river(*(NUTRIENTS + REFRACTORY), "DIC", "pH", SO4=3.0),
+    Case("diagenesis", 60, river(*(NUTRIENTS + REFRACTORY), "DIC", "pH", SO4=3.0),
          ["SO4", "CH4", "NH4", "PO4", "Files/Sediment/DO.SED:3", "Files/Sediment/SO4.SED:5",
           "Files/Sediment/CH4.SED:5", "Files/Sediment/H2S.SED:5", "Files/Sediment/POCL.SED:4",
           "Files/Sediment/POCR.SED:4"]),
@@ -106,11 +103,11 @@ def inflow_text(case):
     return "\n".join(out) + "\n"
 
 
-def config_text(case):
-    """The Feeagh configuration for the case's period and outputs, water quality on."""
+def config_text(case, days, outputs):
+    """The Feeagh configuration for the case's start and outputs, water quality on."""
     with open(os.path.join(FEEAGH, "config.txt")) as f:
         lines = f.read().splitlines()
-    selections = list(PHYSICS) + list(case.outputs)
+    selections = list(PHYSICS) + list(outputs)
     out, skip = [], False
     for line in lines:
         if skip:
@@ -119,7 +116,7 @@ def config_text(case):
         elif "start day" in line:
             out.append("%-10s start day (YYYYDDD)" % case.start)
         elif "simulation length" in line:
-            out.append("%-10d simulation length (days)" % case.days)
+            out.append("%-10d simulation length (days)" % days)
         elif line.rstrip().endswith("water quality"):
             out.append("T          water quality")
         elif "number of output selections" in line:
@@ -130,7 +127,7 @@ def config_text(case):
     return "\n".join(out) + "\n"
 
 
-def prepare(case, work):
+def prepare(case, work, days, outputs):
     if os.path.exists(work):
         shutil.rmtree(work)
     os.makedirs(work)
@@ -139,13 +136,36 @@ def prepare(case, work):
     for folder in (os.path.join(HERE, "base"), os.path.join(HERE, "cases", case.name)):
         for f in sorted(os.listdir(folder)):
             shutil.copy(os.path.join(folder, f), work)
-    with open(os.path.join(work, "inflow.txt"), "w") as f:
-        f.write(inflow_text(case))
+    if case.inflow is not None:
+        with open(os.path.join(work, "inflow.txt"), "w") as f:
+            f.write(inflow_text(case))
     with open(os.path.join(work, "config.txt"), "w") as f:
-        f.write(config_text(case))
+        f.write(config_text(case, days, outputs))
 
 
-def run(bin_dir, case, work):
+def carriers(work):
+    """The water-column variables that carry an element of the budget, from
+    the heading of Files/MassBudget.WC."""
+    contents, _, _ = wqcheck.read_budget(os.path.join(work, "Files", "MassBudget.WC"))
+    return [name for name, c in contents.items() if any(v != 0.0 for v in c)]
+
+
+def outputs_of(bin_dir, case, work):
+    """The case's outputs, or the carriers a one-day run finds and the
+    profile symbols of what must move; with the failure of that run."""
+    if case.outputs is not None:
+        return list(case.outputs), None
+    probe = work + ".probe"
+    prepare(case, probe, 1, [])
+    failure = run(bin_dir, probe)
+    if failure is not None:
+        return [], failure
+    found = carriers(probe)
+    shutil.rmtree(probe)
+    return found + [m for m in case.moves if ":" not in m and m not in found], None
+
+
+def run(bin_dir, work):
     """Runs the chain; the failure, or None."""
     steps = [
         ("createPNsim", ["pelunaConfig.txt", "wq.nc"]),
@@ -184,10 +204,12 @@ def main():
         if wanted and case.name not in wanted:
             continue
         work = os.path.join(work_root, case.name)
-        prepare(case, work)
-        failure = run(bin_dir, case, work)
+        outputs, failure = outputs_of(bin_dir, case, work)
         if failure is None:
-            failures, summary = wqcheck.check(work, case.moves)
+            prepare(case, work, case.days, outputs)
+            failure = run(bin_dir, work)
+        if failure is None:
+            failures, summary = wqcheck.check(work, case.moves, require_lake=True)
         else:
             failures, summary = [failure], ""
         print("== %s (%d days): %s" % (case.name, case.days, "failed" if failures else "ok"))

@@ -129,6 +129,37 @@ void UpdateContents(peluna::Model& m) {
     if (g >= kFirstDiatom && sw.simSilica) set.Set(column, kBudgetSi, m.params.phyto.Sicon[s] / f);
   }
 
+  // Fish, in carbon, with fixed nitrogen and phosphorus contents.
+  for (std::size_t k = 0; k < cols.colFish.size() && k < m.config.afsh.size(); ++k) {
+    const int g = m.config.afsh[k];
+    if (g < 1 || At(g) > m.params.fish.INFcon.size()) continue;
+    set.Set(cols.colFish[k], kBudgetC, 1.0);
+    set.Set(cols.colFish[k], kBudgetN, m.params.fish.INFcon[At(g - 1)]);
+    set.Set(cols.colFish[k], kBudgetP, m.params.fish.IPFcon[At(g - 1)]);
+  }
+  // Jellyfish hold carbon at their medusae's content; pathogens the carbon
+  // of their cells, which they take from the dissolved organic carbon.
+  for (const int column : cols.colJelly) {
+    if (!m.params.jf.Ycj.empty()) set.Set(column, kBudgetC, m.params.jf.Ycj[0]);
+  }
+  for (int i = 0; i < cols.colPath.rows && At(i) < m.config.apth.size(); ++i) {
+    const int g = m.config.apth[At(i)];
+    if (g < 1 || At(g) > m.params.path.PathGthCellsToC.size()) continue;
+    const double carbon = m.params.path.PathGthCellsToC[At(g - 1)];
+    set.Set(cols.colPath.at(i, kPathViable), kBudgetC, carbon);
+    set.Set(cols.colPath.at(i, kPathInactivated), kBudgetC, carbon);
+  }
+  // Sloughed vegetation with its nitrogen and phosphorus; the benthic
+  // groups in carbon, the macroalgae with internal nitrogen and phosphorus.
+  set.Set(cols.colSLOUGH, kBudgetC, 1.0);
+  set.Set(cols.colINSLH, kBudgetN, 1.0);
+  set.Set(cols.colIPSLH, kBudgetP, 1.0);
+  for (const auto* list : {&cols.colMacro, &cols.colSeagrass, &cols.colInvert, &cols.colClam}) {
+    set.SetAll(*list, kBudgetC, 1.0);
+  }
+  set.SetAll(cols.colINMac, kBudgetN, 1.0);
+  set.SetAll(cols.colIPMac, kBudgetP, 1.0);
+
   // Zooplankton, in carbon, with fixed nitrogen and phosphorus contents.
   for (std::size_t k = 0; k < cols.colZoop.size() && k < m.config.azoo.size(); ++k) {
     const int z = m.config.azoo[k];
@@ -185,6 +216,23 @@ ElementAmounts Tally(peluna::Model& m) {
       if (content[e] == 0.0) continue;
       b.water[e] += content[e] * b.waterOf[c];
       store[e] += content[e] * b.settledOf[c];
+    }
+  }
+  // What the benthic groups left in their exchange buffer for the water of
+  // the next step belongs to them until the water takes it: phosphate as
+  // the step's amount, ammonium and nitrate per day, the animals' carbon
+  // for the organic carbon per day; and the net production whose carbon the
+  // inorganic carbon gives up next step (the macroalgae's oxygen over YOC
+  // and the seagrass's carbon, per day) is already in their biomass.
+  const auto& buf = m.WQ3D.buf;
+  if (m.cols.na2d > 0 && buf.cols() >= kBufBivLoss && buf.firstCol() == 1) {
+    const double dt = m.run.DTday;
+    const double YOC = m.params.oxygen.YOC;
+    for (int p = 0; p < buf.rows(); ++p) {
+      b.benthic[kBudgetP] += buf(p, kBufMacPO4);
+      b.benthic[kBudgetN] += dt * (static_cast<double>(buf(p, kBufMacNO3)) + buf(p, kBufMacNH4));
+      b.benthic[kBudgetC] += dt * (static_cast<double>(buf(p, kBufBivLossDO)) + buf(p, kBufBivLoss) -
+                                   (YOC > 0.0 ? buf(p, kBufMacO2) / YOC : 0.0) - buf(p, kBufSgO2));
     }
   }
   ElementAmounts held{};

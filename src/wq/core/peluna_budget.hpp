@@ -111,7 +111,9 @@ void SetUpBudget(peluna::Model& m);
 void UpdateContents(peluna::Model& m);
 
 // Tallies what the water body holds into budget.water, .settled and
-// .benthic (contents brought up to date first) and returns their sum.
+// .benthic (contents brought up to date first; the benthic store includes
+// what the benthic groups left in their exchange buffer for the water) and
+// returns their sum.
 peluna::ElementAmounts Tally(peluna::Model& m);
 
 // What the floors added since the first step, by element, from WQ3D.floorAdded.

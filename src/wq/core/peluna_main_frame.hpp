@@ -142,8 +142,8 @@ void ReadInitialConditions(peluna::Model& m);
 // The state of the time-series cell, from which the next step measures the
 // driver's change.
 void RememberTimeSeriesState(peluna::Model& m);
-// The settled store at the time-series point at the start of the run, per
-// m^2 of its bed (0 where the point has no bed).
+// The settled store at the start of the run per m^2 of bed, the bed's mean:
+// the resuspension's reference.
 void RememberSettledReference(peluna::Model& m);
 void WriteConfigReport(peluna::Model& m);
 // The set-ups of the processes: refusals of what is not built, work arrays.

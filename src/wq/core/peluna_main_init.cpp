@@ -56,17 +56,27 @@ void RememberTimeSeriesState(peluna::Model& m) {
 
 void RememberSettledReference(peluna::Model& m) {
   Frame& f = *m.frame;
-  const int point = m.grid.ts.ts2D;
   f.sedRefMass.assign(At(m.cols.na3d), 0.0f);
-  if (point < 0 || point >= m.WQ3D.sed.rows()) return;
   // The settled store holds amounts per point (the bed walk moves amounts),
   // but the resuspension's reference is what the bed holds per unit of its
-  // area there, as the initial conversion made it: a whole amount would
-  // scale the rate by the point's area and lift the bed at once.
+  // area, as the initial conversion made it: a whole amount would scale the
+  // rate by a point's area and lift the bed at once. It is the bed's mean,
+  // whatever point the series are written at: the time-series point may lie
+  // where the lake has no bed (a boundary-layer slot), and its reference of
+  // 0 would switch resuspension off.
   const auto& area = m.grid.DWQ.SEDAREA;
-  const float A = At(point) < area.size() ? area[At(point)] : 0.0f;
-  if (!(A > 0.0f)) return;
-  for (int k = 1; k <= m.cols.na3d; ++k) f.sedRefMass[At(k - 1)] = m.WQ3D.sed(point, m.cols.SedColumnOf(k)) / A;
+  const int points = std::min(m.WQ3D.sed.rows(), static_cast<int>(area.size()));
+  double bed = 0.0;
+  for (int p = 0; p < points; ++p) bed += area[At(p)] > 0.0f ? area[At(p)] : 0.0f;
+  if (!(bed > 0.0)) return;
+  for (int k = 1; k <= m.cols.na3d; ++k) {
+    const int sc = m.cols.SedColumnOf(k);
+    double held = 0.0;
+    for (int p = 0; p < points; ++p) {
+      if (area[At(p)] > 0.0f) held += m.WQ3D.sed(p, sc);
+    }
+    f.sedRefMass[At(k - 1)] = static_cast<float>(held / bed);
+  }
 }
 
 void WriteConfigReport(peluna::Model& m) {

@@ -147,12 +147,13 @@ void WriteBudget(const peluna::Model& model, double time, peluna_units::Units& u
       ts.row += ' ';
       ts.row += element;
     }
-    ts.row += " per unit of its amount (concentration x m^3 in the water, the stored amount on the bed)\n";
+    ts.row += " per unit of its amount (concentration x m^3 in the water, the stored amount on the bed; "
+              "the benthic columns per unit of their stored amount)\n";
     const auto& c = model.cols;
     for (int col = 1; col <= c.na3d + c.na2d && static_cast<std::size_t>(col) <= b.content.size(); ++col) {
       const auto& names = col <= c.na3d ? model.ident.names3D : model.ident.names2D;
       const auto i = static_cast<std::size_t>(col <= c.na3d ? col - 1 : col - c.na3d - 1);
-      ts.row += "% content ";
+      ts.row += col <= c.na3d ? "% content " : "% benthic content ";
       ts.row += i < names.size() ? ftext::TrimRight(names[i]) : std::string_view("?");
       for (const double v : b.content[static_cast<std::size_t>(col - 1)]) ffmt::AppendE(ts.row, v, 17, 9);
       ts.row += '\n';

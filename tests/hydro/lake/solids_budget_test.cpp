@@ -308,9 +308,9 @@ TEST(SolidsBudget, WithResuspensionWaterAndBedChangeOnlyByTheFlows) {
   EXPECT_EQ(b.negative, 0);
 }
 
-// The resuspension rate is relative to what the bed holds per m2 at the
-// time-series point, not to the point's whole amount (which scaled it by
-// the point's area, some 3e4 m2): with the example's full bed and a rate of
+// The resuspension rate is relative to what the bed holds per m2 (its
+// mean), not to a point's whole amount (which scaled it by the point's
+// area, some 3e4 m2): with the example's full bed and a rate of
 // the order of measured erosion, the winter storms of the first days lift a
 // share of the bed each step and leave the lake turbid, not a slurry.
 TEST(SolidsBudget, ResuspensionFromAFullBedLeavesTheLakeTurbidNotASlurry) {

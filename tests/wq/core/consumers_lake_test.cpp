@@ -345,7 +345,9 @@ TEST(ConsumersLake, ZooplanktonGrazingDiatomsConserveSilicaCarbonNitrogenPhospho
   EXPECT_NE(run.Water(c.colZoop[0]), zoo);
   EXPECT_GT(run.Settled(c.colSiO2), silica);
   EXPECT_GT(run.Settled(c.colPOC[0]), 0.0);  // the pellets on the bed
-  EXPECT_EQ(run.Floors(diatoms), 0.0);
+  // No floor raised the diatoms beyond a trace: the settled store keeps its
+  // minimum biomass at the points without algae on them.
+  EXPECT_LT(std::abs(run.Floors(diatoms)), 1e-6 * run.Water(diatoms));
 }
 
 // Zooplankton and fish at their minimum biomass on detritus poor in
