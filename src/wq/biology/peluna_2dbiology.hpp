@@ -39,8 +39,8 @@ void SETUP2DBIOLOGY(peluna::Model& m);
 void CONFIGURE2DBIOLOGY(peluna::Model& m);
 // Keeps store/biomass within [minRatio, maxRatio] where the biomass is not
 // zero (store 0 where it is); warns once per call and kind in the debug log.
-void ENFORCEINTNUTLIMITS(const peluna::Model& m, float minRatio, float maxRatio, peluna::StridedView store,
-                         peluna::StridedView biomass, std::string_view name);
+void ENFORCEINTNUTLIMITS(const peluna::Model& m, float minRatio, float maxRatio, peluna::SedView store,
+                         peluna::SedView biomass, std::string_view name);
 // The same over the listed sediment points only, the store and the biomass
 // given by their columns: the clamp of a step, which leaves the points
 // without macroalgae in that step untouched.

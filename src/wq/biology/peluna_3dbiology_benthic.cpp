@@ -42,11 +42,11 @@ double CarbonLimitedNet(peluna::Model& m, const peluna::BioStepInputs& in, int p
   return net;
 }
 
-void RaiseToFloor(peluna::Model& m, int col, float& amount, float floor) {
+void RaiseToFloor(peluna::Model& m, int col, double& amount, double floor) {
   if (!(amount < floor)) return;
   auto& ledger = m.WQ3D.floorAdded;
   if (col >= 1 && static_cast<std::size_t>(col) <= ledger.size()) {
-    ledger[static_cast<std::size_t>(col - 1)] += static_cast<double>(floor) - amount;
+    ledger[static_cast<std::size_t>(col - 1)] += floor - amount;
   }
   amount = floor;
 }
@@ -107,9 +107,9 @@ void ClampRatios(const peluna::Model& m, float minRatio, float maxRatio, std::st
   bool below = false;
   bool above = false;
   // The ratios of the store as it stands; both bounds test these.
-  elements([&](float& store, float B) {
-    if (B == 0.0f) return;
-    const float ratio = store / B;
+  elements([&](auto& store, double B) {
+    if (B == 0.0) return;
+    const double ratio = store / B;
     below = below || ratio < minRatio;
     above = above || ratio > maxRatio;
   });
@@ -121,21 +121,21 @@ void ClampRatios(const peluna::Model& m, float minRatio, float maxRatio, std::st
   };
   if (below) warn(" is below the minimum ratio of ", minRatio, " Resetting relevant locations to the minimum.");
   if (above) warn(" is above the maximum ratio of ", maxRatio, " Resetting relevant locations to the maximum.");
-  elements([&](float& store, float B) {
-    if (B == 0.0f) {
-      store = 0.0f;
+  elements([&](auto& store, double B) {
+    if (B == 0.0) {
+      store = 0.0;
       return;
     }
-    const float ratio = store / B;
-    if (ratio < minRatio) store = minRatio * B;
-    if (ratio > maxRatio) store = maxRatio * B;
+    const double ratio = store / B;
+    if (ratio < minRatio) store = static_cast<double>(minRatio) * B;
+    if (ratio > maxRatio) store = static_cast<double>(maxRatio) * B;
   });
 }
 
 }  // namespace
 
-void ENFORCEINTNUTLIMITS(const peluna::Model& m, float minRatio, float maxRatio, peluna::StridedView store,
-                         peluna::StridedView biomass, std::string_view name) {
+void ENFORCEINTNUTLIMITS(const peluna::Model& m, float minRatio, float maxRatio, peluna::SedView store,
+                         peluna::SedView biomass, std::string_view name) {
   ClampRatios(m, minRatio, maxRatio, name, [&](auto&& f) {
     for (std::size_t i = 0; i < store.size(); ++i) f(store[i], biomass[i]);
   });

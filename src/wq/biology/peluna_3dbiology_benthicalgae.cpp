@@ -168,9 +168,9 @@ void GENERICMACROALGA(peluna::Model& m, const peluna::BioStepInputs& in, int t, 
   // Internal nitrogen.
   NitrogenUptake(m, in, ViewOf(m, t, j, g), fT, r, g);
   for (std::size_t i = 0; i < nz; ++i) {
-    float& IN = Sed(m, pts[i], colIN);
+    double& IN = Sed(m, pts[i], colIN);
     const double loss = static_cast<double>(w.macResp[i]) * w.macRespFac[i] + CrustaceanRate(m, i, g);
-    IN = static_cast<float>(IN + dt * (w.macNUptake[i] - loss * IN));
+    IN = IN + dt * (w.macNUptake[i] - loss * IN);
   }
   ENFORCEINTNUTLIMITS(m, nut.INmin[s], nut.INmax[s], colIN, colM, pts, "n");
   const int tsPoint = diag ? pts[ti] : -1;
@@ -188,9 +188,9 @@ void GENERICMACROALGA(peluna::Model& m, const peluna::BioStepInputs& in, int t, 
   auto phosphate = [&](int cell) { return std::max(0.0, static_cast<double>(m.WQ3D.a3d(cell, m.cols.colPO4))); };
   CapUptake(m, in, ViewOf(m, t, j, g), std::span(w.macPUptake).first(nz), std::span(w.macPTaken).first(nz), phosphate);
   for (std::size_t i = 0; i < nz; ++i) {
-    float& IP = Sed(m, pts[i], colIP);
+    double& IP = Sed(m, pts[i], colIP);
     const double loss = static_cast<double>(w.macResp[i]) * w.macRespFac[i] + CrustaceanRate(m, i, g);
-    IP = static_cast<float>(IP + dt * (w.macPUptake[i] - loss * IP));
+    IP = IP + dt * (w.macPUptake[i] - loss * IP);
   }
   ENFORCEINTNUTLIMITS(m, nut.IPmin[s], nut.IPmax[s], colIP, colM, pts, "p");
   Debug(m, 5, "internal phosphorus store updated OK");
@@ -225,8 +225,8 @@ void Console(std::string_view label, std::size_t n, Value value) {
   float lo = std::numeric_limits<float>::max();
   float hi = -std::numeric_limits<float>::max();
   for (std::size_t i = 0; i < n; ++i) {
-    lo = std::min(lo, value(i));
-    hi = std::max(hi, value(i));
+    lo = std::min(lo, static_cast<float>(value(i)));
+    hi = std::max(hi, static_cast<float>(value(i)));
   }
   zlt::Out() << ' ' << label << ' ' << ffmt::ListReal(lo) << ' ' << ffmt::ListReal(hi) << '\n';
 }
@@ -322,8 +322,8 @@ void CLADOPHORA(peluna::Model& m, const peluna::BioStepInputs& in, int t, int j,
   CapUptake(m, in, ViewOf(m, t, j, g), std::span(w.macPUptake).first(nz), std::span(w.macPTaken).first(nz),
             [&](int cell) { return std::max(0.0, static_cast<double>(m.WQ3D.a3d(cell, m.cols.colPO4))); });
   for (std::size_t i = 0; i < nz; ++i) {
-    float& IP = Sed(m, pts[i], colIP);
-    IP = static_cast<float>(IP + static_cast<double>(dt) * w.macPUptake[i]);
+    double& IP = Sed(m, pts[i], colIP);
+    IP = IP + static_cast<double>(dt) * w.macPUptake[i];
   }
   ENFORCEINTNUTLIMITS(m, nut.IPmin[s], nut.IPmax[s], colIP, colM, pts, "P");
   Console("IP  ", nz, [&](std::size_t i) { return Sed(m, pts[i], colIP); });

@@ -218,8 +218,8 @@ void CLAMGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<fl
       // fresh or too salt for them the food stays in the water.
       const double fS = CLAMSALINITY(m, SalOf(in, q));
       const double G = Quotient(IZ * CLAMTEMP(TempOf(in, q)) * fS * Sed(m, p, colCL), Area(in, p));
-      float& I = m.WQ3F.sed(p, m.cols.SedColumnOf(colCL));
-      I += static_cast<float>(dt * G * Quotient(F, KIZ + F));
+      double& I = m.WQ3F.sed(p, m.cols.SedColumnOf(colCL));
+      I += dt * G * Quotient(F, KIZ + F);
       // The clams never take more than the food the cell still holds.
       const double left =
           std::max((F - static_cast<double>(w.bivalveTaken[i])) * H - static_cast<double>(taken[i]), 0.0);
@@ -303,7 +303,7 @@ void CLAMS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::Bent
     for (std::size_t i = 0; i < n; ++i) E[i] = bp.ke[Ix(s)] * Pr[i];
     Debug(m, 4, "fecal pellet egestion OK");
     for (std::size_t i = 0; i < n; ++i) {
-      float& B = Sed(m, P[i], colB);
+      double& B = Sed(m, P[i], colB);
       // Respiration and mortality take at most what the clams hold.
       const double share = LossShare(B + Pr[i] - E[i], dt * (static_cast<double>(R[i]) + Mo[i]));
       R[i] = static_cast<float>(share * R[i]);
@@ -324,7 +324,7 @@ void CLAMS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::Bent
       b.clamNoticeGiven = true;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      float& N = Sed(m, P[i], colN);
+      double& N = Sed(m, P[i], colN);
       N = CLAMNUMBERS(N, Sed(m, P[i], colB), dt * Mo[i]);
     }
 

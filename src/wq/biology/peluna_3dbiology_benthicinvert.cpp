@@ -87,7 +87,7 @@ void INVERTEBRATE(peluna::Model& m, const peluna::BioStepInputs& in, const pelun
       for (std::size_t i = 0; i < n; ++i) gain[i] = m.WQ3D.buf(P[i], peluna::kBufBivGraze);
       Debug(m, 4, "production OK");
       for (std::size_t i = 0; i < n; ++i) {
-        float& B = Sed(m, P[i], colB);
+        double& B = Sed(m, P[i], colB);
         R[i] = static_cast<float>(resp[i] * B * LossShare(B + gain[i] - pred[i], dt * resp[i] * B));
         B = B + gain[i] - pred[i] - dt * R[i];
         RaiseToFloor(m, colB, B, minbio);
@@ -112,13 +112,13 @@ void INVERTEBRATE(peluna::Model& m, const peluna::BioStepInputs& in, const pelun
         for (std::size_t i = 0; i < n; ++i) {
           gain[i] = 0.0f;
           if (food == 0) continue;
-          float& settled = Sed(m, P[i], food);
+          double& settled = Sed(m, P[i], food);
           const double F = Quotient(settled, Area(in, P[i]));
           const double T = TempOf(in, Cell(in, P[i]));
           double I = IZ * std::pow(vB, T - 20.0) * Sed(m, P[i], colB) * Quotient(F, KIZ + F);
           // What they eat leaves the settled carbon, never more than it holds.
           I = std::clamp(I, 0.0, std::max(0.0, static_cast<double>(settled)) / dt);
-          settled = static_cast<float>(settled - dt * I);
+          settled = settled - dt * I;
           gain[i] = static_cast<float>(I);
         }
       } else {
@@ -127,7 +127,7 @@ void INVERTEBRATE(peluna::Model& m, const peluna::BioStepInputs& in, const pelun
       Debug(m, 4, "production OK");
       const double YOC = m.params.oxygen.YOC;
       for (std::size_t i = 0; i < n; ++i) {
-        float& B = Sed(m, P[i], colB);
+        double& B = Sed(m, P[i], colB);
         R[i] = static_cast<float>(resp[i] * B * LossShare(B + dt * gain[i] - pred[i], dt * resp[i] * B));
         B = B + dt * (gain[i] - R[i]) - pred[i];
         RaiseToFloor(m, colB, B, minbio);

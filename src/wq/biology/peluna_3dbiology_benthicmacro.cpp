@@ -84,8 +84,8 @@ void CRUSTACEANGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::s
     // their share leaves it here; the macroalgae lose theirs in the
     // macroalgae step.
     for (int col : m.cols.colSeagrass) {
-      float& SG = Sed(m, p, col);
-      SG = static_cast<float>(SG - dt * (1.0 - sumPcm) * Yes * SG * rate[i]);
+      double& SG = Sed(m, p, col);
+      SG = SG - dt * (1.0 - sumPcm) * Yes * SG * rate[i];
     }
   }
   Debug(m, 4, "weighted grazing factor OK");
@@ -267,12 +267,12 @@ void MACROALGAE(peluna::Model& m, const peluna::BioStepInputs& in, const peluna:
     const float minbio = m.hw.minbioO;
     for (std::size_t i = 0; i < nz; ++i) {
       const int p = pts[i];
-      float& M = Sed(m, p, colM);
+      double& M = Sed(m, p, colM);
       // The crustaceans eat their share Pcm M of the weighted biomass at
       // the grazing rate; the fish consumption is already an amount.
       const double eaten = static_cast<double>(bp.Pcm[gi]) * crust[i] * M +
                            (fish ? m.WQ3D.buf(p, cols.benthicBufCol[j]) : 0.0f);
-      M = static_cast<float>(M + dt * ((w.macGrowth[i] - w.macResp[i] * w.macRespFac[i]) * M - eaten));
+      M = M + dt * ((w.macGrowth[i] - w.macResp[i] * w.macRespFac[i]) * M - eaten);
       RaiseToFloor(m, colM, M, minbio * Area(in, p));
     }
     Debug(m, 4, "biomass change OK");
@@ -285,7 +285,7 @@ void MACROALGAE(peluna::Model& m, const peluna::BioStepInputs& in, const peluna:
         const double volume = static_cast<double>(ContactArea(m, in, p)) * DZOf(in, k);
         for (const auto& [col, water] : {std::pair{colM, cols.colSLOUGH}, std::pair{colIN, cols.colINSLH},
                                          std::pair{colIP, cols.colIPSLH}}) {
-          float& X = Sed(m, p, col);
+          double& X = Sed(m, p, col);
           const float removed = s * X;
           X -= removed;
           if (water != 0) m.WQ3D.a3d(k, water) += static_cast<float>(Quotient(removed, volume));

@@ -83,7 +83,7 @@ void SEAGRASS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::B
     BENTHOSRESPIRATION(R, m, s, T);
     Debug(m, 4, "respiration OK");
     for (std::size_t i = 0; i < n; ++i) {
-      float& B = Sed(m, P[i], colB);
+      double& B = Sed(m, P[i], colB);
       // Respiration takes at most what the seagrass holds with its production.
       const double grown = static_cast<double>(B) * (1.0 + dt * static_cast<double>(Pr[i]));
       R[i] = static_cast<float>(R[i] * LossShare(grown, dt * static_cast<double>(R[i]) * B));

@@ -23,10 +23,10 @@ inline std::size_t Ix(int slotFrom1) { return static_cast<std::size_t>(slotFrom1
 inline int MacroBioSlot(int g) { return g + 8; }
 
 // A benthic (or settled) variable of column `col` at sediment point p.
-inline float& Sed(peluna::Model& m, int p, int col) { return m.WQ3D.sed(p, m.cols.SedColumnOf(col)); }
-inline float Sed(const peluna::Model& m, int p, int col) { return m.WQ3D.sed(p, m.cols.SedColumnOf(col)); }
+inline double& Sed(peluna::Model& m, int p, int col) { return m.WQ3D.sed(p, m.cols.SedColumnOf(col)); }
+inline double Sed(const peluna::Model& m, int p, int col) { return m.WQ3D.sed(p, m.cols.SedColumnOf(col)); }
 // The whole column over all sediment points.
-inline peluna::StridedView SedColumn(peluna::Model& m, int col) { return m.WQ3D.sed.Column(m.cols.SedColumnOf(col)); }
+inline peluna::SedView SedColumn(peluna::Model& m, int col) { return m.WQ3D.sed.Column(m.cols.SedColumnOf(col)); }
 inline float& Buf(peluna::Model& m, int p, int col) { return m.WQ3D.buf(p, col); }
 
 inline int At(const std::vector<int>& v, int j) { return v[static_cast<std::size_t>(j)]; }
@@ -49,7 +49,7 @@ double CarbonLimitedNet(peluna::Model& m, const peluna::BioStepInputs& in, int p
 
 // Raises a benthic amount below `floor` to the floor and books what that
 // added in the floor ledger of its column, where budgets find it.
-void RaiseToFloor(peluna::Model& m, int col, float& amount, float floor);
+void RaiseToFloor(peluna::Model& m, int col, double& amount, double floor);
 
 // The bottom cell above point p, and the values of the step's inputs there.
 inline int Cell(const peluna::BioStepInputs& in, int p) { return in.sed2bot[static_cast<std::size_t>(p)]; }

@@ -264,8 +264,8 @@ void BenthicGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells cel
       if (!(M > 0.0f)) continue;
       const float x = (M / in.sedArea[static_cast<std::size_t>(s)] - kMinPreyFish) * F(static_cast<int>(k), p.col) *
                       pref * dt;
-      const float LP = std::max(0.0f, m.WQ3D.sed(s, cols.SedColumnOf(cols.colIPMac[q])) / M * x);
-      const float LN = std::max(0.0f, m.WQ3D.sed(s, cols.SedColumnOf(cols.colINMac[q])) / M * x);
+      const float LP = std::max(0.0f, static_cast<float>(m.WQ3D.sed(s, cols.SedColumnOf(cols.colIPMac[q])) / M * x));
+      const float LN = std::max(0.0f, static_cast<float>(m.WQ3D.sed(s, cols.SedColumnOf(cols.colINMac[q])) / M * x));
       w.FIP[k] += aF * LP;
       w.AP[k] += aF * LP;
       w.FIN[k] += aF * LN;

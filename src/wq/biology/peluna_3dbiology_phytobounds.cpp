@@ -44,10 +44,14 @@ void EachWaterAndSettled(peluna::Model& m, Cells cells, int colB, int column, Ru
   const int sS = m.cols.SedColumnOf(column);
   double settled = 0.0;
   for (int p = 0; p < sed.rows(); ++p) {
-    float& S = sed(p, sS);
+    // The rule works in the state's precision; the store keeps its own.
+    float S = static_cast<float>(sed(p, sS));
     const float before = S;
-    rule(sed(p, sB), S);
-    if (S != before) settled += Change(before, S);
+    rule(static_cast<float>(sed(p, sB)), S);
+    if (S != before) {
+      settled += Change(before, S);
+      sed(p, sS) += static_cast<double>(S) - before;
+    }
   }
   peluna_utilities::CountSettledFloor(m.WQ3D, column, settled);
 }
@@ -139,9 +143,9 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
     const int sB = cols.SedColumnOf(colB);
     double settled = 0.0;
     for (int p = 0; p < sed.rows(); ++p) {
-      float& B = sed(p, sB);
+      double& B = sed(p, sB);
       if (B < minB) {
-        settled += Change(B, minB);
+        settled += static_cast<double>(minB) - B;
         B = minB;
       }
     }

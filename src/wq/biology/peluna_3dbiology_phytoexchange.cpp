@@ -345,7 +345,7 @@ void stages::Silica(peluna::Model& m, const peluna::BioStepInputs& in, Cells cel
   // The frustules of what respiration and the grazers take from the group
   // settle to the sediment point below the cell, as an amount over the
   // step: the silica of the biomass the group loses goes nowhere else.
-  const peluna::StridedView settled = m.WQ3F.sed.Column(cols.SedColumnOf(cols.colSiO2));
+  const peluna::SedView settled = m.WQ3F.sed.Column(cols.SedColumnOf(cols.colSiO2));
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   const float f = x.f, dt = x.dt;
   const auto resp = x.resp, B = x.B;

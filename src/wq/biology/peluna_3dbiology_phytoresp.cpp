@@ -132,8 +132,8 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
         store.g ? m.params.biocon.Ycc[static_cast<std::size_t>(*store.g - 1)] / m.phyto.phytoUnitFactor : 1.0f;
     // The columns as strided views: the stores into the step record would
     // otherwise make each be loaded again.
-    const peluna::StridedView settled = sed.Column(store.sedColumn);
-    const peluna::StridedView taken = m.WQ3F.sed.Column(store.sedColumn);
+    const peluna::SedView settled = sed.Column(store.sedColumn);
+    const peluna::SedView taken = m.WQ3F.sed.Column(store.sedColumn);
     const std::size_t rows = std::min(settled.size(), taken.size());
     if (store.bookConversion) {
       // The settled store and the step record's settled entries both hold
@@ -141,8 +141,8 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
       // cell is listed in this step or not, goes over as carbon (and as what
       // the biomass holds at fixed ratios). A point without a bed holds only
       // what a floor put there.
-      const peluna::StridedView converted = m.WQ3F.sed.Column(store.pocSedColumn);
-      std::array<peluna::StridedView, 3> contents{};
+      const peluna::SedView converted = m.WQ3F.sed.Column(store.pocSedColumn);
+      std::array<peluna::SedView, 3> contents{};
       std::array<float, 3> perBiomass{};
       std::size_t ncontents = 0;
       for (const auto& c : store.contents) {
@@ -155,7 +155,7 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
       const std::size_t points = std::min(rows, in.sedArea.size());
       for (std::size_t q = 0; q < points; ++q) {
         if (!(in.sedArea[q] > 0.0f)) continue;
-        float x = settled[q];
+        double x = settled[q];
         if (x < floor) x = floor;
         converted[q] += toCarbon * x;
         for (std::size_t j = 0; j < ncontents; ++j) contents[j][q] += perBiomass[j] * x;
@@ -172,7 +172,7 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
     auto settled = First(w.settled, n), stress = First(w.stress, n), area = First(w.area, n);
     for (std::size_t k = 0; k < n; ++k) {
       const auto p = in.bot2sed[static_cast<std::size_t>(cells[k])];
-      settled[k] = p >= 0 ? sed(p, store.sedColumn) : 0.0f;
+      settled[k] = p >= 0 ? static_cast<float>(sed(p, store.sedColumn)) : 0.0f;
       stress[k] = p >= 0 ? m.WQ3F.buf(p, tauColumn) : 0.0f;
       area[k] = p >= 0 ? in.sedArea[static_cast<std::size_t>(p)] : 0.0f;
     }

@@ -96,7 +96,7 @@ void SLOUGHEDVEGETATION(peluna::Model& m, const peluna::BioStepInputs& in, Cells
                               : static_cast<double>(in.DZ[At(b)]) * A[i];
     // A bottom cell without water takes nothing; the matter stays settled.
     if (!(amount > 0.0) || !(volume > 0.0)) continue;
-    m.WQ3F.sed(points[i], sedCol) -= static_cast<float>(amount);
+    m.WQ3F.sed(points[i], sedCol) -= amount;
     w.w[At(b)] += static_cast<float>(amount / volume);
   }
   for (std::size_t r = 0; r < n; ++r) {

@@ -428,7 +428,7 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
   // a bottom cell that is not listed takes a value nobody reads.
   auto RES3D = Unfilled(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
   for (const int c : cells) RES3D[static_cast<std::size_t>(c)] = 0.0f;
-  const peluna::StridedView settled = m.WQ3F.sed.Column(m.cols.SedColumnOf(column));
+  const peluna::SedView settled = m.WQ3F.sed.Column(m.cols.SedColumnOf(column));
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   const float DT = m.run.DT;
   const bool finiteStep = DT > 0.0f && DT <= std::numeric_limits<float>::max();

@@ -13,7 +13,8 @@ namespace {
 
 // A table of another shape (or none) is made anew; one of the right shape
 // keeps what a restarting driver put into it.
-void Shape(peluna::StateTable& table, int rows, int cols, int firstCol) {
+template <class T>
+void Shape(peluna::Table<T>& table, int rows, int cols, int firstCol) {
   rows = std::max(rows, 0);
   cols = std::max(cols, 0);
   if (table.rows() == rows && table.cols() == cols && table.firstCol() == firstCol) return;
@@ -21,7 +22,8 @@ void Shape(peluna::StateTable& table, int rows, int cols, int firstCol) {
 }
 
 // Bounds as an array of the state reports them: an empty extent is 1 .. 0.
-void ReportBounds(std::string_view name, const peluna::StateTable& t) {
+template <class T>
+void ReportBounds(std::string_view name, const peluna::Table<T>& t) {
   auto line = [](std::string_view what, int lower, int extent) {
     zlt::Out() << "        " << what << ":  LBOUND = " << ffmt::I0(extent > 0 ? lower : 1)
                << "   UBOUND = " << ffmt::I0(extent > 0 ? lower + extent - 1 : 0) << '\n';

@@ -303,14 +303,32 @@ void Processes(peluna::Model& m, int step) {
 // The first n values of a state row take the step record's value in the
 // `values` columns and add its change elsewhere (kept at or above 0 when
 // `nonNegative`).
-template <bool nonNegative>
-void UpdateRow(float* __restrict state, const float* __restrict record, std::span<const int> values, int n) {
+template <bool nonNegative, class T>
+void UpdateRow(T* __restrict state, const T* __restrict record, std::span<const int> values, int n) {
   for (int j = 0; j < n; ++j) {
-    float added = state[j] + record[j];
-    if constexpr (nonNegative) added = std::max(added, 0.0f);
+    T added = state[j] + record[j];
+    if constexpr (nonNegative) added = std::max(added, T{0});
     state[j] = added;
   }
   for (int j : values) state[j] = record[j];
+}
+
+// The settled store's run of values, as UpdateRunOf below does the state's:
+// each value takes the record's change (kept at or above 0), the record's
+// value or stays, as the plan says; with kEmpty the record is left at 0.
+template <bool kEmpty>
+void UpdateSettledRun(double* __restrict state, double* __restrict record, const RecordPlan& plan, std::size_t n) {
+  const std::uint32_t* __restrict add = plan.add.data();
+  const std::uint32_t* __restrict take = plan.take.data();
+  for (std::size_t k = 0; k < n; ++k) {
+    const double r = record[k];
+    if (add[k] != 0u) {
+      state[k] = std::max(state[k] + r, 0.0);
+    } else if (take[k] != 0u) {
+      state[k] = r;
+    }
+    if constexpr (kEmpty) record[k] = 0.0;
+  }
 }
 
 // A run of table values that the step record updates: each value takes
@@ -425,9 +443,9 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
     PlanRecord(f.sedPlan, D.sed.rows(), D.sed.cols(), last, f.sedValueColumns);
     const std::size_t n = At(D.sed.rows()) * At(D.sed.cols());
     if (empty) {
-      UpdateRun<true, true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
+      UpdateSettledRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
     } else {
-      UpdateRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
+      UpdateSettledRun<false>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
     }
     return;
   }
@@ -510,7 +528,7 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   using peluna_utilities::AllPositiveZero;
   if (!AllPositiveZero(std::span<const float>(record.data(), written))) record.ClearRows(f.recordRowsWritten);
   f.recordRowsWritten = static_cast<int>(std::max(f.vec.size(), f.v2d.size()));
-  if (!AllPositiveZero(std::span<const float>(m.WQ3F.sed.data(), At(m.WQ3F.sed.rows()) * At(m.WQ3F.sed.cols())))) {
+  if (!AllPositiveZero(std::span<const double>(m.WQ3F.sed.data(), At(m.WQ3F.sed.rows()) * At(m.WQ3F.sed.cols())))) {
     m.WQ3F.sed.Clear();
   }
   StepInputs(m);

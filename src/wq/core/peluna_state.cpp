@@ -7,41 +7,52 @@
 
 namespace peluna {
 
-void StridedView::OutOfRange(std::size_t i, std::size_t size) {
+void StridedOutOfRange(std::size_t i, std::size_t size) {
   zlt::Stop("StridedView:  element " + std::to_string(i) + " of " + std::to_string(size) + " is out of range");
 }
 
-void StateTable::Allocate(int rows, int cols, int firstCol) {
+template <class T>
+void Table<T>::Allocate(int rows, int cols, int firstCol) {
   rows_ = std::max(rows, 0);
   cols_ = std::max(cols, 0);
   firstCol_ = firstCol;
-  values_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), 0.0f);
+  values_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), T{0});
 }
 
-void StateTable::Clear() { std::fill(values_.begin(), values_.end(), 0.0f); }
+template <class T>
+void Table<T>::Clear() {
+  std::fill(values_.begin(), values_.end(), T{0});
+}
 
-void StateTable::ClearRows(int rows) {
+template <class T>
+void Table<T>::ClearRows(int rows) {
   const auto n = static_cast<std::size_t>(std::clamp(rows, 0, rows_)) * static_cast<std::size_t>(cols_);
-  std::fill_n(values_.begin(), n, 0.0f);
+  std::fill_n(values_.begin(), n, T{0});
 }
 
-StridedView StateTable::Column(int column) {
+template <class T>
+StridedViewOf<T> Table<T>::Column(int column) {
   CheckColumn(column);
-  return StridedView(values_.data() + (column - firstCol_), static_cast<std::size_t>(cols_),
-                     static_cast<std::size_t>(rows_));
+  return StridedViewOf<T>(values_.data() + (column - firstCol_), static_cast<std::size_t>(cols_),
+                          static_cast<std::size_t>(rows_));
 }
 
-void StateTable::CheckRow(int row) const {
+template <class T>
+void Table<T>::CheckRow(int row) const {
   if (row < 0 || row >= rows_) {
     zlt::Stop("StateTable:  row " + std::to_string(row) + " is outside rows 0.." + std::to_string(rows_ - 1));
   }
 }
 
-void StateTable::CheckColumn(int column) const {
+template <class T>
+void Table<T>::CheckColumn(int column) const {
   if (column < firstCol_ || column >= firstCol_ + cols_) {
     zlt::Stop("StateTable:  column " + std::to_string(column) + " is outside columns " + std::to_string(firstCol_) +
               ".." + std::to_string(firstCol_ + cols_ - 1));
   }
 }
+
+template class Table<float>;
+template class Table<double>;
 
 }  // namespace peluna

@@ -28,28 +28,34 @@
 
 namespace peluna {
 
+[[noreturn]] void StridedOutOfRange(std::size_t i, std::size_t size);
+
 // Equally spaced elements of a table: element i is data[i * stride].
 // Bounds are checked in the test build.
-class StridedView {
+template <class T>
+class StridedViewOf {
  public:
-  StridedView() = default;
-  StridedView(float* data, std::size_t stride, std::size_t size) : data_(data), stride_(stride), size_(size) {}
+  StridedViewOf() = default;
+  StridedViewOf(T* data, std::size_t stride, std::size_t size) : data_(data), stride_(stride), size_(size) {}
   std::size_t size() const { return size_; }
-  float& operator[](std::size_t i) const {
+  T& operator[](std::size_t i) const {
 #if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
-    if (i >= size_) OutOfRange(i, size_);
+    if (i >= size_) StridedOutOfRange(i, size_);
 #endif
     return data_[i * stride_];
   }
 
  private:
-  [[noreturn]] static void OutOfRange(std::size_t i, std::size_t size);
-  float* data_ = nullptr;
+  T* data_ = nullptr;
   std::size_t stride_ = 1;
   std::size_t size_ = 0;
 };
 
-class StateTable {
+using StridedView = StridedViewOf<float>;
+
+// A table of rows x cols values of type T, row-major.
+template <class T>
+class Table {
  public:
   // rows x cols values, all 0; columns numbered firstCol .. firstCol + cols - 1.
   void Allocate(int rows, int cols, int firstCol = 1);
@@ -61,18 +67,18 @@ class StateTable {
   int cols() const { return cols_; }
   int firstCol() const { return firstCol_; }
 
-  float& operator()(int row, int column) { return values_[Offset(row, column)]; }
-  float operator()(int row, int column) const { return values_[Offset(row, column)]; }
+  T& operator()(int row, int column) { return values_[Offset(row, column)]; }
+  T operator()(int row, int column) const { return values_[Offset(row, column)]; }
   // The values of one row, in column order.
-  std::span<float> Row(int row) {
+  std::span<T> Row(int row) {
     if (row < 0 || row >= rows_) CheckRow(row);
-    return std::span<float>(values_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_),
-                            static_cast<std::size_t>(cols_));
+    return std::span<T>(values_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_),
+                        static_cast<std::size_t>(cols_));
   }
   // All values, row after row (for a driver's column view).
-  float* data() { return values_.data(); }
-  const float* data() const { return values_.data(); }
-  StridedView Column(int column);
+  T* data() { return values_.data(); }
+  const T* data() const { return values_.data(); }
+  StridedViewOf<T> Column(int column);
 
  private:
   std::size_t Offset(int row, int column) const {
@@ -89,13 +95,25 @@ class StateTable {
   int rows_ = 0;
   int cols_ = 0;
   int firstCol_ = 1;
-  std::vector<float> values_;
+  std::vector<T> values_;
 };
+
+extern template class Table<float>;
+extern template class Table<double>;
+
+// The state of the water column and the derived outputs: single precision.
+using StateTable = Table<float>;
+// The settled store and the benthic state hold amounts per point, which
+// grow large where the bed holds much (a sediment's dry mass over a wide
+// ring); what one step settles or lifts is a small part of them, which
+// single precision would round away. They are kept in double precision.
+using SedTable = Table<double>;
+using SedView = StridedViewOf<double>;
 
 // The state between steps.
 struct WQ3DType {
   StateTable a3d;  // ngrids x na3d
-  StateTable sed;  // sgrids x (na3d + na2d), in the order of sedColumn
+  SedTable sed;    // sgrids x (na3d + na2d), in the order of sedColumn
   StateTable buf;  // bgrids x nbufcols
   StateTable tot;  // ngrids x ntot, columns na3d + 1 ..
   // Per column (column c at [c - 1]; the three-dimensional columns, then
@@ -116,7 +134,7 @@ struct WQ3DType {
 // the other.
 struct WQ3FType {
   StateTable a3d;
-  StateTable sed;
+  SedTable sed;
   StateTable buf;
 };
 

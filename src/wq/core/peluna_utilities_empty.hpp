@@ -37,6 +37,13 @@ inline bool AllPositiveZero(std::span<const float> values) {
   return true;
 }
 
+// The same for double-precision values (the settled store's record).
+inline bool AllPositiveZero(std::span<const double> values) {
+  std::uint64_t any = 0;
+  for (const double v : values) any |= std::bit_cast<std::uint64_t>(v);
+  return any == 0;
+}
+
 // How many values from the first on are +0: stretches are passed over while
 // they hold +0 throughout, and the values after the last of them one by one.
 inline std::size_t LeadingPositiveZeros(std::span<const float> values) {

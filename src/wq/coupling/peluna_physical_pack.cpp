@@ -380,12 +380,12 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
   // Every cell's row is in the store (checked once), or each is checked.
   const bool rowsCovered = store.rows() >= g.ngrids;
-  float* const rows = store.data();
+  double* const rows = store.data();
   // The accessors and the row helpers below stay inline in the walk's loops
   // (the walk is too long for the compiler to inline them of its own accord):
   // out of line, every value they capture is read again on every call.
   auto storeRow = [&](int c) __attribute__((always_inline)) {
-    return rowsCovered ? std::span<float>(rows + At(c) * width, width) : store.Row(c);
+    return rowsCovered ? std::span<double>(rows + At(c) * width, width) : store.Row(c);
   };
   const int* const fsm = g.FSM.data();
   auto firstCell = [&](int k) __attribute__((always_inline)) { return fsm[At(k) * stride]; };
@@ -451,7 +451,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     const float partnerShare = none ? 0.0f : (b <= 0.0f ? 0.0f : r * b / (a + b));
     return Shares{ownShare, partnerShare};
   };
-  auto emptyRow = [&](int k, std::span<float> own, std::span<float> partner) __attribute__((always_inline)) {
+  auto emptyRow = [&](int k, std::span<double> own, std::span<double> partner) __attribute__((always_inline)) {
     const Shares s = emptyShares(k);
     std::fill(own.begin(), own.end(), s.own);
     if (bbl) std::fill(partner.begin(), partner.end(), s.partner);
@@ -469,7 +469,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   };
   auto pourOut = [&](int k, double* __restrict total) __attribute__((always_inline)) {
     const Shares s = emptyShares(k);
-    float* const own = storeRow(firstCell(k)).data();
+    double* const own = storeRow(firstCell(k)).data();
     if (!bbl) {
       for (std::size_t j = 0; j < width; ++j) {
         total[j] += static_cast<double>(own[j]);
@@ -477,7 +477,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       }
       return;
     }
-    float* const partner = storeRow(lastCell(k)).data();
+    double* const partner = storeRow(lastCell(k)).data();
     for (std::size_t j = 0; j < width; ++j) {
       total[j] += static_cast<double>(own[j]) + static_cast<double>(partner[j]);
       own[j] = s.own;
@@ -601,30 +601,30 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // the slot holds in column j, read before that column is written. A level
   // without any bed keeps what it was handed on its first list's cell, so no
   // matter is lost.
-  auto split = [&](int k, std::span<float> own, std::span<float> partner, auto total) {
+  auto split = [&](int k, std::span<double> own, std::span<double> partner, auto total) {
     if (!bbl) {
-      for (std::size_t j = 0; j < width; ++j) own[j] = static_cast<float>(total(j));
+      for (std::size_t j = 0; j < width; ++j) own[j] = total(j);
       return;
     }
-    const float a = d.SEDAREA[At(firstCell(k))];
-    const float b = d.SEDAREA[At(lastCell(k))];
-    if (a + b <= 0.0f) {
+    const double a = d.SEDAREA[At(firstCell(k))];
+    const double b = d.SEDAREA[At(lastCell(k))];
+    if (a + b <= 0.0) {
       for (std::size_t j = 0; j < width; ++j) {
-        own[j] = static_cast<float>(total(j));
-        partner[j] = 0.0f;
+        own[j] = total(j);
+        partner[j] = 0.0;
       }
       return;
     }
-    const float sum = a + b;
+    const double sum = a + b;
     for (std::size_t j = 0; j < width; ++j) {
-      const float r = static_cast<float>(total(j));
-      own[j] = a <= 0.0f ? 0.0f : r * a / sum;
-      partner[j] = b <= 0.0f ? 0.0f : r * b / sum;
+      const double r = total(j);
+      own[j] = a <= 0.0 ? 0.0 : r * a / sum;
+      partner[j] = b <= 0.0 ? 0.0 : r - own[j];
     }
   };
   for (int k = firstWet; k < zn; ++k) {
     const auto own = storeRow(firstCell(k));
-    const auto partner = bbl ? storeRow(lastCell(k)) : std::span<float>();
+    const auto partner = bbl ? storeRow(lastCell(k)) : std::span<double>();
     if (k < settled || (topHanded && k == top)) {
       const double* const total = moved(k);
       split(k, own, partner, [total](std::size_t j) { return total[j]; });

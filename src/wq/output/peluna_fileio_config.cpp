@@ -40,7 +40,8 @@ int Percent(long long count, long long total) {
 
 double Mb(double values) { return kBytesPerValue * values / kBytesPerMb; }
 
-long long Elements(const peluna::StateTable& t) { return static_cast<long long>(t.rows()) * t.cols(); }
+template <class T>
+long long Elements(const peluna::Table<T>& t) { return static_cast<long long>(t.rows()) * t.cols(); }
 
 // A section opening: empty lines, then an empty line and a rule.
 void Section(ReportWriter& r, int emptyLines, std::string_view heading) {

@@ -78,8 +78,8 @@ void StateRows(ReportWriter& r, const peluna::Model& m, const peluna_utilities::
   auto allPoints = [&](int store) {
     Range range;
     for (int p = 0; p < W.sed.rows(); ++p) {
-      range.min = std::min(range.min, W.sed(p, store));
-      range.max = std::max(range.max, W.sed(p, store));
+      range.min = std::min(range.min, static_cast<float>(W.sed(p, store)));
+      range.max = std::max(range.max, static_cast<float>(W.sed(p, store)));
     }
     return range;
   };

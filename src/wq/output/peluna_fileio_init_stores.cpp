@@ -83,8 +83,23 @@ const MacroKind kMacroStores[] = {
 
 // One store over one layer (the water column or the sediment): the store's
 // values and the biomass of the same cells or points.
+// A store value of the water (single precision) or of the settled store
+// (double precision).
+struct StoreRef {
+  float* water = nullptr;
+  double* settled = nullptr;
+  float Get() const { return water != nullptr ? *water : static_cast<float>(*settled); }
+  void Set(float v) const {
+    if (water != nullptr) {
+      *water = v;
+    } else {
+      *settled = v;
+    }
+  }
+};
+
 struct Layer {
-  std::vector<float*> store;
+  std::vector<StoreRef> store;
   std::vector<float> biomass;
 };
 
@@ -95,7 +110,7 @@ Layer LayerOf(peluna::Model& model, int storeColumn, int biomassColumn, bool sed
   if (!sediment) {
     auto& a3d = model.WQ3D.a3d;
     for (int c = 0; c < a3d.rows(); ++c) {
-      layer.store.push_back(&a3d(c, storeColumn));
+      layer.store.push_back(StoreRef{&a3d(c, storeColumn), nullptr});
       layer.biomass.push_back(a3d(c, biomassColumn));
     }
     return layer;
@@ -105,8 +120,8 @@ Layer LayerOf(peluna::Model& model, int storeColumn, int biomassColumn, bool sed
   if (s == 0 || b == 0) return layer;
   auto& sed = model.WQ3D.sed;
   for (int p = 0; p < sed.rows(); ++p) {
-    layer.store.push_back(&sed(p, s));
-    layer.biomass.push_back(sed(p, b));
+    layer.store.push_back(StoreRef{nullptr, &sed(p, s)});
+    layer.biomass.push_back(static_cast<float>(sed(p, b)));
   }
   return layer;
 }
@@ -139,13 +154,13 @@ void Bound(peluna::Model& model, Layer& layer, const std::vector<float>& r, cons
   for (std::size_t k = 0; k < r.size(); ++k) any = any || (r[k] != 0.0f && r[k] < lo);
   if (any) Warn(model, groupLine, group, minText, lo, true);
   for (std::size_t k = 0; k < r.size(); ++k) {
-    if (r[k] != 0.0f && r[k] < lo) *layer.store[k] = lo * scale[k];
+    if (r[k] != 0.0f && r[k] < lo) layer.store[k].Set(lo * scale[k]);
   }
   any = false;
   for (std::size_t k = 0; k < r.size(); ++k) any = any || (r[k] != 0.0f && r[k] > hi);
   if (any) Warn(model, groupLine, group, maxText, hi, false);
   for (std::size_t k = 0; k < r.size(); ++k) {
-    if (r[k] != 0.0f && r[k] > hi) *layer.store[k] = hi * scale[k];
+    if (r[k] != 0.0f && r[k] > hi) layer.store[k].Set(hi * scale[k]);
   }
 }
 
@@ -193,8 +208,8 @@ void AdjustInternalStores(peluna::Model& model) {
       for (bool sediment : {false, true}) {
         Layer layer = LayerOf(model, col, cols.colPhyto[At(i)], sediment);
         for (std::size_t c = 0; c < layer.store.size(); ++c) {
-          float& S = *layer.store[c];
-          if (S < 0.0f) S = k.kind == Kind::Density ? -S : -S * Scale(k.kind, layer.biomass[c], f);
+          const float S = layer.store[c].Get();
+          if (S < 0.0f) layer.store[c].Set(k.kind == Kind::Density ? -S : -S * Scale(k.kind, layer.biomass[c], f));
         }
       }
     }
@@ -203,7 +218,8 @@ void AdjustInternalStores(peluna::Model& model) {
     for (const MacroKind& k : kMacroStores) {
       Layer layer = LayerOf(model, (cols.*k.columns)[At(m)], cols.colMacro[At(m)], true);
       for (std::size_t c = 0; c < layer.store.size(); ++c) {
-        if (*layer.store[c] < 0.0f) *layer.store[c] = -*layer.store[c] * layer.biomass[c];
+        const float S = layer.store[c].Get();
+        if (S < 0.0f) layer.store[c].Set(-S * layer.biomass[c]);
       }
     }
   }
@@ -222,11 +238,12 @@ void AdjustInternalStores(peluna::Model& model) {
         scale.assign(layer.store.size(), 0.0f);
         for (std::size_t c = 0; c < layer.store.size(); ++c) {
           const float B = layer.biomass[c];
-          float& S = *layer.store[c];
+          float S = layer.store[c].Get();
           scale[c] = Scale(k.kind, B, f);
           if (k.kind == Kind::Density) {
             const float given = S;
             S = S * B;
+            layer.store[c].Set(S);
             r[c] = S != 0.0f ? given : 0.0f;
           } else {
             r[c] = B != 0.0f ? S / scale[c] : 0.0f;
@@ -247,7 +264,7 @@ void AdjustInternalStores(peluna::Model& model) {
       Layer layer = LayerOf(model, (cols.*k.columns)[At(m)], cols.colMacro[At(m)], true);
       r.assign(layer.store.size(), 0.0f);
       for (std::size_t c = 0; c < layer.store.size(); ++c) {
-        r[c] = layer.biomass[c] != 0.0f ? *layer.store[c] / layer.biomass[c] : 0.0f;
+        r[c] = layer.biomass[c] != 0.0f ? layer.store[c].Get() / layer.biomass[c] : 0.0f;
       }
       Bound(model, layer, r, layer.biomass, lo, hi, k.groupLine, g, k.min, k.max);
     }
@@ -268,8 +285,8 @@ void AdjustInternalStores(peluna::Model& model) {
       Layer low = LayerOf(model, cols.colCN[At(k - 1)], cols.colPhyto[At(i)], sediment);
       Layer high = LayerOf(model, cols.colCX[At(k - 1)], cols.colPhyto[At(i)], sediment);
       for (std::size_t c = 0; c < carbon.store.size() && c < low.store.size() && c < high.store.size(); ++c) {
-        *low.store[c] = *carbon.store[c];
-        *high.store[c] = *carbon.store[c] + 0.0005f * UCmax * carbon.biomass[c];
+        low.store[c].Set(carbon.store[c].Get());
+        high.store[c].Set(carbon.store[c].Get() + 0.0005f * UCmax * carbon.biomass[c]);
       }
     }
   }

@@ -179,7 +179,7 @@ void INITIALSEDIMENT(peluna::Model& m, int tsPoint) {
     for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
       const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
       for (int p = 0; p < s.nSedZones; ++p) {
-        float& stored = m.WQ3D.sed(p, sc);
+        double& stored = m.WQ3D.sed(p, sc);
         stored *= area[At(p)];
         s.Data(p, 1, v) = stored;
       }

@@ -25,23 +25,23 @@ struct Pair {
 // Every point's deposits of three pools, in one walk over the points: each
 // entry gains the same product, in the same order, as in a walk per pool,
 // since the deposits are read from the step buffer alone.
-void DepositAtEveryPoint(peluna::StateTable& sed, peluna::StateTable& buf, std::span<const float> sedArea,
+void DepositAtEveryPoint(peluna::SedTable& sed, peluna::StateTable& buf, std::span<const float> sedArea,
                          const peluna::Columns& cols, const Pair (&pairs)[3]) {
   const int rows = sed.rows();
   if (rows <= 0) return;
   const auto sedStride = static_cast<std::size_t>(sed.cols());
   const auto bufStride = static_cast<std::size_t>(buf.cols());
-  float* const to0 = &sed(0, cols.SedColumnOf(pairs[0].column));
-  float* const to1 = &sed(0, cols.SedColumnOf(pairs[1].column));
-  float* const to2 = &sed(0, cols.SedColumnOf(pairs[2].column));
+  double* const to0 = &sed(0, cols.SedColumnOf(pairs[0].column));
+  double* const to1 = &sed(0, cols.SedColumnOf(pairs[1].column));
+  double* const to2 = &sed(0, cols.SedColumnOf(pairs[2].column));
   const float* const from0 = &buf(0, pairs[0].slot);
   const float* const from1 = &buf(0, pairs[1].slot);
   const float* const from2 = &buf(0, pairs[2].slot);
   for (std::size_t p = 0; p < static_cast<std::size_t>(rows); ++p) {
     const float area = sedArea[p];
-    to0[p * sedStride] += from0[p * bufStride] * area;
-    to1[p * sedStride] += from1[p * bufStride] * area;
-    to2[p * sedStride] += from2[p * bufStride] * area;
+    to0[p * sedStride] += static_cast<double>(from0[p * bufStride]) * area;
+    to1[p * sedStride] += static_cast<double>(from1[p * bufStride]) * area;
+    to2[p * sedStride] += static_cast<double>(from2[p * bufStride]) * area;
   }
 }
 
@@ -71,7 +71,9 @@ void SEDINTEGRALS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<con
     const int sc = cols.SedColumnOf(x.column);
     // Each point gains only its own deposit, so the points can be updated in
     // turn.
-    auto deposit = [&](int p) { sed(p, sc) += buf(p, x.slot) * ph.sedArea[static_cast<std::size_t>(p)]; };
+    auto deposit = [&](int p) {
+      sed(p, sc) += static_cast<double>(buf(p, x.slot)) * ph.sedArea[static_cast<std::size_t>(p)];
+    };
     if (lake && !oneWalk) {
       for (int p = 0; p < rows; ++p) deposit(p);
     } else if (!lake) {

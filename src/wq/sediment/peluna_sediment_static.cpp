@@ -103,7 +103,7 @@ template <bool kStatic, bool kChargeBalance>
 double Exchange(peluna::SedimentState& s, int v, int col, peluna::StridedView values) {
   double gained = 0.0;
   const float* const flux = s.DissFluxRates.data() + At(col - 1) * At(s.nSedZones);
-  float* const stores = s.SedimentData.data() + At(v - s.sedVarFirst);
+  double* const stores = s.SedimentData.data() + At(v - s.sedVarFirst);
   const std::size_t zoneStride = At(s.nSedLayers) * At(s.nSedVars);
   for (const auto& b : s.bottomCells) {
     if constexpr (kStatic) {
@@ -122,12 +122,14 @@ double Exchange(peluna::SedimentState& s, int v, int col, peluna::StridedView va
     if (d < 0.0f && value < -d) d = -value;
     if (kChargeBalance && d > 1.0f) d = 1.0f;
     if constexpr (kStatic) {
-      float& store = stores[At(b.zone) * zoneStride];
-      float a = d * dz * area;
+      double& store = stores[At(b.zone) * zoneStride];
+      double a = static_cast<double>(d) * dz * area;
       if (store < a) a = store;
-      d = (area > 0.0f && dz > 0.0f) ? a / (area * dz) : 0.0f;
+      d = (area > 0.0f && dz > 0.0f) ? static_cast<float>(a / (static_cast<double>(area) * dz)) : 0.0f;
       value += d;
-      store -= d * area * dz;
+      // The water's gain is rounded to its precision: the store never gives
+      // more than it holds.
+      store = std::max(store - static_cast<double>(d) * area * dz, 0.0);
     } else {
       const float before = value;
       value += d;
@@ -191,7 +193,8 @@ void ForLinedUpRows(peluna::Model& m, int aligned, Body body) {
 // back to the step record as the change of the settled store.
 void AddAndHandBack(peluna::Model& m, int aligned) {
   ForLinedUpRows(m, aligned,
-                 [](float* __restrict store, float* __restrict change, const float* __restrict settled, std::size_t n) {
+                 [](double* __restrict store, double* __restrict change, const double* __restrict settled,
+                    std::size_t n) {
                    for (std::size_t k = 0; k < n; ++k) {
                      store[k] = NonNegative(store[k] + change[k]);
                      change[k] = store[k] - settled[k];
@@ -218,8 +221,8 @@ void AddAndHandBackByVariable(peluna::Model& m) {
     const int sc = m.cols.SedColumnOf(s.ColumnOf(v));
     const bool value = RecordHoldsValue(s, v);
     for (int p = 0; p < s.nSedZones; ++p) {
-      float& store = s.Data(p, 1, v);
-      float& record = m.WQ3F.sed(p, sc);
+      double& store = s.Data(p, 1, v);
+      double& record = m.WQ3F.sed(p, sc);
       if (value) {
         store = NonNegative(record);
         record = store;

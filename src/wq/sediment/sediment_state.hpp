@@ -107,7 +107,7 @@ struct SedimentState {
   std::vector<float> DissFluxRates;
   std::vector<float> XSedFlux;      // per column: exchange of the last step at the time-series cell
   std::vector<float> XSedFluxi;     // per column: exchange of the last step, weighted water-column mean
-  std::vector<float> SedimentData;  // zone x layer x variable
+  std::vector<double> SedimentData;  // zone x layer x variable
   std::vector<int> SedColMap;       // per sediment variable: its 3-D column (1-based)
   // Per sediment variable (static mode), 1 where the step record's settled
   // entry holds the new value of the store instead of its change: the
@@ -133,8 +133,8 @@ struct SedimentState {
 
   float& DissFlux(int zone, int column) { return DissFluxRates[FluxIndex(zone, column)]; }
   float DissFlux(int zone, int column) const { return DissFluxRates[FluxIndex(zone, column)]; }
-  float& Data(int zone, int layer, int v) { return SedimentData[DataIndex(zone, layer, v)]; }
-  float Data(int zone, int layer, int v) const { return SedimentData[DataIndex(zone, layer, v)]; }
+  double& Data(int zone, int layer, int v) { return SedimentData[DataIndex(zone, layer, v)]; }
+  double Data(int zone, int layer, int v) const { return SedimentData[DataIndex(zone, layer, v)]; }
   int ColumnOf(int v) const { return SedColMap[static_cast<std::size_t>(v - sedVarFirst)]; }
   float& XFlux(int column) { return XSedFlux[static_cast<std::size_t>(column - 1)]; }
   float& XFluxi(int column) { return XSedFluxi[static_cast<std::size_t>(column - 1)]; }

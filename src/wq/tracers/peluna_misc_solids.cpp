@@ -69,8 +69,8 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
 
   // A table's column, taken once where it is used: the stores below would
   // otherwise read the table's shape again for every value.
-  auto columnOf = [](peluna::StateTable& table, int column, std::size_t used) {
-    return used > 0 ? table.Column(column) : peluna::StridedView();
+  auto columnOf = [](auto& table, int column, std::size_t used) {
+    return used > 0 ? table.Column(column) : decltype(table.Column(column))();
   };
 
   // Water in the bottom cell b: per m3 under the lake, per m elsewhere.
@@ -122,7 +122,7 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
     if (dbg) *dbg << "  Start suspended solids group" << ffmt::I(s + 1, 2) << '\n';
     const int col = m.cols.colSSOL[At(s)];
     const int sedCol = m.cols.SedColumnOf(col);
-    const peluna::StridedView settled = columnOf(m.WQ3D.sed, sedCol, np), lifted = columnOf(m.WQ3F.sed, sedCol, np);
+    const peluna::SedView settled = columnOf(m.WQ3D.sed, sedCol, np), lifted = columnOf(m.WQ3F.sed, sedCol, np);
     const peluna::StridedView water = columnOf(m.WQ3D.a3d, col, n), record = columnOf(m.WQ3F.a3d, col, n);
     // Most steps no point's stress reaches the group's critical stress and
     // nothing is lifted: the flux is +0 everywhere. The store's change of a
@@ -164,21 +164,23 @@ void SUSPENDEDSOLIDS(std::span<float> N, peluna::Model& m, std::span<const int> 
       // Each bottom cell takes its own point's flux: one pass.
       for (std::size_t i = 0; i < np; ++i) {
         const auto b = At(bottom[i]);
-        float& store = lifted[At(points[i])];
-        store = -F[i] * DT * area[i];
+        double& store = lifted[At(points[i])];
+        store = -static_cast<double>(F[i]) * DT * area[i];
         const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * F[i]);
-        if (!wet) store = 0.0f;
+        if (!wet) store = 0.0;
         R[b] = gain;
       }
     } else {
       // Points that share a bottom cell: each takes the flux of the last of
       // them, and the gain of a point before it.
       for (std::size_t i = 0; i < np; ++i) R[At(bottom[i])] = F[i];
-      for (std::size_t i = 0; i < np; ++i) lifted[At(points[i])] = -R[At(bottom[i])] * DT * area[i];
+      for (std::size_t i = 0; i < np; ++i) {
+        lifted[At(points[i])] = -static_cast<double>(R[At(bottom[i])]) * DT * area[i];
+      }
       for (std::size_t i = 0; i < np; ++i) {
         const auto b = At(bottom[i]);
         const auto [wet, gain] = gainOf(b, i, static_cast<double>(DT) * R[b]);
-        if (!wet) lifted[At(points[i])] = 0.0f;
+        if (!wet) lifted[At(points[i])] = 0.0;
         R[b] = gain;
       }
     }

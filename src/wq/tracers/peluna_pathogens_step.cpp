@@ -342,17 +342,17 @@ void PATHOGENS(peluna::Model& m, std::span<const int> cells, std::span<const int
     double settledVI = 0.0, settledDD = 0.0;
     for (std::size_t k = 0; k < np; ++k) {
       const int p = points[k];
-      const float floor = minPath * cell.sedArea[At(p)];
-      const float vi = sedAmount(p, VI);
-      float& dVI = m.WQ3F.sed(p, sedVI);
+      const double floor = static_cast<double>(minPath) * cell.sedArea[At(p)];
+      const double vi = sedAmount(p, VI);
+      double& dVI = m.WQ3F.sed(p, sedVI);
       if (vi + dVI < floor) {
-        settledVI += static_cast<double>(floor) - (vi + dVI);
+        settledVI += floor - (vi + dVI);
         dVI = floor - vi;
       }
-      const float dd = sedAmount(p, DD);
-      float& dDD = m.WQ3F.sed(p, sedDD);
-      if (dd + dDD < 0.0f) {
-        settledDD -= static_cast<double>(dd) + dDD;
+      const double dd = sedAmount(p, DD);
+      double& dDD = m.WQ3F.sed(p, sedDD);
+      if (dd + dDD < 0.0) {
+        settledDD -= dd + dDD;
         dDD = -dd;
       }
     }

@@ -138,7 +138,7 @@ void GETMAXLAYER(std::span<int> K, std::span<const float> G, std::span<const int
 // store what reaches the lake bed is reported lost. Cells must be listed in
 // increasing order.
 void UpdatePositions(std::span<float> result, std::span<const float> velocity, std::span<const float> input,
-                     std::span<const int> cells, const peluna::StridedView* store, const CellGrid& grid,
+                     std::span<const int> cells, const peluna::SedView* store, const CellGrid& grid,
                      peluna::SettlingState& state);
 
 // ---- the migration and settling step -------------------------------------------

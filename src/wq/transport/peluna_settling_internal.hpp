@@ -119,10 +119,10 @@ namespace peluna_settling {
 // PONTA and SOVARK grids (drivers 3 and 4), called by UpdatePositions after
 // it cleared the result. Arguments as UpdatePositions takes them.
 void UPDATEPOSITIONS_NAVRO(std::span<const float> velocity, std::span<const float> input,
-                           std::span<const int> cells, std::span<float> result, const peluna::StridedView* store,
+                           std::span<const int> cells, std::span<float> result, const peluna::SedView* store,
                            const CellGrid& grid, peluna::SettlingState& state);
 void UPDATEPOSITIONS_PONTA(std::span<const float> velocity, std::span<const float> input,
-                           std::span<const int> cells, std::span<float> result, const peluna::StridedView* store,
+                           std::span<const int> cells, std::span<float> result, const peluna::SedView* store,
                            const CellGrid& grid, peluna::SettlingState& state);
 
 // UpdatePositions on the pair grid of the bottom boundary layer for a column
@@ -141,7 +141,7 @@ bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> vel
 // are kept, so that within the settling step the next column moved with
 // velocities of the same bits takes them without the walk.
 bool UpdatePositionsInPlace(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
-                            const peluna::StridedView* store, const CellGrid& grid, peluna::SettlingState& state,
+                            const peluna::SedView* store, const CellGrid& grid, peluna::SettlingState& state,
                             bool again = false);
 
 // The most columns UpdatePositionsTogether moves at once.
@@ -155,7 +155,7 @@ inline constexpr std::size_t kMaxTogether = 8;
 // to kMaxTogether) are distinct and so are their stores in another table,
 // and a slab moves without a report of its distance; the columns are then
 // left to be moved one by one.
-bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> columns, peluna::StateTable& stores,
+bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> columns, peluna::SedTable& stores,
                              std::span<const int> storeColumns, std::span<const float> velocity,
                              std::span<const int> cells, const CellGrid& grid, peluna::SettlingState& state);
 

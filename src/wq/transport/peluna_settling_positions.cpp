@@ -71,10 +71,10 @@ void CheckMaps(std::span<const int> cells, const peluna::SettlingState::Work& w,
 }
 
 // Without a store what reached the lake bed under the listed cells is lost.
-void LossReport(std::span<const int> cells, const CellGrid& g, const std::vector<float>& work) {
+void LossReport(std::span<const int> cells, const CellGrid& g, const std::vector<double>& work) {
   std::string text = " ****  WARNING(UpdatePositions)  ****\n   no sediment component set for settling, mass loss:\n"
                      "  grams of mass loss = ";
-  for (int x : cells) ffmt::AppendListReal(text, work[At(g.BOT2SED[At(x)])]);
+  for (int x : cells) ffmt::AppendListReal(text, static_cast<float>(work[At(g.BOT2SED[At(x)])]));
   zlt::Out() << text << '\n';
 }
 
@@ -82,7 +82,7 @@ void LossReport(std::span<const int> cells, const CellGrid& g, const std::vector
 struct Remap {
   const CellGrid& g;
   std::span<float> result;
-  std::vector<float>& work;  // per sediment point
+  std::vector<double>& work;  // per sediment point
   double total = 0.0;        // what the current source has given away
 
   float Z(int x) const { return g.DZ[At(x)]; }
@@ -99,7 +99,7 @@ struct Remap {
     total += m;
   }
   void Deposit(int x, double m) {
-    work[At(g.BOT2SED[At(x)])] += static_cast<float>(m);
+    work[At(g.BOT2SED[At(x)])] += m;
     total += m;
   }
 };
@@ -448,9 +448,9 @@ inline void SinkingShares(bool meanSource, const PairRow& r, double R, double& a
 struct Bed {
   const CellGrid& g;
   const std::vector<unsigned char>& listed;
-  peluna::StridedView target;
+  peluna::SedView target;
   double S(int x) const { return static_cast<double>(g.sedArea[At(g.BOT2SED[At(x)])]); }
-  void Add(int x, float amount) const {
+  void Add(int x, double amount) const {
     const std::size_t p = At(g.BOT2SED[At(x)]);
     if (listed[p] != 0) target[p] += amount;
   }
@@ -466,11 +466,11 @@ struct Lay {
   // a x C x Z x f into cell x.
   void Cell(int x, double a, double f) const { result[At(x)] += static_cast<float>(a * C * Z * f); }
   // a x C x Z on the bed under cell x.
-  void OnBed(int x, double a) const { bed.Add(x, static_cast<float>(a * C * Z)); }
+  void OnBed(int x, double a) const { bed.Add(x, a * C * Z); }
   // Of w = a x C x Z, b x w on the bed under cell x and f x w into it.
   void Split(int x, double a, double b, double f) const {
     const double w = a * C * Z;
-    bed.Add(x, static_cast<float>(b * w));
+    bed.Add(x, b * w);
     result[At(x)] += static_cast<float>(f * w);
   }
   // The source cell j of plan area A gives up C x A x Z.
@@ -710,7 +710,7 @@ template <class Values>
 void LayKept(std::span<float> result, const Values& input, const Bed& bed, const Work& w) {
   const Share* cellShares = w.cellShares.data();
   const Share* bedShares = w.bedShares.data();
-  const peluna::StridedView target = bed.target;
+  const peluna::SedView target = bed.target;
   std::size_t c = 0, b = 0;
   for (const Work::SlabShares& slab : w.slabShares) {
     const double C = input[At(slab.cell)];
@@ -722,7 +722,7 @@ void LayKept(std::span<float> result, const Values& input, const Bed& bed, const
     result[At(slab.cell)] -= static_cast<float>(C * slab.A * Z);
     for (; b < slab.bedEnd; ++b) {
       const Share& s = bedShares[b];
-      target[At(s.at)] += static_cast<float>(s.a * C * Z * s.f);
+      target[At(s.at)] += s.a * C * Z * s.f;
     }
   }
 }
@@ -866,7 +866,7 @@ void Concentrations(std::span<float> result, Out out, const Bed& bed, const Cell
 
 template <class Values, class Out>
 void RemapPairs(std::span<float> result, Out out, std::span<const float> velocity, const Values& input,
-                std::span<const int> cells, const peluna::StridedView* store, const CellGrid& g, Work& w,
+                std::span<const int> cells, const peluna::SedView* store, const CellGrid& g, Work& w,
                 bool keep = false) {
   const std::size_t n = cells.size();
   const std::size_t ncells = result.size();
@@ -892,7 +892,7 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
     auto& loss = Sized(w.sedWork, g.sedArea.size());
     std::fill(loss.begin(), loss.end(), 0.0f);
   }
-  const Bed bed{g, w.listedPoints, store ? *store : peluna::StridedView(w.sedWork.data(), 1, w.sedWork.size())};
+  const Bed bed{g, w.listedPoints, store ? *store : peluna::SedView(w.sedWork.data(), 1, w.sedWork.size())};
 
   Amounts(result, input, g);
   if (d.up || d.down) {
@@ -911,12 +911,12 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
 // and their stores lie apart, so that what one column takes never meets what
 // another does.
 template <std::size_t K>
-void LayKeptTogether(float* const* result, const peluna::StridedView* input, const peluna::StridedView* target,
+void LayKeptTogether(float* const* result, const peluna::StridedView* input, const peluna::SedView* target,
                      const Work& w) {
   const Share* cellShares = w.cellShares.data();
   const Share* bedShares = w.bedShares.data();
   std::array<float*, K> r;
-  std::array<peluna::StridedView, K> t;
+  std::array<peluna::SedView, K> t;
   for (std::size_t k = 0; k < K; ++k) {
     r[k] = result[k];
     t[k] = target[k];
@@ -933,7 +933,7 @@ void LayKeptTogether(float* const* result, const peluna::StridedView* input, con
     for (std::size_t k = 0; k < K; ++k) r[k][At(slab.cell)] -= static_cast<float>(C[k] * slab.A * Z);
     for (; b < slab.bedEnd; ++b) {
       const Share& s = bedShares[b];
-      for (std::size_t k = 0; k < K; ++k) t[k][At(s.at)] += static_cast<float>(s.a * C[k] * Z * s.f);
+      for (std::size_t k = 0; k < K; ++k) t[k][At(s.at)] += s.a * C[k] * Z * s.f;
     }
   }
 }
@@ -980,7 +980,7 @@ bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> vel
 }
 
 bool UpdatePositionsInPlace(peluna::StridedView column, std::span<const float> velocity, std::span<const int> cells,
-                            const peluna::StridedView* store, const CellGrid& g, peluna::SettlingState& state,
+                            const peluna::SedView* store, const CellGrid& g, peluna::SettlingState& state,
                             bool again) {
   if (g.DriverID != kTOVRAL || !g.bbl) return false;
   const std::size_t ncells = g.DZ.size();
@@ -991,12 +991,12 @@ bool UpdatePositionsInPlace(peluna::StridedView column, std::span<const float> v
   return true;
 }
 
-bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> columns, peluna::StateTable& stores,
+bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> columns, peluna::SedTable& stores,
                              std::span<const int> storeColumns, std::span<const float> velocity,
                              std::span<const int> cells, const CellGrid& g, peluna::SettlingState& state) {
   const std::size_t count = columns.size();
   if (g.DriverID != kTOVRAL || !g.bbl || count < 2 || count > kMaxTogether || storeColumns.size() != count ||
-      &table == &stores) {
+      static_cast<const void*>(&table) == static_cast<const void*>(&stores)) {
     return false;
   }
   // Columns of one table and of another, each named once, lie apart.
@@ -1016,7 +1016,8 @@ bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> col
   Prepare(g, cells, ncells, d.up, d.down, w);
   if ((d.up && w.walksUp == 0) || (d.down && w.walksDown == 0)) return false;
 
-  std::array<peluna::StridedView, kMaxTogether> inputs, targets;
+  std::array<peluna::StridedView, kMaxTogether> inputs;
+  std::array<peluna::SedView, kMaxTogether> targets;
   std::array<float*, kMaxTogether> amounts{};
   auto& space = Sized(w.togetherAmounts, count * ncells);
   for (std::size_t k = 0; k < count; ++k) {
@@ -1056,7 +1057,7 @@ bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> col
 }
 
 void UpdatePositions(std::span<float> result, std::span<const float> velocity, std::span<const float> input,
-                     std::span<const int> cells, const peluna::StridedView* store, const CellGrid& grid,
+                     std::span<const int> cells, const peluna::SedView* store, const CellGrid& grid,
                      peluna::SettlingState& state) {
   if (grid.DriverID == kTOVRAL && grid.bbl) {
     // The remap writes every cell of the result.

@@ -41,7 +41,7 @@ void DebugLine(const CellGrid& grid, std::string_view text) {
 }  // namespace
 
 void UPDATEPOSITIONS_NAVRO(std::span<const float> velocity, std::span<const float> input,
-                           std::span<const int> cells, std::span<float> result, const peluna::StridedView* store,
+                           std::span<const int> cells, std::span<float> result, const peluna::SedView* store,
                            const CellGrid& grid, peluna::SettlingState& state) {
   const std::size_t n = cells.size();
   const auto& LZ = grid.LZ;
@@ -169,7 +169,7 @@ void UPDATEPOSITIONS_NAVRO(std::span<const float> velocity, std::span<const floa
 }
 
 void UPDATEPOSITIONS_PONTA(std::span<const float> velocity, std::span<const float> input,
-                           std::span<const int> cells, std::span<float> result, const peluna::StridedView* store,
+                           std::span<const int> cells, std::span<float> result, const peluna::SedView* store,
                            const CellGrid& grid, peluna::SettlingState& /*state*/) {
   std::copy(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(result.size()), result.begin());
   for (std::size_t i = 0; i < cells.size(); ++i) {

@@ -37,7 +37,7 @@ struct Step {
   peluna::StateTable& a3d() { return m.WQ3D.a3d; }
 
   float X(int q) { return in.tsCell >= 0 ? m.WQ3D.a3d(in.tsCell, q) : 0.0f; }
-  float Sed(int q) { return in.tsColumn >= 0 ? m.WQ3D.sed(in.tsColumn, m.cols.SedColumnOf(q)) : 0.0f; }
+  double Sed(int q) { return in.tsColumn >= 0 ? m.WQ3D.sed(in.tsColumn, m.cols.SedColumnOf(q)) : 0.0; }
   float Mean(int q) {
     auto& v = Sized(st().work.scaled, cells.size());
     for (std::size_t k = 0; k < cells.size(); ++k) v[k] = m.WQ3D.a3d(cells[k], q);
@@ -58,7 +58,7 @@ struct Step {
       for (std::size_t x = 0; x < ncells; ++x) values[x] = column[x];
       input = std::span<const float>(values).first(ncells);
     }
-    peluna::StridedView store;
+    peluna::SedView store;
     if (withStore) store = m.WQ3D.sed.Column(m.cols.SedColumnOf(q));
     UpdatePositions(std::span<float>(moved).first(ncells), v, input, cells, withStore ? &store : nullptr, grid,
                     st());
@@ -85,7 +85,7 @@ struct Step {
   bool MovedInPlace(int q, std::span<const float> v, bool withStore, bool again) {
     const peluna::StridedView column = m.WQ3D.a3d.Column(q);
     if (withStore && UpdatePositionsStill(column, v, cells, grid, st())) return true;
-    peluna::StridedView store;
+    peluna::SedView store;
     if (withStore) store = m.WQ3D.sed.Column(m.cols.SedColumnOf(q));
     return UpdatePositionsInPlace(column, v, cells, withStore ? &store : nullptr, grid, st(), again);
   }
@@ -108,7 +108,7 @@ struct Step {
       const auto& e = riders[r];
       before[3 * r] = X(e.column);
       before[3 * r + 1] = grid.itsf && e.mean ? Mean(e.column) : 0.0f;
-      before[3 * r + 2] = e.sed ? Sed(e.column) : 0.0f;
+      before[3 * r + 2] = e.sed ? static_cast<float>(Sed(e.column)) : 0.0f;
       columns[r] = e.column;
       columns[count + r] = m.cols.SedColumnOf(e.column);
     }
@@ -121,7 +121,7 @@ struct Step {
       const auto& e = riders[r];
       if (e.ts) *e.ts = X(e.column) - before[3 * r];
       if (grid.itsf && e.mean) *e.mean = Mean(e.column) - before[3 * r + 1];
-      if (e.sed) *e.sed = Sed(e.column) - before[3 * r + 2];
+      if (e.sed) *e.sed = static_cast<float>(Sed(e.column) - before[3 * r + 2]);
     }
     return true;
   }
@@ -133,11 +133,11 @@ struct Step {
   void Tracked(int q, float* ts, float* mean, float* sed, F&& move) {
     const float x0 = X(q);
     const float m0 = grid.itsf && mean ? Mean(q) : 0.0f;
-    const float s0 = sed ? Sed(q) : 0.0f;
+    const double s0 = sed ? Sed(q) : 0.0;
     move();
     if (ts) *ts = X(q) - x0;
     if (grid.itsf && mean) *mean = Mean(q) - m0;
-    if (sed) *sed = Sed(q) - s0;
+    if (sed) *sed = static_cast<float>(Sed(q) - s0);
   }
 
   // Sets the values at or below the threshold to `value`; what that adds or

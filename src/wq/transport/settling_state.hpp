@@ -50,7 +50,7 @@ struct SettlingState {
   struct Work {
     std::vector<float> dist, top, bot;
     std::vector<int> ks, kb;
-    std::vector<float> sedWork;
+    std::vector<double> sedWork;
     std::vector<float> velocity, values, mu, mu20, rho, light, field1, field2;
     // Within one settling step the temperatures do not change: mu and mu20
     // are computed once for the step's cells while `keepViscosities` is on.

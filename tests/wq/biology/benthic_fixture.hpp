@@ -168,7 +168,7 @@ struct Fixture {
   }
 
   void Set(int cell, int column, float v) { m.WQ3D.a3d(cell, column) = v; }
-  float& Sed(int point, int column) { return m.WQ3D.sed(point, column); }
+  double& Sed(int point, int column) { return m.WQ3D.sed(point, column); }
   float& Buf(int point, int column) { return m.WQ3D.buf(point, column); }
   void Step() { peluna_2dbiology::DO2DBIOLOGY(m, in, out, points, 1); }
 };

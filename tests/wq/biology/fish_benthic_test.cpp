@@ -86,7 +86,7 @@ struct BenthicBox : fishtest::FishFixture {
     b2::SETUP2DBIOLOGY(m);
   }
 
-  float& Sed(int point, int column) { return m.WQ3D.sed(point, column); }
+  double& Sed(int point, int column) { return m.WQ3D.sed(point, column); }
   // Volume of cell k [m3].
   double Volume(int k) const { return double(area[static_cast<std::size_t>(k)]) * DZ[static_cast<std::size_t>(k)]; }
   // The fish group's grazing factor [1/day per mg C/L of food] in a cell at

@@ -533,18 +533,18 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
     prepare(floored);
     EXPECT_EQ(bio::SettledFloorLeftToConversion(left.m, bio::GroupAt(left.m, 0), c.step), c.left);
     for (int p = 0; p < 3; ++p) {
-      float& x = floored.m.WQ3D.sed(p, kFirstGroup);
-      if (x < 1.0f) x = 1.0f;
+      double& x = floored.m.WQ3D.sed(p, kFirstGroup);
+      if (x < 1.0) x = 1.0;
     }
     left.Step(c.step);
     floored.Step(c.step);
 
-    auto expectSame = [](const peluna::StateTable& a, const peluna::StateTable& b, const char* name) {
+    auto expectSame = [](const auto& a, const auto& b, const char* name) {
       ASSERT_EQ(a.rows(), b.rows());
       ASSERT_EQ(a.cols(), b.cols());
       for (int r = 0; r < a.rows(); ++r) {
         for (int col = a.firstCol(); col < a.firstCol() + a.cols(); ++col) {
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(a(r, col)), std::bit_cast<std::uint32_t>(b(r, col)))
+          EXPECT_EQ(a(r, col), b(r, col))
               << name << " row " << r << ", column " << col;
         }
       }
@@ -556,8 +556,8 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
       auto& change = fx->m.WQ3F.sed;
       for (int r = 0; r < sed.rows(); ++r) {
         for (int col = sed.firstCol(); col < sed.firstCol() + sed.cols(); ++col) {
-          sed(r, col) = std::max(sed(r, col) + change(r, col), 0.0f);
-          change(r, col) = 0.0f;
+          sed(r, col) = std::max(sed(r, col) + change(r, col), 0.0);
+          change(r, col) = 0.0;
         }
       }
     }

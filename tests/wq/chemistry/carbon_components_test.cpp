@@ -36,7 +36,8 @@ struct Components {
     c.sedColumn.resize(static_cast<std::size_t>(c.na3d));
     c.sedFraction.resize(static_cast<std::size_t>(c.na3d), 0.0f);
     const int n = m.grid.ngrids;
-    for (auto* t : {&m.WQ3D.a3d, &m.WQ3D.sed, &m.WQ3F.a3d, &m.WQ3F.sed}) t->Allocate(n, c.na3d);
+    for (auto* t : {&m.WQ3D.a3d, &m.WQ3F.a3d}) t->Allocate(n, c.na3d);
+    for (auto* t : {&m.WQ3D.sed, &m.WQ3F.sed}) t->Allocate(n, c.na3d);
     m.sw.simGeochem = m.sw.simOrgChm = true;
     m.geochem.OrgChm = {2};
     m.geochem.POXDecomp.assign(1, 0.0f);

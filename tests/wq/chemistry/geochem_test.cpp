@@ -379,7 +379,8 @@ TEST(GeochemStep, ChangesBecomeValuesExceptForTheNutrientColumns) {
   m.cols.sedColumn.resize(10);
   std::iota(m.cols.sedColumn.begin(), m.cols.sedColumn.end(), 1);
   m.run.DTday = 0.5f;
-  for (auto* t : {&m.WQ3D.a3d, &m.WQ3D.sed, &m.WQ3F.a3d, &m.WQ3F.sed}) t->Allocate(2, 10);
+  for (auto* t : {&m.WQ3D.a3d, &m.WQ3F.a3d}) t->Allocate(2, 10);
+    for (auto* t : {&m.WQ3D.sed, &m.WQ3F.sed}) t->Allocate(2, 10);
   for (int c = 0; c < 2; ++c) {
     for (int col = 1; col <= 10; ++col) {
       m.WQ3D.a3d(c, col) = 10.0f;
@@ -408,7 +409,8 @@ TEST(GeochemOrganicForms, RatesBecomeTheStepsChangeAndSettledChangesAreKept) {
   m.cols.colPOCHM = {2};
   m.cols.sedColumn = {1, 2};
   m.run.DTday = 0.25f;
-  for (auto* t : {&m.WQ3D.a3d, &m.WQ3D.sed, &m.WQ3F.a3d, &m.WQ3F.sed}) t->Allocate(2, 2);
+  for (auto* t : {&m.WQ3D.a3d, &m.WQ3F.a3d}) t->Allocate(2, 2);
+    for (auto* t : {&m.WQ3D.sed, &m.WQ3F.sed}) t->Allocate(2, 2);
   m.WQ3D.a3d(1, 1) = 8.0f;
   m.WQ3D.a3d(1, 2) = 4.0f;
   m.WQ3F.a3d(0, 1) = 4.0f;

@@ -305,18 +305,20 @@ Elements Inventory(const peluna::Model& m) {
 // No amount of the state is negative or not a number (the charge balance
 // and pe of the chemistry are no amounts).
 bool Sound(const peluna::Model& m) {
-  for (const auto* t : {&m.WQ3D.a3d, &m.WQ3D.sed}) {
-    for (int r = 0; r < t->rows(); ++r) {
-      for (int col = 1; col <= t->cols(); ++col) {
+  auto sound = [&](const auto& t) {
+    for (int r = 0; r < t.rows(); ++r) {
+      for (int col = 1; col <= t.cols(); ++col) {
         if (col <= m.cols.na3d) {
           const std::string& name = m.ident.iden3D[static_cast<std::size_t>(col - 1)].name;
           if (name.starts_with("CHGBAL") || name.starts_with("pe ")) continue;
         }
-        const float v = (*t)(r, col);
-        if (!std::isfinite(v) || v < 0.0f) return false;
+        const double v = t(r, col);
+        if (!std::isfinite(v) || v < 0.0) return false;
       }
     }
-  }
+    return true;
+  };
+  if (!sound(m.WQ3D.a3d) || !sound(m.WQ3D.sed)) return false;
   return true;
 }
 

@@ -34,6 +34,10 @@ namespace pm = peluna_main;
 
 namespace {
 
+std::uint64_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+
 const std::string kExamples = ZLT_EXAMPLES_DIR;
 
 // The switches of a configuration: a colour tracer, two suspended-solid
@@ -525,10 +529,10 @@ TEST(Frame, ClamsRunInTheStep) {
 // way a record written between steps (a -0 included) gives the steps of a
 // record left alone, bit for bit.
 TEST(Frame, ARecordWrittenBetweenStepsIsClearedForTheStep) {
-  auto bits = [](peluna::StateTable& t) {
-    std::vector<std::uint32_t> b;
+  auto bits = [](auto& t) {
+    std::vector<std::uint64_t> b;
     for (int r = 0; r < t.rows(); ++r) {
-      for (const float v : t.Row(r)) b.push_back(std::bit_cast<std::uint32_t>(v));
+      for (const auto v : t.Row(r)) b.push_back(Bits(v));
     }
     return b;
   };
@@ -544,7 +548,7 @@ TEST(Frame, ARecordWrittenBetweenStepsIsClearedForTheStep) {
       PlausibleClams(written);
     }
     auto& record = written.m.WQ3F.sed;
-    const std::vector<std::uint32_t> empty(static_cast<std::size_t>(record.rows() * record.cols()), 0u);
+    const std::vector<std::uint64_t> empty(static_cast<std::size_t>(record.rows() * record.cols()), 0u);
     for (int step = 1; step <= 6; ++step) {
       record(step % record.rows(), 1 + step % record.cols()) = step % 2 == 0 ? -0.0f : 5.0f;
       written.m.WQ3F.a3d(step % 3, 1 + step % written.m.WQ3F.a3d.cols()) = step % 2 == 0 ? 5.0f : -0.0f;
@@ -555,7 +559,7 @@ TEST(Frame, ARecordWrittenBetweenStepsIsClearedForTheStep) {
       if (!clam) {
         EXPECT_EQ(bits(quiet.m.WQ3F.sed), empty) << "step " << step;
         const auto rows = bits(quiet.m.WQ3F.a3d);
-        EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](std::uint32_t b) { return b == 0u; })) << "step " << step;
+        EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](std::uint64_t b) { return b == 0u; })) << "step " << step;
       }
       EXPECT_EQ(bits(written.m.WQ3D.sed), bits(quiet.m.WQ3D.sed)) << "clams " << clam << ", step " << step;
       EXPECT_EQ(bits(written.m.WQ3D.a3d), bits(quiet.m.WQ3D.a3d)) << "clams " << clam << ", step " << step;
@@ -605,10 +609,10 @@ TEST(Frame, StepCellsAndStepBufferFollowTheSurface) {
   ASSERT_FALSE(whole.out.stopped) << whole.out.stopMessage << whole.out.out;
   ASSERT_TRUE(lazy.m.frame->cellsInOrder);
   lazy.winds = whole.winds = {20.0f};  // a gale stirs the bed of the shallow rows
-  auto bits = [](peluna::StateTable& t) {
-    std::vector<std::uint32_t> b;
+  auto bits = [](auto& t) {
+    std::vector<std::uint64_t> b;
     for (int r = 0; r < t.rows(); ++r) {
-      for (const float v : t.Row(r)) b.push_back(std::bit_cast<std::uint32_t>(v));
+      for (const auto v : t.Row(r)) b.push_back(Bits(v));
     }
     return b;
   };

@@ -50,24 +50,28 @@ struct Tables {
     m.frame->a3dValueColumns = a3dValues;
     m.frame->sedValueColumns = sedValues;
     int i = 0;
-    for (auto* t : {&m.WQ3D.a3d, &m.WQ3F.a3d, &m.WQ3D.sed, &m.WQ3F.sed}) {
-      for (int r = 0; r < t->rows(); ++r) {
-        for (float& v : t->Row(r)) v = Pattern(i++ * 7 + 3);
+    auto fill = [&](auto& t) {
+      for (int r = 0; r < t.rows(); ++r) {
+        for (auto& v : t.Row(r)) v = Pattern(i++ * 7 + 3);
       }
-    }
+    };
+    fill(m.WQ3D.a3d);
+    fill(m.WQ3F.a3d);
+    fill(m.WQ3D.sed);
+    fill(m.WQ3F.sed);
   }
 };
 
 // The rule, one row and one value at a time.
-void Expected(Tables& t, const std::vector<int>& vec, std::vector<float>& a3d, std::vector<float>& sed) {
+void Expected(Tables& t, const std::vector<int>& vec, std::vector<float>& a3d, std::vector<double>& sed) {
   auto& D = t.m.WQ3D;
   auto& F = t.m.WQ3F;
   const auto& f = *t.m.frame;
-  auto update = [](std::span<float> state, std::span<const float> record, const std::vector<int>& values,
-                   bool nonNegative) {
+  auto update = [](auto state, auto record, const std::vector<int>& values, bool nonNegative) {
+    using T = typename decltype(state)::value_type;
     for (int j = 0; j < kNa3d - 1; ++j) {
-      float added = state[static_cast<std::size_t>(j)] + record[static_cast<std::size_t>(j)];
-      if (nonNegative) added = std::max(added, 0.0f);
+      T added = state[static_cast<std::size_t>(j)] + record[static_cast<std::size_t>(j)];
+      if (nonNegative) added = std::max(added, T{0});
       state[static_cast<std::size_t>(j)] = added;
     }
     for (int j : values) state[static_cast<std::size_t>(j)] = record[static_cast<std::size_t>(j)];
@@ -79,14 +83,21 @@ void Expected(Tables& t, const std::vector<int>& vec, std::vector<float>& a3d, s
            F.a3d.Row(static_cast<int>(i)), f.a3dValueColumns, false);
   }
   for (int p = 0; p < kPoints; ++p) {
-    update(std::span<float>(sed).subspan(static_cast<std::size_t>(p) * (kNa3d + kNa2d), kNa3d + kNa2d),
+    update(std::span<double>(sed).subspan(static_cast<std::size_t>(p) * (kNa3d + kNa2d), kNa3d + kNa2d),
            F.sed.Row(p), f.sedValueColumns, true);
   }
 }
 
-std::vector<std::uint32_t> Bits(const float* values, std::size_t n) {
-  std::vector<std::uint32_t> bits;
-  for (std::size_t i = 0; i < n; ++i) bits.push_back(std::bit_cast<std::uint32_t>(values[i]));
+template <class T>
+std::vector<std::uint64_t> Bits(const T* values, std::size_t n) {
+  std::vector<std::uint64_t> bits;
+  for (std::size_t i = 0; i < n; ++i) {
+    if constexpr (sizeof(T) == 4) {
+      bits.push_back(std::bit_cast<std::uint32_t>(values[i]));
+    } else {
+      bits.push_back(std::bit_cast<std::uint64_t>(values[i]));
+    }
+  }
   return bits;
 }
 
@@ -114,7 +125,8 @@ TEST(RecordUpdate, ListedRowsAndTheSettledStoreFollowTheRowByRowRule) {
       const std::string name = c.name + (benthic ? " with benthic columns" : "");
       // Twice: the second update runs on the plan the first one built.
       for (int round = 0; round < 2; ++round) {
-        std::vector<float> a3d, sed;
+        std::vector<float> a3d;
+        std::vector<double> sed;
         Expected(t, c.vec, a3d, sed);
         const auto record = Bits(t.m.WQ3F.a3d.data(), kCells * kNa3d);
         const auto settled = Bits(t.m.WQ3F.sed.data(), sed.size());
@@ -126,7 +138,7 @@ TEST(RecordUpdate, ListedRowsAndTheSettledStoreFollowTheRowByRowRule) {
         if (!benthic) std::fill_n(emptied.begin(), c.vec.size() * kNa3d, 0u);
         EXPECT_EQ(Bits(t.m.WQ3F.a3d.data(), kCells * kNa3d), emptied)
             << name << ": the record is kept for the benthic step, else left empty for the next step";
-        EXPECT_EQ(Bits(t.m.WQ3F.sed.data(), sed.size()), benthic ? settled : std::vector<std::uint32_t>(sed.size(), 0u))
+        EXPECT_EQ(Bits(t.m.WQ3F.sed.data(), sed.size()), benthic ? settled : std::vector<std::uint64_t>(sed.size(), 0u))
             << name << ": the settled record likewise";
       }
       // The settled store's changed values stay at or above 0.

@@ -299,7 +299,7 @@ TEST(LakeBedWalk, RowsAboveTheWaterEndEmpty) {
     for (int x = 0; x < lists; ++x) {
       for (int k = 0; k < 2; ++k) {
         for (int j = 1; j <= 2; ++j) {
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(sed(x * zn + k, j)), 0u) << lists << " lists, cell " << x * zn + k;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(sed(x * zn + k, j)), 0u) << lists << " lists, cell " << x * zn + k;
         }
       }
     }

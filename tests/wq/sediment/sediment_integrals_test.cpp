@@ -72,7 +72,7 @@ TEST(FecalPellets, ThreePoolsInOneWalkGiveEachPoolsOwnWalkToTheBit) {
   }
   for (int p = 0; p < 3; ++p) {
     for (int c = 1; c <= 4; ++c) {
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(one.m.WQ3D.sed(p, c)), std::bit_cast<std::uint32_t>(each.m.WQ3D.sed(p, c)))
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(one.m.WQ3D.sed(p, c)), std::bit_cast<std::uint64_t>(each.m.WQ3D.sed(p, c)))
           << p << " " << c;
     }
   }

@@ -316,14 +316,14 @@ TEST(BottomExchange, EachListedBottomCellExchangesWithItsOwnZoneForEveryColumn) 
 
 // One bottom cell's exchange as the general formula gives it, for the cells
 // and releases the exchange takes a shorter way with.
-void GeneralExchange(float& value, float& store, float flux, float dz, float area, float fracDt) {
+void GeneralExchange(float& value, double& store, float flux, float dz, float area, float fracDt) {
   float d = dz > 0.0f ? fracDt * flux / dz : 0.0f;
   if (d < 0.0f && value < -d) d = -value;
-  float a = d * dz * area;
+  double a = static_cast<double>(d) * dz * area;
   if (store < a) a = store;
-  d = (area > 0.0f && dz > 0.0f) ? a / (area * dz) : 0.0f;
+  d = (area > 0.0f && dz > 0.0f) ? static_cast<float>(a / (static_cast<double>(area) * dz)) : 0.0f;
   value += d;
-  store -= d * area * dz;
+  store = std::max(store - static_cast<double>(d) * area * dz, 0.0);
 }
 
 TEST(BottomExchange, AReleaseOfZeroGivesTheGeneralResultToTheBit) {
@@ -368,12 +368,13 @@ TEST(BottomExchange, AReleaseOfZeroGivesTheGeneralResultToTheBit) {
     s.m.WQ3F.a3d(0, 2) = c.value;
     s.Exchange(2);
 
-    float value = c.value, store = c.store;
+    float value = c.value;
+    double store = c.store;
     const float share = c.planArea > 0.0f ? c.sedArea / c.planArea : 0.0f;
     const float frac = share > 0.0f ? share : 0.0f;
     GeneralExchange(value, store, c.flux, c.dz, c.planArea, frac * s.m.run.DTday);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.WQ3F.a3d(0, 2)), std::bit_cast<std::uint32_t>(value)) << c.what;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.sediment.Data(0, 1, 2)), std::bit_cast<std::uint32_t>(store)) << c.what;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(s.m.sediment.Data(0, 1, 2)), std::bit_cast<std::uint64_t>(store)) << c.what;
   }
 }
 

@@ -386,10 +386,10 @@ TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation)
     std::vector<float> N(6);
     peluna_misc::SUSPENDEDSOLIDS(N, m, cells, points, lake.Cells(), std::vector<float>{1.0f, 1.0f}, 0, 2, true, {},
                                  {}, {&wc, &its});
-    std::vector<std::uint32_t> bits;
+    std::vector<std::uint64_t> bits;
     for (float v : N) bits.push_back(std::bit_cast<std::uint32_t>(v));
     for (int p = 0; p < 4; ++p) {
-      for (int col = 1; col <= 2; ++col) bits.push_back(std::bit_cast<std::uint32_t>(m.WQ3F.sed(p, col)));
+      for (int col = 1; col <= 2; ++col) bits.push_back(std::bit_cast<std::uint64_t>(m.WQ3F.sed(p, col)));
     }
     EXPECT_NE(its.str(), "");
     for (char c : wc.str() + its.str()) bits.push_back(static_cast<unsigned char>(c));
@@ -400,9 +400,9 @@ TEST(SuspendedSolids, NothingLiftedBelowTheCriticalStressAsInTheFullComputation)
   EXPECT_EQ(below, run(Path::EmptyStoreAtFirstCritical));
   EXPECT_EQ(below, run(Path::Reported));
   EXPECT_EQ(below[0], std::bit_cast<std::uint32_t>(1.0e-10f));
-  EXPECT_EQ(below[6 + 4], std::bit_cast<std::uint32_t>(0.0f));  // under the dry bottom cell
+  EXPECT_EQ(below[6 + 4], std::bit_cast<std::uint64_t>(0.0));  // under the dry bottom cell
   EXPECT_EQ(below[5], std::bit_cast<std::uint32_t>(1.0e-10f));   // -0 raised to the floor
-  EXPECT_TRUE(std::isnan(std::bit_cast<float>(below[2])));
+  EXPECT_TRUE(std::isnan(std::bit_cast<float>(static_cast<std::uint32_t>(below[2]))));
 }
 
 TEST(HydroSeries, RowsAtThePointAndDomainStatistics) {

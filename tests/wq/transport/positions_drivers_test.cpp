@@ -55,12 +55,12 @@ struct Column {
   // cells; the store starts at `stored`.
   struct Moved {
     std::vector<float> result;
-    float store = 0.0f;
+    double store = 0.0;
   };
   Moved Move(const std::vector<int>& cells, const std::vector<float>& velocity, const std::vector<float>& conc,
              float stored = 0.0f, bool withStore = true, int driver = 1) {
     Moved m{std::vector<float>(conc.size(), -1.0f), stored};
-    peluna::StridedView view(&m.store, 1, 1);
+    peluna::SedView view(&m.store, 1, 1);
     peluna_settling::UpdatePositions(m.result, velocity, conc, cells, withStore ? &view : nullptr, Grid(driver),
                                      state);
     return m;
@@ -136,16 +136,17 @@ TEST(PontaPositions, ACellLosesWhatSinksOutOfItToItsColumn) {
   col.BOT2SED = {0, 1, 2, 3};
   col.sedArea.assign(3, kXY);
   const std::vector<float> conc = {10.0f, 20.0f, 30.0f, 0.0f};
-  std::vector<float> result(4, -1.0f), store(3, 1.0f);
-  peluna::StridedView view(store.data(), 1, store.size());
+  std::vector<float> result(4, -1.0f);
+  std::vector<double> store(3, 1.0);
+  peluna::SedView view(store.data(), 1, store.size());
   for (int driver : {3, 4}) {
     SCOPED_TRACE(driver);
-    store.assign(3, 1.0f);
+    store.assign(3, 1.0);
     // Cell 0 sinks by half its thickness, cell 1 would rise, cell 2 is not listed.
     peluna_settling::UpdatePositions(result, std::vector<float>{-1.0f, 0.5f}, conc, std::vector<int>{0, 1}, &view,
                                      col.Grid(driver), col.state);
     EXPECT_EQ(result, (std::vector<float>{5.0f, 20.0f, 30.0f, 0.0f}));
-    EXPECT_EQ(store, (std::vector<float>{1.0f + 10.0f * 1.0f * kXY, 1.0f, 1.0f}));
+    EXPECT_EQ(store, (std::vector<double>{1.0 + 10.0 * 1.0 * kXY, 1.0, 1.0}));
   }
   // Without a store the loss leaves the variable.
   peluna_settling::UpdatePositions(result, std::vector<float>{-1.0f}, conc, std::vector<int>{0}, nullptr,

@@ -17,12 +17,17 @@
 
 namespace {
 
+std::uint64_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+
 using settlingtest::Lake;
 
 constexpr float kDT = 3600.0f;
 
 struct Move {
-  std::vector<float> result, store;
+  std::vector<float> result;
+  std::vector<double> store;
   testsupport::Outcome outcome;
 };
 
@@ -32,7 +37,7 @@ Move MoveColumn(Lake& lake, const std::vector<float>& velocity, const std::vecto
   m.store.assign(lake.sedArea.size(), 0.0f);
   const auto cells = lake.WetCells();
   const auto grid = lake.Grid(kDT);
-  peluna::StridedView view(m.store.data(), 1, m.store.size());
+  peluna::SedView view(m.store.data(), 1, m.store.size());
   m.outcome = testsupport::Capture([&] {
     peluna_settling::UpdatePositions(m.result, velocity, conc, cells, withStore ? &view : nullptr, grid,
                                      lake.state);
@@ -291,8 +296,9 @@ TEST(UpdatePositions, ACircleInThePairMapsStopsOnlyTheWalkThatMeetsIt) {
 TEST(UpdatePositions, AKeptAnswerOnTheWalksFollowsTheMapsAndTheList) {
   const std::vector<float> conc = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f};
   auto update = [&](Lake& lake, const std::vector<int>& cells, const std::vector<float>& v) {
-    std::vector<float> result(conc.size()), store(conc.size(), 0.0f);
-    peluna::StridedView view(store.data(), 1, store.size());
+    std::vector<float> result(conc.size());
+    std::vector<double> store(conc.size(), 0.0);
+    peluna::SedView view(store.data(), 1, store.size());
     return testsupport::Capture([&] {
       peluna_settling::UpdatePositions(result, v, conc, cells, &view, lake.Grid(kDT), lake.state);
     });
@@ -325,7 +331,7 @@ TEST(UpdatePositions, StoreOutsideTheListedCellsKeepsItsValue) {
   Move m;
   m.result.assign(conc.size(), 0.0f);
   m.store = {0.0f, 0.0f, 0.0f, 123.0f, 0.0f, 0.0f};
-  peluna::StridedView view(m.store.data(), 1, m.store.size());
+  peluna::SedView view(m.store.data(), 1, m.store.size());
   const auto cells = lake.WetCells();
   ASSERT_EQ(cells.size(), 5u);
   peluna_settling::UpdatePositions(m.result, v, conc, cells, &view, lake.Grid(kDT), lake.state);
@@ -340,9 +346,9 @@ TEST(UpdatePositions, StillColumnInPlaceGivesTheBitsOfTheRemap) {
   Lake lake = settlingtest::MakeBBLLake({0.0f, 0.7f, 1.3f, 0.9f, 2.1f}, {0.0f, 47.0f, 41.0f, 33.0f, 12.0f},
                                         {0.0f, 9.0f, 0.0f, 7.0f, 5.0f});
   const std::size_t n = lake.WetCells().size();
-  auto bits = [](const std::vector<float>& v) {
-    std::vector<std::uint32_t> b;
-    for (float x : v) b.push_back(std::bit_cast<std::uint32_t>(x));
+  auto bits = [](const auto& v) {
+    std::vector<std::uint64_t> b;
+    for (const auto x : v) b.push_back(Bits(x));
     return b;
   };
   // The column as the state table holds it, every other value, beside
@@ -377,7 +383,7 @@ TEST(UpdatePositions, StillColumnInPlaceGivesTheBitsOfTheRemap) {
     ASSERT_TRUE(inPlace(conc, v, lake, got));
     const Move full = MoveColumn(lake, v, conc);
     EXPECT_EQ(bits(got), bits(full.result));
-    EXPECT_EQ(full.store, std::vector<float>(full.store.size(), 0.0f));
+    EXPECT_EQ(full.store, std::vector<double>(full.store.size(), 0.0));
   }
   // Declined, the column untouched: a slab moves; a cell without water (the
   // ring of row 2, which has no area) holds a value whose amount is not 0;
@@ -410,9 +416,9 @@ TEST(UpdatePositions, ColumnMovedInPlaceGivesTheBitsOfTheMove) {
                                         {0.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f});
   const auto cells = lake.WetCells();
   const auto grid = lake.Grid(kDT);
-  auto bits = [](const std::vector<float>& v) {
-    std::vector<std::uint32_t> b;
-    for (float x : v) b.push_back(std::bit_cast<std::uint32_t>(x));
+  auto bits = [](const auto& v) {
+    std::vector<std::uint64_t> b;
+    for (const auto x : v) b.push_back(Bits(x));
     return b;
   };
   // The dry ring of row 2 holds a value that the move clears or hands on.
@@ -423,8 +429,8 @@ TEST(UpdatePositions, ColumnMovedInPlaceGivesTheBitsOfTheMove) {
     for (bool withStore : {true, false}) {
       std::vector<float> table(2 * conc.size(), -7.0f);
       for (std::size_t x = 0; x < conc.size(); ++x) table[2 * x] = conc[x];
-      std::vector<float> store(lake.sedArea.size(), 0.3f);
-      peluna::StridedView storeView(store.data(), 1, store.size());
+      std::vector<double> store(lake.sedArea.size(), 0.3);
+      peluna::SedView storeView(store.data(), 1, store.size());
       peluna::SettlingState state;
       bool done = false;
       const auto outcome = testsupport::Capture([&] {
@@ -434,8 +440,8 @@ TEST(UpdatePositions, ColumnMovedInPlaceGivesTheBitsOfTheMove) {
       ASSERT_TRUE(done);
       Move full;
       full.result.assign(conc.size(), -1.0f);
-      full.store.assign(lake.sedArea.size(), 0.3f);
-      peluna::StridedView fullView(full.store.data(), 1, full.store.size());
+      full.store.assign(lake.sedArea.size(), 0.3);
+      peluna::SedView fullView(full.store.data(), 1, full.store.size());
       peluna::SettlingState other;
       full.outcome = testsupport::Capture([&] {
         peluna_settling::UpdatePositions(full.result, v, conc, cells, withStore ? &fullView : nullptr, grid, other);
@@ -471,22 +477,23 @@ TEST(UpdatePositions, KeptSharesGiveTheBitsOfTheWalk) {
   Lake lake = settlingtest::MakeBBLLake({0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f}, {0.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f},
                                         {0.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f});
   const auto cells = lake.WetCells();
-  auto bits = [](const std::vector<float>& v) {
-    std::vector<std::uint32_t> b;
-    for (float x : v) b.push_back(std::bit_cast<std::uint32_t>(x));
+  auto bits = [](const auto& v) {
+    std::vector<std::uint64_t> b;
+    for (const auto x : v) b.push_back(Bits(x));
     return b;
   };
   const std::vector<float> first = {0.0f, 3.0f, 1.0f / 3.0f, 7.5f, 2.0f, 4.0f, 0.0f, 1.0f, 0.25f, 0.5f, 3.0f, 2.0e-7f};
   const std::vector<float> second = {0.0f, 0.7f, 9.0f, 1.0e-6f, 5.5f, 0.1f, 0.0f, 2.0f, 0.0f, 1.0f / 7.0f, 6.0f, 3.0f};
   // Moves `conc` in place as the settling step does, into its own store.
   struct InPlace {
-    std::vector<float> values, store;
+    std::vector<float> values;
+    std::vector<double> store;
     std::string out;
   };
   auto inPlace = [](const std::vector<float>& conc, const std::vector<float>& v, const std::vector<int>& listed,
                     const peluna_settling::CellGrid& grid, bool withStore, bool again, peluna::SettlingState& state) {
-    InPlace r{conc, std::vector<float>(grid.sedArea.size(), 0.3f), {}};
-    peluna::StridedView storeView(r.store.data(), 1, r.store.size());
+    InPlace r{conc, std::vector<double>(grid.sedArea.size(), 0.3), {}};
+    peluna::SedView storeView(r.store.data(), 1, r.store.size());
     r.out = testsupport::Capture([&] {
               EXPECT_TRUE(peluna_settling::UpdatePositionsInPlace(peluna::StridedView(r.values.data(), 1, conc.size()),
                                                                   v, listed, withStore ? &storeView : nullptr, grid,
@@ -496,8 +503,9 @@ TEST(UpdatePositions, KeptSharesGiveTheBitsOfTheWalk) {
   };
   auto expectWalk = [&](const InPlace& got, const std::vector<float>& conc, const std::vector<float>& v,
                         const peluna_settling::CellGrid& grid, bool withStore) {
-    std::vector<float> result(conc.size(), -1.0f), store(grid.sedArea.size(), 0.3f);
-    peluna::StridedView view(store.data(), 1, store.size());
+    std::vector<float> result(conc.size(), -1.0f);
+    std::vector<double> store(grid.sedArea.size(), 0.3);
+    peluna::SedView view(store.data(), 1, store.size());
     peluna::SettlingState fresh;
     const auto outcome = testsupport::Capture([&] {
       peluna_settling::UpdatePositions(result, v, conc, cells, withStore ? &view : nullptr, grid, fresh);
@@ -538,8 +546,8 @@ TEST(UpdatePositions, KeptSharesGiveTheBitsOfTheWalk) {
 // Columns moved together with the same velocities, each with its store,
 // hold every bit that moving them in place one after the other gives, in
 // groups that the shares are laid for four, three, two and one at a time;
-// columns or stores named twice, stores in the state's own table, still
-// velocities and a single-list grid leave everything untouched.
+// columns or stores named twice, still velocities and a single-list grid
+// leave everything untouched.
 TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
   Lake lake = settlingtest::MakeBBLLake({0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f}, {0.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f},
                                         {0.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f});
@@ -550,7 +558,7 @@ TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
   constexpr int kColumns = 9;
   // Values that round on the way to amounts and back; every other column
   // holds +0 in the cells without water, the others a value there.
-  auto filled = [&](peluna::StateTable& table, peluna::StateTable& stores) {
+  auto filled = [&](peluna::StateTable& table, peluna::SedTable& stores) {
     table.Allocate(ncells, kColumns);
     stores.Allocate(points, kColumns);
     for (int q = 1; q <= kColumns; ++q) {
@@ -561,9 +569,9 @@ TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
       for (int p = 0; p < points; ++p) stores(p, q) = 0.3f * static_cast<float>(q) + static_cast<float>(p);
     }
   };
-  auto bits = [](peluna::StateTable& t) {
-    std::vector<std::uint32_t> b;
-    for (int x = 0; x < t.rows() * t.cols(); ++x) b.push_back(std::bit_cast<std::uint32_t>(t.data()[x]));
+  auto bits = [](const auto& t) {
+    std::vector<std::uint64_t> b;
+    for (int x = 0; x < t.rows() * t.cols(); ++x) b.push_back(Bits(t.data()[x]));
     return b;
   };
   const std::vector<int> columns = {2, 5, 1, 7, 3, 6, 9, 4};
@@ -575,14 +583,15 @@ TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
       SCOPED_TRACE(testing::Message() << "velocity " << v[0] << ", " << count << " columns");
       const std::span<const int> cols = std::span<const int>(columns).first(count);
       const std::span<const int> stores = std::span<const int>(storeColumns).first(count);
-      peluna::StateTable together, togetherStores, oneByOne, oneByOneStores;
+      peluna::StateTable together, oneByOne;
+      peluna::SedTable togetherStores, oneByOneStores;
       filled(together, togetherStores);
       filled(oneByOne, oneByOneStores);
       peluna::SettlingState state, other;
       state.work.keepViscosities = other.work.keepViscosities = true;
       ASSERT_TRUE(peluna_settling::UpdatePositionsTogether(together, cols, togetherStores, stores, v, cells, grid, state));
       for (std::size_t r = 0; r < count; ++r) {
-        const peluna::StridedView store = oneByOneStores.Column(stores[r]);
+        const peluna::SedView store = oneByOneStores.Column(stores[r]);
         ASSERT_TRUE(peluna_settling::UpdatePositionsInPlace(oneByOne.Column(cols[r]), v, cells, &store, grid, other,
                                                             r + 1 < count));
       }
@@ -590,11 +599,12 @@ TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
       EXPECT_EQ(bits(togetherStores), bits(oneByOneStores));
     }
   }
-  peluna::StateTable table, stores, tableBefore, storesBefore;
+  peluna::StateTable table, tableBefore;
+  peluna::SedTable stores, storesBefore;
   filled(table, stores);
   filled(tableBefore, storesBefore);
   const std::vector<float> sinking(cells.size(), -1.0e-4f);
-  auto declined = [&](std::vector<int> cols, std::vector<int> storeCols, peluna::StateTable& storeTable,
+  auto declined = [&](std::vector<int> cols, std::vector<int> storeCols, peluna::SedTable& storeTable,
                       const std::vector<float>& v, const Lake& l) {
     const auto g = l.Grid(kDT);
     const auto listed = l.WetCells();
@@ -604,7 +614,6 @@ TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
   };
   EXPECT_TRUE(declined({2, 2}, {1, 3}, stores, sinking, lake));
   EXPECT_TRUE(declined({2, 5}, {3, 3}, stores, sinking, lake));
-  EXPECT_TRUE(declined({2, 5}, {1, 3}, table, sinking, lake));
   EXPECT_TRUE(declined({2}, {1}, stores, sinking, lake));
   EXPECT_TRUE(declined({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, stores, sinking, lake));
   EXPECT_TRUE(declined({2, 5}, {1, 3}, stores, std::vector<float>(1, 0.0f), lake));
@@ -624,28 +633,30 @@ TEST(UpdatePositions, KeptSharesLeaveTheStoreOutsideTheListedCellsAlone) {
   const auto grid = lake.Grid(kDT);
   // Every slab sinks into the row below and lays on the bed of its own row.
   const std::vector<float> v(cells.size(), -0.4f / kDT);
-  const std::vector<float> storeBefore = {0.0f, 0.0f, 0.0f, 123.0f, 0.5f, 0.25f};
-  auto bits = [](const std::vector<float>& x) {
-    std::vector<std::uint32_t> b;
-    for (float y : x) b.push_back(std::bit_cast<std::uint32_t>(y));
+  const std::vector<double> storeBefore = {0.0, 0.0, 0.0, 123.0, 0.5, 0.25};
+  auto bits = [](const auto& x) {
+    std::vector<std::uint64_t> b;
+    for (const auto y : x) b.push_back(Bits(y));
     return b;
   };
   peluna::SettlingState state;
   state.work.keepViscosities = true;
   for (const auto& conc : {std::vector<float>{2.0f, 2.0f, 2.0f, 0.0f, 2.0f, 2.0f},
                            std::vector<float>{1.0f / 3.0f, 5.0f, 0.7f, 0.0f, 9.0f, 1.0e-6f}}) {
-    std::vector<float> values = conc, store = storeBefore;
-    peluna::StridedView storeView(store.data(), 1, store.size());
+    std::vector<float> values = conc;
+    std::vector<double> store = storeBefore;
+    peluna::SedView storeView(store.data(), 1, store.size());
     ASSERT_TRUE(peluna_settling::UpdatePositionsInPlace(peluna::StridedView(values.data(), 1, values.size()), v,
                                                         cells, &storeView, grid, state, true));
     EXPECT_TRUE(state.work.sharesKept);
-    std::vector<float> result(conc.size(), -1.0f), walked = storeBefore;
-    peluna::StridedView walkedView(walked.data(), 1, walked.size());
+    std::vector<float> result(conc.size(), -1.0f);
+    std::vector<double> walked = storeBefore;
+    peluna::SedView walkedView(walked.data(), 1, walked.size());
     peluna::SettlingState fresh;
     peluna_settling::UpdatePositions(result, v, conc, cells, &walkedView, grid, fresh);
     EXPECT_EQ(bits(values), bits(result));
     EXPECT_EQ(bits(store), bits(walked));
-    EXPECT_EQ(store[3], 123.0f);
+    EXPECT_EQ(store[3], 123.0);
     EXPECT_GT(store[4], storeBefore[4]);
   }
 }
@@ -667,9 +678,9 @@ TEST(UpdatePositions, SlabsSinkingIntoThePairBelowGiveTheBitsOfTheWalk) {
   for (std::size_t m = 1; m < 6; ++m) lake.sedArea[m] = 4.5f - 0.5f * static_cast<float>(m);
   const auto cells = lake.WetCells();
   const auto grid = lake.Grid(kDT);
-  auto bits = [](const std::vector<float>& x) {
-    std::vector<std::uint32_t> b;
-    for (float y : x) b.push_back(std::bit_cast<std::uint32_t>(y));
+  auto bits = [](const auto& x) {
+    std::vector<std::uint64_t> b;
+    for (const auto y : x) b.push_back(Bits(y));
     return b;
   };
   const std::vector<float> conc = {0.0f, 3.0f, 1.0f / 3.0f, 7.5f, 2.0f, 4.0f, 1.0e-6f,
@@ -684,12 +695,13 @@ TEST(UpdatePositions, SlabsSinkingIntoThePairBelowGiveTheBitsOfTheWalk) {
     for (bool withStore : {true, false}) {
       SCOPED_TRACE(testing::Message() << "velocity " << v[1] << (withStore ? " with store" : " without store"));
       struct Moved {
-        std::vector<float> values, store;
+        std::vector<float> values;
+        std::vector<double> store;
         std::string out;
       };
       auto move = [&](bool again, peluna::SettlingState& state) {
-        Moved r{conc, std::vector<float>(grid.sedArea.size(), 0.3f), {}};
-        peluna::StridedView storeView(r.store.data(), 1, r.store.size());
+        Moved r{conc, std::vector<double>(grid.sedArea.size(), 0.3), {}};
+        peluna::SedView storeView(r.store.data(), 1, r.store.size());
         r.out = testsupport::Capture([&] {
                   EXPECT_TRUE(peluna_settling::UpdatePositionsInPlace(
                       peluna::StridedView(r.values.data(), 1, r.values.size()), v, cells,

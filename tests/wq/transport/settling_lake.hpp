@@ -124,6 +124,7 @@ inline double WaterAmount(const Lake& lake, const std::vector<float>& c) {
   return sum;
 }
 
-inline double Sum(const std::vector<float>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+template <class T>
+inline double Sum(const std::vector<T>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
 
 }  // namespace settlingtest

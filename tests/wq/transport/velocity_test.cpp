@@ -201,8 +201,9 @@ TEST(SettlingVelocity, OneParticleClassSettlesAtItsStokesVelocity) {
   EXPECT_FLOAT_EQ(w[0], ws);
 
   const std::vector<float> conc = {0.0f, 50.0f, 0.0f};
-  std::vector<float> result(3), store(3, 0.0f);
-  peluna::StridedView view(store.data(), 1, 3);
+  std::vector<float> result(3);
+  std::vector<double> store(3, 0.0);
+  peluna::SedView view(store.data(), 1, 3);
   peluna_settling::UpdatePositions(result, w, conc, cells, &view, lake.Grid(kDT), lake.state);
   const double distance = std::trunc(ws * kDT * 10000.0) / 10000.0;
   const double left = -distance * 100.0 * 50.0;
