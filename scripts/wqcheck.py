@@ -15,7 +15,7 @@ failures listed when one fails:
   the sediment series of Files/Sediment/ (a charge balance or a redox
   potential may be);
 - nothing exceeds what a lake can hold: the bounds of BOUNDS below, by
-  symbol (the first that matches, as a prefix);
+  symbol;
 - the budgets of carbon, nitrogen, phosphorus, silicon, inorganic
   suspended solids and acidity (g of H+, carried by the charge balance)
   close: between the first and the last row of Files/MassBudget.WC, the
@@ -25,10 +25,7 @@ failures listed when one fails:
   to TOLERANCE (default 1e-4) of the throughput (what the water held at
   the first row, what the inflows brought and what every other term moved;
   for acidity, which is signed, their magnitudes; carbon only where
-  inorganic carbon is simulated), beside what single precision cannot
-  resolve on a large bed (three times the expected random walk of rounding
-  the settled and benthic stores at every step); the floors' share is
-  reported apart;
+  inorganic carbon is simulated); the floors' share is reported apart;
 - the lake term is what the inflows brought less what left by the outlets
   and over the crest, from inflow.txt and the outflow series of TRsim.nc
   (for the columns the run writes outflows of), to the same tolerance;
@@ -59,9 +56,10 @@ STORES = ("water", "settled", "benthic")
 TERMS = ("lake", "forcing", "air", "sediment", "burial", "denitrification", "fixation")
 DEFAULT_TOLERANCE = 1e-4
 
-# What a lake can hold, by symbol prefix (the first match counts), in the
-# unit the model writes: concentrations in mg/L (g m^-3) as the element,
-# phytoplankton in ug Chl-a/L (or mg C/L), pathogens in organisms per 100 mL.
+# What a lake can hold, by symbol (a pattern ending in * is a prefix; the
+# first match counts), in the unit the model writes: concentrations in mg/L
+# (g m^-3) as the element, phytoplankton in ug Chl-a/L (or mg C/L),
+# pathogens in organisms per 100 mL.
 # A lake supersaturated with oxygen stays below 25 mg/L; nutrients and
 # organic matter of the most eutrophic lakes stay below 50 mg/L; suspended
 # solids below 5 g/L; pH within 2-12.
@@ -74,10 +72,10 @@ BOUNDS = [
     ("CHGBAL", -1.0, 1.0),
     ("EXTC", 0.0, 100.0),
     ("DO", 0.0, 25.0),
-    ("SSOL", 0.0, 5000.0),
+    ("SSOL*", 0.0, 5000.0),
     ("DIC", 0.0, 200.0),
-    ("PATH", 0.0, 1.0e9),
-    ("", 0.0, 1000.0),
+    ("PATH*", 0.0, 1.0e9),
+    ("*", 0.0, 1000.0),
 ]
 # Profile symbols that may be negative (a charge balance, a redox potential).
 SIGNED = ("CHGBAL", "pe")
@@ -86,8 +84,8 @@ NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?|[-+]?(?:nan|inf|
 
 
 def bound_of(symbol):
-    for prefix, low, high in BOUNDS:
-        if symbol.startswith(prefix):
+    for pattern, low, high in BOUNDS:
+        if symbol == pattern or (pattern.endswith("*") and symbol.startswith(pattern[:-1])):
             return low, high
     return 0.0, math.inf
 
@@ -195,22 +193,14 @@ def check_budget(run, tolerance, profile_symbols, outflows, require_lake=False):
             continue
         residual = change - counted
         floors = v["floors"][-1] - v["floors"][0]
-        # The settled store and the benthic state are single-precision amounts
-        # per point: a bed that holds much takes what settles on it to within
-        # half its last digit, at every step. Those roundings walk at random,
-        # and three times their expected walk is allowed beside the tolerance.
-        steps = (times[-1] - times[0]) / step_d
-        bed = max((v["settled"] + v["benthic"]).max(), 0.0)
-        rounding = 3.0 * math.sqrt(max(steps, 1.0)) * 2.0 ** -24 * bed
         lines.append("%s: held %.6g -> %.6g g, lake %.4g, air %.4g, sediment %.4g, burial %.4g, denitrification %.4g, "
                      "fixation %.4g, forcing %.4g, floors %.4g; unaccounted %.2e of the throughput" %
                      (e, held[0], held[-1], *(v[t][-1] - v[t][0] for t in
                                               ("lake", "air", "sediment", "burial", "denitrification", "fixation",
                                                "forcing")), floors, residual / through))
-        if not np.isfinite(residual) or abs(residual) > tolerance * through + rounding:
+        if not np.isfinite(residual) or abs(residual) > tolerance * through:
             failures.append("the %s budget does not close: %.6g g unaccounted for (%.2e of the %.6g g throughput, at "
-                            "most %.0e, and %.3g g for the rounding of the bed's stores)" %
-                            (e, residual, residual / through, through, tolerance, rounding))
+                            "most %.0e)" % (e, residual, residual / through, through, tolerance))
         # The lake term against the inflows and outflows.
         if whole_days and outflows is not None:
             left = 0.0
@@ -226,7 +216,7 @@ def check_budget(run, tolerance, profile_symbols, outflows, require_lake=False):
                     failures.append("the lake term of %s cannot be checked: the run writes no outflow of %s" %
                                     (e, " ".join(unwritten)))
                 continue
-            if abs(lake - (brought - left)) > tolerance * through + rounding:
+            if abs(lake - (brought - left)) > tolerance * through:
                 failures.append("the lake moved %.6g g of %s where the inflows brought %.6g g and %.6g g left "
                                 "(%.2e of the throughput apart)" % (lake, e, brought, left,
                                                                      (lake - brought + left) / through))

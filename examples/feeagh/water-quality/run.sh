@@ -22,3 +22,6 @@ python=/usr/bin/python3   # Debian's, with numpy and netCDF4 (scripts/setup)
 bash "$here/../run-coupled.sh" "$here" "${1:-$root/build/release/bin}" "$work" "${3:-}"
 echo "== check"
 "$python" "$here/check.py" "$work" "${4:-1e-3}"
+# Every value finite and bounded, no negative concentration, the named
+# variables moving and the budgets of the model's Files/MassBudget.WC closed.
+"$python" "$root/scripts/wqcheck.py" "$work" --moves CHLOR FDIAT ZOOP1 BAC DIC

@@ -332,7 +332,7 @@ void CLADOPHORA(peluna::Model& m, const peluna::BioStepInputs& in, int t, int j,
   NitrogenUptake(m, in, ViewOf(m, t, j, g), std::span(w.macTempLim).first(nz), Q, g);
   // The store is held at 90 % of its quota; the macroalgae step books its
   // change against the water, whatever the uptake worked out here.
-  for (std::size_t i = 0; i < nz; ++i) Sed(m, pts[i], colIN) = static_cast<float>(0.9 * INmax * M(i));
+  for (std::size_t i = 0; i < nz; ++i) Sed(m, pts[i], colIN) = 0.9 * INmax * M(i);
   ENFORCEINTNUTLIMITS(m, nut.INmin[s], nut.INmax[s], colIN, colM, pts, "N");
   if (diag && M(ti) > 0.0f) b.tsMacNRatio = Sed(m, pts[ti], colIN) / M(ti);
   Debug(m, 5, "internal nitrogen store updated OK");

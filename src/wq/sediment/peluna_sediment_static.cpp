@@ -31,6 +31,7 @@ bool FiniteOfPositiveSign(float x) { return std::bit_cast<std::uint32_t>(x) < 0x
 // fmax(x, 0) without the library call: x above 0, else 0 (NaN and -0
 // included), as the library gives it for every result of arithmetic.
 float NonNegative(float x) { return x > 0.0f ? x : 0.0f; }
+double NonNegative(double x) { return x > 0.0 ? x : 0.0; }
 
 // The settled column that sediment variable sedVarFirst has in the state's
 // settled store when the variables take consecutive columns there, one layer
