@@ -21,9 +21,14 @@
 
 #include "hydro/lake/layerclass.hpp"
 #include "hydro/lake/tovral.hpp"
+#include "lake_amounts.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
+
+using lakeamounts::InWater;
+using lakeamounts::LeftLake;
+using lakeamounts::OnBed;
 
 const std::string kExamples = std::string(ZLT_TEST_DATA_DIR) + "/../examples/";
 const std::string kFeeagh = kExamples + "feeagh/";
@@ -75,32 +80,6 @@ void PrepareRun(const testsupport::TempDir& dir, int days) {
     const auto r = testsupport::RunProgram(program, args, dir.path());
     ASSERT_EQ(r.exitStatus, 0) << program << "\n" << r.out << r.err;
   }
-}
-
-// Charge imbalance in the lake's layers, in its unit (mol/L) times m^3.
-double InWater(const lakeclass::Lake& lake, int col) {
-  const auto& ll = basinclass::LL(lake.Basins.front());
-  double amount = 0.0;
-  for (int k = 1; k <= ll.NumWetLayers; ++k) {
-    const auto& l = ll.Layer[static_cast<std::size_t>(k)];
-    amount += static_cast<double>(layerclass::Value(l, col)) * layerclass::LAYERVOLUME(l);
-  }
-  return amount;
-}
-
-// What left the lake on its last day.
-double LeftLake(const lakeclass::Lake& lake, int col) {
-  double out = 0.0;
-  for (const auto& aliquot : lake.Basins.front().OutflowAliquot) {
-    out += static_cast<double>(layerclass::Value(aliquot, col)) * layerclass::LAYERVOLUME(aliquot);
-  }
-  return out;
-}
-
-double OnBed(const peluna::Model& m, int col) {
-  double amount = 0.0;
-  for (int p = 0; p < m.WQ3D.sed.rows(); ++p) amount += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
-  return amount;
 }
 
 // The rain of the day `date` (YYYYDDD) in the lake's weather [m].

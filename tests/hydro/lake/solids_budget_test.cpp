@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <span>
 #include <sstream>
 #include <string>
@@ -22,9 +23,14 @@
 #include "hydro/lake/lakeclass.hpp"
 #include "hydro/lake/layerclass.hpp"
 #include "hydro/lake/tovral.hpp"
+#include "lake_amounts.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
+
+using lakeamounts::InWater;
+using lakeamounts::LeftLake;
+using lakeamounts::OnBed;
 
 const std::string kFeeagh = std::string(ZLT_TEST_DATA_DIR) + "/../examples/feeagh/";
 const std::string kExample = kFeeagh + "tracer-solids/";
@@ -118,49 +124,8 @@ std::vector<double> InflowMass(const std::string& column) {
   return mass;
 }
 
-// Amount of column `col` in the lake's layers [g]: concentration x volume.
-double InWater(const lakeclass::Lake& lake, int col) {
-  const auto& ll = basinclass::LL(lake.Basins.front());
-  double mass = 0.0;
-  for (int k = 1; k <= ll.NumWetLayers; ++k) {
-    const auto& l = ll.Layer[static_cast<std::size_t>(k)];
-    mass += static_cast<double>(layerclass::Value(l, col)) * layerclass::LAYERVOLUME(l);
-  }
-  return mass;
-}
-
-// Amount of column `col` that left the lake on its last day [g].
-double LeftLake(const lakeclass::Lake& lake, int col) {
-  double out = 0.0;
-  for (const auto& aliquot : lake.Basins.front().OutflowAliquot) {
-    out += static_cast<double>(layerclass::Value(aliquot, col)) * layerclass::LAYERVOLUME(aliquot);
-  }
-  return out;
-}
-
-// Amount of column `col` settled on the bed, summed over every sediment
-// point [g]: the state's store holds amounts.
-double OnBed(const peluna::Model& m, int col) {
-  double mass = 0.0;
-  for (int p = 0; p < m.WQ3D.sed.rows(); ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
-  return mass;
-}
-
-// The rounding of one step on the bed [g]: the stores are single precision,
-// and each step adds its settling to every point's store and moves the
-// stores with the bed's rings, each rounding by up to half a unit in the
-// last place of the store.
-double BedRounding(const peluna::Model& m, int col) {
-  double ulps = 0.0;
-  for (int p = 0; p < m.WQ3D.sed.rows(); ++p) {
-    const float v = m.WQ3D.sed(p, m.cols.SedColumnOf(col));
-    ulps += static_cast<double>(std::nextafter(v, 2.0f * v + 1.0f) - v);
-  }
-  return ulps;
-}
-
 struct Day {
-  double water, bed, in, out, rounding;
+  double water, bed, in, out;
 };
 
 // What a run showed: per group the solids at the start and at each day's
@@ -236,14 +201,14 @@ void RunBudget(bool resuspend, Budget& b, bool fullBed = false, int days = kDays
       std::string name = p.wq.ident.iden3D[static_cast<std::size_t>(groups[g] - 1)].name;
       name.erase(name.find_last_not_of(' ') + 1);
       inflow.push_back(InflowMass(name));
-      b.start.push_back(Day{InWater(p.thisLake, groups[g]), OnBed(p.wq, groups[g]), 0.0, 0.0, 0.0});
+      b.start.push_back(Day{InWater(p.thisLake, groups[g]), OnBed(p.wq, groups[g]), 0.0, 0.0});
     }
     for (int d = 1; d <= days; ++d) {
       tovral::DOONEDAYSSIMULATION(p, d);
       for (std::size_t g = 0; g < groups.size(); ++g) {
         const int col = groups[g];
         b.days[g].push_back(Day{InWater(p.thisLake, col), OnBed(p.wq, col), inflow[g][static_cast<std::size_t>(d - 1)],
-                                LeftLake(p.thisLake, col), BedRounding(p.wq, col)});
+                                LeftLake(p.thisLake, col)});
       }
     }
     const auto& ll = basinclass::LL(p.thisLake.Basins.front());
@@ -265,9 +230,12 @@ void ExpectBalanced(const Budget& b) {
     Day before = b.start[g];
     for (std::size_t d = 0; d < b.days[g].size(); ++d) {
       const Day& after = b.days[g][d];
-      // 1e-6 of the solids passing through the water, and the rounding of
-      // every step on the single-precision bed.
-      const double bound = 1e-6 * (before.water + after.in) + b.stepsPerDay * after.rounding;
+      // 1e-6 of the solids passing through the water, and what rounding
+      // the single-precision concentrations of the layers can lose: half a
+      // unit in the last place at the water-quality step and again as the
+      // lake moves its layers, every step.
+      const double bound = 1e-6 * (before.water + after.in) +
+                           b.stepsPerDay * std::numeric_limits<float>::epsilon() * before.water;
       EXPECT_NEAR(after.water + after.bed - before.water - before.bed, after.in - after.out, bound)
           << "day " << d + 1 << " [g]: water " << before.water << " -> " << after.water << ", bed " << before.bed
           << " -> " << after.bed;

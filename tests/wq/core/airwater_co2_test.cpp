@@ -13,21 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "common/ncfile.hpp"
-#include "support/testsupport.hpp"
+#include "driven_lake.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
-#include "wq/core/peluna_main.hpp"
 #include "wq/core/peluna_main_frame.hpp"
-#include "wq/coupling/peluna_initial.hpp"
-#include "wq/coupling/peluna_physical.hpp"
-#include "wq/simfile/pnsimio_fixture.hpp"
-
-using testsupport::Capture;
-namespace pm = peluna_main;
 
 namespace {
 
-const std::string kFeeagh = std::string(ZLT_EXAMPLES_DIR) + "/feeagh/";
+using drivenlake::kFeeagh;
 constexpr float kAirPCO2 = 0.00035f;  // atm
 
 std::string Edited(std::string text, const std::string& from, const std::string& to) {
@@ -43,18 +35,15 @@ std::string Edited(std::string text, const std::string& from, const std::string&
 // cell. The water is Feeagh's (DIC 1.9 mg/L) with pH falling with depth, so
 // that the surface water is poorer in CO2 than the air and the bottom water
 // richer.
-struct Lake {
-  testsupport::TempDir dir;
-  peluna::Model m;
-  nc::File file;
-  static constexpr int zn = 5;  // row 0 dry
-  float airTemp = 8.0f, vapPres = 9.0f, shortwave = 0.0f;
-  std::vector<float> winds{6.0f}, depths;
-  testsupport::Outcome out;
-
-  static float Area(int k) { return 1.0e4f * static_cast<float>(zn - k) / zn; }
-
+struct Lake : drivenlake::Lake {
   Lake() {
+    zn = 5;  // row 0 dry
+    dry = 1;
+    airTemp = 8.0f;
+    shortwave = 0.0f;
+    winds = {6.0f};
+    temperature = [](int) { return 6.0f; };
+    salinity = 0.0f;
     const auto wq = kFeeagh + "water-quality/";
     for (const char* name : {"pelunaConst.txt", "pelunaGeochem.txt", "pelunaSediment.txt"}) {
       std::filesystem::copy_file(wq + name, dir.path() / name);
@@ -65,50 +54,10 @@ struct Lake {
     std::ofstream(dir.path() / "pelunaConfig.txt") << config;
     std::ofstream(dir.path() / "pelunaInit.txt")
         << Edited(testsupport::ReadFile(wq + "pelunaInit.txt"), "pH\nCO_I\n6.7\n6.7\n", "pH\nLI_I\n7.9 6.3 0.0 5.0\n6.7\n");
-    const auto made = testsupport::RunProgram(
-        "createTRsim", {kFeeagh + "profile.txt", kFeeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, dir.path());
-    EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
-    file = pnsimiotest::Open(dir.file("TRsim.nc"));
-    m.run.driverSimFileId = file.id();
-    m.reports.dir = dir.path();
-    out = Capture([&] { pm::WQ_configuration(m, peluna::kDriverTOVRAL, {}, false); });
-    if (out.stopped) return;
-    m.grid.airTempSrc = &airTemp;
-    m.grid.vapPresSrc = &vapPres;
-    m.grid.shortwaveSrc = &shortwave;
-    pm::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, 1.0f);
-    for (int k = 0; k < zn; ++k) {
-      geometry(1, k + 1) = static_cast<float>(k) + 0.5f;
-      areas(1, k + 1) = Area(k);
-      fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
-      depths.push_back(geometry(1, k + 1));
-    }
-    out = Capture([&] {
-      pm::WQ_initial(m, 1, 1, zn, 3600.0f, 2000010.0f, 53.9f, 10.0f, geometry, fetch, areas, DZ);
-      Pack();
-      peluna_initial::REINITIALISEPELUNA(m, depths);
-    });
+    Start(2000010.0f);
   }
 
-  void Pack() {
-    std::vector<float> thick(zn + 1, 0.0f), area(zn + 1, 0.0f), temp(zn + 1, 0.0f), sal(zn + 1, 0.0f);
-    for (int k = 1; k < zn; ++k) {
-      const auto i = static_cast<std::size_t>(k);
-      thick[i] = 1.0f;
-      area[i] = Area(k);
-      temp[i] = 6.0f;
-    }
-    auto view = [](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
-    peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
-  }
-
-  testsupport::Outcome Step(int step) {
-    std::vector<float> ext(zn, 0.0f), stress(zn, 0.0f);
-    return Capture([&] {
-      Pack();
-      pm::WQ_do(m, step, 10.0f, ext, stress, stress);
-    });
-  }
+  testsupport::Outcome Step(int step) { return Steps(step, step); }
 
   // The last row of Files/Carbon_Inorg.WC: the time, then its 12 values.
   std::vector<double> LastCarbonRow() {
@@ -139,7 +88,7 @@ TEST(AirWaterCO2, TheExchangeReadsThePCO2OfTheWaterTheSurfaceHolds) {
   ASSERT_FALSE(lake.out.stopped) << lake.out.stopMessage << lake.out.out;
   auto& m = lake.m;
   ASSERT_TRUE(m.sw.simInorganicC);
-  const int surface = 1, bottom = Lake::zn - 1;
+  const int surface = 1, bottom = lake.zn - 1;
   ASSERT_EQ(m.grid.ts.ts3D, surface);
   std::vector<float> initial(static_cast<std::size_t>(m.grid.ngrids));
   ASSERT_TRUE(peluna_gcsolver::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", initial));

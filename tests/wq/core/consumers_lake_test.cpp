@@ -11,54 +11,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/ncfile.hpp"
-#include "support/testsupport.hpp"
+#include "driven_lake.hpp"
 #include "wq/core/peluna_derived.hpp"
-#include "wq/core/peluna_main.hpp"
-#include "wq/coupling/peluna_initial.hpp"
-#include "wq/coupling/peluna_physical.hpp"
-#include "wq/simfile/pnsimio_fixture.hpp"
-
-using testsupport::Capture;
-namespace pm = peluna_main;
 
 namespace {
 
-const std::string kExamples = ZLT_EXAMPLES_DIR;
-const std::string kFeeagh = kExamples + "/feeagh/water-quality/";
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Gives the line of a keyword file that ends in `label` the values `values`.
-void SetLine(std::string& text, const std::string& label, const std::string& values) {
-  std::istringstream in(text);
-  std::string out, line;
-  int found = 0;
-  while (std::getline(in, line)) {
-    std::string trimmed = line;
-    trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
-    const std::string tail = " " + label;
-    if (trimmed.size() > tail.size() && trimmed.ends_with(tail) && line.rfind("--", 0) != 0) {
-      line = values + "    " + label;
-      ++found;
-    }
-    out += line + "\n";
-  }
-  ASSERT_EQ(found, 1) << label;
-  text = out;
-}
+using drivenlake::Read;
+using drivenlake::SetLine;
+const std::string kFeeagh = drivenlake::kWaterQuality;
 
 // The organisms of a run; every list a list of group numbers.
 struct Groups {
@@ -155,89 +120,19 @@ struct Inputs {
   }
 };
 
-// A lake of one layer list with zn rows of 1 m, areas shrinking with depth,
-// configured, initialised, packed and re-initialised as the lake model does,
-// then stepped hourly; the wind is calm.
-struct LakeRun {
-  testsupport::TempDir dir;
-  peluna::Model m;
-  nc::File file;
-  int zn = 6;
-  float airTemp = 12.0f, vapPres = 9.0f, shortwave = 250.0f;
-  std::vector<float> thick, area, temp, sal, winds{0.0f}, depths;
-  testsupport::Outcome out;
-
-  float Area(int k) const { return 1.0e4f * static_cast<float>(zn - k) / static_cast<float>(zn); }
-
+// A lake of one layer list with six rows of 1 m, 15 degC at the top and a
+// degree colder every metre, stepped hourly under calm air.
+struct LakeRun : drivenlake::Lake {
   explicit LakeRun(const Inputs& in, const std::vector<std::string>& symbols = {"DENIT"}) {
     dir.Write("pelunaConfig.txt", in.config);
     dir.Write("pelunaConst.txt", in.constants);
     dir.Write("pelunaGeochem.txt", in.geochem);
     dir.Write("pelunaSediment.txt", in.sediment);
     dir.Write("pelunaInit.txt", in.init);
-    const std::string feeagh = kExamples + "/feeagh/";
-    const auto made = testsupport::RunProgram(
-        "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, dir.path());
-    EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
-    file = pnsimiotest::Open(dir.file("TRsim.nc"));
-    m.run.driverSimFileId = file.id();
-    m.reports.dir = dir.path();
-    out = Capture([&] { pm::WQ_configuration(m, peluna::kDriverTOVRAL, symbols, false); });
-    if (out.stopped) return;
-    m.grid.airTempSrc = &airTemp;
-    m.grid.vapPresSrc = &vapPres;
-    m.grid.shortwaveSrc = &shortwave;
-    pm::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, 1.0f);
-    for (int k = 0; k < zn; ++k) {
-      geometry(1, k + 1) = static_cast<float>(k) + 0.5f;
-      areas(1, k + 1) = Area(k);
-      fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
-      depths.push_back(geometry(1, k + 1));
-    }
-    out = Capture([&] {
-      pm::WQ_initial(m, 1, 1, zn, 3600.0f, 2000100.0f, 53.9f, 10.0f, geometry, fetch, areas, DZ);
-      Pack();
-      peluna_initial::REINITIALISEPELUNA(m, depths);
-    });
+    temperature = [](int row) { return 15.0f - static_cast<float>(row); };
+    Start(2000100.0f, symbols);
   }
 
-  void Pack() {
-    thick.assign(static_cast<std::size_t>(zn + 1), 0.0f);
-    area = temp = sal = thick;
-    for (int k = 0; k < zn; ++k) {
-      const auto i = static_cast<std::size_t>(k);
-      thick[i] = 1.0f;
-      area[i] = Area(k);
-      temp[i] = 15.0f - static_cast<float>(k);
-      sal[i] = 0.05f;
-    }
-    auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
-    peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
-  }
-
-  testsupport::Outcome Steps(int first, int last) {
-    std::vector<float> ext(static_cast<std::size_t>(zn), 0.0f), stress(static_cast<std::size_t>(zn), 0.0f);
-    return Capture([&] {
-      for (int step = first; step <= last; ++step) {
-        Pack();
-        pm::WQ_do(m, step, 10.0f, ext, stress, stress);
-      }
-    });
-  }
-
-  double Water(int col) const {
-    double mass = 0.0;
-    for (int c = 0; c < m.grid.ngrids; ++c) {
-      mass += static_cast<double>(m.WQ3D.a3d(c, col)) * m.grid.DWQ.DZ[static_cast<std::size_t>(c)] *
-              m.grid.DWQ.AREA[static_cast<std::size_t>(c)];
-    }
-    return mass;
-  }
-  double Settled(int col) const {
-    double mass = 0.0;
-    for (int p = 0; p < m.grid.sgrids; ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
-    return mass;
-  }
   double Floors(int col) const { return m.WQ3D.floorAdded[static_cast<std::size_t>(col - 1)]; }
   // What the processes account for of a column: the water and the settled
   // store less what the floors added.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/ncfile.hpp"
+#include "driven_lake.hpp"
 #include "support/drivergrid.hpp"
 #include "support/testsupport.hpp"
 #include "wq/core/peluna_derived.hpp"
@@ -38,7 +39,7 @@ std::uint64_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 
-const std::string kExamples = ZLT_EXAMPLES_DIR;
+using drivenlake::kExamples;
 
 // The switches of a configuration: a colour tracer, two suspended-solid
 // groups and static sediment, optionally settling; with `phyto` also one
@@ -132,90 +133,18 @@ void WriteInputs(const std::filesystem::path& dir, const RunConfig& s) {
   Write(dir / "pelunaInit.txt", InitText(s));
 }
 
-// A lake of one layer list with zn rows of 1 m, areas shrinking with depth.
-struct LakeRun {
-  testsupport::TempDir dir;
-  peluna::Model m;
-  nc::File file;
-  int zn = 6;
-  float airTemp = 12.0f, vapPres = 9.0f, shortwave = 250.0f, salinity = 0.1f;
-  int dryRows = 0;  // rows from the top without water at the next packing
-  std::vector<float> thick, area, temp, sal, winds{3.0f}, depths;
-  testsupport::Outcome out;
-
-  float Area(int k) const { return 1.0e4f * static_cast<float>(zn - k) / static_cast<float>(zn); }
-
-  // Configures, initialises, packs and re-initialises as the lake model does.
+// A lake of one layer list with six rows of 1 m, 15 degC at the top and a
+// degree colder every metre.
+struct LakeRun : drivenlake::Lake {
   explicit LakeRun(const RunConfig& s, const std::vector<std::string>& symbols = {}, float DT = 3600.0f) {
     WriteInputs(dir.path(), s);
-    const std::string feeagh = kExamples + "/feeagh/";
-    const auto made = testsupport::RunProgram(
-        "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, dir.path());
-    EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
-    file = pnsimiotest::Open(dir.file("TRsim.nc"));
-    m.run.driverSimFileId = file.id();
-    m.reports.dir = dir.path();
-    out = Capture([&] { pm::WQ_configuration(m, peluna::kDriverTOVRAL, symbols, false); });
-    if (out.stopped) return;
-    m.grid.airTempSrc = &airTemp;
-    m.grid.vapPresSrc = &vapPres;
-    m.grid.shortwaveSrc = &shortwave;
-    pm::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, 1.0f);
-    for (int k = 0; k < zn; ++k) {
-      geometry(1, k + 1) = static_cast<float>(k) + 0.5f;
-      areas(1, k + 1) = Area(k);
-      fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
-      depths.push_back(geometry(1, k + 1));
-    }
-    out = Capture([&] {
-      pm::WQ_initial(m, 1, 1, zn, DT, 2000100.0f, 53.9f, 10.0f, geometry, fetch, areas, DZ);
-      Pack();
-      peluna_initial::REINITIALISEPELUNA(m, depths);
-    });
+    winds = {3.0f};
+    temperature = [](int row) { return 15.0f - static_cast<float>(row); };
+    salinity = 0.1f;
+    stepSeconds = DT;
+    Start(2000100.0f, symbols);
   }
 
-  // The lake's per-slot values with its spare slot.
-  void Pack() {
-    thick.assign(static_cast<std::size_t>(zn + 1), 0.0f);
-    area = temp = sal = thick;
-    for (int k = dryRows; k < zn; ++k) {
-      const auto i = static_cast<std::size_t>(k);
-      thick[i] = 1.0f;
-      area[i] = Area(k);
-      temp[i] = 15.0f - static_cast<float>(k);
-      sal[i] = salinity;
-    }
-    auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
-    peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
-  }
-
-  std::vector<float> ext;  // the PAR extinction the last step returned
-
-  testsupport::Outcome Steps(int first, int last) {
-    ext.assign(static_cast<std::size_t>(zn), 0.0f);
-    std::vector<float> stress(static_cast<std::size_t>(zn), 0.0f);
-    return Capture([&] {
-      for (int step = first; step <= last; ++step) {
-        Pack();
-        pm::WQ_do(m, step, 10.0f, ext, stress, stress);
-      }
-    });
-  }
-
-  // Water-column mass of a column: concentration x layer volume.
-  double WaterMass(int col) const {
-    double mass = 0.0;
-    for (int c = 0; c < m.grid.ngrids; ++c) {
-      mass += static_cast<double>(m.WQ3D.a3d(c, col)) * m.grid.DWQ.DZ[static_cast<std::size_t>(c)] *
-              m.grid.DWQ.AREA[static_cast<std::size_t>(c)];
-    }
-    return mass;
-  }
-  double SettledMass(int col) const {
-    double mass = 0.0;
-    for (int p = 0; p < m.grid.sgrids; ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
-    return mass;
-  }
   int Rows(const std::string& series) {
     auto& units = m.frame->units;
     units.Flush(units.Id(series));
@@ -265,7 +194,7 @@ TEST(Frame, StepsWriteARowEveryIntervalAndKeepTheTracer) {
   ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
   EXPECT_EQ(run.m.run.tsInterval, 4);
   const int col = run.m.cols.colCOL;
-  const double tracer = run.WaterMass(col);
+  const double tracer = run.Water(col);
   const int header = run.Rows("Files/AllVariables.WC"), integrated = run.Rows("Files/AllVariables.ITS");
   std::vector<std::pair<std::string, int>> sediment;
   for (const auto& e : std::filesystem::directory_iterator(run.dir.path() / "Files/Sediment")) {
@@ -295,7 +224,7 @@ TEST(Frame, StepsWriteARowEveryIntervalAndKeepTheTracer) {
     ASSERT_TRUE(fields >> time >> stored) << last;
     EXPECT_NEAR(stored, run.m.sediment.Data(point, 1, ssol), 1e-3 * stored);  // four figures
   }
-  EXPECT_NEAR(run.WaterMass(col), tracer, 1.0e-5 * tracer);
+  EXPECT_NEAR(run.Water(col), tracer, 1.0e-5 * tracer);
   EXPECT_EQ(run.m.debug.currentStep, 0);
   for (int c = 0; c < run.zn; ++c) {
     EXPECT_GT(run.ext[static_cast<std::size_t>(c)], 0.0f);
@@ -329,14 +258,14 @@ TEST(Frame, SettlingMovesSolidsIntoTheStoreWithoutLoss) {
   ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
   std::vector<double> water, settled;
   for (const int col : run.m.cols.colSSOL) {
-    water.push_back(run.WaterMass(col));
-    settled.push_back(run.SettledMass(col));
+    water.push_back(run.Water(col));
+    settled.push_back(run.Settled(col));
   }
   const auto out = run.Steps(1, 24);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   for (std::size_t g = 0; g < water.size(); ++g) {
     const int col = run.m.cols.colSSOL[g];
-    const double lost = water[g] - run.WaterMass(col), gained = run.SettledMass(col) - settled[g];
+    const double lost = water[g] - run.Water(col), gained = run.Settled(col) - settled[g];
     EXPECT_GT(lost, 0.01 * water[g]) << "group " << g + 1;
     // The store is single precision: its rounding bounds the agreement.
     EXPECT_NEAR(gained, lost, 1.0e-5 * water[g] + 1.0e-6 * settled[g]) << "group " << g + 1;
@@ -360,7 +289,7 @@ TEST(Frame, StepViewsFollowTheSurfaceAsItFallsAndRises) {
                                                  {1, 0.0f},   {0, 0.0f},   {0, 120.0f}, {2, 120.0f}};
   int step = 0, lit = 0;
   for (const auto& [dry, light] : steps) {
-    run.dryRows = dry;
+    run.dry = dry;
     run.shortwave = light;
     ++step;
     const auto out = run.Steps(step, step);
@@ -437,14 +366,14 @@ TEST(Frame, PhytoplanktonAndNutrientsKeepTotalPhosphorusAndNitrogen) {
   const auto start = DerivedMasses(run);
   const double P = start[0], N = start[1];
   ASSERT_GT(P, 0.0);
-  const double algae = run.WaterMass(run.m.cols.colPhyto[0]);
+  const double algae = run.Water(run.m.cols.colPhyto[0]);
   auto out = run.Steps(1, 24);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   const auto middle = DerivedMasses(run);
   out = run.Steps(25, 48);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   const auto end = DerivedMasses(run);
-  EXPECT_NE(run.WaterMass(run.m.cols.colPhyto[0]), algae);
+  EXPECT_NE(run.Water(run.m.cols.colPhyto[0]), algae);
   EXPECT_NEAR(middle[0], P, 1.0e-5 * P);
   EXPECT_NEAR(end[0], P, 1.0e-5 * P);
   EXPECT_GT(middle[2], 0.0);
@@ -508,18 +437,18 @@ TEST(Frame, ClamsRunInTheStep) {
   ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
   PlausibleClams(run);
   const int clam = run.m.cols.colClam.at(0);
-  const double clams = run.SettledMass(clam);
+  const double clams = run.Settled(clam);
   const double P = DerivedMasses(run)[0];
   auto out = run.Steps(1, 24);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   EXPECT_NEAR(DerivedMasses(run)[0], P, 1.0e-5 * P);
-  const double fresh = run.SettledMass(clam);
+  const double fresh = run.Settled(clam);
   EXPECT_LT(fresh, clams);  // respiration and mortality only
   EXPECT_EQ(Lines(out.out).size(), 1u);  // the clams' notice, once
   run.salinity = 20.0f;
   out = run.Steps(25, 48);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
-  EXPECT_GT(run.SettledMass(clam), fresh);
+  EXPECT_GT(run.Settled(clam), fresh);
   EXPECT_NEAR(DerivedMasses(run)[0], P, 1.0e-5 * P);
 }
 
@@ -622,7 +551,7 @@ TEST(Frame, StepCellsAndStepBufferFollowTheSurface) {
   for (std::size_t i = 0; i < dry.size(); ++i) {
     const int step = static_cast<int>(i) + 1;
     for (LakeRun* run : {&lazy, &whole}) {
-      run->dryRows = dry[i];
+      run->dry = dry[i];
       run->m.frame->stressRowsKnown = run == &whole ? false : run->m.frame->stressRowsKnown;
       const auto out = run->Steps(step, step);
       ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
@@ -704,12 +633,12 @@ struct DriverRun {
                             : d.SEDAREA[static_cast<std::size_t>(m.grid.BOT2SED[i])];
     return d.DZ[i] > 0.0f ? d.DZ[i] * area : 0.0;
   }
-  double WaterMass(int col) const {
+  double Water(int col) const {
     double mass = 0.0;
     for (int c = 0; c < m.grid.ngrids; ++c) mass += m.WQ3D.a3d(c, col) * Volume(c);
     return mass;
   }
-  double SettledMass(int col) const {
+  double Settled(int col) const {
     double mass = 0.0;
     for (int p = 0; p < m.grid.sgrids; ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
     return mass;
@@ -749,14 +678,14 @@ void MapsRunsAndKeepsTheTracer(DriverRun<Lake>& run, const Counts& want) {
   settling.insert(settling.end(), m.cols.colSSOL.begin(), m.cols.colSSOL.end());
   std::vector<double> water, settled;
   for (int q : settling) {
-    water.push_back(run.WaterMass(q));
-    settled.push_back(run.SettledMass(q));
+    water.push_back(run.Water(q));
+    settled.push_back(run.Settled(q));
   }
   const auto out = run.Steps(1, 24);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
   for (std::size_t k = 0; k < settling.size(); ++k) {
     const int q = settling[k];
-    const double lost = water[k] - run.WaterMass(q), gained = run.SettledMass(q) - settled[k];
+    const double lost = water[k] - run.Water(q), gained = run.Settled(q) - settled[k];
     EXPECT_GT(lost, 0.01 * water[k]) << "column " << q;
     EXPECT_NEAR(gained, lost, 1.0e-5 * water[k] + 1.0e-6 * settled[k]) << "column " << q;
   }

@@ -16,27 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "common/ncfile.hpp"
-#include "support/testsupport.hpp"
-#include "wq/core/peluna_main.hpp"
-#include "wq/core/peluna_utilities.hpp"
-#include "wq/coupling/peluna_initial.hpp"
-#include "wq/coupling/peluna_physical.hpp"
-#include "wq/simfile/pnsimio_fixture.hpp"
-
-using testsupport::Capture;
-namespace pm = peluna_main;
+#include "driven_lake.hpp"
 
 namespace {
 
-const std::string kExamples = ZLT_EXAMPLES_DIR;
-
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using drivenlake::kExamples;
+using drivenlake::Read;
 
 void Write(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path);
@@ -127,115 +112,30 @@ void WriteInputs(const std::filesystem::path& dir, const std::string& uptake) {
   Write(dir / "pelunaInit.txt", Replaced(Read(full + "pelunaInit.txt"), "EOF", added.str() + "EOF"));
 }
 
-// A closed lake of one layer list, zn rows of 2 m, areas shrinking with depth.
-struct GeochemLake {
-  testsupport::TempDir dir;
-  peluna::Model m;
-  nc::File file;
-  int zn = 6;
-  float airTemp = 4.0f, vapPres = 7.0f, shortwave = 150.0f;
-  std::vector<float> thick, area, temp, sal, winds{4.0f}, depths;
-  testsupport::Outcome out;
-
-  float Area(int k) const { return 1.0e5f * static_cast<float>(zn - k) / static_cast<float>(zn); }
-
+// A closed lake of one layer list, six rows of 2 m, 6 degC at the top and
+// cooling a little with depth, fresh, under a wind of 4 m/s.
+struct GeochemLake : drivenlake::Lake {
   explicit GeochemLake(const std::string& uptake) {
     WriteInputs(dir.path(), uptake);
-    const std::string feeagh = kExamples + "/feeagh/";
-    const auto made = testsupport::RunProgram(
-        "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, dir.path());
-    EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
-    file = pnsimiotest::Open(dir.file("TRsim.nc"));
-    m.run.driverSimFileId = file.id();
-    m.reports.dir = dir.path();
-    out = Capture([&] { pm::WQ_configuration(m, peluna::kDriverTOVRAL, {}, false); });
-    if (out.stopped) return;
-    m.grid.airTempSrc = &airTemp;
-    m.grid.vapPresSrc = &vapPres;
-    m.grid.shortwaveSrc = &shortwave;
-    pm::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, 2.0f);
-    for (int k = 0; k < zn; ++k) {
-      geometry(1, k + 1) = 2.0f * static_cast<float>(k) + 1.0f;
-      areas(1, k + 1) = Area(k);
-      fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
-      depths.push_back(geometry(1, k + 1));
-    }
-    out = Capture([&] {
-      pm::WQ_initial(m, 1, 1, zn, 3600.0f, 2005001.0f, 53.9f, 10.0f, geometry, fetch, areas, DZ);
-      Pack();
-      peluna_initial::REINITIALISEPELUNA(m, depths);
-    });
+    thickness = 2.0f;
+    topArea = 1.0e5f;
+    airTemp = 4.0f;
+    vapPres = 7.0f;
+    shortwave = 150.0f;
+    winds = {4.0f};
+    temperature = [](int row) { return 6.0f - 0.2f * static_cast<float>(row); };
+    salinity = 0.0f;
+    Start(2005001.0f);
   }
 
-  void Pack() {
-    thick.assign(static_cast<std::size_t>(zn + 1), 0.0f);
-    area = temp = sal = thick;
-    for (int k = 0; k < zn; ++k) {
-      const auto i = static_cast<std::size_t>(k);
-      thick[i] = 2.0f;
-      area[i] = Area(k);
-      temp[i] = 6.0f - 0.2f * static_cast<float>(k);
-    }
-    auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
-    peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
-  }
-
-  testsupport::Outcome Steps(int first, int last) {
-    std::vector<float> ext(static_cast<std::size_t>(zn), 0.0f), stress(ext.size(), 0.0f);
-    return Capture([&] {
-      for (int step = first; step <= last; ++step) {
-        Pack();
-        pm::WQ_do(m, step, 10.0f, ext, stress, stress);
-      }
-    });
-  }
-
-  int Column(const std::string& name) const {
-    const int col = peluna_utilities::GetPELUNAColNum(m, name);
-    EXPECT_GT(col, 0) << name;
-    return col;
-  }
-  // Mass in the water (concentration times layer volume) and in the
-  // sediment store (amounts per sediment point), in the column's unit times
-  // m^3.
-  double WaterMass(int col) const {
-    double mass = 0.0;
-    for (int c = 0; c < m.grid.ngrids; ++c) {
-      mass += static_cast<double>(m.WQ3D.a3d(c, col)) * m.grid.DWQ.DZ[static_cast<std::size_t>(c)] *
-              m.grid.DWQ.AREA[static_cast<std::size_t>(c)];
-    }
-    return mass;
-  }
-  double SettledMass(int col) const {
-    double mass = 0.0;
-    for (int p = 0; p < m.grid.sgrids; ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
-    return mass;
-  }
   // Water and settled mass of the named columns, each times its factor.
   double Total(const std::vector<std::pair<std::string, double>>& forms, bool water = true, bool settled = true) const {
     double total = 0.0;
     for (const auto& [name, factor] : forms) {
       const int col = Column(name);
-      total += factor * ((water ? WaterMass(col) : 0.0) + (settled ? SettledMass(col) : 0.0));
+      total += factor * ((water ? Water(col) : 0.0) + (settled ? Settled(col) : 0.0));
     }
     return total;
-  }
-  // Every value of the state finite and none below 0, apart from pH, pe and
-  // the charge imbalance, which may be.
-  std::string Unsound() const {
-    const std::vector<int> signedColumns{Column("pH"), Column("pe"), Column("CHGBAL")};
-    for (int col = 1; col <= m.cols.na3d; ++col) {
-      const bool anySign = std::find(signedColumns.begin(), signedColumns.end(), col) != signedColumns.end();
-      for (int c = 0; c < m.grid.ngrids; ++c) {
-        const float v = m.WQ3D.a3d(c, col);
-        if (!std::isfinite(v) || (!anySign && v < 0.0f)) return "cell " + std::to_string(c) + " column " + std::to_string(col) + ": " + std::to_string(v);
-      }
-      for (int p = 0; p < m.grid.sgrids; ++p) {
-        const float v = m.WQ3D.sed(p, m.cols.SedColumnOf(col));
-        if (!std::isfinite(v) || (!anySign && v < 0.0f)) return "point " + std::to_string(p) + " column " + std::to_string(col) + ": " + std::to_string(v);
-      }
-    }
-    return {};
   }
 };
 
@@ -302,16 +202,16 @@ TEST(GeochemRun, ComponentTotalsHoldInAClosedLake) {
     start[X] = lake.Total(forms);
     water[X] = lake.Total(forms, true, false);
   }
-  const double FeII = lake.WaterMass(lake.Column("FeII"));
+  const double FeII = lake.Water(lake.Column("FeII"));
   const double algal = lake.Total({{"IZn_4", 1.0}, {"IZn_7", 1.0}});
   const auto o = lake.Steps(1, 48);
   ASSERT_FALSE(o.stopped) << o.stopMessage << o.out;
   EXPECT_EQ(lake.Unsound(), "");
   // The processes ran: iron was oxidised, ferrihydrite formed and settled,
   // the algae and their grazers moved zinc out of the algal stores.
-  EXPECT_LT(lake.WaterMass(lake.Column("FeII")), 0.5 * FeII);
-  EXPECT_GT(lake.WaterMass(lake.Column("Fe(OH)3_a")), 0.0);
-  EXPECT_GT(lake.SettledMass(lake.Column("Fe(OH)3_a")), 0.0);
+  EXPECT_LT(lake.Water(lake.Column("FeII")), 0.5 * FeII);
+  EXPECT_GT(lake.Water(lake.Column("Fe(OH)3_a")), 0.0);
+  EXPECT_GT(lake.Settled(lake.Column("Fe(OH)3_a")), 0.0);
   EXPECT_LT(lake.Total({{"IZn_4", 1.0}, {"IZn_7", 1.0}}), 0.95 * algal);
   for (const auto& [X, forms] : components) {
     // The sediment's stores are single precision and large beside the

@@ -12,6 +12,7 @@
 // volume) and the settled stores of every sediment point (amounts).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,20 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "common/ncfile.hpp"
-#include "support/testsupport.hpp"
+#include "driven_lake.hpp"
 #include "wq/core/peluna_derived.hpp"
-#include "wq/core/peluna_main.hpp"
-#include "wq/coupling/peluna_initial.hpp"
-#include "wq/coupling/peluna_physical.hpp"
-#include "wq/simfile/pnsimio_fixture.hpp"
-
-using testsupport::Capture;
-namespace pm = peluna_main;
 
 namespace {
 
-const std::string kExamples = ZLT_EXAMPLES_DIR;
+using drivenlake::kExamples;
 
 struct Inputs {
   float DTphy = 0.0f;         // survival of settled phytoplankton, days; 0: for ever
@@ -149,18 +142,8 @@ void WriteDiagenesisInputs(const testsupport::TempDir& dir, const Inputs& s) {
   dir.Write("pelunaConst.txt", ConstantsText((full / "pelunaConst.txt").string(), s.DTphy, 25.0f));
 }
 
-// The lake: zn layers of 1 m, areas shrinking with depth, under 250 W/m2.
-struct Lake {
-  testsupport::TempDir dir;
-  peluna::Model m;
-  nc::File file;
-  int zn = 6;
-  float airTemp = 12.0f, vapPres = 9.0f, shortwave = 250.0f;
-  std::vector<float> thick, area, temp, sal, winds{3.0f}, depths;
-  testsupport::Outcome out;
-
-  float Area(int k) const { return 1.0e4f * static_cast<float>(zn - k) / static_cast<float>(zn); }
-
+// The lake: six layers of 1 m, areas shrinking with depth, under 250 W/m2.
+struct Lake : drivenlake::Lake {
   Lake(const Inputs& s, float DT) {
     const auto& d = dir.path();
     if (s.diagenesis) {
@@ -172,72 +155,20 @@ struct Lake {
       dir.Write("pelunaConfig.txt", ConfigText(s));
       dir.Write("pelunaInit.txt", InitText(s));
     }
-    const std::string feeagh = kExamples + "/feeagh/";
-    const auto made = testsupport::RunProgram(
-        "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, d);
-    EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
-    file = pnsimiotest::Open(dir.file("TRsim.nc"));
-    m.run.driverSimFileId = file.id();
-    m.reports.dir = d;
-    const std::vector<std::string> symbols{"DENIT"};
-    out = Capture([&] { pm::WQ_configuration(m, peluna::kDriverTOVRAL, symbols, false); });
-    if (out.stopped) return;
-    m.grid.airTempSrc = &airTemp;
-    m.grid.vapPresSrc = &vapPres;
-    m.grid.shortwaveSrc = &shortwave;
-    pm::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, 1.0f);
-    for (int k = 0; k < zn; ++k) {
-      geometry(1, k + 1) = static_cast<float>(k) + 0.5f;
-      areas(1, k + 1) = Area(k);
-      fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
-      depths.push_back(geometry(1, k + 1));
-    }
-    out = Capture([&] {
-      pm::WQ_initial(m, 1, 1, zn, DT, 2000100.0f, 53.9f, 10.0f, geometry, fetch, areas, DZ);
-      Pack();
-      peluna_initial::REINITIALISEPELUNA(m, depths);
-    });
-  }
-
-  void Pack() {
-    thick.assign(static_cast<std::size_t>(zn + 1), 0.0f);
-    area = temp = sal = thick;
-    for (int k = 0; k < zn; ++k) {
-      const auto i = static_cast<std::size_t>(k);
-      thick[i] = 1.0f;
-      area[i] = Area(k);
-      temp[i] = 15.0f - static_cast<float>(k);
-      sal[i] = 0.1f;
-    }
-    auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
-    peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
+    winds = {3.0f};
+    temperature = [](int row) { return 15.0f - static_cast<float>(row); };
+    salinity = 0.1f;
+    stepSeconds = DT;
+    Start(2000100.0f, {"DENIT"});
   }
 
   // Steps first to last with the lake's bottom stress (N/m2) at every layer.
-  void Steps(int first, int last, float stress = 0.0f) {
-    std::vector<float> ext(static_cast<std::size_t>(zn), 0.0f), tau(static_cast<std::size_t>(zn), stress);
-    const auto o = Capture([&] {
-      for (int step = first; step <= last; ++step) {
-        Pack();
-        pm::WQ_do(m, step, 10.0f, ext, tau, tau);
-      }
-    });
+  void Steps(int first, int last, float bottomStress = 0.0f) {
+    std::fill(stress.begin(), stress.end(), bottomStress);
+    const auto o = drivenlake::Lake::Steps(first, last);
     ASSERT_FALSE(o.stopped) << o.stopMessage << o.out;
   }
 
-  double Water(int col) const {
-    double mass = 0.0;
-    for (int c = 0; c < m.grid.ngrids; ++c) {
-      const auto i = static_cast<std::size_t>(c);
-      mass += static_cast<double>(m.WQ3D.a3d(c, col)) * m.grid.DWQ.DZ[i] * m.grid.DWQ.AREA[i];
-    }
-    return mass;
-  }
-  double Settled(int col) const {
-    double mass = 0.0;
-    for (int p = 0; p < m.grid.sgrids; ++p) mass += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
-    return mass;
-  }
   float SettledAt(int p, int col) const { return m.WQ3D.sed(p, m.cols.SedColumnOf(col)); }
 
   // Phosphorus, nitrogen or silica per unit of each column that carries it.
