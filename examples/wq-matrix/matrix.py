@@ -20,6 +20,7 @@ C, N, P, Si and suspended solids closing with their named boundary terms.
 Exits 1 when a program fails or a check fails, after running every case.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -46,11 +47,16 @@ class Case:
     outputs  the state variables written as profiles and outflows; by
              default every variable that carries an element of the budget
              (found by a run of one day) and the profile symbols of moves
+    layers   folders (relative to the repository) overlaid in order on
+             base/ before the case's own folder
+    constants  biological constants the case sets: "NAME(k)" -> value, on
+             the line of the constants file that carries the label
     """
 
-    def __init__(self, name, days, inflow, moves, start="2005001", outputs=None):
+    def __init__(self, name, days, inflow, moves, start="2005001", outputs=None, layers=(), constants=None):
         self.name, self.days, self.inflow, self.moves = name, days, inflow, moves
-        self.start, self.outputs = start, outputs
+        self.start, self.outputs, self.layers = start, outputs, list(layers)
+        self.constants = dict(constants or {})
 
 
 # River chemistry of the Feeagh inflow (mg L^-1; see README.md).
@@ -77,14 +83,15 @@ CASES = [
     Case("geochemistry", 60,
          dict(river("DO", "PO4", "NH4", "NO3", "DOCL", "DONL", "PONL", "POPL"), POCL=0.2, DOPL=0.003, DIC=2.0, Ca=2.5,
               pH=6.85, FeII=0.02, FeIII=0.2, MnII=0.02, MnIV=0.005, Zn=0.005, Cd=5.0e-5),
-         ["FeII", "FeIII", "MnII", "Fe(OH)3_a", "DOZnL", "POZnL", "IZn_4", "pH"]),
+         ["FeII", "FeIII", "MnII", "Fe(OH)3_a", "DOZnL", "POZnL", "IZn_4", "pH"], layers=["examples/wq-full"]),
     # Fields of Files/AcidSulfateSoils.ITS: 2 acidity laid bare, 5 the soils' and beds' store, 16 the level.
     Case("acid-sulfate-soils", 60, river("DIC", "pH", CHGBAL=0.0),
          ["pH", "CHGBAL"] + ["Files/AcidSulfateSoils.ITS:%d" % k for k in (2, 5, 16)]),
     Case("diagenesis", 60, river(*(NUTRIENTS + REFRACTORY), "DIC", "pH", SO4=3.0),
          ["SO4", "CH4", "NH4", "PO4", "Files/Sediment/DO.SED:3", "Files/Sediment/SO4.SED:5",
           "Files/Sediment/CH4.SED:5", "Files/Sediment/H2S.SED:5", "Files/Sediment/POCL.SED:4",
-          "Files/Sediment/POCR.SED:4"]),
+          "Files/Sediment/POCR.SED:4"],
+         constants={"ws(4)": 0.0}),
 ]
 
 
@@ -127,15 +134,51 @@ def config_text(case, days, outputs):
     return "\n".join(out) + "\n"
 
 
+LABEL = re.compile(r"^[A-Za-z_]\w*\(\d+\)$")
+NUMBER = re.compile(r"^[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?$")
+
+
+def set_constants(text, values):
+    """The constants file with each "NAME(k)" of values set on the one line
+    that carries the label (after the line's leading values, one per label;
+    heading lines, which begin with "--", are not read)."""
+    lines = text.split("\n")
+    for label, value in values.items():
+        found = []
+        for i, line in enumerate(lines):
+            tokens = line.split()
+            if line.startswith("--") or label not in tokens:
+                continue
+            count = 0
+            while count < len(tokens) and NUMBER.match(tokens[count]):
+                count += 1
+            labels = [t for t in tokens[count:] if LABEL.match(t)]
+            if label in labels and labels.index(label) < count:
+                tokens[labels.index(label)] = "%g" % value
+                found.append(i)
+                lines[i] = "  ".join(tokens[:count]) + "    " + " ".join(tokens[count:])
+        if len(found) != 1:
+            raise ValueError("the constants file holds %d lines of %s, 1 expected" % (len(found), label))
+    return "\n".join(lines)
+
+
 def prepare(case, work, days, outputs):
     if os.path.exists(work):
         shutil.rmtree(work)
     os.makedirs(work)
     for f in LAKE:
         shutil.copy(os.path.join(FEEAGH, f), work)
-    for folder in (os.path.join(HERE, "base"), os.path.join(HERE, "cases", case.name)):
+    folders = [os.path.join(HERE, "base")] + [os.path.join(ROOT, layer) for layer in case.layers]
+    for folder in folders + [os.path.join(HERE, "cases", case.name)]:
         for f in sorted(os.listdir(folder)):
-            shutil.copy(os.path.join(folder, f), work)
+            if f.endswith(".txt"):
+                shutil.copy(os.path.join(folder, f), work)
+    if case.constants:
+        path = os.path.join(work, "pelunaConst.txt")
+        with open(path) as f:
+            text = f.read()
+        with open(path, "w") as f:
+            f.write(set_constants(text, case.constants))
     if case.inflow is not None:
         with open(os.path.join(work, "inflow.txt"), "w") as f:
             f.write(inflow_text(case))
