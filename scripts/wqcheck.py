@@ -35,8 +35,10 @@ failures listed when one fails:
   identically zero and does not stay within 1e-6 of one value for the whole
   run.
 
-As a module, check(run_dir, moves, tolerance) returns the failures and a
-summary line.
+As a module, check(run_dir, moves, tolerance, require_lake, unwritable)
+returns the failures and a summary line: require_lake fails a lake term that
+cannot be checked for want of an outflow series, unless every variable
+missing is among `unwritable` (variables the lake cannot write at all).
 """
 import argparse
 import glob
@@ -145,7 +147,7 @@ def element_mass(concentrations, contents, e):
     return sum(c * contents[s][i] for s, c in concentrations.items() if s in contents)
 
 
-def check_budget(run, tolerance, profile_symbols, outflows, require_lake=False):
+def check_budget(run, tolerance, profile_symbols, outflows, require_lake=False, unwritable=()):
     failures, lines = [], []
     contents, times, values = read_budget(os.path.join(run, "Files", "MassBudget.WC"))
     if len(times) < 2:
@@ -211,8 +213,13 @@ def check_budget(run, tolerance, profile_symbols, outflows, require_lake=False):
             lake = v["lake"][-1] - v["lake"][0]
             unwritten = [s for s, c in contents.items() if c[ELEMENTS.index(e)] != 0.0 and s not in profile_symbols]
             if unwritten:
-                # An outflow the run does not write cannot be counted.
-                if require_lake:
+                # An outflow the run does not write cannot be counted; one
+                # the lake cannot write (a variable outside its output
+                # symbols) is said so.
+                if all(s in unwritable for s in unwritten):
+                    lines.append("%s: lake term not checked: the lake writes no outflow of %s" %
+                                 (e, " ".join(unwritten)))
+                elif require_lake:
                     failures.append("the lake term of %s cannot be checked: the run writes no outflow of %s" %
                                     (e, " ".join(unwritten)))
                 continue
@@ -329,7 +336,7 @@ def moves(values):
     return (v.max() - v.min()) > 1e-6 * scale
 
 
-def check(run, moving=(), tolerance=DEFAULT_TOLERANCE, require_lake=False):
+def check(run, moving=(), tolerance=DEFAULT_TOLERANCE, require_lake=False, unwritable=()):
     failures = []
     prof, live, outflows = read_profiles(run)
     days = len(live)
@@ -360,7 +367,7 @@ def check(run, moving=(), tolerance=DEFAULT_TOLERANCE, require_lake=False):
         for store in STORES:
             if budget[e][store].min() < 0.0:
                 failures.append("the %s store of %s is negative (%.3g g)" % (store, e, budget[e][store].min()))
-    budget_failures, summary = check_budget(run, tolerance, set(prof), outflows, require_lake)
+    budget_failures, summary = check_budget(run, tolerance, set(prof), outflows, require_lake, unwritable)
     failures += budget_failures
     for ref in moving:
         if ":" in ref:

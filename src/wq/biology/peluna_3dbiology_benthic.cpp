@@ -212,6 +212,28 @@ void HANDONBENTHICEXCHANGES(peluna::Model& m) {
     return d.DZ[c] > 0.0f && d.AREA[c] > 0.0f;
   };
   auto pointOf = [&](int cell) { return g.BOT2SED[static_cast<std::size_t>(cell)]; };
+  auto handOn = [&](int from, int to) {
+    for (const int col : kExchanges) {
+      m.WQ3D.buf(to, col) += m.WQ3D.buf(from, col);
+      m.WQ3D.buf(from, col) = 0.0f;
+    }
+  };
+  // A list without water anywhere (a bottom boundary layer the lake has
+  // taken back into its mean layers) has no row to hand its exchanges to:
+  // each row hands them to the same row of the first list, the other half
+  // of the row's bed slot, whose walk below carries them on to water.
+  for (int i = 1; i < g.xn; ++i) {
+    bool wet = false;
+    for (int k = 0; k < g.zn && !wet; ++k) {
+      const int cell = g.Fsm(i, 0, k);
+      wet = pointOf(cell) >= 0 && water(cell);
+    }
+    if (wet) continue;
+    for (int k = 0; k < g.zn; ++k) {
+      const int from = pointOf(g.Fsm(i, 0, k)), to = pointOf(g.Fsm(0, 0, k));
+      if (from >= 0 && to >= 0 && from != to) handOn(from, to);
+    }
+  }
   for (int i = 0; i < g.xn; ++i) {
     // Down the list: each dry row hands its exchanges to the next row with
     // water below it; what is left above the bottom goes up to the deepest.
@@ -220,12 +242,7 @@ void HANDONBENTHICEXCHANGES(peluna::Model& m) {
       const int cell = g.Fsm(i, 0, k);
       const int p = pointOf(cell);
       if (p < 0) continue;
-      if (held >= 0 && held != p) {
-        for (const int col : kExchanges) {
-          m.WQ3D.buf(p, col) += m.WQ3D.buf(held, col);
-          m.WQ3D.buf(held, col) = 0.0f;
-        }
-      }
+      if (held >= 0 && held != p) handOn(held, p);
       held = water(cell) ? -1 : p;
     }
     if (held < 0) continue;
@@ -233,10 +250,7 @@ void HANDONBENTHICEXCHANGES(peluna::Model& m) {
       const int cell = g.Fsm(i, 0, k);
       const int p = pointOf(cell);
       if (p < 0 || !water(cell)) continue;
-      for (const int col : kExchanges) {
-        m.WQ3D.buf(p, col) += m.WQ3D.buf(held, col);
-        m.WQ3D.buf(held, col) = 0.0f;
-      }
+      handOn(held, p);
       break;
     }
   }

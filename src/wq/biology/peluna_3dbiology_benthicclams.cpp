@@ -14,9 +14,11 @@
 //
 // Bivalves and clams hold carbon only: the nitrogen and phosphorus of the
 // algae they eat are excreted as ammonium and phosphate into the cell they
-// were filtered from, and the silica of the diatoms settles with the
-// pseudo-faeces onto the bed below, so the water, the settled store and the
-// animals keep every element.
+// were filtered from, and the silica of the diatoms settles onto the bed
+// below with the frustules of everything the grazers take (the
+// phytoplankton's silica stage counts the filtration among its grazing
+// losses), so the water, the settled store and the animals keep every
+// element.
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -71,20 +73,17 @@ double Food(const peluna::Model& m, int q) {
   return F;
 }
 
-constexpr int kFirstDiatom = 6;  // phytoplankton groups 6 and 7 hold silica
-
-// What the algae of cell q (row r of the step record, over point p) lose to
-// a filtration pressure `pressure` (per day) besides their carbon: their
+// What the algae of cell q (row r of the step record) lose to a filtration
+// pressure `pressure` (per day) besides their carbon and silica: their
 // nitrogen and phosphorus, at each group's store ratio or fixed content,
-// reach the cell's ammonium and phosphate as rates per day; the diatoms'
-// silica settles onto the point as an amount over the step.
-void ExcreteAlgalNutrients(peluna::Model& m, const peluna::BioStepInputs& in, int r, int q, int p, double pressure) {
+// reach the cell's ammonium and phosphate as rates per day.
+void ExcreteAlgalNutrients(peluna::Model& m, int r, int q, double pressure) {
   if (!(pressure > 0.0)) return;
   const auto& cols = m.cols;
   const auto& ph = m.params.phyto;
   const auto& a3d = m.WQ3D.a3d;
   const double f = m.phyto.phytoUnitFactor;
-  double N = 0.0, P = 0.0, Si = 0.0;
+  double N = 0.0, P = 0.0;
   for (std::size_t j = 0; j < cols.colPhyto.size(); ++j) {
     const int g = m.config.aphy[j];
     const auto s = static_cast<std::size_t>(g - 1);
@@ -92,14 +91,9 @@ void ExcreteAlgalNutrients(peluna::Model& m, const peluna::BioStepInputs& in, in
     const int storeN = m.phyto.IN.of(g), storeP = m.phyto.IP.of(g);
     N += storeN != 0 ? a3d(q, cols.colIN[static_cast<std::size_t>(storeN - 1)]) : B * ph.INcon[s] / f;
     P += storeP != 0 ? a3d(q, cols.colIP[static_cast<std::size_t>(storeP - 1)]) : B * ph.IPcon[s] / f;
-    if (g >= kFirstDiatom) Si += B * ph.Sicon[s] / f;
   }
   if (cols.colNH4 > 0) m.WQ3F.a3d(r, cols.colNH4) += static_cast<float>(pressure * N);
   if (cols.colPO4 > 0) m.WQ3F.a3d(r, cols.colPO4) += static_cast<float>(pressure * P);
-  if (cols.colSiO2 > 0 && Si > 0.0) {
-    m.WQ3F.sed(p, cols.SedColumnOf(cols.colSiO2)) +=
-        static_cast<float>(pressure * Si * m.run.DTday * CellVolume(m, in, p));
-  }
 }
 
 }  // namespace
@@ -163,7 +157,7 @@ void BIVALVEGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span
       const int POCR = m.cols.colPOC[peluna::kRefractory];
       m.WQ3F.a3d(r, POCR) -= static_cast<float>(pressure * m.WQ3D.a3d(q, POCR));
     }
-    ExcreteAlgalNutrients(m, in, r, q, p, pressure);
+    ExcreteAlgalNutrients(m, r, q, pressure);
     result[i] = static_cast<float>(pressure);
     if (i == ts) {
       b.invFoodLimitSum += static_cast<float>(dt * Quotient(F, KIZ + F));
@@ -237,7 +231,7 @@ void CLAMGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, std::span<fl
         const int POCR = m.cols.colPOC[peluna::kRefractory];
         m.WQ3F.a3d(r, POCR) -= static_cast<float>(m.WQ3D.a3d(q, POCR) * rate);
       }
-      ExcreteAlgalNutrients(m, in, r, q, p, rate);
+      ExcreteAlgalNutrients(m, r, q, rate);
       Rg[i] = static_cast<float>(rate);
     }
     double total = 0.0;

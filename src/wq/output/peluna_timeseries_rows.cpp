@@ -43,6 +43,13 @@ class Reader {
   float SedAt(int column) const {
     return column > 0 ? m_.WQ3D.sed(step_.tsPoint, m_.cols.SedColumnOf(column)) : 0.0f;
   }
+  // A benthic amount of the location's point per m^2 of its bed (0 where it
+  // has none).
+  float DensityAt(int column) const {
+    const auto p = static_cast<std::size_t>(step_.tsPoint);
+    const float area = p < step_.sedArea.size() ? step_.sedArea[p] : 0.0f;
+    return area > 0.0f ? SedAt(column) / area : 0.0f;
+  }
   // Mass in the water body (concentration times cell volume).
   double Mass(int column) const {
     if (column <= 0) return 0.0;
@@ -205,9 +212,11 @@ void PRINTTS(const peluna::Model& model, const SeriesStep& step, peluna_units::U
     w << zoo;
     // The selected fish as the water column holds it.
     w << (step.fsPos != 0 ? r.At(ColumnAt(c.colFish, step.fsPos)) : 0.0f);
-    w << (cfg.nmac != 0 ? r.SedAt(ColumnAt(c.colMacro, step.ms)) : 0.0f);
-    w << (cfg.nsea != 0 ? r.SedAt(ColumnAt(c.colSeagrass, step.ss)) : 0.0f);
-    w << (cfg.ninv != 0 ? r.SedAt(ColumnAt(c.colInvert, step.ivs)) : 0.0f);
+    // The benthic groups as densities, as their own series give them: a
+    // point holds its whole ring of bed, whose amount no field can show.
+    w << (cfg.nmac != 0 ? r.DensityAt(ColumnAt(c.colMacro, step.ms)) : 0.0f);
+    w << (cfg.nsea != 0 ? r.DensityAt(ColumnAt(c.colSeagrass, step.ss)) : 0.0f);
+    w << (cfg.ninv != 0 ? r.DensityAt(ColumnAt(c.colInvert, step.ivs)) : 0.0f);
     w << (nut ? r.At(c.colDO) : 0.0f) << (nut ? r.At(PairColumn(c.colPOC, kLabile)) : 0.0f)
       << (nut ? r.At(PairColumn(c.colDOC, kLabile)) : 0.0f) << (nut ? r.At(c.colPO4) : 0.0f)
       << (nut ? r.At(c.colNO3) : 0.0f) << (nut ? r.At(c.colNH4) : 0.0f);

@@ -237,18 +237,18 @@ struct BenthicLake {
   }
 };
 
-// Carbon, nitrogen and phosphorus of the water, the settled store, the
-// benthos and what the benthic buffer holds for the water of the next step,
-// with what the floors added set apart, in g.
+// Carbon, nitrogen, phosphorus and silicon of the water, the settled store,
+// the benthos and what the benthic buffer holds for the water of the next
+// step, with what the floors added set apart, in g.
 struct Elements {
-  double C = 0.0, N = 0.0, P = 0.0;
+  double C = 0.0, N = 0.0, P = 0.0, Si = 0.0;
 };
 
 Elements Inventory(const peluna::Model& m) {
   Elements e;
   const auto& c = m.cols;
   const auto& g = m.grid;
-  auto add = [&](int col, double perC, double perN, double perP) {
+  auto add = [&](int col, double perC, double perN, double perP, double perSi = 0.0) {
     if (col <= 0) return;
     double amount = 0.0;
     for (int k = 0; k < g.ngrids && col <= c.na3d; ++k) {
@@ -260,6 +260,7 @@ Elements Inventory(const peluna::Model& m) {
     e.C += perC * amount;
     e.N += perN * amount;
     e.P += perP * amount;
+    e.Si += perSi * amount;
   };
   for (int col : c.colDOC) add(col, 1, 0, 0);
   for (int col : c.colPOC) add(col, 1, 0, 0);
@@ -271,6 +272,7 @@ Elements Inventory(const peluna::Model& m) {
   add(c.colNH4, 0, 1, 0);
   add(c.colNO3, 0, 1, 0);
   add(c.colPO4, 0, 0, 1);
+  add(c.colSiO2, 0, 0, 0, 1);
   add(c.colPIN, 0, 1, 0);
   add(c.colPIP, 0, 0, 1);
   add(c.colSLOUGH, 1, 0, 0);
@@ -279,7 +281,9 @@ Elements Inventory(const peluna::Model& m) {
   const double f = m.phyto.phytoUnitFactor;
   for (std::size_t j = 0; j < c.colPhyto.size(); ++j) {
     const auto s = static_cast<std::size_t>(m.config.aphy[j] - 1);
-    add(c.colPhyto[j], m.params.biocon.Ycc[s] / f, m.params.phyto.INcon[s] / f, m.params.phyto.IPcon[s] / f);
+    // The diatoms (groups 6 and 7) hold silica.
+    add(c.colPhyto[j], m.params.biocon.Ycc[s] / f, m.params.phyto.INcon[s] / f, m.params.phyto.IPcon[s] / f,
+        s >= 5 ? m.params.phyto.Sicon[s] / f : 0.0);
   }
   for (const auto* list : {&c.colMacro, &c.colSeagrass, &c.colInvert, &c.colClam}) {
     for (int col : *list) add(col, 1, 0, 0);
@@ -376,8 +380,9 @@ TEST(BenthicRun, BivalveGrowthDoesNotScaleWithTheBedArea) {
 }
 
 // One day of each family in the closed lake, and all of them together:
-// carbon (with the inorganic carbon), nitrogen and phosphorus of water,
-// settled store and benthos stay what they were, while the benthos moves.
+// carbon (with the inorganic carbon), nitrogen, phosphorus and silicon of
+// water, settled store and benthos stay what they were, while the benthos
+// moves. The filter feeders eat the diatoms: their frustules settle once.
 TEST(BenthicRun, ClosedLakeKeepsCarbonNitrogenAndPhosphorus) {
   struct Case {
     const char* name;
@@ -403,6 +408,7 @@ TEST(BenthicRun, ClosedLakeKeepsCarbonNitrogenAndPhosphorus) {
     EXPECT_NEAR(end.C, start.C, 2e-6 * start.C) << c.name;
     EXPECT_NEAR(end.N, start.N, 2e-6 * start.N) << c.name;
     EXPECT_NEAR(end.P, start.P, 2e-6 * start.P) << c.name;
+    EXPECT_NEAR(end.Si, start.Si, 2e-6 * start.Si) << c.name;
     if (benthos > 0.0) {
       // The benthos exchanged far more than the tolerance with the water.
       EXPECT_GT(std::fabs(BenthicCarbon(lake) - benthos), 100 * 2e-6 * start.C) << c.name;

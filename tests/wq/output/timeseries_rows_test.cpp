@@ -101,6 +101,35 @@ TEST(MainTimeSeriesRows, AllVariablesRowAtTheLocation) {
             "     0.0000     7.0000     0.0000     0.3500   100.0000   250.0000    18.2500     0.5000\n");
 }
 
+// A point's benthos is the amount on its whole ring of bed (here 2e5 m^2):
+// the row gives it per m^2, as the benthic series do, where the amount
+// itself would overflow its field.
+TEST(MainTimeSeriesRows, BenthicGroupsAsDensitiesOnTheLocationsBed) {
+  auto config = Dinoflagellates();
+  config.nmac = config.nsea = config.ninv = 1;
+  config.amac = config.asea = config.ainv = {1};
+  Lake lake(config);
+  ASSERT_TRUE(lake.run.ok()) << lake.run.outcome.out << lake.run.outcome.stopMessage;
+  std::vector<float> sedArea{2.0e5f, 1.0f};
+  lake.step.sedArea = sedArea;
+  lake.step.ms = lake.step.ss = lake.step.ivs = 1;
+  ASSERT_EQ(lake.Open(), "");
+  const auto& c = lake.run.model.cols;
+  lake.SetSed(c.colMacro[0], 4.0e6f, 1.0f);
+  lake.SetSed(c.colSeagrass[0], 6.0e6f, 1.0f);
+  lake.SetSed(c.colInvert[0], 1.0e6f, 1.0f);
+  lake.Print();
+  const std::string row = lake.File(Series::AllVariablesWC);
+  ASSERT_GE(row.size(), 88u);
+  EXPECT_EQ(row.substr(55, 33), "    20.0000    30.0000     5.0000");
+  // A point without bed holds no benthos to show.
+  lake.step.tsPoint = 1;
+  sedArea[1] = 0.0f;
+  lake.Print();
+  EXPECT_EQ(testsupport::Lines(lake.File(Series::AllVariablesWC))[1].substr(55, 33),
+            "     0.0000     0.0000     0.0000");
+}
+
 TEST(MainTimeSeriesRows, MassBalanceRowsOfWaterAndSediment) {
   Lake lake(Dinoflagellates());
   ASSERT_TRUE(lake.run.ok());
