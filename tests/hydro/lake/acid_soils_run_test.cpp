@@ -21,46 +21,28 @@
 
 #include "hydro/lake/layerclass.hpp"
 #include "hydro/lake/tovral.hpp"
-#include "lake_amounts.hpp"
+#include "lake_runs.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
 
-using lakeamounts::InWater;
-using lakeamounts::LeftLake;
-using lakeamounts::OnBed;
+using lakeruns::InWater;
+using lakeruns::LeftLake;
+using lakeruns::OnBed;
 
-const std::string kExamples = std::string(ZLT_TEST_DATA_DIR) + "/../examples/";
-const std::string kFeeagh = kExamples + "feeagh/";
-const std::string kMatrix = kExamples + "wq-matrix/";
+using lakeruns::kFeeagh;
+const std::string kMatrix = lakeruns::kExamples + "wq-matrix/";
 constexpr int kDays = 12;
-
-void CopyFolder(const std::string& from, const testsupport::TempDir& dir) {
-  for (const auto& f : std::filesystem::directory_iterator(from)) {
-    std::filesystem::copy_file(f.path(), dir.path() / f.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-}
 
 // The case's run folder for `days` days: the lake's inputs, overlaid by the
 // matrix's shared water-quality files and the case's own (its intake and
 // drawdown among them), the inflow with the river's inorganic carbon, pH
 // and no charge imbalance, and the simulation file made by the tool chain.
 void PrepareRun(const testsupport::TempDir& dir, int days) {
-  for (const char* name : {"profile.txt", "params.txt", "morphometry.txt", "met_daily.txt", "withdrawal.txt"}) {
-    std::filesystem::copy_file(kFeeagh + name, dir.path() / name);
-  }
-  CopyFolder(kMatrix + "base", dir);
-  CopyFolder(kMatrix + "cases/acid-sulfate-soils", dir);
-  std::string inflow;
-  for (const auto& line : testsupport::Lines(testsupport::ReadFile(kFeeagh + "inflow.txt"))) {
-    inflow += line;
-    if (line.starts_with("Date")) inflow += "  DIC  pH  CHGBAL";
-    const bool row = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
-    if (row && line.find("number") == std::string::npos) inflow += "  2.3  6.5  0.0";
-    inflow += '\n';
-  }
-  dir.Write("inflow.txt", inflow);
+  lakeruns::CopyLakeInputs(dir);
+  lakeruns::CopyFolder(kMatrix + "base", dir);
+  lakeruns::CopyFolder(kMatrix + "cases/acid-sulfate-soils", dir);
+  dir.Write("inflow.txt", lakeruns::FeeaghInflowWith({{"DIC", "2.3"}, {"pH", "6.5"}, {"CHGBAL", "0.0"}}));
   std::string config = testsupport::ReadFile(kFeeagh + "config.txt");
   for (const auto& [from, to] :
        {std::pair<std::string, std::string>{"F          water quality", "T          water quality"},
@@ -72,14 +54,7 @@ void PrepareRun(const testsupport::TempDir& dir, int days) {
     config.replace(at, from.size(), to);
   }
   dir.Write("config.txt", config);
-  const std::vector<std::pair<std::string, std::vector<std::string>>> chain{
-      {"createTRsim", {"profile.txt", "params.txt", "pelunaConfig.txt", "TRsim.nc"}},
-      {"createTRref", {"morphometry.txt", "met_daily.txt", "inflow.txt", "withdrawal.txt", "TRref.nc"}},
-      {"extractTRinfo", {"TRref.nc", "TRsim.nc", "config.txt"}}};
-  for (const auto& [program, args] : chain) {
-    const auto r = testsupport::RunProgram(program, args, dir.path());
-    ASSERT_EQ(r.exitStatus, 0) << program << "\n" << r.out << r.err;
-  }
+  lakeruns::MakeSimulationFile(dir);
 }
 
 // The rain of the day `date` (YYYYDDD) in the lake's weather [m].

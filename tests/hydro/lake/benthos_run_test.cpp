@@ -20,50 +20,32 @@
 #include <vector>
 
 #include "hydro/lake/tovral.hpp"
+#include "lake_runs.hpp"
 #include "support/testsupport.hpp"
 #include "wq/core/peluna_budget.hpp"
 
 namespace {
 
-const std::string kExamples = std::string(ZLT_TEST_DATA_DIR) + "/../examples/";
-const std::string kFeeagh = kExamples + "feeagh/";
-const std::string kMatrix = kExamples + "wq-matrix/";
+using lakeruns::kFeeagh;
+const std::string kMatrix = lakeruns::kExamples + "wq-matrix/";
 // From 1 May: on the eleventh day the lake takes its boundary layer back.
 constexpr int kDays = 11;
-
-void CopyFolder(const std::string& from, const testsupport::TempDir& dir) {
-  for (const auto& f : std::filesystem::directory_iterator(from)) {
-    std::filesystem::copy_file(f.path(), dir.path() / f.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-}
 
 // The case's run folder: the lake's inputs, the matrix's shared
 // water-quality files and the case's configuration, the inflow with the
 // river's oxygen, nutrients, organic and inorganic carbon, and the
 // simulation file made by the tool chain.
 void PrepareRun(const testsupport::TempDir& dir) {
-  for (const char* name : {"profile.txt", "params.txt", "morphometry.txt", "met_daily.txt", "withdrawal.txt"}) {
-    std::filesystem::copy_file(kFeeagh + name, dir.path() / name);
-  }
-  CopyFolder(kMatrix + "base", dir);
-  CopyFolder(kMatrix + "cases/macroalgae", dir);
-  const std::vector<std::pair<std::string, std::string>> river{
-      {"DO", "11.0"},   {"PO4", "0.005"},  {"NH4", "0.015"},  {"NO3", "0.15"},   {"SiO2", "2.0"},
-      {"DOCL", "1.0"},  {"POCL", "0.3"},   {"DOPL", "0.002"}, {"POPL", "0.002"}, {"DONL", "0.05"},
-      {"PONL", "0.02"}, {"DOCR", "9.0"},   {"POCR", "0.3"},   {"DOPR", "0.004"}, {"POPR", "0.002"},
-      {"DONR", "0.15"}, {"PONR", "0.02"},  {"DIC", "2.3"},    {"pH", "6.5"},     {"BAC", "0.02"}};
-  std::string inflow;
-  for (const auto& line : testsupport::Lines(testsupport::ReadFile(kFeeagh + "inflow.txt"))) {
-    inflow += line;
-    const bool row = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
-    for (const auto& [name, value] : river) {
-      if (line.starts_with("Date")) inflow += "  " + name;
-      if (row && line.find("number") == std::string::npos) inflow += "  " + value;
-    }
-    inflow += '\n';
-  }
-  dir.Write("inflow.txt", inflow);
+  lakeruns::CopyLakeInputs(dir);
+  lakeruns::CopyFolder(kMatrix + "base", dir);
+  lakeruns::CopyFolder(kMatrix + "cases/macroalgae", dir);
+  dir.Write("inflow.txt", lakeruns::FeeaghInflowWith({{"DO", "11.0"},   {"PO4", "0.005"},  {"NH4", "0.015"},
+                                                      {"NO3", "0.15"},  {"SiO2", "2.0"},   {"DOCL", "1.0"},
+                                                      {"POCL", "0.3"},  {"DOPL", "0.002"}, {"POPL", "0.002"},
+                                                      {"DONL", "0.05"}, {"PONL", "0.02"},  {"DOCR", "9.0"},
+                                                      {"POCR", "0.3"},  {"DOPR", "0.004"}, {"POPR", "0.002"},
+                                                      {"DONR", "0.15"}, {"PONR", "0.02"},  {"DIC", "2.3"},
+                                                      {"pH", "6.5"},    {"BAC", "0.02"}}));
   std::string config = testsupport::ReadFile(kFeeagh + "config.txt");
   for (const auto& [from, to] :
        {std::pair<std::string, std::string>{"F          water quality", "T          water quality"},
@@ -74,14 +56,7 @@ void PrepareRun(const testsupport::TempDir& dir) {
     config.replace(at, from.size(), to);
   }
   dir.Write("config.txt", config);
-  const std::vector<std::pair<std::string, std::vector<std::string>>> chain{
-      {"createTRsim", {"profile.txt", "params.txt", "pelunaConfig.txt", "TRsim.nc"}},
-      {"createTRref", {"morphometry.txt", "met_daily.txt", "inflow.txt", "withdrawal.txt", "TRref.nc"}},
-      {"extractTRinfo", {"TRref.nc", "TRsim.nc", "config.txt"}}};
-  for (const auto& [program, args] : chain) {
-    const auto r = testsupport::RunProgram(program, args, dir.path());
-    ASSERT_EQ(r.exitStatus, 0) << program << "\n" << r.out << r.err;
-  }
+  lakeruns::MakeSimulationFile(dir);
 }
 
 // What the water body holds at the end of the last step less what crossed

@@ -23,14 +23,14 @@
 #include "hydro/lake/lakeclass.hpp"
 #include "hydro/lake/layerclass.hpp"
 #include "hydro/lake/tovral.hpp"
-#include "lake_amounts.hpp"
+#include "lake_runs.hpp"
 #include "support/testsupport.hpp"
 
 namespace {
 
-using lakeamounts::InWater;
-using lakeamounts::LeftLake;
-using lakeamounts::OnBed;
+using lakeruns::InWater;
+using lakeruns::LeftLake;
+using lakeruns::OnBed;
 
 const std::string kFeeagh = std::string(ZLT_TEST_DATA_DIR) + "/../examples/feeagh/";
 const std::string kExample = kFeeagh + "tracer-solids/";
@@ -55,9 +55,7 @@ void ReplaceOnce(std::string& text, const std::string& from, const std::string& 
 // `tsDepth` (m) places the water-quality model's time-series point.
 void PrepareRun(const testsupport::TempDir& dir, int days, bool resuspend = false, bool fullBed = false,
                 const std::string& tsDepth = "") {
-  for (const char* name : {"profile.txt", "params.txt", "morphometry.txt", "met_daily.txt", "withdrawal.txt"}) {
-    std::filesystem::copy_file(kFeeagh + name, dir.path() / name);
-  }
+  lakeruns::CopyLakeInputs(dir);
   for (const char* name : {"inflow.txt", "pelunaConst.txt", "pelunaGeochem.txt"}) {
     std::filesystem::copy_file(kExample + name, dir.path() / name);
   }
@@ -73,10 +71,8 @@ void PrepareRun(const testsupport::TempDir& dir, int days, bool resuspend = fals
   dir.Write("pelunaConfig.txt", peluna);
   dir.Write("pelunaSediment.txt", sediment);
   // The bed starts with the least solids the model accepts (fractions of
-  // the sediment's dry mass summing to 1e-3). The stores are single
-  // precision: the example's bed, some 4e5 times the solids in the water,
-  // rounds a day's settling to within its own size; the least bed, still
-  // some 400 times the water's, rounds it to a few parts in a thousand.
+  // the sediment's dry mass summing to 1e-3), some 400 times the solids in
+  // the water rather than the example's 4e5 times.
   std::string init = testsupport::ReadFile(kExample + "pelunaInit.txt");
   for (const auto& [from, to] : {std::pair{"SSOL1\nCO_I\n2.0\n0.6", "SSOL1\nCO_I\n2.0\n6e-4"},
                                  std::pair{"SSOL2\nCO_I\n1.0\n0.4", "SSOL2\nCO_I\n1.0\n4e-4"}}) {
@@ -92,14 +88,7 @@ void PrepareRun(const testsupport::TempDir& dir, int days, bool resuspend = fals
   ASSERT_NE(at, std::string::npos);
   config.replace(at, length.size(), std::to_string(days) + "  simulation length");
   dir.Write("config.txt", config);
-  const std::vector<std::pair<std::string, std::vector<std::string>>> chain{
-      {"createTRsim", {"profile.txt", "params.txt", "pelunaConfig.txt", "TRsim.nc"}},
-      {"createTRref", {"morphometry.txt", "met_daily.txt", "inflow.txt", "withdrawal.txt", "TRref.nc"}},
-      {"extractTRinfo", {"TRref.nc", "TRsim.nc", "config.txt"}}};
-  for (const auto& [program, args] : chain) {
-    const auto r = testsupport::RunProgram(program, args, dir.path());
-    ASSERT_EQ(r.exitStatus, 0) << program << "\n" << r.out << r.err;
-  }
+  lakeruns::MakeSimulationFile(dir);
 }
 
 // Per day in date order, the inflow's volume [m3] times the named column's

@@ -18,20 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "common/ncfile.hpp"
-#include "support/testsupport.hpp"
-#include "wq/core/peluna_main.hpp"
-#include "wq/coupling/peluna_initial.hpp"
-#include "wq/coupling/peluna_physical.hpp"
-#include "wq/simfile/pnsimio_fixture.hpp"
-
-using testsupport::Capture;
-namespace pm = peluna_main;
+#include "driven_lake.hpp"
 
 namespace {
 
-const std::string kFeeagh = std::string(ZLT_EXAMPLES_DIR) + "/feeagh/";
-const std::string kWaterQuality = kFeeagh + "water-quality/";
+using drivenlake::kFeeagh;
+using drivenlake::kWaterQuality;
 
 struct Groups {
   int nsea = 0, nmac = 0, nclm = 0;
@@ -41,12 +33,7 @@ struct Groups {
       : nsea(seagrass), nmac(macroalgae), nclm(clams), ainv(std::move(invertebrates)) {}
 };
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using drivenlake::Read;
 
 void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -164,77 +151,22 @@ void WriteInputs(const std::filesystem::path& dir, const Groups& g) {
   Write(dir / "pelunaInit.txt", InitText(g));
 }
 
-// A lake of zn rows of 1 m whose areas shrink with depth, times `scale`; the
-// top `dry` rows hold no water.
-struct BenthicLake {
-  testsupport::TempDir dir;
-  peluna::Model m;
-  nc::File file;
-  int zn = 8, dry = 2;
-  float scale = 1.0f;
-  float airTemp = 15.0f, vapPres = 12.0f, shortwave = 300.0f;
-  std::vector<float> thick, area, temp, sal, winds{0.0f}, depths;
-  testsupport::Outcome out;
-
-  float Area(int k) const { return scale * 1.0e4f * static_cast<float>(zn - k) / static_cast<float>(zn); }
-
-  explicit BenthicLake(const Groups& g, float areaScale = 1.0f) : scale(areaScale) {
+// A lake of eight rows of 1 m at 15 degC, its top two dry, under calm air;
+// the areas shrink with depth, times `scale`.
+struct BenthicLake : drivenlake::Lake {
+  explicit BenthicLake(const Groups& g, float scale = 1.0f) {
     WriteInputs(dir.path(), g);
-    const auto made = testsupport::RunProgram(
-        "createTRsim", {kFeeagh + "profile.txt", kFeeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"}, dir.path());
-    EXPECT_EQ(made.exitStatus, 0) << made.out << made.err;
-    file = pnsimiotest::Open(dir.file("TRsim.nc"));
-    m.run.driverSimFileId = file.id();
-    m.reports.dir = dir.path();
-    out = Capture([&] { pm::WQ_configuration(m, peluna::kDriverTOVRAL, {}, false); });
-    if (out.stopped) return;
-    m.grid.airTempSrc = &airTemp;
-    m.grid.vapPresSrc = &vapPres;
-    m.grid.shortwaveSrc = &shortwave;
-    pm::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, 1.0f);
-    for (int k = 0; k < zn; ++k) {
-      geometry(1, k + 1) = static_cast<float>(k) + 0.5f;
-      areas(1, k + 1) = Area(k);
-      fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
-      depths.push_back(geometry(1, k + 1));
-    }
-    out = Capture([&] {
-      pm::WQ_initial(m, 1, 1, zn, 3600.0f, 2005152.0f, 53.9f, 10.0f, geometry, fetch, areas, DZ);
-      Pack();
-      peluna_initial::REINITIALISEPELUNA(m, depths);
-    });
-  }
-
-  void Pack() {
-    thick.assign(static_cast<std::size_t>(zn + 1), 0.0f);
-    area = temp = sal = thick;
-    for (int k = dry; k < zn; ++k) {
-      const auto i = static_cast<std::size_t>(k);
-      thick[i] = 1.0f;
-      area[i] = Area(k);
-      temp[i] = 15.0f;
-      sal[i] = 0.05f;
-    }
-    auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
-    peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
-  }
-
-  testsupport::Outcome Steps(int first, int last) {
-    std::vector<float> ext(static_cast<std::size_t>(zn), 0.0f), stress(static_cast<std::size_t>(zn), 0.0f);
-    return Capture([&] {
-      for (int step = first; step <= last; ++step) {
-        Pack();
-        pm::WQ_do(m, step, 10.0f, ext, stress, stress);
-      }
-    });
+    zn = 8;
+    dry = 2;
+    topArea = scale * 1.0e4f;
+    airTemp = 15.0f;
+    vapPres = 12.0f;
+    shortwave = 300.0f;
+    Start(2005152.0f);
   }
 
   // Sum over the sediment points of a benthic (or settled) column.
-  double Benthos(int col) const {
-    double sum = 0.0;
-    for (int p = 0; p < m.WQ3D.sed.rows(); ++p) sum += m.WQ3D.sed(p, m.cols.SedColumnOf(col));
-    return sum;
-  }
+  double Benthos(int col) const { return Settled(col); }
 };
 
 // Carbon, nitrogen, phosphorus and silicon of the water, the settled store,
@@ -306,26 +238,6 @@ Elements Inventory(const peluna::Model& m) {
   return e;
 }
 
-// No amount of the state is negative or not a number (the charge balance
-// and pe of the chemistry are no amounts).
-bool Sound(const peluna::Model& m) {
-  auto sound = [&](const auto& t) {
-    for (int r = 0; r < t.rows(); ++r) {
-      for (int col = 1; col <= t.cols(); ++col) {
-        if (col <= m.cols.na3d) {
-          const std::string& name = m.ident.iden3D[static_cast<std::size_t>(col - 1)].name;
-          if (name.starts_with("CHGBAL") || name.starts_with("pe ")) continue;
-        }
-        const double v = t(r, col);
-        if (!std::isfinite(v) || v < 0.0) return false;
-      }
-    }
-    return true;
-  };
-  if (!sound(m.WQ3D.a3d) || !sound(m.WQ3D.sed)) return false;
-  return true;
-}
-
 double BenthicCarbon(const BenthicLake& lake) {
   double sum = 0.0;
   for (const auto* list : {&lake.m.cols.colMacro, &lake.m.cols.colSeagrass, &lake.m.cols.colInvert,
@@ -368,7 +280,7 @@ TEST(BenthicRun, BivalveGrowthDoesNotScaleWithTheBedArea) {
   for (BenthicLake* lake : {&small, &large}) {
     const auto out = lake->Steps(1, 24);
     ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
-    EXPECT_TRUE(Sound(lake->m));
+    EXPECT_EQ(lake->Unsound(), "");
   }
   const double smallGrowth = small.Benthos(col) / small0 - 1.0;
   const double largeGrowth = large.Benthos(col) / large0 - 1.0;
@@ -404,7 +316,7 @@ TEST(BenthicRun, ClosedLakeKeepsCarbonNitrogenAndPhosphorus) {
     const auto out = lake.Steps(1, 24);
     ASSERT_FALSE(out.stopped) << c.name << ": " << out.stopMessage << out.out;
     const Elements end = Inventory(lake.m);
-    EXPECT_TRUE(Sound(lake.m)) << c.name;
+    EXPECT_EQ(lake.Unsound(), "") << c.name;
     EXPECT_NEAR(end.C, start.C, 2e-6 * start.C) << c.name;
     EXPECT_NEAR(end.N, start.N, 2e-6 * start.N) << c.name;
     EXPECT_NEAR(end.P, start.P, 2e-6 * start.P) << c.name;
@@ -430,7 +342,7 @@ TEST(BenthicRun, MacroalgaeTakeNoMoreInorganicCarbonThanTheWaterHolds) {
   const Elements start = Inventory(m);
   const auto out = lake.Steps(1, 6);
   ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
-  EXPECT_TRUE(Sound(m));
+  EXPECT_EQ(lake.Unsound(), "");
   // The bottom cells of the bed have given up their inorganic carbon.
   double left = 0.0, before = 0.0;
   for (int k = lake.dry; k < lake.zn; ++k) left += m.WQ3D.a3d(k, m.cols.colDIC);
