@@ -45,16 +45,26 @@ TEST(StateTable, DerivedColumnsNumberedAfterTheState) {
   EXPECT_EQ(tot.Row(1)[1], 3.0f);
   EXPECT_EQ(tot.Column(21)[1], 3.0f);
 
+  // Choosing a column is checked in every build; the element accesses are
+  // checked in the test and debug builds only (they sit in the step loops).
+  constexpr bool kElementChecks =
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+      true;
+#else
+      false;
+#endif
   struct Case {
     void (*access)(peluna::StateTable&);
+    bool elementCheck;
     const char* message;
   } cases[] = {
-      {[](auto& t) { t(0, 19); }, "StateTable:  column 19 is outside columns 20..21"},
-      {[](auto& t) { t(2, 20); }, "StateTable:  row 2 is outside rows 0..1"},
-      {[](auto& t) { t.Column(22); }, "StateTable:  column 22 is outside columns 20..21"},
-      {[](auto& t) { t.Column(20)[2]; }, "StridedView:  element 2 of 2 is out of range"},
+      {[](auto& t) { t(0, 19); }, true, "StateTable:  column 19 is outside columns 20..21"},
+      {[](auto& t) { t(2, 20); }, true, "StateTable:  row 2 is outside rows 0..1"},
+      {[](auto& t) { t.Column(22); }, false, "StateTable:  column 22 is outside columns 20..21"},
+      {[](auto& t) { t.Column(20)[2]; }, true, "StridedView:  element 2 of 2 is out of range"},
   };
   for (const auto& t : cases) {
+    if (t.elementCheck && !kElementChecks) continue;
     auto o = Capture([&] { t.access(tot); });
     EXPECT_TRUE(o.stopped) << t.message;
     EXPECT_EQ(o.stopMessage, t.message);
