@@ -453,3 +453,27 @@ TEST(ConsumersLake, StepTotalsAreWhatTheConsumersExchangedOverTheStep) {
   printed(carbon[5], flux.fishDICMean);
   printed(bacteria[13], flux.zooBacGrazMean);
 }
+
+// Phytoplankton in chlorophyll units (CorChla 0, as in every example): the
+// total chlorophyll of the derived output is the sum of the groups'
+// columns, at the start and after a day of growth and grazing.
+TEST(ConsumersLake, TotalChlorophyllIsTheSumOfTheGroups) {
+  Groups g;
+  LakeRun run(Inputs(g, {{"FDIAT", 1.0f}}), {"TCHLA"});
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  ASSERT_LE(run.m.config.CorChla, 0);
+  const auto& c = run.m.cols;
+  for (int day = 0; day < 2; ++day) {
+    SCOPED_TRACE("day " + std::to_string(day));
+    if (day > 0) {
+      const auto out = run.Steps(1, 24);
+      ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+    }
+    peluna_derived::CALCDERIVEDVALUES(run.m);
+    for (int k = 0; k < run.m.grid.ngrids; ++k) {
+      const float sum = run.m.WQ3D.a3d(k, c.colPhyto[0]) + run.m.WQ3D.a3d(k, c.colPhyto[1]);
+      EXPECT_GT(sum, 0.0f);
+      EXPECT_FLOAT_EQ(run.m.WQ3D.tot(k, c.na3d + 1), sum) << "cell " << k;
+    }
+  }
+}
