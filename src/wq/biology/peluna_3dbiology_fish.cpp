@@ -96,7 +96,7 @@ void RespirationAndPredation(peluna::Model& m, const peluna::BioStepInputs& in, 
     flux.fishO2Cell -= R[ts] * dt * YOC;
     flux.fishDICCell += R[ts] * dt;
     if (m.config.itsf) {
-      flux.fishDICMean += stages::ListMean(m, cells, [&](std::size_t k) { return R[k]; });
+      flux.fishDICMean += stages::ListMean(m, cells, [&](std::size_t k) { return R[k] * dt; });
       flux.fishO2Mean -= stages::ListMean(m, cells, [&](std::size_t k) { return R[k] * dt * YOC; });
     }
   }

@@ -122,7 +122,8 @@ void RETURNMATUREDLARVAE(std::span<float> out, const peluna::Model& m) {
 }
 
 void RETURNTOTALCHLOROPHYLLA(std::span<float> out, const peluna::Model& m) {
-  const bool chlorophyllUnits = m.config.CorChla == 1;
+  // CorChla at or below 1: the groups are carried in chlorophyll already.
+  const bool chlorophyllUnits = m.config.CorChla <= 1;
   SumOverPhytoGroups(out, m, [&](std::size_t s, float B) {
     // In carbon units a group without a positive ratio as read has no
     // chlorophyll to give: it adds nothing rather than dividing by zero.

@@ -102,10 +102,17 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   const auto ts = static_cast<std::size_t>(in.tsPos);
   if (in.isPrintStep && ts < n) {
     // The respiration loss is already carbon per day: the totals take it
-    // over the step, not once more times the biomass.
+    // over the step, not once more times the biomass. Every group adds to
+    // them, the one of the series or not.
+    auto& flux = m.phyto.flux;
     const float x = resp[ts] * dt;
-    m.phyto.flux.zooO2Cell -= x * YOC;
-    m.phyto.flux.zooDICCell += x;
+    flux.zooO2Cell -= x * YOC;
+    flux.zooDICCell += x;
+    if (m.config.itsf) {
+      const float mean = zooseries::ListMean(m, resp, cells) * dt;
+      flux.zooO2Mean -= mean * YOC;
+      flux.zooDICMean += mean;
+    }
   }
   auto& acc = m.phyto.acc;
   if (acc.respiration) {
@@ -191,7 +198,13 @@ void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
       foodP[k] -= gainedP;
       foodN[k] -= gainedN;
     }
-    if (print) m.phyto.flux.zooBacGrazCell += s[ts];
+    if (print) {
+      // The bacteria the group took over the step (negative), in the units
+      // of the other exchanges of the bacteria's series.
+      auto& flux = m.phyto.flux;
+      flux.zooBacGrazCell += s[ts] * dt;
+      if (m.config.itsf) flux.zooBacGrazMean += zooseries::ListMean(m, s, cells) * dt;
+    }
   }
   // Each particulate pool gives nutrients in proportion to its share of the
   // particulate nutrient, scaled by the carbon grazed from both pools.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "driven_lake.hpp"
 #include "wq/core/peluna_derived.hpp"
+#include "wq/core/peluna_main_frame.hpp"
 
 namespace {
 
@@ -32,6 +34,8 @@ struct Groups {
   std::vector<int> fish;
   std::vector<int> path;
   bool jelly = false;
+  bool bacteria = false;
+  bool integrated = false;  // the domain means of the time series (itsf)
 };
 
 std::string Listed(const std::vector<int>& groups, bool alwaysList = false) {
@@ -44,14 +48,15 @@ std::string Listed(const std::vector<int>& groups, bool alwaysList = false) {
 std::string ConfigText(const Groups& g) {
   std::string t = "Consumers of a small lake\n1.0\n!---- io\nfiles and output\n";
   t += "pelunaConst.txt\npelunaGeochem.txt\npelunaSediment.txt\npelunaInit.txt\nNULL\nNULL\nF\nF\n";
-  t += "60.0\n60.0\n1 1 1.0\nF\n";
+  t += std::string("60.0\n60.0\n1 1 1.0\n") + (g.integrated ? "T" : "F") + "\n";
   t += "!---- bio\ngroups of organisms\n-- phytoplankton --\n" + Listed(g.phyto, true);
   t += "0\n0\n0\n0\n0\n0\n0.001\nF\nF\nF\n0\n";
   t += "-- zooplankton --\n" + Listed(g.zoo) + "0.01\n0\n";
   t += "-- fish --\n" + Listed(g.fish) + "0\n0\n";
   t += "-- other groups --\n" + Listed(g.path) + (g.jelly ? "1\n1\n" : "0\n") + "0\n0\n0\n0\n0.0001\n";
   // Nutrients with the inorganic carbon of the geochemistry (DIC alone).
-  t += "!---- chem\nnutrients and chemistry\n0\nF\nF\n0\nF\nT\n1.0\n1\nDIC\n0\n";
+  t += std::string("!---- chem\nnutrients and chemistry\n0\nF\n") + (g.bacteria ? "T" : "F") +
+       "\n0\nF\nT\n1.0\n1\nDIC\n0\n";
   t += "!---- misc\nmiscellaneous\nF\nF\nF\n0\n0\nF\nF\n0\n0\n";
   return t;
 }
@@ -88,6 +93,7 @@ Start LakeStart(const Groups& g) {
     s.emplace_back("PATH" + std::to_string(p) + "_DD", 100.0f);
   }
   if (g.jelly) s.emplace_back("JELY1", 0.01f);
+  if (g.bacteria) s.emplace_back("BAC", 0.05f);
   return s;
 }
 
@@ -194,6 +200,29 @@ struct LakeRun : drivenlake::Lake {
       add(c.colPath.at(i, peluna::kPathInactivated), C, 0, 0, 0);
     }
     return e;
+  }
+
+  // The volume of the water, m3.
+  double Volume() const {
+    double v = 0.0;
+    for (int c = 0; c < m.grid.ngrids; ++c) {
+      v += static_cast<double>(m.grid.DWQ.DZ[static_cast<std::size_t>(c)]) *
+           m.grid.DWQ.AREA[static_cast<std::size_t>(c)];
+    }
+    return v;
+  }
+
+  // The last row of a time-series file: the time, then its values.
+  std::vector<double> LastRow(const std::string& name) {
+    auto& units = m.frame->units;
+    units.Flush(units.Id(name));
+    std::ifstream in(dir.path() / name);
+    std::string line, last;
+    while (std::getline(in, line)) last = line.empty() ? last : line;
+    std::istringstream fields(last);
+    std::vector<double> v;
+    for (double x = 0.0; fields >> x;) v.push_back(x);
+    return v;
   }
 
   // The nitrogen denitrified since the last call (the derived output).
@@ -337,4 +366,114 @@ TEST(ConsumersLake, PathogensTakeAtMostNinetyPercentOfTheLabileCarbonInAStep) {
     EXPECT_LT(left, 0.1f * had + 1e-4f) << "cell " << k;  // the algae's release beside
   }
   EXPECT_NEAR(run.Sum().C, before.C, 1e-5 * before.C);
+}
+
+// On a print step the zooplankton and the fish report, at the time-series
+// cell and as the mean over the water, what they exchanged with it over the
+// step: the oxygen their respiration used (negative), the inorganic carbon
+// it released and the bacteria the zooplankton grazed (negative). Each is
+// the difference the process makes to the state after one step of the
+// model, against the same lake with that process off; the time-series files
+// carry the same values.
+TEST(ConsumersLake, StepTotalsAreWhatTheConsumersExchangedOverTheStep) {
+  Groups g;
+  g.phyto = {4};
+  g.fish = {1};
+  g.bacteria = true;
+  g.integrated = true;
+  auto inputs = [&](const std::vector<std::string>& off) {
+    Inputs in(g, {{"ZOOP1", 0.5f}, {"FISH1", 0.5f}});
+    // Without excretion the bacteria lose to grazing exactly what is grazed.
+    SetLine(in.geochem, "kexB", "0.0");
+    for (const auto& label : off) SetLine(in.constants, label, "0.0");
+    return in;
+  };
+  LakeRun run(inputs({}));
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  const auto stepped = run.Steps(1, 1);
+  ASSERT_FALSE(stepped.stopped) << stepped.stopMessage << stepped.out;
+  const auto& c = run.m.cols;
+  const int ts = run.m.grid.ts.ts3D;
+  ASSERT_GE(ts, 0);
+  const auto& flux = run.m.phyto.flux;
+  using T = peluna::StepFluxTotals;
+  struct Exchange {
+    int col;
+    float T::*cell;
+    float T::*mean;
+    int sign;  // of the exchange
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> off;  // constants set to 0 in the lake without the process
+    std::vector<Exchange> exchanges;
+  };
+  const Case cases[] = {
+      {"zooplankton",
+       {"krz(1)", "PzBAC(1)"},
+       {{c.colDO, &T::zooO2Cell, &T::zooO2Mean, -1},
+        {c.colDIC, &T::zooDICCell, &T::zooDICMean, 1},
+        {c.colBAC, &T::zooBacGrazCell, &T::zooBacGrazMean, -1}}},
+      {"fish",
+       {"krF(1)"},
+       {{c.colDO, &T::fishO2Cell, &T::fishO2Mean, -1}, {c.colDIC, &T::fishDICCell, &T::fishDICMean, 1}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    LakeRun without(inputs(k.off));
+    ASSERT_FALSE(without.out.stopped) << without.out.stopMessage << without.out.out;
+    const auto out = without.Steps(1, 1);
+    ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+    for (const Exchange& e : k.exchanges) {
+      SCOPED_TRACE("column " + std::to_string(e.col));
+      const float at = run.m.WQ3D.a3d(ts, e.col);
+      // The states differ by what the process did; they are single
+      // precision, so the difference is known to a few units in their last
+      // place.
+      const double rounding = 4.0 * std::abs(at) * 6e-8;
+      const double point = static_cast<double>(at) - without.m.WQ3D.a3d(ts, e.col);
+      const double domain = (run.Water(e.col) - without.Water(e.col)) / run.Volume();
+      EXPECT_GT(e.sign * point, 100.0 * rounding);
+      EXPECT_NEAR(flux.*e.cell, point, 1e-3 * std::abs(point) + rounding);
+      EXPECT_NEAR(flux.*e.mean, domain, 1e-3 * std::abs(domain) + rounding);
+    }
+  }
+  // The rows of the integrated series (the time first, then the domain
+  // mean, the phytoplankton's exchange, ...), printed to three digits.
+  const auto oxygen = run.LastRow("Files/Oxygen.ITS");
+  const auto carbon = run.LastRow("Files/Carbon_Inorg.ITS");
+  const auto bacteria = run.LastRow("Files/Bacteria.ITS");
+  ASSERT_EQ(oxygen.size(), 15u);
+  ASSERT_EQ(carbon.size(), 12u);
+  ASSERT_EQ(bacteria.size(), 15u);
+  auto printed = [](double row, float value) { EXPECT_NEAR(row, value, 6e-3 * std::abs(value)); };
+  printed(oxygen[3], flux.zooO2Mean);
+  printed(oxygen[4], flux.fishO2Mean);
+  printed(carbon[4], flux.zooDICMean);
+  printed(carbon[5], flux.fishDICMean);
+  printed(bacteria[13], flux.zooBacGrazMean);
+}
+
+// Phytoplankton in chlorophyll units (CorChla 0, as in every example): the
+// total chlorophyll of the derived output is the sum of the groups'
+// columns, at the start and after a day of growth and grazing.
+TEST(ConsumersLake, TotalChlorophyllIsTheSumOfTheGroups) {
+  Groups g;
+  LakeRun run(Inputs(g, {{"FDIAT", 1.0f}}), {"TCHLA"});
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  ASSERT_LE(run.m.config.CorChla, 0);
+  const auto& c = run.m.cols;
+  for (int day = 0; day < 2; ++day) {
+    SCOPED_TRACE("day " + std::to_string(day));
+    if (day > 0) {
+      const auto out = run.Steps(1, 24);
+      ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+    }
+    peluna_derived::CALCDERIVEDVALUES(run.m);
+    for (int k = 0; k < run.m.grid.ngrids; ++k) {
+      const float sum = run.m.WQ3D.a3d(k, c.colPhyto[0]) + run.m.WQ3D.a3d(k, c.colPhyto[1]);
+      EXPECT_GT(sum, 0.0f);
+      EXPECT_FLOAT_EQ(run.m.WQ3D.tot(k, c.na3d + 1), sum) << "cell " << k;
+    }
+  }
 }
