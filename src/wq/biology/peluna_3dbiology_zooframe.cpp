@@ -199,11 +199,12 @@ void DetritalGrazing(peluna::Model& m, const peluna::BioStepInputs& in, Cells ce
       foodN[k] -= gainedN;
     }
     if (print) {
-      // The bacteria the group took over the step (negative), in the units
-      // of the other exchanges of the bacteria's series.
+      // The bacteria the group takes (negative), as a rate per day: the
+      // bacteria's series print the grazing as a rate, unlike the
+      // particulate carbon grazed over the step.
       auto& flux = m.phyto.flux;
-      flux.zooBacGrazCell += s[ts] * dt;
-      if (m.config.itsf) flux.zooBacGrazMean += zooseries::ListMean(m, s, cells) * dt;
+      flux.zooBacGrazCell += s[ts];
+      if (m.config.itsf) flux.zooBacGrazMean += zooseries::ListMean(m, s, cells);
     }
   }
   // Each particulate pool gives nutrients in proportion to its share of the

@@ -371,10 +371,10 @@ TEST(ConsumersLake, PathogensTakeAtMostNinetyPercentOfTheLabileCarbonInAStep) {
 // On a print step the zooplankton and the fish report, at the time-series
 // cell and as the mean over the water, what they exchanged with it over the
 // step: the oxygen their respiration used (negative), the inorganic carbon
-// it released and the bacteria the zooplankton grazed (negative). Each is
-// the difference the process makes to the state after one step of the
-// model, against the same lake with that process off; the time-series files
-// carry the same values.
+// it released and the bacteria the zooplankton grazed (negative, as a rate
+// per day). Each is the difference the process makes to the state after one
+// step of the model, against the same lake with that process off; the
+// time-series files carry the same values.
 TEST(ConsumersLake, StepTotalsAreWhatTheConsumersExchangedOverTheStep) {
   Groups g;
   g.phyto = {4};
@@ -401,7 +401,8 @@ TEST(ConsumersLake, StepTotalsAreWhatTheConsumersExchangedOverTheStep) {
     int col;
     float T::*cell;
     float T::*mean;
-    int sign;  // of the exchange
+    int sign;        // of the exchange
+    bool perDay = false;  // a rate per day rather than the step's amount
   };
   struct Case {
     const char* name;
@@ -413,7 +414,7 @@ TEST(ConsumersLake, StepTotalsAreWhatTheConsumersExchangedOverTheStep) {
        {"krz(1)", "PzBAC(1)"},
        {{c.colDO, &T::zooO2Cell, &T::zooO2Mean, -1},
         {c.colDIC, &T::zooDICCell, &T::zooDICMean, 1},
-        {c.colBAC, &T::zooBacGrazCell, &T::zooBacGrazMean, -1}}},
+        {c.colBAC, &T::zooBacGrazCell, &T::zooBacGrazMean, -1, true}}},
       {"fish",
        {"krF(1)"},
        {{c.colDO, &T::fishO2Cell, &T::fishO2Mean, -1}, {c.colDIC, &T::fishDICCell, &T::fishDICMean, 1}}},
@@ -434,8 +435,9 @@ TEST(ConsumersLake, StepTotalsAreWhatTheConsumersExchangedOverTheStep) {
       const double point = static_cast<double>(at) - without.m.WQ3D.a3d(ts, e.col);
       const double domain = (run.Water(e.col) - without.Water(e.col)) / run.Volume();
       EXPECT_GT(e.sign * point, 100.0 * rounding);
-      EXPECT_NEAR(flux.*e.cell, point, 1e-3 * std::abs(point) + rounding);
-      EXPECT_NEAR(flux.*e.mean, domain, 1e-3 * std::abs(domain) + rounding);
+      const double days = e.perDay ? run.stepSeconds / 86400.0 : 1.0;
+      EXPECT_NEAR(flux.*e.cell * days, point, 1e-3 * std::abs(point) + rounding);
+      EXPECT_NEAR(flux.*e.mean * days, domain, 1e-3 * std::abs(domain) + rounding);
     }
   }
   // The rows of the integrated series (the time first, then the domain
