@@ -104,7 +104,12 @@ struct BenthicState {
   BenthicRows rows;
 
   // ---- values of the time series ------------------------------------------------
-  float tsMacBiomass = 0.0f, tsMacOrgC = 0.0f;
+  // The areal biomass (per m^2 of bed) of the first listed macroalga,
+  // seagrass and invertebrate at the time-series point: the initial state
+  // until the groups' steps write their own. The macroalgae's step refreshes
+  // tsMacBiomass for its time-series group.
+  float tsMacBiomass = 0.0f, tsSeaBiomass = 0.0f, tsInvBiomass = 0.0f;
+  float tsMacOrgC = 0.0f;
   float tsMacNLim = 0.0f, tsMacPLim = 0.0f, tsMacNRatio = 0.0f, tsMacNUptake = 0.0f, tsMacNResp = 0.0f,
         tsMacNGraze = 0.0f, tsMacNUptakeReg = 0.0f, tsMacDINLim = 0.0f;
   float tsBivLoss = 0.0f, tsBivLossDO = 0.0f;

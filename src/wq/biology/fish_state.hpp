@@ -85,7 +85,7 @@ struct EggState {
 // here the work arrays, the name and the series file.
 struct JellyState {
   std::vector<float> fT, fBOD, fI, fS, O2, U, E, G, Loss;
-  std::string name = "Jellyfish 1";
+  std::string name;  // 50-character descriptive name
   std::ostream* file = nullptr;  // "Files/Jellyfish.WC"
   ffmt::Format row{"E13.5,10E11.3"};
   std::string line;
@@ -100,8 +100,7 @@ struct SloughWork {
 };
 
 struct FishState {
-  std::array<std::string, kNumFishGroupNumbers> groupNames{"Fish size/age group 1", "Fish size/age group 2",
-                                                           "Fish size/age group 3"};
+  std::array<std::string, kNumFishGroupNumbers> groupNames;  // 50-character descriptive names
   FishWork work;
   FishSeries series;
   FishSeriesFiles files;

@@ -11,7 +11,6 @@
 #include "common/console.hpp"
 #include "wq/biology/peluna_3dbiology_benthicwork.hpp"
 #include "wq/core/peluna_utilities_math.hpp"
-#include "wq/coupling/peluna_initial.hpp"
 
 namespace peluna_2dbiology {
 
@@ -93,9 +92,6 @@ void SETUP2DBIOLOGY(peluna::Model& m) {
   // Sized for the sediment points of the benthic step and the cells of the
   // filtration in the phytoplankton step.
   b.work.Resize(static_cast<std::size_t>(std::max({m.grid.sgrids, m.grid.ngrids, m.WQ3D.sed.rows(), m.WQ3D.a3d.rows()})));
-  for (int s = 1; s <= static_cast<int>(b.groupNames.size()); ++s) {
-    b.groupNames[Ix(s)] = std::string(peluna_initial::BenthicName(s));
-  }
 }
 
 namespace {

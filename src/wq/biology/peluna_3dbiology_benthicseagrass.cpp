@@ -98,10 +98,10 @@ void SEAGRASS(peluna::Model& m, const peluna::BioStepInputs& in, const peluna::B
     Debug(m, 4, "biomass update OK");
     if (in.isPrintStep && haveTs && out.seagrass != nullptr) {
       const auto k = static_cast<std::size_t>(ts);
-      std::size_t shown = j;  // the configured time-series group, when listed
-      for (std::size_t x = 0; x < c.asea.size(); ++x) {
-        if (c.asea[x] == c.ss) shown = x;
-      }
+      // The time-series group is the one at position ss of the list (the
+      // first, once the model is initialised); this group's own otherwise.
+      const bool listed = c.ss >= 1 && static_cast<std::size_t>(c.ss) <= m.cols.colSeagrass.size();
+      const std::size_t shown = listed ? static_cast<std::size_t>(c.ss - 1) : j;
       const float v = static_cast<float>(Quotient(Sed(m, P[k], m.cols.colSeagrass[shown]), Area(in, P[k])));
       b.rows.line.clear();
       ffmt::FormatWriter row(b.rows.seagrass, b.rows.line);

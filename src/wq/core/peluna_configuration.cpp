@@ -251,6 +251,7 @@ void ConfigureLoadedModel(peluna::Model& m, std::span<const std::string> symbols
   auto& out = zlt::Out();
   m.debug.currentStep = 1;
   OpenReports(m);
+  peluna_initial::SET_GNAME(m);
   if (m.config.pmode) peluna_initial::PREVIEWCONFIGURATION(m);
   DebugLine(m.debug, "  group names set OK");
 

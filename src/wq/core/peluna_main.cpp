@@ -193,6 +193,12 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start,
     for (std::size_t c = 0; c < ext.size(); ++c) ext[c] = 0.0f;
     peluna_light::SetupLight(m);
   }
+  // The benthic series show the first listed group of each kind: from here
+  // on ms, ss and ivs are positions in the kinds' lists, not group numbers.
+  if (m.config.nsea > 0) m.config.ss = 1;
+  if (m.config.ninv > 0) m.config.ivs = 1;
+  if (m.config.nmac > 0) m.config.ms = 1;
+  RememberBenthicReference(m);
   RememberTimeSeriesState(m);
   if (m.config.itsf) std::fill(m.cols.tsTransportWeighted.begin(), m.cols.tsTransportWeighted.end(), 0.0f);
 
@@ -209,6 +215,7 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start,
   f.series.zsPos = PositionOf(c.zs, c.azoo);
   f.series.jesPos = PositionOf(c.jes, c.ajel);
   f.series.fsPos = PositionOf(c.fs, c.afsh);
+  f.series.ssolPos = 1;
 
   peluna_initial::TEMPC(m);
   peluna::DebugLine(m.debug, "  temperature constants calculated OK");

@@ -142,6 +142,10 @@ void ReadInitialConditions(peluna::Model& m);
 // The state of the time-series cell, from which the next step measures the
 // driver's change.
 void RememberTimeSeriesState(peluna::Model& m);
+// The areal biomass of the first listed macroalga, seagrass and
+// invertebrate at the time-series point, while the settled store still holds
+// the initial conditions per m^2 of bed.
+void RememberBenthicReference(peluna::Model& m);
 // The settled store at the start of the run per m^2 of bed, the bed's mean:
 // the resuspension's reference.
 void RememberSettledReference(peluna::Model& m);

@@ -54,6 +54,19 @@ void RememberTimeSeriesState(peluna::Model& m) {
   }
 }
 
+void RememberBenthicReference(peluna::Model& m) {
+  const int p = m.grid.ts.ts2D;
+  const auto& c = m.config;
+  auto first = [&](int count, const std::vector<int>& list) {
+    if (count <= 0 || list.empty() || p < 0 || p >= m.WQ3D.sed.rows()) return 0.0f;
+    return static_cast<float>(m.WQ3D.sed(p, m.cols.SedColumnOf(list.front())));
+  };
+  auto& b = m.benthic;
+  b.tsSeaBiomass = first(c.nsea, m.cols.colSeagrass);
+  b.tsInvBiomass = first(c.ninv, m.cols.colInvert);
+  b.tsMacBiomass = first(c.nmac, m.cols.colMacro);
+}
+
 void RememberSettledReference(peluna::Model& m) {
   Frame& f = *m.frame;
   f.sedRefMass.assign(At(m.cols.na3d), 0.0f);
@@ -171,12 +184,13 @@ void SetUpProcesses(peluna::Model& m) {
   f.a3dPlan = {};
   f.sedPlan = {};
 
-  // Names of the groups for the settling's debug lines, by group number.
+  // Names of the groups for the settling's debug lines, by group number, as
+  // the configuration named them.
   auto& names = f.groupNames;
   names.assign(3, std::vector<std::string>{});
-  for (int g = 1; g <= 7; ++g) names[0].emplace_back(peluna_initial::AlgaeName(g));
-  for (int g = 1; g <= 5; ++g) names[1].emplace_back(peluna_initial::ZooName(g));
-  for (int g = 1; g <= 5; ++g) names[2].emplace_back(peluna_initial::JellyName(g));
+  names[0].assign(m.phyto.groupNames.begin(), m.phyto.groupNames.end());
+  names[1].assign(m.zoo.groupNames.begin(), m.zoo.groupNames.end());
+  names[2].assign(1, m.fish.jelly.name);
   f.settleIn.phytoNames = names[0];
   f.settleIn.zooNames = names[1];
   f.settleIn.jellyNames = names[2];

@@ -19,6 +19,7 @@ void REINITIALISEPELUNA(peluna::Model& m, std::span<const float> /*depths*/, int
   m.WQ3D.a3d.Clear();
   m.WQ3D.sed.Clear();
   peluna_main::ReadInitialConditions(m);
+  peluna_main::RememberBenthicReference(m);
   if (m.sw.simGeochem) peluna_gcsolver::INITIALEQUILIBRATION(m, m.WQ3D.a3d, m.grid.HYS.TEMP, 1);
   peluna_sediment::INITIALSEDIMENT(m, m.grid.ts.ts2D);
   peluna_main::BuildViews(m);

@@ -30,6 +30,10 @@ std::string_view BenthicName(int slot);
 std::string_view SsolName(int position);
 std::string_view PocName(int pool);  // 1 labile, 2 refractory
 std::string_view DocName(int pool);
+// Gives the model's groups their descriptive names, which the reports and
+// the groups' debug lines print: phytoplankton, zooplankton and fish by
+// group number, the jellyfish, and the benthic kinds by benthic slot.
+void SET_GNAME(peluna::Model& model);
 
 // ---- keywords ----------------------------------------------------------------
 // Keyword and abbreviation of phytoplankton group number 1..7 ("DINOF", "DIN");

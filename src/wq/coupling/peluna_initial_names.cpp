@@ -1,8 +1,10 @@
 // Descriptive names of the groups and the keywords of the phytoplankton
 // groups: fixed tables, indexed by group number.
 #include <array>
+#include <string>
 #include <string_view>
 
+#include "wq/core/peluna_model.hpp"
 #include "wq/coupling/peluna_initial.hpp"
 
 namespace peluna_initial {
@@ -61,6 +63,17 @@ std::string_view BenthicName(int slot) { return ByNumber(kBenthic, slot); }
 std::string_view SsolName(int position) { return ByNumber(kSsol, position); }
 std::string_view PocName(int pool) { return ByNumber(kPoc, pool); }
 std::string_view DocName(int pool) { return ByNumber(kDoc, pool); }
+
+void SET_GNAME(peluna::Model& m) {
+  auto fill = [](auto& names, auto name) {
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::string(name(static_cast<int>(i) + 1));
+  };
+  fill(m.phyto.groupNames, AlgaeName);
+  fill(m.zoo.groupNames, ZooName);
+  fill(m.fish.groupNames, FishName);
+  fill(m.benthic.groupNames, BenthicName);
+  m.fish.jelly.name = std::string(JellyName(1));
+}
 
 std::string_view PhytoKeyword(int code) { return ByNumber(kPhytoKeywords, code); }
 std::string_view PhytoAbbreviation(int code) { return ByNumber(kPhytoAbbreviations, code); }

@@ -135,9 +135,15 @@ void TimeSeries(ReportWriter& r, const peluna::Model& m, const GridView& g, cons
   SelectedOrListed(r, "Zooplankton : ", c.zs, c.azoo, peluna_initial::ZooName);
   Selected(r, "Jellyfish : ", c.jes, peluna_initial::JellyName(c.jes));
   Selected(r, "Fish : ", c.fs, peluna_initial::FishName(c.fs));
-  Selected(r, "Seagrass : ", c.ss, peluna_initial::BenthicName(c.ss + kSeagrassSlot));
-  Selected(r, "Macroalgae : ", c.ms, peluna_initial::BenthicName(c.ms));
-  Selected(r, "Invertebrates : ", c.ivs, peluna_initial::BenthicName(c.ivs + kInvertSlot));
+  // The benthic selections are positions in their lists once the model is
+  // initialised: the line names the group at that position.
+  auto listed = [](int pos, const std::vector<int>& list) {
+    return pos >= 1 && pos <= static_cast<int>(list.size()) ? list[static_cast<std::size_t>(pos - 1)] : pos;
+  };
+  const int sea = listed(c.ss, c.asea), mac = listed(c.ms, c.amac), inv = listed(c.ivs, c.ainv);
+  Selected(r, "Seagrass : ", sea, peluna_initial::BenthicName(sea + kSeagrassSlot));
+  Selected(r, "Macroalgae : ", mac, peluna_initial::BenthicName(mac));
+  Selected(r, "Invertebrates : ", inv, peluna_initial::BenthicName(inv + kInvertSlot));
 }
 
 void Memory(ReportWriter& r, const peluna::Model& m, const GridView& g) {

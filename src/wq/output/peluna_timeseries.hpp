@@ -179,6 +179,8 @@ struct SeriesStep {
   // of the macroalga, seagrass and invertebrate reported.
   int gsPos = 0, jesPos = 0, zsPos = 0, fsPos = 0;
   int ms = 0, ss = 0, ivs = 0;
+  // Position of the suspended-solids group of the integrated series.
+  int ssolPos = 0;
 };
 
 // Registers and opens the catalogue for the model's configuration, as it

@@ -125,7 +125,7 @@ void PRINTITS(const peluna::Model& model, const SeriesStep& step, std::span<cons
     f[10] = optional(true, Pair(c.colPOC, kLabile));
     f[11] = optional(ref, Pair(c.colPOC, kRefractory));
   }
-  f[17] = optional(sw.simSSOL, c.colSSOL.empty() ? 0 : c.colSSOL[0], {kNoSolids, kNoSolids});
+  f[17] = optional(sw.simSSOL, ListColumn(c.colSSOL, step.ssolPos), {kNoSolids, kNoSolids});
   f[18] = optional(cfg.dicf, c.colPH, {kNeutralPH, 0.0f});
   f[19] = optional(cfg.colf, c.colCOL);
   if (sw.simLight) {

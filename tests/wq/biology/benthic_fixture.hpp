@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "wq/biology/peluna_2dbiology.hpp"
+#include "wq/coupling/peluna_initial.hpp"
 
 namespace benthictest {
 
@@ -115,6 +116,7 @@ struct Fixture {
     in.tsPos = 0;
     out.tsSedPos = 0;
     SetParams(m.params);
+    peluna_initial::SET_GNAME(m);  // as the configuration names the groups
     peluna_2dbiology::SETUP2DBIOLOGY(m);
   }
 

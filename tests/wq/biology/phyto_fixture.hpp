@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
+#include "wq/coupling/peluna_initial.hpp"
 
 namespace phytotest {
 
@@ -104,6 +105,7 @@ struct Fixture {
     m.phyto.gsDefaulted = true;
     m.run.phytoSurvivalSteps.fill(240);
     m.phyto.work.Resize(static_cast<std::size_t>(n));
+    peluna_initial::SET_GNAME(m);  // as the configuration names the groups
 
     for (int k = 0; k < n; ++k) {
       cells.push_back(k);

@@ -273,7 +273,6 @@ TEST(PhytoStep, DebugLinesFollowTheStages) {
   std::ostringstream debug;
   fx.m.debug.file = &debug;
   fx.m.debug.currentStep = 1;
-  fx.m.phyto.groupNames[3] = "Algae 4: eg. chlorophytes";
   bio::DO3DBIOLOGY(fx.m, fx.in, fx.cells, {}, 1);
   const std::vector<std::string> expected = {
       "Start 3D Biology module...",

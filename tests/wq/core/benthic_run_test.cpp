@@ -350,3 +350,58 @@ TEST(BenthicRun, MacroalgaeTakeNoMoreInorganicCarbonThanTheWaterHolds) {
   EXPECT_LT(left, 0.5 * before);
   EXPECT_NEAR(Inventory(m).C, start.C, 2e-6 * start.C);
 }
+
+// The benthic columns of the time series (Files/AllVariables.WC, fields 6
+// to 8) show the first listed group of each kind at the time-series point,
+// as a density on its bed, whatever that group's number: the polychaetes
+// alone (group 2), the grazers listed before the bivalves, a seagrass, a
+// macroalga. The initialisation keeps that group's initial density.
+TEST(BenthicRun, SeriesShowTheFirstListedGroupOfEachBenthicKind) {
+  struct Case {
+    const char* name;
+    Groups groups;
+    int field;       // of the row, 1 the time
+    float initial;   // g C m^-2, as the initialisation text gives it
+  } cases[] = {
+      {"polychaetes", Groups(0, 0, 0, {2}), 8, 3.0f},
+      {"grazers, bivalves", Groups(0, 0, 0, {3, 1}), 8, 1.0f},
+      {"seagrass", Groups(1, 0, 0), 7, 30.0f},
+      {"macroalga", Groups(0, 1, 0), 6, 20.0f},
+  };
+  for (const auto& c : cases) {
+    BenthicLake lake(c.groups);
+    ASSERT_FALSE(lake.out.stopped) << c.name << ": " << lake.out.stopMessage << lake.out.out;
+    const auto& m = lake.m;
+    const auto& cols = m.cols;
+    const int column = c.field == 8 ? cols.colInvert[0] : c.field == 7 ? cols.colSeagrass[0] : cols.colMacro[0];
+    const float reference = c.field == 8   ? m.benthic.tsInvBiomass
+                            : c.field == 7 ? m.benthic.tsSeaBiomass
+                                           : m.benthic.tsMacBiomass;
+    EXPECT_EQ(c.field == 8 ? m.config.ivs : c.field == 7 ? m.config.ss : m.config.ms, 1) << c.name;
+    EXPECT_FLOAT_EQ(reference, c.initial) << c.name;
+    // A day of hourly steps ends on the first print of the series.
+    ASSERT_EQ(m.run.tsInterval, 24) << c.name;
+    const auto out = lake.Steps(1, 24);
+    ASSERT_FALSE(out.stopped) << c.name << ": " << out.stopMessage << out.out;
+    const int p = m.grid.ts.ts2D;
+    ASSERT_GE(p, 0) << c.name;
+    const float area = m.grid.DWQ.SEDAREA[static_cast<std::size_t>(p)];
+    ASSERT_GT(area, 0.0f) << c.name;
+    const double density = m.WQ3D.sed(p, cols.SedColumnOf(column)) / area;
+    peluna_main::CLOSE_TS_FILES(lake.m);
+    const auto rows = SplitLines(Read(lake.dir.file("Files/AllVariables.WC")));
+    ASSERT_FALSE(rows.empty()) << c.name;
+    std::istringstream row(rows.back());
+    std::vector<double> fields;
+    for (double v; row >> v;) fields.push_back(v);
+    ASSERT_EQ(fields.size(), 24u) << c.name << ": a row of 24 fields";
+    // The group grew or shrank a little over the day; the row has four decimals.
+    EXPECT_NEAR(fields[static_cast<std::size_t>(c.field - 1)], density, 0.02 * density + 1e-4) << c.name;
+    EXPECT_NEAR(fields[static_cast<std::size_t>(c.field - 1)], c.initial, 0.5 * c.initial) << c.name;
+    for (int other : {6, 7, 8}) {
+      if (other != c.field) {
+        EXPECT_EQ(fields[static_cast<std::size_t>(other - 1)], 0.0) << c.name << " " << other;
+      }
+    }
+  }
+}

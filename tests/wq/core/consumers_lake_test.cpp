@@ -479,3 +479,42 @@ TEST(ConsumersLake, TotalChlorophyllIsTheSumOfTheGroups) {
     }
   }
 }
+
+// The configuration names the groups: with debug on, the line that starts
+// each group of a step names it, the phytoplankton, zooplankton, fish and
+// jellyfish by their group numbers (a diatom listed before a chlorophyte,
+// the third fish size class alone), each name padded to 50 characters.
+TEST(ConsumersLake, DebugLinesNameEveryGroupAsTheConfigurationNamesThem) {
+  Groups g;
+  g.phyto = {7, 4};
+  g.fish = {3};
+  g.jelly = true;
+  Inputs in(g, {});
+  const std::string quiet = "NULL\nNULL\nF\nF\n";
+  ASSERT_NE(in.config.find(quiet), std::string::npos);
+  in.config.replace(in.config.find(quiet), quiet.size(), "NULL\nNULL\nF\nT\n");
+  LakeRun run(in);
+  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+  ASSERT_TRUE(run.m.config.debug);
+  ASSERT_NE(run.m.debug.file, nullptr);
+  const auto out = run.Steps(1, 1);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  if (run.m.debug.file != nullptr) run.m.debug.file->flush();  // the step may have closed it
+  const auto lines = testsupport::Lines(Read(run.dir.file("peluna_debug.out")));
+  auto named = [](const std::string& lead, const std::string& name) {
+    return lead + " : " + name + std::string(50 - name.size(), ' ');
+  };
+  for (const auto& expected : {named("  start algal group  7", "Algae 7: eg. f'water diatoms"),
+                               named("  start algal group  4", "Algae 4: eg. chlorophytes"),
+                               named("  start group  1", "Zooplankton 1: eg. microbial grazers"),
+                               named("  start group  3", "Fish size/age group 3"),
+                               named("  start group  1", "Jellyfish 1")}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << "no line \"" << expected << "\"";
+  }
+  // No group line of the step goes without its name.
+  for (const auto& line : lines) {
+    if (line.find("start") == std::string::npos || line.find(" group ") == std::string::npos) continue;
+    if (line.find(" : ") == std::string::npos) continue;
+    EXPECT_NE(line.find_first_not_of(' ', line.find(" : ") + 3), std::string::npos) << line;
+  }
+}
