@@ -332,39 +332,146 @@ TEST(DiagenesisSediment, BurialAtTheConfiguredVelocity) {
 }
 
 // The sediment series of a diagenesis zone: each file holds its own
-// variable's profile, node by node, in the mass unit of its column.
+// variable's profile, node by node from the interface down, in the mass unit
+// of its column; the depth row holds the nodes' depths. Every column holds
+// values of its own, so a row read across the variables shows at once.
 TEST(DiagenesisSediment, SeriesRowsAreTheProfilesOfTheirVariable) {
   testsupport::TempDir dir;
   peluna_units::Units units(dir.path());
   ASSERT_EQ(units.CreateOutputFolders(), 0);
-  Coupled s(Inert());
+  Coupled s;
   for (int cell = 0; cell < 2; ++cell) {
-    s.m.WQ3D.a3d(cell, 4) = 0.02f * kMolP;
-    s.m.WQ3D.sed(cell, 4) = 0.3f * kMolP;
-    s.m.WQ3D.a3d(cell, kTracerColumn) = 2.0f;
+    for (int j = 1; j <= s.m.cols.na3d; ++j) {
+      const float M = s.m.ident.iden3D[static_cast<std::size_t>(j - 1)].MolWeight;
+      s.m.WQ3D.a3d(cell, j) = 0.01f * static_cast<float>(j) * M;
+      s.m.WQ3D.sed(cell, j) = 0.1f * static_cast<float>(j) * M;
+    }
   }
   peluna_sediment::SETUPSEDIMENTTSFILES(s.m, units);
   s.Initialise();
+  // Set up: the interface holds the bottom water, the deeper nodes the
+  // sediment, the labile particulate carbon decays with depth.
+  const auto& cm = s.m.candi;
+  const int n = cm.npts;
+  std::vector<std::vector<double>> initial(static_cast<std::size_t>(cm.nspec));
+  for (int v = 0; v < cm.nspec; ++v) {
+    for (int l = 0; l < n; ++l) initial[static_cast<std::size_t>(v)].push_back(cm.C(v, l));
+  }
+  EXPECT_NEAR(initial[kTracer][0], 0.01 * kTracerColumn, 1e-6);
+  EXPECT_NEAR(initial[kTracer][static_cast<std::size_t>(n - 1)], 0.1 * kTracerColumn, 1e-6);
+  EXPECT_NEAR(initial[11][static_cast<std::size_t>(n - 1)], 1.2 * std::exp(-cm.k.OM_cf * cm.depth.back()), 1e-6);
+  peluna_sediment::OUTPUTSEDIMENTTSFILES(s.m, units, 1, 0.0);
   for (int step = 1; step <= 24; ++step) s.Step(step);
+  // The model's column is the last zone's after its run.
   peluna_sediment::OUTPUTSEDIMENTTSFILES(s.m, units, 1, 1.0);
   units.CloseAll();
-  for (int v : {3, kTracer}) {
-    const std::string name = v == 3 ? "PO4" : "TRACER";
+  auto numbers = [](const std::string& line) {
+    std::istringstream in(line);
+    std::vector<double> v;
+    double x = 0.0;
+    while (in >> x) v.push_back(x);
+    return v;
+  };
+  for (int v = 0; v < cm.nspec; ++v) {
+    const std::string name = s.m.ident.iden3D[static_cast<std::size_t>(v)].name;
     std::ifstream in(dir.file("Files/Sediment/" + name + ".SED"));
-    std::string line, last;
-    while (std::getline(in, line)) last = line;
-    std::istringstream row(last);
-    double time = 0.0;
-    row >> time;
-    EXPECT_EQ(time, 1.0);
-    const float M = v == 3 ? kMolP : 1.0f;
-    for (int l = 1; l <= s.m.sediment.nSedLayers; ++l) {
-      double value = 0.0;
-      ASSERT_TRUE(row >> value) << name << ' ' << l;
-      const double expected = s.m.sediment.Data(1, l, v) * M;
-      EXPECT_NEAR(value, expected, 1e-3 * std::fabs(expected) + 1e-12) << name << ' ' << l;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u) << name;
+    const auto depths = numbers(lines[3]);
+    ASSERT_EQ(depths.size(), static_cast<std::size_t>(n + 1)) << name;
+    for (int l = 0; l < n; ++l) EXPECT_NEAR(depths[static_cast<std::size_t>(l + 1)], cm.depth[l], 1e-3 * cm.depth[l]);
+    const double M = s.m.ident.iden3D[static_cast<std::size_t>(v)].MolWeight;
+    for (int row = 0; row < 2; ++row) {
+      const auto values = numbers(lines[static_cast<std::size_t>(4 + row)]);
+      ASSERT_EQ(values.size(), static_cast<std::size_t>(n + 1)) << name;
+      EXPECT_EQ(values[0], row == 0 ? 0.0 : 1.0);
+      for (int l = 0; l < n; ++l) {
+        const double expected = (row == 0 ? initial[static_cast<std::size_t>(v)][static_cast<std::size_t>(l)] : cm.C(v, l)) * M;
+        EXPECT_NEAR(values[static_cast<std::size_t>(l + 1)], expected, 1e-3 * std::fabs(expected) + 1e-30)
+            << name << " row " << row << " node " << l;
+      }
     }
   }
+}
+
+// Nothing moves matter between columns by their position: columns that
+// happen to sit where a fixed chain once took them (positions 31, 37 and 38:
+// here two groups of zooplankton and the light extinction) behave as the
+// inert columns of their kind, and the column below receives nothing.
+TEST(DiagenesisSediment, ColumnsAtAnyPositionKeepTheirMatter) {
+  auto c = MakeColumns();
+  c.names[30] = "EXTC";
+  c.names[36] = "ZOOP";
+  c.kinds[36] = 1;
+  c.names[37] = "ZOOD";
+  Coupled s(MakeConstants(), c);
+  for (int cell = 0; cell < 2; ++cell) {
+    s.m.WQ3D.a3d(cell, 1) = 0.3f;  // oxygen
+    s.m.WQ3D.sed(cell, 9) = 1.0f;  // labile organic matter: the reactions run
+    s.m.WQ3D.sed(cell, 12) = 20.0f;
+    for (int j : {kSolidColumn, 37}) s.m.WQ3D.sed(cell, j) = 4.0f;
+    for (int j : {kTracerColumn, 38}) {
+      s.m.WQ3D.a3d(cell, j) = 2.0f;
+      s.m.WQ3D.sed(cell, j) = 0.5f;
+    }
+  }
+  s.Initialise();
+  const double before = s.Water(38);
+  for (int step = 1; step <= 48; ++step) s.Step(step);
+  const auto& sed = s.m.sediment;
+  for (int z = 0; z < 2; ++z) {
+    for (int l = 1; l <= sed.nSedLayers; ++l) {
+      EXPECT_EQ(sed.Data(z, l, 30), 0.0) << z << ' ' << l;
+      const double solid = sed.Data(z, l, kSolid), dissolved = sed.Data(z, l, kTracer);
+      if (l > 1) {
+        EXPECT_GT(solid, 0.0);
+      }
+      EXPECT_NEAR(sed.Data(z, l, 36), solid, 1e-6 * solid) << z << ' ' << l;
+      EXPECT_NEAR(sed.Data(z, l, 37), dissolved, 1e-6 * dissolved) << z << ' ' << l;
+    }
+    EXPECT_EQ(s.m.WQ3D.a3d(z, 31), 0.0f);
+    EXPECT_EQ(s.m.WQ3D.a3d(z, 37), 0.0f);  // solids never cross
+  }
+  EXPECT_NE(s.Water(38), before);
+  EXPECT_NEAR(s.Water(38), s.Water(kTracerColumn), 1e-6 * before);
+}
+
+// A configuration needs the named species only: with fewer columns than
+// any fixed position it is set up, runs, and its exchange is the budget's
+// sediment term.
+TEST(DiagenesisSediment, FewColumnsAreEnough) {
+  auto c = MakeColumns();
+  c.names.resize(16);
+  c.kinds.resize(16);
+  Coupled s(MakeConstants(), c);
+  ASSERT_EQ(s.m.sediment.nSedVars, 16);
+  for (int cell = 0; cell < 2; ++cell) {
+    s.m.WQ3D.a3d(cell, 1) = 0.3f;
+    s.m.WQ3D.a3d(cell, 2) = 0.05f;
+    s.m.WQ3D.sed(cell, 5) = 0.5f;
+    s.m.WQ3D.sed(cell, 4) = 0.05f * kMolP;
+    s.m.WQ3D.sed(cell, 9) = 1.0f;
+    s.m.WQ3D.sed(cell, 12) = 20.0f;
+    s.m.WQ3D.sed(cell, 13) = 3.0f;
+    s.m.WQ3D.sed(cell, 14) = 0.2f * kMolP;
+    s.m.WQ3D.a3d(cell, kTracerColumn) = 2.0f;
+  }
+  s.Initialise();
+  using peluna::kBudgetC, peluna::kBudgetN, peluna::kBudgetP;
+  const double before[] = {s.Held(kBudgetC), s.Held(kBudgetN), s.Held(kBudgetP)};
+  for (int step = 1; step <= 48; ++step) s.Step(step);
+  int e = 0;
+  for (auto element : {kBudgetC, kBudgetN, kBudgetP}) {
+    const double change = s.Held(element) - before[e++];
+    EXPECT_NE(change, 0.0) << element;
+    EXPECT_NEAR(s.Crossed(element), change, 1e-6 * std::fabs(change) + 1e-9) << element;
+  }
+  for (const double x : s.m.sediment.SedimentData) {
+    EXPECT_TRUE(std::isfinite(x));
+    EXPECT_GE(x, 0.0);
+  }
+  for (const float r : s.m.sediment.DissFluxRates) EXPECT_TRUE(std::isfinite(r));
 }
 
 }  // namespace
