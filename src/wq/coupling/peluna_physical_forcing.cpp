@@ -1,8 +1,10 @@
 #include "wq/coupling/peluna_physical_forcing.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,55 @@ float Bathymetry(const peluna::Grid& grid, std::span<const float> LZ, int cell) 
   return bottom == peluna::kNoCell ? -1.0f : LZ[static_cast<std::size_t>(bottom)];
 }
 
+// The band (position in the regions' depth order) of a bathymetry b: region
+// o(k) takes value(o(k+1)) < b <= value(o(k)), the shallowest region every
+// b up to its value. -1 for a cell below every region value (or a NaN depth).
+int BandOf(const peluna::ForcingData& f, float b) {
+  for (int k = f.nreg3d - 1; k >= 0; --k) {
+    if (b <= f.reg_bathy[static_cast<std::size_t>(f.regOrder[static_cast<std::size_t>(k)])]) return k;
+  }
+  return -1;
+}
+
+// Writes the cells of every band, in the order of the grid's cell list,
+// from the front of its region's row, the rest of the row kNoCell. The rows
+// were sized at set-up for the most cells they can hold; nothing is
+// allocated, so the lake's surface maps can call it at every step.
+void PlaceBands(peluna::Model& m) {
+  peluna::ForcingData& f = m.forcing;
+  const auto width = static_cast<std::size_t>(f.regLocsWidth);
+  int* const locs = f.reg_locs.data();
+  for (std::size_t r = 0; r < f.regCells.size(); ++r) {
+    std::fill_n(locs + r * width, f.regCells[r], peluna::kNoCell);
+    f.regCells[r] = 0;
+  }
+  const std::span<const float> LZ = m.grid.DWQ.LZ;
+  for (const int cell : m.grid.vec) {
+    if (cell == peluna::kNoCell) continue;
+    const float b = Bathymetry(m.grid, LZ, cell);
+    if (b < 0.0f) continue;  // no bottom cell: no depth to place it by
+    const int k = BandOf(f, b);
+    if (k < 0) continue;
+    const auto r = static_cast<std::size_t>(f.regOrder[static_cast<std::size_t>(k)]);
+    int& count = f.regCells[r];
+    if (static_cast<std::size_t>(count) < width) locs[r * width + static_cast<std::size_t>(count++)] = cell;
+  }
+}
+
+// Warns when the deepest cell lies below the largest region value: the
+// cells below it are not forced.
+void CheckDepth(const peluna::Model& m) {
+  const peluna::ForcingData& f = m.forcing;
+  const std::vector<float>& LZ = m.grid.DWQ.LZ;
+  const float deepest = LZ.empty() ? 0.0f : *std::max_element(LZ.begin(), LZ.end());
+  const float largest = f.reg_bathy[static_cast<std::size_t>(f.regOrder.front())];
+  if (largest < deepest) {
+    zlt::Out() << "\nWARNING : Maximum 3D forcing bathymetry is less than the maximum depth.\n"
+               << "Maximum depth = " << ffmt::F(deepest, 8, 0) << '\n'
+               << "Maximum 3D forcing bathymetry value = " << ffmt::F(largest, 8, 0) << '\n';
+  }
+}
+
 void ReportRegions(peluna::Model& m) {
   std::ostream& rep = peluna::ConfigReport(m.reports);
   const peluna::ForcingData& f = m.forcing;
@@ -186,16 +237,19 @@ void ReportRegions(peluna::Model& m) {
 void GET_FORCELOC(peluna::Model& m, bool for3df) {
   peluna::DebugLine(m.debug, "  Start 3D forcing data locations");
   const std::vector<int>& vec = m.grid.vec;
-  const std::vector<float>& LZ = m.grid.DWQ.LZ;
   peluna::ForcingData& f = m.forcing;
-  std::vector<int> wet;
-  std::copy_if(vec.begin(), vec.end(), std::back_inserter(wet), [](int c) { return c != peluna::kNoCell; });
+  f.followLayers = false;
+  const auto wet = static_cast<std::size_t>(
+      std::count_if(vec.begin(), vec.end(), [](int c) { return c != peluna::kNoCell; }));
 
   if (for3df) {
     if (f.nreg3d != 0) {
-      f.regLocsWidth = static_cast<int>(wet.size());
+      f.regLocsWidth = static_cast<int>(wet);
       f.reg_locs.clear();
-      for (int r = 0; r < f.nreg3d; ++r) f.reg_locs.insert(f.reg_locs.end(), wet.begin(), wet.end());
+      for (int r = 0; r < f.nreg3d; ++r) {
+        std::copy_if(vec.begin(), vec.end(), std::back_inserter(f.reg_locs),
+                     [](int c) { return c != peluna::kNoCell; });
+      }
     }
   } else {
     const int n = f.nreg3d;
@@ -211,48 +265,51 @@ void GET_FORCELOC(peluna::Model& m, bool for3df) {
       return;
     }
     // Regions by decreasing bathymetry value, the lower number first on a tie.
-    std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    f.regOrder.resize(static_cast<std::size_t>(n));
+    std::iota(f.regOrder.begin(), f.regOrder.end(), 0);
+    std::stable_sort(f.regOrder.begin(), f.regOrder.end(), [&](int a, int b) {
       return f.reg_bathy[static_cast<std::size_t>(a)] > f.reg_bathy[static_cast<std::size_t>(b)];
     });
-    const auto bathyOf = [&](int k) { return f.reg_bathy[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]; };
-    std::vector<std::vector<int>> bands(static_cast<std::size_t>(n));
-    for (int cell : wet) {
-      const float b = Bathymetry(m.grid, LZ, cell);
-      if (b < 0.0f) continue;  // no bottom cell: no depth to place it by
-      for (int k = 0; k < n; ++k) {
-        const bool below = k + 1 < n ? bathyOf(k + 1) < b : true;
-        if (below && b <= bathyOf(k)) {
-          bands[static_cast<std::size_t>(k)].push_back(cell);
-          break;
-        }
-      }
+    // Under the lake model the layers move, and with them the cells of every
+    // band: the rows are made wide enough for every cell, the bands placed
+    // again on each surface map, and the depth weighed on the lake's own
+    // layers at their first packing, not on the uniform layers that stand in
+    // for them until then.
+    const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+    std::vector<std::size_t> counts(static_cast<std::size_t>(n), 0);
+    for (const int cell : vec) {
+      if (cell == peluna::kNoCell) continue;
+      const float b = Bathymetry(m.grid, m.grid.DWQ.LZ, cell);
+      const int k = b < 0.0f ? -1 : BandOf(f, b);
+      if (k >= 0) ++counts[static_cast<std::size_t>(k)];
     }
-    const float deepest = LZ.empty() ? 0.0f : *std::max_element(LZ.begin(), LZ.end());
-    if (bathyOf(0) < deepest) {
-      zlt::Out() << "\nWARNING : Maximum 3D forcing bathymetry is less than the maximum depth.\n"
-                 << "Maximum depth = " << ffmt::F(deepest, 8, 0) << '\n'
-                 << "Maximum 3D forcing bathymetry value = " << ffmt::F(bathyOf(0), 8, 0) << '\n';
-    }
-    std::size_t width = 0;
-    for (const auto& band : bands) width = std::max(width, band.size());
-    if (width == 0) {
+    if (!lake) CheckDepth(m);
+    const std::size_t largest = *std::max_element(counts.begin(), counts.end());
+    if (largest == 0) {
       Abandon(m, "\nWARNING : No 3D forcing wet points can be found.\nProceeding without 3D forcing.\n\n",
               "\nWARNING : No 3D forcing wet points can be found.\nProceeding without 3D forcing.\n");
       return;
     }
-    f.regLocsWidth = static_cast<int>(width);
-    f.reg_locs.assign(static_cast<std::size_t>(n) * width, peluna::kNoCell);
-    for (int k = 0; k < n; ++k) {
-      const auto& band = bands[static_cast<std::size_t>(k)];
-      std::copy(band.begin(), band.end(), f.reg_locs.begin() + static_cast<std::ptrdiff_t>(
-                                                                   static_cast<std::size_t>(order[static_cast<std::size_t>(k)]) * width));
-    }
+    f.regLocsWidth = static_cast<int>(lake ? wet : largest);
+    f.reg_locs.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(f.regLocsWidth), peluna::kNoCell);
+    f.regCells.assign(static_cast<std::size_t>(n), 0);
+    PlaceBands(m);
+    f.followLayers = lake;
+    f.depthChecked = !lake;
   }
   ReportRegions(m);
   peluna::DebugLine(m.debug, "    3D forcing data file info printed OK");
   peluna::DebugLine(m.debug, "  3D forcing data locations OK");
+}
+
+void PlaceForcingRegions(peluna::Model& m) {
+  peluna::ForcingData& f = m.forcing;
+  if (!f.followLayers || f.nreg3d == 0) return;
+  PlaceBands(m);
+  if (!f.depthChecked && m.grid.packed) {
+    f.depthChecked = true;
+    CheckDepth(m);
+  }
 }
 
 }  // namespace peluna_initial

@@ -25,6 +25,18 @@ void WQ_Data_init(peluna::Model& model);
 // value and its own. Regions that force different numbers of variables, or
 // bands without any cell, abandon the three-dimensional forcing with a
 // warning. Writes the region table to the configuration report.
+// Under the lake model the depth-dependent regions follow the layers (see
+// PlaceForcingRegions): their rows hold room for every cell of the grid, and
+// the check of the deepest cell against the largest region value waits for
+// the lake's own layers.
 void GET_FORCELOC(peluna::Model& model, bool for3df);
+
+// Places the depth-dependent regions again on the cells' current depths
+// (LZ), as GET_FORCELOC placed them, when they follow the lake's layers;
+// nothing otherwise. Called by every surface map of the lake, so the regions
+// cover the same depths whatever the layers' number and thickness. At the
+// first call on packed layers it warns when the deepest cell lies below the
+// largest region value. Allocates nothing and writes no report.
+void PlaceForcingRegions(peluna::Model& model);
 
 }  // namespace peluna_initial

@@ -30,6 +30,16 @@ struct ForcingData {
   // kNoCell; regLocsWidth slots per row.
   std::vector<int> reg_locs;
   int regLocsWidth = 0;
+  // Under the lake model the regions follow the layers: every surface map
+  // places them again on its depths. Set at set-up: the regions by
+  // decreasing bathymetry value (0-based), and rows wide enough for every
+  // cell of the grid. regCells counts each row's cells at the last placing;
+  // depthChecked tells whether the depth warning has been weighed on the
+  // lake's own layers (once, at their first packing).
+  bool followLayers = false;
+  std::vector<int> regOrder;
+  std::vector<int> regCells;
+  bool depthChecked = false;
 
   peluna_fdrout::ForcingSet set3D;        // refreshed at every step
   peluna_fdrout::ForcingSet setBoundary;  // set up once, never refreshed

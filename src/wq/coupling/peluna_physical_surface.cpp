@@ -2,7 +2,8 @@
 // column's surface and bottom cells are, how deep every cell's top face lies
 // and how high above the deepest face, and, with the bottom boundary layer,
 // which of the two lists' cells lie above and below each cell. Also the
-// placing of the time-series point and its following from step to step.
+// placing of the time-series point and its following from step to step,
+// and of the three-dimensional forcing regions on the new depths.
 //
 // The lake fills each list from its last row upwards; rows above the water
 // have thickness 0. With the bottom boundary layer list 0 holds the internal
@@ -19,6 +20,7 @@
 #include "common/stop.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_drivers.hpp"
+#include "wq/coupling/peluna_physical_forcing.hpp"
 #include "wq/coupling/peluna_physical_internal.hpp"
 
 namespace peluna_physical {
@@ -391,6 +393,8 @@ void UPDATESURFACEMAP(peluna::Model& m) {
       MapDepths(g, surfaceRow);
     }
     DebugListLine(m, "layer depths calculated OK");
+    // The forcing regions cover depths, and the layers have moved.
+    peluna_initial::PlaceForcingRegions(m);
     // The first map comes before the point is placed: the configured level or
     // depth is not yet a depth, so the point is left alone.
     if (g.ts.placed) followed = FollowSeriesPoint(m, surfaceRow);

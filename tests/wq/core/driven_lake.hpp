@@ -68,6 +68,9 @@ struct Lake {
   nc::File file;
   int zn = 6, dry = 0;
   float thickness = 1.0f;  // m
+  // The thickness of every row that WQ_initial is handed, before the first
+  // packing (the lake hands its minimum layer thickness); 0: `thickness`.
+  float placeholder = 0.0f;  // m
   float stepSeconds = 3600.0f;
   float topArea = 1.0e4f;  // m2, of the top row; the rows below shrink linearly
   float airTemp = 12.0f, vapPres = 9.0f, shortwave = 250.0f;
@@ -98,10 +101,11 @@ struct Lake {
     m.grid.airTempSrc = &airTemp;
     m.grid.vapPresSrc = &vapPres;
     m.grid.shortwaveSrc = &shortwave;
-    peluna_main::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, thickness);
+    const float initial = placeholder > 0.0f ? placeholder : thickness;
+    peluna_main::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, initial);
     std::vector<float> depths;
     for (int k = 0; k < zn; ++k) {
-      geometry(1, k + 1) = thickness * (static_cast<float>(k) + 0.5f);
+      geometry(1, k + 1) = initial * (static_cast<float>(k) + 0.5f);
       areas(1, k + 1) = Area(k);
       fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
       depths.push_back(geometry(1, k + 1));
