@@ -58,19 +58,6 @@ struct Lake : drivenlake::Lake {
   }
 
   testsupport::Outcome Step(int step) { return Steps(step, step); }
-
-  // The last row of Files/Carbon_Inorg.WC: the time, then its 12 values.
-  std::vector<double> LastCarbonRow() {
-    auto& units = m.frame->units;
-    units.Flush(units.Id("Files/Carbon_Inorg.WC"));
-    std::ifstream in(dir.path() / "Files/Carbon_Inorg.WC");
-    std::string line, last;
-    while (std::getline(in, line)) last = line.empty() ? last : line;
-    std::istringstream fields(last);
-    std::vector<double> v;
-    for (double x = 0.0; fields >> x;) v.push_back(x);
-    return v;
-  }
 };
 
 constexpr std::size_t kExchanged = 7;  // DIC gained from the air over the step at the surface, g/m3
@@ -98,7 +85,7 @@ TEST(AirWaterCO2, TheExchangeReadsThePCO2OfTheWaterTheSurfaceHolds) {
 
   auto o = lake.Step(1);
   ASSERT_FALSE(o.stopped) << o.stopMessage << o.out;
-  auto row = lake.LastCarbonRow();
+  auto row = lake.LastRow("Files/Carbon_Inorg.WC");
   ASSERT_EQ(row.size(), 13u);
   EXPECT_NEAR(row[kPCO2], waterA, 0.01 * waterA);
   EXPECT_GT(row[kExchanged], 0.0);  // invasion
@@ -111,7 +98,7 @@ TEST(AirWaterCO2, TheExchangeReadsThePCO2OfTheWaterTheSurfaceHolds) {
   const double before = m.WQ3D.a3d(surface, DIC);
   o = lake.Step(2);
   ASSERT_FALSE(o.stopped) << o.stopMessage << o.out;
-  row = lake.LastCarbonRow();
+  row = lake.LastRow("Files/Carbon_Inorg.WC");
   EXPECT_NEAR(row[kPCO2], waterB, 0.01 * waterB);
   EXPECT_LT(row[kExchanged], 0.0);  // outgassing
   EXPECT_LT(m.WQ3D.a3d(surface, DIC), before);

@@ -212,19 +212,6 @@ struct LakeRun : drivenlake::Lake {
     return v;
   }
 
-  // The last row of a time-series file: the time, then its values.
-  std::vector<double> LastRow(const std::string& name) {
-    auto& units = m.frame->units;
-    units.Flush(units.Id(name));
-    std::ifstream in(dir.path() / name);
-    std::string line, last;
-    while (std::getline(in, line)) last = line.empty() ? last : line;
-    std::istringstream fields(last);
-    std::vector<double> v;
-    for (double x = 0.0; fields >> x;) v.push_back(x);
-    return v;
-  }
-
   // The nitrogen denitrified since the last call (the derived output).
   double Denitrified() {
     peluna_derived::CALCDERIVEDVALUES(m);

@@ -18,6 +18,7 @@
 #include "common/ncfile.hpp"
 #include "support/testsupport.hpp"
 #include "wq/core/peluna_main.hpp"
+#include "wq/core/peluna_main_frame.hpp"
 #include "wq/core/peluna_utilities.hpp"
 #include "wq/coupling/peluna_initial.hpp"
 #include "wq/coupling/peluna_physical.hpp"
@@ -192,6 +193,20 @@ struct Lake {
       }
     }
     return {};
+  }
+
+  // The last row of a time-series file (flushed first): the time, then its
+  // values.
+  std::vector<double> LastRow(const std::string& name) {
+    auto& units = m.frame->units;
+    units.Flush(units.Id(name));
+    std::ifstream in(dir.path() / name);
+    std::string line, last;
+    while (std::getline(in, line)) last = line.empty() ? last : line;
+    std::istringstream fields(last);
+    std::vector<double> v;
+    for (double x = 0.0; fields >> x;) v.push_back(x);
+    return v;
   }
 
  private:
