@@ -87,13 +87,16 @@ struct Remap {
 
   float Z(int x) const { return g.DZ[At(x)]; }
   float h(int x) const { return g.LZ[At(x)]; }
-  float A(int x) const { return g.area[At(x)]; }
+  // The area a slab sweeps through cell x (its plan area), and the cell's
+  // volume.
+  float A(int x) const { return g.SlabArea(At(x)); }
+  double V(int x) const { return static_cast<double>(g.area[At(x)]) * Z(x); }
   float S(int x) const { return g.sedArea[At(g.BOT2SED[At(x)])]; }
 
   // Puts the amount m into cell x; a cell that holds no water takes nothing
   // and the amount stays with its source.
   void Add(int x, double m) {
-    const double volume = static_cast<double>(A(x)) * Z(x);
+    const double volume = V(x);
     if (!(volume > 0.0)) return;
     result[At(x)] = static_cast<float>((result[At(x)] * volume + m) / volume);
     total += m;
@@ -180,10 +183,11 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
   for (std::size_t i = 0; i < n; ++i) {
     if (d[i] == 0.0f) continue;
     const int j = cells[i];
-    const double sourceVolume = static_cast<double>(r.A(j)) * r.Z(j);
+    const double sourceVolume = r.V(j);
     // A cell that holds no water holds no mass to move.
     if (!(sourceVolume > 0.0)) continue;
-    const double C = input[At(j)];
+    // Per unit of the volume the slab sweeps over the plan areas.
+    const double C = input[At(j)] * g.SlabDensity(At(j));
     const int k = ks[i];
     const int l = kb[i];
     const double ti = t[i];
@@ -409,8 +413,8 @@ struct PairRow {
 
 PairRow Row(const CellGrid& g, int m, int zn) {
   const Pairs P{g, zn};
-  return PairRow{P.top(m), P.p(m), P.bot(m), static_cast<double>(g.area[At(m)]),
-                 static_cast<double>(g.area[At(m + zn)])};
+  return PairRow{P.top(m), P.p(m), P.bot(m), static_cast<double>(g.SlabArea(At(m))),
+                 static_cast<double>(g.SlabArea(At(m + zn)))};
 }
 
 // Fraction of the slab thickness Z between ti and bi that lies in pair r;
@@ -532,15 +536,16 @@ bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed
   const bool meanSource = j < zn;
   const int m0 = meanSource ? j : j - zn;
   const double Z = g.DZ[At(j)];
-  const double C = input[At(j)];
+  // Per unit of the volume the slab sweeps over the plan areas.
+  const double C = input[At(j)] * g.SlabDensity(At(j));
   // A cell that holds no water holds no mass to move.
   if (!(Z > 0.0)) return false;
   lay.C = C;
   lay.Z = Z;
-  const double Aj = g.area[At(j)];
+  const double Aj = g.SlabArea(At(j));
   double F = 0.0;
   if (!sinking) {
-    const double Aring = meanSource ? 0.0 : static_cast<double>(g.area[At(j - zn)]);
+    const double Aring = meanSource ? 0.0 : static_cast<double>(g.SlabArea(At(j - zn)));
     auto shares = [&](const PairRow& r, double& aM, double& aB) {
       if (meanSource) {
         aM = std::min(r.aMean, Aj);
@@ -667,8 +672,8 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   if (!(ti < r0.bot) || bi < r0.bot || g.KM1[At(m1)] == m1) return false;
   const PairRow r1 = Row(g, m1, zn);
   if (!(ti < r1.bot) || !(bi < r1.bot)) return false;
-  Lay to{lay.result, lay.bed, input[At(j)], Z};
-  const double Aj = g.area[At(j)];
+  Lay to{lay.result, lay.bed, input[At(j)] * g.SlabDensity(At(j)), Z};
+  const double Aj = g.SlabArea(At(j));
   double R = Aj;
   double F = 0.0;
   bool lastPair = false;
@@ -770,8 +775,11 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
   for (std::size_t i = 0; i < n; ++i) {
     if (dist[i] == 0.0f || !MoveSlab(input, cells[i], dist[i], g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
-      w.slabShares.push_back(
-          Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.area[At(cells[i])]});
+      // The slab's thickness taken at the cell's content per unit of plan
+      // area, so that the shares laid again give its amounts.
+      const auto c = At(cells[i]);
+      w.slabShares.push_back(Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount,
+                                              keeper.Z * g.SlabDensity(c), g.SlabArea(c)});
     } else {
       keeper.whole = false;
     }
