@@ -40,9 +40,7 @@ struct CellGrid {
   std::span<const float> DX, DY;   // m, horizontal extents (read on the NAVRO grid only)
   std::span<const float> area;     // m^2, horizontal area (DZ x area the cell's volume)
   // m^2, under the lake model each layer's plan area at its top, which the
-  // bed's rings are made of; empty under the other drivers. A displaced slab
-  // is laid out over these areas, at the amount per unit of plan area and
-  // thickness that its cell holds.
+  // bed's rings are made of; empty under the other drivers.
   std::span<const float> planArea;
   std::span<const int> KM1, KP1;   // the cell below / above; the cell itself at an end of its column
   std::span<const int> CELL2COL;   // two-dimensional point (column)
@@ -57,16 +55,18 @@ struct CellGrid {
   std::span<const int> botCell, surfCell, ghostCell;
   peluna_utilities::DebugReport debug;
 
-  // The area a slab of cell x covers: its plan area where the grid has one.
+  // The content of cell x is displaced as a slab of its plan area (where
+  // the grid has one) and of the thickness that holds the cell's volume over
+  // it. A layer over a sloping bed holds less than its thickness times its
+  // top area: its slab is thinner than the layer and lies at the layer's
+  // bottom when it sinks (at its top when it rises), so that what crosses a
+  // face in a step is the concentration times the distance times the face's
+  // plan area, and what passes the bed the same over the ring.
   float SlabArea(std::size_t x) const { return x < planArea.size() ? planArea[x] : area[x]; }
-  // The cell's volume per unit of slab area and thickness (1 where the cell
-  // is as large as its plan area): a slab of concentration C lays C times
-  // this per unit of the volume it sweeps, so that the whole slab is the
-  // cell's content.
-  double SlabDensity(std::size_t x) const {
-    if (x >= planArea.size()) return 1.0;
-    const double plan = planArea[x];
-    return plan > 0.0 ? static_cast<double>(area[x]) / plan : 1.0;
+  float SlabThickness(std::size_t x) const {
+    if (x >= planArea.size()) return DZ[x];
+    const float plan = planArea[x];
+    return plan > 0.0f && area[x] < plan ? DZ[x] * (area[x] / plan) : DZ[x];
   }
   int Column(int cell) const { return CELL2COL[static_cast<std::size_t>(cell)]; }
   bool IsSurfaceCell(int cell) const { return surfCell[static_cast<std::size_t>(Column(cell))] == cell; }

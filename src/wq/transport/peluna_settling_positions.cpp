@@ -137,9 +137,13 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
   const int last = n > 0 ? cells[n - 1] : kNoCell;
   for (std::size_t i = 0; i < n; ++i) {
     const int j = cells[i];
-    const float zt = g.LZ[At(j)];
-    const float zb = zt + g.DZ[At(j)];
-    M = std::max(M, zb);
+    const float top = g.LZ[At(j)];
+    const float bottom = top + g.DZ[At(j)];
+    M = std::max(M, bottom);
+    // The slab: at the layer's bottom when it sinks, at its top otherwise.
+    const float Z = g.SlabThickness(At(j));
+    const float zt = d[i] < 0.0f ? bottom - Z : top;
+    const float zb = d[i] < 0.0f ? bottom : top + Z;
     ks[i] = kNoCell;
     kb[i] = kNoCell;
     if (d[i] > 0.0f) {
@@ -186,13 +190,12 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
     const double sourceVolume = r.V(j);
     // A cell that holds no water holds no mass to move.
     if (!(sourceVolume > 0.0)) continue;
-    // Per unit of the volume the slab sweeps over the plan areas.
-    const double C = input[At(j)] * g.SlabDensity(At(j));
+    const double C = input[At(j)];
     const int k = ks[i];
     const int l = kb[i];
     const double ti = t[i];
     const double bi = b[i];
-    const double Zj = r.Z(j);
+    const double Zj = g.SlabThickness(At(j));
     r.total = 0.0;
     auto depositAbove = [&](int from) {
       for (int x = from - 1; x >= j; --x) r.Deposit(x, r.S(x) * C * Zj);
@@ -526,20 +529,21 @@ struct KeepShares {
 template <class Values, class Layer>
 bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, Layer& lay) {
   const int zn = g.zn;
-  const float zt = g.LZ[At(j)];
-  const float zb = zt + g.DZ[At(j)];
   const bool sinking = di < 0.0f;
+  // The slab: at the layer's bottom when it sinks, at its top otherwise.
+  const float slab = g.SlabThickness(At(j));
+  const float zt = sinking ? g.LZ[At(j)] + g.DZ[At(j)] - slab : g.LZ[At(j)];
+  const float zb = sinking ? g.LZ[At(j)] + g.DZ[At(j)] : zt + slab;
   // A slab displaced upward from the surface cell stays where it is.
   if (!sinking && g.IsSurfaceCell(j)) return false;
   const double ti = sinking ? zt - di : std::max(zt - di, 0.0f);
   const double bi = sinking ? zb - di : std::max(zb - di, 0.0f);
   const bool meanSource = j < zn;
   const int m0 = meanSource ? j : j - zn;
-  const double Z = g.DZ[At(j)];
-  // Per unit of the volume the slab sweeps over the plan areas.
-  const double C = input[At(j)] * g.SlabDensity(At(j));
+  const double Z = slab;
+  const double C = input[At(j)];
   // A cell that holds no water holds no mass to move.
-  if (!(Z > 0.0)) return false;
+  if (!(g.DZ[At(j)] > 0.0f) || !(Z > 0.0)) return false;
   lay.C = C;
   lay.Z = Z;
   const double Aj = g.SlabArea(At(j));
@@ -662,17 +666,19 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   const int zn = g.zn;
   const int m0 = MeanSource ? j : j - zn;
   const int m1 = m0 + 1;
-  const double Z = g.DZ[At(j)];
-  if (!(Z > 0.0) || g.KM1[At(m0)] == m0) return false;
-  const float zt = g.LZ[At(j)];
-  const float zb = zt + g.DZ[At(j)];
+  // The sinking slab, as MoveSlab lays it.
+  const float slab = g.SlabThickness(At(j));
+  const double Z = slab;
+  if (!(g.DZ[At(j)] > 0.0f) || !(Z > 0.0) || g.KM1[At(m0)] == m0) return false;
+  const float zt = g.LZ[At(j)] + g.DZ[At(j)] - slab;
+  const float zb = g.LZ[At(j)] + g.DZ[At(j)];
   const double ti = zt - di;
   const double bi = zb - di;
   const PairRow r0 = Row(g, m0, zn);
   if (!(ti < r0.bot) || bi < r0.bot || g.KM1[At(m1)] == m1) return false;
   const PairRow r1 = Row(g, m1, zn);
   if (!(ti < r1.bot) || !(bi < r1.bot)) return false;
-  Lay to{lay.result, lay.bed, input[At(j)] * g.SlabDensity(At(j)), Z};
+  Lay to{lay.result, lay.bed, input[At(j)], Z};
   const double Aj = g.SlabArea(At(j));
   double R = Aj;
   double F = 0.0;
@@ -775,11 +781,8 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
   for (std::size_t i = 0; i < n; ++i) {
     if (dist[i] == 0.0f || !MoveSlab(input, cells[i], dist[i], g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
-      // The slab's thickness taken at the cell's content per unit of plan
-      // area, so that the shares laid again give its amounts.
-      const auto c = At(cells[i]);
-      w.slabShares.push_back(Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount,
-                                              keeper.Z * g.SlabDensity(c), g.SlabArea(c)});
+      w.slabShares.push_back(
+          Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.SlabArea(At(cells[i]))});
     } else {
       keeper.whole = false;
     }
