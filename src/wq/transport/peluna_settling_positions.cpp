@@ -205,7 +205,8 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
         r.Deposit(k, r.S(k) * C * Zj);
         depositAbove(k);
       } else if (k == l && ti < M && M < bi) {
-        r.Deposit(k, (ti - r.h(k)) * r.A(k) * C);
+        // The part of the slab below the bed lands on it, the rest stays.
+        r.Deposit(k, (bi - M) * r.A(k) * C);
         r.Add(k, (r.Z(k) - (ti - r.h(k))) * r.A(k) * C);
         depositAbove(k);
       } else if (k == l) {
