@@ -50,14 +50,19 @@ struct Lake {
     return {v, m.grid.xn, m.grid.zn + 1};
   }
 
-  // Packs thicknesses and areas (temperature 10 + row, salinity 0.1 x row).
-  testsupport::Outcome Pack(const std::vector<Column>& thick, const std::vector<Column>& area) {
+  // Packs thicknesses and plan areas (temperature 10 + row, salinity 0.1 x
+  // row), with the layers' volumes when given.
+  testsupport::Outcome Pack(const std::vector<Column>& thick, const std::vector<Column>& area,
+                            const std::vector<Column>& volume = {}) {
     std::vector<Column> temp = thick, sal = thick;
     for (auto& c : temp) for (std::size_t k = 0; k < c.size(); ++k) c[k] = 10.0f + static_cast<float>(k);
     for (auto& c : sal) for (std::size_t k = 0; k < c.size(); ++k) c[k] = 0.1f * static_cast<float>(k);
     const auto t = Values(temp), s = Values(sal), d = Values(thick), a = Values(area);
-    return testsupport::Capture(
-        [&] { peluna_physical::Pack_TOVRAL(m, View(t), View(s), View(d), View(a), winds); });
+    const auto v = volume.empty() ? std::vector<float>{} : Values(volume);
+    return testsupport::Capture([&] {
+      peluna_physical::Pack_TOVRAL(m, View(t), View(s), View(d), View(a), winds,
+                                   volume.empty() ? peluna_physical::LakeLayerValues{} : View(v));
+    });
   }
 };
 

@@ -99,13 +99,14 @@ struct Lake {
 void NewLake(basinclass::RunServices& run, Lake& thisLake);
 // The vectors exchanged with the water-quality model, all set to 0.
 void EstablishVectorsForWQ(Lake& thisLake, bool doBBLMixing, int vectorLength);
-// Makes each water-quality cell hold its layer's volume (thickness x area
-// = volume): a wet cell's thickness becomes its volume over its area, and a
-// boundary-layer partner that holds water without a thickness of its own
-// takes the interior partner's.
+// Gives a boundary-layer partner that holds water without a thickness of
+// its own the interior partner's thickness and the area that holds its
+// volume at it, so that every layer with water has a cell of some
+// thickness; the other cells keep their layers' thicknesses and plan areas.
 void CellsHoldTheirLayers(WQVals& v);
 // The lake's layer values into the water-quality cells: temperature,
-// salinity, thickness, area and the step's wind of every slot.
+// salinity, thickness, plan area and volume (the cells as deep as their
+// layers, holding their volumes) and the step's wind of every slot.
 // Returns the first row gathered again: the rows above it are as they were
 // at the last packing.
 int PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake);

@@ -39,18 +39,9 @@ WQCalls ModelWQCalls() {
 
 namespace {
 
-// The cells of one row (offset i, nx cells) hold their layers; see below.
-inline void HoldCell(float* thick, const float* area, const float* volume, std::size_t c) {
-  if (thick[c] > 0.0f && area[c] > 0.0f && volume[c] > 0.0f) thick[c] = volume[c] / area[c];
-}
-inline void HoldRow(float* thick, float* area, const float* volume, std::size_t i, int nx) {
-  if (nx != 2) {
-    for (std::size_t c = i; c < i + static_cast<std::size_t>(nx); ++c) HoldCell(thick, area, volume, c);
-    return;
-  }
-  // The two partners of a band, cell by cell (the usual grid).
-  HoldCell(thick, area, volume, i);
-  HoldCell(thick, area, volume, i + 1);
+// A boundary-layer partner (the second cell of a row of two) whose layer has
+// thinned to nothing can still hold water; see below.
+inline void HoldPartner(float* thick, float* area, const float* volume, std::size_t i) {
   const float dz = thick[i];
   if (volume[i + 1] > 0.0f && !(thick[i + 1] > 0.0f) && dz > 0.0f) {
     thick[i + 1] = dz;
@@ -58,15 +49,9 @@ inline void HoldRow(float* thick, float* area, const float* volume, std::size_t 
   }
 }
 
-// HoldRow on a row as the gathering makes it, before it is stored (a row of
-// as many cells as the gathering writes).
+// HoldPartner on a row as the gathering makes it, before it is stored.
 inline void HoldGathered(physdatastruct::GatheredRow& row) {
-  const auto cell = [&row](int c) {
-    if (row.thick[c] > 0.0f && row.area[c] > 0.0f && row.vol[c] > 0.0f) row.thick[c] = row.vol[c] / row.area[c];
-  };
-  cell(0);
   if (row.cells != 2) return;
-  cell(1);
   const float dz = row.thick[0];
   if (row.vol[1] > 0.0f && !(row.thick[1] > 0.0f) && dz > 0.0f) {
     row.thick[1] = dz;
@@ -76,25 +61,23 @@ inline void HoldGathered(physdatastruct::GatheredRow& row) {
 
 }  // namespace
 
-// The model takes a cell's volume as its thickness times its area, and
-// the area is the one at the layer's top, which holds more than the layer
-// over a sloping bed. Handed the layer's volume over that area as its
-// thickness, the model's amounts are the layers' own: what it moves
-// between cells, to and from the bed and across the surface is what the
-// layers gain and lose, and per-area fluxes deliver over the whole area.
-// A boundary-layer partner (slot 2) whose layer has thinned to nothing can
-// still hold water (and its constituents) until the day's update hands it
-// to the interior: the model sees it at the interior partner's thickness,
-// over the share of the band's area that its volume gives, so none of its
-// amounts falls outside the model's cells. Each row depends on its own
-// cells only.
+// The model's cells are as thick as their layers, and the packing hands it
+// the layers' volumes with their plan areas, so that each cell holds its
+// layer's volume (the model's amounts are the layers' own) while its depths
+// are the lake's. A boundary-layer partner (slot 2) whose layer has thinned
+// to nothing can still hold water (and its constituents) until the day's
+// update hands it to the interior: the model sees it at the interior
+// partner's thickness, over the share of the band's area that its volume
+// gives, so none of its amounts falls outside the model's cells. Each row
+// depends on its own cells only.
 void CellsHoldTheirLayers(WQVals& v) {
   const int nx = v.Thicks_V.nx();
+  if (nx != 2) return;
   float* thick = v.Thicks_V.values().data();
   float* area = v.Areas_V.values().data();
   const float* volume = v.Vols_V.values().data();
   const auto rows = static_cast<std::size_t>(v.Thicks_V.nz());
-  for (std::size_t r = 0; r < rows; ++r) HoldRow(thick, area, volume, r * static_cast<std::size_t>(nx), nx);
+  for (std::size_t r = 0; r < rows; ++r) HoldPartner(thick, area, volume, r * 2);
 }
 
 // The gathering and the holding are one pass over the rows: where a row has
@@ -124,10 +107,12 @@ int PackLayersForWQ(basinclass::RunServices& run, Lake& thisLake) {
                                 HoldGathered, [](std::size_t) {});
   } else {
     physdatastruct::GatherForWQ(run.phys, v.Temps_V, v.Sals_V, v.Thicks_V, v.Areas_V, v.Vols_V, firstRow,
-                                [=](std::size_t i) { HoldRow(thick, area, volume, i, nx); });
+                                [=](std::size_t i) {
+                                  if (nx == 2) HoldPartner(thick, area, volume, i);
+                                });
   }
   peluna_physical::Pack_TOVRAL(run.wq, Layers(v.Temps_V), Layers(v.Sals_V), Layers(v.Thicks_V), Layers(v.Areas_V),
-                               v.Winds_V);
+                               v.Winds_V, Layers(v.Vols_V));
   return firstRow;
 }
 

@@ -400,11 +400,16 @@ void MOVEANCILLIARYLAYERS(std::vector<Layer>& layers, int numOfWetLayers, int st
 void GETLL_BOTTOMSTRESSMAGNITUDES(const LayerList& thisLL, std::span<float> stressV) {
   if (thisLL.BottomStressMags_V.empty()) return;
   // Entries 1..n (index = row); the water-quality rows run from the surface
-  // down, so the bottom layer goes to the last position of its block.
+  // down, so the bottom layer goes to the last position of its block. With
+  // the bottom boundary layer the stress under a mean layer is the bed's
+  // under both its partners: the boundary-layer cell (second block) and the
+  // internal cell (first block), which holds the layer's water, and touches
+  // the bed, wherever the boundary layer has thinned to nothing.
   const int n = static_cast<int>(thisLL.BottomStressMags_V.size()) - 1;
   for (int i = 1; i <= n - 1; ++i) {
-    const int p = thisLL.doBBL ? 2 * n - 1 - i : n - i;
-    stressV[static_cast<std::size_t>(p) - 1] = thisLL.BottomStressMags_V[static_cast<std::size_t>(i)];
+    const float stress = thisLL.BottomStressMags_V[static_cast<std::size_t>(i)];
+    stressV[static_cast<std::size_t>(n - i) - 1] = stress;
+    if (thisLL.doBBL) stressV[static_cast<std::size_t>(2 * n - 1 - i) - 1] = stress;
   }
 }
 

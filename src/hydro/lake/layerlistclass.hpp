@@ -371,7 +371,8 @@ void MOVEMEANLAYERS(LayerList& thisLL, int startLayerNum, bool moveUp);
 void MOVEANCILLIARYLAYERS(std::vector<layerclass::Layer>& layers, int numOfWetLayers, int startLayerNum,
                           bool moveUp);
 // Copies the bottom stresses into the lake's section (position p at p - 1),
-// in the order of the water-quality rows.
+// in the order of the water-quality rows: each layer's stress at its cell,
+// with the bottom boundary layer at both its partners' cells.
 void GETLL_BOTTOMSTRESSMAGNITUDES(const LayerList& thisLL, std::span<float> stressV);
 // When the condition is false: reports it with layer layerNum and its
 // neighbours to the run log (the run goes on). The test is inline; the

@@ -68,7 +68,10 @@ struct CellPhysics {
   std::span<const float> temperature;  // degC, per cell
   std::span<const float> salinity;     // per cell
   std::span<const float> DZ;           // m, cell thickness, per cell
-  std::span<const float> planArea;     // m^2, layer area, per cell
+  std::span<const float> planArea;     // m^2, the cell's area (DZ x planArea its volume), per cell
+  // m^2, under the lake model the layer's plan area at its top, per cell;
+  // empty under the other drivers.
+  std::span<const float> topArea;
   std::span<const float> sedArea;      // m^2, per sediment point
   std::span<const int> BOT2SED;        // sediment point of each cell
   std::span<const int> SED2BOT;        // bottom cell of each sediment point

@@ -109,7 +109,7 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     const double u = ph.windU[col], v = ph.windV[col];
     const double k_cmh = 0.31 * F * F * (2.56 * u * u + v * v) * std::pow(Sc / 600.0, -0.5);
     kv[i] = FiniteOrZero(k_cmh * 24.0 / 100.0);  // m/day
-    double flux = static_cast<double>(kv[i]) * K0 * (pCO2[k] - kAtmosphericPCO2) / ph.DZ[k];
+    double flux = static_cast<double>(kv[i]) * K0 * (pCO2[k] - kAtmosphericPCO2) / ph.DZ[k] * SurfaceAreaFactor(ph, k);
     // Outgassing never takes more than the DIC held at the start of the step.
     const double DIC0 = m.WQ3D.a3d(q, DIC);
     if (flux * dt > DIC0) flux = DIC0 / dt;
@@ -123,7 +123,8 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
     auto perArea = WorkSpan(w.d, n);
     for (std::size_t i = 0; i < n; ++i) {
       perVolume[i] = -X[i] * dt;
-      perArea[i] = perVolume[i] * ph.DZ[static_cast<std::size_t>(cells[i])];
+      const auto k = static_cast<std::size_t>(cells[i]);
+      perArea[i] = static_cast<float>(perVolume[i] * ph.DZ[k] / SurfaceAreaFactor(ph, k));  // per m2 of surface
     }
     Record(ts.AtmDIC, m, cells, perVolume, ph.tsSurfPos);
     Record(ts.AtmDICArea, m, cells, perArea, ph.tsSurfPos);

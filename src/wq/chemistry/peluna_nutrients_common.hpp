@@ -128,9 +128,21 @@ inline bool IsSurface(const peluna::Model& m, int k) {
 inline bool IsColumnBottom(const peluna::Model& m, int k) {
   return m.grid.ColMap(m.grid.BottomRow(), BufRow(m, k)) == k;
 }
-// Area through which a bottom cell exchanges with the benthos: its plan area
-// under the lake model, the sediment area of its point under other drivers.
+// Area through which a bottom cell exchanges with the benthos: under the
+// lake model the cell's area (times its thickness, its volume), the sediment
+// area of its point under other drivers.
 float ContactArea(const peluna::Model& m, const peluna::CellPhysics& ph, int k);
+// A surface cell takes from the air over its top face. Under the lake model
+// that is the layer's plan area at its top, which holds more than the cell's
+// area over a sloping shore: the factor, top area over cell area, that turns
+// an exchange per unit of surface spread over the cell's thickness into the
+// change of its concentration. 1 under the other drivers, whose cells are
+// boxes, and wherever either area is missing.
+inline double SurfaceAreaFactor(const peluna::CellPhysics& ph, std::size_t k) {
+  if (k >= ph.topArea.size() || k >= ph.planArea.size()) return 1.0;
+  const double top = ph.topArea[k], cell = ph.planArea[k];
+  return top > 0.0 && cell > 0.0 ? top / cell : 1.0;
+}
 
 // Resuspension of a settled store: the flux of every listed sediment point
 // (per m^2 of sediment and s) for the settled amounts C (one per listed

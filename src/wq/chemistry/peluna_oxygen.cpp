@@ -24,6 +24,7 @@ using peluna_nutrients::detail::DtDays;
 using peluna_nutrients::detail::IsColumnBottom;
 using peluna_nutrients::detail::IsSedimentBottom;
 using peluna_nutrients::detail::IsSurface;
+using peluna_nutrients::detail::SurfaceAreaFactor;
 using peluna_nutrients::detail::kBufMacroO2;
 using peluna_nutrients::detail::kBufSeagrassO2;
 using peluna_nutrients::detail::kFloor;
@@ -190,7 +191,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
       const double Csat = pc.Cp * Saturation(T, S);
       const double kv = TransferVelocity(T, S, ph.windU[static_cast<std::size_t>(col)],
                                          ph.windV[static_cast<std::size_t>(col)], F);
-      double e = (Csat - DO0(i)) * kv * m.run.DT / ph.DZ[k];
+      double e = (Csat - DO0(i)) * kv * m.run.DT / ph.DZ[k] * SurfaceAreaFactor(ph, k);
       if (e > Csat) e = Csat;
       if (e < -DO0(i)) e = -DO0(i);
       exchange = FiniteOrZero(e);

@@ -118,12 +118,14 @@ void BottomStress(peluna::Model& m, std::span<const float> stress1, std::span<co
   for (std::size_t i = 0; i < np; ++i) bottom[i] = g.SED2BOT[At(f.v2d[i])];
   const std::span<float> S(f.stress.data(), np);
   if (!stress1.empty() && !stress2.empty()) {
-    // The lake passes its first component from the bottom row up.
-    const bool reversed = m.run.DriverID == peluna::kDriverTOVRAL;
+    // Both components are read in cell order, under every driver: the lake
+    // writes each layer's stress at the cell that holds the layer (its rows
+    // from the surface down, list after list), as it hands over its other
+    // per-cell vectors.
     for (std::size_t i = 0; i < np; ++i) {
-      const int b = bottom[i];
-      f.stress1[i] = stress1[At(reversed ? g.ngrids - 1 - b : b)];
-      f.stress2[i] = stress2[At(b)];
+      const auto b = At(bottom[i]);
+      f.stress1[i] = stress1[b];
+      f.stress2[i] = stress2[b];
     }
     peluna_misc::BOTTOMSHEARSTRESS(S, m.run.meanParticleDiameter, bottom, m, f.cell, g.ts.vs2, m.tracers,
                                    std::span<const float>(f.stress1.data(), np),

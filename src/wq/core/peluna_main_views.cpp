@@ -137,6 +137,7 @@ void BuildViews(peluna::Model& m) {
   c.DZ = dwq.DZ;
   c.LZ = dwq.LZ;
   c.area = dwq.AREA;
+  c.planArea = dwq.PLANAREA;
   c.DX = dwq.DX;
   c.DY = dwq.DY;
   c.KM1 = g.KM1;
@@ -167,6 +168,7 @@ void BuildViews(peluna::Model& m) {
   s.DX = dwq.DX;
   s.DY = dwq.DY;
   s.area = dwq.AREA;
+  s.planArea = dwq.PLANAREA;
   s.KM1 = g.KM1;
   s.KP1 = g.KP1;
   s.CELL2COL = g.CELL2COL;
@@ -205,6 +207,7 @@ void BuildViews(peluna::Model& m) {
   ph.salinity = hys.SAL;
   ph.DZ = dwq.DZ;
   ph.planArea = dwq.AREA;
+  ph.topArea = dwq.PLANAREA;
   ph.sedArea = dwq.SEDAREA;
   ph.BOT2SED = g.BOT2SED;
   ph.SED2BOT = g.SED2BOT;

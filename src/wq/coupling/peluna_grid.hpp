@@ -34,7 +34,15 @@ struct GeometryRecord {
   std::vector<float> SEDAREA;    // m2, bed area under the sediment point's cell
   std::vector<float> HEIGHT;     // m, height of the top face above the deepest top face
   std::vector<float> SEDFACTOR;  // -, factor of the sediment initialisation on SEDAREA
-  std::vector<float> AREA;       // m2, horizontal area of the cell; under the lake model the layer area
+  // m2, horizontal area of the cell. Under the lake model the layer's volume
+  // over its thickness (its mean plan area), so that DZ x AREA is the
+  // layer's volume and the cell's amounts are the layer's own; where the
+  // lake hands over no volumes, the layer's plan area at its top.
+  std::vector<float> AREA;
+  // m2, under the lake model the layer's plan area at its top face: what the
+  // bed's rings, the nesting of the two lists, the lake's surface and its
+  // fetch are made of. Empty under the other drivers, whose cells are boxes.
+  std::vector<float> PLANAREA;
   std::vector<float> FETCH;      // m, bgrids x 8, the eight directions of a point contiguous
 
   float& Fetch(int point, int direction) {
@@ -122,6 +130,9 @@ struct Grid {
   PhysicsRecord HYS;
   TimeSeriesPoint ts;
   bool packed = false;  // the lake's physics have been packed at least once
+  // The last packing took the cells' areas from the layers' volumes
+  // (DWQ.AREA apart from DWQ.PLANAREA): the bed walk then keeps them.
+  bool areasByVolume = false;
   // The last surface map would come out the same, and silent, if made again
   // from the same layers; the packing marks its map fresh for the step.
   bool mapRepeatable = false, mapFresh = false;

@@ -77,19 +77,27 @@ void Get_FSMts(peluna::Model& model);
 // ---- per-step packing ---------------------------------------------------------------
 
 // Copies the lake's temperature (degC), salinity (psu), thickness (m) and
-// area (m2) of every slot into the cells, the wind of each list (m/s) onto
-// its points and renews the surface map. The first packing also derives each
-// cell's bed area; from then on AREA_TOVRAL, which follows every packing,
-// keeps them. Each value array holds at least xn lists and zn slots; winds
-// one value per list.
+// plan area at the top (m2) of every slot into the cells, the wind of each
+// list (m/s) onto its points and renews the surface map. With the layers'
+// volumes (m3), a cell with water takes its layer's volume over its
+// thickness as its area (DWQ.AREA; the plan area goes to DWQ.PLANAREA), so
+// that the cell is as deep as its layer and holds its layer's volume; a
+// layer over a sloping bed holds less than its thickness times its top
+// area. Without them both are the plan area. The first packing also derives
+// each cell's bed area from the plan areas; from then on AREA_TOVRAL, which
+// follows every packing, keeps them. Each value array holds at least xn
+// lists and zn slots; winds one value per list.
 void Pack_TOVRAL(peluna::Model& model, const LakeLayerValues& temps, const LakeLayerValues& sals,
-                 const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds);
+                 const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds,
+                 const LakeLayerValues& volumes = {});
 
 // Keeps the settled store WQ3D.sed on the lake bed after the layers moved:
-// takes the new layer areas (m2) into DWQ.AREA, works out the bed ring of
-// every cell from the new and from the previous areas, hands the contents of
-// the old rings to the new rings that cover the same stretch of bed, from the
-// deepest slot upwards, and stores the new rings in DWQ.SEDAREA. Matter on
+// takes the new layer plan areas (m2) into DWQ.PLANAREA (and into DWQ.AREA,
+// unless the packing took the cells' areas from the layers' volumes), works
+// out the bed ring of every cell from the new and from the previous plan
+// areas, hands the contents of the old rings to the new rings that cover the
+// same stretch of bed, from the deepest slot upwards, and stores the new
+// rings in DWQ.SEDAREA. Matter on
 // bed that the new water no longer covers stays in the lake, on the uppermost
 // new ring with bed (the deepest slot when none has any); new bed starts
 // empty.

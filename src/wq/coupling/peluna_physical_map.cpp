@@ -122,7 +122,7 @@ void TOVRAL_map(peluna::Model& m, std::span<const float> fetches, std::span<cons
     zlt::Stop("TOVRAL_map:  the lake's fetches and thicknesses must hold " + std::to_string(values) + " values");
   }
   auto& d = g.DWQ;
-  for (auto* field : {&d.DX, &d.DY, &d.DZ, &d.LZ, &d.HEIGHT, &d.AREA}) field->assign(n, 0.0f);
+  for (auto* field : {&d.DX, &d.DY, &d.DZ, &d.LZ, &d.HEIGHT, &d.AREA, &d.PLANAREA}) field->assign(n, 0.0f);
   for (int i = 0; i < xn; ++i) {
     for (int k = 0; k < zn; ++k) {
       const auto c = At(g.Fsm(i, 0, k));

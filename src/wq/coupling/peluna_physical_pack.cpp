@@ -161,11 +161,14 @@ void PackByPosition(peluna::Grid& g, const LakeLayerValues& temps, const LakeLay
 }  // namespace
 
 void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayerValues& sals,
-                 const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds) {
+                 const LakeLayerValues& thicks, const LakeLayerValues& areas, std::span<const float> winds,
+                 const LakeLayerValues& volumes) {
   auto& g = m.grid;
   auto& d = g.DWQ;
   auto& h = g.HYS;
   for (const auto* v : {&temps, &sals, &thicks, &areas}) RequireCovers("Pack_TOVRAL", g, *v);
+  const bool byVolume = volumes.lists > 0;
+  if (byVolume) RequireCovers("Pack_TOVRAL", g, volumes);
   if (winds.size() < static_cast<std::size_t>(g.xn)) zlt::Stop("Pack_TOVRAL:  one wind speed per layer list is needed");
 
   if (g.planeNumbered && temps.lists == g.xn && sals.lists == g.xn && thicks.lists == g.xn &&
@@ -220,6 +223,22 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     PackByPosition(g, temps, sals, thicks, areas, winds);
     g.bedWork.areasPacked = false;
   }
+  // The plan areas as packed; then, with the layers' volumes, each cell
+  // with water as deep as its layer over the area that holds the layer's
+  // volume. A cell without thickness, plan area or volume keeps its plan
+  // area (0 above the water).
+  d.PLANAREA.resize(d.AREA.size());
+  std::copy(d.AREA.begin(), d.AREA.end(), d.PLANAREA.begin());
+  g.areasByVolume = byVolume;
+  if (byVolume) {
+    for (int x = 0; x < g.xn; ++x) {
+      for (int k = 0; k < g.zn; ++k) {
+        const auto n = At(g.Fsm(x, 0, k));
+        const float dz = d.DZ[n], volume = volumes.At(x, k);
+        if (dz > 0.0f && d.PLANAREA[n] > 0.0f && volume > 0.0f) d.AREA[n] = volume / dz;
+      }
+    }
+  }
   const bool firstPacking = !g.packed;
   g.packed = true;
   // The grid mapping writes the column map's rows as well, after its own
@@ -236,14 +255,15 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   if (!firstPacking) return;
   auto& sed = d.SEDAREA;
   std::fill(sed.begin(), sed.end(), 0.0f);
+  const auto& plan = d.PLANAREA;
   if (!m.run.bblMixing) {
     // The deepest cell is its own cell below; it, and a cell as large as the
     // one below, take their whole area.
     for (int n = 0; n < g.ngrids; ++n) {
-      if (d.AREA[At(n)] > 0.0f) sed[At(n)] = d.AREA[At(n)] - d.AREA[At(g.KM1[At(n)])];
+      if (plan[At(n)] > 0.0f) sed[At(n)] = plan[At(n)] - plan[At(g.KM1[At(n)])];
     }
     for (int n = 0; n < g.ngrids; ++n) {
-      if (d.AREA[At(n)] > 0.0f && sed[At(n)] == 0.0f) sed[At(n)] = d.AREA[At(n)];
+      if (plan[At(n)] > 0.0f && sed[At(n)] == 0.0f) sed[At(n)] = plan[At(n)];
     }
     return;
   }
@@ -257,7 +277,7 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   const int last = g.xn - 1, bottom = g.zn - 1;
   const int* const fsm = g.FSM.data();
   const std::size_t stride = At(g.yn) * At(g.xn);
-  const float* const area = d.AREA.data();
+  const float* const area = plan.data();
   for (int k = s + 1; k < bottom; ++k) {
     const int* const row = fsm + At(k) * stride;
     const int a = row[0], b = row[last];
@@ -265,8 +285,8 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     sed[At(a)] = std::max(area[At(a)] - below, 0.0f);
     sed[At(b)] = std::max(std::min(area[At(a)] + area[At(b)] - below, area[At(b)]), 0.0f);
   }
-  sed[At(g.Fsm(0, 0, bottom))] = d.AREA[At(g.Fsm(0, 0, bottom))];
-  sed[At(g.Fsm(last, 0, bottom))] = d.AREA[At(g.Fsm(last, 0, bottom))];
+  sed[At(g.Fsm(0, 0, bottom))] = plan[At(g.Fsm(0, 0, bottom))];
+  sed[At(g.Fsm(last, 0, bottom))] = plan[At(g.Fsm(last, 0, bottom))];
 }
 
 void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLayerValues& oldAreas, int wetCells) {
@@ -284,7 +304,11 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   const std::size_t lists = At(newAreas.lists), stride = At(g.yn) * At(g.xn);
   std::uint32_t changed = 0;
   int firstArea = zn - 1;
-  float* const cellArea = d.AREA.data();
+  // The plan areas are the layers'; the cells' own areas follow them unless
+  // the packing took those from the layers' volumes.
+  if (d.PLANAREA.size() != d.AREA.size()) d.PLANAREA = d.AREA;
+  float* const cellArea = d.PLANAREA.data();
+  const bool areasArePlan = !g.areasByVolume;
   auto& w = g.bedWork;
   const std::size_t values = At(zn) * lists;
   if (lists == stride && w.areasPacked && w.packedAreas.size() == values &&
@@ -303,6 +327,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       float& area = cellArea[At(cell[v])];
       changed |= std::bit_cast<std::uint32_t>(area) ^ std::bit_cast<std::uint32_t>(value[v]);
       area = value[v];
+      if (areasArePlan) d.AREA[At(cell[v])] = value[v];
       if (first == values && std::bit_cast<std::uint32_t>(value[v]) != 0) first = v;
     }
     firstArea = static_cast<int>(std::min(first / lists, At(zn - 1)));
@@ -315,6 +340,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
         float& area = cellArea[At(cell[x])];
         changed |= std::bit_cast<std::uint32_t>(area) ^ std::bit_cast<std::uint32_t>(value[x]);
         area = value[x];
+        if (areasArePlan) d.AREA[At(cell[x])] = value[x];
         bits |= std::bit_cast<std::uint32_t>(value[x]);
       }
       if (bits != 0 && k < firstArea) firstArea = k;

@@ -141,12 +141,19 @@ int MapSurfaceAndBottom(peluna::Grid& g, int dry) {
   return firstListSurface;
 }
 
+// The layers' plan areas, which say how the two lists' layers nest: the
+// cells' own areas when the driver hands over no others.
+const std::vector<float>& PlanAreas(const peluna::Grid& g) {
+  const auto& d = g.DWQ;
+  return d.PLANAREA.size() == d.AREA.size() ? d.PLANAREA : d.AREA;
+}
+
 // With the bottom boundary layer, the cell below and above each wet cell of
 // the two lists, chosen by how the layer areas nest; the lowest dry row and
 // the rows above it keep kNoCell.
 void MapVerticalNeighbours(peluna::Grid& g, int dry) {
   const Rows r(g);
-  const auto& A = g.DWQ.AREA;
+  const auto& A = PlanAreas(g);
   auto area = [&](int c) { return A[At(c)]; };
   std::fill(g.KM1.begin(), g.KM1.end(), kNoCell);
   std::fill(g.KP1.begin(), g.KP1.end(), kNoCell);
@@ -225,7 +232,7 @@ struct DeepestFaces {
 };
 DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
   const Rows r(g);
-  const float* const A = g.DWQ.AREA.data();
+  const float* const A = PlanAreas(g).data();
   const float* const DZ = g.DWQ.DZ.data();
   float* const LZ = g.DWQ.LZ.data();
   int* const km1 = g.KM1.data();

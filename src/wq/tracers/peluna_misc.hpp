@@ -24,7 +24,13 @@ namespace peluna_misc {
 struct CellData {
   std::span<const float> DZ;       // m, thickness
   std::span<const float> LZ;       // m, depth of the top of the cell below the surface
-  std::span<const float> area;     // m^2, layer area
+  std::span<const float> area;     // m^2, the cell's area (DZ x area its volume)
+  // m^2, under the lake model the layer's plan area at its top; empty under
+  // the other drivers.
+  std::span<const float> planArea;
+  // The plan area at the top of cell c: what the surface and the fetch are
+  // made of.
+  float PlanArea(std::size_t c) const { return c < planArea.size() ? planArea[c] : area[c]; }
   std::span<const float> DX, DY;   // m, horizontal extents
   std::span<const int> KM1;        // the cell below; the cell itself at the bottom
   std::span<const int> BOT2SED;    // sediment point of a bottom cell

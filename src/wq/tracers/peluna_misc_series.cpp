@@ -58,7 +58,7 @@ void PRINTHYDRODYNAMIXTS(const peluna::Model& m, peluna::TracerState& state, con
   if (driver == peluna::kDriverTOVRAL) {
     for (int c : cells) {
       if (cell.surfCell[At(c)] == c) {
-        A = cell.area[At(c)];
+        A = cell.PlanArea(At(c));
         break;
       }
     }

@@ -151,7 +151,7 @@ void BOTTOMSHEARSTRESS(std::span<float> S, float D50, std::span<const int> c, co
   if (tovral) {
     double surfaceArea = 0.0;
     for (std::size_t j = 0; j < cell.surfCell.size(); ++j) {
-      if (cell.surfCell[j] >= 0) surfaceArea += cell.area[At(cell.surfCell[j])];
+      if (cell.surfCell[j] >= 0) surfaceArea += cell.PlanArea(At(cell.surfCell[j]));
     }
     const float fetch = 2.0f * std::sqrt(static_cast<float>(surfaceArea) / kPi);
     for (std::size_t i = 0; i < n; ++i) F[i] = fetch;

@@ -38,7 +38,10 @@ struct CellGrid {
   std::span<const float> DZ;       // m, thickness
   std::span<const float> LZ;       // m, depth of the top of the cell below the surface
   std::span<const float> DX, DY;   // m, horizontal extents (read on the NAVRO grid only)
-  std::span<const float> area;     // m^2, horizontal area
+  std::span<const float> area;     // m^2, horizontal area (DZ x area the cell's volume)
+  // m^2, under the lake model each layer's plan area at its top, which the
+  // bed's rings are made of; empty under the other drivers.
+  std::span<const float> planArea;
   std::span<const int> KM1, KP1;   // the cell below / above; the cell itself at an end of its column
   std::span<const int> CELL2COL;   // two-dimensional point (column)
   std::span<const int> BOT2SED;    // sediment point
@@ -52,6 +55,19 @@ struct CellGrid {
   std::span<const int> botCell, surfCell, ghostCell;
   peluna_utilities::DebugReport debug;
 
+  // The content of cell x is displaced as a slab of its plan area (where
+  // the grid has one) and of the thickness that holds the cell's volume over
+  // it. A layer over a sloping bed holds less than its thickness times its
+  // top area: its slab is thinner than the layer and lies at the layer's
+  // bottom when it sinks (at its top when it rises), so that what crosses a
+  // face in a step is the concentration times the distance times the face's
+  // plan area, and what passes the bed the same over the ring.
+  float SlabArea(std::size_t x) const { return x < planArea.size() ? planArea[x] : area[x]; }
+  float SlabThickness(std::size_t x) const {
+    if (x >= planArea.size()) return DZ[x];
+    const float plan = planArea[x];
+    return plan > 0.0f && area[x] < plan ? DZ[x] * (area[x] / plan) : DZ[x];
+  }
   int Column(int cell) const { return CELL2COL[static_cast<std::size_t>(cell)]; }
   bool IsSurfaceCell(int cell) const { return surfCell[static_cast<std::size_t>(Column(cell))] == cell; }
 };

@@ -87,13 +87,16 @@ struct Remap {
 
   float Z(int x) const { return g.DZ[At(x)]; }
   float h(int x) const { return g.LZ[At(x)]; }
-  float A(int x) const { return g.area[At(x)]; }
+  // The area a slab sweeps through cell x (its plan area), and the cell's
+  // volume.
+  float A(int x) const { return g.SlabArea(At(x)); }
+  double V(int x) const { return static_cast<double>(g.area[At(x)]) * Z(x); }
   float S(int x) const { return g.sedArea[At(g.BOT2SED[At(x)])]; }
 
   // Puts the amount m into cell x; a cell that holds no water takes nothing
   // and the amount stays with its source.
   void Add(int x, double m) {
-    const double volume = static_cast<double>(A(x)) * Z(x);
+    const double volume = V(x);
     if (!(volume > 0.0)) return;
     result[At(x)] = static_cast<float>((result[At(x)] * volume + m) / volume);
     total += m;
@@ -134,9 +137,13 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
   const int last = n > 0 ? cells[n - 1] : kNoCell;
   for (std::size_t i = 0; i < n; ++i) {
     const int j = cells[i];
-    const float zt = g.LZ[At(j)];
-    const float zb = zt + g.DZ[At(j)];
-    M = std::max(M, zb);
+    const float top = g.LZ[At(j)];
+    const float bottom = top + g.DZ[At(j)];
+    M = std::max(M, bottom);
+    // The slab: at the layer's bottom when it sinks, at its top otherwise.
+    const float Z = g.SlabThickness(At(j));
+    const float zt = d[i] < 0.0f ? bottom - Z : top;
+    const float zb = d[i] < 0.0f ? bottom : top + Z;
     ks[i] = kNoCell;
     kb[i] = kNoCell;
     if (d[i] > 0.0f) {
@@ -180,7 +187,7 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
   for (std::size_t i = 0; i < n; ++i) {
     if (d[i] == 0.0f) continue;
     const int j = cells[i];
-    const double sourceVolume = static_cast<double>(r.A(j)) * r.Z(j);
+    const double sourceVolume = r.V(j);
     // A cell that holds no water holds no mass to move.
     if (!(sourceVolume > 0.0)) continue;
     const double C = input[At(j)];
@@ -188,7 +195,7 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
     const int l = kb[i];
     const double ti = t[i];
     const double bi = b[i];
-    const double Zj = r.Z(j);
+    const double Zj = g.SlabThickness(At(j));
     r.total = 0.0;
     auto depositAbove = [&](int from) {
       for (int x = from - 1; x >= j; --x) r.Deposit(x, r.S(x) * C * Zj);
@@ -198,7 +205,8 @@ void RemapColumn(std::span<float> result, std::span<const float> input, std::spa
         r.Deposit(k, r.S(k) * C * Zj);
         depositAbove(k);
       } else if (k == l && ti < M && M < bi) {
-        r.Deposit(k, (ti - r.h(k)) * r.A(k) * C);
+        // The part of the slab below the bed lands on it, the rest stays.
+        r.Deposit(k, (bi - M) * r.A(k) * C);
         r.Add(k, (r.Z(k) - (ti - r.h(k))) * r.A(k) * C);
         depositAbove(k);
       } else if (k == l) {
@@ -409,8 +417,8 @@ struct PairRow {
 
 PairRow Row(const CellGrid& g, int m, int zn) {
   const Pairs P{g, zn};
-  return PairRow{P.top(m), P.p(m), P.bot(m), static_cast<double>(g.area[At(m)]),
-                 static_cast<double>(g.area[At(m + zn)])};
+  return PairRow{P.top(m), P.p(m), P.bot(m), static_cast<double>(g.SlabArea(At(m))),
+                 static_cast<double>(g.SlabArea(At(m + zn)))};
 }
 
 // Fraction of the slab thickness Z between ti and bi that lies in pair r;
@@ -522,25 +530,27 @@ struct KeepShares {
 template <class Values, class Layer>
 bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, Layer& lay) {
   const int zn = g.zn;
-  const float zt = g.LZ[At(j)];
-  const float zb = zt + g.DZ[At(j)];
   const bool sinking = di < 0.0f;
+  // The slab: at the layer's bottom when it sinks, at its top otherwise.
+  const float slab = g.SlabThickness(At(j));
+  const float zt = sinking ? g.LZ[At(j)] + g.DZ[At(j)] - slab : g.LZ[At(j)];
+  const float zb = sinking ? g.LZ[At(j)] + g.DZ[At(j)] : zt + slab;
   // A slab displaced upward from the surface cell stays where it is.
   if (!sinking && g.IsSurfaceCell(j)) return false;
   const double ti = sinking ? zt - di : std::max(zt - di, 0.0f);
   const double bi = sinking ? zb - di : std::max(zb - di, 0.0f);
   const bool meanSource = j < zn;
   const int m0 = meanSource ? j : j - zn;
-  const double Z = g.DZ[At(j)];
+  const double Z = slab;
   const double C = input[At(j)];
   // A cell that holds no water holds no mass to move.
-  if (!(Z > 0.0)) return false;
+  if (!(g.DZ[At(j)] > 0.0f) || !(Z > 0.0)) return false;
   lay.C = C;
   lay.Z = Z;
-  const double Aj = g.area[At(j)];
+  const double Aj = g.SlabArea(At(j));
   double F = 0.0;
   if (!sinking) {
-    const double Aring = meanSource ? 0.0 : static_cast<double>(g.area[At(j - zn)]);
+    const double Aring = meanSource ? 0.0 : static_cast<double>(g.SlabArea(At(j - zn)));
     auto shares = [&](const PairRow& r, double& aM, double& aB) {
       if (meanSource) {
         aM = std::min(r.aMean, Aj);
@@ -657,10 +667,12 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   const int zn = g.zn;
   const int m0 = MeanSource ? j : j - zn;
   const int m1 = m0 + 1;
-  const double Z = g.DZ[At(j)];
-  if (!(Z > 0.0) || g.KM1[At(m0)] == m0) return false;
-  const float zt = g.LZ[At(j)];
-  const float zb = zt + g.DZ[At(j)];
+  // The sinking slab, as MoveSlab lays it.
+  const float slab = g.SlabThickness(At(j));
+  const double Z = slab;
+  if (!(g.DZ[At(j)] > 0.0f) || !(Z > 0.0) || g.KM1[At(m0)] == m0) return false;
+  const float zt = g.LZ[At(j)] + g.DZ[At(j)] - slab;
+  const float zb = g.LZ[At(j)] + g.DZ[At(j)];
   const double ti = zt - di;
   const double bi = zb - di;
   const PairRow r0 = Row(g, m0, zn);
@@ -668,7 +680,7 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   const PairRow r1 = Row(g, m1, zn);
   if (!(ti < r1.bot) || !(bi < r1.bot)) return false;
   Lay to{lay.result, lay.bed, input[At(j)], Z};
-  const double Aj = g.area[At(j)];
+  const double Aj = g.SlabArea(At(j));
   double R = Aj;
   double F = 0.0;
   bool lastPair = false;
@@ -771,7 +783,7 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
     if (dist[i] == 0.0f || !MoveSlab(input, cells[i], dist[i], g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
       w.slabShares.push_back(
-          Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.area[At(cells[i])]});
+          Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.SlabArea(At(cells[i]))});
     } else {
       keeper.whole = false;
     }

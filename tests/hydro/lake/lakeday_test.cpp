@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "hydro/lake/lakeclass.hpp"
 #include "hydro/setup/physdatastruct.hpp"
@@ -205,13 +206,14 @@ TEST(TIMETOOUTPUTPROFILES, EveryStrideDaysAtTheOutputTimeOrEveryStep) {
   EXPECT_TRUE(lakeclass::TIMETOOUTPUTPROFILES(services, run.lake, 1, 7200));
 }
 
-// The cells handed to the water-quality model hold their layers' volumes
-// (thickness x area = volume), so the model's amounts are the lake's: a
-// band of a sloping bed (its top area holds more than the layer), a
-// boundary-layer partner that has thinned to nothing but still holds water
-// (the model sees it at the interior's thickness, the partners' areas still
-// the band's), and a dry slot that stays dry.
-TEST(CellsHoldTheirLayers, EveryWetCellHoldsItsLayersVolume) {
+// The layers are handed to the water-quality model as they are (the
+// packing takes their volumes as well, so that each cell is as deep as its
+// layer and holds its volume), except a boundary-layer partner that has
+// thinned to nothing but still holds water: the model sees it at the
+// interior's thickness, over the area that holds its volume there. A band
+// on a sloping bed keeps its thickness and top area, and a dry slot stays
+// dry.
+TEST(CellsHoldTheirLayers, LayersKeepTheirThicknessAThinnedPartnerTakesTheInteriors) {
   lakeclass::WQVals v;
   for (auto* a : {&v.Thicks_V, &v.Areas_V, &v.Vols_V}) *a = peluna_main::XZArray(2, 3);
   auto set = [&](int x, int r, float dz, float area, float vol) {
@@ -224,16 +226,12 @@ TEST(CellsHoldTheirLayers, EveryWetCellHoldsItsLayersVolume) {
   set(1, 2, 1.0f, 75.0f, 60.0f);  // the interior holds 60 m3 of 75 over a 100 m2 band ...
   set(2, 2, 0.0f, 0.0f, 20.0f);   // ... its boundary layer, thinned to nothing, 20 m3
   set(1, 3, 0.0f, 0.0f, 0.0f);    // a dry slot
+  const lakeclass::WQVals before = v;
   lakeclass::CellsHoldTheirLayers(v);
-  for (int x = 1; x <= 2; ++x) {
-    for (int r = 1; r <= 2; ++r) {
-      SCOPED_TRACE("list " + std::to_string(x) + ", row " + std::to_string(r));
-      EXPECT_FLOAT_EQ(v.Thicks_V(x, r) * v.Areas_V(x, r), v.Vols_V(x, r));
-      EXPECT_GT(v.Thicks_V(x, r), 0.0f);
-    }
+  for (const auto& [x, r] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}, std::pair{1, 3}}) {
+    EXPECT_EQ(v.Thicks_V(x, r), before.Thicks_V(x, r)) << x << " " << r;
+    EXPECT_EQ(v.Areas_V(x, r), before.Areas_V(x, r)) << x << " " << r;
   }
-  EXPECT_FLOAT_EQ(v.Areas_V(1, 1), 60.0f);  // areas are kept where there were
-  EXPECT_FLOAT_EQ(v.Areas_V(1, 2) + v.Areas_V(2, 2), 100.0f);
-  EXPECT_EQ(v.Thicks_V(1, 3), 0.0f);
-  EXPECT_EQ(v.Areas_V(1, 3), 0.0f);
+  EXPECT_EQ(v.Thicks_V(2, 2), 1.0f);
+  EXPECT_FLOAT_EQ(v.Thicks_V(2, 2) * v.Areas_V(2, 2), 20.0f);
 }

@@ -420,7 +420,8 @@ TEST(LayerListEditing, BottomStressesInWaterQualityRowOrder) {
   ll.doBBL = true;
   section.assign(6, -1.0f);
   GETLL_BOTTOMSTRESSMAGNITUDES(ll, section);
-  EXPECT_EQ(section, (std::vector<float>{-1, -1, -1, 3, 2, 1}));
+  // Both partners of each layer: the internal block and the boundary layer's.
+  EXPECT_EQ(section, (std::vector<float>{3, 2, 1, 3, 2, 1}));
 }
 
 TEST(LayerListEditing, LayerAssertReportsTheLayerAndItsNeighbours) {

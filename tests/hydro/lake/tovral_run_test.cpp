@@ -744,6 +744,10 @@ struct StandInModel {
   // Largest relative difference, over the steps, between a wet cell's volume
   // as the model reckons it (thickness x area) and its layer's volume.
   double worstCellVolume = 0.0;
+  // Largest difference [m], over the steps, between a wet cell's thickness
+  // and its layer's, and between the depth of a cell's top (and middle, as
+  // the model's depth accessor reads it) and its layer's below the surface.
+  double worstThickness = 0.0, worstDepth = 0.0;
   // With `phys` set, every step also gathers the values of every row afresh
   // and counts the steps whose packed values differ from them in any bit,
   // and the steps on which the surface slot rose or fell.
@@ -816,7 +820,18 @@ struct StandInModel {
               if (!(v > 0.0)) continue;
               const auto c = static_cast<std::size_t>(cell);
               worstCellVolume = std::max(worstCellVolume, std::abs(double(d.DZ[c]) * d.AREA[c] - v) / v);
+              worstThickness = std::max(
+                  worstThickness, std::abs(double(d.DZ[c]) - layerclass::LAYERTHICKNESS(ll.Layer[slot])));
             }
+            // The internal cell, which holds water in every wet slot here.
+            const float surface = layerclass::LAYERHEIGHT(ll.Layer[static_cast<std::size_t>(ll.NumWetLayers)]);
+            const float top = surface - layerclass::LAYERHEIGHT(ll.Layer[slot]);
+            const float mid = top + 0.5f * layerclass::LAYERTHICKNESS(ll.Layer[slot]);
+            const int cell = N - k;
+            float read = 0.0f;
+            peluna_physical::GETDEPTH(std::span<float>(&read, 1), m.grid, std::span<const int>(&cell, 1), "mid");
+            worstDepth = std::max({worstDepth, std::abs(double(d.LZ[static_cast<std::size_t>(cell)]) - top),
+                                   std::abs(double(read) - mid)});
           }
           const bool zero = std::all_of(zeroStress.begin(), zeroStress.end(), [](float s) { return s == 0.0f; });
           steps.push_back(Step{number, lake->Ir_PELUNA, lake->stepMetVals.SW, stress.size(), zeroStress.size(), zero});
@@ -934,6 +949,9 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
   // Each wet cell holds its layer's volume, so the model's amounts are the
   // layers' own.
   EXPECT_LT(model.worstCellVolume, 1e-5);
+  // ... while its depths are the lake's: the column as deep as the lake.
+  EXPECT_LT(model.worstThickness, 1e-6);
+  EXPECT_LT(model.worstDepth, 1e-3);
   EXPECT_EQ(lake.stepCountWQ, 72);
   const auto oldAreas = lake.OldAreas_V.values();
   const auto newAreas = lake.Vals.Areas_V.values();

@@ -70,6 +70,46 @@ TEST(LakePacking, CellsTakeTheLayersAndTheirBedRings) {
   EXPECT_EQ(g.DWQ.SEDAREA, (Floats{0, -10, 60, 30, 30}));
 }
 
+// With the layers' volumes the cells are as deep as their layers and hold
+// their layers' volumes (a layer over a sloping bed holds less than its
+// thickness times its top area): the column is the lake's depth, the
+// amounts the layers' own. The bed's rings, the lake's surface and the
+// walk keep to the plan areas; the walk leaves the cells' areas alone.
+TEST(LakePacking, CellsAsDeepAsTheirLayersHoldTheirVolumes) {
+  Lake lake(1, 5);
+  const auto& g = lake.m.grid;
+  const auto& d = g.DWQ;
+  lake.Pack({{0, 1, 2, 1.5f, 1.3f}}, {{0, 100, 80, 50, 20}}, {{0, 90, 130, 52, 13}});
+  EXPECT_EQ(d.DZ, (Floats{0, 1, 2, 1.5f, 1.3f}));
+  EXPECT_EQ(d.PLANAREA, (Floats{0, 100, 80, 50, 20}));
+  for (std::size_t c = 1; c < 5; ++c) {
+    EXPECT_FLOAT_EQ(d.DZ[c] * d.AREA[c], (Floats{0, 90, 130, 52, 13})[c]) << c;
+    EXPECT_LT(d.AREA[c], d.PLANAREA[c]) << c;
+  }
+  EXPECT_EQ(d.AREA[0], 0.0f);
+  EXPECT_EQ(d.SEDAREA, (Floats{0, 20, 30, 30, 20}));
+  // The depths of the cells' tops are the lake's.
+  EXPECT_EQ(d.LZ, (Floats{0, 0, 1, 3, 4.5f}));
+  const Floats cellAreas = d.AREA;
+
+  // The walk to the same plan areas a step later, and to those of a risen
+  // surface: the rings and the plan areas follow, the cells' areas are the
+  // packing's.
+  lake.m.WQ3D.sed.Allocate(g.sgrids, 1);
+  Walk(lake, {{0, 100, 80, 50, 20}}, {{0, 100, 80, 50, 20}}, 4);
+  EXPECT_EQ(d.AREA, cellAreas);
+  Walk(lake, {{0, 100, 80, 50, 20}}, {{110, 100, 80, 50, 20}}, 5);
+  EXPECT_EQ(d.PLANAREA, (Floats{110, 100, 80, 50, 20}));
+  EXPECT_EQ(d.SEDAREA, (Floats{10, 20, 30, 30, 20}));
+  EXPECT_EQ(d.AREA, cellAreas);
+
+  // Without the volumes both areas are the plan areas, as the walk keeps them.
+  Lake plain(1, 5);
+  plain.Pack({{0, 1, 2, 1.5f, 1.3f}}, {{0, 100, 80, 50, 20}});
+  EXPECT_EQ(plain.m.grid.DWQ.AREA, (Floats{0, 100, 80, 50, 20}));
+  EXPECT_EQ(plain.m.grid.DWQ.PLANAREA, plain.m.grid.DWQ.AREA);
+}
+
 TEST(LakePacking, WindIsCalmAtTheFirstPackingThenTheLakes) {
   Lake lake(2, 3);
   const auto& h = lake.m.grid.HYS;

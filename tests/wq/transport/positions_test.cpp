@@ -94,6 +94,50 @@ TEST(UpdatePositions, RemapConservesMassPairByPair) {
   }
 }
 
+// Layers over a sloping bed hold less than their thickness times their top
+// areas. Each cell's content sinks as a slab over its layer's plan area, as
+// thick as holds the cell's volume: the remap keeps the mass, and what
+// crosses a face is the concentration times the distance times the face's
+// plan area, so a uniform column stays uniform below the surface layer,
+// which alone loses water's worth, and each ring takes its own share.
+TEST(UpdatePositions, LayersOverASlopingBedSinkThroughTheirFacesPlanAreas) {
+  const std::vector<float> dz = {0.0f, 0.8f, 1.2f, 0.5f, 2.0f, 1.0f};
+  const std::vector<float> plan = {0.0f, 900.0f, 700.0f, 650.0f, 300.0f, 120.0f};
+  Lake lake = settlingtest::MakeLake(dz, plan);
+  settlingtest::HoldLess(lake, {1.0f, 0.9f, 0.95f, 0.8f, 0.7f, 0.5f});
+  const std::vector<float> conc = {0.0f, 3.0f, 1.0f, 7.5f, 2.0f, 4.0f};
+  const double before = settlingtest::WaterAmount(lake, conc);
+  for (const auto& v : kVelocitySets) {
+    const Move m = MoveColumn(lake, v, conc);
+    ASSERT_FALSE(m.outcome.stopped) << m.outcome.out;
+    EXPECT_NEAR(settlingtest::WaterAmount(lake, m.result) + settlingtest::Sum(m.store), before, 1e-5 * before);
+    for (float c : m.result) EXPECT_GE(c, -1e-6f);
+  }
+
+  const float C = 2.0f, d = 0.09f;  // 2.5e-5 m/s for an hour
+  const std::vector<float> uniform = {0.0f, C, C, C, C, C};
+  const Move m = MoveColumn(lake, std::vector<float>(5, -d / kDT), uniform);
+  ASSERT_FALSE(m.outcome.stopped) << m.outcome.out;
+  for (std::size_t c = 2; c < 6; ++c) EXPECT_NEAR(m.result[c], C, 1e-5f) << c;
+  EXPECT_NEAR((C - m.result[1]) * lake.area[1] * dz[1], C * d * plan[1], 1e-3);
+  for (std::size_t c = 1; c < 6; ++c) EXPECT_NEAR(m.store[c], C * d * lake.sedArea[c], 1e-3) << c;
+
+  // Pairs of cells, each a share of its level's plan area.
+  Lake pairs = settlingtest::MakeBBLLake(dz, {0.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f},
+                                         {0.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f});
+  settlingtest::HoldLess(pairs, {1.0f, 0.9f, 0.95f, 0.8f, 0.7f, 0.5f});
+  const std::vector<float> twice = {0.0f, 3.0f, 1.0f, 7.5f, 2.0f, 4.0f, 0.0f, 1.0f, 6.0f, 0.5f, 3.0f, 2.0f};
+  const double held = settlingtest::WaterAmount(pairs, twice);
+  for (const auto& set : kVelocitySets) {
+    std::vector<float> v;
+    for (int list = 0; list < 2; ++list) v.insert(v.end(), set.begin(), set.end());
+    const Move p = MoveColumn(pairs, v, twice);
+    ASSERT_FALSE(p.outcome.stopped) << p.outcome.out;
+    EXPECT_NEAR(settlingtest::WaterAmount(pairs, p.result) + settlingtest::Sum(p.store), held, 1e-5 * held);
+    for (float c : p.result) EXPECT_GE(c, -1e-6f);
+  }
+}
+
 TEST(UpdatePositions, BottomCellLosesTheSettledSlabToItsStore) {
   Lake lake = settlingtest::MakeLake({1.0f, 1.0f, 2.0f}, {100.0f, 80.0f, 50.0f});
   const std::vector<float> conc = {0.0f, 0.0f, 4.0f};

@@ -14,6 +14,9 @@ struct Lake {
   int zn = 0;
   bool bbl = false;
   std::vector<float> DZ, LZ, area, sedArea, temp, density, par;
+  // The layers' plan areas at their tops, where the cells' areas (which
+  // hold their volumes) are smaller; empty: the cells' areas.
+  std::vector<float> planArea;
   std::vector<int> KM1, KP1, CELL2COL, BOT2SED, botCell, surfCell;
   peluna::SettlingState state;
 
@@ -28,6 +31,7 @@ struct Lake {
     g.DZ = DZ;
     g.LZ = LZ;
     g.area = area;
+    g.planArea = planArea;
     g.KM1 = KM1;
     g.KP1 = KP1;
     g.CELL2COL = CELL2COL;
@@ -115,6 +119,14 @@ inline Lake MakeBBLLake(const std::vector<float>& dz, const std::vector<float>& 
     lake.sedArea[bc] = lake.DZ[bc] > 0.0f ? totalHere - totalBelow : 0.0f;
   }
   return lake;
+}
+
+// The lake over a sloping bed: the areas it was made with become its plan
+// areas (its bed rings stay theirs), and each cell's area the share of it
+// that holds the layer's volume.
+inline void HoldLess(Lake& lake, const std::vector<float>& share) {
+  lake.planArea = lake.area;
+  for (std::size_t c = 0; c < lake.area.size(); ++c) lake.area[c] *= share[c % share.size()];
 }
 
 // Amount of a column in the water (concentration x volume).
