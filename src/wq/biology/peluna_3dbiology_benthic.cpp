@@ -196,6 +196,35 @@ void DO2DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, const peluna
   }
 }
 
+namespace {
+
+// Whether the water of `cell` holds what the exchanges of points p and q
+// (q -1: p alone) take from it over the step: nitrate, ammonium and oxygen
+// (per day) where they are negative, phosphate (an amount) where it is, and
+// the inorganic carbon of the net production (oxygen over YOC and the
+// seagrass's carbon, per day).
+bool CanGive(const peluna::Model& m, int cell, int p, int q = -1) {
+  const auto& d = m.grid.DWQ;
+  const auto& cols = m.cols;
+  const auto c = static_cast<std::size_t>(cell);
+  const double volume = static_cast<double>(d.DZ[c]) * d.AREA[c];
+  const double dt = m.run.DTday;
+  const auto buf = [&](int slot) {
+    return static_cast<double>(m.WQ3D.buf(p, slot)) + (q >= 0 ? m.WQ3D.buf(q, slot) : 0.0f);
+  };
+  const auto holds = [&](int col, double taken) {
+    return col <= 0 || !(taken > 0.0) || taken <= std::max(0.0f, m.WQ3D.a3d(cell, col)) * volume;
+  };
+  const double YOC = m.params.oxygen.YOC;
+  const double carbon = (YOC > 0.0 ? std::max(0.0, buf(peluna::kBufMacO2)) / YOC : 0.0) +
+                        std::max(0.0, buf(peluna::kBufSgO2));
+  return holds(cols.colNO3, -dt * buf(peluna::kBufMacNO3)) && holds(cols.colNH4, -dt * buf(peluna::kBufMacNH4)) &&
+         holds(cols.colPO4, -buf(peluna::kBufMacPO4)) && holds(cols.colDO, -dt * buf(peluna::kBufMacO2)) &&
+         (!m.sw.simInorganicC || holds(cols.colDIC, dt * carbon));
+}
+
+}  // namespace
+
 void HANDONBENTHICEXCHANGES(peluna::Model& m) {
   const auto& g = m.grid;
   if (m.run.DriverID != peluna::kDriverTOVRAL || m.WQ3D.buf.rows() == 0) return;
@@ -233,11 +262,22 @@ void HANDONBENTHICEXCHANGES(peluna::Model& m) {
   for (int i = 0; i < g.xn; ++i) {
     // Down the list: each dry row hands its exchanges to the next row with
     // water below it; what is left above the bottom goes up to the deepest.
+    // A dry row of a boundary layer hands them to the other half of its bed
+    // slot when that holds water: the band's water is there, where the
+    // boundary layer went when it thinned (see below).
     int held = -1;  // the dry rows' point whose exchanges wait for water
     for (int k = 0; k < g.zn; ++k) {
       const int cell = g.Fsm(i, 0, k);
       const int p = pointOf(cell);
       if (p < 0) continue;
+      if (i > 0 && !water(cell)) {
+        const int partner = g.Fsm(0, 0, k);
+        const int q = pointOf(partner);
+        if (q >= 0 && q != p && water(partner)) {
+          handOn(p, q);
+          continue;
+        }
+      }
       if (held >= 0 && held != p) handOn(held, p);
       held = water(cell) ? -1 : p;
     }
@@ -248,6 +288,21 @@ void HANDONBENTHICEXCHANGES(peluna::Model& m) {
       if (p < 0 || !water(cell)) continue;
       handOn(held, p);
       break;
+    }
+  }
+  // A boundary layer the lake has thinned overnight to a remnant (a few
+  // litres it has not yet handed to the interior) is still wet, but cannot
+  // give what the bed under it takes: the uptake booked against the layer it
+  // was would empty it, and the floors would make the rest up. Where the
+  // row's water holds less than its exchanges take and the other half of
+  // its bed slot, the band's interior water, holds what both halves' take,
+  // they go there.
+  for (int i = 1; i < g.xn; ++i) {
+    for (int k = 0; k < g.zn; ++k) {
+      const int cell = g.Fsm(i, 0, k), partner = g.Fsm(0, 0, k);
+      const int p = pointOf(cell), q = pointOf(partner);
+      if (p < 0 || q < 0 || p == q || !water(cell) || !water(partner)) continue;
+      if (!CanGive(m, cell, p) && CanGive(m, partner, p, q)) handOn(p, q);
     }
   }
 }
