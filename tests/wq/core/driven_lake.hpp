@@ -3,7 +3,8 @@
 // with the Lough Feeagh physics, then configured, initialised on a lake of
 // one layer list, packed and re-initialised, and stepped by WQ_do. The lake
 // has zn rows of equal thickness whose areas shrink with depth; its top
-// `dry` rows hold no water.
+// `dry` rows hold no water. A lake of two lists keeps a bottom boundary
+// layer in the second, whose rows `boundary` lays out.
 #pragma once
 
 #include <cmath>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/ncfile.hpp"
@@ -75,7 +78,11 @@ struct Lake {
   float stepSeconds = 3600.0f;
   float topArea = 1.0e4f;  // m2, of the top row; the rows below shrink linearly
   float airTemp = 12.0f, vapPres = 9.0f, shortwave = 250.0f;
-  std::vector<float> winds{0.0f};
+  std::vector<float> winds{0.0f};  // one per list
+  // With `lists` 2, the thickness and area of each row of the second list
+  // (0 and 0: dry); the first list's rows are as above.
+  int lists = 1;
+  std::function<std::pair<float, float>(int row)> boundary = [](int) { return std::pair{0.0f, 0.0f}; };
   std::function<float(int row)> temperature = [](int) { return 15.0f; };  // degC
   float salinity = 0.05f;
   // The lake's extinction and bottom stress by row, as WQ_do takes them.
@@ -103,34 +110,41 @@ struct Lake {
     m.grid.vapPresSrc = &vapPres;
     m.grid.shortwaveSrc = &shortwave;
     const float initial = placeholder > 0.0f ? placeholder : thickness;
-    peluna_main::XZArray geometry(1, zn), fetch(1, zn), areas(1, zn), DZ(1, zn, initial);
+    peluna_main::XZArray geometry(lists, zn), fetch(lists, zn), areas(lists, zn), DZ(lists, zn, initial);
     std::vector<float> depths;
-    for (int k = 0; k < zn; ++k) {
-      geometry(1, k + 1) = initial * (static_cast<float>(k) + 0.5f);
-      areas(1, k + 1) = Area(k);
-      fetch(1, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
-      depths.push_back(geometry(1, k + 1));
+    for (int x = 1; x <= lists; ++x) {
+      for (int k = 0; k < zn; ++k) {
+        geometry(x, k + 1) = initial * (static_cast<float>(k) + 0.5f);
+        areas(x, k + 1) = Area(k);
+        fetch(x, k + 1) = 2.0f * std::sqrt(Area(k) / 3.1415927f);
+        if (x == 1) depths.push_back(geometry(x, k + 1));
+      }
     }
-    ext.assign(static_cast<std::size_t>(zn), 0.0f);
-    stress.assign(static_cast<std::size_t>(zn), 0.0f);
+    ext.assign(static_cast<std::size_t>(zn * lists), 0.0f);
+    stress.assign(static_cast<std::size_t>(zn * lists), 0.0f);
+    if (winds.size() < static_cast<std::size_t>(lists)) winds.resize(static_cast<std::size_t>(lists), winds.front());
     out = testsupport::Capture([&] {
-      peluna_main::WQ_initial(m, 1, 1, zn, stepSeconds, startDate, 53.9f, 10.0f, geometry, fetch, areas, DZ);
+      peluna_main::WQ_initial(m, lists, 1, zn, stepSeconds, startDate, 53.9f, 10.0f, geometry, fetch, areas, DZ);
       Pack();
       peluna_initial::REINITIALISEPELUNA(m, depths);
     });
   }
 
   void Pack() {
-    thick.assign(static_cast<std::size_t>(zn + 1), 0.0f);
+    const auto n = static_cast<std::size_t>(lists);
+    thick.assign(static_cast<std::size_t>(zn + 1) * n, 0.0f);
     area = temp = sal = thick;
     for (int k = dry; k < zn; ++k) {
-      const auto i = static_cast<std::size_t>(k);
+      const auto i = static_cast<std::size_t>(k) * n;
       thick[i] = thickness;
       area[i] = Area(k);
-      temp[i] = temperature(k);
-      sal[i] = salinity;
+      for (std::size_t x = 1; x < n; ++x) std::tie(thick[i + x], area[i + x]) = boundary(k);
+      for (std::size_t x = 0; x < n; ++x) {
+        temp[i + x] = temperature(k);
+        sal[i + x] = salinity;
+      }
     }
-    auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, 1, zn + 1}; };
+    auto view = [&](const std::vector<float>& v) { return peluna_physical::LakeLayerValues{v, lists, zn + 1}; };
     peluna_physical::Pack_TOVRAL(m, view(temp), view(sal), view(thick), view(area), winds);
   }
 
