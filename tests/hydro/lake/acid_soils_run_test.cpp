@@ -111,11 +111,7 @@ TEST(AcidSulfateSoilsRun, BareSoilsAcidifyTheLakeAndNothingIsLost) {
   int col = 0;
   std::vector<float> substrate;
   const auto outcome = testsupport::Capture([&] {
-    tovral::OpenFiles(p);
-    tovral::GETANDSTORESTATICDATA(p);
-    tovral::CREATETHELAKEDATASTRUCTURE(p);
-    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
-                                             trsetupdata::SimTimeStep(p.setup));
+    lakeruns::StartRun(p);
     col = p.wq.sediment.colCHGBAL;
     const int sc = p.wq.cols.SedColumnOf(p.wq.cols.colSUBSTRATE);
     for (int r = 0; r < p.wq.WQ3D.sed.rows(); ++r) substrate.push_back(p.wq.WQ3D.sed(r, sc));

@@ -108,11 +108,7 @@ TEST(BenthosRun, ExchangesOnABoundaryLayerTakenBackReachTheWater) {
     ++steps;
   };
   const auto outcome = testsupport::Capture([&] {
-    tovral::OpenFiles(p);
-    tovral::GETANDSTORESTATICDATA(p);
-    tovral::CREATETHELAKEDATASTRUCTURE(p);
-    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
-                                             trsetupdata::SimTimeStep(p.setup));
+    lakeruns::StartRun(p);
     for (int d = 1; d <= kDays; ++d) tovral::DOONEDAYSSIMULATION(p, d);
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);

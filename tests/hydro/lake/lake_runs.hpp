@@ -16,6 +16,7 @@
 #include "hydro/lake/basinclass.hpp"
 #include "hydro/lake/lakeclass.hpp"
 #include "hydro/lake/layerclass.hpp"
+#include "hydro/lake/tovral.hpp"
 #include "support/testsupport.hpp"
 #include "wq/core/peluna_model.hpp"
 
@@ -70,6 +71,16 @@ inline void MakeSimulationFile(const testsupport::TempDir& dir) {
   }
 }
 
+
+// The run in this process up to its first day: files open, the static data
+// read, the lake built and the clock at the simulation's start.
+inline void StartRun(tovral::Program& p) {
+  tovral::OpenFiles(p);
+  tovral::GETANDSTORESTATICDATA(p);
+  tovral::CREATETHELAKEDATASTRUCTURE(p);
+  timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
+                                           trsetupdata::SimTimeStep(p.setup));
+}
 
 // Concentration times volume over the layers of the lake's one layer list.
 inline double InWater(const lakeclass::Lake& lake, int col) {

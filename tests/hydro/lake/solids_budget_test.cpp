@@ -179,11 +179,7 @@ void RunBudget(bool resuspend, Budget& b, bool fullBed = false, int days = kDays
     if (lifted) ++b.liftingSteps;
   };
   const auto outcome = testsupport::Capture([&] {
-    tovral::OpenFiles(p);
-    tovral::GETANDSTORESTATICDATA(p);
-    tovral::CREATETHELAKEDATASTRUCTURE(p);
-    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
-                                             trsetupdata::SimTimeStep(p.setup));
+    lakeruns::StartRun(p);
     const auto& groups = p.wq.cols.colSSOL;
     b.days.resize(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {

@@ -38,6 +38,7 @@
 #include "hydro/lake/layerclass.hpp"
 #include "hydro/lake/tovral.hpp"
 #include "hydro/setup/trutilities.hpp"
+#include "lake_runs.hpp"
 #include "support/testsupport.hpp"
 #include "support/wqstandin.hpp"
 #include "wq/coupling/peluna_physical.hpp"
@@ -860,16 +861,6 @@ double TracerOut(const lakeclass::Lake& lake) {
   return out;
 }
 
-// The run in this process up to its first day, the lake built over the
-// stand-in model.
-void StartWithWaterQuality(tovral::Program& p) {
-  tovral::OpenFiles(p);
-  tovral::GETANDSTORESTATICDATA(p);
-  tovral::CREATETHELAKEDATASTRUCTURE(p);
-  timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
-                                           trsetupdata::SimTimeStep(p.setup));
-}
-
 }  // namespace
 
 // Three days of Lough Feeagh with water quality, in this process: the lake
@@ -888,7 +879,7 @@ TEST_F(TovralRun, WaterQualityRunCouplesTheModelToTheLayers) {
   long dayAllocations = -1;
   double before = 0.0, after = 0.0, inflowed = 0.0, outflowed = 0.0;
   const auto outcome = testsupport::Capture([&] {
-    StartWithWaterQuality(p);
+    lakeruns::StartRun(p);
     tovral::DOONEDAYSSIMULATION(p, 1);
     clockReportAllocations = ClockReportAllocations(p.clock);
     before = TracerInLake(p.thisLake);
@@ -1004,7 +995,7 @@ TEST_F(TovralRun, TracerInTheLakeChangesOnlyByItsFlows) {
   };
   std::vector<Day> days;
   const auto outcome = testsupport::Capture([&] {
-    StartWithWaterQuality(p);
+    lakeruns::StartRun(p);
     for (int d = 1; d <= kTracerDays; ++d) {
       Day day{TracerInLake(p.thisLake), 0.0, inflowVolume[static_cast<std::size_t>(d) - 1] * kInflowTracer, 0.0};
       tovral::DOONEDAYSSIMULATION(p, d);
@@ -1041,7 +1032,7 @@ TEST_F(TovralRun, PackingEqualsAFullGatheringAsTheSurfaceRisesAndFalls) {
   model.phys = &p.phys;
   p.thisLake.wqCalls = model.Calls();
   const auto outcome = testsupport::Capture([&] {
-    StartWithWaterQuality(p);
+    lakeruns::StartRun(p);
     for (int d = 1; d <= kDays; ++d) tovral::DOONEDAYSSIMULATION(p, d);
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);
@@ -1146,7 +1137,7 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   int bandsAboveHypolimnion = 0;
   bool topAboveHypolimnion = false;
   const auto outcome = testsupport::Capture([&] {
-    StartWithWaterQuality(p);
+    lakeruns::StartRun(p);
     auto& ll = basinclass::LL(p.thisLake.Basins.front());
     rebuiltBands = RunUntilBoundaryWaterInTheHypolimnion(p, kMaxDays);
     for (int k = 1; k <= ll.NumWetLayers; ++k) {
@@ -1309,7 +1300,7 @@ TEST_F(TovralRun, DailyRebuildWithWaterQualityOnTheRowsMatchesTheWalkThroughTheS
   int bandsWithBoundaryWater = 0;
   int wqRowsInBlock = 0;
   const auto outcome = testsupport::Capture([&] {
-    StartWithWaterQuality(p);
+    lakeruns::StartRun(p);
     auto& ll = basinclass::LL(p.thisLake.Basins.front());
     bandsWithBoundaryWater = RunUntilBoundaryWaterInTheHypolimnion(p, kMaxDays);
     // The boundary layers' constituents set apart from the interiors', so

@@ -106,11 +106,7 @@ TEST(LakeBottomStress, EachWetCellTakesItsOwnLayersStress) {
     }
   };
   const auto outcome = testsupport::Capture([&] {
-    tovral::OpenFiles(p);
-    tovral::GETANDSTORESTATICDATA(p);
-    tovral::CREATETHELAKEDATASTRUCTURE(p);
-    timemodule::InitTimeForStartOfSimulation(p.clock, trsetupdata::StartDate(p.setup),
-                                             trsetupdata::SimTimeStep(p.setup));
+    lakeruns::StartRun(p);
     tovral::DOONEDAYSSIMULATION(p, 1);
     tovral::FINISHUP();
     tovral::CLOSEFILES(p);
