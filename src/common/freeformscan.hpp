@@ -20,6 +20,11 @@ struct Item {
   std::string text;
   bool quoted = false;
   long long repeat = 1;
+  // An unquoted word that a slash cut short: the word as written up to the
+  // next blank or comma ("./a.txt" for the value "."; empty for "a.txt/",
+  // which the slash only ends). A reader of names tells from it that a name
+  // was cut.
+  std::string cutWord;
 };
 
 // Scans items of one line. Follows the list-directed rules: separators are
@@ -94,8 +99,15 @@ class Scanner {
       }
       if (!closed) malformed = true;
     } else {
+      const std::size_t start = pos_;
       while (pos_ < s_.size() && !IsBlank(s_[pos_]) && s_[pos_] != ',' && s_[pos_] != '/') {
         item.text += s_[pos_++];
+      }
+      if (pos_ < s_.size() && s_[pos_] == '/') {
+        std::size_t end = pos_;
+        while (end < s_.size() && !IsBlank(s_[end]) && s_[end] != ',') ++end;
+        // "name/" is a whole name that ends the read; "./name" is cut.
+        if (end > pos_ + 1) item.cutWord.assign(s_.substr(start, end - start));
       }
     }
     ConsumeSeparator();

@@ -49,6 +49,10 @@ ReadResult Input::Read(std::span<const Target> targets) {
           result.expected = KindOf(targets[result.reached]);
           return result;
         }
+        if (!item.cutWord.empty() && result.cutWord.empty() &&
+            std::holds_alternative<std::string*>(targets[result.reached])) {
+          result.cutWord = item.cutWord;
+        }
         ++result.reached;
       }
     }

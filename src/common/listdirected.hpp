@@ -44,6 +44,9 @@ struct ReadResult {
   int line = 0;                    // number of the line the read stopped on (0: no line read)
   std::string value;               // the malformed value's text
   std::string_view expected;       // the kind of value its target wanted ("integer", ...)
+  // A text target given an unquoted word that a slash cut: the whole word as
+  // written ("./a.txt" where the target got "."); empty when none was cut.
+  std::string cutWord;
   bool ok() const { return status == freeform::kReadOK; }
 };
 

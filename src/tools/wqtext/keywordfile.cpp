@@ -5,6 +5,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "common/zltmethods.hpp"
+#include "tools/wqtext/sectionreading.hpp"
 
 namespace keywordfile {
 
@@ -83,6 +84,9 @@ void SectionInput::SkipIgnoringFailure(int n) { file_.Skip(n); }
 bool SectionInput::SkipOrReport(int n, std::string_view text) {
   if (file_.Skip(n) == freeform::kReadOK) return true;
   REPORTSKIPLINEERRORINFO(text);
+  listdirected::ReadResult end;
+  end.status = freeform::kReadEnd;
+  sectionreading::ReportWhere(file_, end);
   return false;
 }
 
@@ -93,8 +97,10 @@ bool SectionInput::Values(std::string_view label, std::initializer_list<listdire
 
 bool SectionInput::Values(std::string_view label, std::span<const listdirected::Target> targets,
                           std::optional<int> iteration) {
-  if (file_.Read(targets).ok()) return true;
+  const listdirected::ReadResult result = file_.Read(targets);
+  if (result.ok()) return true;
   REPORTDATAREADERRORINFO(group_, label, iteration);
+  sectionreading::ReportWhere(file_, result);
   return false;
 }
 

@@ -81,11 +81,12 @@ class SectionInput {
   // Passes over n lines; a failure is ignored and reading goes on.
   void SkipIgnoringFailure(int n);
   // Passes over n lines; on a failure writes `text` (REPORTSKIPLINEERRORINFO)
-  // and returns false.
+  // and where the file ended, and returns false.
   bool SkipOrReport(int n, std::string_view text);
   // One value line: one read of the targets, from the next line on. When it
   // fails, REPORTDATAREADERRORINFO names the group, `label` and the
-  // iteration (when given), and the result is false.
+  // iteration (when given), a detail line names the file, the line and the
+  // text found (sectionreading::ReportWhere), and the result is false.
   bool Values(std::string_view label, std::initializer_list<listdirected::Target> targets,
               std::optional<int> iteration = std::nullopt);
   bool Values(std::string_view label, std::span<const listdirected::Target> targets,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <variant>
 
 #include "common/console.hpp"
@@ -9,6 +10,7 @@
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "common/zltmethods.hpp"
+#include "tools/wqtext/sectionreading.hpp"
 
 namespace pelunaConfigPreproc {
 
@@ -44,12 +46,18 @@ struct Step {
   pnlayout::HardwireList hardwireList{nullptr, nullptr};
   HardwireField hardwireField{};
   After after = After::None;
+  bool nonNegative = false;  // an interval or a count: a negative value is refused
 };
 
 Step Skip(std::string_view label) { return Step{.kind = Kind::Skip, .label = label}; }
 
 Step Value(std::string_view label, Field field, After after = After::None) {
   return Step{.kind = Kind::Value, .label = label, .fields = {field, {}, {}}, .after = after};
+}
+
+// An interval or a count: a value step that refuses a negative value.
+Step NonNegative(std::string_view label, Field field) {
+  return Step{.kind = Kind::Value, .label = label, .fields = {field, {}, {}}, .nonNegative = true};
 }
 
 Step Group(std::string_view label, std::string_view listLabel, int CV::*count, ListField list) {
@@ -77,8 +85,8 @@ const std::array<Step, 69> kSteps{{
     Value("configuration for_name", &CV::for_name),
     Value("configuration pmode", &CV::pmode),
     Value("configuration debug", &CV::debug),
-    Value("configuration DTprt", &CV::DTprt),
-    Value("configuration DTtim", &CV::DTtim),
+    NonNegative("configuration DTprt", &CV::DTprt),
+    NonNegative("configuration DTtim", &CV::DTtim),
     Step{.kind = Kind::Value, .label = "configuration is, js, ks", .fields = {&CV::is, &CV::js, &CV::ks}},
     Value("configuration itsf", &CV::itsf),
     Skip("\"Biological Configuration\" section header line"),
@@ -103,7 +111,7 @@ const std::array<Step, 69> kSteps{{
     Skip("\"Biological Configuration\" paragraph label"),
     Group("configuration nfsh", "configuration afsh", &CV::nfsh, &CV::afsh),
     Value("configuration fs", &CV::fs),
-    Value("configuration negg", &CV::negg),
+    NonNegative("configuration negg", &CV::negg),
     Skip("\"Biological Configuration\" paragraph label"),
     Group("configuration npath", "configuration apth", &CV::npath, &CV::apth),
     Group("configuration njel", "configuration ajel", &CV::njel, &CV::ajel),
@@ -114,13 +122,13 @@ const std::array<Step, 69> kSteps{{
     Hardwire("Min. allowable biomass (others)", &HW::minbioO),
     Skip("\"Nutrient/Chemistry Configuration\" section header line"),
     Skip("\"Nutrient/Chemistry Configuration\" section label"),
-    Value("configuration nsol", &CV::nsol),
+    NonNegative("configuration nsol", &CV::nsol),
     Value("configuration reff", &CV::reff),
     Value("configuration bacf", &CV::bacf),
     Value("configuration sednf", &CV::sednf),
     Hardwire("Type of sediment oxygen flux model", &HW::osedm),
     Value("configuration metf", &CV::metf, After::GeochemCheck),
-    Value("configuration DTgch", &CV::DTgch),
+    NonNegative("configuration DTgch", &CV::DTgch),
     Group("configuration ngch", "configuration agch", &CV::ngch, &CV::agch),
     Group("configuration npps", "configuration apps", &CV::npps, &CV::apps),
     Skip("\"Misc Configuration\" section header line"),
@@ -165,6 +173,57 @@ bool AcceptName(std::string_view text, bool chemical, std::string_view label, co
   return false;
 }
 
+// Where a value that was read but cannot be used stands.
+void ReportLine(const Input& file, int line) {
+  zlt::Out() << "    File: " << file.name() << ", line " << ffmt::I0(line) << '\n';
+}
+
+// "<routine>:  <label> = <value> cannot be used: <rule>." and its line.
+template <class T>
+bool RefuseValue(std::string_view routine, std::string_view label, T value, std::string_view rule, const Input& file,
+                 int line) {
+  auto& out = zlt::Out();
+  out << ' ' << routine << ":  " << label << " = ";
+  if constexpr (std::is_floating_point_v<T>) {
+    out << ftext::TrimLeft(ffmt::ES(value, 14, 6));
+  } else {
+    out << ffmt::I0(value);
+  }
+  out << " cannot be used: " << rule << ".\n";
+  ReportLine(file, line);
+  return false;
+}
+
+// A real that the model cannot use (not finite; negative where the step
+// holds an interval or a count).
+template <class T>
+bool Usable(std::string_view routine, std::string_view label, T value, bool nonNegative, const Input& file,
+            int line) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return RefuseValue(routine, label, value, "it must be a finite number", file, line);
+  }
+  if (nonNegative && value < 0) return RefuseValue(routine, label, value, "it must not be negative", file, line);
+  return true;
+}
+
+// An unquoted name that a slash cut short: the reader would go on with the
+// part before the slash (a folder, for "./name.txt").
+bool RefuseCutName(std::string_view label, const Input& file, const ReadResult& result) {
+  zlt::Out() << " ReadPelunaConfig:  the name given for " << label
+             << " holds a slash; a name holding a slash or a blank must be quoted.\n";
+  ReportLine(file, result.line);
+  zlt::Out() << "    Name: " << result.cutWord << '\n';
+  return false;
+}
+
+// A failed read: the shared report, then where the file ended or the text
+// that stood where a value was expected.
+bool ReadFailed(const Input& file, const ReadResult& result, std::string_view label) {
+  zltmethods::VerifyReadStatus(result.status, label, file.name());
+  sectionreading::ReportWhere(file, result);
+  return false;
+}
+
 // A count whose list could not be stored in a simulation file.
 bool RefuseCount(std::string_view routine, std::string_view label, int count, const Input& file) {
   auto& out = zlt::Out();
@@ -196,13 +255,17 @@ bool ReadValueStep(Input& file, const Step& step, CV& config) {
     ++n;
   }
   const ReadResult result = file.Read(std::span<const Target>(targets.data(), n));
-  if (!result.ok()) {
-    zltmethods::VerifyReadStatus(result.status, step.label, file.name());
-    return false;
-  }
+  if (!result.ok()) return ReadFailed(file, result, step.label);
+  if (!result.cutWord.empty()) return RefuseCutName(step.label, file, result);
   for (std::size_t k = 0; k < n; ++k) {
     if (const auto* name = std::get_if<std::string CV::*>(&step.fields[k])) {
       if (!AcceptName(texts[k], false, step.label, file, result.line, config.**name)) return false;
+    } else if (const auto* real = std::get_if<float CV::*>(&step.fields[k])) {
+      if (!Usable("ReadPelunaConfig", step.label, config.**real, step.nonNegative, file, result.line)) return false;
+    } else if (const auto* integer = std::get_if<int CV::*>(&step.fields[k])) {
+      if (!Usable("ReadPelunaConfig", step.label, config.**integer, step.nonNegative, file, result.line)) {
+        return false;
+      }
     }
   }
   return true;
@@ -211,10 +274,9 @@ bool ReadValueStep(Input& file, const Step& step, CV& config) {
 bool ReadGroupStep(Input& file, const Step& step, CV& config) {
   int& count = config.*step.count;
   ReadResult result = file.Read({&count});
-  if (!result.ok()) {
-    zltmethods::VerifyReadStatus(result.status, step.label, file.name());
-    return false;
-  }
+  if (!result.ok()) return ReadFailed(file, result, step.label);
+  // A negative count would leave the model a group list that says nothing.
+  if (!Usable("ReadPelunaConfig", step.label, count, true, file, result.line)) return false;
   if (count > kMaxListLength) return RefuseCount("ReadPelunaConfig", step.label, count, file);
   const std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 0;
   if (auto* ints = std::get_if<std::vector<int> CV::*>(&step.list)) {
@@ -227,14 +289,12 @@ bool ReadGroupStep(Input& file, const Step& step, CV& config) {
     list.assign(length, std::string());
     if (count == 0) return true;
     result = file.Read(listdirected::TargetsFor(list));
+    if (result.ok() && !result.cutWord.empty()) return RefuseCutName(step.listLabel, file, result);
     for (std::string& name : list) {
       if (result.ok() && !AcceptName(name, true, step.listLabel, file, result.line, name)) return false;
     }
   }
-  if (!result.ok()) {
-    zltmethods::VerifyReadStatus(result.status, step.listLabel, file.name());
-    return false;
-  }
+  if (!result.ok()) return ReadFailed(file, result, step.listLabel);
   return true;
 }
 
@@ -252,8 +312,7 @@ bool ReadStep(Input& file, const Step& step, ConfigStore& store) {
   switch (step.kind) {
     case Kind::Skip: {
       const ReadResult result = file.Read({});
-      if (!result.ok()) zltmethods::VerifyReadStatus(result.status, step.label, file.name());
-      return result.ok();
+      return result.ok() || ReadFailed(file, result, step.label);
     }
     case Kind::Value:
       return ReadValueStep(file, step, store.config);
@@ -298,12 +357,19 @@ void AfterStep(After after, const CV& config) {
 }
 
 // One hard-wired value of any kind, with its routine's failure report.
+// The hard-wired reals are the smallest biomasses a group may keep: finite
+// and not negative.
 template <class T>
 bool GotHardwireScalar(Input& file, T& value, std::string_view routine, std::string_view label) {
-  if (file.Read({&value}).ok()) return true;
+  const ReadResult result = file.Read({&value});
+  if (result.ok()) {
+    if constexpr (std::is_same_v<T, float>) return Usable(routine, label, value, true, file, result.line);
+    return true;
+  }
   auto& out = zlt::Out();
   out << ' ' << routine << ":  error whilst trying to read hardwire scalar value from hardwire input file\n";
   out << "    Scalar:  " << label << '\n';
+  sectionreading::ReportWhere(file, result);
   return false;
 }
 
@@ -334,10 +400,12 @@ bool CreatedGroupAndRead(Input& file, std::vector<int>& list, int& count, std::s
   if (!result.ok()) {
     out << " CreatedGroupAndRead:  error whilst trying to read length of vector " << label << '\n';
     out << "    readSTATUS = " << ffmt::I0(result.status) << '\n';
+    sectionreading::ReportWhere(file, result);
     return false;
   }
   if (count < 0) {
     out << " CreatedGroupAndRead:  negative value error for " << label << '\n';
+    ReportLine(file, result.line);
     return false;
   }
   if (count > kMaxListLength) return RefuseCount("CreatedGroupAndRead", label, count, file);
@@ -347,6 +415,7 @@ bool CreatedGroupAndRead(Input& file, std::vector<int>& list, int& count, std::s
   if (!result.ok()) {
     out << " CreatedGroupAndRead:  error whilst trying to read in values of vector " << label << '\n';
     out << "    readSTATUS = " << ffmt::I0(result.status) << '\n';
+    sectionreading::ReportWhere(file, result);
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "common/console.hpp"
+#include "common/fortranformat.hpp"
 #include "common/saturatingint.hpp"
 #include "common/stop.hpp"
 #include "tools/wqtext/keywordfile.hpp"
@@ -64,6 +65,7 @@ bool ReadSpawnFractions(keywordfile::SectionInput& in, std::string_view group, c
     zlt::Out() << " " << days << " spawning days given, but at most " << fractions.size()
                << " spawning fractions can be held\n";
     keywordfile::REPORTDATAREADERRORINFO(group, item.label);
+    zlt::Out() << "    File: " << in.file().name() << ", line " << ffmt::I0(in.file().lineNumber()) << '\n';
     return false;
   }
   std::vector<listdirected::Target> targets;

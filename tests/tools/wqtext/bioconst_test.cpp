@@ -116,7 +116,8 @@ TEST(BioConstSections, ValuesAndLinesThatCannotBeRead) {
   struct Case {
     std::string what;
     Strings file;
-    Strings report;  // the lines before the InputAndCheck report
+    Strings report;     // the lines before the InputAndCheck report, then
+    std::string where;  // the file and where it ended or the text found
   };
   const std::string light = "LIGHT x\nskipped\nheading\n";
   const Strings phyto = SectionOf("PHYTOPLANKTON");
@@ -131,38 +132,51 @@ TEST(BioConstSections, ValuesAndLinesThatCannotBeRead) {
   const std::vector<Case> cases = {
       // A band's fraction taken from the next line shifts the later bands.
       {"light line with one value", Lines(light + "0.1\n0.5 0.2\n0.3 0.4\n0.6 0.7\n"),
-       failure("General", "base_UVBext")},
+       failure("General", "base_UVBext"), " ends after line 7"},
       {"tested skip at the end of the file",
        {phyto.begin(), phyto.begin() + 3 + 7 + 1 + 7 + 2},
-       {" Error while skipping blank input lines after reading Phytoplankton Ycc"}},
+       {" Error while skipping blank input lines after reading Phytoplankton Ycc"},
+       " ends after line 20"},
       // A parameter given for five groups: the heading after it is read as a value.
       {"phytoplankton parameter for five groups",
        Joined({{phyto.begin(), phyto.begin() + 3 + 5}, {phyto.begin() + 3 + 7, phyto.end()}}),
-       failure("Phytoplankton", "Pmax", "   6")},
-      {"non-integer algorithm type", Replaced(phyto, "algt(3)", "2.5"), failure("Phytoplankton", "algt", "   3")},
-      {"jellyfish", Replaced(SectionOf("JELLYFISH"), "ke(1)", "none"), failure("Jellyfish", "ke", "   1")},
+       failure("Phytoplankton", "Pmax", "   6"), ", line 9: '--' is not a valid real number"},
+      {"non-integer algorithm type", Replaced(phyto, "algt(3)", "2.5"), failure("Phytoplankton", "algt", "   3"),
+       ", line 24: '2.5' is not a valid integer"},
+      {"jellyfish", Replaced(SectionOf("JELLYFISH"), "ke(1)", "none"), failure("Jellyfish", "ke", "   1"),
+       ", line 48: 'none' is not a valid real number"},
       {"zooplankton preference", Replaced(SectionOf("ZOOPLANKTON"), "PzPHY(30)", "x"),
-       failure("Zooplankton", "PzPHY", "  10")},
+       failure("Zooplankton", "PzPHY", "  10"), ", line 128: 'x' is not a valid real number"},
       {"zooplankton minres", Replaced(SectionOf("ZOOPLANKTON"), "PzBOD(4)", "x"),
-       failure("Zooplankton", "minres", "   7")},
-      {"fish minres", Replaced(fish, "PfAUX(4)", "x"), failure("Fish", "minres", "   5")},
-      {"fish section ends early", {fish.begin(), fish.end() - 1}, failure("Fish", "LarvalMigMin")},
-      {"seagrass", Replaced(benthic, "Yes(1)", "x"), failure("Seagrass", "Yes")},
-      {"macroalgae", Replaced(benthic, "Vmax(3)", "x"), failure("Macroalgae", "Vmax", "   3")},
-      {"clams", Replaced(benthic, "IZ(9)", "x"), failure("Benthic", "IZ", "   4")},
-      {"benthic temperature label", Replaced(benthic, "Tsta(17)", "x"), failure("Benthic", "Tsts", "   1")},
+       failure("Zooplankton", "minres", "   7"), ", line 211: 'x' is not a valid real number"},
+      {"fish minres", Replaced(fish, "PfAUX(4)", "x"), failure("Fish", "minres", "   5"),
+       ", line 182: 'x' is not a valid real number"},
+      {"fish section ends early",
+       {fish.begin(), fish.end() - 1},
+       failure("Fish", "LarvalMigMin"),
+       " ends after line 229"},
+      {"seagrass", Replaced(benthic, "Yes(1)", "x"), failure("Seagrass", "Yes"),
+       ", line 7: 'x' is not a valid real number"},
+      {"macroalgae", Replaced(benthic, "Vmax(3)", "x"), failure("Macroalgae", "Vmax", "   3"),
+       ", line 46: 'x' is not a valid real number"},
+      {"clams", Replaced(benthic, "IZ(9)", "x"), failure("Benthic", "IZ", "   4"),
+       ", line 199: 'x' is not a valid real number"},
+      {"benthic temperature label", Replaced(benthic, "Tsta(17)", "x"), failure("Benthic", "Tsts", "   1"),
+       ", line 140: 'x' is not a valid real number"},
       // Two values where three belong: the third comes from the next line,
       // and the third group's line meets a heading.
       {"pathogen line with two values",
        Replaced(SectionOf("PATHOGEN"), "Path.PathMortSalConst, Path.PathMortAlpha and Path.PathMortBeta group 1",
                 "1 2"),
-       failure("Pathogens", "PathMortSalConst")},
+       failure("Pathogens", "PathMortSalConst"), ", line 37: '--' is not a valid real number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto r = ReadText(Text(c.file));
     EXPECT_TRUE(r->outcome.stopped) << r->outcome.out;
-    EXPECT_EQ(Report(r->outcome), c.report) << r->outcome.out;
+    Strings report = c.report;
+    report.push_back("    File: " + r->path + c.where);
+    EXPECT_EQ(Report(r->outcome), report) << r->outcome.out;
     const Strings lines = Lines(r->outcome.out);
     ASSERT_GE(lines.size(), 3U);
     EXPECT_EQ(lines[lines.size() - 3], "                 input file name:  " + r->path);
@@ -186,8 +200,10 @@ TEST(BioConstSections, LinesTheReaderPassesOverOrShifts) {
   EXPECT_EQ(r->constants.lightPhytoJF.phyto.krp[0], 21302.0F);
   EXPECT_EQ(r->constants.lightPhytoJF.phyto.kr[1], 21303.0F);
   EXPECT_TRUE(r->outcome.stopped);
-  EXPECT_EQ(Report(r->outcome), (Strings{" Reading error encountered", "    Category: Peluna Constants",
-                                         "    Group: Phytoplankton", "    Constant name: kr", "    Iteration:    7"}));
+  EXPECT_EQ(Report(r->outcome),
+            (Strings{" Reading error encountered", "    Category: Peluna Constants", "    Group: Phytoplankton",
+                     "    Constant name: kr", "    Iteration:    7",
+                     "    File: " + r->path + ", line 267: '--' is not a valid real number"}));
 }
 
 TEST(BioConstSections, SpawningFractions) {
@@ -216,7 +232,8 @@ TEST(BioConstSections, SpawningFractions) {
   EXPECT_TRUE(many->outcome.stopped);
   EXPECT_EQ(Report(many->outcome), (Strings{" 12 spawning days given, but at most 9 spawning fractions can be held",
                                             " Reading error encountered", "    Category: Peluna Constants",
-                                            "    Group: Fish", "    Constant name: fSpawn"}));
+                                            "    Group: Fish", "    Constant name: fSpawn",
+                                            "    File: " + many->path + ", line 212"}));
 }
 
 TEST(BioConstSections, SectionsTheConfiguredGroupsNeed) {

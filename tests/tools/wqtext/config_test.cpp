@@ -112,14 +112,8 @@ TEST(WQConfig, ReadsEveryStepOfTheFile) {
 
 TEST(WQConfig, CountsListsAndNames) {
   testsupport::TempDir dir;
-  // A negative group count is kept, makes no list and still takes the list line.
-  Read r = ReadText(dir, Variant(41, "-2\n9 9 9"));
-  ASSERT_TRUE(r.ok) << r.outcome.out;
-  EXPECT_EQ(r.store.config.nfsh, -2);
-  EXPECT_TRUE(r.store.config.afsh.empty());
-  EXPECT_EQ(r.store.config.negg, 0);
   // Extra values on a list line are passed over.
-  r = ReadText(dir, Variant(21, "1 2 4 5 6"));
+  Read r = ReadText(dir, Variant(21, "1 2 4 5 6"));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.store.config.aphy, (std::vector<int>{1, 2, 4}));
   // A quoted name is stored without its leading blanks; 64 characters fit.
@@ -130,6 +124,13 @@ TEST(WQConfig, CountsListsAndNames) {
   r = ReadText(dir, Variant(8, name64));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.names.initialisation, name64);
+  // A quoted name may hold slashes; a slash after a whole name only ends the read.
+  r = ReadText(dir, Variant(5, "'./lake/pelunaConst.txt'"));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.names.constants, "./lake/pelunaConst.txt");
+  r = ReadText(dir, Variant(5, "pelunaConst.txt/ the constants"));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.names.constants, "pelunaConst.txt");
   // "NULL" is exact: in lower case it is a name like any other.
   r = ReadText(dir, Variant(6, "null"));
   ASSERT_TRUE(r.ok);
@@ -161,49 +162,128 @@ TEST(WQConfig, EachKindOfStepReportsItsFailure) {
     Strings tail;  // the last lines written
   };
   const std::string file = "config.txt";
-  auto verify = [](const std::string& status, const std::string& how, const std::string& label) {
-    return Strings{" VerifyReadStatus:   readStatus = " + status, "    " + how, "    Problem occurred whilst trying to read " + label};
+  // The shared report, then the file, the line and the text found.
+  auto verify = [](const std::string& status, const std::string& how, const std::string& label,
+                   const std::string& where) {
+    return Strings{" VerifyReadStatus:   readStatus = " + status, "    " + how,
+                   "    Problem occurred whilst trying to read " + label, "    File: @" + where};
   };
+  auto unusable = [](const std::string& routine, const std::string& what, const std::string& rule, int line) {
+    return Strings{" " + routine + ":  " + what + " cannot be used: it must " + rule + ".",
+                   "    File: @, line " + std::to_string(line)};
+  };
+  const std::string finite = "be a finite number";
+  const std::string positive = "not be negative";
+  const std::string quote = " holds a slash; a name holding a slash or a blank must be quoted.";
   const std::string pgin = "pgin  (phytoplankton groups with internal nitrogen stores)";
   const std::vector<Case> cases = {
-      {2, "v1.0", 0, verify("5010", "Error during read of file @", "configuration Version")},
-      {0, "", 2, verify("-1", "End of file during read of @", "\"I/O Configuration\" section header line")},
-      {11, "yes", 0, verify("5010", "Error during read of file @", "configuration pmode")},
-      {15, "1 one 0.5", 0, verify("5010", "Error during read of file @", "configuration is, js, ks")},
-      {20, "three", 0, verify("5010", "Error during read of file @", "configuration nphy")},
-      {21, "1 two 4", 0, verify("5010", "Error during read of file @", "configuration aphy")},
-      {0, "", 40, verify("-1", "End of file during read of @", "configuration nfsh")},
-      {63, "'Fe(OH)3 CO3-2", 0, verify("5010", "Error during read of file @", "configuration agch")},
-      {23, "two", 0,
-       {" CreatedGroupAndRead:  error whilst trying to read length of vector " + pgin, "    readSTATUS = 5010"}},
-      {24, "1 x", 0,
-       {" CreatedGroupAndRead:  error whilst trying to read in values of vector " + pgin, "    readSTATUS = 5010"}},
-      {28, "-1", 0,
+      {2, "v1.0", 0,
+       verify("5010", "Error during read of file @", "configuration Version",
+              ", line 2: 'v1.0' is not a valid real number")},
+      {0, "", 2,
+       verify("-1", "End of file during read of @", "\"I/O Configuration\" section header line", " ends after line 2")},
+      {11, "yes", 0,
+       verify("5010", "Error during read of file @", "configuration pmode",
+              ", line 11: 'yes' is not a valid logical value (T or F)")},
+      {15, "1 one 0.5", 0,
+       verify("5010", "Error during read of file @", "configuration is, js, ks",
+              ", line 15: 'one' is not a valid integer")},
+      {20, "three", 0,
+       verify("5010", "Error during read of file @", "configuration nphy",
+              ", line 20: 'three' is not a valid integer")},
+      {21, "1 two 4", 0,
+       verify("5010", "Error during read of file @", "configuration aphy", ", line 21: 'two' is not a valid integer")},
+      {0, "", 40, verify("-1", "End of file during read of @", "configuration nfsh", " ends after line 40")},
+      {63, "'Fe(OH)3 CO3-2", 0,
+       verify("5010", "Error during read of file @", "configuration agch",
+              ", line 63: 'Fe(OH)3 CO3-2' is not a valid text")},
+      {23,
+       "two",
+       0,
+       {" CreatedGroupAndRead:  error whilst trying to read length of vector " + pgin, "    readSTATUS = 5010",
+        "    File: @, line 23: 'two' is not a valid integer"}},
+      {24,
+       "1 x",
+       0,
+       {" CreatedGroupAndRead:  error whilst trying to read in values of vector " + pgin, "    readSTATUS = 5010",
+        "    File: @, line 24: 'x' is not a valid integer"}},
+      {28,
+       "-1",
+       0,
        {" CreatedGroupAndRead:  negative value error for pgnf  (phytoplankton groups with nitrogen fixation "
-        "ability)"}},
-      {30, "small", 0,
+        "ability)",
+        "    File: @, line 28"}},
+      {30,
+       "small",
+       0,
        {" GotHardwireScalar_Real:  error whilst trying to read hardwire scalar value from hardwire input file",
-        "    Scalar:  Min. allowable biomass (phytoplankton)"}},
-      {31, "maybe", 0,
+        "    Scalar:  Min. allowable biomass (phytoplankton)",
+        "    File: @, line 30: 'small' is not a valid real number"}},
+      {31,
+       "maybe",
+       0,
        {" GotHardwireScalar_Logical:  error whilst trying to read hardwire scalar value from hardwire input file",
-        "    Scalar:  Direction of advection of motile phytoplankton"}},
-      {76, "lake", 0,
+        "    Scalar:  Direction of advection of motile phytoplankton",
+        "    File: @, line 31: 'maybe' is not a valid logical value (T or F)"}},
+      {76,
+       "lake",
+       0,
        {" GotHardwireScalar_Integer:  error whilst trying to read hardwire scalar value from hardwire input file",
-        "    Scalar:  Type of water environment"}},
+        "    Scalar:  Type of water environment", "    File: @, line 76: 'lake' is not a valid integer"}},
+      // Numbers the model cannot use: not finite anywhere; a negative
+      // interval, count or smallest biomass.
+      {2, "inf", 0, unusable("ReadPelunaConfig", "configuration Version = Infinity", finite, 2)},
+      {13, "nan", 0, unusable("ReadPelunaConfig", "configuration DTprt = NaN", finite, 13)},
+      {14, "-Infinity", 0, unusable("ReadPelunaConfig", "configuration DTtim = -Infinity", finite, 14)},
+      {15, "1 1 NaN", 0, unusable("ReadPelunaConfig", "configuration is, js, ks = NaN", finite, 15)},
+      {13, "-60", 0, unusable("ReadPelunaConfig", "configuration DTprt = -6.000000E+01", positive, 13)},
+      {61, "-1.0", 0, unusable("ReadPelunaConfig", "configuration DTgch = -1.000000E+00", positive, 61)},
+      {20, "-2\n9 9 9", 0, unusable("ReadPelunaConfig", "configuration nphy = -2", positive, 20)},
+      {41, "-1", 0, unusable("ReadPelunaConfig", "configuration nfsh = -1", positive, 41)},
+      {43, "-3", 0, unusable("ReadPelunaConfig", "configuration negg = -3", positive, 43)},
+      {55, "-1", 0, unusable("ReadPelunaConfig", "configuration nsol = -1", positive, 55)},
+      {62, "-1", 0, unusable("ReadPelunaConfig", "configuration ngch = -1", positive, 62)},
+      {30, "nan", 0, unusable("GotHardwireScalar_Real", "Min. allowable biomass (phytoplankton) = NaN", finite, 30)},
+      {52, "-1e-4", 0,
+       unusable("GotHardwireScalar_Real", "Min. allowable biomass (others) = -1.000000E-04", positive, 52)},
+      // An unquoted name that a slash would cut.
+      {5,
+       "./pelunaConst.txt",
+       0,
+       {" ReadPelunaConfig:  the name given for configuration const_name" + quote, "    File: @, line 5",
+        "    Name: ./pelunaConst.txt"}},
+      {8,
+       "lake/pelunaInit.txt  ! initialisation",
+       0,
+       {" ReadPelunaConfig:  the name given for configuration init_name" + quote, "    File: @, line 8",
+        "    Name: lake/pelunaInit.txt"}},
+      {63,
+       "Fe(OH)3 ../CO3",
+       0,
+       {" ReadPelunaConfig:  the name given for configuration agch" + quote, "    File: @, line 63",
+        "    Name: ../CO3"}},
       // Names are refused rather than cut or changed.
-      {5, std::string(65, 'c'), 0,
+      {5,
+       std::string(65, 'c'),
+       0,
        {" ReadPelunaConfig:  the name given for configuration const_name has 65 characters; at most 64 are "
         "allowed.",
         "    File: @, line 5", "    Name: " + std::string(65, 'c')}},
-      {63, "'Fe(OH)3' '../CO3'", 0,
+      {63,
+       "'Fe(OH)3' '../CO3'",
+       0,
        {" ReadPelunaConfig:  the chemical name given for configuration agch may hold only letters, digits and "
         "the characters ()+-_",
         "    File: @, line 63", "    Name: ../CO3"}},
       // A count beyond the 64 entries of a list is refused before its list is made.
-      {20, "100000000", 0,
+      {20,
+       "100000000",
+       0,
        {" ReadPelunaConfig:  configuration nphy = 100000000 is more than the 64 entries a list can hold.",
         "    File: @, line 20"}},
-      {71, "65", 0,
+      {71,
+       "65",
+       0,
        {" CreatedGroupAndRead:  nera  (3D forcing data subject to error analysis) = 65 is more than the 64 "
         "entries a list can hold.",
         "    File: @, line 71"}},

@@ -106,12 +106,19 @@ TEST(KeywordWalker, AValueThatCannotBeReadStopsWithTheFileName) {
                          "                 input file name:  k.txt",
                          "",
                          " Stop due to fatal read error of consts/params input file"};
-  for (const std::string text : {"ALPHA x\nskipped\nabc\n", "ALPHA"}) {
+  // After the iteration: the file and the line, with the text found or where the file ended.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ALPHA x\nskipped\nabc\n", "/k.txt, line 3: 'abc' is not a valid integer"},
+      {"ALPHA", "/k.txt ends after line 1"}};
+  for (const auto& [text, where] : cases) {
     const Walk w = WalkText(text);
     EXPECT_TRUE(w.outcome.stopped);
     EXPECT_EQ(w.outcome.stopMessage, "Stop - Program terminated.");
     Strings lines = Lines(w.outcome.out);
     lines.erase(lines.begin());  // the echo
+    ASSERT_GT(lines.size(), 5U);
+    EXPECT_TRUE(lines[5].starts_with("    File: ") && lines[5].ends_with(where)) << lines[5];
+    lines.erase(lines.begin() + 5);
     EXPECT_EQ(lines, expected);
   }
 }
@@ -122,7 +129,8 @@ TEST(KeywordWalker, SectionSkipsAndWriteCheck) {
   ASSERT_EQ(file.Open(dir.Write("s.txt", "a\nb\n")), 0);
   SectionInput in(file, "Group");
   auto out = Capture([&] { EXPECT_FALSE(in.SkipOrReport(3, "Error skipping the phytoplankton header")); });
-  EXPECT_EQ(out.out, " Error skipping the phytoplankton header\n");
+  EXPECT_EQ(out.out,
+            " Error skipping the phytoplankton header\n    File: " + dir.file("s.txt") + " ends after line 2\n");
   out = Capture([&] { in.Skip(1); });
   EXPECT_EQ(out.exitStatus, zlt::kExitUntested);
   EXPECT_NE(out.stopMessage.find("s.txt"), std::string::npos);
