@@ -66,6 +66,43 @@ TEST(ListDirected, TableOfCases) {
   }
 }
 
+// A slash inside an unquoted word ends the word and the read: a text target
+// keeps the part before it, and the result gives the whole word so that a
+// reader of names can refuse the cut name. A quoted word, a slash after a
+// whole word and a slash after a number cut nothing.
+TEST(ListDirected, AWordCutByASlashIsReported) {
+  struct SlashCase {
+    const char* text;
+    const char* w;
+    const char* cutWord;
+  };
+  const SlashCase cases[] = {
+      {"./a.txt rest\n", ".", "./a.txt"},
+      {"dir/sub/a.txt,x\n", "dir", "dir/sub/a.txt"},
+      {"a.txt/ rest\n", "a.txt", ""},
+      {"'./a.txt'\n", "./a.txt", ""},
+  };
+  testsupport::TempDir dir;
+  for (const SlashCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Input in;
+    ASSERT_EQ(in.Open(dir.Write("in.txt", c.text)), 0);
+    std::string w = "old";
+    const ReadResult r = in.Read({&w});
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(r.cutWord, c.cutWord);
+  }
+  Input in;
+  ASSERT_EQ(in.Open(dir.Write("in.txt", "5/x\n")), 0);
+  int i = 0;
+  std::string w = "old";
+  const ReadResult r = in.Read({&i, &w});
+  EXPECT_EQ(i, 5);
+  EXPECT_EQ(w, "old");
+  EXPECT_TRUE(r.cutWord.empty());
+}
+
 TEST(ListDirected, ReadsStartOnTheNextLineAndReportTheBadValue) {
   testsupport::TempDir dir;
   Input in;
