@@ -27,6 +27,11 @@
 // forcing columns under error analysis (count and list), for3df, inflag, obf
 // and wmode. Each value is read free-form from the start of its line
 // (listdirected.hpp); the rest of the line is free for a comment.
+//
+// Refused, with the file, the line and the text found: a value that cannot
+// be read; a real that is not finite; a negative interval (DTprt, DTtim,
+// DTgch), count (the group counts, nsol, negg) or smallest biomass; an
+// unquoted name that a slash would cut ("./pelunaConst.txt" must be quoted).
 #pragma once
 
 #include <string>
