@@ -56,8 +56,16 @@ bool RowValuesUsable(const inflowSTRUCT& inflow, const InflowRows& rows, int r, 
     const float v = rows.values[static_cast<std::size_t>(r) * static_cast<std::size_t>(np) + static_cast<std::size_t>(p)];
     const std::string what = std::string(ftext::TrimRight(inflow.headerSTREAM[static_cast<std::size_t>(p)])) + stream;
     if (!FiniteValue(what, v, name, line)) return false;
-    // Volume and salinity come first and third.
+    // Volume and salinity come first and third; the water-quality columns
+    // after the three physical ones are concentrations, but for the acidity,
+    // the electron activity and the charge balance, which may be negative.
+    const std::string_view param = ftext::TrimRight(inflow.headerSTREAM[static_cast<std::size_t>(p)]);
+    const bool signedParam = param == "pH" || param == "pe" || param == "CHGBAL";
+    const bool concentration = p >= kPhysicalParams && !signedParam;
     if ((p == 0 || p == 2) && !ValueUsable(v >= 0.0F, what, v, "it must not be negative", name, line)) return false;
+    if (concentration && !ValueUsable(v >= 0.0F, what, v, "a concentration cannot be negative", name, line)) {
+      return false;
+    }
   }
   return true;
 }

@@ -37,7 +37,8 @@ bool PassOver(Input& file, int& lineCounter) {
 
 }  // namespace
 
-bool GetForcingDataDetails(Input& file, int& numOfDataFiles, std::vector<std::string>& nameOfFile, int& lineCounter) {
+bool GetForcingDataDetails(Input& file, int& numOfDataFiles, std::vector<std::string>& nameOfFile, int& lineCounter,
+                           std::vector<std::string>* regionNames) {
   auto& out = zlt::Out();
   lineCounter = 0;
   int numOfRegions = 0;
@@ -52,7 +53,14 @@ bool GetForcingDataDetails(Input& file, int& numOfDataFiles, std::vector<std::st
   std::vector<RegionFiles> regions;
   for (int region = 0; region < numOfRegions; ++region) {
     RegionFiles files;
-    if (!PassOver(file, lineCounter) || !PassOver(file, lineCounter)) return false;
+    // The region's name: the first word of its line, which the data files'
+    // block headers repeat.
+    std::string nameLine;
+    const int nameStatus = file.ReadLine(nameLine);
+    lineCounter = nameStatus == 0 ? file.lineNumber() : file.lineNumber() + 1;
+    if (!CheckReadStatus(nameStatus, lineCounter)) return false;
+    if (regionNames != nullptr) regionNames->push_back(pelunaInitPreproc::FirstWord(nameLine));
+    if (!PassOver(file, lineCounter)) return false;
     if (!ReadChecked(file, {&files.NumOfFiles}, lineCounter)) return false;
     if (files.NumOfFiles <= 0) {
       out << " GetForcingDataDetails:  line = " << ffmt::I(lineCounter, 3)

@@ -31,9 +31,10 @@ struct RegionFiles {
 
 // Parses the open configuration file from its first line. False after the
 // report of a read that failed (the end of the file included), a count below
-// 1 or a name that is too long.
+// 1 or a name that is too long. The regions' names go to `regionNames` when
+// it is given.
 bool GetForcingDataDetails(listdirected::Input& file, int& numOfDataFiles, std::vector<std::string>& nameOfFile,
-                           int& lineCounter);
+                           int& lineCounter, std::vector<std::string>* regionNames = nullptr);
 
 // The distinct names of the regions, in the order of their first mention.
 std::vector<std::string> EliminateFileRepeats(const std::vector<RegionFiles>& regions);

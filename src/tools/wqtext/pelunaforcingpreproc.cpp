@@ -3,12 +3,14 @@
 #include <netcdf.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
+#include "common/freeformscan.hpp"
 #include "common/listdirected.hpp"
 #include "common/stop.hpp"
 #include "common/zltmethods.hpp"
@@ -78,6 +80,131 @@ void ReadDataLines(Input& file, std::vector<std::string>& lines) {
   }
 }
 
+// The items of a data line: its words, in order.
+std::vector<std::string> Items(std::string_view line) {
+  std::vector<std::string> items;
+  freeform::Scanner scan(line);
+  freeform::Item item;
+  bool malformed = false;
+  while (scan.Next(item, malformed) && !malformed && item.kind == freeform::Item::Kind::Value) {
+    items.push_back(item.text);
+  }
+  return items;
+}
+
+bool IsNumber(const std::string& word, double& value) { return freeform::ParseReal(word, value); }
+
+// A refused data line: what is wrong, then the line, its file and the text
+// found there.
+bool RefuseDataLine(std::string_view what, const std::string& fileName, int lineNumber, std::string_view line) {
+  auto& out = zlt::Out();
+  out << " ReadPelunaForcing:  " << what << '\n';
+  out << "    line " << ffmt::I0(lineNumber) << " of " << fileName << ": " << ftext::TrimRight(line) << '\n';
+  return false;
+}
+
+bool LeapYear(long long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// A block date the model can reckon with: a day number DDD.frac (below
+// 1000), or an ordinal date YYYYDDD.frac of a year from 1 to 9999 whose day
+// (with its fraction; day 0.x is the start of the year) lies in the year.
+bool ValidBlockDate(double t) {
+  if (!std::isfinite(t) || t < 0.0) return false;
+  if (t < 1000.0) return true;
+  const double year = std::floor(t / 1000.0);
+  if (year < 1.0 || year > 9999.0) return false;
+  const double day = t - 1000.0 * year;
+  return day < (LeapYear(static_cast<long long>(year)) ? 367.0 : 366.0);
+}
+
+// The blocks of a data file, as the model will read them: a header "name
+// date count" for a region of the configuration, then rows (DEPTH or an
+// identifier) of `count` values each. Each date must be a valid date, not
+// given to another block of its region in this file; each count must be matched
+// by every row that follows it (so a count the rows cannot hold never sizes
+// the model's tables), and every value read must be a finite number.
+bool CheckDataBlocks(const std::string& fileName, const std::vector<std::string>& lines,
+                     const std::vector<std::string>& regionNames) {
+  auto isRegion = [&](const std::string& word) {
+    for (const std::string& name : regionNames) {
+      if (ftext::EqualPadded(name, word)) return true;
+    }
+    return false;
+  };
+  std::vector<std::pair<std::string, double>> dates;
+  long long count = -1;  // the open block's count; -1 before the first header
+  int rows = 0, headerLine = 0;
+  std::string header;
+  auto closeBlock = [&]() {
+    if (count < 0 || rows > 0) return true;
+    return RefuseDataLine("the block announces " + ffmt::I0(count) + " levels but no row of values follows it.",
+                          fileName, headerLine, header);
+  };
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const int number = static_cast<int>(k) + 1;
+    const std::string& line = lines[k];
+    const std::vector<std::string> items = Items(line);
+    if (items.empty()) continue;
+    if (items.front() == "EOF") break;
+    double value = 0.0;
+    if (isRegion(items.front())) {
+      if (!closeBlock()) return false;
+      header = line;
+      headerLine = number;
+      rows = 0;
+      double date = 0.0;
+      long long levels = 0;
+      if (items.size() < 3 || !IsNumber(items[1], date) || !freeform::ParseInt(items[2], levels)) {
+        return RefuseDataLine("a block header must give the region, the date and the number of levels.", fileName,
+                              number, line);
+      }
+      if (!ValidBlockDate(date)) {
+        return RefuseDataLine("the block date " + items[1] +
+                                  " cannot be used: it must be a finite date, a day number DDD.frac or a date "
+                                  "YYYYDDD.frac whose day lies in its year.",
+                              fileName, number, line);
+      }
+      if (levels < 1) {
+        return RefuseDataLine("the number of levels " + items[2] + " cannot be used: it must be at least 1.", fileName,
+                              number, line);
+      }
+      // The model sorts a region's blocks by date, so they may come in any
+      // order; but one date given twice leaves which block holds to the
+      // order of the lines.
+      for (const auto& [region, earlier] : dates) {
+        if (earlier == date && ftext::EqualPadded(region, items.front())) {
+          return RefuseDataLine("the block date " + items[1] + " repeats a date of an earlier block of " +
+                                    items.front() + "; each block of a region needs a date of its own.",
+                                fileName, number, line);
+        }
+      }
+      dates.emplace_back(items.front(), date);
+      count = levels;
+      continue;
+    }
+    if (count < 0) continue;
+    // A row: the values after its first word. A line with no number after
+    // its word is no row the model reads (it warns of it and passes over).
+    long long numbers = 0;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      if (!IsNumber(items[i], value)) break;
+      if (!std::isfinite(value)) {
+        return RefuseDataLine("the value " + items[i] + " cannot be used: it must be a finite number.", fileName, number,
+                              line);
+      }
+      ++numbers;
+    }
+    if (numbers == 0 && items.front() != "DEPTH") continue;
+    if (numbers < count) {
+      return RefuseDataLine("the row holds " + ffmt::I0(numbers) + " values, but its block (line " +
+                                ffmt::I0(headerLine) + ") announces " + ffmt::I0(count) + " levels.",
+                            fileName, number, line);
+    }
+    ++rows;
+  }
+  return closeBlock();
+}
+
 bool Checked(int status, std::string_view reporter, std::optional<std::string_view> entity = std::nullopt) {
   zltmethods::CheckNetCDFStatus(status, reporter, entity);
   return status == NC_NOERR;
@@ -114,6 +241,7 @@ bool ReadPelunaForcing(const std::string& fileName, int typeOfForcing, ForcingSt
   }
   pnlayout::ForcingText forcing;
   std::vector<std::string> dataNames;
+  std::vector<std::string> regionNames;
   {
     Input file;
     const int status = file.Open(name);
@@ -122,7 +250,7 @@ bool ReadPelunaForcing(const std::string& fileName, int typeOfForcing, ForcingSt
       out << "    openStatus = " << ffmt::I0(status) << '\n';
       return false;
     }
-    if (!GetForcingDataDetails(file, forcing.NumOfDataFiles, dataNames, forcing.Config.NumOfLines)) {
+    if (!GetForcingDataDetails(file, forcing.NumOfDataFiles, dataNames, forcing.Config.NumOfLines, &regionNames)) {
       out << " GetForcingDataDetails:  Error found in file " << name << '\n';
       return false;
     }
@@ -151,6 +279,7 @@ bool ReadPelunaForcing(const std::string& fileName, int typeOfForcing, ForcingSt
     }
     StoredTextFile data;
     ReadDataLines(file, data.TextLines);
+    if (!CheckDataBlocks(dataName, data.TextLines, regionNames)) return false;
     data.NumOfLines = static_cast<int>(data.TextLines.size());
     data.FileName = dataName;
     forcing.Data.push_back(std::move(data));

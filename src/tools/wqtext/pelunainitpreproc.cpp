@@ -2,12 +2,15 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
+#include "common/freeform.hpp"
 #include "common/freeformscan.hpp"
 #include "common/listdirected.hpp"
 #include "common/stop.hpp"
@@ -94,6 +97,121 @@ bool ReadFurtherFile(StoredTextFile& element) {
   return true;
 }
 
+// The numbers at the start of a line, up to the first word that is none.
+std::vector<std::string> Numbers(std::string_view line, std::vector<double>& values) {
+  std::vector<std::string> words;
+  values.clear();
+  freeform::Scanner scan(line);
+  freeform::Item item;
+  bool malformed = false;
+  double v = 0.0;
+  while (scan.Next(item, malformed) && !malformed && item.kind == freeform::Item::Kind::Value &&
+         freeform::ParseReal(item.text, v)) {
+    words.push_back(item.text);
+    values.push_back(v);
+  }
+  return words;
+}
+
+bool RefuseInitLine(std::string_view what, std::string_view fileName, int lineNumber, std::string_view line) {
+  auto& out = zlt::Out();
+  out << " ReadPelunaInitialisation:  " << what << '\n';
+  out << "    line " << ffmt::I0(lineNumber) << " of " << fileName << ": " << ftext::TrimRight(line) << '\n';
+  return false;
+}
+
+// Variables whose values may be below zero: the acidity, the electron
+// activity and the charge balance.
+bool SignedVariable(std::string_view iden) { return iden == "pH" || iden == "pe" || iden == "CHGBAL"; }
+
+// The data lines of the records the model reads from the stored text: each
+// must hold the values its keyword takes, as finite numbers; concentrations
+// (all but the depths and scales of a profile, and but the variables that
+// may be negative) must not be below zero. A depth count must be matched
+// by the rows that follow it.
+bool CheckInitValues(std::string_view fileName, const std::vector<std::string>& lines) {
+  struct Row {
+    int count;          // values the line must hold; 0: the count read before
+    bool concentration; // values that must not be below zero
+  };
+  std::vector<double> values;
+  std::size_t k = 0;
+  auto take = [&](const Row& row, std::string_view iden, long long& n) {
+    const std::size_t at = k++;
+    if (at >= lines.size()) return true;  // the model's own reader reports a text cut short
+    const std::string& line = lines[at];
+    const int number = static_cast<int>(at) + 1;
+    const std::vector<std::string> words = Numbers(line, values);
+    // A line short of a fixed number of values is left to the model's
+    // reader; a depth count is checked against its rows here, before it can
+    // size anything.
+    const long long want =
+        row.count > 0 ? std::min<long long>(row.count, static_cast<long long>(values.size())) : n;
+    if (static_cast<long long>(values.size()) < want) {
+      return RefuseInitLine("the line holds " + ffmt::I0(static_cast<long long>(values.size())) + " values where " +
+                                ffmt::I0(want) + " are needed for " + std::string(iden) + ".",
+                            fileName, number, line);
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(want); ++i) {
+      if (!std::isfinite(values[i])) {
+        return RefuseInitLine("the value " + words[i] + " of " + std::string(iden) +
+                                  " cannot be used: it must be a finite number.",
+                              fileName, number, line);
+      }
+      if (row.concentration && values[i] < 0.0 && !SignedVariable(iden)) {
+        return RefuseInitLine("the initial value " + words[i] + " of " + std::string(iden) +
+                                  " cannot be used: a concentration cannot be negative.",
+                              fileName, number, line);
+      }
+    }
+    return true;
+  };
+  while (k < lines.size()) {
+    const std::string iden(ftext::TrimRight(lines[k].substr(0, std::min<std::size_t>(10, lines[k].size()))));
+    ++k;
+    if (iden == "EOF") break;
+    if (iden == "3D DATA" || iden == "2D DATA" || k >= lines.size()) continue;
+    const std::string keyword = FirstWord(lines[k]).substr(0, 4);
+    ++k;
+    long long n = 0;
+    const Row value{1, true}, sediment{1, true};
+    bool ok = true;
+    if (keyword == "CO_I") {
+      ok = take(value, iden, n) && take(sediment, iden, n);
+    } else if (keyword == "LI_I" || keyword == "EX_I") {
+      // Two concentrations, then the depths (LI_I) or the scale (EX_I).
+      const std::size_t at = k;
+      ok = take({keyword == "LI_I" ? 4 : 3, false}, iden, n);
+      if (ok) {
+        k = at;
+        ok = take({2, true}, iden, n) && take(sediment, iden, n);
+      }
+    } else if (keyword == "IN_I") {
+      const std::size_t at = k;
+      ok = take({1, false}, iden, n);
+      if (ok && at < lines.size()) {
+        freeform::ParseInt(FirstWord(lines[at]), n);
+        if (n < 1) {
+          return RefuseInitLine("the number of depths " + FirstWord(lines[at]) + " of " + iden +
+                                    " cannot be used: it must be at least 1.",
+                                fileName, static_cast<int>(at) + 1, lines[at]);
+        }
+        ok = take({0, false}, iden, n) && take({0, true}, iden, n) && take(sediment, iden, n);
+      }
+    } else if (keyword == "D2_I") {
+      ok = take(value, iden, n);
+    } else if (keyword == "FI_I" || keyword == "MB_I" || keyword == "M2_I") {
+      ++k;  // the name of a further file
+    } else {
+      // The along-river records hold lines of their own; where they end
+      // this check cannot tell: it leaves the rest to the model's reader.
+      return true;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
 bool Checked(int status, std::string_view reporter, std::string_view failureLine) {
   zltmethods::CheckNetCDFStatus(status, reporter);
   if (status == NC_NOERR) return true;
@@ -157,6 +275,7 @@ bool ReadPelunaInitialisation(const std::string& fileName, InitStore& store) {
     if (IsEndLine(line)) break;
   }
   file.Close();
+  if (!CheckInitValues(name, lines)) return false;
 
   if (store.PelunaInitLineCount >= 0) {
     auto& out = zlt::Out();

@@ -12,19 +12,27 @@ namespace peluna_fdrout {
 
 namespace {
 
-double YearLength(int year) {
-  if (year % 400 == 0) return 366.0;
-  if (year % 100 == 0) return 365.0;
-  if (year % 4 == 0) return 366.0;
-  return 365.0;
+// Years are whole numbers held as doubles: a date written far out of range
+// (or not a number) must give a far-off or non-finite result, never a loop
+// over the years in between or an out-of-range conversion to int.
+bool Leap(double year) {
+  return std::fmod(year, 400.0) == 0.0 || (std::fmod(year, 4.0) == 0.0 && std::fmod(year, 100.0) != 0.0);
+}
+
+double YearLength(double year) { return Leap(year) ? 366.0 : 365.0; }
+
+// Leap years among the years before `year` (from year 0, itself a leap
+// year): closed form, so the cost does not grow with the span.
+double LeapYearsBefore(double year) {
+  return std::ceil(year / 4.0) - std::ceil(year / 100.0) + std::ceil(year / 400.0);
 }
 
 // Days from the start of year `from` to the start of year `to` (from <= to).
-double DaysBetweenYears(int from, int to) {
-  double days = 0.0;
-  for (int y = from; y < to; ++y) days += YearLength(y);
-  return days;
+double DaysBetweenYears(double from, double to) {
+  return 365.0 * (to - from) + LeapYearsBefore(to) - LeapYearsBefore(from);
 }
+
+constexpr double kDaysIn400Years = 146097.0;
 
 }  // namespace
 
@@ -47,8 +55,8 @@ double JDAY(double t) {
 
 double JULIAN_DIF(double t1, double t2) {
   if (IsDayNumber(t1) || IsDayNumber(t2)) return std::abs(t1 - t2);
-  const int y1 = static_cast<int>(JYEAR(t1));
-  const int y2 = static_cast<int>(JYEAR(t2));
+  const double y1 = JYEAR(t1);
+  const double y2 = JYEAR(t2);
   const double d1 = JDAY(t1);
   const double d2 = JDAY(t2);
   if (y1 >= y2) return std::abs(d1 + DaysBetweenYears(y2, y1) - d2);
@@ -57,11 +65,18 @@ double JULIAN_DIF(double t1, double t2) {
 
 double JULIAN_SUM(double t, double d) {
   if (IsDayNumber(t)) return t + d;
-  int year = static_cast<int>(JYEAR(t));
+  double year = JYEAR(t);
   double day = JDAY(t) + d;
+  if (!std::isfinite(year) || !std::isfinite(day)) return 1000.0 * year + day;
+  // Whole 400-year cycles first, so a long span costs no more than a short one.
+  if (day > kDaysIn400Years) {
+    const double cycles = std::floor((day - 1.0) / kDaysIn400Years);
+    day -= cycles * kDaysIn400Years;
+    year += 400.0 * cycles;
+  }
   while (day > YearLength(year)) {
     day -= YearLength(year);
-    ++year;
+    year += 1.0;
   }
   return 1000.0 * year + day;
 }

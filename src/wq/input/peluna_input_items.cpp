@@ -68,7 +68,39 @@ std::string_view FamilyCaller(const Member& member) {
   zlt::Stop(std::string(member.name) + ":  error from " + std::string(Procedure(member)));
 }
 
-[[noreturn]] void ReadFailure(const InputLayer& input, const PnFileRecord& record, const Member& member, int status,
+// The text unit a record names in text mode, or null.
+listdirected::Input* UnitOf(InputLayer& input, const PnFileRecord& record) {
+  const auto it = input.units.find(record.file_id);
+  return it == input.units.end() ? nullptr : &it->second;
+}
+
+// The name of the file a stored text came from, as the simulation file
+// records it; empty when the record names no stored text.
+std::string StoredTextName(const pnsimio::PnSimIO& io, const PnFileRecord& record) {
+  auto nameAt = [](const std::vector<std::string>& names, int index) {
+    if (index < 0 || index >= static_cast<int>(names.size())) return std::string();
+    return std::string(ftext::TrimRight(names[static_cast<std::size_t>(index)]));
+  };
+  if (record.var_id == pnsimio::kVoid) return {};
+  if (record.var_id == io.init.varId) return nameAt(io.init.files.FileNames, record.file_id - 1);
+  for (const pnsimio::ForcingCatalogue& forcing : io.forcing) {
+    if (!forcing.FieldExists) continue;
+    if (record.var_id == forcing.ConfigVarID) return std::string(ftext::TrimRight(forcing.NameOfFile));
+    if (record.var_id == forcing.DataVarID) return nameAt(forcing.DataFileNames, record.file_id - 1);
+  }
+  return {};
+}
+
+// Where a failed read stood: the line, its file and the text found there.
+void WhereLine(std::string_view fileName, int lineNumber, std::string_view text) {
+  auto& out = zlt::Out();
+  const std::string_view found = ftext::TrimRight(text);
+  out << kIndent << "line " << ffmt::I0(lineNumber) << " of " << (fileName.empty() ? "the stored text" : fileName);
+  if (!found.empty()) out << ": " << found;
+  out << '\n';
+}
+
+[[noreturn]] void ReadFailure(InputLayer& input, const PnFileRecord& record, const Member& member, int status,
                               Call call) {
   auto& out = zlt::Out();
   if (input.AbstractIOFlag) {
@@ -76,11 +108,15 @@ std::string_view FamilyCaller(const Member& member) {
     out << ' ' << member.name << ":  error while reading from internal file   readStatus = " << ffmt::I(status, 4)
         << '\n';
     out << kIndent << caller << call.caller << "   " << CallNumber(call.number) << '\n';
+    WhereLine(StoredTextName(input.io, record), record.line_num, input.line);
     zlt::Stop(std::string(member.name) + ":  internal file read error");
   }
   out << ' ' << member.name << ":  error while reading from text file   readStatus = " << ffmt::I(status, 4) << '\n';
   out << kIndent << "logical unit number = " << ffmt::I(record.file_id, 4) << "   Called from " << call.caller
       << "   " << CallNumber(call.number) << '\n';
+  if (const listdirected::Input* unit = UnitOf(input, record)) {
+    out << kIndent << "line " << ffmt::I0(unit->lineNumber()) << " of " << unit->name() << '\n';
+  }
   zlt::Stop(std::string(member.name) + ":  text file read error");
 }
 
@@ -102,12 +138,6 @@ bool NextLine(InputLayer& input, PnFileRecord& record, const Member& member, Cal
   if (!ok) LineNotAvailable(member, call);
   std::replace(line.begin(), line.end(), '\0', ' ');
   return true;
-}
-
-// The text unit a record names in text mode, or null.
-listdirected::Input* UnitOf(InputLayer& input, const PnFileRecord& record) {
-  const auto it = input.units.find(record.file_id);
-  return it == input.units.end() ? nullptr : &it->second;
 }
 
 // The width n of a fixed-column text format "(An)" (blanks around it and the

@@ -200,4 +200,52 @@ TEST(ForcingText, Failures) {
                      "    openStatus = 2"}));
 }
 
+// The blocks of a data file are checked as they are stored: each date a
+// valid date of its own within its region, each level count matched
+// by its rows, each value finite. One edit of a good file per row.
+TEST(ForcingText, DataBlocksTheModelCannotUse) {
+  testsupport::TempDir dir;
+  const std::string good =
+      "basin 2005001.0 2\nDEPTH  0.0  40.0\nNO3   0.40  0.60\n"
+      "basin 2005016.0 2\nDEPTH  0.0  40.0\nNO3   0.20  0.60\nEOF\n";
+  struct Case {
+    std::string from, to;  // the edit of the good file
+    int line;              // the line refused (0: accepted)
+    std::string what;      // the start of the reason given
+  };
+  const std::vector<Case> cases = {
+      {"", "", 0, ""},
+      {"NO3   0.40  0.60", "! a comment line\nNO3   0.40  0.60 0.7", 0, ""},
+      {"2005001.0", "nan", 1, "the block date nan cannot be used"},
+      {"2005001.0", "1e12", 1, "the block date 1e12 cannot be used"},
+      {"2005001.0", "2005367.0", 1, "the block date 2005367.0 cannot be used"},
+      {"2005001.0", "-3", 1, "the block date -3 cannot be used"},
+      {"2005016.0", "2005001.0", 4, "the block date 2005001.0 repeats a date of an earlier block of basin"},
+      {"2005001.0", "2005031.0", 0, ""},  // out of order: the model sorts the blocks
+      {"2005001.0 2", "2005001.0 2147483647", 2, "the row holds 2 values, but its block (line 1) announces 2147483647"},
+      {"2005001.0 2", "2005001.0 0", 1, "the number of levels 0 cannot be used"},
+      {"2005001.0 2", "2005001.0 two", 1, "a block header must give the region, the date and the number of levels."},
+      {"NO3   0.40  0.60", "NO3   0.40", 3, "the row holds 1 values, but its block (line 1) announces 2"},
+      {"NO3   0.40  0.60", "NO3   inf  0.60", 3, "the value inf cannot be used"},
+      {"DEPTH  0.0  40.0\nNO3   0.40  0.60\n", "", 1, "the block announces 2 levels but no row of values follows it."},
+  };
+  const std::string data = dir.file("nitrate3D.txt");
+  const std::string config = dir.Write("c.txt", "1\nbasin\n40.0\n1\n" + Quoted(data) + "\n1\nNO3\n");
+  for (const Case& c : cases) {
+    std::string text = good;
+    if (!c.from.empty()) text.replace(text.find(c.from), c.from.size(), c.to);
+    SCOPED_TRACE(text);
+    dir.Write("nitrate3D.txt", text);
+    ForcingStore store;
+    bool ok = false;
+    const auto out = Capture([&] { ok = pelunaForcingPreproc::ReadPelunaForcing(config, 1, store); });
+    EXPECT_EQ(ok, c.line == 0) << out.out;
+    if (c.line == 0) continue;
+    const Strings lines = Lines(out.out);
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[lines.size() - 2].rfind(" ReadPelunaForcing:  " + c.what, 0), 0U) << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back().rfind("    line " + std::to_string(c.line) + " of " + data + ": ", 0), 0U) << lines.back();
+  }
+}
+
 }  // namespace

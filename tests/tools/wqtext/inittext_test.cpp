@@ -176,4 +176,50 @@ TEST(InitText, LinesEndsAndFurtherFiles) {
                                      "    num. of files =    0"}));
 }
 
+// Initial values are checked as the text is stored: finite numbers, no
+// negative concentration (pH, pe and the charge balance may be negative),
+// and a depth count matched by its rows. One edit of a good file per row.
+TEST(InitText, InitialValuesTheModelCannotUse) {
+  testsupport::TempDir dir;
+  const std::string good =
+      "3D DATA\nDO\nEX_I\n10.5 6.0 12.0\n4.0\nPO4\nLI_I\n0.008 0.030 0.0 40.0\n0.100\n"
+      "NO3\nIN_I\n3\n0.0 10.0 40.0\n0.30 0.35 0.40\n0.10\npH\nCO_I\n-1.5\n6.85\nDOCL\nCO_I\n1.0\n5.0\n"
+      "ZOOP1\nD2_I\n0.05\nEOF\n";
+  struct Case {
+    std::string from, to;
+    int line;  // the line refused (0: accepted)
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {"", "", 0, ""},
+      {"0.0 40.0", "-5.0 40.0", 0, ""},  // a depth, not a concentration
+      {"10.5 6.0", "-5 6.0", 4, "the initial value -5 of DO cannot be used: a concentration cannot be negative."},
+      {"10.5 6.0", "nan 6.0", 4, "the value nan of DO cannot be used: it must be a finite number."},
+      {"12.0", "inf", 4, "the value inf of DO cannot be used: it must be a finite number."},
+      {"4.0", "-4.0", 5, "the initial value -4.0 of DO cannot be used"},
+      {"0.008 0.030", "0.008 -0.030", 8, "the initial value -0.030 of PO4 cannot be used"},
+      {"\n3\n", "\n2147483647\n", 13, "the line holds 3 values where 2147483647 are needed for NO3."},
+      {"\n3\n", "\n0\n", 12, "the number of depths 0 of NO3 cannot be used: it must be at least 1."},
+      {"0.30 0.35 0.40", "0.30 0.35", 14, "the line holds 2 values where 3 are needed for NO3."},
+      {"0.35 0.40", "NaN 0.40", 14, "the value NaN of NO3 cannot be used"},
+      {"1.0\n5.0", "1.0\n-5.0", 23, "the initial value -5.0 of DOCL cannot be used"},
+      {"0.05", "-0.05", 26, "the initial value -0.05 of ZOOP1 cannot be used"},
+  };
+  const std::string path = dir.file("init.txt");
+  for (const Case& c : cases) {
+    std::string text = good;
+    if (!c.from.empty()) text.replace(text.find(c.from), c.from.size(), c.to);
+    SCOPED_TRACE(text);
+    dir.Write("init.txt", text);
+    const Read r = ReadInit(path);
+    EXPECT_EQ(r.ok, c.line == 0) << r.outcome.out;
+    if (c.line == 0) continue;
+    const Strings lines = Lines(r.outcome.out);
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[lines.size() - 2].rfind(" ReadPelunaInitialisation:  " + c.what, 0), 0U)
+        << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back().rfind("    line " + std::to_string(c.line) + " of " + path + ": ", 0), 0U) << lines.back();
+  }
+}
+
 }  // namespace

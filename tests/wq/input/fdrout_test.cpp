@@ -3,6 +3,7 @@
 // per-step update.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -47,6 +48,16 @@ TEST(ForcingDates, SumAndDifferenceFollowTheCalendar) {
       {2001010.0, 5.0, 2001005.0},  // mixed forms: the plain difference
   };
   for (const Dif& d : difs) EXPECT_DOUBLE_EQ(fd::JULIAN_DIF(d.t1, d.t2), d.expected) << d.t1 << " - " << d.t2;
+
+  // Spans of centuries cost no more than a year: a date written far out of
+  // range gives a far-off result (or NaN), never a loop over the years.
+  EXPECT_DOUBLE_EQ(fd::JULIAN_DIF(2401001.0, 2001001.0), 146097.0);
+  EXPECT_DOUBLE_EQ(fd::JULIAN_DIF(1601001.0, 2001001.0), 146097.0);
+  EXPECT_DOUBLE_EQ(fd::JULIAN_SUM(2001001.0, 146097.0 * 3 + 365.0), 3201001.0 + 1000.0);
+  EXPECT_GT(fd::JULIAN_DIF(1e15, 2005001.0), 1e14);
+  EXPECT_TRUE(std::isnan(fd::JULIAN_DIF(std::nan(""), 2005001.0)));
+  EXPECT_TRUE(std::isnan(fd::JULIAN_SUM(std::nan(""), 1.0)));
+  EXPECT_GT(fd::JULIAN_SUM(2005001.0, 1e15), 1e15);
 
   EXPECT_EQ(fd::JYEAR(2001123.5), 2001.0);
   EXPECT_EQ(fd::JDAY(2001123.5), 123.5);

@@ -154,15 +154,18 @@ TEST_F(Items, ReadErrorsOfAStoredLineStop) {
   const Case cases[] = {
       {4, [&](PnFileRecord& rec) { pi::Get_Init_DataItem_VecReal(input_, rec, v, 4, kReader, 6); },
        " Get_Init_DataItem_VecReal:  error while reading from internal file   readStatus =   -1\n"
-       "    Get_Init_DataItem called from ReadInitialFile   call_num = [ 6]\n",
+       "    Get_Init_DataItem called from ReadInitialFile   call_num = [ 6]\n"
+       "    line 4 of init.txt: 1.0 2.0\n",
        "Get_Init_DataItem_VecReal:  internal file read error"},
       {7, [&](PnFileRecord& rec) { pi::Get_Init_DataItem_Int(input_, rec, i, kReader, 3); },
        " Get_Init_DataItem_Int:  error while reading from internal file   readStatus =   -1\n"
-       "    GetFileInput_Init_DataItem called from ReadInitialFile   call_num = [ 3]\n",
+       "    GetFileInput_Init_DataItem called from ReadInitialFile   call_num = [ 3]\n"
+       "    line 7 of init.txt\n",
        "Get_Init_DataItem_Int:  internal file read error"},
       {7, [&](PnFileRecord& rec) { pi::Get_Init_DataItem_Str(input_, rec, "*", s, 4, "InitialiseFromFile", 42); },
        " Get_Init_DataItem_Str:  error while reading from internal file   readStatus =   -1\n"
-       "    Get_Init_DataItem called from InitialiseFromFile   call_num = [42]\n",
+       "    Get_Init_DataItem called from InitialiseFromFile   call_num = [42]\n"
+       "    line 7 of init.txt\n",
        "Get_Init_DataItem_Str:  internal file read error"},
   };
   for (const Case& c : cases) {
@@ -338,7 +341,12 @@ TEST_F(Items, ForcingReadErrorsStop) {
     PnFileRecord record = Forcing(c.skip);
     const Outcome out = Capture([&] { c.read(record); });
     ASSERT_TRUE(out.stopped);
-    EXPECT_EQ(out.out, c.first + "\n    Get_Forcing_DataItem called from FD_Data_init   call_num = [ 8]\n");
+    // The line read last, its file and the text found there.
+    const std::string where = "    line " + std::to_string(record.line_num) + " of bnd.txt";
+    EXPECT_EQ(out.out.rfind(c.first + "\n    Get_Forcing_DataItem called from FD_Data_init   call_num = [ 8]\n" + where,
+                            0),
+              0U)
+        << out.out;
     EXPECT_EQ(out.stopMessage, c.stop);
   }
 }
@@ -439,7 +447,8 @@ TEST_F(Items, TextModeReadsGoOnToTheNextLines) {
   ASSERT_TRUE(error.stopped);
   EXPECT_EQ(error.out,
             " Get_Init_DataItem_Int:  error while reading from text file   readStatus = 5010\n"
-            "    logical unit number =   40   Called from ReadInitialFile   call_num = [ 6]\n");
+            "    logical unit number =   40   Called from ReadInitialFile   call_num = [ 6]\n"
+            "    line 6 of " + path + "\n");
   EXPECT_EQ(error.stopMessage, "Get_Init_DataItem_Int:  text file read error");
 }
 
