@@ -62,7 +62,7 @@ bool AnySection(const pelunaConfigPreproc::SedSectionRead& f) {
   out << " ReadInputTextFiles_PNdata  [08]: The PELUNA " << what << " text file cannot be used, "
       << ftext::TrimRight(file) << '\n';
   out << ' ' << reason << '\n';
-  out << "    File: " << ftext::TrimRight(file) << ", " << ffmt::I0(lines) << " lines read\n";
+  out << "    File: " << ftext::TrimRight(file) << " ends after line " << ffmt::I0(lines) << '\n';
   zlt::Stop(ReadStop(stopMessage));
 }
 

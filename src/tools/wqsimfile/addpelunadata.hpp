@@ -9,7 +9,7 @@
 // named must hold at least one section of its kind and every section the
 // configuration switches on (the database with metf; the inorganic particles
 // with nsol > 0; the static or dynamic sediment for sednf 0 or 1): an empty,
-// binary or swapped file is refused, naming the file and the lines read. A
+// binary or swapped file is refused, naming the file and where it ended. A
 // sediment file left out ("NULL") only draws the configuration check's
 // warning. Then the layout is defined (the constant
 // groups always, the forcing texts of the types read), define mode is left

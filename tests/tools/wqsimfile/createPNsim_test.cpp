@@ -182,6 +182,7 @@ TEST(CreatePNsim, FilesThatCannotBeWhatTheConfigurationNeedsAreRefused) {
     const char* pattern;
     std::string replacement;
     std::string expected;  // a line of the report
+    std::string where = {};  // the line after it, when given
   };
   const std::string noGeochem =
       " It holds none of the sections of a geochemistry file (TRACER, DISSOLVED OXYGEN, BACTERIA, CNP CYCLING, IRON, "
@@ -200,10 +201,12 @@ TEST(CreatePNsim, FilesThatCannotBeWhatTheConfigurationNeedsAreRefused) {
       {"wq-full", "pelunaGeochem.txt", "GEOCHEMISTRY DATABASE", "EOF",
        " Geochemistry Module is enabled but the GEOCHEMISTRY DATABASE was not found"},
       {"wq-full", "pelunaGeochem.txt", R"(  DIC    CO3-2[\s\S]*?(?=SPECIES))", "",
-       " PROCESSCOMPONENTSBLOCK:  the COMPONENTS block of the chemical database holds no component."},
+       " PROCESSCOMPONENTSBLOCK:  the COMPONENTS block of the chemical database holds no component.",
+       "    File: pelunaGeochem.txt, line 142: 'SPECIES' ends the block"},
       {"wq-full", "pelunaGeochem.txt", R"(H\+        \[[\s\S]*?(?=PHASES))", "",
-       " ProcessSpeciesBlock:  the SPECIES block of the chemical database holds no species."},
-      {"wq-full", "pelunaSediment.txt", anything.c_str(), "", noSediment},
+       " ProcessSpeciesBlock:  the SPECIES block of the chemical database holds no species.",
+       "    File: pelunaGeochem.txt, line 152: 'PHASES' ends the block"},
+      {"wq-full", "pelunaSediment.txt", anything.c_str(), "", noSediment, "    File: pelunaSediment.txt ends after line 0"},
       {"wq-minimal", "pelunaSediment.txt", anything.c_str(), "", noSediment},
       {"wq-full", "pelunaSediment.txt", anything.c_str(), binary, noSediment},
       {"wq-full", "pelunaSediment.txt", anything.c_str(), "@pelunaGeochem.txt", noSediment},
@@ -240,7 +243,12 @@ TEST(CreatePNsim, FilesThatCannotBeWhatTheConfigurationNeedsAreRefused) {
     for (const auto& run : runs) {
       EXPECT_NE(run.exitStatus, 0) << run.out;
       const Strings lines = Lines(run.out);
-      EXPECT_NE(std::find(lines.begin(), lines.end(), row.expected), lines.end()) << run.out;
+      const auto at = std::find(lines.begin(), lines.end(), row.expected);
+      ASSERT_NE(at, lines.end()) << run.out;
+      if (!row.where.empty()) {
+        ASSERT_NE(at + 1, lines.end());
+        EXPECT_EQ(*(at + 1), row.where);
+      }
       EXPECT_EQ(run.out.find("Internal error"), std::string::npos) << run.out;
       EXPECT_EQ(run.out.find("Successfully created"), std::string::npos) << run.out;
     }
