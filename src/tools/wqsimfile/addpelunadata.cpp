@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/console.hpp"
+#include "common/fortranformat.hpp"
 #include "common/fixedtext.hpp"
 #include "common/hlnetcdfops.hpp"
 #include "common/stop.hpp"
@@ -39,6 +40,69 @@ constexpr std::string_view kWriteStop = "WriteNCfile_PNdata: Unable to create th
 
 std::string ReadStop(std::string_view what) { return std::string(kReadStop).append(what); }
 std::string WriteStop(std::string_view what) { return std::string(kWriteStop).append(what); }
+
+// ---- files that cannot be what the configuration needs --------------------------
+// An empty, binary or swapped file passes its reader, which takes words that
+// match none of its keywords as comments; the model would then run on zeros
+// or stop deep in its set-up. A named file must hold a section of its own
+// kind and every section the configuration switches on.
+
+bool AnySection(const pelunaConfigPreproc::GeochemSectionsFound& f) {
+  return f.tracer || f.oxygen || f.bacteria || f.cnp || f.iron || f.manganese || f.arsenic || f.sulfur ||
+         f.aluminium || f.zinc || f.database || f.organic;
+}
+
+bool AnySection(const pelunaConfigPreproc::SedSectionRead& f) {
+  return f.inorganicParticles || f.staticSediment || f.dynamicSediment || f.acidSulfateSoils;
+}
+
+[[noreturn]] void RefuseFile(std::string_view what, std::string_view file, int lines, std::string_view reason,
+                             std::string_view stopMessage) {
+  auto& out = zlt::Out();
+  out << " ReadInputTextFiles_PNdata  [08]: The PELUNA " << what << " text file cannot be used, "
+      << ftext::TrimRight(file) << '\n';
+  out << ' ' << reason << '\n';
+  out << "    File: " << ftext::TrimRight(file) << " ends after line " << ffmt::I0(lines) << '\n';
+  zlt::Stop(ReadStop(stopMessage));
+}
+
+void CheckGeochemistryFile(const pnlayout::ConfigValues& config, const pelunaConfigPreproc::GeochemSectionsFound& f,
+                           std::string_view file) {
+  if (!AnySection(f)) {
+    RefuseFile("Geochemistry", file, f.lines,
+               "It holds none of the sections of a geochemistry file (TRACER, DISSOLVED OXYGEN, BACTERIA, CNP "
+               "CYCLING, IRON, MANGANESE, ARSENIC, SULFUR, ALUMINIUM, ZINC, ORGANIC COMPONENTS, GEOCHEMISTRY).",
+               "a PELUNA Geochemistry text file without any of its sections.");
+  }
+  if (config.metf && !f.database) {
+    RefuseFile("Geochemistry", file, f.lines,
+               "Geochemistry Module is enabled but the GEOCHEMISTRY DATABASE was not found",
+               "a PELUNA Geochemistry text file without the GEOCHEMISTRY DATABASE.");
+  }
+}
+
+void CheckSedimentFile(const pnlayout::ConfigValues& config, const pelunaConfigPreproc::SedSectionRead& f,
+                       std::string_view file) {
+  constexpr std::string_view kStop = "a PELUNA Sediment text file without the parameters the configuration needs.";
+  if (!AnySection(f)) {
+    RefuseFile("Sediment", file, f.lines,
+               "It holds none of the sections of a sediment file (INORGANIC PARTICLE, STATIC SEDIMENT, DYNAMIC "
+               "SEDIMENT, ACID SULFATE).",
+               "a PELUNA Sediment text file without any of its sections.");
+  }
+  if (config.nsol > 0 && !f.inorganicParticles) {
+    RefuseFile("Sediment", file, f.lines,
+               "Suspended solids are enabled but the INORGANIC PARTICLES parameters were not found", kStop);
+  }
+  if (config.sednf == 0 && !f.staticSediment) {
+    RefuseFile("Sediment", file, f.lines,
+               "The static diagenesis module is enabled but the STATIC SEDIMENT parameters were not found", kStop);
+  }
+  if (config.sednf == 1 && !f.dynamicSediment) {
+    RefuseFile("Sediment", file, f.lines,
+               "The dynamic diagenesis module is enabled but the DYNAMIC SEDIMENT parameters were not found", kStop);
+  }
+}
 
 }  // namespace
 
@@ -93,6 +157,7 @@ void ReadInputTextFiles_PNdata(const std::string& configFile, PelunaInputs& in) 
       Fail("ReadInputTextFiles_PNdata  [08]: Error in reading the PELUNA Geochemistry text file, ",
            names.geochemistry, ReadStop("error in reading the PELUNA Geochemistry text file."));
     }
+    CheckGeochemistryFile(in.config.config, in.geochemSections, names.geochemistry);
     in.geochemRead = true;
   }
   if (!IsAbsent(names.sediment)) {
@@ -101,6 +166,7 @@ void ReadInputTextFiles_PNdata(const std::string& configFile, PelunaInputs& in) 
       Fail("ReadInputTextFiles_PNdata  [08]: Error in reading the PELUNA Sediment text file, ", names.sediment,
            ReadStop("error in reading the PELUNA Sediment text file."));
     }
+    CheckSedimentFile(in.config.config, in.sedSectionRead, names.sediment);
     in.sedimentRead = true;
   }
 

@@ -5,7 +5,13 @@
 // Reading comes first and touches no file: the configuration, the biological
 // constants and the initialisation file always; the 3-D forcing, boundary
 // forcing, geochemistry and sediment files unless their name is "NULL"
-// (exact, trailing blanks aside). Then the layout is defined (the constant
+// (exact, trailing blanks aside). A geochemistry or sediment file that is
+// named must hold at least one section of its kind and every section the
+// configuration switches on (the database with metf; the inorganic particles
+// with nsol > 0; the static or dynamic sediment for sednf 0 or 1): an empty,
+// binary or swapped file is refused, naming the file and where it ended. A
+// sediment file left out ("NULL") only draws the configuration check's
+// warning. Then the layout is defined (the constant
 // groups always, the forcing texts of the types read), define mode is left
 // and the writers run: configuration, biological constants, initialisation,
 // the forcing types read, the chemistry constants and database with a

@@ -17,7 +17,8 @@
 // (exactly, with case). Reactions and names follow chemreaction.hpp; the
 // charge of a species is that of its name, the charge of a phase that of its
 // formula (the left-hand side of its reaction). Component lines are taken as
-// written.
+// written. The COMPONENTS and SPECIES blocks must each hold at least one
+// record; the PHASES block may be empty.
 //
 // Names are kept whole: a name longer than 32 characters (the width of the
 // simulation file's names) is refused. Lines are taken at their full length.
@@ -208,6 +209,18 @@ void ProcessPhaseRecord(std::string_view line, int index, const DatabaseStores& 
 
 // ---- blocks ----------------------------------------------------------------------
 
+// A database without components or species cannot be stored: a dimension of
+// length 0 would become the file's unlimited one, and the model could not
+// build its chemistry from it. `line` is the line that closed the block.
+[[noreturn]] void RefuseEmptyBlock(const listdirected::Input& file, std::string_view line, std::string_view routine,
+                                   std::string_view block, std::string_view kind) {
+  auto& out = zlt::Out();
+  out << ' ' << routine << ":  the " << block << " block of the chemical database holds no " << kind << ".\n";
+  out << "    File: " << file.name() << ", line " << ffmt::I0(file.lineNumber()) << ": '" << ftext::TrimRight(line)
+      << "' ends the block\n";
+  zlt::Stop(std::string(routine) + ":  chemical database without any " + std::string(kind) + ".");
+}
+
 void PROCESSCOMPONENTSBLOCK(listdirected::Input& file, DatabaseStores& stores) {
   std::string line;
   do {
@@ -220,6 +233,7 @@ void PROCESSCOMPONENTSBLOCK(listdirected::Input& file, DatabaseStores& stores) {
     AtLine(file, [&] { pelunaGeochemData::AddComp(stores, ProcessComponentsRecord(line, count)); });
     GetNextSignificantLine(file, line);
   }
+  if (count == 0) RefuseEmptyBlock(file, line, "PROCESSCOMPONENTSBLOCK", "COMPONENTS", "component");
 }
 
 std::string ProcessSpeciesBlock(listdirected::Input& file, DatabaseStores& stores) {
@@ -240,6 +254,7 @@ std::string ProcessSpeciesBlock(listdirected::Input& file, DatabaseStores& store
     GetNextSignificantLine(file, line);
     symbol = ReadLeadingSymbol(line);
   }
+  if (count == 0) RefuseEmptyBlock(file, line, "ProcessSpeciesBlock", "SPECIES", "species");
   return std::string(ftext::TrimRight(symbol));
 }
 

@@ -47,7 +47,9 @@ bool readPelunaGeochem(const std::string& fileName, pnlayout::Constants& constan
   pnlayout::OxygenNutrientConsts& nutrients = constants.oxygenNutrients;
   auto with = [&file](auto reader, auto& record) { return [&file, reader, &record] { return reader(file, record); }; };
   const SecondWord any = SecondWord::Any;
-  const std::array<Section, 15> sections{
+  // The table's length follows its rows: a declared length with a row too
+  // few left an empty row that a blank first word matched.
+  const auto sections = std::to_array<Section>({
       FlaggedSection("TRACER", {}, any, found.tracer, with(READTRACER, metals)),
       FlaggedSection("OXYGEN", {}, any, found.oxygen, with(READDISSOLVEDOXYGEN, nutrients)),
       FlaggedSection("DISSOLVED", "OXYGEN", SecondWord::Required, found.oxygen, with(READDISSOLVEDOXYGEN, nutrients)),
@@ -74,8 +76,9 @@ bool readPelunaGeochem(const std::string& fileName, pnlayout::Constants& constan
                 const std::string ending = geochemsections::ReadChemicalDatabase(file, *database);
                 return ftext::TrimRight(ending) == "ENDFILE" ? SectionResult::EndOfFile : SectionResult::Read;
               }},
-  };
+  });
   keywordfile::WalkSections(file, name, sections);
+  found.lines = file.lineNumber();
   file.Close();
   return true;
 }

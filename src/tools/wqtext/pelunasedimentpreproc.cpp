@@ -217,7 +217,7 @@ bool ReadPelunaSedConstants(const std::string& fileName, pnlayout::Constants& co
   pnlayout::SedimentConsts& sediment = constants.sediment;
   using keywordfile::SecondWord;
   using sectionreading::FlaggedSection;
-  const std::array<keywordfile::Section, 4> table{
+  const auto table = std::to_array<keywordfile::Section>({
       FlaggedSection("INORGANIC", "PARTICLE", SecondWord::Required, sections.inorganicParticles,
                      [&] { return READSUSPENDEDSOLIDS(file, ssAss.ss); }),
       FlaggedSection("STATIC", "SEDIMENT", SecondWord::Required, sections.staticSediment,
@@ -226,10 +226,11 @@ bool ReadPelunaSedConstants(const std::string& fileName, pnlayout::Constants& co
                      [&] { return READSEDIMENTDYNDIAG(file, constants); }),
       FlaggedSection("ACID", "SULFATE", SecondWord::Required, sections.acidSulfateSoils,
                      [&] { return READSEDIMENTASSDIAG(file, ssAss.ass); }),
-  };
+  });
   // The read-failure report shows the name in its configured field.
   const std::string reported = name.size() < kFileNameWidth ? ftext::Pad(name, kFileNameWidth) : name;
   keywordfile::WalkSections(file, reported, table);
+  sections.lines = file.lineNumber();
   file.Close();
   return true;
 }

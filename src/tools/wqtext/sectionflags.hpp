@@ -19,6 +19,7 @@ struct GeochemSectionsFound {
   bool zinc = false;
   bool database = false;  // the GEOCHEMISTRY DATABASE section
   bool organic = false;
+  int lines = 0;  // the lines of the file read
 };
 
 struct SedSectionRead {
@@ -26,6 +27,7 @@ struct SedSectionRead {
   bool staticSediment = false;
   bool dynamicSediment = false;
   bool acidSulfateSoils = false;
+  int lines = 0;  // the lines of the file read
 };
 
 }  // namespace pelunaConfigPreproc

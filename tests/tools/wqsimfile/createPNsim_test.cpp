@@ -4,6 +4,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -167,6 +168,94 @@ TEST(CreatePNsim, FailedBuildLeavesThePreviousFile) {
                      "initialisation text file."}));
   EXPECT_EQ(testsupport::ReadFile(dir.file("wq.nc")), previous);
   EXPECT_EQ(FolderEntries(dir.path()), before);
+}
+
+// Geochemistry and sediment files that cannot be what the configuration
+// needs, each one edit of an example: both programs refuse them with the
+// file named, before anything is written, and leave the target as it was.
+// An edit replaces the first match of the pattern in the file; "@name" as the
+// replacement stands for the whole of that other file (a swapped file).
+TEST(CreatePNsim, FilesThatCannotBeWhatTheConfigurationNeedsAreRefused) {
+  struct Row {
+    const char* example;
+    const char* file;
+    const char* pattern;
+    std::string replacement;
+    std::string expected;  // a line of the report
+    std::string where = {};  // the line after it, when given
+  };
+  const std::string noGeochem =
+      " It holds none of the sections of a geochemistry file (TRACER, DISSOLVED OXYGEN, BACTERIA, CNP CYCLING, IRON, "
+      "MANGANESE, ARSENIC, SULFUR, ALUMINIUM, ZINC, ORGANIC COMPONENTS, GEOCHEMISTRY).";
+  const std::string noSediment =
+      " It holds none of the sections of a sediment file (INORGANIC PARTICLE, STATIC SEDIMENT, DYNAMIC SEDIMENT, "
+      "ACID SULFATE).";
+  const std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\x90\x91\n\x03\x04\xe9\xc3\x28\0\x01", 23);
+  const std::string anything = R"([\s\S]*)";
+  const Row rows[] = {
+      {"wq-full", "pelunaGeochem.txt", anything.c_str(), "", noGeochem},
+      {"wq-full", "pelunaGeochem.txt", anything.c_str(), ",x\n", noGeochem},
+      {"wq-full", "pelunaGeochem.txt", anything.c_str(), binary, noGeochem},
+      {"wq-full", "pelunaGeochem.txt", anything.c_str(), "@pelunaSediment.txt", noGeochem},
+      {"wq-minimal", "pelunaGeochem.txt", anything.c_str(), "@pelunaSediment.txt", noGeochem},
+      {"wq-full", "pelunaGeochem.txt", "GEOCHEMISTRY DATABASE", "EOF",
+       " Geochemistry Module is enabled but the GEOCHEMISTRY DATABASE was not found"},
+      {"wq-full", "pelunaGeochem.txt", R"(  DIC    CO3-2[\s\S]*?(?=SPECIES))", "",
+       " PROCESSCOMPONENTSBLOCK:  the COMPONENTS block of the chemical database holds no component.",
+       "    File: pelunaGeochem.txt, line 142: 'SPECIES' ends the block"},
+      {"wq-full", "pelunaGeochem.txt", R"(H\+        \[[\s\S]*?(?=PHASES))", "",
+       " ProcessSpeciesBlock:  the SPECIES block of the chemical database holds no species.",
+       "    File: pelunaGeochem.txt, line 152: 'PHASES' ends the block"},
+      {"wq-full", "pelunaSediment.txt", anything.c_str(), "", noSediment, "    File: pelunaSediment.txt ends after line 0"},
+      {"wq-minimal", "pelunaSediment.txt", anything.c_str(), "", noSediment},
+      {"wq-full", "pelunaSediment.txt", anything.c_str(), binary, noSediment},
+      {"wq-full", "pelunaSediment.txt", anything.c_str(), "@pelunaGeochem.txt", noSediment},
+      {"wq-minimal", "pelunaSediment.txt", anything.c_str(), "@pelunaGeochem.txt", noSediment},
+      {"wq-full", "pelunaSediment.txt", "INORGANIC PARTICLE", "INORGANIC",
+       " Suspended solids are enabled but the INORGANIC PARTICLES parameters were not found"},
+      {"wq-full", "pelunaSediment.txt", "STATIC SEDIMENT", "STATIC",
+       " The static diagenesis module is enabled but the STATIC SEDIMENT parameters were not found"},
+  };
+  const std::string feeagh = kExamples + "/feeagh/";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.example) + " " + row.file + " " + row.pattern + " -> " + row.replacement);
+    testsupport::TempDir dir;
+    CopyExample(row.example, dir.path());
+    const std::string original = testsupport::ReadFile(dir.file(row.file));
+    const std::string replacement = row.replacement.starts_with('@')
+                                        ? testsupport::ReadFile(dir.file(row.replacement.substr(1)))
+                                        : row.replacement;
+    const std::regex pattern(row.pattern);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(original, m, pattern));
+    dir.Write(row.file, m.prefix().str() + replacement + m.suffix().str());
+
+    const std::string previous = "previous simulation file\n";
+    dir.Write("wq.nc", previous);
+    dir.Write("TRsim.nc", previous);
+    const auto before = FolderEntries(dir.path());
+    const std::array runs{
+        testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path()),
+        testsupport::RunProgram(
+            "createTRsim", {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "TRsim.nc"},
+            dir.path()),
+    };
+    for (const auto& run : runs) {
+      EXPECT_NE(run.exitStatus, 0) << run.out;
+      const Strings lines = Lines(run.out);
+      const auto at = std::find(lines.begin(), lines.end(), row.expected);
+      ASSERT_NE(at, lines.end()) << run.out;
+      if (!row.where.empty()) {
+        ASSERT_NE(at + 1, lines.end());
+        EXPECT_EQ(*(at + 1), row.where);
+      }
+      EXPECT_EQ(run.out.find("Internal error"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("Successfully created"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(testsupport::ReadFile(dir.file("wq.nc")), previous);
+    EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), previous);
+    EXPECT_EQ(FolderEntries(dir.path()), before);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outputlines.hpp"
@@ -98,13 +99,21 @@ TEST(ChemDatabaseSection, BlockEdges) {
   EXPECT_FALSE(s.stores.phaseList.Exists);
   EXPECT_EQ(gd::NumOfPhases(s.stores), 0);
 
-  // No components, no species, a phases block without phases.
-  s = ReadText(dir, "K\nskip\n\n  # note\nCOMPONENTS\nSPECIES\nPHASES\nENDFILE\n");
+  // A phases block without phases.
+  s = ReadText(dir, "K\nskip\n\n  # note\nCOMPONENTS\nA A 0 1\nSPECIES\nX [ X = A ] 1 2\nPHASES\nENDFILE\n");
   ASSERT_FALSE(s.outcome.stopped) << s.outcome.out;
   EXPECT_EQ(s.ending, "PHASES");
   EXPECT_TRUE(s.stores.phaseList.Exists);
-  EXPECT_EQ(gd::NumOfComps(s.stores), 0);
-  EXPECT_EQ(gd::NumOfSpecies(s.stores), 0);
+  EXPECT_EQ(gd::NumOfPhases(s.stores), 0);
+
+  // No components, or no species: refused at the line that closes the block.
+  for (const auto& [text, where] :
+       {std::pair{std::string("K\nskip\n\n  # note\nCOMPONENTS\nSPECIES\nPHASES\nENDFILE\n"), 6},
+        std::pair{std::string("K\nskip\nCOMPONENTS\nA A 0 1\nSPECIES\n\nPHASES\nENDFILE\n"), 7}}) {
+    s = ReadText(dir, text);
+    EXPECT_TRUE(s.outcome.stopped) << text;
+    EXPECT_NE(s.outcome.out.find(", line " + std::to_string(where) + ": '"), std::string::npos) << s.outcome.out;
+  }
 
   // A name of 32 characters is kept whole.
   const std::string name32 = "A" + std::string(30, 'b') + "+";
@@ -138,17 +147,17 @@ TEST(ChemDatabaseSection, MalformedLinesStopNamingFileAndLine) {
        " AddSpecies:  species named 'X' already in  data store.", 9},
       {head + "#X [ X = A ] 1 2\n+X [ X = A ] 1 2\nENDFILE\n",
        "ExtractChargeAndChemName:  chem comp. must start with alphanum char", "    chem. name = '+X'", 8},
-      {head + "PHASES\nP [ A = A ] 1 2\nENDFILE\n",
-       "ReadDataTrailingChemReaction:  error on read of logKat25, deltaH and settlingVel", "", 8},
-      {head + "PHASES\nP  A = A ] 1 2 3\nENDFILE\n", "ProcessPhaseRecord:  no chem. reaction start symbol.", "", 8},
-      {head + "PHASES\nP [ A = A  1 2 3\nENDFILE\n", "ProcessPhaseRecord:  no chem. reaction end symbol.", "", 8},
-      {head + "PHASES\nP [ A = A ] 1 2 3\nP [ A = A ] 1 2 3\nENDFILE\n",
-       "AddPhase:  phase to add is already in data store.", " AddPhase:  phase named 'P' already in  data store.", 9},
+      {head + "X [ X = A ] 1 2\nPHASES\nP [ A = A ] 1 2\nENDFILE\n",
+       "ReadDataTrailingChemReaction:  error on read of logKat25, deltaH and settlingVel", "", 9},
+      {head + "X [ X = A ] 1 2\nPHASES\nP  A = A ] 1 2 3\nENDFILE\n", "ProcessPhaseRecord:  no chem. reaction start symbol.", "", 9},
+      {head + "X [ X = A ] 1 2\nPHASES\nP [ A = A  1 2 3\nENDFILE\n", "ProcessPhaseRecord:  no chem. reaction end symbol.", "", 9},
+      {head + "X [ X = A ] 1 2\nPHASES\nP [ A = A ] 1 2 3\nP [ A = A ] 1 2 3\nENDFILE\n",
+       "AddPhase:  phase to add is already in data store.", " AddPhase:  phase named 'P' already in  data store.", 10},
       // Names longer than 32 characters are refused, not cut.
       {head + std::string(33, 'X') + " [ X = A ] 1 2\nENDFILE\n", "ProcessSpeciesRecord:  chemical name longer than 32 characters.",
        " ProcessSpeciesRecord:  the species name '" + std::string(33, 'X') + "' has 33 characters; at most 32 are allowed.", 7},
-      {head + "PHASES\nP [ " + std::string(33, 'A') + " = A ] 1 2 3\nENDFILE\n",
-       "ProcessPhaseRecord:  chemical name longer than 32 characters.", "", 8},
+      {head + "X [ X = A ] 1 2\nPHASES\nP [ " + std::string(33, 'A') + " = A ] 1 2 3\nENDFILE\n",
+       "ProcessPhaseRecord:  chemical name longer than 32 characters.", "", 9},
       {"K\nskip\nCOMPONENTS\n" + std::string(33, 'E') + " Ca 2 40\nSPECIES\nENDFILE\n",
        "ProcessComponentsRecord:  chemical name longer than 32 characters.", "", 4},
       // Component lines: four values, the charge an integer; "!" is no comment here.
@@ -180,10 +189,11 @@ TEST(ChemDatabaseSection, MalformedLinesStopNamingFileAndLine) {
   }
 
   // A second database section: the component store exists already.
-  Section s = ReadText(dir, "K\nskip\nCOMPONENTS\nSPECIES\nENDFILE\n");
+  const std::string database = "K\nskip\nCOMPONENTS\nA A 0 1\nSPECIES\nX [ X = A ] 1 2\nENDFILE\n";
+  Section s = ReadText(dir, database);
   ASSERT_FALSE(s.outcome.stopped);
   listdirected::Input file;
-  ASSERT_EQ(file.Open(dir.Write("g2.txt", "K\nskip\nCOMPONENTS\nSPECIES\nENDFILE\n")), 0);
+  ASSERT_EQ(file.Open(dir.Write("g2.txt", database)), 0);
   file.Skip(2);
   const auto again = Capture([&] { geochemsections::ReadChemicalDatabase(file, s.stores); });
   EXPECT_EQ(again.stopMessage, kAssert);

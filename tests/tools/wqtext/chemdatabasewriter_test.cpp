@@ -104,9 +104,11 @@ TEST(ChemDatabaseWriter, WithoutPhasesNoPhaseDimensionOrVariables) {
   EXPECT_NE(header.find("\tNumOfStreams = UNLIMITED ; // (0 currently)\n"), std::string::npos) << header;
   EXPECT_NE(header.find("\tfloat SPEC_StoichCoeffs(Num_Species, Num_Stoich_Coeffs_Species) ;\n"), std::string::npos);
 
-  // Without components and species two dimensions would have length 0.
+  // Without components and species two dimensions would have length 0 (the
+  // reader refuses such a database; the writer keeps its own check).
   DatabaseStores empty;
-  ReadDatabase(dir.Write("e.txt", "K\nskip\nCOMPONENTS\nSPECIES\nENDFILE\n"), empty);
+  pelunaGeochemData::CreateCompStore(empty);
+  pelunaGeochemData::CreateSpeciesStore(empty);
   nc::File second = DataModeFile(dir.file("empty.nc"), false);
   const auto stop = Capture([&] { pelunaGeochemPreproc::writePNGeochemNCFields(second.id(), found, empty); });
   EXPECT_TRUE(stop.stopped);

@@ -89,6 +89,9 @@ TEST(GeochemFile, KeywordsSelectTheirSections) {
   const std::vector<Case> cases = {
       {"", 0.0F, {false, false}},
       {"! only a comment\n\n", 0.0F, {false, false}},
+      // A blank first word matches no section.
+      {",x\n", 0.0F, {false, false}},
+      {",TRACER\n-\n1\n2\n", 0.0F, {false, false}},
       // A keyword alone takes its second word from the next line, and one more
       // line is passed over before the values.
       {"TRACER\nsecond word\nskipped\n7\n8\n", 7.0F, {true, false}},
