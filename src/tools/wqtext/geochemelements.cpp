@@ -20,10 +20,13 @@ struct Line {
   std::string_view label{};
   float* slots = nullptr;
   int count = 0;
+  sectionreading::Bound bound = sectionreading::Bound::Any;
 };
 
 Line Skip(int n) { return {n}; }
-Line Value(std::string_view label, float& value) { return {0, label, &value, 1}; }
+Line Value(std::string_view label, float& value, sectionreading::Bound bound = sectionreading::Bound::Any) {
+  return {0, label, &value, 1, bound};
+}
 Line Pair(std::string_view label, std::array<float, 2>& values) { return {0, label, values.data(), 2}; }
 
 enum class SkipEnd { Untested, Ignored };
@@ -42,6 +45,7 @@ bool ReadLines(Input& file, std::string_view group, std::initializer_list<Line> 
     }
     for (int k = 0; k < line.count; ++k) {
       if (!sectionreading::Read(file, group, line.label, {&line.slots[k]})) return false;
+      if (!sectionreading::Within(file, group, line.label, line.slots[k], line.bound)) return false;
     }
   }
   return true;
@@ -66,7 +70,7 @@ bool READTRACER(Input& file, pnlayout::BacMetalsConsts& constants) {
 bool READDISSOLVEDOXYGEN(Input& file, pnlayout::OxygenNutrientConsts& constants) {
   pnlayout::DOConsts& c = constants.dissolvedOxygen;
   return ReadLines(file, "Dissolved Oxygen",
-                   {Value("PCmax", c.PCmax), Value("YOC", c.YOC), Value("fox", c.fox), Value("YSG", c.YSG),
+                   {Value("PCmax", c.PCmax), Value("YOC", c.YOC, sectionreading::Bound::NotNegative), Value("fox", c.fox), Value("YSG", c.YSG),
                     Value("YOJ", c.YOJ), Value("oxmin", c.oxmin), Value("prc", c.prc)});
 }
 

@@ -109,11 +109,13 @@ struct Checks {
   std::array<int, kTemperatureSlots> vTLine{};  // line of each slot's vT, 0 until read
 };
 
+// `column`: the place of the value on its line when the line holds several.
 bool Refused(const Checks& checks, std::string_view group, std::string_view label, std::optional<int> number,
-             double value, std::string_view rule, int line) {
+             double value, std::string_view rule, int line, int column = 0) {
   auto& out = zlt::Out();
   out << " READPELUNACONSTANTS:  " << group << ' ' << label;
   if (number) out << '(' << ffmt::I0(*number) << ')';
+  if (column > 0) out << ", value " << ffmt::I0(column) << " of the line,";
   out << " = " << ftext::TrimLeft(ffmt::ES(value, 14, 6)) << " cannot be used: " << rule << ".\n";
   out << "    line " << ffmt::I0(line) << " of " << checks.fileName << '\n';
   return false;
@@ -129,26 +131,27 @@ bool Usable(Checks& checks, std::string_view group, const Item& item, std::size_
   for (std::size_t c = 0; c < columns; ++c) {
     const auto* f = std::get_if<pnlayout::FloatSlots>(&item.columns[c].field);
     if (f == nullptr) continue;
+    const int place = columns > 1 ? static_cast<int>(c) + 1 : 0;
     const int at = item.columns[c].offset + slot;
     const float v = *SlotOf((*f)(constants), at);
-    if (!std::isfinite(v)) return Refused(checks, group, item.label, number, v, "it must be a finite number", line);
+    if (!std::isfinite(v)) return Refused(checks, group, item.label, number, v, "it must be a finite number", line, place);
     if (!bounded) continue;
     switch (item.bounds[c]) {
       case Bound::Any:
       case Bound::TemperatureTop:
         break;
       case Bound::NotNegative:
-        if (v < 0.0F) return Refused(checks, group, item.label, number, v, "it must not be negative", line);
+        if (v < 0.0F) return Refused(checks, group, item.label, number, v, "it must not be negative", line, place);
         break;
       case Bound::Fraction:
         if (v < 0.0F || v > 1.0F) {
-          return Refused(checks, group, item.label, number, v, "a fraction must lie in 0 to 1", line);
+          return Refused(checks, group, item.label, number, v, "a fraction must lie in 0 to 1", line, place);
         }
         break;
       case Bound::TemperatureBase:
         if (!(v > 0.0F)) {
           return Refused(checks, group, item.label, number, v, "the base of the temperature rise must be positive",
-                         line);
+                         line, place);
         }
         if (static_cast<std::size_t>(at) < kTemperatureSlots) checks.vTLine[static_cast<std::size_t>(at)] = line;
         break;
