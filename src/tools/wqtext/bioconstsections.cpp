@@ -84,11 +84,14 @@ static_assert(kSeagrassTemperature == 20 && kClamSalinity == 21 && kClam == 8);
 
 // Each band's line: base extinction coefficient, fraction of the short-wave radiation.
 constexpr Item kLightItems[] = {
-    Pair(IgnoredSkip(1), General<&GeneralConsts::base_NIRext>, General<&GeneralConsts::frac_SWThatIsNIR>,
-         "base_NIRext").Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
-    Pair(0, General<&GeneralConsts::base_PARext>, General<&GeneralConsts::frac_SWThatIsPAR>, "base_PARext").Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
-    Pair(0, General<&GeneralConsts::base_UVAext>, General<&GeneralConsts::frac_SWThatIsUVA>, "base_UVAext").Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
-    Pair(0, General<&GeneralConsts::base_UVBext>, General<&GeneralConsts::frac_SWThatIsUVB>, "base_UVBext").Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
+    Pair(IgnoredSkip(1), General<&GeneralConsts::base_NIRext>, General<&GeneralConsts::frac_SWThatIsNIR>, "base_NIRext")
+        .Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
+    Pair(0, General<&GeneralConsts::base_PARext>, General<&GeneralConsts::frac_SWThatIsPAR>, "base_PARext")
+        .Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
+    Pair(0, General<&GeneralConsts::base_UVAext>, General<&GeneralConsts::frac_SWThatIsUVA>, "base_UVAext")
+        .Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
+    Pair(0, General<&GeneralConsts::base_UVBext>, General<&GeneralConsts::frac_SWThatIsUVB>, "base_UVBext")
+        .Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
 };
 
 constexpr Item kPhytoplanktonItems[] = {
@@ -127,7 +130,8 @@ constexpr Item kPhytoplanktonItems[] = {
     Each(1, BioCon<&BioConConsts::Topt>, 0, kPhy, "Topt"),
     Each(1, BioCon<&BioConConsts::Tmax>, 0, kPhy, "Tmax").Must(Kind::Phyto, Bound::TemperatureTop),
     // Respiration: kr and krp on one line.
-    Pairs(3, Phyto<&PhytoConsts::kr>, Phyto<&PhytoConsts::krp>, kPhy, "kr").Must(Kind::Phyto, Bound::NotNegative, Bound::NotNegative),
+    Pairs(3, Phyto<&PhytoConsts::kr>, Phyto<&PhytoConsts::krp>, kPhy, "kr")
+        .Must(Kind::Phyto, Bound::NotNegative, Bound::NotNegative),
     Each(1, Phyto<&PhytoConsts::vR>, 0, kPhy, "vR"),
     Each(1, Phyto<&PhytoConsts::fres>, 0, kPhy, "fres").Must(Kind::Phyto, Bound::Fraction),
     Each(1, Phyto<&PhytoConsts::fdom>, 0, kPhy, "fdom").Must(Kind::Phyto, Bound::Fraction),
@@ -280,7 +284,9 @@ constexpr Item kBenthicItems[] = {
     // Seagrass.
     Heading(3),
     One(IgnoredSkip(1), Benthic<&BenthicConsts::Yes>, "Yes").In("Seagrass"),
-    Each(1, Benthic<&BenthicConsts::Vmax>, kSeagrass, 1, "Vmax").In("Seagrass").Must(Kind::Seagrass, Bound::NotNegative),
+    Each(1, Benthic<&BenthicConsts::Vmax>, kSeagrass, 1, "Vmax")
+        .In("Seagrass")
+        .Must(Kind::Seagrass, Bound::NotNegative),
     Each(3, BioCon<&BioConConsts::IK>, kSeagrassLight, 1, "IK").In("Seagrass"),
     Each(1, BioCon<&BioConConsts::Ist>, kSeagrassLight, 1, "ISt").In("Seagrass"),
     Each(3, Benthic<&BenthicConsts::kb>, kSeagrass, 1, "kb").In("Seagrass"),
@@ -288,10 +294,14 @@ constexpr Item kBenthicItems[] = {
     Each(3, BioCon<&BioConConsts::Sop>, kSeagrassSalinity, 1, "Sop").In("Seagrass"),
     Each(1, BioCon<&BioConConsts::Bep>, kSeagrassSalinity, 1, "Bep").In("Seagrass"),
     Each(1, BioCon<&BioConConsts::Aep>, kSeagrassSalinity, 1, "Aep").In("Seagrass"),
-    Each(3, BioCon<&BioConConsts::vT>, kSeagrassTemperature, 1, "vT").In("Seagrass").Must(Kind::Seagrass, Bound::TemperatureBase),
+    Each(3, BioCon<&BioConConsts::vT>, kSeagrassTemperature, 1, "vT")
+        .In("Seagrass")
+        .Must(Kind::Seagrass, Bound::TemperatureBase),
     Each(1, BioCon<&BioConConsts::Tsta>, kSeagrassTemperature, 1, "Tsta").In("Seagrass"),
     Each(1, BioCon<&BioConConsts::Topt>, kSeagrassTemperature, 1, "Topt").In("Seagrass"),
-    Each(1, BioCon<&BioConConsts::Tmax>, kSeagrassTemperature, 1, "Tmax").In("Seagrass").Must(Kind::Seagrass, Bound::TemperatureTop),
+    Each(1, BioCon<&BioConConsts::Tmax>, kSeagrassTemperature, 1, "Tmax")
+        .In("Seagrass")
+        .Must(Kind::Seagrass, Bound::TemperatureTop),
     // Macroalgae.
     Each(4, Benthic<&BenthicConsts::Vmax>, 0, kMac, "Vmax").In("Macroalgae").Must(Kind::Macro, Bound::NotNegative),
     Each(1, BioCon<&BioConConsts::Ycc>, kMacroalgaeCarbon, kMac, "Ycc"),
@@ -349,19 +359,22 @@ constexpr Item kBenthicItems[] = {
 
 // Every item has one line per pathogen group, reported without an iteration.
 constexpr Item kPathogenItems[] = {
-    Each(2, Path<&PathConsts::PathGthMaxRate>, 0, kPath, "PathGthMaxRate", kNoIteration).Must(Kind::Path, Bound::NotNegative),
+    Each(2, Path<&PathConsts::PathGthMaxRate>, 0, kPath, "PathGthMaxRate", kNoIteration)
+        .Must(Kind::Path, Bound::NotNegative),
     Pairs(1, Path<&PathConsts::PathGthTempMin>, Path<&PathConsts::PathGthTempMax>, kPath, "PathGthTempMin",
           kNoIteration),
     Pairs(1, Path<&PathConsts::PathGthTempc1>, Path<&PathConsts::PathGthTempc2>, kPath, "PathGthTempc1", kNoIteration),
     Each(1, Path<&PathConsts::PathGthDOCLHalfSat>, 0, kPath, "PathGthDOCLHalfSat", kNoIteration),
     Each(1, Path<&PathConsts::PathGthCellsToC>, 0, kPath, "PathGthCellsToC", kNoIteration),
-    Each(2, Path<&PathConsts::PathMortAt20C>, 0, kPath, "PathMortAt20C", kNoIteration).Must(Kind::Path, Bound::NotNegative),
+    Each(2, Path<&PathConsts::PathMortAt20C>, 0, kPath, "PathMortAt20C", kNoIteration)
+        .Must(Kind::Path, Bound::NotNegative),
     Each(1, Path<&PathConsts::PathMortTempMult>, 0, kPath, "PathMortTempMult", kNoIteration),
     Triples(1, Path<&PathConsts::PathMortSalConst>, Path<&PathConsts::PathMortAlpha>, Path<&PathConsts::PathMortBeta>,
             kPath, "PathMortSalConst", kNoIteration),
     Triples(1, Path<&PathConsts::PathMortPHConst>, Path<&PathConsts::PathMortPHHalfSat>,
             Path<&PathConsts::PathMortDelta>, kPath, "PathMortPHConst", kNoIteration),
-    Each(1, Path<&PathConsts::PathMortDOCLFrac>, 0, kPath, "PathMortDOCLFrac", kNoIteration).Must(Kind::Path, Bound::Fraction),
+    Each(1, Path<&PathConsts::PathMortDOCLFrac>, 0, kPath, "PathMortDOCLFrac", kNoIteration)
+        .Must(Kind::Path, Bound::Fraction),
     Bands(3, Path<&PathConsts::PathLightInvRate>, kPath, "PathLightInvRate"),
     Bands(2, Path<&PathConsts::PathLightSalConst>, kPath, "PathLightSalConst"),
     Bands(2, Path<&PathConsts::PathLightDOHalfSat>, kPath, "PathLightDOHalfSat"),

@@ -9,14 +9,19 @@
 
 namespace sectionreading {
 
+bool RefusedAt(const listdirected::Input& file, std::string_view group, std::string_view label, double value,
+               std::string_view rule, int line, std::optional<int> iteration) {
+  keywordfile::REPORTDATAREADERRORINFO(group, label, iteration);
+  zlt::Out() << "    File: " << file.name() << ", line " << ffmt::I0(line) << ": "
+             << ftext::TrimLeft(ffmt::ES(value, 14, 6)) << " cannot be used: " << rule << '\n';
+  return false;
+}
+
 namespace {
 
 bool Refused(const listdirected::Input& file, std::string_view group, std::string_view label, double value,
              std::string_view rule, std::optional<int> iteration) {
-  keywordfile::REPORTDATAREADERRORINFO(group, label, iteration);
-  zlt::Out() << "    File: " << file.name() << ", line " << ffmt::I0(file.lineNumber()) << ": "
-             << ftext::TrimLeft(ffmt::ES(value, 14, 6)) << " cannot be used: " << rule << '\n';
-  return false;
+  return RefusedAt(file, group, label, value, rule, file.lineNumber(), iteration);
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ enum class Bound : std::uint8_t { Any, NotNegative, Positive, Fraction };
 bool Within(const listdirected::Input& file, std::string_view group, std::string_view label, float value,
             Bound bound, std::optional<int> iteration = std::nullopt);
 
+// The read-error report of `value`, read from line `line`, that cannot be
+// used for `rule` (the detail line as Within writes it); false.
+bool RefusedAt(const listdirected::Input& file, std::string_view group, std::string_view label, double value,
+               std::string_view rule, int line, std::optional<int> iteration = std::nullopt);
+
 // The detail line of a failed read: "    File: <name>, line <n>: '<text>' is
 // not a valid <kind>" or "    File: <name> ends after line <n>".
 void ReportWhere(const listdirected::Input& file, const listdirected::ReadResult& result);

@@ -134,7 +134,8 @@ bool Usable(Checks& checks, std::string_view group, const Item& item, std::size_
     const int place = columns > 1 ? static_cast<int>(c) + 1 : 0;
     const int at = item.columns[c].offset + slot;
     const float v = *SlotOf((*f)(constants), at);
-    if (!std::isfinite(v)) return Refused(checks, group, item.label, number, v, "it must be a finite number", line, place);
+    if (!std::isfinite(v))
+      return Refused(checks, group, item.label, number, v, "it must be a finite number", line, place);
     if (!bounded) continue;
     switch (item.bounds[c]) {
       case Bound::Any:

@@ -147,6 +147,13 @@ TEST(GeochemFile, AValueThatCannotBeReadNamesGroupConstantFileAndLine) {
       {"DISSOLVED OXYGEN\n-\nnan\n",
        {"    Group: Dissolved Oxygen", "    Constant name: PCmax",
         "    File: FILE, line 3: NaN cannot be used: it must be a finite number"}},
+      {"BACTERIA x\n-\n-\n0.3\n0.4\n-\n0.5\n0.5\n-\n-\n0\n",
+       {"    Group: Bacteria", "    Constant name: vT",
+        "    File: FILE, line 11: 0.000000E+00 cannot be used: it must be positive"}},
+      {"BACTERIA x\n-\n-\n0.3\n0.4\n-\n0.5\n0.5\n-\n-\n1.0\n-\n20\n-\n28\n-\n38\n",
+       {"    Group: Bacteria", "    Constant name: vT",
+        "    File: FILE, line 11: 1.000000E+00 cannot be used: the temperature function cannot be fitted to a base "
+        "of 1 (give a base other than 1, or its coefficients directly with Tsta, Topt and Tmax all negative)"}},
       {iron + "-inf\n",
        {"    Group: Iron", "    Constant name: kFeRpr",
         "    File: FILE, line 6: -Infinity cannot be used: it must be a finite number"}},
