@@ -30,6 +30,8 @@ using pnlayout::bio::Path;
 using pnlayout::bio::Phyto;
 using pnlayout::bio::Zoop;
 using slotsection::Bands;
+using slotsection::Bound;
+using slotsection::Kind;
 using slotsection::Each;
 using slotsection::Heading;
 using slotsection::IgnoredSkip;
@@ -82,15 +84,18 @@ static_assert(kSeagrassTemperature == 20 && kClamSalinity == 21 && kClam == 8);
 
 // Each band's line: base extinction coefficient, fraction of the short-wave radiation.
 constexpr Item kLightItems[] = {
-    Pair(IgnoredSkip(1), General<&GeneralConsts::base_NIRext>, General<&GeneralConsts::frac_SWThatIsNIR>,
-         "base_NIRext"),
-    Pair(0, General<&GeneralConsts::base_PARext>, General<&GeneralConsts::frac_SWThatIsPAR>, "base_PARext"),
-    Pair(0, General<&GeneralConsts::base_UVAext>, General<&GeneralConsts::frac_SWThatIsUVA>, "base_UVAext"),
-    Pair(0, General<&GeneralConsts::base_UVBext>, General<&GeneralConsts::frac_SWThatIsUVB>, "base_UVBext"),
+    Pair(IgnoredSkip(1), General<&GeneralConsts::base_NIRext>, General<&GeneralConsts::frac_SWThatIsNIR>, "base_NIRext")
+        .Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
+    Pair(0, General<&GeneralConsts::base_PARext>, General<&GeneralConsts::frac_SWThatIsPAR>, "base_PARext")
+        .Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
+    Pair(0, General<&GeneralConsts::base_UVAext>, General<&GeneralConsts::frac_SWThatIsUVA>, "base_UVAext")
+        .Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
+    Pair(0, General<&GeneralConsts::base_UVBext>, General<&GeneralConsts::frac_SWThatIsUVB>, "base_UVBext")
+        .Must(Kind::Light, Bound::NotNegative, Bound::Fraction),
 };
 
 constexpr Item kPhytoplanktonItems[] = {
-    Each(IgnoredSkip(1), Phyto<&PhytoConsts::Pmax>, 0, kPhy, "Pmax"),
+    Each(IgnoredSkip(1), Phyto<&PhytoConsts::Pmax>, 0, kPhy, "Pmax").Must(Kind::Phyto, Bound::NotNegative),
     Each(1, BioCon<&BioConConsts::Ycc>, 0, kPhy, "Ycc"),
     Each(TestedSkip(3, "Error while skipping blank input lines after reading Phytoplankton Ycc"),
          BioCon<&BioConConsts::algt>, 0, kPhy, "algt"),
@@ -98,20 +103,20 @@ constexpr Item kPhytoplanktonItems[] = {
     Each(1, BioCon<&BioConConsts::Ist>, 0, kPhy, "ISt"),
     Each(1, Phyto<&PhytoConsts::Kep>, 0, kPhy, "Kep"),
     // Nutrients.
-    Each(3, BioCon<&BioConConsts::KP>, 0, kPhy, "KP"),
+    Each(3, BioCon<&BioConConsts::KP>, 0, kPhy, "KP").Must(Kind::Phyto, Bound::NotNegative),
     Each(1, BioCon<&BioConConsts::Po>, 0, kPhy, "Po"),
-    Each(1, BioCon<&BioConConsts::KN>, 0, kPhy, "KN"),
+    Each(1, BioCon<&BioConConsts::KN>, 0, kPhy, "KN").Must(Kind::Phyto, Bound::NotNegative),
     Each(1, BioCon<&BioConConsts::No>, 0, kPhy, "No"),
     Each(1, Phyto<&PhytoConsts::Sicon>, 0, kPhy, "Sicon"),
-    Each(1, Phyto<&PhytoConsts::KSi>, 0, kPhy, "KSi"),
+    Each(1, Phyto<&PhytoConsts::KSi>, 0, kPhy, "KSi").Must(Kind::Phyto, Bound::NotNegative),
     Each(1, Phyto<&PhytoConsts::Sio>, 0, kPhy, "Sio"),
     Each(1, Phyto<&PhytoConsts::KCa>, 0, kPhy, "KCa"),
     Each(1, BioCon<&BioConConsts::INmin>, 0, kPhy, "INmin"),
     Each(1, BioCon<&BioConConsts::INmax>, 0, kPhy, "INmax"),
-    Each(1, Phyto<&PhytoConsts::UNmax>, 0, kPhy, "UNmax"),
+    Each(1, Phyto<&PhytoConsts::UNmax>, 0, kPhy, "UNmax").Must(Kind::Phyto, Bound::NotNegative),
     Each(1, BioCon<&BioConConsts::IPmin>, 0, kPhy, "IPmin"),
     Each(1, BioCon<&BioConConsts::IPmax>, 0, kPhy, "IPmax"),
-    Each(1, Phyto<&PhytoConsts::UPmax>, 0, kPhy, "UPmax"),
+    Each(1, Phyto<&PhytoConsts::UPmax>, 0, kPhy, "UPmax").Must(Kind::Phyto, Bound::NotNegative),
     Each(1, BioCon<&BioConConsts::ICmin>, 0, kPhy, "ICmin"),
     Each(1, BioCon<&BioConConsts::ICmax>, 0, kPhy, "ICmax"),
     Each(1, BioCon<&BioConConsts::UCmax>, 0, kPhy, "UCmax"),
@@ -120,15 +125,16 @@ constexpr Item kPhytoplanktonItems[] = {
     Each(1, Phyto<&PhytoConsts::NFixationRate>, 0, kPhy, "NFixationRate"),
     Each(1, Phyto<&PhytoConsts::gthRedNFix>, 0, kPhy, "gthRedNFix"),
     // Temperature.
-    Each(3, BioCon<&BioConConsts::vT>, 0, kPhy, "vT"),
+    Each(3, BioCon<&BioConConsts::vT>, 0, kPhy, "vT").Must(Kind::Phyto, Bound::TemperatureBase),
     Each(1, BioCon<&BioConConsts::Tsta>, 0, kPhy, "Tsta"),
     Each(1, BioCon<&BioConConsts::Topt>, 0, kPhy, "Topt"),
-    Each(1, BioCon<&BioConConsts::Tmax>, 0, kPhy, "Tmax"),
+    Each(1, BioCon<&BioConConsts::Tmax>, 0, kPhy, "Tmax").Must(Kind::Phyto, Bound::TemperatureTop),
     // Respiration: kr and krp on one line.
-    Pairs(3, Phyto<&PhytoConsts::kr>, Phyto<&PhytoConsts::krp>, kPhy, "kr"),
+    Pairs(3, Phyto<&PhytoConsts::kr>, Phyto<&PhytoConsts::krp>, kPhy, "kr")
+        .Must(Kind::Phyto, Bound::NotNegative, Bound::NotNegative),
     Each(1, Phyto<&PhytoConsts::vR>, 0, kPhy, "vR"),
-    Each(1, Phyto<&PhytoConsts::fres>, 0, kPhy, "fres"),
-    Each(1, Phyto<&PhytoConsts::fdom>, 0, kPhy, "fdom"),
+    Each(1, Phyto<&PhytoConsts::fres>, 0, kPhy, "fres").Must(Kind::Phyto, Bound::Fraction),
+    Each(1, Phyto<&PhytoConsts::fdom>, 0, kPhy, "fdom").Must(Kind::Phyto, Bound::Fraction),
     // Salinity.
     Each(3, Phyto<&PhytoConsts::maxSP>, 0, kPhy, "maxSP"),
     Each(1, Phyto<&PhytoConsts::phsal>, 0, kPhy, "phsal"),
@@ -160,12 +166,12 @@ constexpr Item kPhytoplanktonItems[] = {
 };
 
 constexpr Item kJellyfishItems[] = {
-    Each(IgnoredSkip(1), JF<&JFConsts::Jmax>, 0, 1, "Jmax"),
+    Each(IgnoredSkip(1), JF<&JFConsts::Jmax>, 0, 1, "Jmax").Must(Kind::Jelly, Bound::NotNegative),
     Each(1, JF<&JFConsts::Ycj>, 0, 1, "Ycj"),
-    Each(3, BioCon<&BioConConsts::vT>, kJellyfish, 1, "vT"),
+    Each(3, BioCon<&BioConConsts::vT>, kJellyfish, 1, "vT").Must(Kind::Jelly, Bound::TemperatureBase),
     Each(1, BioCon<&BioConConsts::Tsta>, kJellyfish, 1, "Tsta"),
     Each(1, BioCon<&BioConConsts::Topt>, kJellyfish, 1, "Topt"),
-    Each(1, BioCon<&BioConConsts::Tmax>, kJellyfish, 1, "Tmax"),
+    Each(1, BioCon<&BioConConsts::Tmax>, kJellyfish, 1, "Tmax").Must(Kind::Jelly, Bound::TemperatureTop),
     Each(3, BioCon<&BioConConsts::Sop>, kJellyfish, 1, "Sop"),
     Each(1, BioCon<&BioConConsts::Bep>, kJellyfish, 1, "Bep"),
     Each(1, BioCon<&BioConConsts::Aep>, kJellyfish, 1, "Aep"),
@@ -176,19 +182,19 @@ constexpr Item kJellyfishItems[] = {
     Each(1, BioCon<&BioConConsts::Po>, kJellyfish, 1, "Po"),
     Each(1, BioCon<&BioConConsts::KN>, kJellyfish, 1, "KN"),
     Each(1, BioCon<&BioConConsts::No>, kJellyfish, 1, "No"),
-    Each(3, JF<&JFConsts::krj>, 0, 1, "krj"),
+    Each(3, JF<&JFConsts::krj>, 0, 1, "krj").Must(Kind::Jelly, Bound::NotNegative),
     Each(1, JF<&JFConsts::ke>, 0, 1, "ke"),
-    Each(1, JF<&JFConsts::fres>, 0, 1, "fres"),
+    Each(1, JF<&JFConsts::fres>, 0, 1, "fres").Must(Kind::Jelly, Bound::Fraction),
     Each(1, JF<&JFConsts::KBODj>, 0, 1, "KBODj"),
     Each(1, JF<&JFConsts::vuk>, 0, 1, "vuk"),
     Each(1, JF<&JFConsts::vdk>, 0, 1, "vdk"),
 };
 
 constexpr Item kZooplanktonItems[] = {
-    Each(IgnoredSkip(1), Zoop<&ZoopConsts::az>, 0, kZoo, "az"),
+    Each(IgnoredSkip(1), Zoop<&ZoopConsts::az>, 0, kZoo, "az").Must(Kind::Zoop, Bound::NotNegative),
     One(3, Zoop<&ZoopConsts::fzz>, "fzz"),
-    Each(1, Zoop<&ZoopConsts::krz>, 0, kZoo, "krz"),
-    Each(1, Zoop<&ZoopConsts::kmz>, 0, kZoo, "kmz"),
+    Each(1, Zoop<&ZoopConsts::krz>, 0, kZoo, "krz").Must(Kind::Zoop, Bound::NotNegative),
+    Each(1, Zoop<&ZoopConsts::kmz>, 0, kZoo, "kmz").Must(Kind::Zoop, Bound::NotNegative),
     Each(1, Zoop<&ZoopConsts::kfz>, 0, kZoo, "kfz"),
     Each(1, Zoop<&ZoopConsts::kez>, 0, kZoo, "kez"),
     Each(2, Zoop<&ZoopConsts::INZcon>, 0, kZoo, "INZcon"),
@@ -197,10 +203,10 @@ constexpr Item kZooplanktonItems[] = {
     Each(1, Zoop<&ZoopConsts::Smnz>, 0, kZoo, "Smnz"),
     Each(1, Zoop<&ZoopConsts::Bez>, 0, kZoo, "Bez"),
     Each(3, Zoop<&ZoopConsts::DOmz>, 0, kZoo, "DOmz"),
-    Each(3, BioCon<&BioConConsts::vT>, kZooplankton, kZoo, "vT"),
+    Each(3, BioCon<&BioConConsts::vT>, kZooplankton, kZoo, "vT").Must(Kind::Zoop, Bound::TemperatureBase),
     Each(1, BioCon<&BioConConsts::Tsta>, kZooplankton, kZoo, "Tsta"),
     Each(1, BioCon<&BioConConsts::Topt>, kZooplankton, kZoo, "Topt"),
-    Each(1, BioCon<&BioConConsts::Tmax>, kZooplankton, kZoo, "Tmax"),
+    Each(1, BioCon<&BioConConsts::Tmax>, kZooplankton, kZoo, "Tmax").Must(Kind::Zoop, Bound::TemperatureTop),
     Each(3, Zoop<&ZoopConsts::ki>, 0, kZoo, "ki"),
     Each(1, Zoop<&ZoopConsts::vZ>, 0, kZoo, "vZ"),
     Preferences(1, Zoop<&ZoopConsts::PzPHY>, kPhy, kZoo, "PzPHY"),
@@ -213,9 +219,9 @@ constexpr Item kZooplanktonItems[] = {
 };
 
 constexpr Item kFishItems[] = {
-    Each(IgnoredSkip(1), Fish<&FishConsts::aF>, 0, kFsh, "aF"),
-    Each(3, Fish<&FishConsts::krF>, 0, kFsh, "krF"),
-    Each(1, Fish<&FishConsts::kmF>, 0, kFsh, "kmF"),
+    Each(IgnoredSkip(1), Fish<&FishConsts::aF>, 0, kFsh, "aF").Must(Kind::Fish, Bound::NotNegative),
+    Each(3, Fish<&FishConsts::krF>, 0, kFsh, "krF").Must(Kind::Fish, Bound::NotNegative),
+    Each(1, Fish<&FishConsts::kmF>, 0, kFsh, "kmF").Must(Kind::Fish, Bound::NotNegative),
     Each(1, Fish<&FishConsts::kfF>, 0, kFsh, "kfF"),
     Each(1, Fish<&FishConsts::keF>, 0, kFsh, "keF"),
     Each(2, Fish<&FishConsts::INFcon>, 0, kFsh, "INFcon"),
@@ -225,10 +231,10 @@ constexpr Item kFishItems[] = {
     Each(1, Fish<&FishConsts::BeF>, 0, kFsh, "BeF"),
     Each(3, Fish<&FishConsts::DOmF>, 0, kFsh, "DOmF"),
     Each(1, Fish<&FishConsts::KDOF>, 0, kFsh, "KDOF"),
-    Each(3, BioCon<&BioConConsts::vT>, kFishTemperature, kFsh, "vT"),
+    Each(3, BioCon<&BioConConsts::vT>, kFishTemperature, kFsh, "vT").Must(Kind::Fish, Bound::TemperatureBase),
     Each(1, BioCon<&BioConConsts::Tsta>, kFishTemperature, kFsh, "Tsta"),
     Each(1, BioCon<&BioConConsts::Topt>, kFishTemperature, kFsh, "Topt"),
-    Each(1, BioCon<&BioConConsts::Tmax>, kFishTemperature, kFsh, "Tmax"),
+    Each(1, BioCon<&BioConConsts::Tmax>, kFishTemperature, kFsh, "Tmax").Must(Kind::Fish, Bound::TemperatureTop),
     Each(3, Fish<&FishConsts::kiF>, 0, kFsh, "kiF"),
     Each(1, Fish<&FishConsts::vF>, 0, kFsh, "vF"),
     Preferences(1, Fish<&FishConsts::PfPHY>, kPhy, kFsh, "PfPHY"),
@@ -278,7 +284,9 @@ constexpr Item kBenthicItems[] = {
     // Seagrass.
     Heading(3),
     One(IgnoredSkip(1), Benthic<&BenthicConsts::Yes>, "Yes").In("Seagrass"),
-    Each(1, Benthic<&BenthicConsts::Vmax>, kSeagrass, 1, "Vmax").In("Seagrass"),
+    Each(1, Benthic<&BenthicConsts::Vmax>, kSeagrass, 1, "Vmax")
+        .In("Seagrass")
+        .Must(Kind::Seagrass, Bound::NotNegative),
     Each(3, BioCon<&BioConConsts::IK>, kSeagrassLight, 1, "IK").In("Seagrass"),
     Each(1, BioCon<&BioConConsts::Ist>, kSeagrassLight, 1, "ISt").In("Seagrass"),
     Each(3, Benthic<&BenthicConsts::kb>, kSeagrass, 1, "kb").In("Seagrass"),
@@ -286,21 +294,25 @@ constexpr Item kBenthicItems[] = {
     Each(3, BioCon<&BioConConsts::Sop>, kSeagrassSalinity, 1, "Sop").In("Seagrass"),
     Each(1, BioCon<&BioConConsts::Bep>, kSeagrassSalinity, 1, "Bep").In("Seagrass"),
     Each(1, BioCon<&BioConConsts::Aep>, kSeagrassSalinity, 1, "Aep").In("Seagrass"),
-    Each(3, BioCon<&BioConConsts::vT>, kSeagrassTemperature, 1, "vT").In("Seagrass"),
+    Each(3, BioCon<&BioConConsts::vT>, kSeagrassTemperature, 1, "vT")
+        .In("Seagrass")
+        .Must(Kind::Seagrass, Bound::TemperatureBase),
     Each(1, BioCon<&BioConConsts::Tsta>, kSeagrassTemperature, 1, "Tsta").In("Seagrass"),
     Each(1, BioCon<&BioConConsts::Topt>, kSeagrassTemperature, 1, "Topt").In("Seagrass"),
-    Each(1, BioCon<&BioConConsts::Tmax>, kSeagrassTemperature, 1, "Tmax").In("Seagrass"),
+    Each(1, BioCon<&BioConConsts::Tmax>, kSeagrassTemperature, 1, "Tmax")
+        .In("Seagrass")
+        .Must(Kind::Seagrass, Bound::TemperatureTop),
     // Macroalgae.
-    Each(4, Benthic<&BenthicConsts::Vmax>, 0, kMac, "Vmax").In("Macroalgae"),
+    Each(4, Benthic<&BenthicConsts::Vmax>, 0, kMac, "Vmax").In("Macroalgae").Must(Kind::Macro, Bound::NotNegative),
     Each(1, BioCon<&BioConConsts::Ycc>, kMacroalgaeCarbon, kMac, "Ycc"),
     Each(3, BioCon<&BioConConsts::algt>, kMacroalgaeLight, kMac, "algt"),
     Each(1, BioCon<&BioConConsts::IK>, kMacroalgaeLight, kMac, "IK"),
     Each(1, BioCon<&BioConConsts::Ist>, kMacroalgaeLight, kMac, "ISt"),
     Each(1, Benthic<&BenthicConsts::Hmac>, 0, kMac, "Hmac"),
     Each(1, Benthic<&BenthicConsts::Kmac>, 0, kMac, "Kmac"),
-    Each(3, BioCon<&BioConConsts::KP>, kMacroalgaeLight, kMac, "KP"),
+    Each(3, BioCon<&BioConConsts::KP>, kMacroalgaeLight, kMac, "KP").Must(Kind::Macro, Bound::NotNegative),
     Each(1, BioCon<&BioConConsts::Po>, kMacroalgaeLight, kMac, "Po"),
-    Each(1, BioCon<&BioConConsts::KN>, kMacroalgaeLight, kMac, "KN"),
+    Each(1, BioCon<&BioConConsts::KN>, kMacroalgaeLight, kMac, "KN").Must(Kind::Macro, Bound::NotNegative),
     Each(1, BioCon<&BioConConsts::No>, kMacroalgaeLight, kMac, "No"),
     Each(1, BioCon<&BioConConsts::INmin>, kMacroalgaeLight, kMac, "INmin"),
     Each(1, BioCon<&BioConConsts::INmax>, kMacroalgaeLight, kMac, "INmax"),
@@ -308,16 +320,16 @@ constexpr Item kBenthicItems[] = {
     Each(1, BioCon<&BioConConsts::IPmin>, kMacroalgaeLight, kMac, "IPmin"),
     Each(1, BioCon<&BioConConsts::IPmax>, kMacroalgaeLight, kMac, "IPmax"),
     Each(1, Benthic<&BenthicConsts::UPmax>, 0, kMac, "UPmax"),
-    Each(3, BioCon<&BioConConsts::vT>, kMacroalgaeTemperature, kMac, "vT"),
+    Each(3, BioCon<&BioConConsts::vT>, kMacroalgaeTemperature, kMac, "vT").Must(Kind::Macro, Bound::TemperatureBase),
     Each(1, BioCon<&BioConConsts::Tsta>, kMacroalgaeTemperature, kMac, "Tsts"),
     Each(1, BioCon<&BioConConsts::Topt>, kMacroalgaeTemperature, kMac, "Topt"),
-    Each(1, BioCon<&BioConConsts::Tmax>, kMacroalgaeTemperature, kMac, "Tmax"),
+    Each(1, BioCon<&BioConConsts::Tmax>, kMacroalgaeTemperature, kMac, "Tmax").Must(Kind::Macro, Bound::TemperatureTop),
     Each(3, BioCon<&BioConConsts::Sop>, kMacroalgaeSalinity, kMac, "Sop"),
     Each(1, BioCon<&BioConConsts::Bep>, kMacroalgaeSalinity, kMac, "Bep"),
     Each(1, BioCon<&BioConConsts::Aep>, kMacroalgaeSalinity, kMac, "Aep"),
     Each(3, Benthic<&BenthicConsts::kb>, 0, kMac, "kb"),
     Each(1, Benthic<&BenthicConsts::vB>, 0, kMac, "vB"),
-    Each(1, Benthic<&BenthicConsts::fresm>, 0, kMac, "fresm"),
+    Each(1, Benthic<&BenthicConsts::fresm>, 0, kMac, "fresm").Must(Kind::Macro, Bound::Fraction),
     Each(3, Benthic<&BenthicConsts::Pcm>, 0, kMac, "PCm"),
     // Clams.
     Each(4, Benthic<&BenthicConsts::IZ>, kClam, kClm, "IZ", 4),
@@ -347,19 +359,22 @@ constexpr Item kBenthicItems[] = {
 
 // Every item has one line per pathogen group, reported without an iteration.
 constexpr Item kPathogenItems[] = {
-    Each(2, Path<&PathConsts::PathGthMaxRate>, 0, kPath, "PathGthMaxRate", kNoIteration),
+    Each(2, Path<&PathConsts::PathGthMaxRate>, 0, kPath, "PathGthMaxRate", kNoIteration)
+        .Must(Kind::Path, Bound::NotNegative),
     Pairs(1, Path<&PathConsts::PathGthTempMin>, Path<&PathConsts::PathGthTempMax>, kPath, "PathGthTempMin",
           kNoIteration),
     Pairs(1, Path<&PathConsts::PathGthTempc1>, Path<&PathConsts::PathGthTempc2>, kPath, "PathGthTempc1", kNoIteration),
     Each(1, Path<&PathConsts::PathGthDOCLHalfSat>, 0, kPath, "PathGthDOCLHalfSat", kNoIteration),
     Each(1, Path<&PathConsts::PathGthCellsToC>, 0, kPath, "PathGthCellsToC", kNoIteration),
-    Each(2, Path<&PathConsts::PathMortAt20C>, 0, kPath, "PathMortAt20C", kNoIteration),
+    Each(2, Path<&PathConsts::PathMortAt20C>, 0, kPath, "PathMortAt20C", kNoIteration)
+        .Must(Kind::Path, Bound::NotNegative),
     Each(1, Path<&PathConsts::PathMortTempMult>, 0, kPath, "PathMortTempMult", kNoIteration),
     Triples(1, Path<&PathConsts::PathMortSalConst>, Path<&PathConsts::PathMortAlpha>, Path<&PathConsts::PathMortBeta>,
             kPath, "PathMortSalConst", kNoIteration),
     Triples(1, Path<&PathConsts::PathMortPHConst>, Path<&PathConsts::PathMortPHHalfSat>,
             Path<&PathConsts::PathMortDelta>, kPath, "PathMortPHConst", kNoIteration),
-    Each(1, Path<&PathConsts::PathMortDOCLFrac>, 0, kPath, "PathMortDOCLFrac", kNoIteration),
+    Each(1, Path<&PathConsts::PathMortDOCLFrac>, 0, kPath, "PathMortDOCLFrac", kNoIteration)
+        .Must(Kind::Path, Bound::Fraction),
     Bands(3, Path<&PathConsts::PathLightInvRate>, kPath, "PathLightInvRate"),
     Bands(2, Path<&PathConsts::PathLightSalConst>, kPath, "PathLightSalConst"),
     Bands(2, Path<&PathConsts::PathLightDOHalfSat>, kPath, "PathLightDOHalfSat"),
@@ -369,18 +384,18 @@ constexpr Item kPathogenItems[] = {
     Pairs(2, Path<&PathConsts::PathPredRateAt20C>, Path<&PathConsts::PathPredTempMult>, kPath, "PathPredRateAt20C",
           kNoIteration),
     Pairs(2, Path<&PathConsts::PathSettAttachedFrac>, Path<&PathConsts::PathResusAttachedFrac>, kPath,
-          "PathSettAttachedFrac", kNoIteration),
+          "PathSettAttachedFrac", kNoIteration)
+        .Must(Kind::Path, Bound::Fraction, Bound::Fraction),
     Each(1, Path<&PathConsts::PathSettAt20C>, 0, kPath, "PathSettAt20C", kNoIteration),
     Triples(2, Path<&PathConsts::PathResusRate>, Path<&PathConsts::PathResusCritStress>,
             Path<&PathConsts::PathResusHalfSat>, kPath, "Resuspension", kNoIteration),
 };
 
-bool NeededByNone(const pnlayout::ConfigValues& /*config*/) { return false; }
-
 using pnlayout::ConfigValues;
 
 constexpr std::array<BioConstSection, 7> kSections{{
-    {"LIGHT", {}, "General", kLightItems, {}, NeededByNone},
+    {"LIGHT", {}, "General", kLightItems, "light-using (phytoplankton, macroalgae, seagrass or pathogen)",
+     slotsection::UsesLight},
     {"PHYTOPLANKTON", {}, "Phytoplankton", kPhytoplanktonItems, "phytoplankton",
      [](const ConfigValues& c) { return c.nphy > 0; }},
     {"JELLYFISH", {}, "Jellyfish", kJellyfishItems, "jellyfish", [](const ConfigValues& c) { return c.njel > 0; }},

@@ -20,10 +20,13 @@ struct Line {
   std::string_view label{};
   float* slots = nullptr;
   int count = 0;
+  sectionreading::Bound bound = sectionreading::Bound::Any;
 };
 
 Line Skip(int n) { return {n}; }
-Line Value(std::string_view label, float& value) { return {0, label, &value, 1}; }
+Line Value(std::string_view label, float& value, sectionreading::Bound bound = sectionreading::Bound::Any) {
+  return {0, label, &value, 1, bound};
+}
 Line Pair(std::string_view label, std::array<float, 2>& values) { return {0, label, values.data(), 2}; }
 
 enum class SkipEnd { Untested, Ignored };
@@ -42,6 +45,7 @@ bool ReadLines(Input& file, std::string_view group, std::initializer_list<Line> 
     }
     for (int k = 0; k < line.count; ++k) {
       if (!sectionreading::Read(file, group, line.label, {&line.slots[k]})) return false;
+      if (!sectionreading::Within(file, group, line.label, line.slots[k], line.bound)) return false;
     }
   }
   return true;
@@ -65,9 +69,10 @@ bool READTRACER(Input& file, pnlayout::BacMetalsConsts& constants) {
 
 bool READDISSOLVEDOXYGEN(Input& file, pnlayout::OxygenNutrientConsts& constants) {
   pnlayout::DOConsts& c = constants.dissolvedOxygen;
-  return ReadLines(file, "Dissolved Oxygen",
-                   {Value("PCmax", c.PCmax), Value("YOC", c.YOC), Value("fox", c.fox), Value("YSG", c.YSG),
-                    Value("YOJ", c.YOJ), Value("oxmin", c.oxmin), Value("prc", c.prc)});
+  return ReadLines(
+      file, "Dissolved Oxygen",
+      {Value("PCmax", c.PCmax), Value("YOC", c.YOC, sectionreading::Bound::NotNegative), Value("fox", c.fox),
+       Value("YSG", c.YSG), Value("YOJ", c.YOJ), Value("oxmin", c.oxmin), Value("prc", c.prc)});
 }
 
 bool READ_CNP(Input& file, pnlayout::OxygenNutrientConsts& constants) {
@@ -143,24 +148,33 @@ bool READZINC(Input& file, pnlayout::BacMetalsConsts& constants) {
 
 bool READBACTERIA(Input& file, pnlayout::BacMetalsConsts& constants) {
   pnlayout::BacConsts& c = constants.bac;
-  return ReadLines(file, "Bacteria",
-                   {Skip(1),
-                    Value("KDOB", c.KDOB),
-                    Value("KDOBs", c.KDOBs),
-                    Skip(1),
-                    Value("fanB", c.fanB),
-                    Value("fanBs", c.fanBs),
-                    Skip(2),
-                    Value("vT", c.vT),
-                    Skip(1),
-                    Value("Tsta", c.Tsta),
-                    Skip(1),
-                    Value("Topt", c.Topt),
-                    Skip(1),
-                    Value("Tmax", c.Tmax),
-                    Skip(2),
-                    Value("krB", c.krB),
-                    Value("krBs", c.krBs),
+  constexpr std::string_view kGroup = "Bacteria";
+  if (!ReadLines(file, kGroup,
+                 {Skip(1), Value("KDOB", c.KDOB, sectionreading::Bound::NotNegative),
+                  Value("KDOBs", c.KDOBs, sectionreading::Bound::NotNegative), Skip(1),
+                  Value("fanB", c.fanB), Value("fanBs", c.fanBs), Skip(2),
+                  Value("vT", c.vT, sectionreading::Bound::Positive)})) {
+    return false;
+  }
+  const int vTLine = file.lineNumber();
+  if (!ReadLines(file, kGroup, {Skip(1), Value("Tsta", c.Tsta), Skip(1), Value("Topt", c.Topt), Skip(1),
+                                Value("Tmax", c.Tmax)})) {
+    return false;
+  }
+  // The bacteria's temperature function is fitted like the groups' ones,
+  // dividing by ln vT, unless Tsta, Topt and Tmax give its coefficients
+  // directly (all negative): a vT of 1 would leave a flat factor that drops
+  // to 0 at Tsta.
+  if (c.vT == 1.0F && !(c.Tsta < 0.0F && c.Topt < 0.0F && c.Tmax < 0.0F)) {
+    return sectionreading::RefusedAt(file, kGroup, "vT", c.vT,
+                                     "the temperature function cannot be fitted to a base of 1 (give a base other "
+                                     "than 1, or its coefficients directly with Tsta, Topt and Tmax all negative)",
+                                     vTLine);
+  }
+  return ReadLines(file, kGroup,
+                   {Skip(2),
+                    Value("krB", c.krB, sectionreading::Bound::NotNegative),
+                    Value("krBs", c.krBs, sectionreading::Bound::NotNegative),
                     Skip(1),
                     Value("kexB", c.kexB),
                     Value("kexBs", c.kexBs),

@@ -75,7 +75,7 @@ bool READPELUNACONSTANTS(const std::string& fileName, const pnlayout::ConfigValu
   for (std::size_t k = 0; k < tables.size(); ++k) {
     auto read = [&, k] {
       found[k] = true;
-      const bool ok = slotsection::ReadItems(file, tables[k].group, tables[k].items, constants);
+      const bool ok = slotsection::ReadItems(file, tables[k].group, tables[k].items, constants, &config);
       return ok ? keywordfile::SectionResult::Read : keywordfile::SectionResult::Failed;
     };
     sections.push_back({tables[k].keyword, {}, keywordfile::SecondWord::Any, read});

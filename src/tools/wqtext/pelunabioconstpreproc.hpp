@@ -11,8 +11,16 @@
 // constants at 0, which is what the writer stores for them, unless the
 // configuration simulates a group that needs it: a phytoplankton, jellyfish,
 // zooplankton, fish (or egg and larvae), benthic or pathogen group would run
-// on zero rates and zero half-saturation constants, so its missing section
-// stops the program with a message naming the section.
+// on zero rates and zero half-saturation constants, and a group living on
+// light without the LIGHT section would see no light at all, so its missing
+// section stops the program with a message naming the section.
+//
+// Every value must be a finite number; for the groups the configuration
+// simulates, rates and half-saturations must not be negative, fractions lie
+// in 0 to 1, the base v of a temperature rise must be positive and, unless
+// Tsta, Topt and Tmax give the coefficients directly (all negative), not 1
+// (the fit divides by ln v). A value that cannot be used stops the program
+// with its file, line and value.
 #pragma once
 
 #include <string>

@@ -28,12 +28,17 @@ constexpr std::size_t kFileNameWidth = 512;
 struct Labelled {
   std::string_view label;
   Target target;
+  sectionreading::Bound bound = sectionreading::Bound::Any;  // for a real target
 };
 
 // One value per line, each reported under its own label.
 bool ReadEach(Input& file, std::string_view group, std::initializer_list<Labelled> values) {
   for (const Labelled& v : values) {
     if (!Read(file, group, v.label, {v.target})) return false;
+    if (const auto* f = std::get_if<float*>(&v.target);
+        f != nullptr && !sectionreading::Within(file, group, v.label, **f, v.bound)) {
+      return false;
+    }
   }
   return true;
 }
@@ -91,9 +96,14 @@ bool READSEDIMENTSTATDIAG(Input& file, S& s) {
   keywordfile::SectionInput in(file, kGroup);
   s = S{};
   in.Skip(1);
-  if (!ReadEach(file, kGroup, {{"Thetased", &s.Thetased}})) return false;
+  // Release rates are scaled by Thetased^(T-20): a base of 0 or below has no such power.
+  if (!ReadEach(file, kGroup, {{"Thetased", &s.Thetased, sectionreading::Bound::Positive}})) return false;
   in.Skip(1);
-  if (!ReadEach(file, kGroup, {{"rSOs", &s.rSOs}, {"KSOs", &s.KSOs}})) return false;
+  if (!ReadEach(file, kGroup,
+                {{"rSOs", &s.rSOs, sectionreading::Bound::NotNegative},
+                 {"KSOs", &s.KSOs, sectionreading::Bound::NotNegative}})) {
+    return false;
+  }
   in.Skip(1);
   // Substance blocks up to the line "!--- SEDIMENT" or the end of the file.
   std::string first;
@@ -119,9 +129,9 @@ bool READSEDIMENTSTATDIAG(Input& file, S& s) {
     }
   }
   return ReadEach(file, kGroup,
-                  {{"sedOrganicFrac", &s.sedOrganicFrac},
-                   {"sedPorosity", &s.sedPorosity},
-                   {"resusRate", &s.resusRate},
+                  {{"sedOrganicFrac", &s.sedOrganicFrac, sectionreading::Bound::Fraction},
+                   {"sedPorosity", &s.sedPorosity, sectionreading::Bound::Fraction},
+                   {"resusRate", &s.resusRate, sectionreading::Bound::NotNegative},
                    {"resusKT", &s.resusKT}});
 }
 

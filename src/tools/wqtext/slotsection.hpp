@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "common/listdirected.hpp"
+#include "wq/simfile/pnconfiglayout.hpp"
 #include "wq/simfile/pnconstants.hpp"
 
 namespace slotsection {
@@ -47,6 +48,23 @@ struct Column {
 
 inline constexpr int kNoIteration = 0;
 
+// What a value must be to be usable. Every value read must be a finite
+// number; a bound refuses only what no lake can hold (a negative rate or
+// half-saturation, a fraction beyond 0..1, a temperature base v of the
+// v^(T-20) rise that is not positive). TemperatureTop marks the Tmax of a
+// group, read after its vT, Tsta and Topt: a base of exactly 1 is refused
+// there unless the three temperatures give the coefficients directly.
+enum class Bound : std::uint8_t { Any, NotNegative, Fraction, TemperatureBase, TemperatureTop };
+
+// The kind of group whose configured members a bound applies to (line k of
+// an item is group firstGroup + k); None: the bound applies to every line.
+// Light: whenever the configuration simulates a group that lives on light.
+enum class Kind : std::uint8_t { None, Light, Phyto, Jelly, Zoop, Fish, Macro, Seagrass, Clam, Invert, Path };
+
+// Whether the configuration simulates a group whose growth or decay depends
+// on the light in the water: phytoplankton, macroalgae, seagrass, pathogens.
+bool UsesLight(const pnlayout::ConfigValues& config);
+
 struct Item {
   Skip skip = 0;
   std::string_view label;
@@ -61,6 +79,18 @@ struct Item {
   // spawning days that says how many are read (all from one read).
   bool spawnFractions = false;
   std::string_view group{};  // the report's group label, when not the section's
+  std::array<Bound, 3> bounds{};  // per column
+  Kind kind = Kind::None;
+  int firstGroup = 1;
+
+  // The same item with bounds on its columns, for the configured groups of a kind.
+  constexpr Item Must(Kind k, Bound b0, Bound b1 = Bound::Any, Bound b2 = Bound::Any, int first = 1) const {
+    Item item = *this;
+    item.kind = k;
+    item.bounds = {b0, b1, b2};
+    item.firstGroup = first;
+    return item;
+  }
 
   // The same item reported under another group label.
   constexpr Item In(std::string_view groupLabel) const {
@@ -152,9 +182,11 @@ constexpr Item SpawnFractions(Skip skip, ConstField fractions, ConstField count,
 }
 
 // Reads the items in order into `constants`. False after the report of the
-// first value that could not be read (or of a tested skip that failed);
-// values read before stay.
+// first value that could not be read or cannot be used (not finite, or
+// outside its bound for a group `config` simulates), or of a tested skip
+// that failed; values read before stay. Without a configuration only the
+// bounds of items of no kind apply.
 bool ReadItems(listdirected::Input& file, std::string_view group, std::span<const Item> items,
-               pnlayout::Constants& constants);
+               pnlayout::Constants& constants, const pnlayout::ConfigValues* config = nullptr);
 
 }  // namespace slotsection

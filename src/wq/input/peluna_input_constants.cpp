@@ -5,9 +5,13 @@
 #include "wq/input/peluna_input_constants.hpp"
 
 #include <array>
+#include <cmath>
 #include <string>
+#include <variant>
 
 #include "common/console.hpp"
+#include "common/fixedtext.hpp"
+#include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 
 namespace peluna_input {
@@ -127,6 +131,27 @@ const std::array<GroupLoad, 23> kGroups{{
      "Read_constants_simFile: error whilst obtaining  Path constants", Pathogens, "   ", "    "},
 }};
 
+// The first slot of a real constant of the group that is not a finite
+// number: a simulation file written before the text readers refused such
+// values may hold one, and it would reach the state.
+struct NonFinite {
+  const pnlayout::ConstVariable* variable = nullptr;
+  std::size_t slot = 0;
+  float value = 0.0F;
+};
+
+NonFinite FirstNonFinite(const pnlayout::ConstGroup& group, pnlayout::Constants& constants) {
+  for (const pnlayout::ConstVariable& v : group.variables) {
+    const auto* slots = std::get_if<pnlayout::FloatSlots>(&v.field);
+    if (slots == nullptr) continue;
+    const std::span<float> values = (*slots)(constants);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (!std::isfinite(values[k])) return {&v, k, values[k]};
+    }
+  }
+  return {};
+}
+
 [[noreturn]] void GroupFailure(const GroupLoad& load, bool debug) {
   auto& out = zlt::Out();
   if (debug) out << load.debugIndent << load.debugFailure << '\n';
@@ -159,6 +184,12 @@ void LoadConstantGroups(std::span<const GroupLoad> groups, const ConstantsTarget
       if (const pnlayout::ConstVariable* v = pnsimio::FirstVariableAtFill(*load.group, target.constants)) {
         out << "  Read_constants_simFile: " << v->name << " holds the netCDF fill value: the " << load.name
             << " constants were never given\n";
+        GroupFailure(load, debug);
+      }
+      if (const NonFinite bad = FirstNonFinite(*load.group, target.constants); bad.variable != nullptr) {
+        out << "  Read_constants_simFile: " << bad.variable->name << '('
+            << ffmt::I0(static_cast<long long>(bad.slot) + 1) << ") = " << ftext::TrimLeft(ffmt::ES(bad.value, 14, 6))
+            << " is not a finite number: the " << load.name << " constants cannot be used\n";
         GroupFailure(load, debug);
       }
     }

@@ -109,8 +109,10 @@ const std::map<std::string, std::set<int>>& UnfilledSlots() {
 }
 
 TEST(BioConstWriter, EverySlotOfAFullFileReachesItsPlace) {
+  // No light-using group: the fixture's light fractions, which say where
+  // they belong, are no fractions a lake can have.
   pnlayout::ConfigValues config;
-  config.nphy = 7;
+  config.nzoo = 5;
   config.nfsh = 3;
   auto constants = std::make_unique<pnlayout::Constants>();
   bool ok = false;

@@ -236,8 +236,18 @@ TEST(BioConstSections, SpawningFractions) {
                                             "    File: " + many->path + ", line 212"}));
 }
 
+// The fixture's lines with a LIGHT section a lake can have (the fixture's
+// own values are no fractions), as a configuration with light-using groups
+// needs.
+Strings WithPhysicalLight(Strings lines) {
+  for (const char* band : {"NIR", "PAR", "UVA", "UVB"}) {
+    lines = Replaced(lines, std::string(band) + " band", "0.5  0.25    " + std::string(band) + " band");
+  }
+  return lines;
+}
+
 TEST(BioConstSections, SectionsTheConfiguredGroupsNeed) {
-  const Strings light = SectionOf("LIGHT");
+  const Strings light = WithPhysicalLight(SectionOf("LIGHT"));
   pnlayout::ConfigValues none;
   pnlayout::ConfigValues all;
   all.nphy = 2;
@@ -271,7 +281,12 @@ TEST(BioConstSections, SectionsTheConfiguredGroupsNeed) {
        all,
        {"PHYTOPLANKTON", "JELLYFISH", "ZOOPLANKTON", "FISH", "BENTHIC", "PATHOGEN"}},
       {"the long pathogen keyword", Joined({light, longPathogen}), with([](auto& c) { c.npath = 3; }), {}},
-      {"every section", Lines(testsupport::ReadFile(kFixture)), all, {}},
+      {"every section", WithPhysicalLight(Lines(testsupport::ReadFile(kFixture))), all, {}},
+      {"no light, phytoplankton", SectionOf("PHYTOPLANKTON"), with([](auto& c) { c.nphy = 1; }), {"LIGHT"}},
+      {"no light, macroalgae", Strings{}, with([](auto& c) { c.nmac = 1; }), {"LIGHT", "BENTHIC"}},
+      {"no light, seagrass", Strings{}, with([](auto& c) { c.nsea = 1; }), {"LIGHT", "BENTHIC"}},
+      {"no light, pathogens", Strings{}, with([](auto& c) { c.npath = 1; }), {"LIGHT", "PATHOGEN"}},
+      {"no light, zooplankton only", SectionOf("ZOOPLANKTON"), with([](auto& c) { c.nzoo = 1; }), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -292,6 +307,71 @@ TEST(BioConstSections, SectionsTheConfiguredGroupsNeed) {
   EXPECT_NE(r->outcome.out.find(" READPELUNACONSTANTS: the configuration simulates phytoplankton groups, but the "
                                 "physiological parameters file "),
             std::string::npos);
+}
+
+// The example lake's constants for its own groups (phytoplankton 4 and 7,
+// zooplankton 1), each row one edit of one line: a value that is not a
+// number, or one no lake can have for a simulated group, stops the reading
+// with the file, the line and the value; the same value for a group the
+// configuration does not simulate is left alone unless it is not finite.
+TEST(BioConstValues, ValuesThatCannotBeUsedAreRefusedWithFileLineAndValue) {
+  const Strings example = Lines(testsupport::ReadFile(std::string(ZLT_EXAMPLES_DIR) + "/wq-full/pelunaConst.txt"));
+  pnlayout::ConfigValues config;
+  config.nphy = 2;
+  config.aphy = {4, 7};
+  config.nzoo = 1;
+  config.azoo = {1};
+  struct Case {
+    int line;                 // 1-based line of the example file
+    std::string text;         // its new text
+    std::string refusal;      // expected start of the refusal, empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {15, "nan        Pmax(4)", "Phytoplankton Pmax(4) = NaN cannot be used: it must be a finite number."},
+      {13, "inf        Pmax(2)", "Phytoplankton Pmax(2) = Infinity cannot be used: it must be a finite number."},
+      {13, "-1.2       Pmax(2)", ""},
+      {15, "-1.2       Pmax(4)", "Phytoplankton Pmax(4) = -1.200000E+00 cannot be used: it must not be negative."},
+      {67, "-0.005     KP(4)", "Phytoplankton KP(4) = -5.000000E-03 cannot be used: it must not be negative."},
+      {271, "0.08  -1e-3  kr(4) krp(4)",
+       "Phytoplankton kr(4), value 2 of the line, = -1.000000E-03 cannot be used: it must not be negative."},
+      {287, "1.5        fres(4)",
+       "Phytoplankton fres(4) = 1.500000E+00 cannot be used: a fraction must lie in 0 to 1."},
+      {6, "0.25     1.45     PAR",
+       "General base_PARext, value 2 of the line, = 1.450000E+00 cannot be used: a fraction must lie in 0 to 1."},
+      {6, "-0.25    0.45     PAR",
+       "General base_PARext, value 1 of the line, = -2.500000E-01 cannot be used: it must not be negative."},
+      {237, "0.0        vT(4)", "Phytoplankton vT(4) = 0.000000E+00 cannot be used: the base of the temperature rise"},
+      {237, "1.0        vT(4)", "Phytoplankton vT(4) = 1.000000E+00 cannot be used: the temperature function cannot"},
+      {235, "1.0        vT(2)", ""},
+      {500, "-0.05      krz(1)", "Zooplankton krz(1) = -5.000000E-02 cannot be used: it must not be negative."},
+      {501, "-0.05      krz(2)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line " + std::to_string(c.line) + ": " + c.text);
+    Strings lines = example;
+    ASSERT_LT(static_cast<std::size_t>(c.line - 1), lines.size());
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    const auto r = ReadText(Text(lines), config);
+    if (c.refusal.empty()) {
+      EXPECT_FALSE(r->outcome.stopped) << r->outcome.out;
+      continue;
+    }
+    EXPECT_TRUE(r->outcome.stopped);
+    const std::string head = " READPELUNACONSTANTS:  " + c.refusal;
+    const auto at = r->outcome.out.find(head);
+    ASSERT_NE(at, std::string::npos) << r->outcome.out;
+    const std::string where = "    line " + std::to_string(c.line) + " of " + r->path + "\n";
+    EXPECT_NE(r->outcome.out.find(where, at), std::string::npos) << r->outcome.out;
+    EXPECT_NE(r->outcome.out.find("InputAndCheck:  error during read of constants/parameters input file"),
+              std::string::npos);
+  }
+  // A base of 1 with the coefficients given directly has nothing to fit.
+  Strings direct = example;
+  direct[236] = "1.0        vT(4)";
+  direct[244] = "-1.0       Tsta(4)";
+  direct[252] = "-20.0      Topt(4)";
+  direct[260] = "-0.5       Tmax(4)";
+  EXPECT_FALSE(ReadText(Text(direct), config)->outcome.stopped);
 }
 
 TEST(BioConstFile, OpenAndComments) {

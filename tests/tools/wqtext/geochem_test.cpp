@@ -143,6 +143,23 @@ TEST(GeochemFile, AValueThatCannotBeReadNamesGroupConstantFileAndLine) {
       // The CNP section's headings may meet the end of the file; its next
       // value then fails.
       {"CNP CYCLING\n-\n", {"    Group: CNP", "    Constant name: POCmax", "    File: FILE ends after line 2"}},
+      // Values that are no numbers, or that no lake can have.
+      {"DISSOLVED OXYGEN\n-\n2.5\n-2.667\n",
+       {"    Group: Dissolved Oxygen", "    Constant name: YOC",
+        "    File: FILE, line 4: -2.667000E+00 cannot be used: it must not be negative"}},
+      {"DISSOLVED OXYGEN\n-\nnan\n",
+       {"    Group: Dissolved Oxygen", "    Constant name: PCmax",
+        "    File: FILE, line 3: NaN cannot be used: it must be a finite number"}},
+      {"BACTERIA x\n-\n-\n0.3\n0.4\n-\n0.5\n0.5\n-\n-\n0\n",
+       {"    Group: Bacteria", "    Constant name: vT",
+        "    File: FILE, line 11: 0.000000E+00 cannot be used: it must be positive"}},
+      {"BACTERIA x\n-\n-\n0.3\n0.4\n-\n0.5\n0.5\n-\n-\n1.0\n-\n20\n-\n28\n-\n38\n",
+       {"    Group: Bacteria", "    Constant name: vT",
+        "    File: FILE, line 11: 1.000000E+00 cannot be used: the temperature function cannot be fitted to a base "
+        "of 1 (give a base other than 1, or its coefficients directly with Tsta, Topt and Tmax all negative)"}},
+      {iron + "-inf\n",
+       {"    Group: Iron", "    Constant name: kFeRpr",
+        "    File: FILE, line 6: -Infinity cannot be used: it must be a finite number"}},
       {"BACTERIA x\n-\n-\n0.3\n0.4\n-\n0.5\nlast\n",
        {"    Group: Bacteria", "    Constant name: fanBs",
         "    File: FILE, line 8: 'last' is not a valid real number"}},

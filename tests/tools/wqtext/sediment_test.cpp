@@ -110,7 +110,7 @@ TEST(SedimentFile, KeywordsBlocksAndMethodCodes) {
       // A comment word alone swallows the first word of the next line.
       {"!\nSTATIC SEDIMENT\n", {false, false, false, false}},
       // The pair may stand on two lines.
-      {"STATIC\nSEDIMENT\n-\n-\n1\n-\n2\n3\n-\n!--- SEDIMENT\n4\n5\n6\n7\n", {false, true, false, false}},
+      {"STATIC\nSEDIMENT\n-\n-\n1\n-\n2\n3\n-\n!--- SEDIMENT\n0.4\n0.5\n6\n7\n", {false, true, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -168,6 +168,25 @@ TEST(SedimentFile, AValueThatCannotBeReadNamesGroupConstantPositionAndLine) {
       {"DYNAMIC SEDIMENT\n-\n",
        {"    Group: Dynamic Diagenesis (CANDI)", "    Constant name:  comment line ",
         "    File: FILE ends after line 2"}},
+      // Values no sediment can have.
+      {"STATIC SEDIMENT\n-\n-\nnan\n",
+       {"    Group: Sediment", "    Constant name: Thetased",
+        "    File: FILE, line 4: NaN cannot be used: it must be a finite number"}},
+      {"STATIC SEDIMENT\n-\n-\n0\n",
+       {"    Group: Sediment", "    Constant name: Thetased",
+        "    File: FILE, line 4: 0.000000E+00 cannot be used: it must be positive"}},
+      {"STATIC SEDIMENT\n-\n-\n1.05\n-\n-0.5\n",
+       {"    Group: Sediment", "    Constant name: rSOs",
+        "    File: FILE, line 6: -5.000000E-01 cannot be used: it must not be negative"}},
+      {"STATIC SEDIMENT\n-\n-\n1.05\n-\n0.5\n1.5\n-\nPO4 x\ninf\n",
+       {"    Group: Sediment", "    Constant name: Smppo4",
+        "    File: FILE, line 10: Infinity cannot be used: it must be a finite number"}},
+      {"STATIC SEDIMENT\n-\n-\n1.05\n-\n0.5\n1.5\n-\n!--- SEDIMENT\n0.05\n1.5\n",
+       {"    Group: Sediment", "    Constant name: sedPorosity",
+        "    File: FILE, line 11: 1.500000E+00 cannot be used: a fraction must lie in 0 to 1"}},
+      {"STATIC SEDIMENT\n-\n-\n1.05\n-\n0.5\n1.5\n-\n!--- SEDIMENT\n0.05\nnan\n",
+       {"    Group: Sediment", "    Constant name: sedPorosity",
+        "    File: FILE, line 11: NaN cannot be used: it must be a finite number"}},
       {"ACID SULFATE\n-\n-\n1\n2\n3\n4\n-\n1\n2\n3\n4\n-\n1\n2\n3\n4\n-\n1\n2\n3\n4\n-\n1\n2\n3\n4\n-\n1 2\n1\n",
        {"    Group: Acid Sulfate Soils", "    Constant name: flux_rn", "    Iteration:    2",
         "    File: FILE ends after line 30"}},

@@ -182,6 +182,25 @@ TEST_F(SyntheticGroup, AGroupInUseMustBeThereAndHoldValues) {
             "    Read_constants_simFile: error whilst obtaining Test  constants\n");
 }
 
+// A value that is not a number, stored by a tool that did not yet refuse
+// one, stops a group in use at set-up, naming the constant and its slot; a
+// group not in use keeps it unread.
+TEST_F(SyntheticGroup, AGroupInUseMustHoldFiniteNumbers) {
+  const std::string nan = " pelunaConstTestRates = 0.5, NaNf, 2.5 ;\n\n pelunaConstTestCode = 4 ;";
+  const std::string inf = " pelunaConstTestRates = 0.5, 1.5, -Infinityf ;\n\n pelunaConstTestCode = 4 ;";
+  Outcome out = Run(kRatesGiven, nan, true, false);
+  ASSERT_TRUE(out.stopped);
+  EXPECT_EQ(out.out,
+            "  Read_constants_simFile: pelunaConstTestRates(2) = NaN is not a finite number: the Test constants cannot "
+            "be used\n"
+            "    Read_constants_simFile: error whilst obtaining Test  constants\n");
+  out = Run(kRatesGiven, inf, true, false);
+  ASSERT_TRUE(out.stopped);
+  EXPECT_NE(out.out.find("pelunaConstTestRates(3) = -Infinity is not a finite number"), std::string::npos) << out.out;
+  out = Run(kRatesGiven, nan, false, false);
+  EXPECT_FALSE(out.stopped) << out.out;
+}
+
 TEST_F(SyntheticGroup, AGroupNotInUseMayBeMissing) {
   Outcome out = Run(kNoRates, kOtherName, false, true);
   ASSERT_FALSE(out.stopped) << out.out;
