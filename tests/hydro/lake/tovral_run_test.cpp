@@ -514,16 +514,20 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
 }
 
 // Files that a run cannot use are refused before anything is written into
-// them: missing, never configured, or holding the results of a run.
+// them: missing, never configured, or holding the results of a run. The
+// refused run's log goes to tr.log.refused: tr.log keeps the log of the run
+// that made TRsim.nc, byte for byte.
 TEST_F(TovralRun, FilesThatCannotBeRunAreLeftAsTheyWere) {
   auto r = Tovral();
   EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
   EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n"
                        " Cannot open TRsim.nc as a netCDF file: No such file or directory\n"
-                       " The run stopped before its first simulated day.\n"),
+                       " The run stopped before its first simulated day.\n"
+                       " The run log of this refused run is tr.log.refused; tr.log is not made.\n"),
             std::string::npos)
       << r.out;
-  const auto lines = testsupport::Lines(Log());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("tr.log")));
+  const auto lines = testsupport::Lines(testsupport::ReadFile(dir.file("tr.log.refused")));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], " OpenFiles:  Error on opening SimFile  'TRsim.nc'");
   EXPECT_EQ(lines[2], "             Alternatively, the SimFile may not exist or be read or write enabled.");
@@ -544,13 +548,21 @@ TEST_F(TovralRun, FilesThatCannotBeRunAreLeftAsTheyWere) {
   Prepare(in);
   ASSERT_EQ(Tovral().exitStatus, 0);
   before = testsupport::ReadFile(dir.file("TRsim.nc"));
+  const std::string finishedLog = Log();
+  ASSERT_NE(finishedLog.find("END: "), std::string::npos);
   r = Tovral();
   EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
   EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n TRsim.nc already holds the results of a run: build it "
                        "again with createTRsim and extractTRinfo\n"),
             std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find(" The run log of this refused run is tr.log.refused; tr.log is left as it was.\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+  EXPECT_EQ(Log(), finishedLog);
+  EXPECT_EQ(testsupport::Lines(testsupport::ReadFile(dir.file("tr.log.refused"))).front(),
+            " OpenFiles:  Error on opening SimFile  'TRsim.nc'");
 }
 
 // A run killed in its second day leaves TRsim.nc as it was (the run worked
