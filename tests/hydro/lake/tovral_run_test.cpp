@@ -138,7 +138,19 @@ class TovralRun : public ::testing::Test {
       ASSERT_TRUE(std::filesystem::exists(std::string(ZLT_BIN_DIR) + "/" + program)) << program << " not built";
     }
     const auto file = [&](const char* name, const std::string& text) { return dir.Write(name, text); };
-    Tool("createTRsim", {file("profile.txt", in.profile), file("params.txt", in.params), "TRsim.nc"});
+    if (in.config.find("T          water quality") != std::string::npos) {
+      // extractTRinfo switches water quality on only in a file with a
+      // water-quality input set: the tracer and solids of the Feeagh example.
+      const std::filesystem::path wq = std::filesystem::path(ZLT_TEST_DATA_DIR) / "../examples/feeagh/tracer-solids";
+      for (const char* name : {"pelunaConfig.txt", "pelunaConst.txt", "pelunaGeochem.txt", "pelunaInit.txt",
+                               "pelunaSediment.txt"}) {
+        std::filesystem::copy_file(wq / name, dir.path() / name, std::filesystem::copy_options::overwrite_existing);
+      }
+      Tool("createTRsim",
+           {file("profile.txt", in.profile), file("params.txt", in.params), "pelunaConfig.txt", "TRsim.nc"});
+    } else {
+      Tool("createTRsim", {file("profile.txt", in.profile), file("params.txt", in.params), "TRsim.nc"});
+    }
     std::vector<std::string> refArgs{file("morph.txt", in.morphometry), file("met.txt", in.met),
                                      file("inflow.txt", in.inflow), file("withdrawal.txt", in.withdrawal)};
     if (!in.destrat.empty()) refArgs.push_back(file("destrat.txt", in.destrat));
@@ -638,6 +650,29 @@ TEST_F(TovralRun, TextFilesThatCannotBeWrittenAreNamed) {
                        " TRsim.nc is left as it was before the run.\n"),
             std::string::npos)
       << r.out;
+}
+
+// A run whose own output cannot be written (here a text file that is the
+// full-disk device) is a failure of the run, not one of the model's stops:
+// the results are not kept and TRsim.nc is left as it was, byte for byte.
+TEST_F(TovralRun, AFullDiskLeavesTheFileAsItWas) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* full : {"tr.log", "morphinterp.out"}) {
+    SCOPED_TRACE(full);
+    Fresh();
+    Prepare({});
+    const std::string before = testsupport::ReadFile(dir.file("TRsim.nc"));
+    std::filesystem::create_symlink("/dev/full", dir.file(full));
+    const auto r = Tovral();
+    EXPECT_EQ(r.exitStatus, zlt::kExitUntested) << r.out << r.err;
+    EXPECT_NE(r.err.find("CLOSEFILES:  a write of the run failed"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(" The run could not write its output: the results written before the stop are not kept.\n"
+                         " TRsim.nc is left as it was before the run.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"TRsim.nc", "tr.log", "morphinterp.out"}));
+  }
 }
 
 // A stop in the set-up, before any result is defined, leaves TRsim.nc as

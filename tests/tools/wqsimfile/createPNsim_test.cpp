@@ -235,4 +235,27 @@ TEST(CreatePNsim, TextFilesAreNotReplacedAndMissingFoldersNamed) {
   }
 }
 
+// A reader that echoes the text it could not read does not pass the bytes
+// of a binary file on to the terminal: control bytes and bytes of no UTF-8
+// character are shown as \xNN.
+TEST(CreatePNsim, EchoedBinaryTextReachesTheTerminalEscaped) {
+  testsupport::TempDir dir;
+  CopyExample("wq-minimal", dir.path());
+  std::string sediment = testsupport::ReadFile(dir.file("pelunaSediment.txt"));
+  const std::string value = "1.05     Thetased";
+  ASSERT_NE(sediment.find(value), std::string::npos);
+  sediment.replace(sediment.find(value), value.size(), "\x1b[2J\x1b]0;t\x07\r\xff     Thetased");
+  dir.Write("pelunaSediment.txt", sediment);
+  const auto run = testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path());
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.out.find("    File: pelunaSediment.txt, line 5: '\\x1b[2J\\x1b]0;t\\x07"), std::string::npos) << run.out;
+  for (const std::string* text : {&run.out, &run.err}) {
+    EXPECT_TRUE(std::none_of(text->begin(), text->end(), [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return (b < 0x20 && c != '\n' && c != '\t') || b == 0x7f || b >= 0x80;
+    })) << *text;
+  }
+  EXPECT_FALSE(fs::exists(dir.file("wq.nc")));
+}
+
 }  // namespace
