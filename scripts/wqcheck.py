@@ -231,8 +231,11 @@ def check_budget(run, tolerance, profile_symbols, outflows, require_lake=False, 
 
 
 def check_files(run):
-    """Non-finite numbers in the text outputs under Files/."""
+    """A run that did not end normally, and non-finite numbers in the text
+    outputs under Files/."""
     failures = []
+    if os.path.exists(os.path.join(run, "Files", "UNFINISHED.txt")):
+        failures.append("Files/UNFINISHED.txt is there: the run that wrote Files/ did not end normally")
     for path in sorted(glob.glob(os.path.join(run, "Files", "**", "*"), recursive=True)):
         if not os.path.isfile(path):
             continue

@@ -1,7 +1,9 @@
 // Standard output of the suite's messages.
 //
 // Every report line goes through Out() so that tests can capture exactly what
-// a routine prints; in a program it is std::cout.
+// a routine prints; in a program it is std::cout, through a filter that
+// keeps the terminal safe from the bytes of a binary file echoed by a reader
+// (see TerminalSafe).
 #pragma once
 
 #include <ostream>
@@ -12,6 +14,13 @@
 namespace zlt {
 
 std::ostream& Out();
+
+// The text as it may go to a terminal: line ends, tabs, printable ASCII and
+// well-formed UTF-8 pass unchanged; every other byte (control characters
+// such as escape or carriage return, bytes of no UTF-8 character) is written
+// as \xNN. The suite's own messages are plain ASCII, so only echoed input
+// is ever changed.
+std::string TerminalSafe(std::string_view text);
 
 // The simulation program's run log (tr.log). Until a run opens the log,
 // lines written to it are discarded.

@@ -16,7 +16,7 @@ int RunProgram(const std::function<void()>& body) {
   } catch (const StopError& stop) {
     if (stop.channel() == StopError::Channel::StandardError) {
       Out().flush();
-      std::cerr << stop.message() << '\n';
+      std::cerr << TerminalSafe(stop.message()) << '\n';
       Out() << stop.details();
     } else {
       Out() << stop.message() << '\n' << stop.details();
@@ -29,7 +29,7 @@ int RunProgram(const std::function<void()>& body) {
     return kExitUntested;
   } catch (const std::exception& e) {
     Out().flush();
-    std::cerr << "Internal error: " << e.what() << '\n';
+    std::cerr << "Internal error: " << TerminalSafe(e.what()) << '\n';
     return kExitUntested;
   }
 }

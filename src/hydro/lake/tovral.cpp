@@ -2,6 +2,8 @@
 #include "hydro/lake/tovral.hpp"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -80,7 +82,11 @@ bool PutResultsInPlace(Program& p, std::string& failure) {
   if (!p.simCopy) return true;
   const std::string simName = (p.dir / kSimFile).string();
   p.simFate = Program::SimFileFate::kLeftAsItWas;
-  if (!trsimio::EXITTRSIMIO_OK(p.sim)) {
+  const bool closed = trsimio::EXITTRSIMIO_OK(p.sim);
+  if (p.sim.results.writeFailed) {
+    // Checked after the close, whose flush writes the held values too.
+    failure = " A write to the run's copy of " + simName + " failed (see the report above); the copy is given up.";
+  } else if (!closed) {
     zlt::RunLog() << "    Error on attempting to close the simFile '" << kSimFile << "'\n";
     failure = " Closing the run's copy of " + simName + " failed (see the report above).";
   } else {
@@ -96,14 +102,18 @@ bool PutResultsInPlace(Program& p, std::string& failure) {
   return p.simFate == Program::SimFileFate::kReplaced;
 }
 
-// After a stop: the results written so far replace TRsim.nc when the run
-// got as far as defining them; otherwise the copy is given up. The lines
-// that say which (none when TRsim.nc was not copied yet: the stop's own
-// lines say why).
-void KeepWhatWasWritten(Program& p, zlt::StopError& stop) {
+// After a stop: the results written so far replace TRsim.nc when the model
+// stopped after defining them; otherwise, and after a failure of the run's
+// own output (`outputFailed`: a write error, a full disk), the copy is given
+// up. The lines that say which (none when TRsim.nc was not copied yet: the
+// stop's own lines say why).
+void KeepWhatWasWritten(Program& p, zlt::StopError& stop, bool outputFailed) {
   if (p.simCopy) {
     std::string failure;
-    if (!p.sim.results.defined) {
+    if (!p.sim.results.defined || outputFailed) {
+      if (outputFailed && p.sim.results.defined) {
+        stop.AddDetail(" The run could not write its output: the results written before the stop are not kept.");
+      }
       p.simCopy.reset();
       p.simFate = Program::SimFileFate::kLeftAsItWas;
     } else if (!PutResultsInPlace(p, failure)) {
@@ -121,6 +131,42 @@ void KeepWhatWasWritten(Program& p, zlt::StopError& stop) {
     case Program::SimFileFate::kNotCopied:
       break;
   }
+}
+
+// After a stop before TRsim.nc was accepted: the run was refused on its
+// file, and tr.log keeps the log of the run that made TRsim.nc what it is
+// (a tr.log made by this run is removed). The refused run's lines go to
+// tr.log.refused.
+void SettleRefusedRunLog(Program& p, zlt::StopError& stop) {
+  if (p.logAccepted || !p.logFile.is_open()) return;
+  const std::string logName = (p.dir / kLogFile).string();
+  const std::string refusedName = (p.dir / kRefusedLogFile).string();
+  p.logScope.reset();
+  p.logFile.close();
+  std::error_code ec;
+  if (p.logCreated) std::filesystem::remove(logName, ec);
+  errno = 0;
+  std::ofstream refused(refusedName, std::ios::out | std::ios::trunc);
+  refused << p.earlyLog.str();
+  refused.close();
+  if (refused) {
+    stop.AddDetail(" The run log of this refused run is " + refusedName + "; " + logName +
+                   (p.logCreated ? " is not made." : " is left as it was."));
+  } else {
+    stop.AddDetail(" " + logName + (p.logCreated ? " is not made" : " is left as it was") +
+                   "; the run log of this refused run could not be written to " + refusedName + ": " + Reason(errno));
+  }
+}
+
+// True when a write of the run failed: a result refused by the library, or
+// a line of the run log or of the morphometry tables that did not reach
+// its file (a full disk).
+bool OutputFailed(Program& p) {
+  if (p.sim.results.writeFailed) return true;
+  for (std::ofstream* text : {&p.logFile, &p.morphFile}) {
+    if (text->is_open() && !text->flush()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -144,13 +190,18 @@ void TOVRAL() {
     CLOSEFILES(p);
   } catch (zlt::StopError& stop) {
     stop.AddDetail(WhereTheRunStopped(p.clock));
-    KeepWhatWasWritten(p, stop);
+    // A stop for an input or output failure that no reader checks for (a
+    // series file that cannot be written) is a failure of the run itself,
+    // not one of the model's stops.
+    KeepWhatWasWritten(p, stop, stop.exitStatus() == zlt::kExitUntested || OutputFailed(p));
+    SettleRefusedRunLog(p, stop);
     throw;
   } catch (...) {
     // Reported by the program frame; the run's position and its file first.
     zlt::StopError lines({}, zlt::kExitFailure, zlt::StopError::Channel::StandardOutput);
     lines.AddDetail(WhereTheRunStopped(p.clock));
-    KeepWhatWasWritten(p, lines);
+    KeepWhatWasWritten(p, lines, true);
+    SettleRefusedRunLog(p, lines);
     zlt::Out() << lines.details();
     throw;
   }
@@ -159,13 +210,31 @@ void TOVRAL() {
 
 void OpenFiles(Program& p) {
   const std::string logName = (p.dir / kLogFile).string();
+  // Opened for appending, which leaves an existing log as it is, so that a
+  // log that cannot be written is named before anything else happens.
+  std::error_code ec;
+  p.logCreated = !std::filesystem::exists(logName, ec) && !std::filesystem::is_symlink(logName, ec);
   errno = 0;
-  p.logFile.open(logName, std::ios::out | std::ios::trunc);
+  p.logFile.open(logName, std::ios::out | std::ios::app);
   if (!p.logFile) {
     zlt::Stop("OpenFiles: Error on attempt to open LOG_FILE", " Cannot write the run log " + logName + ": " + Reason(errno));
   }
-  p.logScope.emplace(p.logFile);
+  p.logScope.emplace(p.earlyLog);
   OpenSimFile(p);
+  // TRsim.nc holds no results, so there is no finished run whose log this
+  // one would replace: tr.log is emptied (a pipe or device stays as it is)
+  // and takes the lines held so far.
+  if (std::filesystem::is_regular_file(logName, ec)) {
+    std::filesystem::resize_file(logName, 0, ec);
+    if (ec) {
+      zlt::Stop("OpenFiles: Error on attempt to open LOG_FILE",
+                " Cannot write the run log " + logName + ": " + ec.message());
+    }
+  }
+  p.logAccepted = true;
+  p.logFile << p.earlyLog.str();
+  p.earlyLog.str({});
+  p.logScope.emplace(p.logFile);
   const std::string morphName = (p.dir / kMorphTablesFile).string();
   errno = 0;
   p.morphFile.open(morphName, std::ios::out | std::ios::trunc);
@@ -254,6 +323,10 @@ void FINISHUP() {
 
 void CLOSEFILES(Program& p) {
   if (trsetupdata::DoWQcalcns(p.setup)) peluna_main::CLOSE_TS_FILES(p.wq);
+  if (OutputFailed(p)) {
+    zlt::StopUntested("CLOSEFILES:  a write of the run failed (the run log " + std::string(kLogFile) +
+                      ", the tables " + std::string(kMorphTablesFile) + " or the results): a full disk?");
+  }
   std::string failure;
   const bool kept = PutResultsInPlace(p, failure);
   p.morphFile.close();

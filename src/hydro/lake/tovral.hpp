@@ -5,10 +5,16 @@
 // results to the simulation file.
 //
 // The run works on a copy of TRsim.nc made beside it, which replaces
-// TRsim.nc (by a rename) when the run ends, or when it stops after its
-// results were defined, keeping what was written before the stop. A stop
-// before that, a kill or a failure to write the copy leave TRsim.nc as it
-// was, ready for another run.
+// TRsim.nc (by a rename) when the run ends, or when the model stops after
+// its results were defined, keeping what was written before the stop. A
+// stop before that, a kill, a failure to write the copy or any other output
+// of the run (a full disk, a write error) leave TRsim.nc as it was, ready
+// for another run.
+//
+// The run log replaces tr.log only once TRsim.nc has been accepted for the
+// run (configured, without results): the log of a finished run is never
+// replaced by that of a run refused on its file, which goes to
+// tr.log.refused.
 //
 // Every state object of the run belongs to one Program, so nothing of a run
 // outlives it: when a stop unwinds the program, the text files are flushed
@@ -20,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "common/console.hpp"
@@ -39,6 +46,7 @@
 namespace tovral {
 
 inline constexpr const char* kLogFile = "tr.log";
+inline constexpr const char* kRefusedLogFile = "tr.log.refused";
 inline constexpr const char* kSimFile = "TRsim.nc";
 inline constexpr const char* kMorphTablesFile = "morphinterp.out";
 inline constexpr const char* kAggregate = "TOVRAL-PELUNA V5.0.0-35";
@@ -52,7 +60,13 @@ struct Program {
   Program& operator=(const Program&) = delete;
 
   std::filesystem::path dir;  // where the run's files are; the working directory when empty
+  // The run log: tr.log, opened without changing it, and the lines written
+  // before TRsim.nc is accepted for the run, held here until then (a
+  // refused run's lines go to tr.log.refused instead).
   std::ofstream logFile;
+  std::ostringstream earlyLog;
+  bool logCreated = false;   // tr.log did not exist before the run
+  bool logAccepted = false;  // tr.log has been emptied and is the run log
   std::optional<zlt::RunLogScope> logScope;
   std::ofstream morphFile;
   std::optional<zlt::ReplaceFile> simCopy;  // the copy of TRsim.nc while the run works on it

@@ -29,18 +29,24 @@ using detail::kDetail;
 // index the library refuses as invalid coordinates.
 std::size_t Index(int position) { return static_cast<std::size_t>(static_cast<long long>(position) - 1); }
 
+// The outcome of a write, noted on the results when the library refused it.
+bool Written(const SimFile& sim, int status) {
+  if (status != NC_NOERR) sim.results.writeFailed = true;
+  return status == NC_NOERR;
+}
+
 bool PutOne(const SimFile& sim, int varId, int position, float value, std::string_view entity) {
   const std::array<std::size_t, 1> start{Index(position)};
   const int status = nc_put_var1_float(sim.ncid, varId, start.data(), &value);
   zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_REAL", entity);
-  return status == NC_NOERR;
+  return Written(sim, status);
 }
 
 bool PutOne(const SimFile& sim, int varId, int position, int value, std::string_view entity) {
   const std::array<std::size_t, 1> start{Index(position)};
   const int status = nc_put_var1_int(sim.ncid, varId, start.data(), &value);
   zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_INT", entity);
-  return status == NC_NOERR;
+  return Written(sim, status);
 }
 
 constexpr std::string_view kEvapTimeStepName = "tovralEVAP_TIMESTEP_Var";
@@ -74,7 +80,7 @@ bool WritePending(const SimFile& sim, PendingValues<T>& pending, std::string_vie
   zltmethods::CheckNetCDFStatus(status, BlockLabel(T{}), entity);
   pending.first += static_cast<int>(pending.values.size());
   pending.values.clear();
-  return status == NC_NOERR;
+  return Written(sim, status);
 }
 
 // Adds a value at its position to the series in memory, writing what the
@@ -145,7 +151,7 @@ bool WritePendingProfiles(const SimFile& sim, PendingProfiles& pending) {
   pending.first += pending.rows;
   pending.rows = 0;
   pending.lowest = 0;
-  return status == NC_NOERR;
+  return Written(sim, status);
 }
 
 // Puts positions first .. last of a record into the variable's records in
@@ -189,7 +195,7 @@ bool detail::FlushProfileCount_OK(SimFile& sim) {
   const int count = results.profileCount;
   const int status = nc_put_att_int(sim.ncid, NC_GLOBAL, "numProfsWritten", NC_INT, 1, &count);
   zltmethods::CheckNetCDFStatus(status, "NF_PUT_ATT_INT", "global: numProfsWritten");
-  return status == NC_NOERR;
+  return Written(sim, status);
 }
 
 bool FlushPendingResults_OK(SimFile& sim) {
@@ -229,7 +235,7 @@ bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) 
       PutHeld(sim, results.pendingTime, results.timeVarId, count, results.totNumOfProfiles, jdNum, kTimeName, [&] {
         const int status = nc_put_var1_double(sim.ncid, results.timeVarId, start.data(), &jdNum);
         zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_DOUBLE", kTimeName);
-        return status == NC_NOERR;
+        return Written(sim, status);
       });
   if (!timeWritten) return false;
 
@@ -238,7 +244,7 @@ bool OutputCurrentPeriodInfo_OK(SimFile& sim, double date, int first, int last) 
                  kLayerCountName, [&] {
                    const int status = nc_put_var1_int(sim.ncid, results.layerCountVarId, start.data(), &layerCount);
                    zltmethods::CheckNetCDFStatus(status, "NF_PUT_VAR1_INT", kLayerCountName);
-                   return status == NC_NOERR;
+                   return Written(sim, status);
                  });
 }
 
@@ -281,7 +287,7 @@ bool OutputCurrentProfileVals_OK(SimFile& sim, int outputVar, const ColumnValues
   const std::array<std::size_t, 2> edges{1, static_cast<std::size_t>(count)};
   const int status = nc_put_vara_float(sim.ncid, varId, start.data(), edges.data(), buffer);
   zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kProfileEntity);
-  return status == NC_NOERR;
+  return Written(sim, status);
 }
 
 bool OutputCurrentOutflowVals_OK(SimFile& sim, int outflowNum, int paramEnumVal, float paramVal) {
@@ -309,7 +315,7 @@ bool OutputCurrentOutflowVals_OK(SimFile& sim, int outflowNum, int paramEnumVal,
   const std::array<std::size_t, 1> edges{1};
   const int status = nc_put_vara_float(sim.ncid, varId, start.data(), edges.data(), &paramVal);
   zltmethods::CheckNetCDFStatus(status, "NF_PUT_VARA_REAL", kOutflowEntity);
-  if (status == NC_NOERR) return true;
+  if (Written(sim, status)) return true;
 
   std::string symbol;
   simulateableclass::ParamToName(paramEnumVal, symbol);

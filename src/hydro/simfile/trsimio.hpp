@@ -125,6 +125,10 @@ struct PendingProfiles {
 // What the result part's writers need: variable ids, counts and counters.
 struct ResultPart {
   bool defined = false;
+  // Set by any result write the library refused (a full disk, a write
+  // error): the file then has a hole and must not replace a good one. The
+  // writers see the file as const; this is their one note on it.
+  mutable bool writeFailed = false;
   int maxNumOfWetLayers = 0;
   int timeVarId = kVoid;
   int layerCountVarId = kVoid;

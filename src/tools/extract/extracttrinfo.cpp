@@ -23,6 +23,7 @@
 #include "tools/simfile/outletnames.hpp"
 #include "tools/simfile/periodcopy/wdrgroup.hpp"
 #include "tools/simfile/simgroups.hpp"
+#include "wq/simfile/pnlayout.hpp"
 
 namespace extractTRinfo {
 
@@ -112,6 +113,15 @@ std::string FileNameArgument(int n, std::string_view role) {
               ffmt::I0(static_cast<long long>(kMaxNameLength)) + " are accepted.");
   }
   return name;
+}
+
+// True when the file holds the water-quality input set that a run with
+// water quality reads at its start.
+bool HoldsWaterQualityInputs(const std::string& path) {
+  nc::File file;
+  int varId = -1;
+  const std::string name(pnlayout::kInitVariable);
+  return file.Open(path, false) == NC_NOERR && nc_inq_varid(file.id(), name.c_str(), &varId) == NC_NOERR;
 }
 
 // Why the simulation file cannot be changed, asked without changing it
@@ -284,10 +294,8 @@ void Run() {
   // Read and check the configuration text before the simulation file is
   // touched.
   tovralConfigPreproc::ConfigRecord config;
-  if (batch) {
-    const std::string cfg = FileNameArgument(3, "configuration file");
-    if (!ReadConfigStep(cfg, config)) ConfigFailure(sim);
-  }
+  const std::string cfg = batch ? FileNameArgument(3, "configuration file") : std::string();
+  if (batch && !ReadConfigStep(cfg, config)) ConfigFailure(sim);
 
   // The changes go to a working copy beside the simulation file. A
   // simulation file that cannot be changed is named with the reason; the
@@ -311,6 +319,16 @@ void Run() {
       !refusal.empty()) {
     Say(refusal);
     zlt::Stop(batch ? kConfigStop : kCopyStop);
+  }
+  // Water quality switched on for a file without a water-quality input set
+  // would only fail at the start of the run.
+  if (batch && config.doWaterQuality && !HoldsWaterQualityInputs(simPath)) {
+    Say("extractTRinfo: Water quality is switched on in the configuration file, " + cfg + ",");
+    Say("but the simulation file, " + sim + ", holds no water-quality input set (no variable " +
+        std::string(pnlayout::kInitVariable) + ").");
+    zlt::Out() << "    Create the simulation file with the water-quality configuration (createTRsim with four file\n"
+               << "    names), or switch water quality off in the configuration file.\n";
+    zlt::Stop(kConfigStop);
   }
   zlt::ReplaceFile work(simPath);
   errno = 0;

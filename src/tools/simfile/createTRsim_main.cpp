@@ -69,6 +69,7 @@ bool createTRsim() {
     const std::string initProfFile = newsimfile::FileNameArgument(kProgram, 1, "initial-profile file");
     const std::string paramFile = newsimfile::FileNameArgument(kProgram, 2, "parameter file");
     const std::string simFile = newsimfile::FileNameArgument(kProgram, 3, "simulation file");
+    newsimfile::RefuseToOverwriteText(kProgram, simFile);
     const addtovraldata::TovralInputs inputs = addtovraldata::READINPUTTEXTFILES_TRDATA(initProfFile, paramFile);
     return newsimfile::CreateSimFile(
         simFile, FileMessages("createTRsim: Error in creating the netCDF TOVRAL only simulation file, "),
@@ -80,6 +81,7 @@ bool createTRsim() {
     const std::string paramFile = newsimfile::FileNameArgument(kProgram, 2, "parameter file");
     const std::string wqConfigFile = newsimfile::FileNameArgument(kProgram, 3, "water-quality configuration file");
     const std::string simFile = newsimfile::FileNameArgument(kProgram, 4, "simulation file");
+    newsimfile::RefuseToOverwriteText(kProgram, simFile);
     // Every text file is read before anything is created.
     const addtovraldata::TovralInputs inputs = addtovraldata::READINPUTTEXTFILES_TRDATA(initProfFile, paramFile);
     const auto wqInputs = std::make_unique<addpelunadata::PelunaInputs>();

@@ -3,6 +3,8 @@
 #include <netcdf.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
@@ -31,6 +33,17 @@ std::string FileNameArgument(std::string_view program, int n, std::string_view r
               ffmt::I0(static_cast<long long>(kMaxNameLength)) + " are accepted.");
   }
   return name;
+}
+
+void RefuseToOverwriteText(std::string_view program, const std::string& simFile) {
+  std::error_code ec;
+  if (simFile.empty() || !std::filesystem::exists(simFile, ec)) return;
+  nc::File existing;
+  if (std::filesystem::is_regular_file(simFile, ec) && existing.Open(simFile, false) == NC_NOERR) return;
+  auto& out = zlt::Out();
+  out << ' ' << program << ":  The simulation file " << simFile << " exists and is not a netCDF file.\n";
+  out << "    It is not overwritten. Check the order and the number of the file names on the command line.\n";
+  zlt::Stop(std::string(program) + ":  simulation file name names an existing file that is not a netCDF file");
 }
 
 bool CreateSimFile(const std::string& simFile, const Messages& messages, const std::function<void(int ncid)>& fill) {

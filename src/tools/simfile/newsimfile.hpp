@@ -15,6 +15,12 @@ namespace newsimfile {
 // argument and its role): cut short, it could name another, existing file.
 std::string FileNameArgument(std::string_view program, int n, std::string_view role);
 
+// Stops, before anything is read or written, when `simFile` names an
+// existing file that is not a netCDF file: most likely an input text named
+// last by mistake (the configuration given as the simulation file). The
+// file is not touched.
+void RefuseToOverwriteText(std::string_view program, const std::string& simFile);
+
 // The lines a tool writes around the creation of its file.
 struct Messages {
   std::string_view program;

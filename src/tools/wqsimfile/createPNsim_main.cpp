@@ -46,6 +46,7 @@ bool createPNsim() {
     out << " Creating water quality netCDF SimFile.\n";
     const std::string configFile = newsimfile::FileNameArgument(kProgram, 1, "water-quality configuration file");
     const std::string simFile = newsimfile::FileNameArgument(kProgram, 2, "simulation file");
+    newsimfile::RefuseToOverwriteText(kProgram, simFile);
     const newsimfile::Messages messages{kProgram,
                                         "createPNsim: Error in creating the netCDF PELUNA simulation file, ",
                                         "createPNsim: Unable to create the netCDF PELUNA SimFile.",

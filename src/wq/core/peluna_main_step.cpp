@@ -576,6 +576,7 @@ void CLOSE_TS_FILES(peluna::Model& m) {
   Frame& f = *m.frame;
   peluna_fileio::CLOSE_TS_FILES(m, f.units, f.ts);
   f.units.CloseAll();
+  f.units.ClearUnfinished();  // every series is complete
 }
 
 }  // namespace peluna_main

@@ -152,6 +152,10 @@ void Open_ts_files(const peluna::Model& model, Units& units, TimeSeriesFiles& ts
   Opener open(model, units, ts);
   ts = TimeSeriesFiles{};
   (void)units.CreateOutputFolders();  // a folder that cannot be made fails the first open below
+  // Before any series is replaced: from here to the normal end of the run
+  // the series may be cut short. A folder that cannot take the marker
+  // cannot take the series either, whose opening below says why.
+  (void)units.MarkUnfinished();
 
   // 1. Always.
   {

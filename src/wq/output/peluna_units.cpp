@@ -153,6 +153,22 @@ int Units::CreateOutputFolders() {
   return 0;
 }
 
+int Units::MarkUnfinished() {
+  const UnitId id = Id(kUnfinishedMarker);
+  const int error = Open(id, Mode::Replace);
+  if (error != 0) return error;
+  Write(id,
+        "The run that writes the series in this folder has not ended normally: it is still running, or it was\n"
+        "killed or stopped. Their last rows may be missing or cut short. The run removes this file when it ends.\n");
+  Close(id);
+  return 0;
+}
+
+void Units::ClearUnfinished() {
+  std::error_code ec;
+  std::filesystem::remove(Path(kUnfinishedMarker), ec);
+}
+
 UnitId Units::Id(std::string_view name) {
   const std::filesystem::path path = Path(name);
   for (std::size_t k = 0; k < entries_.size(); ++k) {

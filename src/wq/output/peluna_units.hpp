@@ -37,6 +37,11 @@ enum class Mode { Replace, Append, Keep, Old };
 // The folders of the time series, created by CreateOutputFolders.
 inline constexpr std::string_view kSeriesFolder = "Files";
 inline constexpr std::string_view kSedimentFolder = "Files/Sediment";
+// Present in the series folder from the opening of the series to the normal
+// end of the run that writes them: while it is there, the series may end
+// with a cut row (a killed run) or stop short of the simulated period. The
+// series themselves stay plain tables for awk, spreadsheets and scripts.
+inline constexpr std::string_view kUnfinishedMarker = "Files/UNFINISHED.txt";
 
 // Names a file of the registry; a default UnitId names none.
 struct UnitId {
@@ -58,6 +63,12 @@ class Units {
   // Creates Files/ and Files/Sediment/ when missing; 0, or the system's error
   // number when a folder cannot be made (the first open in it then fails).
   int CreateOutputFolders();
+
+  // Writes the marker of an unfinished run (kUnfinishedMarker), which the
+  // run removes with ClearUnfinished() once every series is complete; 0, or
+  // the system's error number when it cannot be written.
+  int MarkUnfinished();
+  void ClearUnfinished();
 
   // The id of the file `name`; the same for every spelling of one path.
   UnitId Id(std::string_view name);

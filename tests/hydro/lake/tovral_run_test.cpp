@@ -138,7 +138,19 @@ class TovralRun : public ::testing::Test {
       ASSERT_TRUE(std::filesystem::exists(std::string(ZLT_BIN_DIR) + "/" + program)) << program << " not built";
     }
     const auto file = [&](const char* name, const std::string& text) { return dir.Write(name, text); };
-    Tool("createTRsim", {file("profile.txt", in.profile), file("params.txt", in.params), "TRsim.nc"});
+    if (in.config.find("T          water quality") != std::string::npos) {
+      // extractTRinfo switches water quality on only in a file with a
+      // water-quality input set: the tracer and solids of the Feeagh example.
+      const std::filesystem::path wq = std::filesystem::path(ZLT_TEST_DATA_DIR) / "../examples/feeagh/tracer-solids";
+      for (const char* name : {"pelunaConfig.txt", "pelunaConst.txt", "pelunaGeochem.txt", "pelunaInit.txt",
+                               "pelunaSediment.txt"}) {
+        std::filesystem::copy_file(wq / name, dir.path() / name, std::filesystem::copy_options::overwrite_existing);
+      }
+      Tool("createTRsim",
+           {file("profile.txt", in.profile), file("params.txt", in.params), "pelunaConfig.txt", "TRsim.nc"});
+    } else {
+      Tool("createTRsim", {file("profile.txt", in.profile), file("params.txt", in.params), "TRsim.nc"});
+    }
     std::vector<std::string> refArgs{file("morph.txt", in.morphometry), file("met.txt", in.met),
                                      file("inflow.txt", in.inflow), file("withdrawal.txt", in.withdrawal)};
     if (!in.destrat.empty()) refArgs.push_back(file("destrat.txt", in.destrat));
@@ -514,16 +526,20 @@ TEST_F(TovralRun, StopsWithTheirMessages) {
 }
 
 // Files that a run cannot use are refused before anything is written into
-// them: missing, never configured, or holding the results of a run.
+// them: missing, never configured, or holding the results of a run. The
+// refused run's log goes to tr.log.refused: tr.log keeps the log of the run
+// that made TRsim.nc, byte for byte.
 TEST_F(TovralRun, FilesThatCannotBeRunAreLeftAsTheyWere) {
   auto r = Tovral();
   EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
   EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n"
                        " Cannot open TRsim.nc as a netCDF file: No such file or directory\n"
-                       " The run stopped before its first simulated day.\n"),
+                       " The run stopped before its first simulated day.\n"
+                       " The run log of this refused run is tr.log.refused; tr.log is not made.\n"),
             std::string::npos)
       << r.out;
-  const auto lines = testsupport::Lines(Log());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("tr.log")));
+  const auto lines = testsupport::Lines(testsupport::ReadFile(dir.file("tr.log.refused")));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], " OpenFiles:  Error on opening SimFile  'TRsim.nc'");
   EXPECT_EQ(lines[2], "             Alternatively, the SimFile may not exist or be read or write enabled.");
@@ -544,13 +560,21 @@ TEST_F(TovralRun, FilesThatCannotBeRunAreLeftAsTheyWere) {
   Prepare(in);
   ASSERT_EQ(Tovral().exitStatus, 0);
   before = testsupport::ReadFile(dir.file("TRsim.nc"));
+  const std::string finishedLog = Log();
+  ASSERT_NE(finishedLog.find("END: "), std::string::npos);
   r = Tovral();
   EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
   EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n TRsim.nc already holds the results of a run: build it "
                        "again with createTRsim and extractTRinfo\n"),
             std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find(" The run log of this refused run is tr.log.refused; tr.log is left as it was.\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+  EXPECT_EQ(Log(), finishedLog);
+  EXPECT_EQ(testsupport::Lines(testsupport::ReadFile(dir.file("tr.log.refused"))).front(),
+            " OpenFiles:  Error on opening SimFile  'TRsim.nc'");
 }
 
 // A run killed in its second day leaves TRsim.nc as it was (the run worked
@@ -626,6 +650,29 @@ TEST_F(TovralRun, TextFilesThatCannotBeWrittenAreNamed) {
                        " TRsim.nc is left as it was before the run.\n"),
             std::string::npos)
       << r.out;
+}
+
+// A run whose own output cannot be written (here a text file that is the
+// full-disk device) is a failure of the run, not one of the model's stops:
+// the results are not kept and TRsim.nc is left as it was, byte for byte.
+TEST_F(TovralRun, AFullDiskLeavesTheFileAsItWas) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* full : {"tr.log", "morphinterp.out"}) {
+    SCOPED_TRACE(full);
+    Fresh();
+    Prepare({});
+    const std::string before = testsupport::ReadFile(dir.file("TRsim.nc"));
+    std::filesystem::create_symlink("/dev/full", dir.file(full));
+    const auto r = Tovral();
+    EXPECT_EQ(r.exitStatus, zlt::kExitUntested) << r.out << r.err;
+    EXPECT_NE(r.err.find("CLOSEFILES:  a write of the run failed"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(" The run could not write its output: the results written before the stop are not kept.\n"
+                         " TRsim.nc is left as it was before the run.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"TRsim.nc", "tr.log", "morphinterp.out"}));
+  }
 }
 
 // A stop in the set-up, before any result is defined, leaves TRsim.nc as

@@ -31,6 +31,13 @@ std::string Config(const std::string& startDay, int days, const std::string& des
          "\nF\n1\n1.0\n0.5\n1.5\n3600\n3\nTEMPTURE SALINITY DENSITY\n" + destratLine + "\nF\n";
 }
 
+// The configuration with water quality switched on (its first switch).
+std::string WaterQualityOn(std::string config) {
+  const auto at = config.find("\nF\n");
+  config.replace(at, 3, "\nT\n");
+  return config;
+}
+
 // The banner and version lines every run begins with.
 void ExpectBanner(const std::vector<std::string>& lines) {
   ASSERT_GE(lines.size(), 3U);
@@ -301,6 +308,14 @@ TEST_F(ExtractTRinfoTest, FailuresLeaveTheSimulationFileUnchanged) {
        {"ref.nc", "TRsim.nc", ""},
        Config("2010002", 3),
        {"extractTRinfo: command-line argument 3 is empty; every argument must name a file."}},
+      {"water quality on for a file without a water-quality input set",
+       {"ref.nc", "TRsim.nc", "config.txt"},
+       WaterQualityOn(Config("2010002", 3)),
+       {" extractTRinfo: Water quality is switched on in the configuration file, config.txt,",
+        " but the simulation file, TRsim.nc, holds no water-quality input set (no variable pelunaINIT).",
+        "    Create the simulation file with the water-quality configuration (createTRsim with four file",
+        "    names), or switch water quality off in the configuration file.",
+        "extractTRinfo: Cannot configure the simulation file."}},
       {"missing reference file",
        {"none.nc", "TRsim.nc", "config.txt"},
        Config("2010002", 3),

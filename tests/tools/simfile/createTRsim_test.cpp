@@ -15,6 +15,15 @@
 
 namespace {
 
+// An existing simulation file, the only kind of file the program replaces:
+// an empty netCDF file at `path`; its bytes.
+std::string EmptyNetCDF(const std::string& path) {
+  nc::File file;
+  EXPECT_EQ(file.Create(path), NC_NOERR);
+  EXPECT_EQ(file.Close(), NC_NOERR);
+  return testsupport::ReadFile(path);
+}
+
 namespace fs = std::filesystem;
 using testsupport::Lines;
 
@@ -281,8 +290,7 @@ TEST(CreateTRsim, RefusedRunsLeaveThePreviousFileUntouched) {
     testsupport::TempDir dir;
     if (!c.profile.empty()) dir.Write("profile.txt", c.profile);
     dir.Write("params.txt", c.params);
-    const std::string previous = "previous simulation file\n";
-    dir.Write("TRsim.nc", previous);
+    const std::string previous = EmptyNetCDF(dir.file("TRsim.nc"));
     const auto before = FolderEntries(dir.path());
 
     const auto run = testsupport::RunProgram("createTRsim", c.args, dir.path());
@@ -315,7 +323,7 @@ TEST(CreateTRsim, ReplacesAnExistingFileNamedWithBlanks) {
   dir.Write("my profile.txt", Fixture("profile.txt"));
   dir.Write("params.txt", Fixture("params.txt"));
   const std::string target = "my runs/lake sim.nc";
-  dir.Write(target, "old");
+  EmptyNetCDF(dir.file(target));
   const auto run = testsupport::RunProgram("createTRsim", {"my profile.txt", "params.txt", target}, dir.path());
   ASSERT_EQ(run.exitStatus, 0) << run.out;
   EXPECT_NE(run.out.find("    ----- Successfully created the simulation file my runs/lake sim.nc -----"),

@@ -153,9 +153,10 @@ TEST(CreatePNsim, ExamplesBuildWithBothPrograms) {
 TEST(CreatePNsim, FailedBuildLeavesThePreviousFile) {
   testsupport::TempDir dir;
   CopyExample("wq-minimal", dir.path());
+  // A simulation file of an earlier build: only a netCDF file may be replaced.
+  ASSERT_EQ(testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path()).exitStatus, 0);
   fs::remove(dir.path() / "pelunaInit.txt");
-  const std::string previous = "previous simulation file\n";
-  dir.Write("wq.nc", previous);
+  const std::string previous = testsupport::ReadFile(dir.file("wq.nc"));
   const auto before = FolderEntries(dir.path());
   const auto run = testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path());
   EXPECT_EQ(run.exitStatus, 1) << run.out;
@@ -256,6 +257,94 @@ TEST(CreatePNsim, FilesThatCannotBeWhatTheConfigurationNeedsAreRefused) {
     EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), previous);
     EXPECT_EQ(FolderEntries(dir.path()), before);
   }
+}
+
+// A file name in the place of the simulation file that names an existing
+// file other than a netCDF file (an input named last, or twice) is refused
+// before anything is read, and the file is left as it was; a simulation
+// file in a missing folder is refused with the system's reason.
+TEST(CreatePNsim, TextFilesAreNotReplacedAndMissingFoldersNamed) {
+  const std::string feeagh = kExamples + "/feeagh/";
+  struct Case {
+    const char* program;
+    Strings args;
+    const char* target;  // the file that must stay as it was
+    Strings said;        // lines the run prints, in this order
+  };
+  const Strings order = {"    It is not overwritten. Check the order and the number of the file names on the command line."};
+  const Case cases[] = {
+      {"createPNsim",
+       {"pelunaConfig.txt", "pelunaConfig.txt"},
+       "pelunaConfig.txt",
+       {" createPNsim:  The simulation file pelunaConfig.txt exists and is not a netCDF file.", order[0],
+        "createPNsim:  simulation file name names an existing file that is not a netCDF file"}},
+      {"createTRsim",
+       {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "pelunaConfig.txt"},
+       "pelunaConfig.txt",
+       {" createTRsim:  The simulation file pelunaConfig.txt exists and is not a netCDF file.", order[0],
+        "createTRsim:  simulation file name names an existing file that is not a netCDF file"}},
+      {"createTRsim",
+       {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConst.txt"},
+       "pelunaConst.txt",
+       {" createTRsim:  The simulation file pelunaConst.txt exists and is not a netCDF file.", order[0],
+        "createTRsim:  simulation file name names an existing file that is not a netCDF file"}},
+      {"createTRsim",
+       {feeagh + "profile.txt", feeagh + "params.txt", "empty.nc"},
+       "empty.nc",
+       {" createTRsim:  The simulation file empty.nc exists and is not a netCDF file.", order[0]}},
+      {"createPNsim",
+       {"pelunaConfig.txt", "missing/wq.nc"},
+       "pelunaConfig.txt",
+       {"    No such file or directory",
+        " createPNsim: Error in creating the netCDF PELUNA simulation file, missing/wq.nc"}},
+      {"createTRsim",
+       {feeagh + "profile.txt", feeagh + "params.txt", "pelunaConfig.txt", "missing/TRsim.nc"},
+       "pelunaConfig.txt",
+       {"    No such file or directory",
+        " createTRsim: Error in creating the netCDF TOVRAL-PELUNA simulation file, missing/TRsim.nc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args.back());
+    testsupport::TempDir dir;
+    CopyExample("wq-minimal", dir.path());
+    dir.Write("empty.nc", "");
+    const std::string before = testsupport::ReadFile(dir.file(c.target));
+    const auto entries = FolderEntries(dir.path());
+    const auto run = testsupport::RunProgram(c.program, c.args, dir.path());
+    EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+    const Strings lines = Lines(run.out);
+    auto at = lines.begin();
+    for (const std::string& line : c.said) {
+      at = std::find_if(at, lines.end(), [&](const std::string& l) { return ftext::TrimRight(l) == line; });
+      EXPECT_NE(at, lines.end()) << line << "\n" << run.out;
+    }
+    EXPECT_EQ(run.out.find("Successfully"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(dir.file(c.target)), before);
+    EXPECT_EQ(FolderEntries(dir.path()), entries);
+  }
+}
+
+// A reader that echoes the text it could not read does not pass the bytes
+// of a binary file on to the terminal: control bytes and bytes of no UTF-8
+// character are shown as \xNN.
+TEST(CreatePNsim, EchoedBinaryTextReachesTheTerminalEscaped) {
+  testsupport::TempDir dir;
+  CopyExample("wq-minimal", dir.path());
+  std::string sediment = testsupport::ReadFile(dir.file("pelunaSediment.txt"));
+  const std::string value = "1.05     Thetased";
+  ASSERT_NE(sediment.find(value), std::string::npos);
+  sediment.replace(sediment.find(value), value.size(), "\x1b[2J\x1b]0;t\x07\r\xff     Thetased");
+  dir.Write("pelunaSediment.txt", sediment);
+  const auto run = testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path());
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.out.find("    File: pelunaSediment.txt, line 5: '\\x1b[2J\\x1b]0;t\\x07"), std::string::npos) << run.out;
+  for (const std::string* text : {&run.out, &run.err}) {
+    EXPECT_TRUE(std::none_of(text->begin(), text->end(), [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return (b < 0x20 && c != '\n' && c != '\t') || b == 0x7f || b >= 0x80;
+    })) << *text;
+  }
+  EXPECT_FALSE(fs::exists(dir.file("wq.nc")));
 }
 
 }  // namespace

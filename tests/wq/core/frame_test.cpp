@@ -225,6 +225,14 @@ TEST(Frame, StepsWriteARowEveryIntervalAndKeepTheTracer) {
     EXPECT_NEAR(stored, run.m.sediment.Data(point, 1, ssol), 1e-3 * stored);  // four figures
   }
   EXPECT_NEAR(run.Water(col), tracer, 1.0e-5 * tracer);
+  // Until the run's normal end the series folder says that the series are
+  // unfinished (a killed run leaves it so); the close removes the marker
+  // and leaves the series as plain tables.
+  const auto marker = run.dir.path() / "Files/UNFINISHED.txt";
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  peluna_main::CLOSE_TS_FILES(run.m);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(run.Rows("Files/AllVariables.WC"), header + 10 / 4);
   EXPECT_EQ(run.m.debug.currentStep, 0);
   for (int c = 0; c < run.zn; ++c) {
     EXPECT_GT(run.ext[static_cast<std::size_t>(c)], 0.0f);

@@ -14,10 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 using peluna_fileio::Series;
 
-// The files under Files/ after opening the catalogue, sorted.
+// The series under Files/ after opening the catalogue, sorted (without the
+// marker of an unfinished run).
 std::vector<std::string> FilesIn(const testsupport::TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir.path() / "Files")) {
+    if (e.path().filename() == "UNFINISHED.txt") continue;
     if (e.is_regular_file()) names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
