@@ -460,20 +460,24 @@ std::string ValueText(T v) {
   return v > 0 ? "+Infinity" : "-Infinity";
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void NonFiniteState(const peluna::Model& m) {
+// The sediment point under a cell, kNoCell where it has none.
+int PointUnder(const peluna::Model& m, int cell) {
+  const auto& b = m.grid.BOT2SED;
+  return At(cell) < b.size() ? b[At(cell)] : peluna::kNoCell;
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void NonFiniteState(const peluna::Model& m, std::span<const int> cells) {
   const auto& a3d = m.WQ3D.a3d;
-  std::string what;
-  for (int r = 0; r < a3d.rows() && what.empty(); ++r) {
-    for (int c = a3d.firstCol(); c < a3d.firstCol() + a3d.cols(); ++c) {
-      const float v = a3d(r, c);
-      if (std::isfinite(v)) continue;
-      what = ColumnName(m, c) + " = " + ValueText(v) + " in " + CellPlace(m, r);
-      break;
-    }
-  }
   const auto& sed = m.WQ3D.sed;
-  for (int p = 0; p < sed.rows() && what.empty(); ++p) {
-    for (int c = sed.firstCol(); c < sed.firstCol() + sed.cols(); ++c) {
+  std::string what;
+  for (const int r : cells) {
+    for (int c = a3d.firstCol(); c < a3d.firstCol() + a3d.cols() && what.empty(); ++c) {
+      const float v = a3d(r, c);
+      if (!std::isfinite(v)) what = ColumnName(m, c) + " = " + ValueText(v) + " in " + CellPlace(m, r);
+    }
+    const int p = PointUnder(m, r);
+    if (p < 0 || p >= sed.rows()) continue;
+    for (int c = sed.firstCol(); c < sed.firstCol() + sed.cols() && what.empty(); ++c) {
       const double v = sed(p, c);
       if (std::isfinite(v)) continue;
       // The state column whose settled matter (or benthic state) this is.
@@ -481,11 +485,9 @@ std::string ValueText(T v) {
       const auto found = std::find(sc.begin(), sc.end(), c);
       const int col = found != sc.end() ? static_cast<int>(found - sc.begin()) + 1 : c;
       what = (col <= m.cols.na3d ? "settled " : "") + ColumnName(m, col) + " = " + ValueText(v) +
-             " in the sediment point " + std::to_string(p + 1);
-      const int cell = At(p) < m.grid.SED2BOT.size() ? m.grid.SED2BOT[At(p)] : -1;
-      if (cell >= 0) what += " under " + CellPlace(m, cell);
-      break;
+             " in the sediment point " + std::to_string(p + 1) + " under " + CellPlace(m, r);
     }
+    if (!what.empty()) break;
   }
   zlt::StopReport report;
   report << " WQ_do:  a water-quality value is not finite at the end of the step of " << DateText(m.run.simTime)
@@ -496,13 +498,32 @@ std::string ValueText(T v) {
 
 }  // namespace
 
-// Whether every value of the state (the water column and the settled
-// store) is finite: one sweep of the bits of each table.
-bool StateFinite(const peluna::Model& m) {
+// The cells come in runs of consecutive cells (a layer list's wet rows),
+// whose state rows, and sediment points where each cell has one of its own
+// numbered alike, follow each other: each run is one stretch of values.
+bool StateFinite(const peluna::Model& m, std::span<const int> cells) {
   const auto& a3d = m.WQ3D.a3d;
   const auto& sed = m.WQ3D.sed;
-  return peluna_utilities::AllFinite(std::span<const float>(a3d.data(), At(a3d.rows()) * At(a3d.cols()))) &&
-         peluna_utilities::AllFinite(std::span<const double>(sed.data(), At(sed.rows()) * At(sed.cols())));
+  const std::size_t width = At(a3d.cols()), sedWidth = At(sed.cols());
+  using peluna_utilities::AllFinite;
+  for (std::size_t i = 0; i < cells.size();) {
+    const std::size_t n = RunLength(cells.subspan(i));
+    const int first = cells[i];
+    if (!AllFinite(std::span<const float>(a3d.data() + At(first) * width, n * width))) return false;
+    const int p = PointUnder(m, first);
+    const int q = PointUnder(m, cells[i + n - 1]);
+    if (p >= 0 && q == p + static_cast<int>(n) - 1 && q < sed.rows()) {
+      if (!AllFinite(std::span<const double>(sed.data() + At(p) * sedWidth, n * sedWidth))) return false;
+    } else {
+      for (std::size_t j = i; j < i + n; ++j) {
+        const int point = PointUnder(m, cells[j]);
+        if (point < 0 || point >= sed.rows()) continue;
+        if (!AllFinite(std::span<const double>(sed.data() + At(point) * sedWidth, sedWidth))) return false;
+      }
+    }
+    i += n;
+  }
+  return true;
 }
 
 void DomainMeans(peluna::Model& m) {
@@ -671,7 +692,10 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   // A value that is not finite spreads through the next step's transport
   // and mixing and then into the lake's layers, which fail far from the
   // cause: stop at the first one, where it can still be named.
-  if (!StateFinite(m)) NonFiniteState(m);
+  // Only the wet cells and the bed under them are swept: a dry cell's
+  // state is not stepped, and a value of it reaches the water only through
+  // a wet cell, where it is caught.
+  if (!StateFinite(m, f.vec)) NonFiniteState(m, f.vec);
   peluna_budget::StepEnds(m);
   RememberTimeSeriesState(m);
   if (m.config.itsf) {

@@ -56,15 +56,16 @@ TEST(NonFiniteState, StopsAtTheFirstNamingVariableCellAndDate) {
       // wet row: every process that reads the temperature there makes NaN.
       {"a NaN temperature from the lake",
        [](Lake& l) { l.temperature = [](int row) { return row == 3 ? kNaN : 15.0f; }; },
-       {"in cell", "(layer list 1, level 4)", "at 3.00 m depth", "= NaN"}},
+       {"in cell 4 (layer list 1, level 4) at 2.50 m depth", "= NaN"}},
       // An infinite concentration of oxygen in the bottom cell.
       {"an infinite oxygen concentration",
        [](Lake& l) { l.m.WQ3D.a3d(5, l.Column("DO")) = kInf; },
-       {"DO = ", "Infinity", "(layer list 1, level 6)", "at 5.00 m depth"}},
-      // An infinite settled amount of phosphate on the bed of the second wet row.
+       {"DO = +Infinity in cell 6 (layer list 1, level 6) at 4.50 m depth"}},
+      // An infinite settled amount of phosphate on the bed of the second wet
+      // row (the step's processes make it NaN).
       {"an infinite settled amount",
        [](Lake& l) { l.m.WQ3D.sed(2, l.m.cols.SedColumnOf(l.Column("PO4"))) = kInf; },
-       {"settled PO4 = +Infinity in the sediment point 3", "(layer list 1, level 3)"}},
+       {"settled PO4 = ", "in the sediment point 3 under cell 3 (layer list 1, level 3)"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -72,7 +73,7 @@ TEST(NonFiniteState, StopsAtTheFirstNamingVariableCellAndDate) {
     ASSERT_FALSE(lake.out.stopped) << lake.out.stopMessage << lake.out.out;
     auto o = lake.Steps(1, 3);
     ASSERT_FALSE(o.stopped) << o.stopMessage << o.stopDetails;
-    ASSERT_TRUE(peluna_main::StateFinite(lake.m));
+    ASSERT_TRUE(peluna_main::StateFinite(lake.m, lake.m.frame->vec));
     row.inject(lake);
     int last = 0;
     o = lake.Steps(4, 6, [&](int step) { last = step; });
