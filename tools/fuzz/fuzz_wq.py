@@ -22,12 +22,16 @@ Findings, by class:
   oom        a program that ran out of memory under the limit
   tovral-late
              TOVRAL, on an accepted sample, stopped blaming the morphometry
-             (the sign of a non-finite value reaching the lake) or failed
-             without a message naming a water-quality file
+             (the sign of a non-finite value reaching the lake's layers)
+  guard      not a fault of the run: TOVRAL, on an accepted sample, stopped
+             at the end of a step on a water-quality value that is not
+             finite (the run-time guard); the input the readers let through
+             is the finding
 
 Each finding keeps its sample (the mutated file, a description of the edit
 and the programs' output) under OUT/findings/CLASS/N/; the first few of each
-class are kept, the rest counted. OUT/summary.txt holds the counts.
+class are kept, the rest counted. OUT/summary.txt holds the counts, by class
+and by mutated file.
 
   tools/fuzz/fuzz_wq.py BIN_DIR OUT [--minutes M] [--jobs J] [--seed S]
                         [--tovral-share F] [--days D]
@@ -140,6 +144,7 @@ class Fuzzer:
         self.days = days
         self.lock = threading.Lock()
         self.counts = {}
+        self.by_file = {}
         self.samples = 0
         self.tovral_runs = 0
         self.bases = {}
@@ -182,9 +187,11 @@ class Fuzzer:
             self.texts[ex] = texts
 
     def record(self, cls, sample_dir, desc, logs):
+        name = desc.split()[0].rstrip(":")
         with self.lock:
             n = self.counts.get(cls, 0) + 1
             self.counts[cls] = n
+            self.by_file[(cls, name)] = self.by_file.get((cls, name), 0) + 1
         if n > KEEP_PER_CLASS:
             return
         keep = os.path.join(self.out, "findings", cls, str(n))
@@ -194,7 +201,6 @@ class Fuzzer:
         for name, text in logs:
             with open(os.path.join(keep, name), "w") as f:
                 f.write(text)
-        name = desc.split()[0].rstrip(":")
         if os.path.exists(os.path.join(sample_dir, name)):
             shutil.copy(os.path.join(sample_dir, name), keep)
 
@@ -266,6 +272,8 @@ class Fuzzer:
                 cls = self.classify("TOVRAL", st, log)
                 if cls is None and "exceeds that of the provided morphometry" in log:
                     cls = "tovral-late"
+                if cls is None and "water-quality value is not finite" in log:
+                    cls = "guard"
                 if cls:
                     self.record(cls, work, f"{desc} (TOVRAL)", logs)
         shutil.rmtree(work, ignore_errors=True)
@@ -279,6 +287,9 @@ class Fuzzer:
             lines.append("no findings")
         for cls in sorted(self.counts):
             lines.append(f"{cls:15s} {self.counts[cls]}")
+            for (c, name), n in sorted(self.by_file.items()):
+                if c == cls:
+                    lines.append(f"    {name:22s} {n}")
         text = "\n".join(lines) + "\n"
         with open(os.path.join(self.out, "summary.txt"), "w") as f:
             f.write(text)
