@@ -221,9 +221,12 @@ class Fuzzer:
         st, dump = run(["ncdump", path], os.path.dirname(path), TOOL_TIMEOUT)
         if st != 0:
             return None
-        data = dump.split("\ndata:", 1)[-1]
+        # The whole dump: the configuration's values are attributes of the
+        # header. A fill value may be a NaN by design.
         in_text = False
-        for line in data.split("\n"):
+        for line in dump.split("\n"):
+            if "_FillValue" in line:
+                continue
             bare = re.sub(r'"(?:[^"\\]|\\.)*"', '""', line)
             if NONFINITE.search(bare):
                 return "nonfinite"
