@@ -106,6 +106,10 @@ void UPDATEWQWITHWQ3F(peluna::Model& model, std::span<const int> vec);
 // The weighted domain mean of every three-dimensional column into the
 // frame's domainMeans.
 void DomainMeans(peluna::Model& model);
+// Whether every value of the state in the cells (the step's wet cells) and
+// in the sediment points under them is finite; WQ_do stops, naming the first
+// value that is not, when one is not.
+bool StateFinite(const peluna::Model& model, std::span<const int> cells);
 
 // The end of a run: closes the time series that the run's end closes first,
 // then flushes and closes every other output file of the model. Nothing

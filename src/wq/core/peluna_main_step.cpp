@@ -9,7 +9,9 @@
 // not convert it to amounts and back.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include <emmintrin.h>
@@ -17,6 +19,7 @@
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/zltmethods.hpp"
 #include "wq/biology/peluna_2dbiology.hpp"
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
@@ -31,6 +34,7 @@
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_points.hpp"
 #include "wq/core/peluna_utilities_empty.hpp"
+#include "wq/core/peluna_utilities_finite.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_drivers.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
@@ -395,7 +399,132 @@ void PlanRecord(RecordPlan& plan, int rows, int cols, int last, std::span<const 
   plan.anyTake = std::find(plan.take.begin(), plan.take.end(), ~0u) != plan.take.end();
 }
 
+// Where a value that is not finite stands in the state, and what it is:
+// the first one, row by row, in the water column and then in the settled
+// store. Only a stop reads it, so it may be slow.
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string ColumnName(const peluna::Model& m, int column) {
+  const auto c = At(column - 1);
+  if (c < m.ident.names3D.size() && column <= m.cols.na3d) return Trimmed(m.ident.names3D[c]);
+  const auto b = At(column - m.cols.na3d - 1);
+  if (column > m.cols.na3d && b < m.ident.names2D.size()) return Trimmed(m.ident.names2D[b]);
+  return "column " + std::to_string(column);
+}
+
+// The cell's place: its layer list and level under the lake, its grid
+// position under the other drivers, and the depth of its middle.
+std::string CellPlace(const peluna::Model& m, int cell) {
+  const auto& g = m.grid;
+  std::string text = "cell " + std::to_string(cell + 1);
+  const auto at = std::find(g.FSM.begin(), g.FSM.end(), cell);
+  if (at != g.FSM.end() && g.xn > 0 && g.yn > 0) {
+    const auto p = static_cast<int>(at - g.FSM.begin());
+    const int i = p % g.xn, j = (p / g.xn) % g.yn, k = p / (g.xn * g.yn);
+    if (m.run.DriverID == peluna::kDriverTOVRAL) {
+      text += " (layer list " + std::to_string(i + 1) + ", level " + std::to_string(k + 1) + ")";
+    } else {
+      text += " (i, j, k = " + std::to_string(i + 1) + ", " + std::to_string(j + 1) + ", " + std::to_string(k + 1) +
+              ")";
+    }
+  }
+  const auto& d = m.grid.DWQ;
+  if (At(cell) < d.LZ.size() && At(cell) < d.DZ.size()) {
+    text += " at " + ffmt::F(d.LZ[At(cell)] + 0.5f * d.DZ[At(cell)], 0, 2) + " m depth";
+  }
+  return text;
+}
+
+std::string DateText(double date) {
+  std::string text = ffmt::F(date, 0, 3);
+  double jd = 0.0;
+  int year = 0, month = 0;
+  float day = 0.0f;
+  if (date >= 1000.0 && zltmethods::JDnumFROMOrdDate(date, jd) &&
+      zltmethods::CALENDARDATEFROMJDNUM(jd, year, month, day)) {
+    const int whole = static_cast<int>(day);
+    const int minutes = static_cast<int>((day - static_cast<float>(whole)) * 1440.0f + 0.5f);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", year, month, whole, minutes / 60, minutes % 60);
+    text += std::string(" (") + buf + ")";
+  }
+  return text;
+}
+
+template <class T>
+std::string ValueText(T v) {
+  if (std::isnan(v)) return "NaN";
+  return v > 0 ? "+Infinity" : "-Infinity";
+}
+
+// The sediment point under a cell, kNoCell where it has none.
+int PointUnder(const peluna::Model& m, int cell) {
+  const auto& b = m.grid.BOT2SED;
+  return At(cell) < b.size() ? b[At(cell)] : peluna::kNoCell;
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void NonFiniteState(const peluna::Model& m, std::span<const int> cells) {
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& sed = m.WQ3D.sed;
+  std::string what;
+  for (const int r : cells) {
+    for (int c = a3d.firstCol(); c < a3d.firstCol() + a3d.cols() && what.empty(); ++c) {
+      const float v = a3d(r, c);
+      if (!std::isfinite(v)) what = ColumnName(m, c) + " = " + ValueText(v) + " in " + CellPlace(m, r);
+    }
+    const int p = PointUnder(m, r);
+    if (p < 0 || p >= sed.rows()) continue;
+    for (int c = sed.firstCol(); c < sed.firstCol() + sed.cols() && what.empty(); ++c) {
+      const double v = sed(p, c);
+      if (std::isfinite(v)) continue;
+      // The state column whose settled matter (or benthic state) this is.
+      const auto& sc = m.cols.sedColumn;
+      const auto found = std::find(sc.begin(), sc.end(), c);
+      const int col = found != sc.end() ? static_cast<int>(found - sc.begin()) + 1 : c;
+      what = (col <= m.cols.na3d ? "settled " : "") + ColumnName(m, col) + " = " + ValueText(v) +
+             " in the sediment point " + std::to_string(p + 1) + " under " + CellPlace(m, r);
+    }
+    if (!what.empty()) break;
+  }
+  zlt::StopReport report;
+  report << " WQ_do:  a water-quality value is not finite at the end of the step of " << DateText(m.run.simTime)
+         << ":\n    " << what << "\n"
+         << "    A process, a constant or an input gave a value that no lake can hold; the run stops here.\n";
+  report.Stop("WQ_do:  non-finite water-quality value " + what);
+}
+
 }  // namespace
+
+// The cells come in runs of consecutive cells (a layer list's wet rows),
+// whose state rows, and sediment points where each cell has one of its own
+// numbered alike, follow each other: each run is one stretch of values.
+bool StateFinite(const peluna::Model& m, std::span<const int> cells) {
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& sed = m.WQ3D.sed;
+  const std::size_t width = At(a3d.cols()), sedWidth = At(sed.cols());
+  using peluna_utilities::AllFinite;
+  for (std::size_t i = 0; i < cells.size();) {
+    const std::size_t n = RunLength(cells.subspan(i));
+    const int first = cells[i];
+    if (!AllFinite(std::span<const float>(a3d.data() + At(first) * width, n * width))) return false;
+    const int p = PointUnder(m, first);
+    const int q = PointUnder(m, cells[i + n - 1]);
+    if (p >= 0 && q == p + static_cast<int>(n) - 1 && q < sed.rows()) {
+      if (!AllFinite(std::span<const double>(sed.data() + At(p) * sedWidth, n * sedWidth))) return false;
+    } else {
+      for (std::size_t j = i; j < i + n; ++j) {
+        const int point = PointUnder(m, cells[j]);
+        if (point < 0 || point >= sed.rows()) continue;
+        if (!AllFinite(std::span<const double>(sed.data() + At(point) * sedWidth, sedWidth))) return false;
+      }
+    }
+    i += n;
+  }
+  return true;
+}
 
 void DomainMeans(peluna::Model& m) {
   Frame& f = *m.frame;
@@ -560,6 +689,13 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
       peluna_light::GetExtcn(parExtinction.first(n), m, std::span<const int>(f.allCells).first(n), "PAR");
     }
   }
+  // A value that is not finite spreads through the next step's transport
+  // and mixing and then into the lake's layers, which fail far from the
+  // cause: stop at the first one, where it can still be named.
+  // Only the wet cells and the bed under them are swept: a dry cell's
+  // state is not stepped, and a value of it reaches the water only through
+  // a wet cell, where it is caught.
+  if (!StateFinite(m, f.vec)) NonFiniteState(m, f.vec);
   peluna_budget::StepEnds(m);
   RememberTimeSeriesState(m);
   if (m.config.itsf) {
