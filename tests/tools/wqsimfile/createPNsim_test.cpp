@@ -222,6 +222,11 @@ TEST(CreatePNsim, FilesThatCannotBeWhatTheConfigurationNeedsAreRefused) {
     SCOPED_TRACE(std::string(row.example) + " " + row.file + " " + row.pattern + " -> " + row.replacement);
     testsupport::TempDir dir;
     CopyExample(row.example, dir.path());
+    // The simulation files of an earlier build, from the example as it is:
+    // only a netCDF file may be replaced, and a refusal leaves it as it was.
+    ASSERT_EQ(testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path()).exitStatus, 0);
+    fs::copy_file(dir.path() / "wq.nc", dir.path() / "TRsim.nc");
+    const std::string previous = testsupport::ReadFile(dir.file("wq.nc"));
     const std::string original = testsupport::ReadFile(dir.file(row.file));
     const std::string replacement = row.replacement.starts_with('@')
                                         ? testsupport::ReadFile(dir.file(row.replacement.substr(1)))
@@ -231,9 +236,6 @@ TEST(CreatePNsim, FilesThatCannotBeWhatTheConfigurationNeedsAreRefused) {
     ASSERT_TRUE(std::regex_search(original, m, pattern));
     dir.Write(row.file, m.prefix().str() + replacement + m.suffix().str());
 
-    const std::string previous = "previous simulation file\n";
-    dir.Write("wq.nc", previous);
-    dir.Write("TRsim.nc", previous);
     const auto before = FolderEntries(dir.path());
     const std::array runs{
         testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path()),
