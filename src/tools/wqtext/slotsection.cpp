@@ -110,12 +110,19 @@ struct Checks {
   std::array<int, kTemperatureSlots> vTLine{};  // line of each slot's vT, 0 until read
 };
 
-// `column`: the place of the value on its line when the line holds several.
-bool Refused(const Checks& checks, std::string_view group, std::string_view label, std::optional<int> number,
-             double value, std::string_view rule, int line, int column = 0) {
+// The iteration number of line k of `item`, kNoIteration when its lines
+// are not numbered.
+int NumberOf(const Item& item, int k) {
+  return item.firstIteration == kNoIteration ? kNoIteration : item.firstIteration + k;
+}
+
+// `number`: the iteration (none when kNoIteration); `column`: the place of
+// the value on its line when the line holds several.
+bool Refused(const Checks& checks, std::string_view group, std::string_view label, int number, double value,
+             std::string_view rule, int line, int column = 0) {
   auto& out = zlt::Out();
   out << " READPELUNACONSTANTS:  " << group << ' ' << label;
-  if (number) out << '(' << ffmt::I0(*number) << ')';
+  if (number != kNoIteration) out << '(' << ffmt::I0(number) << ')';
   if (column > 0) out << ", value " << ffmt::I0(column) << " of the line,";
   out << " = " << ftext::TrimLeft(ffmt::ES(value, 14, 6)) << " cannot be used: " << rule << ".\n";
   out << "    line " << ffmt::I0(line) << " of " << checks.fileName << '\n';
@@ -127,8 +134,7 @@ bool Refused(const Checks& checks, std::string_view group, std::string_view labe
 bool Usable(Checks& checks, std::string_view group, const Item& item, std::size_t columns, int k, int slot,
             pnlayout::Constants& constants, int line) {
   const bool bounded = Configured(checks.config, item.kind, item.firstGroup + k);
-  const std::optional<int> number =
-      item.firstIteration == kNoIteration ? std::nullopt : std::optional<int>(item.firstIteration + k);
+  const int number = NumberOf(item, k);
   for (std::size_t c = 0; c < columns; ++c) {
     const auto* f = std::get_if<pnlayout::FloatSlots>(&item.columns[c].field);
     if (f == nullptr) continue;
@@ -170,8 +176,7 @@ bool TemperatureFitPossible(const Checks& checks, std::string_view group, const 
   if (s >= kTemperatureSlots || checks.vTLine[s] == 0) return true;
   const auto& b = constants.benthicBioConPath.bioCon;
   if (b.vT[s] != 1.0F || (b.Tsta[s] < 0.0F && b.Topt[s] < 0.0F && b.Tmax[s] < 0.0F)) return true;
-  const std::optional<int> number =
-      item.firstIteration == kNoIteration ? std::nullopt : std::optional<int>(item.firstIteration + k);
+  const int number = NumberOf(item, k);
   return Refused(checks, group, "vT", number, b.vT[s],
                  "the temperature function cannot be fitted to a base of 1 (give a base other than 1, or its "
                  "coefficients directly with Tsta, Topt and Tmax all negative)",
@@ -196,7 +201,7 @@ bool ReadItems(listdirected::Input& file, std::string_view group, std::span<cons
       if (!ReadSpawnFractions(in, itemGroup, item, constants)) return false;
       for (const float f : std::get<pnlayout::FloatSlots>(item.columns[0].field)(constants)) {
         if (!std::isfinite(f)) {
-          return Refused(checks, itemGroup, item.label, std::nullopt, f, "it must be a finite number",
+          return Refused(checks, itemGroup, item.label, kNoIteration, f, "it must be a finite number",
                          file.lineNumber());
         }
       }
