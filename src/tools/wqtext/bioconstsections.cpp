@@ -132,7 +132,8 @@ constexpr Item kPhytoplanktonItems[] = {
     // Respiration: kr and krp on one line.
     Pairs(3, Phyto<&PhytoConsts::kr>, Phyto<&PhytoConsts::krp>, kPhy, "kr")
         .Must(Kind::Phyto, Bound::NotNegative, Bound::NotNegative),
-    Each(1, Phyto<&PhytoConsts::vR>, 0, kPhy, "vR"),
+    // The base of the respiration's temperature rise, raised to T - 20.
+    Each(1, Phyto<&PhytoConsts::vR>, 0, kPhy, "vR").Must(Kind::Phyto, Bound::Positive),
     Each(1, Phyto<&PhytoConsts::fres>, 0, kPhy, "fres").Must(Kind::Phyto, Bound::Fraction),
     Each(1, Phyto<&PhytoConsts::fdom>, 0, kPhy, "fdom").Must(Kind::Phyto, Bound::Fraction),
     // Salinity.
@@ -147,7 +148,8 @@ constexpr Item kPhytoplanktonItems[] = {
     Each(1, Phyto<&PhytoConsts::c3>, 0, kPhy, "c3"),
     Each(1, Phyto<&PhytoConsts::c4>, 0, kPhy, "c4"),
     Each(1, Phyto<&PhytoConsts::c5>, 0, kPhy, "c5"),
-    Each(1, Phyto<&PhytoConsts::IKm>, 0, kPhy, "IKm"),
+    // Divides the light in the density change of settling cells.
+    Each(1, Phyto<&PhytoConsts::IKm>, 0, kPhy, "IKm").Must(Kind::Phyto, Bound::Positive),
     Each(1, Phyto<&PhytoConsts::min_pd>, 0, kPhy, "min_pd"),
     Each(1, Phyto<&PhytoConsts::max_pd>, 0, kPhy, "max_pd"),
     One(1, Phyto<&PhytoConsts::pw20>, "pw20"),

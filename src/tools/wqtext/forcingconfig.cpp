@@ -1,11 +1,14 @@
 #include "tools/wqtext/forcingconfig.hpp"
 
+#include <cmath>
 #include <initializer_list>
+#include <string_view>
 
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
 #include "tools/wqtext/pelunainitpreproc.hpp"
+#include "tools/wqtext/sectionreading.hpp"
 
 namespace pelunaForcingPreproc {
 
@@ -25,14 +28,39 @@ int LineOf(const Input& file, const ReadResult& result) {
 bool ReadChecked(Input& file, std::initializer_list<listdirected::Target> targets, int& lineCounter) {
   const ReadResult result = file.Read(targets);
   lineCounter = LineOf(file, result);
-  return CheckReadStatus(result.status, lineCounter);
+  if (CheckReadStatus(result.status, lineCounter)) return true;
+  if (result.status > 0) sectionreading::ReportWhere(file, result);
+  return false;
 }
 
-// Passes over one line, whatever it holds.
-bool PassOver(Input& file, int& lineCounter) {
-  const int status = file.Skip(1);
+// The report of a value on line `line` that cannot be used, and false.
+bool Refuse(int line, std::string_view value, std::string_view rule) {
+  zlt::Out() << " GetForcingDataDetails:  line " << ffmt::I0(line) << ": " << ftext::TrimLeft(value)
+             << " cannot be used: " << rule << ".\n";
+  return false;
+}
+
+// The number of identifiers a data file supplies, and the line that lists
+// them: the model reads that many words from the one line, so the line must
+// hold them (a count no line can hold is refused before anything is sized).
+bool ReadIdentifiers(Input& file, int& lineCounter) {
+  int count = 0;
+  if (!ReadChecked(file, {&count}, lineCounter)) return false;
+  const int countLine = lineCounter;
+  if (count < 0) return Refuse(countLine, ffmt::I0(count), "a number of identifiers cannot be negative");
+  std::string line;
+  const int status = file.ReadLine(line);
   lineCounter = status == 0 ? file.lineNumber() : file.lineNumber() + 1;
-  return CheckReadStatus(status, lineCounter);
+  if (!CheckReadStatus(status, lineCounter)) return false;
+  // A word and its separator take two characters at least.
+  const bool fits = static_cast<std::size_t>(count) <= (line.size() + 1) / 2;
+  std::vector<std::string> words(fits ? static_cast<std::size_t>(count) : 0);
+  const std::vector<listdirected::Target> targets = listdirected::TargetsFor(words);
+  if (!fits || freeform::ParseItems(line, targets) != freeform::kReadOK) {
+    return Refuse(countLine, ffmt::I0(count),
+                  "line " + ffmt::I0(lineCounter) + " does not list that many identifiers");
+  }
+  return true;
 }
 
 }  // namespace
@@ -60,7 +88,12 @@ bool GetForcingDataDetails(Input& file, int& numOfDataFiles, std::vector<std::st
     lineCounter = nameStatus == 0 ? file.lineNumber() : file.lineNumber() + 1;
     if (!CheckReadStatus(nameStatus, lineCounter)) return false;
     if (regionNames != nullptr) regionNames->push_back(pelunaInitPreproc::FirstWord(nameLine));
-    if (!PassOver(file, lineCounter)) return false;
+    // A real number the model reads and then does not use; it must still be one.
+    float unused = 0.0F;
+    if (!ReadChecked(file, {&unused}, lineCounter)) return false;
+    if (!std::isfinite(unused)) {
+      return Refuse(lineCounter, ffmt::ListReal(unused), "it must be a finite number");
+    }
     if (!ReadChecked(file, {&files.NumOfFiles}, lineCounter)) return false;
     if (files.NumOfFiles <= 0) {
       out << " GetForcingDataDetails:  line = " << ffmt::I(lineCounter, 3)
@@ -78,7 +111,7 @@ bool GetForcingDataDetails(Input& file, int& numOfDataFiles, std::vector<std::st
       const std::string what = "the data file name on line " + ffmt::I0(lineCounter);
       if (!pelunaInitPreproc::NameFitsField("GetForcingDataDetails", what, name)) return false;
       files.NameOfFile.push_back(std::move(name));
-      if (!PassOver(file, lineCounter) || !PassOver(file, lineCounter)) return false;
+      if (!ReadIdentifiers(file, lineCounter)) return false;
     }
     regions.push_back(std::move(files));
   }

@@ -24,6 +24,9 @@ using pnlayout::StoredTextFile;
 
 constexpr std::size_t kLineLength = pnlayout::kStoredLineLength;
 constexpr std::size_t kNameWidth = pnlayout::kNameWidth;
+// The most values the model reads from one stored line (a value and its
+// separator take two characters at least).
+constexpr long long kMostValuesOnALine = static_cast<long long>(kLineLength / 2);
 
 // The end of the initialisation text: "EOF" in the identifier field (the
 // first ten characters), as the model reads it.
@@ -129,7 +132,11 @@ bool SignedVariable(std::string_view iden) { return iden == "pH" || iden == "pe"
 // (all but the depths and scales of a profile, and but the variables that
 // may be negative) must not be below zero. A depth count must be matched
 // by the rows that follow it.
-bool CheckInitValues(std::string_view fileName, const std::vector<std::string>& lines) {
+//
+// `furtherSigned` receives, for each FI_I record in order, whether its
+// variable may hold values below zero.
+bool CheckInitValues(std::string_view fileName, const std::vector<std::string>& lines,
+                     std::vector<bool>& furtherSigned) {
   struct Row {
     int count;          // values the line must hold; 0: the count read before
     bool concentration; // values that must not be below zero
@@ -200,14 +207,80 @@ bool CheckInitValues(std::string_view fileName, const std::vector<std::string>& 
       }
     } else if (keyword == "D2_I") {
       ok = take(value, iden, n);
-    } else if (keyword == "FI_I" || keyword == "MB_I" || keyword == "M2_I") {
+    } else if (keyword == "FI_I") {
+      furtherSigned.push_back(SignedVariable(iden));
       ++k;  // the name of a further file
+    } else if (keyword == "MB_I" || keyword == "M2_I") {
+      // The model reads these records' data files from the disk at run
+      // time; a run from the simulation file stops on them.
+      return RefuseInitLine(keyword + " initialisation of " + iden +
+                                " reads a data file of its own, which the simulation file cannot carry.",
+                            fileName, static_cast<int>(k), lines[k - 1]);
+    } else if (keyword == "RI_I") {
+      // The profile length and the sites of the downward and upward banks
+      // (then a word naming the banks); per bank with sites a line of their
+      // ranks, a line of depths per site and a line of values per site;
+      // then the sediment value.
+      const std::size_t at = k;
+      ok = take({3, false}, iden, n);
+      if (ok && at < lines.size()) {
+        const std::vector<std::string> words = Numbers(lines[at], values);
+        const std::array<const char*, 3> what = {"profile length", "number of downward-bank sites",
+                                                 "number of upward-bank sites"};
+        std::array<long long, 3> counts{};
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+          const double v = values[i];
+          if (v < 0.0 || v > kMostValuesOnALine || v != std::floor(v)) {
+            return RefuseInitLine("the " + std::string(what[i]) + " " + words[i] + " of " + iden +
+                                      " cannot be used: it must be a whole number from 0 to " +
+                                      ffmt::I0(kMostValuesOnALine) + ".",
+                                  fileName, static_cast<int>(at) + 1, lines[at]);
+          }
+          counts[i] = static_cast<long long>(v);
+        }
+        for (const long long sites : {counts[1], counts[2]}) {
+          if (sites == 0) continue;
+          n = sites;
+          ok = ok && take({0, false}, iden, n);
+          n = counts[0];
+          for (long long s = 0; s < sites && ok; ++s) ok = take({0, false}, iden, n);
+          for (long long s = 0; s < sites && ok; ++s) ok = take({0, true}, iden, n);
+        }
+        ok = ok && take(sediment, iden, n);
+      }
     } else {
-      // The along-river records hold lines of their own; where they end
-      // this check cannot tell: it leaves the rest to the model's reader.
+      // A keyword the model does not know: its reader names it.
       return true;
     }
     if (!ok) return false;
+  }
+  return true;
+}
+
+// A further file holds one variable's values in one of the model's layouts
+// (the layout word, counts, depths, factors and values): every number must
+// be finite, and none may be below zero unless the variable may be.
+bool CheckFurtherValues(const StoredTextFile& element, bool signedVariable) {
+  std::vector<double> values;
+  freeform::Item item;
+  for (std::size_t at = 0; at < element.TextLines.size(); ++at) {
+    const std::string& line = element.TextLines[at];
+    freeform::Scanner scan(line);
+    bool malformed = false;
+    double v = 0.0;
+    while (scan.Next(item, malformed) && !malformed) {
+      if (item.kind != freeform::Item::Kind::Value || !freeform::ParseReal(item.text, v)) continue;
+      const int number = static_cast<int>(at) + 1;
+      if (!std::isfinite(v)) {
+        return RefuseInitLine("the value " + item.text + " cannot be used: it must be a finite number.",
+                              element.FileName, number, line);
+      }
+      if (v < 0.0 && !signedVariable) {
+        return RefuseInitLine("the value " + item.text +
+                                  " cannot be used: no count, depth, factor or concentration is negative.",
+                              element.FileName, number, line);
+      }
+    }
   }
   return true;
 }
@@ -275,7 +348,8 @@ bool ReadPelunaInitialisation(const std::string& fileName, InitStore& store) {
     if (IsEndLine(line)) break;
   }
   file.Close();
-  if (!CheckInitValues(name, lines)) return false;
+  std::vector<bool> furtherSigned;
+  if (!CheckInitValues(name, lines, furtherSigned)) return false;
 
   if (store.PelunaInitLineCount >= 0) {
     auto& out = zlt::Out();
@@ -296,6 +370,7 @@ bool ReadPelunaInitialisation(const std::string& fileName, InitStore& store) {
     StoredTextFile& element = store.pelunaInit[k + 1];
     element.FileName = std::move(furtherNames[k]);
     if (!ReadFurtherFile(element)) return false;
+    if (!CheckFurtherValues(element, k < furtherSigned.size() && furtherSigned[k])) return false;
   }
   return true;
 }

@@ -151,6 +151,9 @@ bool Usable(Checks& checks, std::string_view group, const Item& item, std::size_
       case Bound::NotNegative:
         if (v < 0.0F) return Refused(checks, group, item.label, number, v, "it must not be negative", line, place);
         break;
+      case Bound::Positive:
+        if (!(v > 0.0F)) return Refused(checks, group, item.label, number, v, "it must be positive", line, place);
+        break;
       case Bound::Fraction:
         if (v < 0.0F || v > 1.0F) {
           return Refused(checks, group, item.label, number, v, "a fraction must lie in 0 to 1", line, place);

@@ -54,7 +54,7 @@ inline constexpr int kNoIteration = 0;
 // v^(T-20) rise that is not positive). TemperatureTop marks the Tmax of a
 // group, read after its vT, Tsta and Topt: a base of exactly 1 is refused
 // there unless the three temperatures give the coefficients directly.
-enum class Bound : std::uint8_t { Any, NotNegative, Fraction, TemperatureBase, TemperatureTop };
+enum class Bound : std::uint8_t { Any, NotNegative, Positive, Fraction, TemperatureBase, TemperatureTop };
 
 // The kind of group whose configured members a bound applies to (line k of
 // an item is group firstGroup + k); None: the bound applies to every line.

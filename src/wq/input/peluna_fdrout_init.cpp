@@ -25,6 +25,7 @@
 #include "common/stop.hpp"
 #include "wq/input/peluna_fdrout.hpp"
 #include "wq/input/peluna_input.hpp"
+#include "wq/simfile/pnlayout.hpp"
 
 namespace peluna_fdrout {
 
@@ -175,13 +176,17 @@ void Setup::ReadControl() {
   }
   set_.ndata = ndata;
   set_.nident = static_cast<int>(in_.names3D.size());
-  set_.ivar.assign(static_cast<std::size_t>(ndata) * static_cast<std::size_t>(set_.nident), 0);
   out << " ndata: " << ffmt::ListInt(ndata) << ffmt::ListInt(set_.nident) << '\n';
-  entries_.resize(static_cast<std::size_t>(ndata));
-  set_.names.resize(static_cast<std::size_t>(ndata));
+  // Sized entry by entry as the text delivers them: a count larger than the
+  // text can hold ends at the text's end, not at an allocation.
+  set_.ivar.clear();
+  entries_.clear();
+  set_.names.clear();
 
   for (int n = 0; n < ndata; ++n) {
-    Entry& e = entries_[static_cast<std::size_t>(n)];
+    set_.ivar.resize(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(set_.nident), 0);
+    set_.names.emplace_back();
+    Entry& e = entries_.emplace_back();
     float unused = 0.0f;
     int nfiles = 0;
     peluna_input::Get_Forcing_DataItem_Str(input_, bunit_, "*", e.name, kWordWidth, kCaller, 2);
@@ -198,6 +203,14 @@ void Setup::ReadControl() {
       text.name = Trimmed(std::move(text.name));
       peluna_input::Get_Forcing_DataItem_Int(input_, bunit_, count, kCaller, 6);
       count = std::max(count, 0);
+      // The identifiers are listed on one stored line, a word and its
+      // separator taking two characters at least: a larger count is a
+      // damaged text, not a list to make room for.
+      if (count > static_cast<int>(pnlayout::kStoredLineLength / 2)) {
+        zlt::Stop("FD_Data_init:  " + std::to_string(count) + " identifiers for " + text.name + " on line " +
+                  std::to_string(bunit_.line_num) + " of " + Trimmed(std::string(in_.controlName)) +
+                  ": one line cannot list them");
+      }
       if (count == 0) out << "\nWARNING - Zero identifiers specified for inflow " << Word8(e.name) << "\n\n";
       std::vector<std::string> listed(static_cast<std::size_t>(count));
       peluna_input::Get_Forcing_DataItem_VecStr(input_, bunit_, listed, kWordWidth, count, kCaller, 7);

@@ -4,6 +4,7 @@
 #include <netcdf.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <variant>
@@ -45,6 +46,18 @@ class ConfigReader {
   // An item that stops the run when it cannot be read.
   void Item(const pnlayout::ConfigField& field, std::string_view label, FirstLine first) const {
     if (!Read(field)) Invalid(label, first);
+  }
+
+  // An interval: the file builders refuse one that is not a finite number
+  // or is negative; a file of an older builder may still hold one, on which
+  // the clocks would never or always fire.
+  void Interval(float CV::*field, std::string_view label) const {
+    Item(field, label, FirstLine::Debug);
+    const float value = config_.*field;
+    if (std::isfinite(value) && value >= 0.0f) return;
+    zlt::Out() << "  Read_config_simFile : configuration " << label << " = " << ftext::TrimLeft(ffmt::ES(value, 14, 6))
+               << " in the simulation file cannot be used: an interval must be a finite number, not negative.\n";
+    zlt::Stop();
   }
 
   // A group count: lowered to the capacity (when there is one); its list is
@@ -152,10 +165,10 @@ void Read_config_simFile(const InputLayer& input, ConfigValues& config, ConfigEx
     name.resize(ftext::TrimRight(name).size());
   }
 
-  r.Item(&CV::DTprt, "DTprt", FirstLine::Debug);
-  r.Item(&CV::DTtim, "DTtim", FirstLine::Debug);
-  r.Item(&CV::DTben, "DTben", FirstLine::Debug);
-  r.Item(&CV::DTgch, "DTgch", FirstLine::Debug);
+  r.Interval(&CV::DTprt, "DTprt");
+  r.Interval(&CV::DTtim, "DTtim");
+  r.Interval(&CV::DTben, "DTben");
+  r.Interval(&CV::DTgch, "DTgch");
 
   // Group counts and lists; the chemistry lists have no capacity here.
   constexpr int kNoCapacity = 0;

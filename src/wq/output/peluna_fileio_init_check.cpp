@@ -92,12 +92,15 @@ std::ofstream ReopenForRecord(const std::string& name) {
   return out;
 }
 
-void StopReport(std::string_view section, int column, bool with3dFlag) {
+void StopReport(std::string_view section, int column, bool with3dFlag, std::string_view variable,
+                std::string_view initName) {
   auto& out = zlt::Out();
   out << "  ReadInitialFile:  PELUNA stopped in " << section << " DATA loop due to\n";
   out << "     unitialised variable. Ensure that all variables\n";
   out << "     are initialized prior to establishing SimFile.\n";
   if (with3dFlag) out << "     icheck3d(" << ffmt::I(column, 3) << ") = " << ffmt::L(true, 1) << '\n';
+  out << "     File: " << ftext::TrimRight(initName) << " (stored in the simulation file) holds no record of "
+      << ftext::TrimRight(variable) << ".\n";
   out << "\n  ReadInitialFile:  uninitialized variable\n";
   zlt::Stop();
 }
@@ -168,7 +171,7 @@ void CheckCompleteness(peluna::Model& model, const InitContext& ctx, MissingFlag
       out << "         -> " << ffmt::I(n, 3) << " = " << ftext::Pad(names[At(n - 1)], peluna::kIdentWidth) << '\n';
       if (needed[At(n - 1)] == 0) continue;
       missing(names[At(n - 1)]);
-      if (fromSimFile) StopReport(label, n, water);
+      if (fromSimFile) StopReport(label, n, water, names[At(n - 1)], model.config.init_name);
       water ? Complete3D(model, ctx, n) : Complete2D(model, ctx, n);
       needed[At(n - 1)] = 0;
     }

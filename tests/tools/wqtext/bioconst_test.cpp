@@ -343,6 +343,9 @@ TEST(BioConstValues, ValuesThatCannotBeUsedAreRefusedWithFileLineAndValue) {
       {237, "0.0        vT(4)", "Phytoplankton vT(4) = 0.000000E+00 cannot be used: the base of the temperature rise"},
       {237, "1.0        vT(4)", "Phytoplankton vT(4) = 1.000000E+00 cannot be used: the temperature function cannot"},
       {235, "1.0        vT(2)", ""},
+      {279, "-1.05      vR(4)", "Phytoplankton vR(4) = -1.050000E+00 cannot be used: it must be positive."},
+      {277, "-1.05      vR(2)", ""},
+      {387, "0.0        IKm(4)", "Phytoplankton IKm(4) = 0.000000E+00 cannot be used: it must be positive."},
       {500, "-0.05      krz(1)", "Zooplankton krz(1) = -5.000000E-02 cannot be used: it must not be negative."},
       {501, "-0.05      krz(2)", ""},
   };

@@ -27,6 +27,7 @@ std::string Region(const Strings& files) {
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
 TEST(ForcingConfig, LinesAndDistinctDataFiles) {
+  testsupport::TempDir dir;
   struct Case {
     std::string text;
     bool ok;
@@ -63,13 +64,44 @@ TEST(ForcingConfig, LinesAndDistinctDataFiles) {
        {},
        0,
        {"    CheckReadStatus:  readStatus =   5010", "    Error during read of PELUNA forcing file",
-        "    Problem occurred whilst trying to read line number   1"}},
+        "    Problem occurred whilst trying to read line number   1",
+        "    File: " + dir.file("config.txt") + ", line 1: '1.5' is not a valid integer"}},
       {"2\n" + Region({"a.txt"}) + "region\n",
        false,
        {},
        0,
        {"    CheckReadStatus:  readStatus =     -1", "    Unexpected end of file during read of PELUNA forcing file",
         "    Problem occurred whilst trying to read line number   9"}},
+      // The unused real number, the identifier count and its line are read
+      // as the model reads them.
+      {"1\nregion\nnan\n1\na.txt\n2\nDOC PO4\n",
+       false,
+       {},
+       0,
+       {" GetForcingDataDetails:  line 3: NaN cannot be used: it must be a finite number."}},
+      {"1\nregion\n0.5\n1\na.txt\n2147483647\nDOC PO4\n",
+       false,
+       {},
+       0,
+       {" GetForcingDataDetails:  line 6: 2147483647 cannot be used: line 7 does not list that many identifiers."}},
+      {"1\nregion\n0.5\n1\na.txt\n3\nDOC PO4\n",
+       false,
+       {},
+       0,
+       {" GetForcingDataDetails:  line 6: 3 cannot be used: line 7 does not list that many identifiers."}},
+      {"1\nregion\n0.5\n1\na.txt\n-1\nDOC PO4\n",
+       false,
+       {},
+       0,
+       {" GetForcingDataDetails:  line 6: -1 cannot be used: a number of identifiers cannot be negative."}},
+      {"1\nregion\n0.5\n1\na.txt\ninf\nDOC PO4\n",
+       false,
+       {},
+       0,
+       {"    CheckReadStatus:  readStatus =   5010", "    Error during read of PELUNA forcing file",
+        "    Problem occurred whilst trying to read line number   6",
+        "    File: " + dir.file("config.txt") + ", line 6: 'inf' is not a valid integer"}},
+      {"1\nregion\n0.5\n1\na.txt\n0\n\n", true, {"a.txt"}, 7, {}},
       {"1\n" + Region({"/data/a.txt"}),
        false,
        {},
@@ -82,7 +114,6 @@ TEST(ForcingConfig, LinesAndDistinctDataFiles) {
        {" GetForcingDataDetails:  the data file name on line 5 has 65 characters; at most 64 are allowed.",
         "    Name: " + std::string(65, 'n')}},
   };
-  testsupport::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     listdirected::Input file;

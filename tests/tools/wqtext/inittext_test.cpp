@@ -178,13 +178,17 @@ TEST(InitText, LinesEndsAndFurtherFiles) {
 
 // Initial values are checked as the text is stored: finite numbers, no
 // negative concentration (pH, pe and the charge balance may be negative),
-// and a depth count matched by its rows. One edit of a good file per row.
+// counts matched by their rows, and no record the simulation file cannot
+// carry. One edit of a good file per row.
 TEST(InitText, InitialValuesTheModelCannotUse) {
   testsupport::TempDir dir;
+  const std::string profileText = "SUR\n2 1 4\n0.0 5.0 10.0 40.0\n1.0 1.25 0.5 0.1\n0.0\n2.0\n";
+  const std::string profile = dir.Write("profile.txt", profileText);
   const std::string good =
       "3D DATA\nDO\nEX_I\n10.5 6.0 12.0\n4.0\nPO4\nLI_I\n0.008 0.030 0.0 40.0\n0.100\n"
       "NO3\nIN_I\n3\n0.0 10.0 40.0\n0.30 0.35 0.40\n0.10\npH\nCO_I\n-1.5\n6.85\nDOCL\nCO_I\n1.0\n5.0\n"
-      "ZOOP1\nD2_I\n0.05\nEOF\n";
+      "ZOOP1\nD2_I\n0.05\nSiO2\nRI_I\n2 1 0 DOWN_B\n3\n0.0 10.0\n1.0 2.0\n0.5\nFDIAT\nFI_I\n'" +
+      profile + "'\nEOF\n";
   struct Case {
     std::string from, to;
     int line;  // the line refused (0: accepted)
@@ -204,6 +208,16 @@ TEST(InitText, InitialValuesTheModelCannotUse) {
       {"0.35 0.40", "NaN 0.40", 14, "the value NaN of NO3 cannot be used"},
       {"1.0\n5.0", "1.0\n-5.0", 23, "the initial value -5.0 of DOCL cannot be used"},
       {"0.05", "-0.05", 26, "the initial value -0.05 of ZOOP1 cannot be used"},
+      // An along-river record: counts, a bank's ranks, depths and values.
+      {"2 1 0 DOWN_B", "2 1.5 0 DOWN_B", 29,
+       "the number of downward-bank sites 1.5 of SiO2 cannot be used: it must be a whole number from 0 to 300."},
+      {"2 1 0 DOWN_B", "2147483647 1 0 DOWN_B", 29, "the profile length 2147483647 of SiO2 cannot be used"},
+      {"0.0 10.0\n1.0", "0.0\n1.0", 31, "the line holds 1 values where 2 are needed for SiO2."},
+      {"1.0 2.0\n0.5", "1.0 -2.0\n0.5", 32, "the initial value -2.0 of SiO2 cannot be used"},
+      {"2 1 0 DOWN_B\n3\n0.0 10.0\n1.0 2.0\n", "2 0 0 BOTH_B\n", 0, ""},
+      // The model reads these records' data files from the disk.
+      {"DOCL\nCO_I", "DOCL\nMB_I", 21,
+       "MB_I initialisation of DOCL reads a data file of its own, which the simulation file cannot carry."},
   };
   const std::string path = dir.file("init.txt");
   for (const Case& c : cases) {
@@ -219,6 +233,33 @@ TEST(InitText, InitialValuesTheModelCannotUse) {
     EXPECT_EQ(lines[lines.size() - 2].rfind(" ReadPelunaInitialisation:  " + c.what, 0), 0U)
         << lines[lines.size() - 2];
     EXPECT_EQ(lines.back().rfind("    line " + std::to_string(c.line) + " of " + path + ": ", 0), 0U) << lines.back();
+  }
+
+  // The further file of FDIAT: every number finite and none negative; the
+  // same file for pH may hold negative values.
+  dir.Write("init.txt", good);
+  const struct {
+    std::string from, to, variable;
+    std::string what;
+  } further[] = {
+      {"1.25", "-inf", "FDIAT", "the value -inf cannot be used: it must be a finite number."},
+      {"0.5 ", "-0.5 ", "FDIAT", "the value -0.5 cannot be used: no count, depth, factor or concentration is negative."},
+      {"0.5 ", "-0.5 ", "pH", ""},
+  };
+  for (const auto& c : further) {
+    std::string text = profileText;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    dir.Write("profile.txt", text);
+    std::string init = good;
+    init.replace(init.find("FDIAT"), 5, c.variable);
+    dir.Write("init.txt", init);
+    const Read r = ReadInit(path);
+    EXPECT_EQ(r.ok, c.what.empty()) << r.outcome.out;
+    if (c.what.empty()) continue;
+    const Strings lines = Lines(r.outcome.out);
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[lines.size() - 2], " ReadPelunaInitialisation:  " + c.what);
+    EXPECT_EQ(lines.back().rfind("    line 4 of " + profile + ": ", 0), 0U) << lines.back();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <netcdf.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,35 @@ TEST_F(ConfigFile, AnItemThatCannotBeReadStops) {
     EXPECT_EQ(out.stopMessage, zlt::kPlainStopText);
     EXPECT_EQ(out.exitStatus, zlt::kExitFailure);
   }
+}
+
+// A file of an older builder may hold an interval today's builders refuse.
+TEST_F(ConfigFile, AnIntervalThatIsNotFiniteOrIsNegativeStops) {
+  struct Case {
+    const char* attribute;
+    float value;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"peluna_DTprt", std::numeric_limits<float>::quiet_NaN(), "configuration DTprt = NaN in the simulation file"},
+      {"peluna_DTgch", -60.0f, "configuration DTgch = -6.000000E+01 in the simulation file"},
+      {"peluna_DTtim", std::numeric_limits<float>::infinity(), "configuration DTtim = Infinity in the simulation"},
+  };
+  for (const Case& c : cases) {
+    Make([&](int ncid) {
+      ASSERT_EQ(nc_put_att_float(ncid, NC_GLOBAL, c.attribute, NC_FLOAT, 1, &c.value), NC_NOERR);
+    });
+    const Outcome out = ReadConfig();
+    ASSERT_TRUE(out.stopped) << c.attribute;
+    EXPECT_NE(out.out.find(std::string("  Read_config_simFile : ") + c.line), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("an interval must be a finite number, not negative."), std::string::npos);
+    EXPECT_EQ(out.exitStatus, zlt::kExitFailure);
+  }
+  Make([](int ncid) {
+    const float zero = 0.0f;
+    ASSERT_EQ(nc_put_att_float(ncid, NC_GLOBAL, "peluna_DTgch", NC_FLOAT, 1, &zero), NC_NOERR);
+  });
+  EXPECT_FALSE(ReadConfig().stopped);
 }
 
 TEST_F(ConfigFile, ASwitchOutOfRangeStopsInsideItsGetter) {

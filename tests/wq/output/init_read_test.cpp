@@ -202,7 +202,7 @@ TEST_F(Reader, AMissingVariableIsListedAndStopsTheRun) {
   EXPECT_EQ(out.stopMessage, zlt::kPlainStopText);
   EXPECT_EQ(out.exitStatus, 1);
   const Strings lines = Lines(out.out);
-  const Strings tail(lines.end() - 15, lines.end());
+  const Strings tail(lines.end() - 16, lines.end());
   EXPECT_EQ(tail, (Strings{
                       "     PELUNA variables check in initialization (  6 simulated):",
                       "",
@@ -217,6 +217,7 @@ TEST_F(Reader, AMissingVariableIsListedAndStopsTheRun) {
                       "     unitialised variable. Ensure that all variables",
                       "     are initialized prior to establishing SimFile.",
                       "     icheck3d(  4) = T",
+                      "     File: init.txt (stored in the simulation file) holds no record of DO.",
                       "",
                       "  ReadInitialFile:  uninitialized variable",
                   }));
