@@ -125,7 +125,9 @@ double Exchange(peluna::SedimentState& s, int v, int col, peluna::StridedView va
     if constexpr (kStatic) {
       double& store = stores[At(b.zone) * zoneStride];
       double a = static_cast<double>(d) * dz * area;
-      if (store < a) a = store;
+      // A store gives at most what it holds, and one rounded below zero
+      // nothing: the water never pays for it.
+      if (store < a) a = store > 0.0 ? store : 0.0;
       d = (area > 0.0f && dz > 0.0f) ? static_cast<float>(a / (static_cast<double>(area) * dz)) : 0.0f;
       value += d;
       // The water's gain is rounded to its precision: the store never gives

@@ -259,6 +259,26 @@ TEST(BottomExchange, MovesTheReleaseFromTheStoreIntoTheWater) {
   }
 }
 
+// A store that rounding left a little below zero has nothing to give, and
+// the water never pays for it: in a boundary-layer cell that holds almost no
+// water (a volume of 1e-18 m^3 under a full bed), the store's -1e-9 g once
+// became a concentration of -5e8 mg/L that the bacteria and the chemistry
+// then took up.
+TEST(BottomExchange, AStoreBelowZeroGivesNothing) {
+  for (const float rate : {0.5f, 0.0f}) {
+    StaticSediment s(1);
+    s.area[0] = 2e-18f;
+    s.sedArea[0] = 2e-18f;
+    s.DZ[0] = 0.9f;
+    s.m.sediment.Data(0, 1, 2) = -1e-9;
+    s.m.sediment.DissFlux(0, 2) = rate;
+    s.m.WQ3F.a3d(0, 2) = 0.012f;
+    s.Exchange(2);
+    EXPECT_FLOAT_EQ(s.m.WQ3F.a3d(0, 2), 0.012f) << rate;
+    EXPECT_GE(s.m.sediment.Data(0, 1, 2), 0.0) << rate;
+  }
+}
+
 TEST(BottomExchange, SedimentCoveringPartOfTheLayerReleasesInProportion) {
   StaticSediment s(1);
   s.sedArea[0] = 25.0f;
@@ -320,7 +340,7 @@ void GeneralExchange(float& value, double& store, float flux, float dz, float ar
   float d = dz > 0.0f ? fracDt * flux / dz : 0.0f;
   if (d < 0.0f && value < -d) d = -value;
   double a = static_cast<double>(d) * dz * area;
-  if (store < a) a = store;
+  if (store < a) a = store > 0.0 ? store : 0.0;
   d = (area > 0.0f && dz > 0.0f) ? static_cast<float>(a / (static_cast<double>(area) * dz)) : 0.0f;
   value += d;
   store = std::max(store - static_cast<double>(d) * area * dz, 0.0);
@@ -337,7 +357,7 @@ TEST(BottomExchange, AReleaseOfZeroGivesTheGeneralResultToTheBit) {
   const Case cases[] = {
       {"a store and water of their own", 0.0f, 1.5f, 10.0f, 2.0f, 100.0f, 100.0f},
       {"water of -0 takes +0", 0.0f, -0.0f, 10.0f, 2.0f, 100.0f, 100.0f},
-      {"a negative store gives itself up", 0.0f, 1.0f, -3.0f, 2.0f, 100.0f, 100.0f},
+      {"a negative store takes nothing from the water", 0.0f, 1.0f, -3.0f, 2.0f, 100.0f, 100.0f},
       {"a store of -0", 0.0f, 1.0f, -0.0f, 2.0f, 100.0f, 100.0f},
       {"a store that is not a number", 0.0f, 1.0f, kNaN, 2.0f, 100.0f, 100.0f},
       {"water that is not a number", 0.0f, kNaN, 1.0f, 2.0f, 100.0f, 100.0f},
