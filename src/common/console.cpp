@@ -49,9 +49,21 @@ class SafeBytes {
     emit(kHex[b >> 4]);
     emit(kHex[b & 0xF]);
   }
+  // A complete sequence passes when it is the shortest form of a character
+  // that is neither a C1 control (U+0080-U+009F, which terminals may take
+  // as the start of a command), a surrogate nor beyond U+10FFFF.
   template <typename Emit>
   void Release(Emit&& emit) {
-    for (int k = 0; k < count_; ++k) emit(static_cast<char>(held_[static_cast<std::size_t>(k)]));
+    static constexpr std::array<unsigned, 4> kLeadMask{0x7F, 0x1F, 0x0F, 0x07};
+    static constexpr std::array<unsigned, 4> kLeast{0x0, 0xA0, 0x800, 0x10000};
+    const auto n = static_cast<std::size_t>(count_);
+    unsigned cp = held_[0] & kLeadMask[n - 1];
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (held_[k] & 0x3Fu);
+    if (cp < kLeast[n - 1] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+      for (std::size_t k = 0; k < n; ++k) EscapeByte(held_[k], emit);
+    } else {
+      for (std::size_t k = 0; k < n; ++k) emit(static_cast<char>(held_[k]));
+    }
     count_ = 0;
   }
   template <typename Emit>

@@ -16,9 +16,10 @@ namespace zlt {
 std::ostream& Out();
 
 // The text as it may go to a terminal: line ends, tabs, printable ASCII and
-// well-formed UTF-8 pass unchanged; every other byte (control characters
-// such as escape or carriage return, bytes of no UTF-8 character) is written
-// as \xNN. The suite's own messages are plain ASCII, so only echoed input
+// well-formed UTF-8 (shortest forms; no C1 control, surrogate or code point
+// beyond U+10FFFF) pass unchanged; every other byte (control characters such
+// as escape or carriage return, bytes of no such character) is written as
+// \xNN. The suite's own messages are plain ASCII, so only echoed input
 // is ever changed.
 std::string TerminalSafe(std::string_view text);
 

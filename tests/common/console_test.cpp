@@ -23,6 +23,11 @@ TEST(TerminalSafe, EscapesWhatATerminalWouldActOnAndKeepsText) {
       {"stray continuation and invalid lead bytes", "\x80\xff\xc0\xc1", "\\x80\\xff\\xc0\\xc1"},
       {"a character cut short by another byte", "\xc3z\xe2\x82", "\\xc3z\\xe2\\x82"},
       {"a character cut short by a control", "\xe2\x82\x1b", "\\xe2\\x82\\x1b"},
+      {"a C1 control in UTF-8 (CSI)", "a\xc2\x9b" "2Jb", "a\\xc2\\x9b" "2Jb"},
+      {"no-break space, the first character after the C1 controls", "\xc2\xa0", "\xc2\xa0"},
+      {"an overlong form", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+      {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -81,8 +81,12 @@ void CheckGeochemistryFile(const pnlayout::ConfigValues& config, const pelunaCon
   }
 }
 
-void CheckSedimentFile(const pnlayout::ConfigValues& config, const pelunaConfigPreproc::SedSectionRead& f,
+// The sections are refused missing where the model loads their constants:
+// the static sediment's with the nutrient cycles (phytoplankton), the
+// dynamic sediment's with the geochemistry and the diagenesis model.
+void CheckSedimentFile(const pelunaConfigPreproc::ConfigStore& store, const pelunaConfigPreproc::SedSectionRead& f,
                        std::string_view file) {
+  const pnlayout::ConfigValues& config = store.config;
   constexpr std::string_view kStop = "a PELUNA Sediment text file without the parameters the configuration needs.";
   if (!AnySection(f)) {
     RefuseFile("Sediment", file, f.lines,
@@ -94,13 +98,13 @@ void CheckSedimentFile(const pnlayout::ConfigValues& config, const pelunaConfigP
     RefuseFile("Sediment", file, f.lines,
                "Suspended solids are enabled but the INORGANIC PARTICLES parameters were not found", kStop);
   }
-  if (config.sednf == 0 && !f.staticSediment) {
+  if (config.nphy != 0 && !f.staticSediment) {
     RefuseFile("Sediment", file, f.lines,
-               "The static diagenesis module is enabled but the STATIC SEDIMENT parameters were not found", kStop);
+               "The nutrient cycles are enabled but the STATIC SEDIMENT parameters were not found", kStop);
   }
-  if (config.sednf == 1 && !f.dynamicSediment) {
+  if (config.metf && store.hardwire.osedm && !f.dynamicSediment) {
     RefuseFile("Sediment", file, f.lines,
-               "The dynamic diagenesis module is enabled but the DYNAMIC SEDIMENT parameters were not found", kStop);
+               "The sediment diagenesis is enabled but the DYNAMIC SEDIMENT parameters were not found", kStop);
   }
 }
 
@@ -166,7 +170,7 @@ void ReadInputTextFiles_PNdata(const std::string& configFile, PelunaInputs& in) 
       Fail("ReadInputTextFiles_PNdata  [08]: Error in reading the PELUNA Sediment text file, ", names.sediment,
            ReadStop("error in reading the PELUNA Sediment text file."));
     }
-    CheckSedimentFile(in.config.config, in.sedSectionRead, names.sediment);
+    CheckSedimentFile(in.config, in.sedSectionRead, names.sediment);
     in.sedimentRead = true;
   }
 

@@ -9,6 +9,7 @@
 #include "common/fortranformat.hpp"
 #include "tools/wqtext/pelunainitpreproc.hpp"
 #include "tools/wqtext/sectionreading.hpp"
+#include "wq/simfile/pnlayout.hpp"
 
 namespace pelunaForcingPreproc {
 
@@ -41,9 +42,10 @@ bool Refuse(int line, std::string_view value, std::string_view rule) {
 }
 
 // The number of identifiers a data file supplies, and the line that lists
-// them: the model reads that many words from the one line, so the line must
-// hold them (a count no line can hold is refused before anything is sized).
-bool ReadIdentifiers(Input& file, int& lineCounter) {
+// them (into `words`): the model reads that many words from the one line, so
+// the line must hold them. A count beyond what a stored line can list, even
+// by repeat counts, is refused before anything is sized.
+bool ReadIdentifiers(Input& file, int& lineCounter, std::vector<std::string>& words) {
   int count = 0;
   if (!ReadChecked(file, {&count}, lineCounter)) return false;
   const int countLine = lineCounter;
@@ -52,9 +54,8 @@ bool ReadIdentifiers(Input& file, int& lineCounter) {
   const int status = file.ReadLine(line);
   lineCounter = status == 0 ? file.lineNumber() : file.lineNumber() + 1;
   if (!CheckReadStatus(status, lineCounter)) return false;
-  // A word and its separator take two characters at least.
-  const bool fits = static_cast<std::size_t>(count) <= (line.size() + 1) / 2;
-  std::vector<std::string> words(fits ? static_cast<std::size_t>(count) : 0);
+  const bool fits = static_cast<std::size_t>(count) <= pnlayout::kStoredLineLength;
+  words.assign(fits ? static_cast<std::size_t>(count) : 0, std::string());
   const std::vector<listdirected::Target> targets = listdirected::TargetsFor(words);
   if (!fits || freeform::ParseItems(line, targets) != freeform::kReadOK) {
     return Refuse(countLine, ffmt::I0(count),
@@ -66,7 +67,7 @@ bool ReadIdentifiers(Input& file, int& lineCounter) {
 }  // namespace
 
 bool GetForcingDataDetails(Input& file, int& numOfDataFiles, std::vector<std::string>& nameOfFile, int& lineCounter,
-                           std::vector<std::string>* regionNames) {
+                           std::vector<std::string>* regionNames, std::vector<ListedIdentifiers>* listed) {
   auto& out = zlt::Out();
   lineCounter = 0;
   int numOfRegions = 0;
@@ -87,8 +88,9 @@ bool GetForcingDataDetails(Input& file, int& numOfDataFiles, std::vector<std::st
     const int nameStatus = file.ReadLine(nameLine);
     lineCounter = nameStatus == 0 ? file.lineNumber() : file.lineNumber() + 1;
     if (!CheckReadStatus(nameStatus, lineCounter)) return false;
-    if (regionNames != nullptr) regionNames->push_back(pelunaInitPreproc::FirstWord(nameLine));
-    // A real number the model reads and then does not use; it must still be one.
+    const std::string regionName = pelunaInitPreproc::FirstWord(nameLine);
+    if (regionNames != nullptr) regionNames->push_back(regionName);
+    // The region's bathymetry value, which places the region in the lake.
     float unused = 0.0F;
     if (!ReadChecked(file, {&unused}, lineCounter)) return false;
     if (!std::isfinite(unused)) {
@@ -110,8 +112,10 @@ bool GetForcingDataDetails(Input& file, int& numOfDataFiles, std::vector<std::st
       }
       const std::string what = "the data file name on line " + ffmt::I0(lineCounter);
       if (!pelunaInitPreproc::NameFitsField("GetForcingDataDetails", what, name)) return false;
+      std::vector<std::string> identifiers;
+      if (!ReadIdentifiers(file, lineCounter, identifiers)) return false;
+      if (listed != nullptr) listed->push_back({regionName, name, std::move(identifiers)});
       files.NameOfFile.push_back(std::move(name));
-      if (!ReadIdentifiers(file, lineCounter)) return false;
     }
     regions.push_back(std::move(files));
   }

@@ -29,12 +29,22 @@ struct RegionFiles {
   std::vector<std::string> NameOfFile;
 };
 
+// The identifiers one region reads from one data file: the rows of a block
+// that the model takes for that region.
+struct ListedIdentifiers {
+  std::string region;
+  std::string file;
+  std::vector<std::string> identifiers;
+};
+
 // Parses the open configuration file from its first line. False after the
 // report of a read that failed (the end of the file included), a count below
-// 1 or a name that is too long. The regions' names go to `regionNames` when
-// it is given.
+// 1 or a name that is too long. The regions' names go to `regionNames` and
+// the identifiers each region lists for each of its files to `listed`, when
+// they are given.
 bool GetForcingDataDetails(listdirected::Input& file, int& numOfDataFiles, std::vector<std::string>& nameOfFile,
-                           int& lineCounter, std::vector<std::string>* regionNames = nullptr);
+                           int& lineCounter, std::vector<std::string>* regionNames = nullptr,
+                           std::vector<ListedIdentifiers>* listed = nullptr);
 
 // The distinct names of the regions, in the order of their first mention.
 std::vector<std::string> EliminateFileRepeats(const std::vector<RegionFiles>& regions);

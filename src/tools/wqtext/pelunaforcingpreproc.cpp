@@ -121,18 +121,34 @@ bool ValidBlockDate(double t) {
 // date count" for a region of the configuration, then rows (DEPTH or an
 // identifier) of `count` values each. Each date must be a valid date, not
 // given to another block of its region in this file; each count must be matched
-// by every row that follows it (so a count the rows cannot hold never sizes
-// the model's tables), and every value read must be a finite number.
+// by every row the model takes for the region (DEPTH and the identifiers the
+// region lists for this file), so that a count the rows cannot hold never sizes
+// the model's tables, and every value read must be a finite number. Any other
+// word ends what this check follows of the block: the model passes over rows
+// of identifiers a region does not list, and a word that is no identifier
+// (another region's block, say) ends the block's rows.
 bool CheckDataBlocks(const std::string& fileName, const std::vector<std::string>& lines,
-                     const std::vector<std::string>& regionNames) {
+                     const std::vector<std::string>& regionNames,
+                     const std::vector<pelunaForcingPreproc::ListedIdentifiers>& listed) {
   auto isRegion = [&](const std::string& word) {
     for (const std::string& name : regionNames) {
       if (ftext::EqualPadded(name, word)) return true;
     }
     return false;
   };
+  std::string region;  // the open block's region
+  auto isRow = [&](const std::string& word) {
+    if (word == "DEPTH") return true;
+    for (const auto& l : listed) {
+      if (!ftext::EqualPadded(l.region, region) || !ftext::EqualPadded(l.file, fileName)) continue;
+      for (const std::string& id : l.identifiers) {
+        if (ftext::EqualPadded(id, word)) return true;
+      }
+    }
+    return false;
+  };
   std::vector<std::pair<std::string, double>> dates;
-  long long count = -1;  // the open block's count; -1 before the first header
+  long long count = -1;  // the open block's count; -1 before the first header and after its rows end
   int rows = 0, headerLine = 0;
   std::string header;
   auto closeBlock = [&]() {
@@ -171,20 +187,24 @@ bool CheckDataBlocks(const std::string& fileName, const std::vector<std::string>
       // The model sorts a region's blocks by date, so they may come in any
       // order; but one date given twice leaves which block holds to the
       // order of the lines.
-      for (const auto& [region, earlier] : dates) {
-        if (earlier == date && ftext::EqualPadded(region, items.front())) {
+      for (const auto& [earlierRegion, earlier] : dates) {
+        if (earlier == date && ftext::EqualPadded(earlierRegion, items.front())) {
           return RefuseDataLine("the block date " + items[1] + " repeats a date of an earlier block of " +
                                     items.front() + "; each block of a region needs a date of its own.",
                                 fileName, number, line);
         }
       }
       dates.emplace_back(items.front(), date);
+      region = items.front();
       count = levels;
       continue;
     }
     if (count < 0) continue;
-    // A row: the values after its first word. A line with no number after
-    // its word is no row the model reads (it warns of it and passes over).
+    if (!isRow(items.front())) {
+      count = -1;
+      continue;
+    }
+    // A row: the values after its first word.
     long long numbers = 0;
     for (std::size_t i = 1; i < items.size(); ++i) {
       if (!IsNumber(items[i], value)) break;
@@ -194,7 +214,6 @@ bool CheckDataBlocks(const std::string& fileName, const std::vector<std::string>
       }
       ++numbers;
     }
-    if (numbers == 0 && items.front() != "DEPTH") continue;
     if (numbers < count) {
       return RefuseDataLine("the row holds " + ffmt::I0(numbers) + " values, but its block (line " +
                                 ffmt::I0(headerLine) + ") announces " + ffmt::I0(count) + " levels.",
@@ -242,6 +261,7 @@ bool ReadPelunaForcing(const std::string& fileName, int typeOfForcing, ForcingSt
   pnlayout::ForcingText forcing;
   std::vector<std::string> dataNames;
   std::vector<std::string> regionNames;
+  std::vector<ListedIdentifiers> listed;
   {
     Input file;
     const int status = file.Open(name);
@@ -250,7 +270,8 @@ bool ReadPelunaForcing(const std::string& fileName, int typeOfForcing, ForcingSt
       out << "    openStatus = " << ffmt::I0(status) << '\n';
       return false;
     }
-    if (!GetForcingDataDetails(file, forcing.NumOfDataFiles, dataNames, forcing.Config.NumOfLines, &regionNames)) {
+    if (!GetForcingDataDetails(file, forcing.NumOfDataFiles, dataNames, forcing.Config.NumOfLines, &regionNames,
+                               &listed)) {
       out << " GetForcingDataDetails:  Error found in file " << name << '\n';
       return false;
     }
@@ -279,7 +300,7 @@ bool ReadPelunaForcing(const std::string& fileName, int typeOfForcing, ForcingSt
     }
     StoredTextFile data;
     ReadDataLines(file, data.TextLines);
-    if (!CheckDataBlocks(dataName, data.TextLines, regionNames)) return false;
+    if (!CheckDataBlocks(dataName, data.TextLines, regionNames, listed)) return false;
     data.NumOfLines = static_cast<int>(data.TextLines.size());
     data.FileName = dataName;
     forcing.Data.push_back(std::move(data));

@@ -197,7 +197,11 @@ bool CheckInitValues(std::string_view fileName, const std::vector<std::string>& 
       const std::size_t at = k;
       ok = take({1, false}, iden, n);
       if (ok && at < lines.size()) {
-        freeform::ParseInt(FirstWord(lines[at]), n);
+        if (!freeform::ParseInt(FirstWord(lines[at]), n)) {
+          return RefuseInitLine("the number of depths " + FirstWord(lines[at]) + " of " + iden +
+                                    " cannot be used: it must be a whole number.",
+                                fileName, static_cast<int>(at) + 1, lines[at]);
+        }
         if (n < 1) {
           return RefuseInitLine("the number of depths " + FirstWord(lines[at]) + " of " + iden +
                                     " cannot be used: it must be at least 1.",
@@ -225,6 +229,11 @@ bool CheckInitValues(std::string_view fileName, const std::vector<std::string>& 
       ok = take({3, false}, iden, n);
       if (ok && at < lines.size()) {
         const std::vector<std::string> words = Numbers(lines[at], values);
+        if (values.size() < 3) {
+          return RefuseInitLine("the line holds " + ffmt::I0(static_cast<long long>(values.size())) +
+                                    " values where 3 are needed for " + iden + ".",
+                                fileName, static_cast<int>(at) + 1, lines[at]);
+        }
         const std::array<const char*, 3> what = {"profile length", "number of downward-bank sites",
                                                  "number of upward-bank sites"};
         std::array<long long, 3> counts{};

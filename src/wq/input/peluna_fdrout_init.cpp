@@ -203,13 +203,12 @@ void Setup::ReadControl() {
       text.name = Trimmed(std::move(text.name));
       peluna_input::Get_Forcing_DataItem_Int(input_, bunit_, count, kCaller, 6);
       count = std::max(count, 0);
-      // The identifiers are listed on one stored line, a word and its
-      // separator taking two characters at least: a larger count is a
-      // damaged text, not a list to make room for.
-      if (count > static_cast<int>(pnlayout::kStoredLineLength / 2)) {
+      // The identifiers are listed on one stored line: a count beyond its
+      // length is a damaged text, not a list to make room for.
+      if (count > static_cast<int>(pnlayout::kStoredLineLength)) {
         zlt::Stop("FD_Data_init:  " + std::to_string(count) + " identifiers for " + text.name + " on line " +
                   std::to_string(bunit_.line_num) + " of " + Trimmed(std::string(in_.controlName)) +
-                  ": one line cannot list them");
+                  ": more than a stored line can list");
       }
       if (count == 0) out << "\nWARNING - Zero identifiers specified for inflow " << Word8(e.name) << "\n\n";
       std::vector<std::string> listed(static_cast<std::size_t>(count));

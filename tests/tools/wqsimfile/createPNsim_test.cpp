@@ -215,7 +215,7 @@ TEST(CreatePNsim, FilesThatCannotBeWhatTheConfigurationNeedsAreRefused) {
       {"wq-full", "pelunaSediment.txt", "INORGANIC PARTICLE", "INORGANIC",
        " Suspended solids are enabled but the INORGANIC PARTICLES parameters were not found"},
       {"wq-full", "pelunaSediment.txt", "STATIC SEDIMENT", "STATIC",
-       " The static diagenesis module is enabled but the STATIC SEDIMENT parameters were not found"},
+       " The nutrient cycles are enabled but the STATIC SEDIMENT parameters were not found"},
   };
   const std::string feeagh = kExamples + "/feeagh/";
   for (const Row& row : rows) {
@@ -258,6 +258,35 @@ TEST(CreatePNsim, FilesThatCannotBeWhatTheConfigurationNeedsAreRefused) {
     EXPECT_EQ(testsupport::ReadFile(dir.file("wq.nc")), previous);
     EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), previous);
     EXPECT_EQ(FolderEntries(dir.path()), before);
+  }
+}
+
+// The dynamic sediment's constants are needed where the model loads them,
+// with the geochemistry and the diagenesis model, not with every sediment
+// flux method.
+TEST(CreatePNsim, DynamicSedimentSectionNeededByTheDiagenesisModelAlone) {
+  struct Case {
+    const char* sednf;
+    const char* osedm;
+    bool refused;
+  };
+  for (const Case& c : {Case{"1", "F", false}, Case{"0", "T", true}}) {
+    SCOPED_TRACE(std::string("sednf ") + c.sednf + ", osedm " + c.osedm);
+    testsupport::TempDir dir;
+    CopyExample("wq-full", dir.path());
+    std::string config = testsupport::ReadFile(dir.file("pelunaConfig.txt"));
+    config.replace(config.find("0                           ! sednf"), 1, c.sednf);
+    config.replace(config.find("F                           ! osedm"), 1, c.osedm);
+    dir.Write("pelunaConfig.txt", config);
+    std::string sediment = testsupport::ReadFile(dir.file("pelunaSediment.txt"));
+    sediment.replace(sediment.find("DYNAMIC SEDIMENT"), 16, "DYNAMIC");
+    dir.Write("pelunaSediment.txt", sediment);
+    const auto run = testsupport::RunProgram("createPNsim", {"pelunaConfig.txt", "wq.nc"}, dir.path());
+    EXPECT_EQ(run.exitStatus != 0, c.refused) << run.out;
+    EXPECT_EQ(run.out.find(" The sediment diagenesis is enabled but the DYNAMIC SEDIMENT parameters were not found") !=
+                  std::string::npos,
+              c.refused)
+        << run.out;
   }
 }
 

@@ -102,6 +102,7 @@ TEST(ForcingConfig, LinesAndDistinctDataFiles) {
         "    Problem occurred whilst trying to read line number   6",
         "    File: " + dir.file("config.txt") + ", line 6: 'inf' is not a valid integer"}},
       {"1\nregion\n0.5\n1\na.txt\n0\n\n", true, {"a.txt"}, 7, {}},
+      {"1\nregion\n0.5\n1\na.txt\n3\n3*DOC\n", true, {"a.txt"}, 7, {}},
       {"1\n" + Region({"/data/a.txt"}),
        false,
        {},
@@ -259,6 +260,11 @@ TEST(ForcingText, DataBlocksTheModelCannotUse) {
       {"NO3   0.40  0.60", "NO3   0.40", 3, "the row holds 1 values, but its block (line 1) announces 2"},
       {"NO3   0.40  0.60", "NO3   inf  0.60", 3, "the value inf cannot be used"},
       {"DEPTH  0.0  40.0\nNO3   0.40  0.60\n", "", 1, "the block announces 2 levels but no row of values follows it."},
+      {"NO3   0.40  0.60", "NO3", 3, "the row holds 0 values, but its block (line 1) announces 2"},
+      // The model passes over rows of identifiers the region does not list
+      // for this file, and over the blocks of regions it does not have.
+      {"NO3   0.40  0.60", "NH4   0.01\nNO3   0.40  0.60", 0, ""},
+      {"basin 2005016.0 2", "other 2005010.0 3\nNO3 0.1 0.2 0.3\nbasin 2005016.0 2", 0, ""},
   };
   const std::string data = dir.file("nitrate3D.txt");
   const std::string config = dir.Write("c.txt", "1\nbasin\n40.0\n1\n" + Quoted(data) + "\n1\nNO3\n");

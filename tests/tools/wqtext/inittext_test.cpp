@@ -212,6 +212,8 @@ TEST(InitText, InitialValuesTheModelCannotUse) {
       {"2 1 0 DOWN_B", "2 1.5 0 DOWN_B", 29,
        "the number of downward-bank sites 1.5 of SiO2 cannot be used: it must be a whole number from 0 to 300."},
       {"2 1 0 DOWN_B", "2147483647 1 0 DOWN_B", 29, "the profile length 2147483647 of SiO2 cannot be used"},
+      {"2 1 0 DOWN_B", "abc", 29, "the line holds 0 values where 3 are needed for SiO2."},
+      {"\n3\n", "\n3.0\n", 12, "the number of depths 3.0 of NO3 cannot be used: it must be a whole number."},
       {"0.0 10.0\n1.0", "0.0\n1.0", 31, "the line holds 1 values where 2 are needed for SiO2."},
       {"1.0 2.0\n0.5", "1.0 -2.0\n0.5", 32, "the initial value -2.0 of SiO2 cannot be used"},
       {"2 1 0 DOWN_B\n3\n0.0 10.0\n1.0 2.0\n", "2 0 0 BOTH_B\n", 0, ""},
