@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a finished coupled water-quality run of TOVRAL.
 
-    wqcheck.py RUN_DIR [--moves SYMBOL ...] [--tolerance T]
+    wqcheck.py RUN_DIR [--moves SYMBOL ...] [--tolerance T] [--no-resets]
+               [--constants] [--settling SYMBOL ...]
 
 RUN_DIR holds the run: TRsim.nc with its results, inflow.txt, config.txt
 and the water-quality outputs in Files/. Checks, and exits 1 with the
@@ -34,6 +35,37 @@ failures listed when one fails:
   sediment series K = 2 is the top layer or node) is not
   identically zero and does not stay within 1e-6 of one value for the whole
   run.
+
+Options that check what the run configures:
+
+- --no-resets: the run's reports (peluna_confg.out and tovral.log) hold no
+  warning that the model reset initial values that lay outside their bounds
+  (the warnings that end "Resetting relevant locations to the minimum." or
+  "... maximum."): an initial value the model has to mend is a data fault;
+- --constants: the constants of pelunaConst.txt that set the settling of
+  the simulated phytoplankton are physical: the reference density of water
+  pw20 is that of fresh water at 20 degC (998.2 kg m^-3, within 0.1 %);
+  for each group of pelunaConfig.txt's aphy, with a variable density
+  (phvel 0) min_pd < max_pd within 900-1300 kg m^-3 and the diameter dia
+  within 0.5-500 um, with a constant velocity (phvel 1) |ws| at most
+  1e-4 m/s (8.6 m/d). The profiles of a density store DN_XXX (density times
+  the biomass of the group whose symbol starts with XXX), where written,
+  divided by that biomass stay within min_pd-max_pd (to 1 %). The
+  velocity and cell density that the group's series (Files/SYMBOL.WC)
+  prints at the time-series point agree with Stokes' law for that density
+  and diameter (phvel 0) or with ws (phvel 1), to a factor 2 over the
+  viscosities of water at 0-30 degC;
+- --settling SYMBOL ...: each inorganic suspended-solid group SSOLn leaves
+  the water no faster than Stokes' law lets particles of its configured
+  density des(n) and diameter diaSS(n) (pelunaSediment.txt) sink onto the
+  lake bed: what it loses a day beyond its flows, summed over the run,
+  against the sum over the layers of concentration x Stokes velocity at the
+  layer's temperature x the bed area the layer covers (morphinterp.out's
+  table). Without resuspension (resuf F in pelunaConfig.txt) the loss must
+  be within a factor 1.5 of that rate either way (the lake's walk of the
+  particles gives it to about 1 % over a season) and the time the group's
+  mass takes to settle at least a day; with resuspension the net loss may
+  be anything up to 1.5 times the rate.
 
 As a module, check(run_dir, moves, tolerance, require_lake, unwritable)
 returns the failures and a summary line: require_lake fails a lake term that
@@ -75,6 +107,9 @@ BOUNDS = [
     ("EXTC", 0.0, 100.0),
     ("DO", 0.0, 25.0),
     ("SSOL*", 0.0, 5000.0),
+    # A cell density (kg m^-3, at most 1300) times a biomass of at most
+    # 1000 ug Chl-a/L.
+    ("DN_*", 0.0, 1.3e6),
     ("DIC", 0.0, 200.0),
     ("PATH*", 0.0, 1.0e9),
     ("*", 0.0, 1000.0),
@@ -386,13 +421,284 @@ def check(run, moving=(), tolerance=DEFAULT_TOLERANCE, require_lake=False, unwri
     return failures, summary
 
 
+RESET_WARNING = "Resetting relevant locations to the"
+FRESH_WATER_20C = 998.2  # kg m^-3
+GRAVITY = 9.81
+# How far a group's loss to the bed may stray from Stokes' law.
+SETTLING_FACTOR = 1.5
+
+
+def check_resets(run):
+    """The model's warnings that it reset initial values out of bounds."""
+    failures = []
+    for name in ("peluna_confg.out", "tovral.log"):
+        path = os.path.join(run, name)
+        if not os.path.isfile(path):
+            continue
+        with open(path, errors="replace") as f:
+            lines = f.read().splitlines()
+        for i, line in enumerate(lines):
+            if RESET_WARNING in line:
+                what = " ".join(l.strip() for l in lines[max(0, i - 2):i + 1])
+                failures.append("%s line %d: the model reset initial values: %s" % (name, i + 1, what))
+    return failures
+
+
+CONSTANT = re.compile(r"^\s*(\S+)\s+([A-Za-z_][A-Za-z0-9_]*)\((\d+)\)")
+
+
+def read_constants(path):
+    """name -> {index: value} of the lines 'VALUE NAME(INDEX) ...' of a constants file."""
+    values = {}
+    with open(path, errors="replace") as f:
+        for line in f:
+            m = CONSTANT.match(line)
+            if m:
+                try:
+                    values.setdefault(m.group(2), {})[int(m.group(3))] = float(m.group(1))
+                except ValueError:
+                    continue
+    return values
+
+
+def read_configuration(path):
+    """The '! name' items of pelunaConfig.txt: name -> the words before the '!'
+    (aphy: the line after nphy)."""
+    items = {}
+    with open(path, errors="replace") as f:
+        for line in f:
+            if "!" in line:
+                words, label = line.split("!", 1)
+                if label.split():
+                    items[label.split()[0].rstrip(":,")] = words.split()
+    return items
+
+
+def viscosity(t):
+    """Dynamic viscosity of fresh water [Pa s] at t degC."""
+    return 2.414e-5 * 10.0 ** (247.8 / (t + 133.15))
+
+
+def water_density(t):
+    """Density of fresh water [kg m^-3] at t degC."""
+    return 1000.0 * (1.0 - (t + 288.9414) / (508929.2 * (t + 68.12963)) * (t - 3.9863) ** 2)
+
+
+def stokes(rho_p, rho_w, d, t):
+    """Sinking velocity [m/s, positive down] of a sphere of density rho_p and diameter d."""
+    return (rho_p - rho_w) * GRAVITY * d * d / (18.0 * viscosity(t))
+
+
+def series_rows(path):
+    rows = []
+    with open(path, errors="replace") as f:
+        for line in f:
+            if line.startswith("%") or not line.strip():
+                continue
+            try:
+                rows.append([float(t) for t in line.split()])
+            except ValueError:
+                continue
+    return rows
+
+
+def check_constants(run, prof, live):
+    """The phytoplankton's settling constants, density stores and printed velocities."""
+    failures = []
+    const_path = os.path.join(run, "pelunaConst.txt")
+    if not os.path.isfile(const_path):
+        return ["--constants: the run holds no pelunaConst.txt"]
+    c = read_constants(const_path)
+    pw20 = c.get("pw20", {}).get(1)
+    if pw20 is None:
+        failures.append("pelunaConst.txt gives no pw20")
+    elif abs(pw20 - FRESH_WATER_20C) > 1e-3 * FRESH_WATER_20C:
+        failures.append("pelunaConst.txt gives the density of water at 20 degC pw20 as %g kg m^-3, not %g" %
+                        (pw20, FRESH_WATER_20C))
+    config = read_configuration(os.path.join(run, "pelunaConfig.txt"))
+    groups = [int(g) for g in config.get("aphy", [])[:int(config.get("nphy", ["0"])[0])]]
+    for g in groups:
+        phvel = int(c.get("phvel", {}).get(g, -1))
+        lo, hi = c.get("min_pd", {}).get(g), c.get("max_pd", {}).get(g)
+        dia, ws = c.get("dia", {}).get(g), c.get("ws", {}).get(g)
+        if phvel == 0:
+            if lo is None or hi is None or not (900.0 <= lo < hi <= 1300.0):
+                failures.append("phytoplankton group %d: cell densities min_pd %s, max_pd %s kg m^-3 are not a range "
+                                "within 900-1300" % (g, lo, hi))
+            if dia is None or not (5e-7 <= dia <= 5e-4):
+                failures.append("phytoplankton group %d: cell diameter dia %s m is not within 0.5-500 um" % (g, dia))
+        elif phvel == 1 and (ws is None or abs(ws) > 1e-4):
+            failures.append("phytoplankton group %d: settling velocity ws %s m/s is beyond 1e-4 m/s (8.6 m/d)" %
+                            (g, ws))
+    # The density stores, as densities.
+    bounds = {}
+    for g in groups:
+        if int(c.get("phvel", {}).get(g, -1)) == 0:
+            bounds[g] = (c["min_pd"][g], c["max_pd"][g])
+    days = len(live)
+    for s in sorted(prof):
+        if not s.startswith("DN_") or not bounds:
+            continue
+        owners = [b for b in prof if not b.startswith("DN_") and b.startswith(s[3:])]
+        if len(owners) != 1:
+            continue
+        lo = min(b[0] for b in bounds.values())
+        hi = max(b[1] for b in bounds.values())
+        dn = np.concatenate([prof[s][i, live[i]] for i in range(days)])
+        b = np.concatenate([prof[owners[0]][i, live[i]] for i in range(days)])
+        ratio = dn[b > 0.0] / b[b > 0.0]
+        if ratio.size and (ratio.min() < 0.99 * lo or ratio.max() > 1.01 * hi):
+            failures.append("the density store %s over %s ranges %.5g-%.5g kg m^-3, beyond min_pd-max_pd %g-%g" %
+                            (s, owners[0], ratio.min(), ratio.max(), lo, hi))
+    # The velocity the group's series prints against the one its constants give.
+    mus = (viscosity(0.0), viscosity(30.0))
+    for path in sorted(glob.glob(os.path.join(run, "Files", "*.WC"))):
+        symbol = os.path.basename(path)[:-3]
+        g = next((g for g in groups if PHYTO_SYMBOLS.get(g) == symbol), None)
+        if g is None:
+            continue
+        phvel = int(c.get("phvel", {}).get(g, -1))
+        for row in series_rows(path):
+            w, rho = row[-3], row[-1]
+            if phvel == 0 and rho > 0.0:
+                d = c["dia"][g]
+                fast = max(abs(stokes(rho, water_density(t), d, t)) for t in (0.0, 4.0, 30.0))
+                slow = min(abs(stokes(rho, water_density(t), d, t)) for t in (0.0, 4.0, 30.0))
+            elif phvel == 1:
+                fast = abs(c["ws"][g]) * mus[0] / viscosity(20.0) * 1.01
+                slow = abs(c["ws"][g]) * mus[1] / viscosity(20.0) * 0.99
+            else:
+                continue
+            # The distance limit only slows a cell; a cell of the water's own
+            # density hardly moves.
+            if abs(w) > 2.0 * fast + 1e-12 or (slow > 1e-9 and abs(w) < 0.5 * slow and abs(w) > 0.0 and phvel == 1):
+                failures.append("Files/%s at day %g: phytoplankton group %d sinks at %.3g m/s where its constants "
+                                "give %.3g-%.3g m/s" % (os.path.basename(path), row[0], g, -w, slow, fast))
+                break
+    return failures
+
+
+# The biomass symbol of each phytoplankton group number.
+PHYTO_SYMBOLS = {1: "DINOF", 2: "CYANO", 3: "NODUL", 4: "CHLOR", 5: "CRYPT", 6: "MDIAT", 7: "FDIAT"}
+
+
+def read_table(run):
+    """z, A, V of the lake's 1 mm interpolation table in morphinterp.out."""
+    z, a, v = [], [], []
+    inside = False
+    with open(os.path.join(run, "morphinterp.out")) as f:
+        for line in f:
+            if "==== Interpolation Table ====" in line:
+                inside = True
+                next(f)
+                continue
+            if inside:
+                parts = line.split()
+                if len(parts) != 5:
+                    break
+                z.append(float(parts[0]))
+                a.append(float(parts[1]))
+                v.append(float(parts[3]))
+    return np.array(z), np.array(a), np.array(v)
+
+
+def check_settling(run, symbols, prof, live, outflows):
+    """Each suspended-solid group's loss to the bed against Stokes' law; the
+    failures and one line per group."""
+    failures, lines = [], []
+    sediment = read_constants(os.path.join(run, "pelunaSediment.txt"))
+    config = read_configuration(os.path.join(run, "pelunaConfig.txt"))
+    resuspension = config.get("resuf", ["F"])[0].upper().startswith("T")
+    z, a, v = read_table(run)
+
+    def volume_below(h):
+        i = max(0, min(int(np.searchsorted(z, h, side="right")) - 1, len(z) - 2))
+        dz = h - z[i]
+        k = (a[i + 1] - a[i]) / (z[i + 1] - z[i])
+        return v[i] + a[i] * dz + 0.5 * k * dz * dz
+
+    with netCDF4.Dataset(os.path.join(run, "TRsim.nc")) as d:
+        heights = np.asarray(d.variables["tovralLAYER_HTS_Var"][:], dtype=float)
+    temps = prof.get("TEMPTURE")
+    config_path = os.path.join(run, "config.txt")
+    start = setting(config_path, "start day")
+    inflow = inflow_table(os.path.join(run, "inflow.txt"))
+    offset = next((i for i, d in enumerate(inflow) if int(d["Date"]) == int(start)), 0)
+    days = len(live)
+    for s in symbols:
+        m = re.fullmatch(r"SSOL(\d)", s)
+        if not m or s not in prof:
+            failures.append("--settling: %s is no suspended-solid profile of the run" % s)
+            continue
+        n = int(m.group(1))
+        rho_p, dia = sediment.get("des", {}).get(n), sediment.get("diaSS", {}).get(n)
+        if rho_p is None or dia is None:
+            failures.append("--settling: pelunaSediment.txt gives no des(%d) or diaSS(%d)" % (n, n))
+            continue
+        mass, rate = [], []  # per profile: g in the lake, g/d Stokes deposits
+        for p in range(days):
+            h = heights[p, live[p]]
+            below = np.append(h[1:], 0.0)
+            conc = prof[s][p, live[p]]
+            t = temps[p, live[p]] if temps is not None else np.full(h.shape, 10.0)
+            vol = np.array([volume_below(top) - volume_below(bot) for top, bot in zip(h, below)])
+            bed = np.interp(h, z, a) - np.interp(below, z, a)
+            w = np.array([max(stokes(rho_p, water_density(ti), dia, ti), 0.0) for ti in t])
+            mass.append(float(np.sum(conc * vol)))
+            rate.append(float(np.sum(conc * w * bed)) * 86400.0)
+        lost = expected = 0.0
+        for p in range(days - 1):
+            flows = 0.0
+            if offset + p < len(inflow):
+                flows += inflow[offset + p]["VOL"] * inflow[offset + p].get(s, 0.0)
+            for out in outflows:
+                if "VOL" in out and s in out and p < len(out["VOL"]):
+                    flows -= float(out["VOL"][p]) * float(out[s][p])
+            lost += mass[p] - mass[p + 1] + flows
+            expected += 0.5 * (rate[p] + rate[p + 1])
+        held = sum(mass[:-1])
+        w_mean = stokes(rho_p, water_density(10.0), dia, 10.0)
+        lines.append("%s (des %g kg m^-3, diaSS %g um, Stokes %.3g m/d at 10 degC): %.4g t left the water beyond "
+                     "its flows over %d days, %.4g t by Stokes' law (ratio %.3g)%s" %
+                     (s, rho_p, dia * 1e6, w_mean * 86400.0, lost / 1e6, days - 1, expected / 1e6,
+                      lost / expected if expected > 0.0 else float("nan"),
+                      "; settling time %.3g d (Stokes %.3g d)" % (held / lost, held / expected)
+                      if lost > 0.0 and expected > 0.0 else ""))
+        if expected <= 0.0:
+            continue
+        if lost > SETTLING_FACTOR * expected:
+            failures.append("%s left the water %.3g times as fast as Stokes' law lets particles of %g kg m^-3 and "
+                            "%g um settle (%.4g t against %.4g t over %d days)" %
+                            (s, lost / expected, rho_p, dia * 1e6, lost / 1e6, expected / 1e6, days - 1))
+        elif not resuspension and lost < expected / SETTLING_FACTOR:
+            failures.append("%s left the water at %.3g times the rate Stokes' law gives particles of %g kg m^-3 and "
+                            "%g um (%.4g t against %.4g t over %d days)" %
+                            (s, lost / expected, rho_p, dia * 1e6, lost / 1e6, expected / 1e6, days - 1))
+        if not resuspension and lost > 0.0 and held / lost < 1.0:
+            failures.append("%s settles out of the lake in %.3g d, within hours" % (s, held / lost))
+    return failures, lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("run")
     parser.add_argument("--moves", nargs="*", default=[])
     parser.add_argument("--tolerance", type=float, default=DEFAULT_TOLERANCE)
+    parser.add_argument("--no-resets", action="store_true")
+    parser.add_argument("--constants", action="store_true")
+    parser.add_argument("--settling", nargs="*", default=[])
     args = parser.parse_args()
     failures, summary = check(args.run, args.moves, args.tolerance)
+    if args.no_resets:
+        failures += check_resets(args.run)
+    if args.constants or args.settling:
+        prof, live, outflows = read_profiles(args.run)
+        if args.constants:
+            failures += check_constants(args.run, prof, live)
+        if args.settling:
+            settling_failures, lines = check_settling(args.run, args.settling, prof, live, outflows)
+            failures += settling_failures
+            summary += "".join("\nwqcheck: " + l for l in lines)
     print(summary)
     for f in failures:
         print("wqcheck: " + f, file=sys.stderr)

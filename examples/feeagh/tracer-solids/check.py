@@ -13,7 +13,19 @@ the inputs and the water-quality outputs in Files/. Checks that
   TRACER_TOLERANCE of the tracer in the lake, default 1e-5);
 - the suspended solids, which settle with no resuspension, leave the water
   by settling only: what the flows do not account for is a loss, never a
-  gain.
+  gain;
+- each group settles at the rate Stokes' law gives particles of its
+  configured density and diameter (des, diaSS of pelunaSediment.txt; fine
+  silt of 4 um sinks about 1 m a day, silt of 10 um about 6 m) in water of
+  the layers' temperatures: over the run, what it loses to the bed beyond its
+  flows is within a factor 1.5 of concentration x Stokes velocity x the bed
+  area under each layer, and its mass takes days (about the mean depth over
+  the velocity), not hours, to settle out (scripts/wqcheck.py's --settling);
+- the constants that set the settling of anything else are physical: the
+  density of water at 20 degC pw20 of pelunaConst.txt, which scales every
+  velocity given for 20 degC (the tracer's, the algae's), is 998.2 kg m^-3
+  (scripts/wqcheck.py's --constants), and the run's reports hold no warning
+  that the model reset initial values out of bounds (--no-resets).
 
 The lake's tracer is the profile's concentration [g m^-3] times each layer's
 volume, taken from the lake's own 1 mm interpolation table in
@@ -144,6 +156,17 @@ def main():
         if settled < -tol * sum(in_lake(s, p) for s in ("SSOL1", "SSOL2")):
             failures.append("day %d: the suspended solids gained %.6g g beyond their flows" % (p + 1, -settled))
         settledTotal += settled
+    # Settling against Stokes' law and the configured constants, by the
+    # generic checks of scripts/wqcheck.py.
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+    import wqcheck
+    wq_prof, wq_live, wq_outflows = wqcheck.read_profiles(run)
+    settling_failures, settling_lines = wqcheck.check_settling(run, ["SSOL1", "SSOL2"], wq_prof, wq_live, wq_outflows)
+    failures += settling_failures
+    failures += wqcheck.check_constants(run, wq_prof, wq_live)
+    failures += wqcheck.check_resets(run)
+    for line in settling_lines:
+        print("check.py: " + line)
     if failures:
         fail_all(failures)
     print("check.py: %d days: the tracer kept to its flows within %g (at worst %.2g), %.4g t of suspended solids "
