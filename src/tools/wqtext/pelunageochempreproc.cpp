@@ -47,8 +47,8 @@ bool readPelunaGeochem(const std::string& fileName, pnlayout::Constants& constan
   pnlayout::OxygenNutrientConsts& nutrients = constants.oxygenNutrients;
   auto with = [&file](auto reader, auto& record) { return [&file, reader, &record] { return reader(file, record); }; };
   const SecondWord any = SecondWord::Any;
-  // The table's length follows its rows: a declared length with a row too
-  // few left an empty row that a blank first word matched.
+  // The table's length follows its rows, so that no empty row is left for a
+  // blank first word to match.
   const auto sections = std::to_array<Section>({
       FlaggedSection("TRACER", {}, any, found.tracer, with(READTRACER, metals)),
       FlaggedSection("OXYGEN", {}, any, found.oxygen, with(READDISSOLVEDOXYGEN, nutrients)),

@@ -72,12 +72,19 @@ void ReadSurface(peluna::Model& model, const InitGrid& g, pi::PnFileRecord& reco
   std::vector<float> row(At(grid.xn));
   std::vector<float> surface(At(grid.xn) * At(grid.yn), 0.0f);
   std::vector<char> given(surface.size(), 0);
+  // Under the lake every layer list is a column that takes its value in
+  // every layer below, whether or not the surface map names its top cell
+  // yet (at the initialisation that follows the lake's first packing it
+  // names none).
+  const bool lake = g.IsLake();
   for (int j = 0; j < grid.yn; ++j) {
     ReadRow(model, record, row, 9);
     for (int i = 0; i < grid.xn; ++i) {
       const int p = g.Point(i, j);
-      if (p == kNoCell || grid.ColMap(grid.SurfaceRow(), p) == kNoCell) continue;
-      target[At(grid.ColMap(grid.SurfaceRow(), p))] = row[At(i)];
+      if (p == kNoCell) continue;
+      const int top = grid.ColMap(grid.SurfaceRow(), p);
+      if (top == kNoCell && !lake) continue;
+      if (top != kNoCell) target[At(top)] = row[At(i)];
       surface[At(i + grid.xn * j)] = row[At(i)];
       given[At(i + grid.xn * j)] = 1;
     }

@@ -127,4 +127,16 @@ TEST_F(DomainFile, SurScalesTheSurfaceValueOfEveryLayerByItsDepthFactor) {
   EXPECT_EQ(report_, "");
 }
 
+// The same where the surface map names no top cell, as the initialisation
+// after the lake's first packing finds it: every list still takes its values.
+TEST_F(DomainFile, SurFillsTheListsWhereTheSurfaceMapNamesNoTopCell) {
+  inittest::TestGrid t = inittest::LakeGrid({{2.0f, 2.0f}, {2.0f, 2.0f}}, 2);
+  for (int c = 0; c < t.grid.ngrids; ++c) t.grid.ColMap(t.grid.SurfaceRow(), c) = peluna::kNoCell;
+  testsupport::Outcome out;
+  const auto values = Read(t, {"SUR", "2 1 2", "0 4", "1 0.5", "0", "10 20"}, out);
+  ASSERT_FALSE(out.stopped) << out.out;
+  for (const float v : values) EXPECT_GT(v, 0.0f);
+  EXPECT_EQ(values, (std::vector<float>{8.75f, 7.5f, 17.5f, 15.0f}));
+}
+
 }  // namespace
