@@ -28,7 +28,21 @@ inflow.txt and the water-quality outputs in Files/. Checks that
   of negative concentrations covers it), the pH of every profile within
   4-10, and no cell whose chemical equilibration failed to converge (the
   failures TOVRAL reports in tovral.out); the ranges of DIC and pH are
-  reported.
+  reported;
+- the lake's character, on the whole years of the run (a shortened run
+  skips it): the May-September mean of surface chlorophyll a (both
+  groups) within 2-6 ug/L each year; the surface phytoplankton above ten
+  times their summed floors (minbioP of pelunaConfig.txt per group) on at
+  least 90 % of the days; bacteria and zooplankton at the surface whose
+  monthly means vary by at least a factor 1.5 and whose last value is at
+  least a tenth of their first month's mean; surface total phosphorus
+  within 5-20 mg m^-3 on at least 90 % of the days, each year's mean
+  within 25 % of the year before; the lake's nitrate losing at most 30 %
+  over each year; surface pH within 6.3-7.6 on at least 95 % of the days;
+  bottom water of at least 1 mg L^-1 of oxygen whenever surface and bottom
+  lie within 1 degC; bottom phosphate under low oxygen (below 2 mg L^-1)
+  at least twice that under high oxygen (above 6 mg L^-1), the sediment's
+  release.
 
 The lake's mass of a variable is the profile's concentration [g m^-3] times
 each layer's volume from the lake's own interpolation table
@@ -60,6 +74,25 @@ PHOSPHORUS_POOLS = ("PO4", "DOPL", "POPL", "DOPR", "POPR")
 PHYTO_GROUPS = {"CHLOR": 4, "FDIAT": 7}
 PH_RANGE = (4.0, 10.0)
 EQUILIBRATION_FAILURE = "Convergence failure, in cell:"
+# The character of the lake, checked on the whole years of the run.
+CHL_SUMMER = (2.0, 6.0)       # ug/L, May-September mean surface chlorophyll a of each year
+SUMMER_MONTHS = (5, 6, 7, 8, 9)
+WHOLE_YEAR = 364              # profiles that make a year whole
+PHYTO_FLOOR_TIMES = 10.0      # surface phytoplankton above this many times their summed floors ...
+PHYTO_FLOOR_DAYS = 0.90       # ... on at least this share of the days
+SEASONAL_RATIO = 1.5          # largest over smallest monthly mean of bacteria and zooplankton, at least
+END_OVER_FIRST_MONTH = 0.1    # their last value over their first month's mean, at least
+TP_BAND = (5.0, 20.0)         # mg/m3, surface total phosphorus ...
+TP_DAYS = 0.90                # ... on at least this share of the days
+TP_DRIFT = 0.25               # second year's mean surface total P within this share of the first's
+NITRATE_LOSS = 0.30           # largest loss of the lake's nitrate over a year
+PH_SURFACE = (6.3, 7.6)       # surface pH ...
+PH_SURFACE_DAYS = 0.95        # ... on at least this share of the days
+ISOTHERMAL = 1.0              # degC between surface and bottom: a mixed column ...
+ANOXIC = 1.0                  # mg/L: ... whose bottom water never falls below this
+LOW_OXYGEN = 2.0              # mg/L: bottom water this low ...
+HIGH_OXYGEN = 6.0             # mg/L: ... against bottom water this well oxygenated
+RELEASE_RATIO = 2.0           # bottom phosphate under low oxygen over that under high oxygen, at least
 
 
 def lake_tools():
@@ -147,6 +180,114 @@ def inorganic_carbon(run, prof, live, days):
     summary = ("check.py: inorganic carbon: DIC %.3g-%.3g mg C/L, pH %.2f-%.2f, %d failed equilibrations" %
                (dic[0], dic[1], ph[0], ph[1], failed))
     return failures, summary
+
+
+def plausibility(prof, days, start, surface, bottom, lake_mass, ipcon, ipzcon, min_phyto):
+    """Failures and a summary of the lake's character over the whole years of the run.
+
+    surface and bottom are the rows of the live surface and bottom layers of
+    each profile, lake_mass(s, p) the lake's mass of s in profile p [g].
+    """
+    dates = [start + datetime.timedelta(days=p + 1) for p in range(days)]
+    # The first profile follows the first day: a year of 364 profiles is whole.
+    years = sorted({d.year for d in dates if sum(1 for e in dates if e.year == d.year) >= WHOLE_YEAR})
+    if not years:
+        return [], "check.py: the lake's character: not checked (no whole year in the run)"
+    for s in ("CHLOR", "FDIAT", "BAC", "ZOOP1", "NO3", "pH", "PO4"):
+        if s not in prof:
+            return ["the profiles hold no %s (config.txt selects the outputs)" % s], ""
+    rows = np.arange(days)
+    year = np.array([d.year for d in dates])
+    month = np.array([d.month for d in dates])
+    keep = np.isin(year, years)
+    rows, year, month = rows[keep], year[keep], month[keep]
+    top = lambda s: prof[s][rows, surface[rows]]
+    deep = lambda s: prof[s][rows, bottom[rows]]
+    failures, notes = [], []
+
+    # a. Summer chlorophyll a of each year.
+    chl = top("CHLOR") + top("FDIAT")
+    for y in years:
+        m = chl[(year == y) & np.isin(month, SUMMER_MONTHS)].mean()
+        notes.append("%d May-Sep chlorophyll a %.2f ug/L" % (y, m))
+        if not CHL_SUMMER[0] <= m <= CHL_SUMMER[1]:
+            failures.append("%d: May-September mean surface chlorophyll a %.2f ug/L outside %.0f-%.0f" %
+                            (y, m, CHL_SUMMER[0], CHL_SUMMER[1]))
+    # b. Phytoplankton above their floors.
+    floor = PHYTO_FLOOR_TIMES * min_phyto * len(PHYTO_GROUPS)
+    share = np.mean(chl > floor)
+    notes.append("phytoplankton above %.3g ug/L on %.1f %% of the days" % (floor, 100 * share))
+    if share < PHYTO_FLOOR_DAYS:
+        failures.append("surface phytoplankton above %.3g ug/L (%g times their floors) on %.1f %% of the days "
+                        "(at least %.0f %% wanted)" % (floor, PHYTO_FLOOR_TIMES, 100 * share, 100 * PHYTO_FLOOR_DAYS))
+    # c. Bacteria and zooplankton alive and seasonal.
+    for s in ("BAC", "ZOOP1"):
+        v = top(s)
+        keys = sorted({(y, mo) for y, mo in zip(year, month)})
+        means = np.array([v[(year == y) & (month == mo)].mean() for y, mo in keys])
+        ratio = means.max() / means.min() if means.min() > 0.0 else np.inf
+        first = v[:30].mean()
+        notes.append("%s %.3g-%.3g mg C/L by month, end %.3g (first month %.3g)" %
+                     (s, means.min(), means.max(), v[-1], first))
+        if ratio < SEASONAL_RATIO:
+            failures.append("%s: monthly means %.3g-%.3g mg C/L vary by a factor %.2f (at least %.1f wanted)" %
+                            (s, means.min(), means.max(), ratio, SEASONAL_RATIO))
+        if v[-1] < END_OVER_FIRST_MONTH * first:
+            failures.append("%s ends at %.3g mg C/L, below %g of its first month's mean %.3g" %
+                            (s, v[-1], END_OVER_FIRST_MONTH, first))
+    # d. Surface total phosphorus.
+    tp = 1000.0 * (sum(top(s) for s in PHOSPHORUS_POOLS) +
+                   sum(top(s) * ipcon[g - 1] / 1000.0 for s, g in PHYTO_GROUPS.items()) +
+                   top("ZOOP1") * ipzcon[0] + top("BAC") / BACTERIA_C_TO_P)
+    share = np.mean((tp >= TP_BAND[0]) & (tp <= TP_BAND[1]))
+    means = [tp[year == y].mean() for y in years]
+    notes.append("surface total P %.1f-%.1f mg/m3, within %.0f-%.0f on %.1f %% of the days, yearly means %s" %
+                 (tp.min(), tp.max(), TP_BAND[0], TP_BAND[1], 100 * share, " ".join("%.1f" % x for x in means)))
+    if share < TP_DAYS:
+        failures.append("surface total P within %.0f-%.0f mg/m3 on %.1f %% of the days (at least %.0f %% wanted)" %
+                        (TP_BAND[0], TP_BAND[1], 100 * share, 100 * TP_DAYS))
+    for y, a, b in zip(years[1:], means[:-1], means[1:]):
+        if abs(b / a - 1.0) > TP_DRIFT:
+            failures.append("surface total P drifts: %d mean %.1f mg/m3 against %.1f the year before" % (y, b, a))
+    # e. Nitrate of the lake over each year.
+    for y in years:
+        ps = np.flatnonzero(np.array([d.year for d in dates]) == y)
+        n0, n1 = lake_mass("NO3", ps[0]), lake_mass("NO3", ps[-1])
+        loss = 1.0 - n1 / n0
+        notes.append("%d lake nitrate %.4g -> %.4g kg N" % (y, n0 / 1e3, n1 / 1e3))
+        if loss > NITRATE_LOSS:
+            failures.append("%d: the lake loses %.0f %% of its nitrate (%.4g -> %.4g kg N; at most %.0f %%)" %
+                            (y, 100 * loss, n0 / 1e3, n1 / 1e3, 100 * NITRATE_LOSS))
+    # f. Surface pH.
+    ph = top("pH")
+    share = np.mean((ph >= PH_SURFACE[0]) & (ph <= PH_SURFACE[1]))
+    notes.append("surface pH within %.1f-%.1f on %.1f %% of the days" % (PH_SURFACE[0], PH_SURFACE[1], 100 * share))
+    if share < PH_SURFACE_DAYS:
+        failures.append("surface pH within %.1f-%.1f on %.1f %% of the days (at least %.0f %% wanted)" %
+                        (PH_SURFACE[0], PH_SURFACE[1], 100 * share, 100 * PH_SURFACE_DAYS))
+    # g. No anoxic bottom water in a mixed column.
+    mixed = np.abs(top("TEMPTURE") - deep("TEMPTURE")) < ISOTHERMAL
+    do_bottom = deep("DO")
+    if mixed.any():
+        low = do_bottom[mixed].min()
+        notes.append("bottom oxygen at least %.2f mg/L on the %d days within %.0f degC" % (low, mixed.sum(), ISOTHERMAL))
+        if low < ANOXIC:
+            failures.append("bottom oxygen %.2f mg/L (below %.1f) while the column is within %.0f degC" %
+                            (low, ANOXIC, ISOTHERMAL))
+    # h. Phosphate released from the sediment under low oxygen.
+    po4 = deep("PO4")
+    low, high = do_bottom < LOW_OXYGEN, do_bottom > HIGH_OXYGEN
+    if not low.any() or not high.any():
+        failures.append("no bottom water below %.0f mg/L and above %.0f mg/L of oxygen to compare phosphate in" %
+                        (LOW_OXYGEN, HIGH_OXYGEN))
+    else:
+        ratio = po4[low].mean() / po4[high].mean()
+        notes.append("bottom phosphate %.1f ug/L under low oxygen, %.1f ug/L under high" %
+                     (1000 * po4[low].mean(), 1000 * po4[high].mean()))
+        if ratio < RELEASE_RATIO:
+            failures.append("bottom phosphate under low oxygen %.3g mg/L, only %.2f times that under high oxygen "
+                            "(at least %.1f wanted)" % (po4[low].mean(), ratio, RELEASE_RATIO))
+    return failures, "check.py: the lake's character: " + "; ".join(notes)
 
 
 def main():
@@ -320,6 +461,16 @@ def main():
     carbon_failures, carbon_summary = inorganic_carbon(run, prof, lambda p: layers(p)[0], days)
     failures += carbon_failures
 
+    # 6. The character of the lake: plankton, phosphorus, nitrate, pH, oxygen and the sediment's release.
+    def lake_mass(s, p):
+        sl, vol, _ = layers(p)
+        return np.dot(prof[s][p, sl], vol)
+
+    min_phyto = setting(os.path.join(run, "pelunaConfig.txt"), "minbioP")
+    character_failures, character_summary = plausibility(prof, days, start, surface, np.full(days, width - 1),
+                                                         lake_mass, ipcon, ipzcon, min_phyto)
+    failures += character_failures
+
     if failures:
         tools.fail_all(failures)
     print("check.py: %d days: surface oxygen within %.0f-%.0f %% of saturation on %.1f %% of them; no negative "
@@ -331,6 +482,7 @@ def main():
            floor_p / 1e3, "%.2f mg/L on %d stratified days" % (np.mean(deficits), len(deficits)) if deficits
            else "not checked (no July or August in the run)"))
     print(carbon_summary)
+    print(character_summary)
 
 
 if __name__ == "__main__":

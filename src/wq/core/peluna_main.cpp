@@ -208,6 +208,9 @@ void WQ_initial(peluna::Model& m, int xn, int yn, int zn, float DT, float start,
   WriteConfigReport(m);
   peluna::DebugLine(m.debug, "  Configuration file peluna_confg.out written OK");
   auto& c = m.config;
+  // No group selected: every group writes its own series (their files were
+  // opened above); a series that shows one group shows the first listed.
+  m.phyto.gsDefaulted = c.gs == 0;
   if (c.nphy != 0 && c.gs == 0 && !c.aphy.empty()) c.gs = c.aphy[0];
   m.zoo.zsDefaulted = c.zs == 0;
   if (c.nzoo != 0 && c.zs == 0 && !c.azoo.empty()) c.zs = c.azoo[0];

@@ -47,6 +47,8 @@ using drivenlake::kExamples;
 struct RunConfig {
   bool settling = false;
   bool phyto = false;
+  bool twoGroups = false;  // with `phyto`, green algae (group 4) besides the cyanobacteria
+  int gs = 0;  // the phytoplankton group of the series, 0 for all
   bool itsf = false;
   bool debug = false;
   bool clam = false;  // one clam group on the bed
@@ -63,8 +65,9 @@ std::string ConfigText(const RunConfig& s) {
   t += "pelunaConst.txt\npelunaGeochem.txt\npelunaSediment.txt\npelunaInit.txt\nNULL\nNULL\nF\n" + std::string(s.debug ? yes : no) + "\n";
   t += "60.0\n" + std::to_string(s.DTtim) + "\n1 1 1.0\n" + (s.itsf ? yes : no) + "\n";
   t += "!---- bio\ngroups of organisms\n-- phytoplankton --\n";
-  t += s.phyto ? "1\n2\n" : "0\n\n";
-  t += "0\n0\n0\n0\n0\n0\n0.001\nF\nF\nF\n0\n-- zooplankton --\n0\n0.01\n0\n-- fish --\n0\n0\n0\n";
+  t += s.phyto ? (s.twoGroups ? "2\n2 4\n" : "1\n2\n") : "0\n\n";
+  t += "0\n0\n0\n0\n0\n0\n0.001\nF\nF\nF\n" + std::to_string(s.gs) + "\n";
+  t += "-- zooplankton --\n0\n0.01\n0\n-- fish --\n0\n0\n0\n";
   t += std::string("-- other groups --\n0\n0\n0\n0\n") + (s.clam ? "1\n1\n" : "0\n") + "0\n0.0001\n";
   t += "!---- chem\nnutrients and chemistry\n2\nF\nF\n0\nF\nF\n60.0\n0\n0\n";
   t += "!---- misc\nmiscellaneous\n";
@@ -79,6 +82,7 @@ std::string InitText(const RunConfig& s) {
   if (s.phyto) {
     t += "DO\nCO_I\n10.5\n10.5\nPO4\nCO_I\n0.010\n0.0\nNH4\nCO_I\n0.020\n0.0\nNO3\nCO_I\n0.30\n0.0\n";
     t += "CYANO\nCO_I\n0.5\n0.0\nDN_CYA\nCO_I\n510.0\n0.0\n";
+    if (s.twoGroups) t += "CHLOR\nCO_I\n0.5\n0.0\nDN_CHL\nCO_I\n510.0\n0.0\n";
     for (const char* organic : {"DOCL", "POCL", "DONL", "PONL", "DOPL", "POPL", "PIP", "PIN"}) {
       t += std::string(organic) + "\nCO_I\n0.05\n0.0\n";
     }
@@ -388,6 +392,33 @@ TEST(Frame, PhytoplanktonAndNutrientsKeepTotalPhosphorusAndNitrogen) {
   EXPECT_GT(end[2], 0.0);
   EXPECT_NEAR(middle[1] + middle[2], N, 1.0e-5 * N);
   EXPECT_NEAR(end[1] + middle[2] + end[2], N, 1.0e-5 * N);
+}
+
+// Each phytoplankton group has its series file. With no group selected for
+// the series every group writes a row per output time; with one selected,
+// that group alone.
+TEST(Frame, EveryPhytoplanktonGroupWritesItsSeriesWhenNoneIsSelected) {
+  struct Case {
+    int gs;
+    int cyanoRows, chlorRows;
+  };
+  for (const Case& c : {Case{0, 3, 3}, Case{4, 0, 3}}) {
+    SCOPED_TRACE(c.gs);
+    RunConfig config;
+    config.phyto = true;
+    config.twoGroups = true;
+    config.gs = c.gs;
+    LakeRun run(config);
+    ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+    const auto rows = [&run](const char* name) {
+      return std::filesystem::exists(run.dir.path() / name) ? run.Rows(name) : 0;
+    };
+    const int cyano = rows("Files/CYANO.WC"), chlor = rows("Files/CHLOR.WC");
+    const auto out = run.Steps(1, 3);
+    ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+    EXPECT_EQ(rows("Files/CYANO.WC") - cyano, c.cyanoRows);
+    EXPECT_EQ(rows("Files/CHLOR.WC") - chlor, c.chlorRows);
+  }
 }
 
 // The algae's rate outputs over two output times add up to what a run that
