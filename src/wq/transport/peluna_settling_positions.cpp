@@ -342,9 +342,6 @@ void Prepare(const CellGrid& g, std::span<const int> cells, std::size_t ncells, 
                      w.listedCells.size() == cells.size();
   if (!known) {
     ListVolumes(g, ncells, w);
-    auto& listed = w.listedPoints;
-    listed.assign(g.sedArea.size(), 0);
-    for (int x : cells) listed[At(g.BOT2SED[At(x)])] = 1;
     w.walksUp = -1;
     // A map of the size of the grid was kept, and still is the map.
     const bool kept = !w.walkedKM1.empty() && g.KM1.size() == g.DZ.size() &&
@@ -450,18 +447,16 @@ inline void SinkingShares(bool meanSource, const PairRow& r, double R, double& a
 }
 
 // The settled amounts of the step go straight into the store (or, without
-// one, into the loss report's work) at the points of the listed cells; an
-// amount laid at any other point is not kept, as the store is updated at the
-// points of the listed cells only.
+// one, into the loss report's work) at the point under the cell they land
+// on, listed or not: what a slab lays on the bed of a dry boundary-layer
+// cell stays on that bed (the bed walk hands it on as the rings change),
+// where dropping it lost the matter that fast-sinking slabs carry past the
+// mean cell's ring.
 struct Bed {
   const CellGrid& g;
-  const std::vector<unsigned char>& listed;
   peluna::SedView target;
   double S(int x) const { return static_cast<double>(g.sedArea[At(g.BOT2SED[At(x)])]); }
-  void Add(int x, double amount) const {
-    const std::size_t p = At(g.BOT2SED[At(x)]);
-    if (listed[p] != 0) target[p] += amount;
-  }
+  void Add(int x, double amount) const { target[At(g.BOT2SED[At(x)])] += amount; }
 };
 
 // What a slab lays where, as amounts of the slab's concentration C and
@@ -506,10 +501,9 @@ struct KeepShares {
       whole = false;
     }
   }
-  // A share on the bed under cell x, where the store is kept.
+  // A share on the bed under cell x.
   void KeepBed(int x, double a, double f) {
     const int p = bed.g.BOT2SED[At(x)];
-    if (bed.listed[At(p)] == 0) return;
     if (bedCount < bedLimit) {
       beds[bedCount++] = Share{p, a, f};
     } else {
@@ -904,7 +898,7 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
     auto& loss = Sized(w.sedWork, g.sedArea.size());
     std::fill(loss.begin(), loss.end(), 0.0f);
   }
-  const Bed bed{g, w.listedPoints, store ? *store : peluna::SedView(w.sedWork.data(), 1, w.sedWork.size())};
+  const Bed bed{g, store ? *store : peluna::SedView(w.sedWork.data(), 1, w.sedWork.size())};
 
   Amounts(result, input, g);
   if (d.up || d.down) {
@@ -1038,7 +1032,7 @@ bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> col
     amounts[k] = space.data() + k * ncells;
     Amounts(std::span<float>(amounts[k], ncells), inputs[k], g);
   }
-  auto bed = [&](std::size_t k) { return Bed{g, w.listedPoints, targets[k]}; };
+  auto bed = [&](std::size_t k) { return Bed{g, targets[k]}; };
   const auto v = velocity.first(n);
   if (!SharesHold(v, cells, ncells, g, w) && !KeepWalk(v, inputs[0], cells, ncells, g, bed(0), w)) {
     for (std::size_t k = 0; k < count; ++k) {

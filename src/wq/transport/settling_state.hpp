@@ -69,7 +69,6 @@ struct SettlingState {
     };
     std::vector<Run> wetRuns, dryRuns;
     std::span<const int> listedCells;
-    std::vector<unsigned char> listedPoints;  // per sediment point: the point of a listed cell
     // Whether every walk up (down) from a listed cell ends: -1 not yet known.
     signed char walksUp = -1, walksDown = -1;
     // The list and the cells below (KM1) for which walksDown was found.

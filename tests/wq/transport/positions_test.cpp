@@ -364,23 +364,35 @@ TEST(UpdatePositions, AKeptAnswerOnTheWalksFollowsTheMapsAndTheList) {
   EXPECT_TRUE(update(circle, all, sinking).stopped);
 }
 
-// The store is updated at the points of the listed cells only: a point under
-// a boundary-layer cell without water keeps what it held, whatever the slabs
-// above it lay there.
-TEST(UpdatePositions, StoreOutsideTheListedCellsKeepsItsValue) {
+// What a slab lays on the bed under a boundary-layer cell without water stays
+// there, on that point's store, beside what it held: nothing that sinks past
+// a ring is lost (the settled amounts were once kept at the points of the
+// listed cells only, and fast-sinking slabs lost whatever they laid beyond).
+TEST(UpdatePositions, WhatIsLaidOnTheBedOfADryBoundaryLayerCellIsKept) {
   Lake lake = settlingtest::MakeBBLLake({1.0f, 1.0f, 1.0f}, {50.0f, 30.0f, 20.0f}, {10.0f, 10.0f, 10.0f});
   lake.DZ[3] = 0.0f;  // the boundary-layer cell of the top row holds no water
   const std::vector<float> conc = {2.0f, 2.0f, 2.0f, 0.0f, 2.0f, 2.0f};
-  const std::vector<float> v(5, -0.4f / kDT);
-  Move m;
-  m.result.assign(conc.size(), 0.0f);
-  m.store = {0.0f, 0.0f, 0.0f, 123.0f, 0.0f, 0.0f};
-  peluna::SedView view(m.store.data(), 1, m.store.size());
   const auto cells = lake.WetCells();
   ASSERT_EQ(cells.size(), 5u);
-  peluna_settling::UpdatePositions(m.result, v, conc, cells, &view, lake.Grid(kDT), lake.state);
-  EXPECT_EQ(m.store[3], 123.0f);
-  EXPECT_GT(m.store[5], 0.0f);
+  // Sinking by less than a layer, and by more than the whole column.
+  for (const float distance : {0.4f, 2.5f}) {
+    const std::vector<float> v(5, -distance / kDT);
+    Move m;
+    m.result.assign(conc.size(), 0.0f);
+    m.store = {0.0f, 0.0f, 0.0f, 123.0f, 0.0f, 0.0f};
+    peluna::SedView view(m.store.data(), 1, m.store.size());
+    const double before = settlingtest::WaterAmount(lake, conc) + settlingtest::Sum(m.store);
+    peluna_settling::UpdatePositions(m.result, v, conc, cells, &view, lake.Grid(kDT), lake.state);
+    const double after = settlingtest::WaterAmount(lake, m.result) + settlingtest::Sum(m.store);
+    EXPECT_NEAR(after, before, 1e-6 * before) << distance;
+    // The slabs that sink by less than a layer lay their plan area beyond
+    // the row below on the bed of the row they leave.
+    if (distance < 1.0f) {
+      EXPECT_GT(m.store[3], 123.0f);
+    }
+    EXPECT_GE(m.store[3], 123.0f) << distance;
+    EXPECT_GT(m.store[5], 0.0f) << distance;
+  }
 }
 
 // A column that no slab moves is remapped in place; it must give every bit
@@ -666,11 +678,10 @@ TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
   EXPECT_EQ(bits(stores), bits(storesBefore));
 }
 
-// Shares kept for the next column lay nothing on a point of the store under
-// a cell that is not listed, as the walk lays nothing there: the column
-// moved from the kept shares holds every bit of its own walk, and that
-// point keeps its value.
-TEST(UpdatePositions, KeptSharesLeaveTheStoreOutsideTheListedCellsAlone) {
+// Shares kept for the next column lay on a point of the store under a cell
+// that is not listed what the walk lays there: the column moved from the
+// kept shares holds every bit of its own walk, store included.
+TEST(UpdatePositions, KeptSharesLayOnTheStoreOutsideTheListedCellsAsTheWalkDoes) {
   Lake lake = settlingtest::MakeBBLLake({1.0f, 1.0f, 1.0f}, {50.0f, 30.0f, 20.0f}, {10.0f, 10.0f, 10.0f});
   lake.DZ[3] = 0.0f;  // the boundary-layer cell of the top row holds no water
   const auto cells = lake.WetCells();
@@ -700,7 +711,7 @@ TEST(UpdatePositions, KeptSharesLeaveTheStoreOutsideTheListedCellsAlone) {
     peluna_settling::UpdatePositions(result, v, conc, cells, &walkedView, grid, fresh);
     EXPECT_EQ(bits(values), bits(result));
     EXPECT_EQ(bits(store), bits(walked));
-    EXPECT_EQ(store[3], 123.0);
+    EXPECT_GT(store[3], 123.0);
     EXPECT_GT(store[4], storeBefore[4]);
   }
 }
