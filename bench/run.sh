@@ -26,7 +26,8 @@
 # medians (a cost linear in simulated time gives about 5/2); the start-up
 # time (TOVRAL in a folder without a simulation file, which stops at once);
 # and, when valgrind is installed (BENCH_VALGRIND=0 skips it), the
-# instructions each run executes. The targets are printed beside the figures.
+# instructions each run executes. The targets are printed beside the figures,
+# and, where one was measured, the peer's figure with the ratio of ours to it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ex="$root/examples/feeagh"
@@ -40,6 +41,23 @@ target_ratio=2.6     # five-year run against the two-year run
 target_peak_mb=30
 target_wq_ratio=2.0  # the coupled 2y run against the hydrodynamic one
 target_bio_s_per_year=1.0  # wall time of the water-quality 2y run per simulated year
+
+# The peer's figures, measured once on the same lake, forcing and 3600 s steps
+# (a general 1-D lake model alone, and with a biogeochemical framework running
+# a model of 3 phytoplankton groups, zooplankton, nutrients, oxygen, detritus
+# and benthic fluff: 12 state variables on 47 levels). Quoted, not re-run.
+peer_ginstr=1.561           # G instructions, hydrodynamic two-year run
+peer_bio_ginstr=4.98        # G instructions, two-year run with its biogeochemistry
+peer_text_mb=0.28           # MB of text written by the hydrodynamic two-year run
+peer_ginstr_per_cpu_s=9.0   # G instructions per second of user time
+peer_startup_minstr=23      # M instructions of the start-up
+peer_per_variable=413       # instructions its biogeochemistry adds per state variable, level and step
+# Its wall times were measured only beside ours, in paired runs on another
+# machine: ours were 1.1-1.2 times its hydrodynamic run and 2.5 times its
+# run with the biogeochemistry. They are printed as quoted.
+
+# peer LABEL OURS PEER: the peer's figure and our figure over it.
+peer() { awk -v o="$2" -v p="$3" -v l="$1" 'BEGIN { printf "    peer: %s %s; ratio %.2f\n", p, l, (p > 0) ? o / p : 0 }'; }
 
 fail() {
   echo "bench/run.sh: $*" >&2
@@ -205,6 +223,11 @@ awk -v p="$peak" -v t="$target_peak_mb" 'BEGIN {
   printf "peak resident memory:         %6.1f MB (target at most %d MB: %s)\n", p, t, (p <= t) ? "met" : "MISSED" }'
 awk -v s="$su" -v l="$libs" -v w="$m2" 'BEGIN {
   printf "start-up:                     %6.4f s  (%d shared libraries; %.0f %% of the 2y run)\n", s, l, 100 * s / w }'
+echo "peer wall times (quoted, paired runs elsewhere): ours 1.1-1.2 x its hydrodynamic run, 2.5 x its run with biogeochemistry"
+# Text that the 2y run writes: its log and the interpolation table.
+text_mb=$(cat "$work/2y/tr.log" "$work/2y/morphinterp.out" 2>/dev/null | wc -c | awk '{printf "%.2f", $1 / 1e6}')
+printf "text output, 2y:              %6.2f MB (tr.log and morphinterp.out)\n" "$text_mb"
+peer "MB" "$text_mb" "$peer_text_mb"
 
 if [ "${BENCH_VALGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
   i2=$(instructions 2y)
@@ -213,6 +236,17 @@ if [ "${BENCH_VALGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
   ibio=$(instructions 2y-bio)
   awk -v a="$i2" -v t="$target_ginstr" 'BEGIN {
     printf "instructions, 2y:             %6.3f G (target at most %.2f G: %s)\n", a / 1e9, t, (a / 1e9 <= t) ? "met" : "MISSED" }'
+  peer "G" "$(awk -v a="$i2" 'BEGIN {printf "%.3f", a / 1e9}')" "$peer_ginstr"
+  c2=$(median "$work/2y/runs.txt" 3)
+  rate=$(awk -v a="$i2" -v c="$c2" 'BEGIN {printf "%.2f", (c > 0) ? a / 1e9 / c : 0}')
+  printf "instructions per cpu second:  %6.2f G/s (2y)\n" "$rate"
+  peer "G/s" "$rate" "$peer_ginstr_per_cpu_s"
+  # TOVRAL stops there, as it should, with a failure status.
+  (cd "$work/startup" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/TOVRAL" >/dev/null \
+    2>"$work/startup.callgrind") || true
+  is=$(awk '/Collected :/ {printf "%.1f", $NF / 1e6}' "$work/startup.callgrind")
+  printf "instructions, start-up:       %6.1f M\n" "$is"
+  peer "M" "$is" "$peer_startup_minstr"
   awk -v a="$i5" -v b="$i2" -v t="$target_ratio" 'BEGIN {
     printf "instructions, 5y:             %6.3f G (5y / 2y %.2f, target at most %.1f: %s)\n", a / 1e9, a / b, t,
            (a / b <= t) ? "met" : "MISSED" }'
@@ -221,6 +255,18 @@ if [ "${BENCH_VALGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
            (a / b <= t) ? "met" : "MISSED" }'
   awk -v a="$ibio" -v b="$i2" -v y="$(years_of 2y-bio)" 'BEGIN {
     printf "instructions, 2y-bio:         %6.3f G (%.3f G per simulated year; 2y-bio / 2y %.2f)\n", a / 1e9, a / 1e9 / y, a / b }'
+  peer "G (with its biogeochemistry)" "$(awk -v a="$ibio" 'BEGIN {printf "%.3f", a / 1e9}')" "$peer_bio_ginstr"
+  # What the water quality adds per state variable, per wet layer and per
+  # step: the variables the run simulates, its mean number of layers.
+  nvar=$(grep -o 'variables check in initialization ( *[0-9]* simulated)' "$work/2y-bio/tovral1.out" | head -1 |
+    tr -dc '0-9')
+  layers=$("$python" -c 'import sys, netCDF4; print(float(netCDF4.Dataset(sys.argv[1])["tovralLayerCount"][:].mean()))' \
+    "$work/2y-bio/TRsim.nc")
+  steps=$(awk -v d="$(days_of 2y-bio)" -v s="$(awk 'NR == 10 {print $1}' "$work/2y-bio/config.txt")" 'BEGIN {print d * 86400 / s}')
+  per=$(awk -v a="$ibio" -v b="$i2" -v n="$nvar" -v l="$layers" -v s="$steps" \
+    'BEGIN {printf "%.0f", (n > 0 && l > 0 && s > 0) ? (a - b) / (n * l * s) : 0}')
+  printf "water quality per variable, layer and step: %s instructions (%s variables, %.1f layers)\n" "$per" "$nvar" "$layers"
+  peer "instructions" "$per" "$peer_per_variable"
 else
   echo "instructions:                 not counted (valgrind is not installed, or BENCH_VALGRIND=0)"
 fi
