@@ -582,11 +582,11 @@ def check_constants(run, prof, live):
 PHYTO_SYMBOLS = {1: "DINOF", 2: "CYANO", 3: "NODUL", 4: "CHLOR", 5: "CRYPT", 6: "MDIAT", 7: "FDIAT"}
 
 
-def read_table(run):
-    """z, A, V of the lake's 1 mm interpolation table in morphinterp.out."""
+def interpolation_table(path):
+    """z [m], A [m2], V [m3] of the lake's 1 mm interpolation table (morphinterp.out)."""
     z, a, v = [], [], []
     inside = False
-    with open(os.path.join(run, "morphinterp.out")) as f:
+    with open(path) as f:
         for line in f:
             if "==== Interpolation Table ====" in line:
                 inside = True
@@ -599,7 +599,18 @@ def read_table(run):
                 z.append(float(parts[0]))
                 a.append(float(parts[1]))
                 v.append(float(parts[3]))
+    if not z:
+        raise ValueError(path + " holds no interpolation table")
     return np.array(z), np.array(a), np.array(v)
+
+
+def volume_below(h, table):
+    """Volume [m3] below height h, the area linear within each step of the table."""
+    z, a, v = table
+    i = max(0, min(int(np.searchsorted(z, h, side="right")) - 1, len(z) - 2))
+    dz = h - z[i]
+    k = (a[i + 1] - a[i]) / (z[i + 1] - z[i])
+    return v[i] + a[i] * dz + 0.5 * k * dz * dz
 
 
 def check_settling(run, symbols, prof, live, outflows):
@@ -609,13 +620,8 @@ def check_settling(run, symbols, prof, live, outflows):
     sediment = read_constants(os.path.join(run, "pelunaSediment.txt"))
     config = read_configuration(os.path.join(run, "pelunaConfig.txt"))
     resuspension = config.get("resuf", ["F"])[0].upper().startswith("T")
-    z, a, v = read_table(run)
-
-    def volume_below(h):
-        i = max(0, min(int(np.searchsorted(z, h, side="right")) - 1, len(z) - 2))
-        dz = h - z[i]
-        k = (a[i + 1] - a[i]) / (z[i + 1] - z[i])
-        return v[i] + a[i] * dz + 0.5 * k * dz * dz
+    table = interpolation_table(os.path.join(run, "morphinterp.out"))
+    z, a, _ = table
 
     with netCDF4.Dataset(os.path.join(run, "TRsim.nc")) as d:
         heights = np.asarray(d.variables["tovralLAYER_HTS_Var"][:], dtype=float)
@@ -641,7 +647,7 @@ def check_settling(run, symbols, prof, live, outflows):
             below = np.append(h[1:], 0.0)
             conc = prof[s][p, live[p]]
             t = temps[p, live[p]] if temps is not None else np.full(h.shape, 10.0)
-            vol = np.array([volume_below(top) - volume_below(bot) for top, bot in zip(h, below)])
+            vol = np.array([volume_below(top, table) - volume_below(bot, table) for top, bot in zip(h, below)])
             bed = np.interp(h, z, a) - np.interp(below, z, a)
             w = np.array([max(stokes(rho_p, water_density(ti), dia, ti), 0.0) for ti in t])
             mass.append(float(np.sum(conc * vol)))

@@ -32,12 +32,18 @@ volume, taken from the lake's own 1 mm interpolation table in
 morphinterp.out (area linear in height within a row, as the lake reads it).
 Exits 1 with the failures listed, 0 when everything holds.
 """
-import bisect
 import os
 import sys
 
 import netCDF4
 import numpy as np
+
+# The generic checks of the water-quality runs, and the lake's interpolation
+# table with the volumes below a height (../water-quality/check.py takes
+# them from here).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import wqcheck  # noqa: E402
+from wqcheck import interpolation_table, volume_below  # noqa: E402,F401
 
 TRACER_REL_TOL = 1e-5  # the default of TRACER_TOLERANCE
 
@@ -46,36 +52,6 @@ def fail_all(failures):
     for f in failures:
         print("check.py: " + f, file=sys.stderr)
     sys.exit(1)
-
-
-def interpolation_table(path):
-    """z [m], A [m2], V [m3] of the lake's 1 mm interpolation table."""
-    z, a, v = [], [], []
-    inside = False
-    with open(path) as f:
-        for line in f:
-            if "==== Interpolation Table ====" in line:
-                inside = True
-                next(f)
-                continue
-            if inside:
-                parts = line.split()
-                if len(parts) != 5:
-                    break
-                z.append(float(parts[0]))
-                a.append(float(parts[1]))
-                v.append(float(parts[3]))
-    if not z:
-        raise ValueError(path + " holds no interpolation table")
-    return np.array(z), np.array(a), np.array(v)
-
-
-def volume_below(h, table):
-    z, a, v = table
-    i = max(0, min(bisect.bisect_right(z, h) - 1, len(z) - 2))
-    dz = h - z[i]
-    k = (a[i + 1] - a[i]) / (z[i + 1] - z[i])
-    return v[i] + a[i] * dz + 0.5 * k * dz * dz
 
 
 def inflow_rows(path, columns):
@@ -158,8 +134,6 @@ def main():
         settledTotal += settled
     # Settling against Stokes' law and the configured constants, by the
     # generic checks of scripts/wqcheck.py.
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
-    import wqcheck
     wq_prof, wq_live, wq_outflows = wqcheck.read_profiles(run)
     settling_failures, settling_lines = wqcheck.check_settling(run, ["SSOL1", "SSOL2"], wq_prof, wq_live, wq_outflows)
     failures += settling_failures
