@@ -302,6 +302,44 @@ TEST_F(ForcingSetup, DataThatLeaveAVariableWithoutValuesStopTheRun) {
   }
 }
 
+// Counts of a stored configuration that today's builders refuse, as a file
+// of an older builder may hold them: an identifier count no stored line can
+// list stops the set-up with the text and its line, and a count of regions
+// beyond the text ends at the text's end; neither sizes anything first.
+TEST_F(ForcingSetup, DamagedCountsOfAStoredConfigurationStopBeforeAnythingIsSized) {
+  struct Case {
+    std::size_t line;  // 0-based line of the stored configuration
+    std::string text;
+    std::string stop;  // the stop message, empty: any stop
+  };
+  const Case cases[] = {
+      {5, "2147483647", "FD_Data_init:  2147483647 identifiers for d.txt on line 6 of force.txt: more than a stored "
+                        "line can list"},
+      {0, "2147483647", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " on line " + std::to_string(c.line + 1));
+    stored_ = std::make_unique<forcingtest::StoredForcing>();
+    stored_->Store({{"force.txt", "1\nREG1\n0\n1\nd.txt\n1\nDO\n"}, {"d.txt", "REG1 1 1\nDO 1\nEOF\n"}},
+                   "force.txt", "", nullptr, [&](pelunaForcingPreproc::ForcingStore& store) {
+                     auto& line = store.Forcing[0].Config.TextLines.at(c.line);
+                     line = ftext::Pad(c.text, line.size());
+                   });
+    fd::SetupInputs in;
+    in.controlName = "force.txt";
+    in.simTime = 1.0;
+    in.allIden = allIden_;
+    in.names3D = names3D_;
+    in.na3d = 5;
+    const Outcome out = Capture([&] { fd::FD_Data_init(stored_->input, set_, in); });
+    ASSERT_TRUE(out.stopped) << out.out;
+    EXPECT_EQ(out.exitStatus, zlt::kExitFailure);
+    if (!c.stop.empty()) {
+      EXPECT_EQ(out.stopMessage, c.stop);
+    }
+  }
+}
+
 TEST_F(ForcingSetup, UpdateInterpolatesInTimeAndDepthAcrossAYearEnd) {
   const Outcome out = Build(
       {{"force.txt", "1\nREG1\n0\n1\nd.txt\n2\nDO NO3\n"},

@@ -8,6 +8,7 @@
 #include <netcdf.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -49,8 +50,11 @@ class StoredForcing {
   // Stores the forcing whose control texts are named (empty: that kind is
   // not stored); `texts` are the files by name, control texts included. The
   // input layer `into` (else `input`) is bound to the file.
+  // `older`, when given, edits what was read before it is written: the texts
+  // of a builder that stored what today's builders refuse.
   void Store(const std::map<std::string, std::string>& texts, const std::string& control3D,
-             const std::string& controlBoundary = "", peluna_input::InputLayer* into = nullptr) {
+             const std::string& controlBoundary = "", peluna_input::InputLayer* into = nullptr,
+             const std::function<void(pelunaForcingPreproc::ForcingStore&)>& older = {}) {
     for (const auto& [name, content] : texts) dir.Write(name, content);
     pelunaForcingPreproc::ForcingStore store;
     {
@@ -65,6 +69,7 @@ class StoredForcing {
       });
       ASSERT_FALSE(out.stopped) << out.out;
     }
+    if (older) older(store);
     const pnlayout::InitAttributes init{0, {1}, {"init.txt"}};
     ASSERT_EQ(file.Create(dir.file("forcing.nc")), NC_NOERR);
     const auto out = testsupport::Capture([&] {
