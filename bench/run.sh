@@ -28,6 +28,12 @@
 # and, when valgrind is installed (BENCH_VALGRIND=0 skips it), the
 # instructions each run executes. The targets are printed beside the figures,
 # and, where one was measured, the peer's figure with the ratio of ours to it.
+#
+# BENCH_BASE=DIR names the programs of an earlier build (a folder with its
+# TOVRAL): each timed run of the 2y and 2y-bio cases is then paired with a
+# run of the earlier TOVRAL on the same prepared file, in alternation, and
+# the ratios of the medians (ours over the earlier build's) are printed with
+# the targets of a speed change, and so are the ratios of instructions.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ex="$root/examples/feeagh"
@@ -41,6 +47,9 @@ target_ratio=2.6     # five-year run against the two-year run
 target_peak_mb=30
 target_wq_ratio=2.0  # the coupled 2y run against the hydrodynamic one
 target_bio_s_per_year=1.0  # wall time of the water-quality 2y run per simulated year
+target_bio_ginstr=7.0      # G instructions of the water-quality 2y run
+target_paired_2y=0.8       # paired with BENCH_BASE: wall time of the 2y run against the earlier build's
+target_paired_bio=0.5      # and of the 2y-bio run
 
 # The peer's figures, measured once on the same lake, forcing and 3600 s steps
 # (a general 1-D lake model alone, and with a biogeochemical framework running
@@ -71,6 +80,11 @@ for p in createTRsim createTRref extractTRinfo TOVRAL; do
 done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || fail "the number of runs must be a positive whole number, not '$runs'"
 bin="$(cd "$bin" && pwd)"
+base="${BENCH_BASE:-}"
+if [ -n "$base" ]; then
+  [ -x "$base/TOVRAL" ] || fail "BENCH_BASE: no program TOVRAL in $base"
+  base="$(cd "$base" && pwd)"
+fi
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
 
@@ -123,10 +137,12 @@ prepare_wq() {
 years_of() { awk 'NR == 4 {printf "%.6f", $1 / 365.25}' "$work/$1/config.txt"; }
 days_of() { awk 'NR == 4 {print $1}' "$work/$1/config.txt"; }
 
-# run_once CASE N: one timed run; appends "wall rss_kb cpu" to CASE/runs.txt
-# (cpu: user and system seconds, to 0.01 s; less disturbed by other load).
+# run_once CASE N [PROGRAMS TAG]: one timed run; appends "wall rss_kb cpu" to
+# CASE/runs.txt (cpu: user and system seconds, to 0.01 s; less disturbed by
+# other load); with the folder of other programs and a tag, their TOVRAL is
+# timed instead, into CASE/runs-TAG.txt.
 run_once() {
-  local dir="$work/$1" i="$2"
+  local dir="$work/$1" i="$2${4:+-$4}" bin="${3:-$bin}" runs_file="runs${4:+-$4}.txt"
   cd "$dir"
   cp prepared.nc TRsim.nc
   rm -rf tr.log morphinterp.out Files
@@ -140,7 +156,7 @@ run_once() {
   local rss cpu
   rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "run$i.time")
   cpu=$(awk -F: '/User time|System time/ {s += $2} END {print s}' "run$i.time")
-  awk -v a="$t0" -v b="$t1" -v r="$rss" -v c="$cpu" 'BEGIN {printf "%.4f %d %.2f\n", (b - a) / 1e9, r, c}' >>runs.txt
+  awk -v a="$t0" -v b="$t1" -v r="$rss" -v c="$cpu" 'BEGIN {printf "%.4f %d %.2f\n", (b - a) / 1e9, r, c}' >>"$runs_file"
   cd "$work"
 }
 
@@ -151,9 +167,10 @@ median() {
 }
 peak_mb() { awk '{ if ($2 > m) m = $2 } END { printf "%.1f", m / 1024 }' "$1"; }
 
-# instructions CASE: instructions of one run under callgrind.
+# instructions CASE [PROGRAMS]: instructions of one run under callgrind (of
+# the TOVRAL in PROGRAMS when given).
 instructions() {
-  local dir="$work/$1"
+  local dir="$work/$1" bin="${2:-$bin}"
   cd "$dir"
   cp prepared.nc TRsim.nc
   rm -rf tr.log morphinterp.out Files
@@ -174,12 +191,15 @@ prepare_wq 2y-bio water-quality
 
 echo "TOVRAL on Lough Feeagh at $(awk 'NR == 10 {print $1}' "$work/2y/config.txt") s steps, $runs runs of each, in alternation"
 echo "programs: $bin"
-for c in 2y 5y 2y-wq 2y-bio; do rm -f "$work/$c/runs.txt"; done
+[ -z "$base" ] || echo "paired with the earlier programs in $base (2y and 2y-bio)"
+for c in 2y 5y 2y-wq 2y-bio; do rm -f "$work/$c/runs.txt" "$work/$c/runs-base.txt"; done
 for ((i = 1; i <= runs; i++)); do
   run_once 2y "$i"
+  [ -z "$base" ] || run_once 2y "$i" "$base" base
   run_once 5y "$i"
   run_once 2y-wq "$i"
   run_once 2y-bio "$i"
+  [ -z "$base" ] || run_once 2y-bio "$i" "$base" base
 done
 
 # Start-up: TOVRAL in an empty folder opens its log, finds no simulation
@@ -223,6 +243,16 @@ awk -v p="$peak" -v t="$target_peak_mb" 'BEGIN {
   printf "peak resident memory:         %6.1f MB (target at most %d MB: %s)\n", p, t, (p <= t) ? "met" : "MISSED" }'
 awk -v s="$su" -v l="$libs" -v w="$m2" 'BEGIN {
   printf "start-up:                     %6.4f s  (%d shared libraries; %.0f %% of the 2y run)\n", s, l, 100 * s / w }'
+if [ -n "$base" ]; then
+  for c in 2y 2y-bio; do
+    t=$target_paired_2y
+    [ "$c" = 2y ] || t=$target_paired_bio
+    awk -v a="$(median "$work/$c/runs.txt")" -v b="$(median "$work/$c/runs-base.txt")" \
+      -v ca="$(median "$work/$c/runs.txt" 3)" -v cb="$(median "$work/$c/runs-base.txt" 3)" -v t="$t" -v c="$c" 'BEGIN {
+      r = a / b; printf "paired wall time, %-7s     %6.2f of the earlier build (%.4f s against %.4f; target at most %.1f: %s; cpu time %.2f)\n",
+                        c ":", r, a, b, t, (r <= t) ? "met" : "MISSED", (cb > 0) ? ca / cb : 0 }'
+  done
+fi
 echo "peer wall times (quoted, paired runs elsewhere): ours 1.1-1.2 x its hydrodynamic run, 2.5 x its run with biogeochemistry"
 # Text that the 2y run writes: its log and the interpolation table.
 text_mb=$(cat "$work/2y/tr.log" "$work/2y/morphinterp.out" 2>/dev/null | wc -c | awk '{printf "%.2f", $1 / 1e6}')
@@ -253,8 +283,9 @@ if [ "${BENCH_VALGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
   awk -v a="$iwq" -v b="$i2" -v t="$target_wq_ratio" 'BEGIN {
     printf "instructions, 2y-wq:          %6.3f G (2y-wq / 2y %.2f, target at most %.1f: %s)\n", a / 1e9, a / b, t,
            (a / b <= t) ? "met" : "MISSED" }'
-  awk -v a="$ibio" -v b="$i2" -v y="$(years_of 2y-bio)" 'BEGIN {
-    printf "instructions, 2y-bio:         %6.3f G (%.3f G per simulated year; 2y-bio / 2y %.2f)\n", a / 1e9, a / 1e9 / y, a / b }'
+  awk -v a="$ibio" -v b="$i2" -v y="$(years_of 2y-bio)" -v t="$target_bio_ginstr" 'BEGIN {
+    printf "instructions, 2y-bio:         %6.3f G (%.3f G per simulated year; 2y-bio / 2y %.2f; target at most %.1f G: %s)\n",
+           a / 1e9, a / 1e9 / y, a / b, t, (a / 1e9 <= t) ? "met" : "MISSED" }'
   peer "G (with its biogeochemistry)" "$(awk -v a="$ibio" 'BEGIN {printf "%.3f", a / 1e9}')" "$peer_bio_ginstr"
   # What the water quality adds per state variable, per wet layer and per
   # step: the variables the run simulates, its mean number of layers.
@@ -267,6 +298,14 @@ if [ "${BENCH_VALGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
     'BEGIN {printf "%.0f", (n > 0 && l > 0 && s > 0) ? (a - b) / (n * l * s) : 0}')
   printf "water quality per variable, layer and step: %s instructions (%s variables, %.1f layers)\n" "$per" "$nvar" "$layers"
   peer "instructions" "$per" "$peer_per_variable"
+  if [ -n "$base" ]; then
+    for c in 2y 2y-bio; do
+      now=$i2
+      [ "$c" = 2y ] || now=$ibio
+      awk -v a="$now" -v b="$(instructions "$c" "$base")" -v c="$c" 'BEGIN {
+        printf "paired instructions, %-7s  %6.3f of the earlier build (%.3f G against %.3f G)\n", c ":", a / b, a / 1e9, b / 1e9 }'
+    done
+  fi
 else
   echo "instructions:                 not counted (valgrind is not installed, or BENCH_VALGRIND=0)"
 fi
