@@ -226,8 +226,10 @@ void OpenFiles(Program& p) {
   OpenSimFile(p);
   // TRsim.nc holds no results, so there is no finished run whose log this
   // one would replace: tr.log is emptied (a pipe or device stays as it is)
-  // and takes the lines held so far.
-  if (std::filesystem::is_regular_file(logName, ec)) {
+  // and takes the lines held so far. An empty log (one this run made) is
+  // not truncated: a truncation, even of an empty file, has the file system
+  // push the whole new log out to the disk when it is closed.
+  if (std::filesystem::is_regular_file(logName, ec) && std::filesystem::file_size(logName, ec) != 0) {
     std::filesystem::resize_file(logName, 0, ec);
     if (ec) {
       zlt::Stop("OpenFiles: Error on attempt to open LOG_FILE",
