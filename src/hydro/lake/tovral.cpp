@@ -1,6 +1,8 @@
 // The main sequence of the simulation program.
 #include "hydro/lake/tovral.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -215,6 +217,7 @@ void OpenFiles(Program& p) {
   std::error_code ec;
   p.logCreated = !std::filesystem::exists(logName, ec) && !std::filesystem::is_symlink(logName, ec);
   errno = 0;
+  p.logFile.rdbuf()->pubsetbuf(p.logBuffer.data(), static_cast<std::streamsize>(p.logBuffer.size()));
   p.logFile.open(logName, std::ios::out | std::ios::app);
   if (!p.logFile) {
     zlt::Stop("OpenFiles: Error on attempt to open LOG_FILE", " Cannot write the run log " + logName + ": " + Reason(errno));
@@ -223,8 +226,10 @@ void OpenFiles(Program& p) {
   OpenSimFile(p);
   // TRsim.nc holds no results, so there is no finished run whose log this
   // one would replace: tr.log is emptied (a pipe or device stays as it is)
-  // and takes the lines held so far.
-  if (std::filesystem::is_regular_file(logName, ec)) {
+  // and takes the lines held so far. An empty log (one this run made) is
+  // not truncated: a truncation, even of an empty file, has the file system
+  // push the whole new log out to the disk when it is closed.
+  if (std::filesystem::is_regular_file(logName, ec) && std::filesystem::file_size(logName, ec) != 0) {
     std::filesystem::resize_file(logName, 0, ec);
     if (ec) {
       zlt::Stop("OpenFiles: Error on attempt to open LOG_FILE",
@@ -232,7 +237,8 @@ void OpenFiles(Program& p) {
     }
   }
   p.logAccepted = true;
-  p.logFile << p.earlyLog.str();
+  const std::string_view early = p.earlyLog.view();
+  p.logFile.write(early.data(), static_cast<std::streamsize>(early.size()));
   p.earlyLog.str({});
   p.logScope.emplace(p.logFile);
   const std::string morphName = (p.dir / kMorphTablesFile).string();
@@ -299,12 +305,28 @@ void REPORTINITIALLAKE(Program& p) {
   lakeclass::OUTPUTLAKE(p.thisLake);
 }
 
+namespace {
+// A line that opens or closes a simulated day, put together on the stack and
+// written at once: one write, not three, twice a simulated day.
+void WriteDayLine(std::string_view head, int dayCount, std::string_view tail) {
+  const std::string count = ffmt::I(dayCount, 5);
+  std::array<char, 96> room;
+  if (head.size() + count.size() + tail.size() > room.size()) {
+    zlt::RunLog() << head << count << tail;
+    return;
+  }
+  char* end = std::copy(head.begin(), head.end(), room.data());
+  end = std::copy(count.begin(), count.end(), end);
+  end = std::copy(tail.begin(), tail.end(), end);
+  zlt::RunLog().write(room.data(), end - room.data());
+}
+}  // namespace
+
 void DOONEDAYSSIMULATION(Program& p, int dayCount) {
-  auto& log = zlt::RunLog();
-  log << " **START of simulation day count " << ffmt::I(dayCount, 5) << ":===============\n";
+  WriteDayLine(" **START of simulation day count ", dayCount, ":===============\n");
   auto run = p.Services();
   lakeclass::ADayOnTheLake(run, p.thisLake);
-  log << " **END   of simulation day count " << ffmt::I(dayCount, 5) << ":===============\n\n";
+  WriteDayLine(" **END   of simulation day count ", dayCount, ":===============\n\n");
 }
 
 void FINISHUP() {

@@ -23,6 +23,8 @@
 // what became of TRsim.nc.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -60,6 +62,12 @@ struct Program {
   Program& operator=(const Program&) = delete;
 
   std::filesystem::path dir;  // where the run's files are; the working directory when empty
+  // The run log's stream buffer: its lines, a few dozen bytes each and tens
+  // of thousands in a run, reach the file in blocks of this size, not in the
+  // stream's default 8 KiB (which costs one write call per hundred lines).
+  // Declared before the log, whose last flush at its destruction reads it.
+  static constexpr std::size_t kLogBufferSize = std::size_t{1} << 16;
+  std::array<char, kLogBufferSize> logBuffer;
   // The run log: tr.log, opened without changing it, and the lines written
   // before TRsim.nc is accepted for the run, held here until then (a
   // refused run's lines go to tr.log.refused instead).

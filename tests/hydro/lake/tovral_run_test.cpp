@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -575,6 +576,33 @@ TEST_F(TovralRun, FilesThatCannotBeRunAreLeftAsTheyWere) {
   EXPECT_EQ(Log(), finishedLog);
   EXPECT_EQ(testsupport::Lines(testsupport::ReadFile(dir.file("tr.log.refused"))).front(),
             " OpenFiles:  Error on opening SimFile  'TRsim.nc'");
+}
+
+// An accepted run's log is tr.log, whatever the folder held there before:
+// none, an empty file or the longer log of an earlier run. The log is the
+// same in each (the wall-clock stamps aside), with nothing of the old one.
+TEST_F(TovralRun, TheRunLogReplacesWhatTrLogHeld) {
+  const std::string stale = std::string(200000, 'x') + "\n a line of an earlier run\n";
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+  } cases[] = {{"no tr.log", std::nullopt}, {"an empty tr.log", ""}, {"a longer tr.log", stale}};
+  std::optional<std::string> first;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    Prepare({});
+    if (c.before) dir.Write("tr.log", *c.before);
+    ASSERT_EQ(Tovral().exitStatus, 0);
+    std::string log;
+    for (const std::string& line : testsupport::Lines(Log())) {
+      if (!line.starts_with(" START: ") && !line.starts_with("END: ")) log += line + '\n';
+    }
+    EXPECT_EQ(log.find("earlier run"), std::string::npos);
+    EXPECT_NE(log.find("END: LAKE SIMULATION"), std::string::npos);
+    if (!first) first = log;
+    EXPECT_EQ(log, *first);
+  }
 }
 
 // A run killed in its second day leaves TRsim.nc as it was (the run worked
