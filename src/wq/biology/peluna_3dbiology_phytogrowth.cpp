@@ -30,26 +30,6 @@ constexpr int kChlorophyllCurrency = 1;
 constexpr float kYccFloor = 15.0f;
 constexpr float kYccCeiling = 120.0f;
 
-// The group slot (0-based) whose growth temperature cache group position i
-// uses: the first configured group whose response parameters equal its own
-// bit for bit. A phytoplankton slot's response depends on its parameters
-// alone (only the jellyfish and seagrass slots have a rule of their own).
-int GrowthTemperatureSlot(const peluna::Model& m, int i) {
-  const auto& tp = m.params.temperature;
-  auto slot = [&](int j) { return m.config.aphy[static_cast<std::size_t>(j)] - 1; };
-  auto parameters = [&](int g) {
-    auto key = pu::TemperatureKeyOf(tp, peluna_params::kTempSlotPhyto + g);
-    key.back() = 0;  // the slot number itself
-    return key;
-  };
-  const int s = slot(i);
-  const auto own = parameters(s);
-  for (int j = 0; j < i; ++j) {
-    if (parameters(slot(j)) == own) return slot(j);
-  }
-  return s;
-}
-
 }  // namespace
 
 PhytoGroup GroupAt(const peluna::Model& m, int i) {
@@ -210,13 +190,10 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
 
   // Stage 1: temperature, kept per cell while its temperature stays, shared
   // down a run of cells at one temperature.
-  // Groups with the same response parameters share one cache: the later
-  // group finds every cell's value that the earlier one just worked out.
   const auto& tp = m.params.temperature;
-  const int owner = GrowthTemperatureSlot(m, grp.i);
-  const int tSlot = peluna_params::kTempSlotPhyto + owner;
-  ListedResponses(fT, m.phyto.temperatureFactors.growth[static_cast<std::size_t>(owner)],
-                  pu::TemperatureKeyOf(tp, tSlot), cells, in.temperature, [&](float T) { return pu::FTN(tp, tSlot, T); });
+  const int tSlot = peluna_params::kTempSlotPhyto + grp.g - 1;
+  ListedResponses(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells, in.temperature,
+                  [&](float T) { return pu::FTN(tp, tSlot, T); });
   StageLine(m, "temperature limitation OK");
 
   // Stage 2: the carbon to chlorophyll-a ratio, which every later stage reads.
