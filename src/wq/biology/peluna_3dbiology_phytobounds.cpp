@@ -8,7 +8,6 @@
 // store columns (water cells by their volume, the settled store as the
 // amount it holds). Where the step turns the settled store into sediment
 // carbon and clears it, the conversion takes the floor instead.
-#include <algorithm>
 #include <cmath>
 
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
@@ -143,12 +142,8 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
     auto& sed = m.WQ3D.sed;
     const int sB = cols.SedColumnOf(colB);
     double settled = 0.0;
-    // The column taken once: the table's look-up would otherwise work out
-    // each row's place anew.
-    const auto points = static_cast<std::size_t>(std::max(sed.rows(), 0));
-    const peluna::SedView stores = points > 0 ? sed.Column(sB) : peluna::SedView{};
-    for (std::size_t p = 0; p < points; ++p) {
-      double& B = stores[p];
+    for (int p = 0; p < sed.rows(); ++p) {
+      double& B = sed(p, sB);
       if (B < minB) {
         settled += static_cast<double>(minB) - B;
         B = minB;
