@@ -74,9 +74,9 @@ void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::
                           std::span<float> fT) {
   auto& cache = m.nutrients.work.bacterialT;
   const auto& p = m.params.temperature;
+  RunSharedResponse response{[&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); }};
   peluna_utilities::CachedResponses(fT, cache, peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot), cells,
-                                    ph.temperature,
-                                    [&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); });
+                                    ph.temperature, [&](float T) { return response(T); });
 }
 
 namespace {

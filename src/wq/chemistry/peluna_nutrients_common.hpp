@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <span>
 #include <string>
@@ -37,6 +39,30 @@ inline constexpr int kBufFaecesPOC = 11; // per day, per sediment point
 inline constexpr int kBufMacroOrgC = 13; // per day
 
 inline float DtDays(const peluna::Model& m) { return m.run.DTday; }
+
+// A temperature response for a walk down the listed cells that misses its
+// per-cell cache: the cells of a freshly mixed layer mostly share one
+// temperature, bit for bit, and the response depends on the temperature
+// alone, so a cell at the temperature of the last response worked out takes
+// that value without a new evaluation.
+template <class Response>
+struct RunSharedResponse {
+  Response response;
+  bool have = false;
+  std::uint32_t lastBits = 0;  // temperature of `last`, as bits
+  double last = 0.0;
+  double operator()(float T) {
+    const auto bits = std::bit_cast<std::uint32_t>(T);
+    if (!have || bits != lastBits) {
+      last = static_cast<double>(response(T));
+      lastBits = bits;
+      have = true;
+    }
+    return last;
+  }
+};
+template <class Response>
+RunSharedResponse(Response) -> RunSharedResponse<Response>;
 
 using peluna_utilities::Unfilled;
 using peluna_utilities::WorkSpan;

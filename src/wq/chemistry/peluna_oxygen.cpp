@@ -171,6 +171,8 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   peluna_utilities::CacheLookup nitrificationT(w.nitrificationT);
   if (staticDemand) w.oxygenDemandT.Rekey(theta);
   peluna_utilities::CacheLookup oxygenDemandT(w.oxygenDemandT);
+  peluna_nutrients::detail::RunSharedResponse nitrificationRun{[vON](float T) { return std::pow(vON, T - 20.0); }};
+  peluna_nutrients::detail::RunSharedResponse oxygenDemandRun{[theta](float T) { return std::pow(theta, T - 20.0); }};
 
   const peluna::StridedView startNH4 = m.WQ3D.a3d.Column(cols.colNH4);
   const peluna::StridedView recordDO = m.WQ3F.a3d.Column(cols.colDO);
@@ -204,7 +206,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
 
     const double DO = DO0(i);
     const double NH4 = startNH4[k];
-    const double fTN = nitrificationT.At(k, ph.temperature[k], [vON](float T) { return std::pow(vON, T - 20.0); });
+    const double fTN = nitrificationT.At(k, ph.temperature[k], [&](float T) { return nitrificationRun(T); });
     float nitrified = FiniteOrZero(-cnp.koNH * fTN * NH4 * DO / (cnp.KOn + DO));
     if (geochem) nitrified *= NitrificationPHFactor(m.WQ3D.a3d(q, cols.colPH));
     recordNH4[i] += nitrified;
@@ -221,7 +223,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
       if (tovral) {
         areas = std::max(0.0, static_cast<double>(FiniteOrZero(static_cast<double>(ph.sedArea[p]) / ph.planArea[k])));
       }
-      const double fT = oxygenDemandT.At(k, ph.temperature[k], [theta](float T) { return std::pow(theta, T - 20.0); });
+      const double fT = oxygenDemandT.At(k, ph.temperature[k], [&](float T) { return oxygenDemandRun(T); });
       demand = FiniteOrZero(-dt * areas * fT * sedp.rSOs * DO / (sedp.KSOs + DO));
     }
     // The bottom exchange never takes more oxygen than the bottom cell holds;
