@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 
 #include <emmintrin.h>
@@ -240,14 +241,21 @@ template <bool kTaken>
 void AddAndHandBackRun(double* __restrict store, double* __restrict change, const double* __restrict settled,
                        std::size_t n) {
   const __m128d zero = _mm_setzero_pd();
-  std::size_t k = 0;
-  for (; k + 2 <= n; k += 2) {
+  auto pair = [&](std::size_t k) __attribute__((always_inline)) {
     const __m128d was = _mm_loadu_pd(settled + k);
     const __m128d start = kTaken ? _mm_loadu_pd(store + k) : was;
     const __m128d now = _mm_max_pd(_mm_add_pd(start, _mm_loadu_pd(change + k)), zero);
     _mm_storeu_pd(store + k, now);
     _mm_storeu_pd(change + k, _mm_sub_pd(now, was));
+  };
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    pair(k);
+    pair(k + 2);
+    pair(k + 4);
+    pair(k + 6);
   }
+  for (; k + 2 <= n; k += 2) pair(k);
   for (; k < n; ++k) {
     store[k] = NonNegative((kTaken ? store[k] : settled[k]) + change[k]);
     change[k] = store[k] - settled[k];
@@ -268,8 +276,11 @@ void AddAndHandBackTaken(peluna::Model& m, int aligned) {
   const int zones = s.nSedZones;
   for (int p = 0; p < zones;) {
     int q = p + 1;
-    if (follow) {
-      while (q < zones && taken[At(q)] == taken[At(p)]) ++q;
+    if (follow && q < zones) {
+      // The stretch ends at the next zone marked otherwise.
+      const char other = taken[At(p)] != 0 ? 0 : 1;
+      const void* const end = std::memchr(taken + q, other, At(zones - q));
+      q = end != nullptr ? static_cast<int>(static_cast<const char*>(end) - taken) : zones;
     }
     double* const store = &s.Data(p, 1, s.sedVarFirst);
     double* const change = &record(p, aligned);
