@@ -96,13 +96,13 @@ void DEFINESEDIMENTSUBSTRATE(peluna::Model& m);
 void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                 std::span<const int> sedPoints, int step, int stepPhase = 0, peluna_units::Units* units = nullptr);
 
-// Copies the settled matter of the state into layer 1 of every zone: sediment
-// variable v takes the state's settled store of its own column SedColMap(v).
-// Nothing in the diagenesis mode, where layer 1 is the interface node of a
-// molar profile that the settled store must not overwrite. Without `copy`
-// only the debug report's line: for a caller whose copy a later one in the
-// same step would overwrite unread.
-void UPDATESEDIMENTDATAARRAY(peluna::Model& m, bool copy = true);
+// The sediment model takes over what has settled: in the static mode the
+// next sediment step takes every zone's stores from the state's settled
+// store as it then finds it (sediment variable v from its own column
+// SedColMap(v)), so this writes only the debug report's line. Nothing in
+// the diagenesis mode, where layer 1 is the interface node of a molar
+// profile that the settled store must not overwrite.
+void UPDATESEDIMENTDATAARRAY(peluna::Model& m);
 
 // Fecal pellets of the step (the step buffer's pellet slots, per unit bed
 // area) join the labile particulate P, N and C of the state's settled store

@@ -86,7 +86,7 @@ void SEDINTEGRALS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<con
     }
     peluna::DebugLine(m.debug, x.done);
   }
-  UPDATESEDIMENTDATAARRAY(m, !m.hw.settf);
+  UPDATESEDIMENTDATAARRAY(m);
   peluna::DebugLine(m.debug, "Sediment (vertical integrals) fecal pellet update OK");
   peluna::DebugLine(m.debug, "");
 }

@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
+
+#include <emmintrin.h>
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
@@ -203,6 +206,94 @@ void AddAndHandBack(peluna::Model& m, int aligned) {
                      change[k] = store[k] - settled[k];
                    }
                  });
+}
+
+// Whether the settled store's rows and the step record's rows follow each
+// other as the zones' stores do (see ForLinedUpRows).
+bool RowsFollow(const peluna::Model& m, int aligned) {
+  const std::size_t n = VariableCount(m.sediment);
+  const auto& state = m.WQ3D.sed;
+  const auto& record = m.WQ3F.sed;
+  return aligned == state.firstCol() && aligned == record.firstCol() && At(state.cols()) == n &&
+         At(record.cols()) == n;
+}
+
+// The store rows of the zones of the step's bottom cells, from the settled
+// store: the only stores the exchange with the bottom water reads or
+// changes. Each such zone is marked as taken.
+void TakeBottomStores(peluna::Model& m, int aligned) {
+  auto& s = m.sediment;
+  const std::size_t n = VariableCount(s);
+  char* const taken = s.zoneTaken.data();
+  for (const auto& b : s.bottomCells) {
+    if (taken[At(b.zone)] != 0) continue;
+    taken[At(b.zone)] = 1;
+    std::copy_n(&m.WQ3D.sed(b.zone, aligned), n, &s.Data(b.zone, 1, s.sedVarFirst));
+  }
+}
+
+// AddAndHandBack over n values of lined-up rows, each store starting from
+// its taken value (kTaken) or from the settled store itself, which is what
+// a store not yet taken holds: store = max(start + change, 0), change =
+// store - settled, two values at a time. maxpd(x, 0) gives x above 0 and 0
+// otherwise (NaN and -0 included), as NonNegative does.
+template <bool kTaken>
+void AddAndHandBackRun(double* __restrict store, double* __restrict change, const double* __restrict settled,
+                       std::size_t n) {
+  const __m128d zero = _mm_setzero_pd();
+  auto pair = [&](std::size_t k) __attribute__((always_inline)) {
+    const __m128d was = _mm_loadu_pd(settled + k);
+    const __m128d start = kTaken ? _mm_loadu_pd(store + k) : was;
+    const __m128d now = _mm_max_pd(_mm_add_pd(start, _mm_loadu_pd(change + k)), zero);
+    _mm_storeu_pd(store + k, now);
+    _mm_storeu_pd(change + k, _mm_sub_pd(now, was));
+  };
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    pair(k);
+    pair(k + 2);
+    pair(k + 4);
+    pair(k + 6);
+  }
+  for (; k + 2 <= n; k += 2) pair(k);
+  for (; k < n; ++k) {
+    store[k] = NonNegative((kTaken ? store[k] : settled[k]) + change[k]);
+    change[k] = store[k] - settled[k];
+  }
+}
+
+// AddAndHandBack where only the zones of the bottom cells were taken (see
+// TakeBottomStores): every other store takes its settled value and the
+// change in one pass, without a copy of its own; the zones taken and those
+// not are run through in stretches. The marks are cleared for the next step.
+void AddAndHandBackTaken(peluna::Model& m, int aligned) {
+  auto& s = m.sediment;
+  const std::size_t n = VariableCount(s);
+  auto& state = m.WQ3D.sed;
+  auto& record = m.WQ3F.sed;
+  char* const taken = s.zoneTaken.data();
+  const bool follow = RowsFollow(m, aligned);
+  const int zones = s.nSedZones;
+  for (int p = 0; p < zones;) {
+    int q = p + 1;
+    if (follow && q < zones) {
+      // The stretch ends at the next zone marked otherwise.
+      const char other = taken[At(p)] != 0 ? 0 : 1;
+      const void* const end = std::memchr(taken + q, other, At(zones - q));
+      q = end != nullptr ? static_cast<int>(static_cast<const char*>(end) - taken) : zones;
+    }
+    double* const store = &s.Data(p, 1, s.sedVarFirst);
+    double* const change = &record(p, aligned);
+    const double* const settled = &state(p, aligned);
+    const std::size_t count = n * At(q - p);
+    if (taken[At(p)] != 0) {
+      AddAndHandBackRun<true>(store, change, settled, count);
+    } else {
+      AddAndHandBackRun<false>(store, change, settled, count);
+    }
+    p = q;
+  }
+  for (const auto& b : s.bottomCells) taken[At(b.zone)] = 0;
 }
 
 // Whether the step record's settled entry of variable v holds the store's
@@ -482,6 +573,7 @@ void ConfigureStaticSediment(peluna::SedimentState& s, int nSedZones, int na3d) 
   s.SedColMap.resize(At(na3d));
   for (int v = 1; v <= na3d; ++v) s.SedColMap[At(v - 1)] = v;
   s.recordHoldsValue.assign(At(na3d), 0);
+  s.zoneTaken.assign(At(nSedZones), 0);
 }
 
 void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col, std::span<const int> cells,
@@ -537,8 +629,14 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   // lake's bed walk has moved the settled store with the rings since the
   // last settling (matter of slots that fell dry now lies on the new
   // water's bed). The acid sulfate soils, the release and the step's
-  // changes all work on it.
-  if (!m.sw.simCANDI) StoresFromSettled(m);
+  // changes all work on it. Where the stores line up with the settled store
+  // and only the release reads them before the step's changes, only the
+  // bottom cells' zones are taken (once their cells are known) and every
+  // other store starts from the settled store as the changes are added.
+  const int aligned = m.sw.simCANDI ? 0 : AlignedSettledColumn(m);
+  const bool takeBottomOnly = aligned > 0 && !m.sw.simASS && !AnyRecordHoldsValue(s) &&
+                              s.zoneTaken.size() >= At(std::max(s.nSedZones, 0));
+  if (!m.sw.simCANDI && !takeBottomOnly) StoresFromSettled(m);
   if (m.sw.simASS) {
     peluna::DebugLine(m.debug, "Start acid sulfate soils calculations...");
     ACIDSULFATESOILS(m, sedPoints, cells, ph.modelTime, units);
@@ -552,6 +650,7 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   std::fill(s.XSedFluxi.begin(), s.XSedFluxi.end(), 0.0f);
   const int ts = ph.tsPos;
   CollectBottomCells(m, ph, cells);
+  if (takeBottomOnly) TakeBottomStores(m, aligned);
   for (int v = s.sedVarFirst; v <= s.sedVarLast; ++v) {
     const int col = s.ColumnOf(v);
     if (m.ident.iden3D[At(col - 1)].kindFlag != peluna::kDissolved) continue;
@@ -576,8 +675,9 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   // store line up and every record holds a change, both run zone by zone
   // along the rows in one pass.
   if (!m.sw.simCANDI) {
-    const int aligned = AlignedSettledColumn(m);
-    if (aligned > 0 && !AnyRecordHoldsValue(s)) {
+    if (takeBottomOnly) {
+      AddAndHandBackTaken(m, aligned);
+    } else if (aligned > 0 && !AnyRecordHoldsValue(s)) {
       AddAndHandBack(m, aligned);
     } else {
       AddAndHandBackByVariable(m);
@@ -595,9 +695,10 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   }
 }
 
-void UPDATESEDIMENTDATAARRAY(peluna::Model& m, bool copy) {
+void UPDATESEDIMENTDATAARRAY(peluna::Model& m) {
+  // The sediment step takes the stores from the settled store when it
+  // begins (see DOSEDIMENT): a copy here would be overwritten unread.
   if (m.sw.simCANDI) return;
-  if (copy) StoresFromSettled(m);
   peluna::DebugLine(m.debug, "    Sediment module data array updated OK");
 }
 

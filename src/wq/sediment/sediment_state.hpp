@@ -13,11 +13,12 @@
 // adds to it, resuspension and the static release take from it. SedimentData
 // is the sediment step's view of it, taken afresh when the step begins (the
 // bed may have moved since the last settling) and kept until the next step
-// for the series. The step record's settled entries hold changes over the
-// step (amounts, resuspension as a debit); the sediment step adds them to
-// SedimentData, clamping the store (never the change) at 0, and hands the
-// difference back, so a store neither doubles nor goes negative. The one
-// exception is recordHoldsValue below.
+// for the series; nothing takes it in between, as the next step would
+// overwrite such a copy unread. The step record's settled entries hold
+// changes over the step (amounts, resuspension as a debit); the sediment step
+// adds them to SedimentData, clamping the store (never the change) at 0, and
+// hands the difference back, so a store neither doubles nor goes negative.
+// The one exception is recordHoldsValue below.
 #pragma once
 
 #include <array>
@@ -122,6 +123,10 @@ struct SedimentState {
   // a step and kept to the next step where the temperature did not change.
   peluna_utilities::TemperatureResponseCache releaseT;
   std::vector<BottomExchange> bottomCells;  // the bottom cells of the step (work, reserved at set-up)
+  // Per zone, 1 while the step's store row has been taken from the settled
+  // store for the exchange with the bottom water (work, sized at set-up; all
+  // 0 between steps).
+  std::vector<char> zoneTaken;
 
   // Fecal pellets laid on the sediment at the time-series point in the last
   // print step (phosphorus, nitrogen), and their integrated counterparts,

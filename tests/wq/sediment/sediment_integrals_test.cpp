@@ -53,7 +53,6 @@ TEST(FecalPellets, JoinTheLabilePoolsByBedArea) {
   for (int p = 0; p < 3; ++p) {
     for (int c = 1; c <= 6; ++c) {
       EXPECT_FLOAT_EQ(s.m.WQ3D.sed(p, c), expected[p][c - 1]) << p << " " << c;
-      EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, c), expected[p][c - 1]) << p << " " << c;  // zones follow
     }
   }
 }
@@ -79,14 +78,16 @@ TEST(FecalPellets, ThreePoolsInOneWalkGiveEachPoolsOwnWalkToTheBit) {
   EXPECT_NE(one.m.WQ3D.sed(0, 5), each.m.WQ3D.sed(0, 5));  // phosphorus only where its pool is
 }
 
-TEST(FecalPellets, WithSettlingTheStoresWaitForTheSettlingStep) {
-  Pellets s;
-  s.m.hw.settf = true;
-  s.Run();
-  EXPECT_FLOAT_EQ(s.m.WQ3D.sed(0, 1), 110.0f);
-  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 1), 0.0f);  // as configured, until the settling step refreshes it
-  peluna_sediment::UPDATESEDIMENTDATAARRAY(s.m);
-  EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 1), 110.0f);
+// The zones' stores are the sediment step's to take from the settled store
+// when it begins, with settling or without.
+TEST(FecalPellets, TheStoresWaitForTheSedimentStep) {
+  for (const bool settling : {false, true}) {
+    Pellets s;
+    s.m.hw.settf = settling;
+    s.Run();
+    EXPECT_FLOAT_EQ(s.m.WQ3D.sed(0, 1), 110.0f) << settling;
+    EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 1), 0.0f) << settling;  // as configured
+  }
 }
 
 TEST(FecalPellets, TimeSeriesValuesChangeOnlyOnPrintSteps) {

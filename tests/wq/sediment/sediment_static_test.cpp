@@ -398,17 +398,20 @@ TEST(BottomExchange, AReleaseOfZeroGivesTheGeneralResultToTheBit) {
   }
 }
 
-TEST(SedimentDataArray, TakesTheStoreOfEachVariablesOwnColumn) {
+TEST(SedimentDataArray, TheStepTakesTheStoreOfEachVariablesOwnColumn) {
   // The settled store keeps its columns in the order of the 3-D state (its
-  // rows then follow each other as the zones' stores do and are copied in
-  // one go), or in another.
+  // rows then follow each other as the zones' stores do), or in another.
+  // Every other cell is listed: the zones of the cells left out are taken
+  // as well as those the release works on.
   constexpr int kZones = 70;
   for (const bool reversed : {false, true}) {
     StaticSediment s(kZones);
     if (reversed) s.m.cols.sedColumn = {4, 3, 2, 1};
     for (int p = 0; p < kZones; ++p)
       for (int c = 1; c <= 4; ++c) s.m.WQ3D.sed(p, c) = 10.0f * static_cast<float>(p) + static_cast<float>(c);
-    peluna_sediment::UPDATESEDIMENTDATAARRAY(s.m);
+    std::vector<int> listed;
+    for (int c = 0; c < kZones; c += 2) listed.push_back(c);
+    peluna_sediment::DOSEDIMENT(s.m, s.ph, listed, listed, 2);
     for (int p = 0; p < kZones; ++p)
       for (int v = 1; v <= 4; ++v)
         EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, v), 10.0f * static_cast<float>(p) + static_cast<float>(reversed ? 5 - v : v))
@@ -425,9 +428,6 @@ TEST(SedimentDataArray, EachZoneKeepsToItsOwnRowBesideABenthicColumn) {
   s.m.WQ3F.sed.Allocate(2, 5);
   for (int p = 0; p < 2; ++p)
     for (int c = 1; c <= 5; ++c) s.m.WQ3D.sed(p, c) = 10.0f * static_cast<float>(p) + static_cast<float>(c);
-  peluna_sediment::UPDATESEDIMENTDATAARRAY(s.m);
-  for (int p = 0; p < 2; ++p)
-    for (int v = 1; v <= 4; ++v) EXPECT_FLOAT_EQ(s.m.sediment.Data(p, 1, v), 10.0f * static_cast<float>(p) + v);
 
   // A step adds each zone's own changes and hands its stores back; the
   // benthic column's change is not the sediment's.
@@ -553,6 +553,43 @@ TEST(SedimentStep, TheStoresFollowTheSettledStoreAsTheStepFindsIt) {
   for (int z = 0; z < 2; ++z) {
     for (int c = 1; c <= 4; ++c) EXPECT_FLOAT_EQ(s.m.sediment.Data(z, 1, c), settled(z, c)) << z << " " << c;
   }
+}
+
+// Only the zones of the step's bottom cells are taken before the release;
+// a zone whose cell is listed in one step and not in the next starts the
+// next from the settled store as it then lies, not from what it kept.
+TEST(SedimentStep, AZoneLeftOutOfTheNextStepFollowsTheSettledStore) {
+  StaticSediment s(3);
+  for (int z = 0; z < 3; ++z) {
+    for (int c = 1; c <= 4; ++c) s.m.WQ3D.sed(z, c) = 100.0f;
+  }
+  for (int z = 0; z < 3; ++z) s.m.sediment.DissFlux(z, 2) = 1.0f;  // 100 a day from each bed: all it holds
+  peluna_sediment::DOSEDIMENT(s.m, s.ph, s.cells, s.cells, 2);
+  EXPECT_NEAR(s.m.sediment.Data(0, 1, 2), 0.0, 1e-9);
+  // The state takes the step; the bed walk then moves zone 0's matter onto
+  // zone 2, and only cells 1 and 2 are listed.
+  for (int z = 0; z < 3; ++z) {
+    for (int c = 1; c <= 4; ++c) {
+      s.m.WQ3D.sed(z, c) += s.m.WQ3F.sed(z, c);
+      s.m.WQ3F.sed(z, c) = 0.0;
+    }
+  }
+  for (int c = 1; c <= 4; ++c) {
+    s.m.WQ3D.sed(2, c) += 40.0f;
+    s.m.WQ3D.sed(0, c) = 40.0f;
+  }
+  const std::vector<int> listed = {1, 2};
+  s.m.WQ3F.sed(0, 4) = -15.0f;
+  peluna_sediment::DOSEDIMENT(s.m, s.ph, listed, listed, 3);
+  for (int z = 0; z < 3; ++z) {
+    for (int c = 1; c <= 4; ++c) {
+      EXPECT_DOUBLE_EQ(s.m.sediment.Data(z, 1, c), s.m.WQ3D.sed(z, c) + s.m.WQ3F.sed(z, c)) << z << " " << c;
+    }
+  }
+  EXPECT_DOUBLE_EQ(s.m.sediment.Data(0, 1, 2), 40.0);  // not listed: nothing released
+  EXPECT_DOUBLE_EQ(s.m.sediment.Data(0, 1, 4), 25.0);
+  EXPECT_DOUBLE_EQ(s.m.WQ3F.sed(0, 2), 0.0);
+  EXPECT_NEAR(s.m.sediment.Data(2, 1, 2), 0.0, 1e-9);  // 40 to give, 100 asked
 }
 
 TEST(SedimentStep, TheSettledStoreInAnotherColumnOrderGivesTheSameStep) {

@@ -287,7 +287,10 @@ TEST(MigrationAndSettling, MotilePhytoplanktonFollowTheirNitrogenQuota) {
   EXPECT_LT(m.WQ3D.a3d(1, kPHY), 4.0f);
 }
 
-TEST(MigrationAndSettling, TheSedimentModelTakesOverTheSettledStores) {
+// The sediment step takes the zones' stores from the settled store when it
+// begins (the bed may move before it): the settling step makes no copy that
+// would be overwritten unread.
+TEST(MigrationAndSettling, TheSettledStoresAreLeftToTheSedimentStep) {
   StepLake s;
   peluna::Model& m = s.m();
   m.config.sedf_name = "sediment.txt";
@@ -296,7 +299,7 @@ TEST(MigrationAndSettling, TheSedimentModelTakesOverTheSettledStores) {
     for (int c = 1; c <= kNA3D; ++c) m.WQ3D.sed(x, c) = static_cast<float>(10 * x + c);
   s.Run();
   for (int x = 0; x < 4; ++x)
-    for (int c = 1; c <= kNA3D; ++c) EXPECT_FLOAT_EQ(m.sediment.Data(x, 1, c), m.WQ3D.sed(x, c)) << x << " " << c;
+    for (int c = 1; c <= kNA3D; ++c) EXPECT_EQ(m.sediment.Data(x, 1, c), 0.0) << x << " " << c;
 }
 
 }  // namespace
