@@ -138,7 +138,7 @@ namespace peluna_budget {
 void SetUpBudget(peluna::Model& m);
 
 // The contents of every column from the current configuration and
-// constants, and the list of the columns that carry an element.
+// constants, and where the tallies find what each column carries.
 void UpdateContents(peluna::Model& m);
 
 // Tallies what the water body holds into budget.water, .settled and
