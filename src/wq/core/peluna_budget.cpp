@@ -1,6 +1,10 @@
 #include "wq/core/peluna_budget.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "wq/core/peluna_model.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
@@ -12,6 +16,7 @@ namespace {
 using peluna::ElementAmounts;
 
 std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
+std::uint32_t Index(int i) { return static_cast<std::uint32_t>(std::max(i, 0)); }
 
 // Bacteria hold one unit of nitrogen per 7.714 of carbon and one of
 // phosphorus per 17.41, as every bacterial flow trades them.
@@ -22,11 +27,16 @@ constexpr double kCarbonMolarMass = 12.011;
 // Phytoplankton groups from this number on are diatoms, which hold silica.
 constexpr int kFirstDiatom = 6;
 
+// Sets the contents and marks, per column, the elements it may carry.
 class Contents {
  public:
-  explicit Contents(peluna::MassBudget& b) : b_(b) {}
-  void Set(int column, peluna::BudgetElement e, double grams) {
-    if (column >= 1 && At(column) <= b_.content.size()) b_.content[At(column - 1)][At(e)] = grams;
+  Contents(peluna::MassBudget& b, std::vector<unsigned char>& carries) : b_(b), carries_(carries) {}
+  // False where the column is not one of the state's.
+  bool Set(int column, peluna::BudgetElement e, double grams) {
+    if (column < 1 || At(column) > b_.content.size()) return false;
+    b_.content[At(column - 1)][At(e)] = grams;
+    carries_[At(column - 1)] |= static_cast<unsigned char>(1u << At(e));
+    return true;
   }
   void SetAll(const std::vector<int>& columns, peluna::BudgetElement e, double grams) {
     for (int c : columns) Set(c, e, grams);
@@ -34,9 +44,210 @@ class Contents {
 
  private:
   peluna::MassBudget& b_;
+  std::vector<unsigned char>& carries_;
 };
 
 void Clear(ElementAmounts& a) { a.fill(0.0); }
+
+// The carbon of a phytoplankton group held as its biomass times its carbon
+// to chlorophyll ratio (1 in carbon units).
+double RatioCarbon(const peluna::Model& m, std::size_t slot) {
+  const float f = m.phyto.phytoUnitFactor > 0.0f ? m.phyto.phytoUnitFactor : 1.0f;
+  return m.params.biocon.Ycc[slot] / f;
+}
+
+// The tallies' sums run down the columns of a row-major table a block of
+// neighbouring columns at a time, the block's sums held in registers while
+// the rows pass; each column's sum adds its rows in order, as a column by
+// column loop does. A block is a multiple of 4 columns wide, read from
+// every row but the last even where it reaches past the columns wanted
+// (into the next row, whose values it drops), so that the wide vector
+// instructions, where the processor has them, take four values at a time.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__)
+#define BUDGET_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define BUDGET_WIDE_VECTORS
+#endif
+#define BUDGET_INLINE inline __attribute__((always_inline))
+#define BUDGET_INLINE_LAMBDA __attribute__((always_inline))
+
+// sums[k] = the sum over r < rows of first[r * stride + k], k < width;
+// width <= W, W <= stride + 3 where W > width.
+template <std::size_t W>
+BUDGET_INLINE void SumRowsBlock(const double* first, std::size_t stride, std::size_t rows, std::size_t width,
+                                double* sums) {
+  if (rows == 0) {
+    for (std::size_t k = 0; k < width; ++k) sums[k] = 0.0;
+    return;
+  }
+  double acc[W] = {};
+  for (std::size_t r = 0; r + 1 < rows; ++r) {
+    const double* row = first + r * stride;
+#pragma GCC unroll 32
+    for (std::size_t k = 0; k < W; ++k) acc[k] += row[k];
+  }
+  const double* last = first + (rows - 1) * stride;
+  for (std::size_t k = 0; k < width; ++k) sums[k] = acc[k] + last[k];
+}
+
+// sums[k] = the sum over i < n of first[start[i] + k] * weight[i], k < width,
+// the starts ascending; width <= W, W <= stride + 3 where W > width.
+template <std::size_t W>
+BUDGET_INLINE void WeightedSumBlock(const float* first, const std::size_t* start, const double* weight, std::size_t n,
+                                    std::size_t width, double* sums) {
+  if (n == 0) {
+    for (std::size_t k = 0; k < width; ++k) sums[k] = 0.0;
+    return;
+  }
+  double acc[W] = {};
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const float* row = first + start[i];
+    const double w = weight[i];
+#pragma GCC unroll 32
+    for (std::size_t k = 0; k < W; ++k) acc[k] += static_cast<double>(row[k]) * w;
+  }
+  const float* last = first + start[n - 1];
+  for (std::size_t k = 0; k < width; ++k) sums[k] = acc[k] + static_cast<double>(last[k]) * weight[n - 1];
+}
+
+// The widest block: its sums fill 8 of the wide vector registers.
+constexpr std::size_t kWidestBlock = 32;
+
+// block(W, j, width) for W = width rounded up to a multiple of 4.
+template <class Block, std::size_t... Q>
+BUDGET_INLINE void BlockOf(std::size_t width, std::size_t j, Block& block, std::index_sequence<Q...>) {
+  const std::size_t quads = (width + 3) / 4;
+  (void)((quads == Q + 1 ? (block(std::integral_constant<std::size_t, 4 * (Q + 1)>{}, j, width), true) : false) ||
+         ...);
+}
+
+// Splits width columns of rows `stride` values apart into blocks of
+// kWidestBlock and one of what is left; one column at a time where the rows
+// are too short to read past the columns wanted.
+template <class Block>
+BUDGET_INLINE void InBlocks(std::size_t width, std::size_t stride, Block&& block) {
+  std::size_t j = 0;
+  for (; j + kWidestBlock <= width; j += kWidestBlock) {
+    block(std::integral_constant<std::size_t, kWidestBlock>{}, j, kWidestBlock);
+  }
+  if (j == width) return;
+  if (stride >= 3) {
+    BlockOf(width - j, j, block, std::make_index_sequence<kWidestBlock / 4>{});
+    return;
+  }
+  for (; j < width; ++j) block(std::integral_constant<std::size_t, 1>{}, j, 1);
+}
+
+// sums[k] = the sum over r < rows of first[r * stride + k], k < width; the
+// columns wanted lie within the rows (width <= stride).
+BUDGET_WIDE_VECTORS void SumRows(const double* first, std::size_t stride, std::size_t rows, std::size_t width,
+                                 double* sums) {
+  InBlocks(width, stride, [&](auto w, std::size_t j, std::size_t n) BUDGET_INLINE_LAMBDA {
+    SumRowsBlock<w()>(first + j, stride, rows, n, sums + j);
+  });
+}
+
+// sums[k] = the sum over i < n of first[start[i] + k] * weight[i], k < width,
+// the starts ascending, rows of `stride` values; the columns wanted lie
+// within the rows (width <= stride).
+BUDGET_WIDE_VECTORS void WeightedSum(const float* first, std::size_t stride, const std::size_t* start,
+                                     const double* weight, std::size_t n, std::size_t width, double* sums) {
+  InBlocks(width, stride, [&](auto w, std::size_t j, std::size_t columns) BUDGET_INLINE_LAMBDA {
+    WeightedSumBlock<w()>(first + j, start, weight, n, columns, sums + j);
+  });
+}
+
+// Where the tallies find each carried element's sums: the stretches of the
+// state's and the settled store's columns that hold the carrying columns,
+// for the tables as they are. carries: per column, a bit for each element.
+void LayOut(peluna::Model& m, const std::vector<unsigned char>& carries) {
+  using peluna::MassBudget;
+  auto& b = m.budget;
+  const auto& a3d = m.WQ3D.a3d;
+  const auto& sed = m.WQ3D.sed;
+  const int na3d = std::min(m.cols.na3d, a3d.cols());
+  const int columns = std::min(static_cast<int>(carries.size()), m.cols.na3d + m.cols.na2d);
+  // The settled store's column of column c (0-based within its rows), or -1.
+  auto sedColumn = [&](int c) {
+    const int sc = m.cols.SedColumnOf(c + 1);
+    return sc < 1 || sc > sed.cols() ? -1 : sc - sed.firstCol();
+  };
+  int waterEnd = 0, sedEnd = 0;
+  b.waterFirst = na3d;
+  b.sedFirst = sed.cols();
+  b.perAreaSums.clear();
+  for (int c = 0; c < columns; ++c) {
+    if (carries[At(c)] == 0) continue;
+    if (c < na3d) {
+      b.waterFirst = std::min(b.waterFirst, c);
+      waterEnd = c + 1;
+    }
+    const int sc = sedColumn(c);
+    if (sc < 0 || b.perArea[At(c)] != 0) continue;
+    b.sedFirst = std::min(b.sedFirst, sc);
+    sedEnd = std::max(sedEnd, sc + 1);
+  }
+  b.waterWidth = std::max(waterEnd - b.waterFirst, 0);
+  b.sedWidth = std::max(sedEnd - b.sedFirst, 0);
+  // After each stretch's sums, one that stays 0; the per-area sums after it.
+  const int noWater = b.waterWidth, noSettled = b.sedWidth;
+  b.shares.clear();
+  for (int c = 0; c < columns; ++c) {
+    if (carries[At(c)] == 0) continue;
+    const int sc = sedColumn(c);
+    int settled = sc - b.sedFirst;
+    if (sc < 0) {
+      settled = noSettled;
+    } else if (b.perArea[At(c)] != 0) {
+      settled = noSettled + 1 + static_cast<int>(b.perAreaSums.size());
+      b.perAreaSums.push_back({c, settled});
+    }
+    for (int e = 0; e < peluna::kNumBudgetElements; ++e) {
+      if ((carries[At(c)] >> e & 1u) == 0) continue;
+      b.shares.push_back({.column = Index(c),
+                          .element = Index(e),
+                          .water = Index(c < na3d ? c - b.waterFirst : noWater),
+                          .settled = Index(settled),
+                          .benthic = c >= m.cols.na3d});
+    }
+  }
+  b.waterSums.assign(At(b.waterWidth + 1), 0.0);
+  b.sedSums.assign(At(b.sedWidth + 1) + b.perAreaSums.size(), 0.0);
+  b.wetRowStart.assign(At(a3d.rows()), 0);
+  b.wetVolume.assign(At(a3d.rows()), 0.0);
+  b.laidA3dCols = a3d.cols();
+  b.laidSedCols = sed.cols();
+  b.laidSedFirstCol = sed.firstCol();
+  b.laidNa3d = m.cols.na3d;
+}
+
+// The cells of cells[0, n) with water (a thickness above 0): their first
+// values in a table of rows `stride` values long and their volumes, m^3; how
+// many. In a lake most rows of the grid lie above the water, at a
+// thickness of 0: 8 of them at a time are passed over when all are 0.
+std::size_t WetCells(const peluna::Model& m, int n, std::size_t stride, std::size_t* start, double* volume) {
+  const auto& DWQ = m.grid.DWQ;
+  const float* dz = DWQ.DZ.data();
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  constexpr int kLook = 8;
+  std::size_t wet = 0;
+  for (int from = 0; from < n; from += kLook) {
+    const int to = std::min(from + kLook, n);
+    if (to - from == kLook) {
+      std::uint32_t bits = 0;
+      for (int k = 0; k < kLook; ++k) bits |= std::bit_cast<std::uint32_t>(dz[from + k]);
+      if (bits == 0) continue;
+    }
+    for (int cell = from; cell < to; ++cell) {
+      if (!(dz[cell] > 0.0f)) continue;
+      start[wet] = At(cell) * stride;
+      volume[wet] = lake ? static_cast<double>(dz[cell]) * DWQ.AREA[At(cell)]
+                         : peluna_utilities::CellVolume(DWQ, m.run.DriverID, cell);
+      ++wet;
+    }
+  }
+  return wet;
+}
 
 }  // namespace
 
@@ -45,8 +256,6 @@ void SetUpBudget(peluna::Model& m) {
   const std::size_t columns = At(m.cols.na3d + m.cols.na2d);
   b.content.assign(columns, ElementAmounts{});
   b.perArea.assign(columns, 0);
-  b.waterOf.assign(columns, 0.0);
-  b.settledOf.assign(columns, 0.0);
   for (auto& t : b.crossed) Clear(t);
   Clear(b.water);
   Clear(b.settled);
@@ -62,9 +271,11 @@ void UpdateContents(peluna::Model& m) {
   using namespace peluna;
   auto& b = m.budget;
   for (auto& c : b.content) Clear(c);
+  b.ratioCarbon.clear();
   const auto& cols = m.cols;
   const auto& sw = m.sw;
-  Contents set(b);
+  b.carries.assign(b.content.size(), 0);
+  Contents set(b, b.carries);
 
   // Organic matter, nutrients, inorganic carbon and particles.
   set.SetAll(cols.colDOC, kBudgetC, 1.0);
@@ -113,8 +324,8 @@ void UpdateContents(peluna::Model& m) {
     const int inStore = m.phyto.IN.of(g), ipStore = m.phyto.IP.of(g), icStore = m.phyto.IC.of(g);
     if (icStore != 0) {
       set.Set(cols.colIC[At(icStore - 1)], kBudgetC, 1.0);
-    } else {
-      set.Set(column, kBudgetC, m.params.biocon.Ycc[s] / f);
+    } else if (set.Set(column, kBudgetC, RatioCarbon(m, s))) {
+      b.ratioCarbon.push_back({column - 1, static_cast<int>(s)});
     }
     if (inStore != 0) {
       set.Set(cols.colIN[At(inStore - 1)], kBudgetN, 1.0);
@@ -169,55 +380,57 @@ void UpdateContents(peluna::Model& m) {
     set.Set(column, kBudgetN, m.params.zoop.INZcon[At(z - 1)]);
     set.Set(column, kBudgetP, m.params.zoop.IPZcon[At(z - 1)]);
   }
+
+  LayOut(m, b.carries);
 }
 
 ElementAmounts Tally(peluna::Model& m) {
   using namespace peluna;
   auto& b = m.budget;
-  UpdateContents(m);
   const auto& a3d = m.WQ3D.a3d;
   const auto& sed = m.WQ3D.sed;
-  const auto& DWQ = m.grid.DWQ;
-  const int na3d = std::min(m.cols.na3d, a3d.cols());
-  const std::size_t columns = b.content.size();
-  std::fill(b.waterOf.begin(), b.waterOf.end(), 0.0);
-  std::fill(b.settledOf.begin(), b.settledOf.end(), 0.0);
+  if (b.laidA3dCols != a3d.cols() || b.laidSedCols != sed.cols() || b.laidSedFirstCol != sed.firstCol() ||
+      b.laidNa3d != m.cols.na3d || b.wetRowStart.size() < At(a3d.rows())) {
+    LayOut(m, b.carries);
+  }
+  for (const auto& [column, slot] : b.ratioCarbon) b.content[At(column)][kBudgetC] = RatioCarbon(m, At(slot));
 
   // The water: each wet cell's concentrations times its volume.
-  const int cells = std::min<int>(a3d.rows(), static_cast<int>(DWQ.DZ.size()));
-  for (int cell = 0; cell < cells; ++cell) {
-    if (!(DWQ.DZ[At(cell)] > 0.0f)) continue;
-    const double volume = peluna_utilities::CellVolume(DWQ, m.run.DriverID, cell);
-    const float* row = a3d.data() + At(cell) * At(a3d.cols());
-    for (int c = 0; c < na3d && At(c) < columns; ++c) b.waterOf[At(c)] += static_cast<double>(row[c]) * volume;
+  const int cells = std::min<int>(a3d.rows(), static_cast<int>(m.grid.DWQ.DZ.size()));
+  const std::size_t wet = WetCells(m, cells, At(a3d.cols()), b.wetRowStart.data(), b.wetVolume.data());
+  if (b.waterWidth > 0) {
+    WeightedSum(a3d.data() + b.waterFirst, At(a3d.cols()), b.wetRowStart.data(), b.wetVolume.data(), wet,
+                At(b.waterWidth), b.waterSums.data());
   }
   // The settled store and the benthic state, at every point, with or
   // without water above: the bed keeps what lies on it.
-  const int na = std::min(m.cols.na3d + m.cols.na2d, static_cast<int>(columns));
-  for (int column = 1; column <= na; ++column) {
-    const int sc = m.cols.SedColumnOf(column);
-    if (sc < 1 || sc > sed.cols()) continue;
-    const bool perArea = b.perArea[At(column - 1)] != 0;
+  if (b.sedWidth > 0) {
+    SumRows(sed.data() + b.sedFirst, At(sed.cols()), At(sed.rows()), At(b.sedWidth), b.sedSums.data());
+  }
+  const auto& area = m.grid.DWQ.SEDAREA;
+  for (const auto& [column, slot] : b.perAreaSums) {
+    const int sc = m.cols.SedColumnOf(column + 1);
     double sum = 0.0;
     for (int p = 0; p < sed.rows(); ++p) {
       const double v = sed(p, sc);
-      sum += perArea && At(p) < DWQ.SEDAREA.size() ? v * DWQ.SEDAREA[At(p)] : v;
+      sum += At(p) < area.size() ? v * area[At(p)] : v;
     }
-    b.settledOf[At(column - 1)] = sum;
+    b.sedSums[At(slot)] = sum;
   }
 
-  Clear(b.water);
-  Clear(b.settled);
-  Clear(b.benthic);
-  for (std::size_t c = 0; c < columns; ++c) {
-    const auto& content = b.content[c];
-    auto& store = static_cast<int>(c) < m.cols.na3d ? b.settled : b.benthic;
-    for (std::size_t e = 0; e < content.size(); ++e) {
-      if (content[e] == 0.0) continue;
-      b.water[e] += content[e] * b.waterOf[c];
-      store[e] += content[e] * b.settledOf[c];
-    }
+  ElementAmounts water{}, settled{}, benthic{};
+  const ElementAmounts* const contents = b.content.data();
+  const double* const inWater = b.waterSums.data();
+  const double* const onBed = b.sedSums.data();
+  for (const auto& share : b.shares) {
+    const double content = contents[share.column][share.element];
+    if (content == 0.0) continue;
+    water[share.element] += content * inWater[share.water];
+    (share.benthic ? benthic : settled)[share.element] += content * onBed[share.settled];
   }
+  b.water = water;
+  b.settled = settled;
+  b.benthic = benthic;
   // What the benthic groups left in their exchange buffer for the water of
   // the next step belongs to them until the water takes it: phosphate as
   // the step's amount, ammonium and nitrate per day, the animals' carbon
@@ -254,6 +467,8 @@ ElementAmounts FloorAmounts(const peluna::Model& m) {
 void StepStarts(peluna::Model& m) {
   auto& b = m.budget;
   if (b.content.empty()) return;
+  // What the set-up configured after the budget was sized counts from here.
+  if (!b.stepEnded) UpdateContents(m);
   b.heldAtStepStart = Tally(m);
   if (!b.stepEnded) {
     b.floorsAtFirstStep = m.WQ3D.floorAdded;

@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -72,14 +73,43 @@ inline constexpr std::array<std::string_view, kNumBudgetTerms> kBudgetTermNames{
 
 struct MassBudget {
   // Per column of the state (column c at [c - 1], na3d + na2d of them): g of
-  // each element per unit of the column's amount, worked out at every tally
-  // from the current constants.
+  // each element per unit of the column's amount. Worked out at set-up and
+  // again when the first step starts, from the configuration and constants,
+  // which no step changes, except the carbon of a phytoplankton group in
+  // chlorophyll units: its carbon to chlorophyll ratio adapts every step, so
+  // every tally takes that content afresh.
   std::vector<ElementAmounts> content;
   // Per benthic column (the same index): its stored value is per m^2 of bed.
   std::vector<unsigned char> perArea;
-  // Work of the tallies: per column, the amount held in the water and in the
-  // settled store (column's unit x m^3, or its amount for a benthic column).
-  std::vector<double> waterOf, settledOf;
+  // The phytoplankton columns whose carbon is the group's biomass times its
+  // ratio: (0-based column, group slot).
+  std::vector<std::array<int, 2>> ratioCarbon;
+  // What a tally visits, laid out from the contents: each element a column
+  // may carry (even at a content of 0 for now), by column, then element.
+  // water and settled index the tally's sums of the column in the water
+  // and on the bed (a sum that stays 0 where the column has none there).
+  struct Share {
+    std::uint32_t column = 0;  // 0-based
+    std::uint32_t element = 0;
+    std::uint32_t water = 0, settled = 0;
+    bool benthic = false;  // a benthic column: its bed is the benthic store
+  };
+  std::vector<Share> shares;
+  // Per column, a bit for each element the contents give it.
+  std::vector<unsigned char> carries;
+  // The stretches of the state's and the settled store's columns (0-based
+  // within the tables' rows) that the sums cover; the columns whose settled
+  // store is per m^2 of bed, summed apart: (0-based column, its sum); and
+  // the shapes of the tables the sums were laid out for.
+  int waterFirst = 0, waterWidth = 0, sedFirst = 0, sedWidth = 0;
+  std::vector<std::array<int, 2>> perAreaSums;
+  int laidA3dCols = -1, laidSedCols = -1, laidSedFirstCol = -1, laidNa3d = -1;
+  // Work of the tallies, sized at set-up: each wet cell's first value in the
+  // state and its volume, m^3; the sums of the state's columns times the
+  // volumes (column's unit x m^3) and of the settled store's columns.
+  std::vector<std::size_t> wetRowStart;
+  std::vector<double> wetVolume;
+  std::vector<double> waterSums, sedSums;
 
   // What the water body held at the last tally, by store.
   ElementAmounts water{}, settled{}, benthic{};
@@ -107,13 +137,14 @@ namespace peluna_budget {
 // Sizes the budget's tables for the model's columns; the terms start at 0.
 void SetUpBudget(peluna::Model& m);
 
-// The contents of every column from the current configuration and constants.
+// The contents of every column from the current configuration and
+// constants, and where the tallies find what each column carries.
 void UpdateContents(peluna::Model& m);
 
 // Tallies what the water body holds into budget.water, .settled and
-// .benthic (contents brought up to date first; the benthic store includes
-// what the benthic groups left in their exchange buffer for the water) and
-// returns their sum.
+// .benthic (the phytoplankton carbon contents brought up to date first; the
+// benthic store includes what the benthic groups left in their exchange
+// buffer for the water) and returns their sum.
 peluna::ElementAmounts Tally(peluna::Model& m);
 
 // What the floors added since the first step, by element, from WQ3D.floorAdded.
