@@ -485,7 +485,11 @@ using Share = Work::Share;
 // Lays nothing: writes down each share with its factors, the source's own
 // in the slab's record, so that the shares can be laid for this column and
 // the next ones moved with the same velocities. A record that would outgrow
-// its limits is given up.
+// its limits is given up. A share with a factor 0 (of a boundary-layer cell
+// or ring without plan area, which on most grids is half of them) adds a
+// zero to its cell or store for every finite concentration and is left out;
+// `dropped` tells that the record lacks some, so that a slab of a
+// concentration that is not finite is laid by the full walk.
 struct KeepShares {
   const Bed& bed;
   Share* cells;
@@ -493,9 +497,12 @@ struct KeepShares {
   std::size_t cellLimit, bedLimit;
   std::size_t cellCount = 0, bedCount = 0;
   bool whole = true;
+  bool dropped = false;
   double C = 0.0, Z = 0.0;
   void KeepCell(int x, double a, double f) {
-    if (cellCount < cellLimit) {
+    if (a == 0.0 || f == 0.0) {
+      dropped = true;
+    } else if (cellCount < cellLimit) {
       cells[cellCount++] = Share{x, a, f};
     } else {
       whole = false;
@@ -504,7 +511,9 @@ struct KeepShares {
   // A share on the bed under cell x.
   void KeepBed(int x, double a, double f) {
     const int p = bed.g.BOT2SED[At(x)];
-    if (bedCount < bedLimit) {
+    if (a == 0.0 || f == 0.0) {
+      dropped = true;
+    } else if (bedCount < bedLimit) {
       beds[bedCount++] = Share{p, a, f};
     } else {
       whole = false;
@@ -710,6 +719,17 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   return true;
 }
 
+// Whether the kept shares lay for the concentrations of `input` what the
+// walk lays: always when none were left out, else where every slab's
+// concentration is finite (a left-out share would add a zero).
+template <class Values>
+bool KeptLayable(const Values& input, const Work& w) {
+  if (!w.sharesDropped) return true;
+  unsigned finite = 1;
+  for (const Work::SlabShares& slab : w.slabShares) finite &= std::isfinite(input[At(slab.cell)]) ? 1u : 0u;
+  return finite != 0;
+}
+
 // Lays the kept shares of every slab again, for the concentrations of
 // `input`, in the order the walk laid them.
 template <class Values>
@@ -783,6 +803,7 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
     }
   }
   w.sharesKept = keeper.whole;
+  w.sharesDropped = keeper.dropped;
   if (keeper.whole) {
     w.sharedVelocity.assign(velocity.begin(), velocity.end());
     w.sharedCells = cells.data();
@@ -797,7 +818,7 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
 template <class Values>
 void MoveSlabs(std::span<float> result, std::span<const float> velocity, const Values& input,
                std::span<const int> cells, const CellGrid& g, const Bed& bed, bool keep, Work& w) {
-  if (keep && KeepWalk(velocity, input, cells, result.size(), g, bed, w)) {
+  if (keep && KeepWalk(velocity, input, cells, result.size(), g, bed, w) && KeptLayable(input, w)) {
     // This column takes the shares as the next ones will.
     LayKept(result, input, bed, w);
     return;
@@ -902,7 +923,7 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
 
   Amounts(result, input, g);
   if (d.up || d.down) {
-    if (SharesHold(velocity.first(n), cells, ncells, g, w)) {
+    if (SharesHold(velocity.first(n), cells, ncells, g, w) && KeptLayable(input, w)) {
       LayKept(result, input, bed, w);
     } else {
       MoveSlabs(result, velocity.first(n), input, cells, g, bed, keep, w);
@@ -1034,7 +1055,9 @@ bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> col
   }
   auto bed = [&](std::size_t k) { return Bed{g, targets[k]}; };
   const auto v = velocity.first(n);
-  if (!SharesHold(v, cells, ncells, g, w) && !KeepWalk(v, inputs[0], cells, ncells, g, bed(0), w)) {
+  bool kept = SharesHold(v, cells, ncells, g, w) || KeepWalk(v, inputs[0], cells, ncells, g, bed(0), w);
+  for (std::size_t k = 0; kept && k < count; ++k) kept = KeptLayable(inputs[k], w);
+  if (!kept) {
     for (std::size_t k = 0; k < count; ++k) {
       MoveSlabs(std::span<float>(amounts[k], ncells), v, inputs[k], cells, g, bed(k), false, w);
     }

@@ -245,47 +245,17 @@ void Step::Phytoplankton() {
     PHYTOSETTLINGVEL(v, g - 1, std::span<const float>(B).first(cells.size()), pc, cells, p, sw, grid, st());
     Line(4, "settling velocity OK");
 
-    ClearBelow(col, minBio, 0.0f);
-    Move(col, v);
-    ClearBelow(col, minBio, minBio);
-    float x1 = X(col);
-    const float m1 = grid.itsf ? Mean(col) : 0.0f;
-    if (x1 <= 0.0f) {
-      x1 = minBio;
-      x0 = std::max(x0, minBio);
-      m0 = std::max(m0, minBio);
-    }
-    st().phySettRate[gs] = (x1 - x0) / (x1 * m.run.DTday);
-    if (grid.itsf) st().phySettMean[gs] = m1 - m0;
-    Line(4, "migration OK");
-
+    // The floors of the group's columns come before any of them moves (each
+    // touches its own column and ledger alone), so that the columns can move
+    // together with one walk of the slabs.
     const float floorBase = minBio / divisor;
-    if (ip > 0) {
-      const int q = c.colIP[At(ip - 1)];
-      ClearBelow(q, p.nutrient.IPmin[gs] * floorBase, 0.0f);
-      Move(q, v);
-      Line(4, "IP migration OK");
-    }
-    if (in_ > 0) {
-      const int q = c.colIN[At(in_ - 1)];
-      ClearBelow(q, p.nutrient.INmin[gs] * floorBase, 0.0f);
-      Move(q, v);
-      Line(4, "IN migration OK");
-    }
+    ClearBelow(col, minBio, 0.0f);
+    if (ip > 0) ClearBelow(c.colIP[At(ip - 1)], p.nutrient.IPmin[gs] * floorBase, 0.0f);
+    if (in_ > 0) ClearBelow(c.colIN[At(in_ - 1)], p.nutrient.INmin[gs] * floorBase, 0.0f);
     if (orgChm) {
       for (int j = 0; j < noch; ++j) {
-        const int q = c.colIACHM.at(j, i);
-        ClearBelow(q, p.orgComp.OrgCompIXmin(j, static_cast<int>(gs)) * floorBase, 0.0f);
-        float ts = 0.0f, mean = 0.0f;
-        Tracked(q, &ts, &mean, nullptr, [&] { Move(q, v); });
-        st().algXSett[At(j)] += ts;
-        if (grid.itsf) st().algXSetti[At(j)] += mean;
-        Line(4, "IX migration OK");
+        ClearBelow(c.colIACHM.at(j, i), p.orgComp.OrgCompIXmin(j, static_cast<int>(gs)) * floorBase, 0.0f);
       }
-    }
-    if (dn > 0) {
-      Move(c.colDN[At(dn - 1)], v);
-      Line(4, "Variable density migration OK");
     }
     if (ic > 0) {
       const int qIC = c.colIC[At(ic - 1)], qCN = c.colCN[At(ic - 1)], qCX = c.colCX[At(ic - 1)];
@@ -298,11 +268,55 @@ void Step::Phytoplankton() {
           m.WQ3D.a3d(row, qCX) = 0.0f;
         }
       }
-      Tracked(qIC, &st().icSettTS[gs], nullptr, nullptr, [&] { Move(qIC, v); });
-      Move(qCN, v);
-      Move(qCX, v);
-      Line(4, "IC migration OK");
     }
+    // The columns that move with the group's velocities, in the order they
+    // are moved one by one where they cannot move together.
+    auto& riders = work.riders;
+    riders.clear();
+    auto& chmTS = Sized(work.chmTS, 2 * At(std::max(noch, 0)));
+    riders.push_back({col, nullptr, nullptr, nullptr});
+    if (ip > 0) riders.push_back({c.colIP[At(ip - 1)], nullptr, nullptr, nullptr});
+    if (in_ > 0) riders.push_back({c.colIN[At(in_ - 1)], nullptr, nullptr, nullptr});
+    if (orgChm) {
+      for (int j = 0; j < noch; ++j) {
+        chmTS[2 * At(j)] = chmTS[2 * At(j) + 1] = 0.0f;
+        riders.push_back({c.colIACHM.at(j, i), &chmTS[2 * At(j)], &chmTS[2 * At(j) + 1], nullptr});
+      }
+    }
+    if (dn > 0) riders.push_back({c.colDN[At(dn - 1)], nullptr, nullptr, nullptr});
+    if (ic > 0) {
+      riders.push_back({c.colIC[At(ic - 1)], &st().icSettTS[gs], nullptr, nullptr});
+      riders.push_back({c.colCN[At(ic - 1)], nullptr, nullptr, nullptr});
+      riders.push_back({c.colCX[At(ic - 1)], nullptr, nullptr, nullptr});
+    }
+    if (!MovedTogether(riders, v)) {
+      for (std::size_t r = 0; r < riders.size(); ++r) {
+        const auto& e = riders[r];
+        Tracked(e.column, e.ts, e.mean, e.sed, [&] { MoveShared(e.column, v, r + 1 < riders.size()); });
+      }
+    }
+    ClearBelow(col, minBio, minBio);
+    float x1 = X(col);
+    const float m1 = grid.itsf ? Mean(col) : 0.0f;
+    if (x1 <= 0.0f) {
+      x1 = minBio;
+      x0 = std::max(x0, minBio);
+      m0 = std::max(m0, minBio);
+    }
+    st().phySettRate[gs] = (x1 - x0) / (x1 * m.run.DTday);
+    if (grid.itsf) st().phySettMean[gs] = m1 - m0;
+    Line(4, "migration OK");
+    if (ip > 0) Line(4, "IP migration OK");
+    if (in_ > 0) Line(4, "IN migration OK");
+    if (orgChm) {
+      for (int j = 0; j < noch; ++j) {
+        st().algXSett[At(j)] += chmTS[2 * At(j)];
+        if (grid.itsf) st().algXSetti[At(j)] += chmTS[2 * At(j) + 1];
+        Line(4, "IX migration OK");
+      }
+    }
+    if (dn > 0) Line(4, "Variable density migration OK");
+    if (ic > 0) Line(4, "IC migration OK");
   }
   Line(0, "Phytoplankton migration OK");
   Line(0, "");
