@@ -412,7 +412,7 @@ struct PairRow {
   double aMean, aBBL;
 };
 
-PairRow Row(const CellGrid& g, int m, int zn) {
+[[gnu::always_inline]] inline PairRow Row(const CellGrid& g, int m, int zn) {
   const Pairs P{g, zn};
   return PairRow{P.top(m), P.p(m), P.bot(m), static_cast<double>(g.SlabArea(At(m))),
                  static_cast<double>(g.SlabArea(At(m + zn)))};
@@ -420,7 +420,7 @@ PairRow Row(const CellGrid& g, int m, int zn) {
 
 // Fraction of the slab thickness Z between ti and bi that lies in pair r;
 // lastPair tells whether the slab ends in it.
-double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z, bool& lastPair) {
+[[gnu::always_inline]] inline double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z, bool& lastPair) {
   if (!sinking) {
     lastPair = ti > r.top;
     if (bi > r.bot) return lastPair ? (r.bot - ti) / Z : r.p / Z;
@@ -434,7 +434,7 @@ double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z, 
 // The shares of plan area R that a sinking slab lays into pair row r: its
 // mean cell's and its boundary-layer cell's, for a source in the mean list
 // or in the boundary-layer list.
-inline void SinkingShares(bool meanSource, const PairRow& r, double R, double& aM, double& aB) {
+[[gnu::always_inline]] inline void SinkingShares(bool meanSource, const PairRow& r, double R, double& aM, double& aB) {
   if (meanSource) {
     aM = std::min(R, r.aMean);
     // Floored at 0: a plan area smaller than the mean cell's leaves nothing
@@ -665,8 +665,8 @@ bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed
 // otherwise or holds no water; MoveSlab then walks it. Made for sources in
 // the mean list and in the boundary-layer list apart, as their shares are
 // worked out apart.
-template <bool MeanSource, class Values>
-bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, const Lay& lay) {
+template <bool MeanSource, class Values, class Layer>
+bool SinkIntoNextPairInto(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, Layer& to) {
   const int zn = g.zn;
   const int m0 = MeanSource ? j : j - zn;
   const int m1 = m0 + 1;
@@ -682,7 +682,8 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   if (!(ti < r0.bot) || bi < r0.bot || g.KM1[At(m1)] == m1) return false;
   const PairRow r1 = Row(g, m1, zn);
   if (!(ti < r1.bot) || !(bi < r1.bot)) return false;
-  Lay to{lay.result, lay.bed, input[At(j)], Z};
+  to.C = input[At(j)];
+  to.Z = Z;
   const double Aj = g.SlabArea(At(j));
   double R = Aj;
   double F = 0.0;
@@ -717,6 +718,13 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   to.Cell(m1 + zn, aB, f1);
   to.Source(j, Aj);
   return true;
+}
+
+// The same laying the amounts straight into the cells and the bed.
+template <bool MeanSource, class Values>
+bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, const Lay& lay) {
+  Lay to{lay.result, lay.bed};
+  return SinkIntoNextPairInto<MeanSource>(input, j, di, g, bed, to);
 }
 
 // Whether the kept shares lay for the concentrations of `input` what the
@@ -794,7 +802,13 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
                     kMaxCellShares, kMaxBedShares};
   const std::span<const float> dist = Distances(velocity.first(n), g, w);
   for (std::size_t i = 0; i < n; ++i) {
-    if (dist[i] == 0.0f || !MoveSlab(input, cells[i], dist[i], g, bed, keeper)) continue;
+    if (dist[i] == 0.0f) continue;
+    // Most slabs sink into the next pair: their shares are written down
+    // without the walk, as MoveSlab writes them.
+    const int j = cells[i];
+    const bool fast = dist[i] < 0.0f && (j < g.zn ? SinkIntoNextPairInto<true>(input, j, dist[i], g, bed, keeper)
+                                                   : SinkIntoNextPairInto<false>(input, j, dist[i], g, bed, keeper));
+    if (!fast && !MoveSlab(input, j, dist[i], g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
       w.slabShares.push_back(
           Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.SlabArea(At(cells[i]))});
@@ -859,7 +873,14 @@ Directions FindDirections(std::span<const float> velocity, std::size_t n, const 
 // grid.
 template <class Values>
 void Amounts(std::span<float> result, const Values& input, const CellGrid& g) {
-  for (std::size_t x = 0; x < result.size(); ++x) result[x] = input[x] * g.area[x] * g.DZ[x];
+  const float* area = g.area.data();
+  const float* DZ = g.DZ.data();
+  float* amounts = result.data();
+  const std::size_t n = result.size();
+  // Unrolled: the input is a column of the state table, read with a stride,
+  // which the processor does not take several values at a time.
+#pragma GCC unroll 4
+  for (std::size_t x = 0; x < n; ++x) amounts[x] = input[x] * area[x] * DZ[x];
 }
 
 // Back to concentrations, into `out`, from the amounts in `result`. An
@@ -884,6 +905,7 @@ void Concentrations(std::span<float> result, Out out, const Bed& bed, const Cell
         }
       }
     }
+#pragma GCC unroll 4
     for (std::size_t x = run.begin; x < run.end; ++x) out[x] = 0.0f;
   }
   for (const Run& run : w.wetRuns) {

@@ -144,22 +144,31 @@ struct Step {
   // takes away goes into the floor ledger of column q.
   void ClearBelow(int q, float threshold, float value) {
     // A row of the lake grid without volume: a floor set there adds a finite
-    // change times no volume, 0, to the ledger, which is left as it is.
+    // change times no volume, 0, to the ledger, which is left as it is. The
+    // rows without volume are marked once per settling step (the geometry
+    // does not change within it); most rows of the grid lie below the lake's
+    // layers and have none.
     const auto& d = m.grid.DWQ;
-    const std::size_t rows = m.run.DriverID == 2 ? std::min(d.DZ.size(), d.AREA.size()) : 0;
-    const float* DZ = d.DZ.data();
-    const float* AREA = d.AREA.data();
+    auto& w = st().work;
+    if (!w.noVolumeKnown) {
+      const std::size_t rows = m.run.DriverID == 2 ? std::min(d.DZ.size(), d.AREA.size()) : 0;
+      auto& marks = Sized(w.noVolume, ncells);
+      for (std::size_t x = 0; x < ncells; ++x) {
+        marks[x] = x < rows && static_cast<double>(d.DZ[x]) * d.AREA[x] == 0.0 ? 1 : 0;
+      }
+      w.noVolumeKnown = true;
+    }
+    const unsigned char* noVolume = w.noVolume.data();
+    peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, d, m.run.DriverID, q);
     const peluna::StridedView column = m.WQ3D.a3d.Column(q);
     for (std::size_t x = 0; x < ncells; ++x) {
       float& a = column[x];
       if (a > threshold) continue;
       const float added = value - a;
-      const bool noVolume = x < rows && static_cast<double>(DZ[x]) * AREA[x] == 0.0;
-      if (!noVolume || !std::isfinite(added)) {
-        peluna_utilities::CountFloor(m.WQ3D, d, m.run.DriverID, q, static_cast<int>(x), added);
-      }
+      if (noVolume[x] == 0 || !std::isfinite(added)) ledger.Count(static_cast<int>(x), added);
       a = value;
     }
+    ledger.Close();
   }
   void FloorNegative(int q) {
     for (std::size_t x = 0; x < ncells; ++x) {
@@ -655,6 +664,7 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
   st.work.viscositiesKnown = false;
   st.work.volumesKnown = false;
   st.work.largestTopKnown = false;
+  st.work.noVolumeKnown = false;
   if (m.sw.simPhyto) step.Phytoplankton();
   step.Consumers();
   if (m.sw.simPathogens) step.Pathogens();

@@ -119,6 +119,10 @@ struct SettlingState {
     // Per organic-chemistry component of a phytoplankton group: the changes
     // of its move at the time-series cell and of the mean.
     std::vector<float> chmTS;
+    // The rows of the water-quality geometry without volume, marked once per
+    // settling step for the floors.
+    std::vector<unsigned char> noVolume;
+    bool noVolumeKnown = false;
     std::vector<int> riderColumns;
     std::vector<int> cellMap1, cellMap2;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
