@@ -161,12 +161,27 @@ struct Step {
     const unsigned char* noVolume = w.noVolume.data();
     peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, d, m.run.DriverID, q);
     const peluna::StridedView column = m.WQ3D.a3d.Column(q);
-    for (std::size_t x = 0; x < ncells; ++x) {
-      float& a = column[x];
-      if (a > threshold) continue;
-      const float added = value - a;
-      if (noVolume[x] == 0 || !std::isfinite(added)) ledger.Count(static_cast<int>(x), added);
-      a = value;
+    std::size_t x = 0;
+    while (x < ncells) {
+      const std::size_t end = MarkRunEnd(std::span<const unsigned char>(noVolume, ncells), x);
+      if (noVolume[x] != 0) {
+        // Without volume only a change that is not finite is counted.
+#pragma GCC unroll 4
+        for (; x < end; ++x) {
+          float& a = column[x];
+          if (a > threshold) continue;
+          const float added = value - a;
+          if (!std::isfinite(added)) ledger.Count(static_cast<int>(x), added);
+          a = value;
+        }
+      } else {
+        for (; x < end; ++x) {
+          float& a = column[x];
+          if (a > threshold) continue;
+          ledger.Count(static_cast<int>(x), value - a);
+          a = value;
+        }
+      }
     }
     ledger.Close();
   }
@@ -214,6 +229,20 @@ void Step::Phytoplankton() {
   }
   auto& B = Sized(st().work.phyB, cells.size());
   std::vector<float>& zeros = Sized(st().work.phyZero, ncells);
+  std::fill(zeros.begin(), zeros.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
+  // Copies of the columns a velocity reads, one value per cell.
+  auto copy = [&](std::vector<float>& dst, int q) -> std::span<const float> {
+    if (q <= 0) return std::span<const float>(zeros).first(ncells);
+    float* to = Sized(dst, ncells).data();
+    const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+#pragma GCC unroll 4
+    for (std::size_t x = 0; x < ncells; ++x) to[x] = column[x];
+    return std::span<const float>(dst).first(ncells);
+  };
+  // The dissolved nitrogen does not move in this step: copied once for
+  // every group.
+  const std::span<const float> NH4 = copy(st().work.phyNH4, c.colNH4);
+  const std::span<const float> NO3 = copy(st().work.phyNO3, c.colNO3);
   for (int i = 0; i < static_cast<int>(c.colPhyto.size()); ++i) {
     const int g = m.config.aphy[At(i)];
     const std::size_t gs = At(g - 1);
@@ -226,15 +255,7 @@ void Step::Phytoplankton() {
 
     PhytoColumns pc;
     const int in_ = m.phyto.IN.of(g), ic = m.phyto.IC.of(g), dn = m.phyto.DN.of(g), ip = m.phyto.IP.of(g);
-    std::fill(zeros.begin(), zeros.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
-    // Copies of the columns the velocity reads, one per cell.
     auto& work = st().work;
-    auto copy = [&](std::vector<float>& dst, int q) -> std::span<const float> {
-      if (q <= 0) return std::span<const float>(zeros).first(ncells);
-      Sized(dst, ncells);
-      for (std::size_t x = 0; x < ncells; ++x) dst[x] = m.WQ3D.a3d(static_cast<int>(x), q);
-      return std::span<const float>(dst).first(ncells);
-    };
     if (dn > 0) pc.DN = m.WQ3D.a3d.Column(c.colDN[At(dn - 1)]);
     if (ic > 0) {
       pc.hasCarbon = true;
@@ -243,8 +264,8 @@ void Step::Phytoplankton() {
       pc.CX = copy(work.phyCX, c.colCX[At(ic - 1)]);
     }
     pc.IN = copy(work.phyIN, in_ > 0 ? c.colIN[At(in_ - 1)] : 0);
-    pc.NH4 = copy(work.phyNH4, c.colNH4);
-    pc.NO3 = copy(work.phyNO3, c.colNO3);
+    pc.NH4 = NH4;
+    pc.NO3 = NO3;
     PhytoSwitches sw;
     sw.stokeSed = m.hw.stoke_sed;
     sw.motilSed = m.hw.motil_sed;
