@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -500,7 +501,7 @@ struct KeepShares {
   bool dropped = false;
   double C = 0.0, Z = 0.0;
   void KeepCell(int x, double a, double f) {
-    if (a == 0.0 || f == 0.0) {
+    if (a * f == 0.0) {
       dropped = true;
     } else if (cellCount < cellLimit) {
       cells[cellCount++] = Share{x, a, f};
@@ -511,7 +512,7 @@ struct KeepShares {
   // A share on the bed under cell x.
   void KeepBed(int x, double a, double f) {
     const int p = bed.g.BOT2SED[At(x)];
-    if (a == 0.0 || f == 0.0) {
+    if (a * f == 0.0) {
       dropped = true;
     } else if (bedCount < bedLimit) {
       beds[bedCount++] = Share{p, a, f};
@@ -727,14 +728,15 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   return SinkIntoNextPairInto<MeanSource>(input, j, di, g, bed, to);
 }
 
-// Whether the kept shares lay for the concentrations of `input` what the
-// walk lays: always when none were left out, else where every slab's
-// concentration is finite (a left-out share would add a zero).
-template <class Values>
-bool KeptLayable(const Values& input, const Work& w) {
+// Whether the kept shares lay for a column what the walk lays: always when
+// none were left out, else where every slab's concentration is finite (a
+// left-out share would add a zero). Read from the column's amounts, which
+// are finite only where the concentrations are, in one pass over the grid
+// that the processor takes several values at a time.
+bool KeptLayable(std::span<const float> amounts, const Work& w) {
   if (!w.sharesDropped) return true;
   unsigned finite = 1;
-  for (const Work::SlabShares& slab : w.slabShares) finite &= std::isfinite(input[At(slab.cell)]) ? 1u : 0u;
+  for (const float a : amounts) finite &= std::fabs(a) <= std::numeric_limits<float>::max() ? 1u : 0u;
   return finite != 0;
 }
 
@@ -832,7 +834,7 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
 template <class Values>
 void MoveSlabs(std::span<float> result, std::span<const float> velocity, const Values& input,
                std::span<const int> cells, const CellGrid& g, const Bed& bed, bool keep, Work& w) {
-  if (keep && KeepWalk(velocity, input, cells, result.size(), g, bed, w) && KeptLayable(input, w)) {
+  if (keep && KeepWalk(velocity, input, cells, result.size(), g, bed, w) && KeptLayable(result, w)) {
     // This column takes the shares as the next ones will.
     LayKept(result, input, bed, w);
     return;
@@ -945,7 +947,7 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
 
   Amounts(result, input, g);
   if (d.up || d.down) {
-    if (SharesHold(velocity.first(n), cells, ncells, g, w) && KeptLayable(input, w)) {
+    if (SharesHold(velocity.first(n), cells, ncells, g, w) && KeptLayable(result, w)) {
       LayKept(result, input, bed, w);
     } else {
       MoveSlabs(result, velocity.first(n), input, cells, g, bed, keep, w);
@@ -1078,7 +1080,7 @@ bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> col
   auto bed = [&](std::size_t k) { return Bed{g, targets[k]}; };
   const auto v = velocity.first(n);
   bool kept = SharesHold(v, cells, ncells, g, w) || KeepWalk(v, inputs[0], cells, ncells, g, bed(0), w);
-  for (std::size_t k = 0; kept && k < count; ++k) kept = KeptLayable(inputs[k], w);
+  for (std::size_t k = 0; kept && k < count; ++k) kept = KeptLayable(std::span<const float>(amounts[k], ncells), w);
   if (!kept) {
     for (std::size_t k = 0; k < count; ++k) {
       MoveSlabs(std::span<float>(amounts[k], ncells), v, inputs[k], cells, g, bed(k), false, w);
