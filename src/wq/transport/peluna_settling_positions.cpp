@@ -420,8 +420,10 @@ struct PairRow {
 }
 
 // Fraction of the slab thickness Z between ti and bi that lies in pair r;
-// lastPair tells whether the slab ends in it.
-[[gnu::always_inline]] inline double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z, bool& lastPair) {
+// lastPair tells whether the slab ends in it. The pair rows and shares are
+// worked out for every slab of every walk: kept inline in the walks.
+[[gnu::always_inline]] inline double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z,
+                                              bool& lastPair) {
   if (!sinking) {
     lastPair = ti > r.top;
     if (bi > r.bot) return lastPair ? (r.bot - ti) / Z : r.p / Z;
