@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -412,15 +413,17 @@ struct PairRow {
   double aMean, aBBL;
 };
 
-PairRow Row(const CellGrid& g, int m, int zn) {
+[[gnu::always_inline]] inline PairRow Row(const CellGrid& g, int m, int zn) {
   const Pairs P{g, zn};
   return PairRow{P.top(m), P.p(m), P.bot(m), static_cast<double>(g.SlabArea(At(m))),
                  static_cast<double>(g.SlabArea(At(m + zn)))};
 }
 
 // Fraction of the slab thickness Z between ti and bi that lies in pair r;
-// lastPair tells whether the slab ends in it.
-double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z, bool& lastPair) {
+// lastPair tells whether the slab ends in it. The pair rows and shares are
+// worked out for every slab of every walk: kept inline in the walks.
+[[gnu::always_inline]] inline double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z,
+                                              bool& lastPair) {
   if (!sinking) {
     lastPair = ti > r.top;
     if (bi > r.bot) return lastPair ? (r.bot - ti) / Z : r.p / Z;
@@ -434,7 +437,7 @@ double Fraction(const PairRow& r, bool sinking, double ti, double bi, double Z, 
 // The shares of plan area R that a sinking slab lays into pair row r: its
 // mean cell's and its boundary-layer cell's, for a source in the mean list
 // or in the boundary-layer list.
-inline void SinkingShares(bool meanSource, const PairRow& r, double R, double& aM, double& aB) {
+[[gnu::always_inline]] inline void SinkingShares(bool meanSource, const PairRow& r, double R, double& aM, double& aB) {
   if (meanSource) {
     aM = std::min(R, r.aMean);
     // Floored at 0: a plan area smaller than the mean cell's leaves nothing
@@ -485,7 +488,11 @@ using Share = Work::Share;
 // Lays nothing: writes down each share with its factors, the source's own
 // in the slab's record, so that the shares can be laid for this column and
 // the next ones moved with the same velocities. A record that would outgrow
-// its limits is given up.
+// its limits is given up. A share with a factor 0 (of a boundary-layer cell
+// or ring without plan area, which on most grids is half of them) adds a
+// zero to its cell or store for every finite concentration and is left out;
+// `dropped` tells that the record lacks some, so that a slab of a
+// concentration that is not finite is laid by the full walk.
 struct KeepShares {
   const Bed& bed;
   Share* cells;
@@ -493,9 +500,12 @@ struct KeepShares {
   std::size_t cellLimit, bedLimit;
   std::size_t cellCount = 0, bedCount = 0;
   bool whole = true;
+  bool dropped = false;
   double C = 0.0, Z = 0.0;
   void KeepCell(int x, double a, double f) {
-    if (cellCount < cellLimit) {
+    if (a * f == 0.0) {
+      dropped = true;
+    } else if (cellCount < cellLimit) {
       cells[cellCount++] = Share{x, a, f};
     } else {
       whole = false;
@@ -504,7 +514,9 @@ struct KeepShares {
   // A share on the bed under cell x.
   void KeepBed(int x, double a, double f) {
     const int p = bed.g.BOT2SED[At(x)];
-    if (bedCount < bedLimit) {
+    if (a * f == 0.0) {
+      dropped = true;
+    } else if (bedCount < bedLimit) {
       beds[bedCount++] = Share{p, a, f};
     } else {
       whole = false;
@@ -656,8 +668,8 @@ bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed
 // otherwise or holds no water; MoveSlab then walks it. Made for sources in
 // the mean list and in the boundary-layer list apart, as their shares are
 // worked out apart.
-template <bool MeanSource, class Values>
-bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, const Lay& lay) {
+template <bool MeanSource, class Values, class Layer>
+bool SinkIntoNextPairInto(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, Layer& to) {
   const int zn = g.zn;
   const int m0 = MeanSource ? j : j - zn;
   const int m1 = m0 + 1;
@@ -673,7 +685,8 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   if (!(ti < r0.bot) || bi < r0.bot || g.KM1[At(m1)] == m1) return false;
   const PairRow r1 = Row(g, m1, zn);
   if (!(ti < r1.bot) || !(bi < r1.bot)) return false;
-  Lay to{lay.result, lay.bed, input[At(j)], Z};
+  to.C = input[At(j)];
+  to.Z = Z;
   const double Aj = g.SlabArea(At(j));
   double R = Aj;
   double F = 0.0;
@@ -708,6 +721,25 @@ bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, c
   to.Cell(m1 + zn, aB, f1);
   to.Source(j, Aj);
   return true;
+}
+
+// The same laying the amounts straight into the cells and the bed.
+template <bool MeanSource, class Values>
+bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, const Lay& lay) {
+  Lay to{lay.result, lay.bed};
+  return SinkIntoNextPairInto<MeanSource>(input, j, di, g, bed, to);
+}
+
+// Whether the kept shares lay for a column what the walk lays: always when
+// none were left out, else where every slab's concentration is finite (a
+// left-out share would add a zero). Read from the column's amounts, which
+// are finite only where the concentrations are, in one pass over the grid
+// that the processor takes several values at a time.
+bool KeptLayable(std::span<const float> amounts, const Work& w) {
+  if (!w.sharesDropped) return true;
+  unsigned finite = 1;
+  for (const float a : amounts) finite &= std::fabs(a) <= std::numeric_limits<float>::max() ? 1u : 0u;
+  return finite != 0;
 }
 
 // Lays the kept shares of every slab again, for the concentrations of
@@ -774,7 +806,13 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
                     kMaxCellShares, kMaxBedShares};
   const std::span<const float> dist = Distances(velocity.first(n), g, w);
   for (std::size_t i = 0; i < n; ++i) {
-    if (dist[i] == 0.0f || !MoveSlab(input, cells[i], dist[i], g, bed, keeper)) continue;
+    if (dist[i] == 0.0f) continue;
+    // Most slabs sink into the next pair: their shares are written down
+    // without the walk, as MoveSlab writes them.
+    const int j = cells[i];
+    const bool fast = dist[i] < 0.0f && (j < g.zn ? SinkIntoNextPairInto<true>(input, j, dist[i], g, bed, keeper)
+                                                   : SinkIntoNextPairInto<false>(input, j, dist[i], g, bed, keeper));
+    if (!fast && !MoveSlab(input, j, dist[i], g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
       w.slabShares.push_back(
           Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.SlabArea(At(cells[i]))});
@@ -783,6 +821,7 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
     }
   }
   w.sharesKept = keeper.whole;
+  w.sharesDropped = keeper.dropped;
   if (keeper.whole) {
     w.sharedVelocity.assign(velocity.begin(), velocity.end());
     w.sharedCells = cells.data();
@@ -797,7 +836,7 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
 template <class Values>
 void MoveSlabs(std::span<float> result, std::span<const float> velocity, const Values& input,
                std::span<const int> cells, const CellGrid& g, const Bed& bed, bool keep, Work& w) {
-  if (keep && KeepWalk(velocity, input, cells, result.size(), g, bed, w)) {
+  if (keep && KeepWalk(velocity, input, cells, result.size(), g, bed, w) && KeptLayable(result, w)) {
     // This column takes the shares as the next ones will.
     LayKept(result, input, bed, w);
     return;
@@ -838,7 +877,14 @@ Directions FindDirections(std::span<const float> velocity, std::size_t n, const 
 // grid.
 template <class Values>
 void Amounts(std::span<float> result, const Values& input, const CellGrid& g) {
-  for (std::size_t x = 0; x < result.size(); ++x) result[x] = input[x] * g.area[x] * g.DZ[x];
+  const float* area = g.area.data();
+  const float* DZ = g.DZ.data();
+  float* amounts = result.data();
+  const std::size_t n = result.size();
+  // Unrolled: the input is a column of the state table, read with a stride,
+  // which the processor does not take several values at a time.
+#pragma GCC unroll 4
+  for (std::size_t x = 0; x < n; ++x) amounts[x] = input[x] * area[x] * DZ[x];
 }
 
 // Back to concentrations, into `out`, from the amounts in `result`. An
@@ -863,6 +909,7 @@ void Concentrations(std::span<float> result, Out out, const Bed& bed, const Cell
         }
       }
     }
+#pragma GCC unroll 4
     for (std::size_t x = run.begin; x < run.end; ++x) out[x] = 0.0f;
   }
   for (const Run& run : w.wetRuns) {
@@ -902,7 +949,7 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
 
   Amounts(result, input, g);
   if (d.up || d.down) {
-    if (SharesHold(velocity.first(n), cells, ncells, g, w)) {
+    if (SharesHold(velocity.first(n), cells, ncells, g, w) && KeptLayable(result, w)) {
       LayKept(result, input, bed, w);
     } else {
       MoveSlabs(result, velocity.first(n), input, cells, g, bed, keep, w);
@@ -1034,7 +1081,9 @@ bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> col
   }
   auto bed = [&](std::size_t k) { return Bed{g, targets[k]}; };
   const auto v = velocity.first(n);
-  if (!SharesHold(v, cells, ncells, g, w) && !KeepWalk(v, inputs[0], cells, ncells, g, bed(0), w)) {
+  bool kept = SharesHold(v, cells, ncells, g, w) || KeepWalk(v, inputs[0], cells, ncells, g, bed(0), w);
+  for (std::size_t k = 0; kept && k < count; ++k) kept = KeptLayable(std::span<const float>(amounts[k], ncells), w);
+  if (!kept) {
     for (std::size_t k = 0; k < count; ++k) {
       MoveSlabs(std::span<float>(amounts[k], ncells), v, inputs[k], cells, g, bed(k), false, w);
     }

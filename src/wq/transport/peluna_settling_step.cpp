@@ -144,22 +144,46 @@ struct Step {
   // takes away goes into the floor ledger of column q.
   void ClearBelow(int q, float threshold, float value) {
     // A row of the lake grid without volume: a floor set there adds a finite
-    // change times no volume, 0, to the ledger, which is left as it is.
+    // change times no volume, 0, to the ledger, which is left as it is. The
+    // rows without volume are marked once per settling step (the geometry
+    // does not change within it); most rows of the grid lie below the lake's
+    // layers and have none.
     const auto& d = m.grid.DWQ;
-    const std::size_t rows = m.run.DriverID == 2 ? std::min(d.DZ.size(), d.AREA.size()) : 0;
-    const float* DZ = d.DZ.data();
-    const float* AREA = d.AREA.data();
-    const peluna::StridedView column = m.WQ3D.a3d.Column(q);
-    for (std::size_t x = 0; x < ncells; ++x) {
-      float& a = column[x];
-      if (a > threshold) continue;
-      const float added = value - a;
-      const bool noVolume = x < rows && static_cast<double>(DZ[x]) * AREA[x] == 0.0;
-      if (!noVolume || !std::isfinite(added)) {
-        peluna_utilities::CountFloor(m.WQ3D, d, m.run.DriverID, q, static_cast<int>(x), added);
+    auto& w = st().work;
+    if (!w.noVolumeKnown) {
+      const std::size_t rows = m.run.DriverID == 2 ? std::min(d.DZ.size(), d.AREA.size()) : 0;
+      auto& marks = Sized(w.noVolume, ncells);
+      for (std::size_t x = 0; x < ncells; ++x) {
+        marks[x] = x < rows && static_cast<double>(d.DZ[x]) * d.AREA[x] == 0.0 ? 1 : 0;
       }
-      a = value;
+      w.noVolumeKnown = true;
     }
+    const unsigned char* noVolume = w.noVolume.data();
+    peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, d, m.run.DriverID, q);
+    const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+    std::size_t x = 0;
+    while (x < ncells) {
+      const std::size_t end = MarkRunEnd(std::span<const unsigned char>(noVolume, ncells), x);
+      if (noVolume[x] != 0) {
+        // Without volume only a change that is not finite is counted.
+#pragma GCC unroll 4
+        for (; x < end; ++x) {
+          float& a = column[x];
+          if (a > threshold) continue;
+          const float added = value - a;
+          if (!std::isfinite(added)) ledger.Count(static_cast<int>(x), added);
+          a = value;
+        }
+      } else {
+        for (; x < end; ++x) {
+          float& a = column[x];
+          if (a > threshold) continue;
+          ledger.Count(static_cast<int>(x), value - a);
+          a = value;
+        }
+      }
+    }
+    ledger.Close();
   }
   void FloorNegative(int q) {
     for (std::size_t x = 0; x < ncells; ++x) {
@@ -205,6 +229,20 @@ void Step::Phytoplankton() {
   }
   auto& B = Sized(st().work.phyB, cells.size());
   std::vector<float>& zeros = Sized(st().work.phyZero, ncells);
+  std::fill(zeros.begin(), zeros.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
+  // Copies of the columns a velocity reads, one value per cell.
+  auto copy = [&](std::vector<float>& dst, int q) -> std::span<const float> {
+    if (q <= 0) return std::span<const float>(zeros).first(ncells);
+    float* to = Sized(dst, ncells).data();
+    const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+#pragma GCC unroll 4
+    for (std::size_t x = 0; x < ncells; ++x) to[x] = column[x];
+    return std::span<const float>(dst).first(ncells);
+  };
+  // The dissolved nitrogen does not move in this step: copied once for
+  // every group.
+  const std::span<const float> NH4 = copy(st().work.phyNH4, c.colNH4);
+  const std::span<const float> NO3 = copy(st().work.phyNO3, c.colNO3);
   for (int i = 0; i < static_cast<int>(c.colPhyto.size()); ++i) {
     const int g = m.config.aphy[At(i)];
     const std::size_t gs = At(g - 1);
@@ -217,15 +255,7 @@ void Step::Phytoplankton() {
 
     PhytoColumns pc;
     const int in_ = m.phyto.IN.of(g), ic = m.phyto.IC.of(g), dn = m.phyto.DN.of(g), ip = m.phyto.IP.of(g);
-    std::fill(zeros.begin(), zeros.begin() + static_cast<std::ptrdiff_t>(ncells), 0.0f);
-    // Copies of the columns the velocity reads, one per cell.
     auto& work = st().work;
-    auto copy = [&](std::vector<float>& dst, int q) -> std::span<const float> {
-      if (q <= 0) return std::span<const float>(zeros).first(ncells);
-      Sized(dst, ncells);
-      for (std::size_t x = 0; x < ncells; ++x) dst[x] = m.WQ3D.a3d(static_cast<int>(x), q);
-      return std::span<const float>(dst).first(ncells);
-    };
     if (dn > 0) pc.DN = m.WQ3D.a3d.Column(c.colDN[At(dn - 1)]);
     if (ic > 0) {
       pc.hasCarbon = true;
@@ -234,8 +264,8 @@ void Step::Phytoplankton() {
       pc.CX = copy(work.phyCX, c.colCX[At(ic - 1)]);
     }
     pc.IN = copy(work.phyIN, in_ > 0 ? c.colIN[At(in_ - 1)] : 0);
-    pc.NH4 = copy(work.phyNH4, c.colNH4);
-    pc.NO3 = copy(work.phyNO3, c.colNO3);
+    pc.NH4 = NH4;
+    pc.NO3 = NO3;
     PhytoSwitches sw;
     sw.stokeSed = m.hw.stoke_sed;
     sw.motilSed = m.hw.motil_sed;
@@ -245,47 +275,17 @@ void Step::Phytoplankton() {
     PHYTOSETTLINGVEL(v, g - 1, std::span<const float>(B).first(cells.size()), pc, cells, p, sw, grid, st());
     Line(4, "settling velocity OK");
 
-    ClearBelow(col, minBio, 0.0f);
-    Move(col, v);
-    ClearBelow(col, minBio, minBio);
-    float x1 = X(col);
-    const float m1 = grid.itsf ? Mean(col) : 0.0f;
-    if (x1 <= 0.0f) {
-      x1 = minBio;
-      x0 = std::max(x0, minBio);
-      m0 = std::max(m0, minBio);
-    }
-    st().phySettRate[gs] = (x1 - x0) / (x1 * m.run.DTday);
-    if (grid.itsf) st().phySettMean[gs] = m1 - m0;
-    Line(4, "migration OK");
-
+    // The floors of the group's columns come before any of them moves (each
+    // touches its own column and ledger alone), so that the columns can move
+    // together with one walk of the slabs.
     const float floorBase = minBio / divisor;
-    if (ip > 0) {
-      const int q = c.colIP[At(ip - 1)];
-      ClearBelow(q, p.nutrient.IPmin[gs] * floorBase, 0.0f);
-      Move(q, v);
-      Line(4, "IP migration OK");
-    }
-    if (in_ > 0) {
-      const int q = c.colIN[At(in_ - 1)];
-      ClearBelow(q, p.nutrient.INmin[gs] * floorBase, 0.0f);
-      Move(q, v);
-      Line(4, "IN migration OK");
-    }
+    ClearBelow(col, minBio, 0.0f);
+    if (ip > 0) ClearBelow(c.colIP[At(ip - 1)], p.nutrient.IPmin[gs] * floorBase, 0.0f);
+    if (in_ > 0) ClearBelow(c.colIN[At(in_ - 1)], p.nutrient.INmin[gs] * floorBase, 0.0f);
     if (orgChm) {
       for (int j = 0; j < noch; ++j) {
-        const int q = c.colIACHM.at(j, i);
-        ClearBelow(q, p.orgComp.OrgCompIXmin(j, static_cast<int>(gs)) * floorBase, 0.0f);
-        float ts = 0.0f, mean = 0.0f;
-        Tracked(q, &ts, &mean, nullptr, [&] { Move(q, v); });
-        st().algXSett[At(j)] += ts;
-        if (grid.itsf) st().algXSetti[At(j)] += mean;
-        Line(4, "IX migration OK");
+        ClearBelow(c.colIACHM.at(j, i), p.orgComp.OrgCompIXmin(j, static_cast<int>(gs)) * floorBase, 0.0f);
       }
-    }
-    if (dn > 0) {
-      Move(c.colDN[At(dn - 1)], v);
-      Line(4, "Variable density migration OK");
     }
     if (ic > 0) {
       const int qIC = c.colIC[At(ic - 1)], qCN = c.colCN[At(ic - 1)], qCX = c.colCX[At(ic - 1)];
@@ -298,11 +298,55 @@ void Step::Phytoplankton() {
           m.WQ3D.a3d(row, qCX) = 0.0f;
         }
       }
-      Tracked(qIC, &st().icSettTS[gs], nullptr, nullptr, [&] { Move(qIC, v); });
-      Move(qCN, v);
-      Move(qCX, v);
-      Line(4, "IC migration OK");
     }
+    // The columns that move with the group's velocities, in the order they
+    // are moved one by one where they cannot move together.
+    auto& riders = work.riders;
+    riders.clear();
+    auto& chmTS = Sized(work.chmTS, 2 * At(std::max(noch, 0)));
+    riders.push_back({col, nullptr, nullptr, nullptr});
+    if (ip > 0) riders.push_back({c.colIP[At(ip - 1)], nullptr, nullptr, nullptr});
+    if (in_ > 0) riders.push_back({c.colIN[At(in_ - 1)], nullptr, nullptr, nullptr});
+    if (orgChm) {
+      for (int j = 0; j < noch; ++j) {
+        chmTS[2 * At(j)] = chmTS[2 * At(j) + 1] = 0.0f;
+        riders.push_back({c.colIACHM.at(j, i), &chmTS[2 * At(j)], &chmTS[2 * At(j) + 1], nullptr});
+      }
+    }
+    if (dn > 0) riders.push_back({c.colDN[At(dn - 1)], nullptr, nullptr, nullptr});
+    if (ic > 0) {
+      riders.push_back({c.colIC[At(ic - 1)], &st().icSettTS[gs], nullptr, nullptr});
+      riders.push_back({c.colCN[At(ic - 1)], nullptr, nullptr, nullptr});
+      riders.push_back({c.colCX[At(ic - 1)], nullptr, nullptr, nullptr});
+    }
+    if (!MovedTogether(riders, v)) {
+      for (std::size_t r = 0; r < riders.size(); ++r) {
+        const auto& e = riders[r];
+        Tracked(e.column, e.ts, e.mean, e.sed, [&] { MoveShared(e.column, v, r + 1 < riders.size()); });
+      }
+    }
+    ClearBelow(col, minBio, minBio);
+    float x1 = X(col);
+    const float m1 = grid.itsf ? Mean(col) : 0.0f;
+    if (x1 <= 0.0f) {
+      x1 = minBio;
+      x0 = std::max(x0, minBio);
+      m0 = std::max(m0, minBio);
+    }
+    st().phySettRate[gs] = (x1 - x0) / (x1 * m.run.DTday);
+    if (grid.itsf) st().phySettMean[gs] = m1 - m0;
+    Line(4, "migration OK");
+    if (ip > 0) Line(4, "IP migration OK");
+    if (in_ > 0) Line(4, "IN migration OK");
+    if (orgChm) {
+      for (int j = 0; j < noch; ++j) {
+        st().algXSett[At(j)] += chmTS[2 * At(j)];
+        if (grid.itsf) st().algXSetti[At(j)] += chmTS[2 * At(j) + 1];
+        Line(4, "IX migration OK");
+      }
+    }
+    if (dn > 0) Line(4, "Variable density migration OK");
+    if (ic > 0) Line(4, "IC migration OK");
   }
   Line(0, "Phytoplankton migration OK");
   Line(0, "");
@@ -641,6 +685,7 @@ void MIGRATIONANDSETTLING(peluna::Model& m, std::span<const int> cells, const Ce
   st.work.viscositiesKnown = false;
   st.work.volumesKnown = false;
   st.work.largestTopKnown = false;
+  st.work.noVolumeKnown = false;
   if (m.sw.simPhyto) step.Phytoplankton();
   step.Consumers();
   if (m.sw.simPathogens) step.Pathogens();

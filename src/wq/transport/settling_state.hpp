@@ -102,6 +102,8 @@ struct SettlingState {
     const void* sharedGrid = nullptr;
     std::size_t sharedCellCount = 0;
     bool sharesKept = false;
+    // Shares that lay nothing for a finite concentration were left out.
+    bool sharesDropped = false;
     // The amounts of the columns moved together, one grid's worth each.
     std::vector<float> togetherAmounts;
     // Columns that settle with the same particles, each with where the
@@ -114,6 +116,13 @@ struct SettlingState {
     };
     std::vector<Rider> riders;
     std::vector<float> riderValues;
+    // Per organic-chemistry component of a phytoplankton group: the changes
+    // of its move at the time-series cell and of the mean.
+    std::vector<float> chmTS;
+    // The rows of the water-quality geometry without volume, marked once per
+    // settling step for the floors.
+    std::vector<unsigned char> noVolume;
+    bool noVolumeKnown = false;
     std::vector<int> riderColumns;
     std::vector<int> cellMap1, cellMap2;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;

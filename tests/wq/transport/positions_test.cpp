@@ -540,6 +540,11 @@ TEST(UpdatePositions, KeptSharesGiveTheBitsOfTheWalk) {
   };
   const std::vector<float> first = {0.0f, 3.0f, 1.0f / 3.0f, 7.5f, 2.0f, 4.0f, 0.0f, 1.0f, 0.25f, 0.5f, 3.0f, 2.0e-7f};
   const std::vector<float> second = {0.0f, 0.7f, 9.0f, 1.0e-6f, 5.5f, 0.1f, 0.0f, 2.0f, 0.0f, 1.0f / 7.0f, 6.0f, 3.0f};
+  // Concentrations that are not finite, which a share with a factor 0 turns
+  // into a NaN where it lands.
+  std::vector<float> third = second;
+  third[3] = std::numeric_limits<float>::infinity();
+  third[10] = std::numeric_limits<float>::quiet_NaN();
   // Moves `conc` in place as the settling step does, into its own store.
   struct InPlace {
     std::vector<float> values;
@@ -583,6 +588,7 @@ TEST(UpdatePositions, KeptSharesGiveTheBitsOfTheWalk) {
       expectWalk(inPlace(first, v, cells, grid, withStore, true, state), first, v, grid, withStore);
       ASSERT_TRUE(state.work.sharesKept);
       expectWalk(inPlace(second, v, cells, grid, withStore, true, state), second, v, grid, withStore);
+      expectWalk(inPlace(third, v, cells, grid, withStore, true, state), third, v, grid, withStore);
       expectWalk(inPlace(first, nudged, cells, grid, withStore, false, state), first, nudged, grid, withStore);
       expectWalk(inPlace(second, v, cells, grid, withStore, false, state), second, v, grid, withStore);
       // The next step, on a grid whose layers moved.
