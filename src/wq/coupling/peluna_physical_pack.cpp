@@ -15,9 +15,12 @@
 #include <span>
 #include <string>
 
+#include <emmintrin.h>
+
 #include "common/console.hpp"
 #include "common/stop.hpp"
 #include "wq/core/peluna_utilities_empty.hpp"
+#include "wq/core/peluna_utilities_finite.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_internal.hpp"
 
@@ -155,6 +158,48 @@ void PackByPosition(peluna::Grid& g, const LakeLayerValues& temps, const LakeLay
       h.UWIND[At(p)] = wind;
       h.VWIND[At(p)] = 0.0f;
     }
+  }
+}
+
+// The split of a level's store between its two cells by their bed areas a
+// and b (a + b > 0): in column j the first cell takes r * a / (a + b) and the
+// second the rest, r less that, where r is total[j] or, without kTotal, the
+// cells' own values summed into an empty sum, 0 + (own[j] + partner[j]); a
+// cell without bed (an area at or below 0) takes 0. Two columns at a time,
+// each as the scalar expression computes it. own and partner may be one row.
+template <bool kTotal, bool kOwnBed, bool kPartnerBed>
+void SplitByBedOf(double* own, double* partner, const double* total, std::size_t n, double a, double b) {
+  const double sum = a + b;
+  const __m128d zero = _mm_setzero_pd(), A = _mm_set1_pd(a), S = _mm_set1_pd(sum);
+  std::size_t j = 0;
+  for (; j + 2 <= n; j += 2) {
+    __m128d R;
+    if constexpr (kTotal) {
+      R = _mm_loadu_pd(total + j);
+    } else {
+      R = _mm_add_pd(zero, _mm_add_pd(_mm_loadu_pd(own + j), _mm_loadu_pd(partner + j)));
+    }
+    const __m128d O = kOwnBed ? _mm_div_pd(_mm_mul_pd(R, A), S) : zero;
+    _mm_storeu_pd(own + j, O);
+    _mm_storeu_pd(partner + j, kPartnerBed ? _mm_sub_pd(R, O) : zero);
+  }
+  for (; j < n; ++j) {
+    const double r = kTotal ? total[j] : 0.0 + (own[j] + partner[j]);
+    own[j] = kOwnBed ? r * a / sum : 0.0;
+    partner[j] = kPartnerBed ? r - own[j] : 0.0;
+  }
+}
+template <bool kTotal>
+void SplitByBed(double* own, double* partner, const double* total, std::size_t n, double a, double b) {
+  const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
+  if (ownBed && partnerBed) {
+    SplitByBedOf<kTotal, true, true>(own, partner, total, n, a, b);
+  } else if (ownBed) {
+    SplitByBedOf<kTotal, true, false>(own, partner, total, n, a, b);
+  } else if (partnerBed) {
+    SplitByBedOf<kTotal, false, true>(own, partner, total, n, a, b);
+  } else {
+    SplitByBedOf<kTotal, false, false>(own, partner, total, n, a, b);
   }
 }
 
@@ -400,9 +445,16 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // type as it was (summed or shared out, a type would name another class).
   const int substrate = m.cols.colSUBSTRATE > 0 ? m.cols.SedColumnOf(m.cols.colSUBSTRATE) : 0;
   const bool keepSubstrate = substrate >= store.firstCol() && substrate < store.firstCol() + ncols;
+  // Every step of the walk works column by column, so the substrate column,
+  // put back at the end, is set to 0 meanwhile: the slots above the water
+  // are then empty throughout (see below).
   if (keepSubstrate) {
     w.substrate.resize(At(store.rows()));
-    for (int r = 0; r < store.rows(); ++r) w.substrate[At(r)] = store(r, substrate);
+    for (int r = 0; r < store.rows(); ++r) {
+      double& type = store(r, substrate);
+      w.substrate[At(r)] = type;
+      type = 0.0;
+    }
   }
   // Every cell's row is in the store (checked once), or each is checked.
   const bool rowsCovered = store.rows() >= g.ngrids;
@@ -603,7 +655,27 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // and adding +0 to it changes nothing.
   double* to = moved(top);
   const int beyond = std::max(std::min(i, zn), 0);
-  for (int k = 0; k < beyond; ++k) {
+  // The slots above the new water were emptied at the last walk, and hold
+  // +0 throughout as a rule: where each list's stores of them follow each
+  // other in the store (the grid's numbering), one sweep of each list's
+  // stretch shows it. Each of those slots would add +0 to the sum and be
+  // written with its split of +0, which is +0 where the bed areas are
+  // finite: they are passed over.
+  int k0 = 0;
+  if (const int dry = std::min(beyond, firstWet); dry > 0 && rowsCovered) {
+    const int own0 = firstCell(0), partner0 = lastCell(0);
+    bool inOrder = true;
+    for (int k = 1; k < dry && inOrder; ++k) inOrder = firstCell(k) == own0 + k && lastCell(k) == partner0 + k;
+    const auto cellsOf = [&](int c) { return std::span<const double>(rows + At(c) * width, At(dry) * width); };
+    const auto bedOf = [&](int c) { return std::span<const float>(d.SEDAREA.data() + At(c), At(dry)); };
+    const bool sedCovered = d.SEDAREA.size() >= At(std::max(own0, partner0) + dry);
+    if (inOrder && sedCovered && AllPositiveZero(cellsOf(own0)) &&
+        (!bbl || (AllPositiveZero(cellsOf(partner0)) && peluna_utilities::AllFinite(bedOf(own0)) &&
+                  peluna_utilities::AllFinite(bedOf(partner0))))) {
+      k0 = dry;
+    }
+  }
+  for (int k = k0; k < beyond; ++k) {
     if (k < firstWet) {
       pourOut(k, to);
       continue;
@@ -627,25 +699,26 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // the slot holds in column j, read before that column is written. A level
   // without any bed keeps what it was handed on its first list's cell, so no
   // matter is lost.
-  auto split = [&](int k, std::span<double> own, std::span<double> partner, auto total) {
+  // total(j) is the slot's total in column j, held in `total` or, where
+  // that is null, summed from the cells' own values.
+  auto split = [&](int k, std::span<double> own, std::span<double> partner, const double* total, auto totalOf) {
     if (!bbl) {
-      for (std::size_t j = 0; j < width; ++j) own[j] = total(j);
+      for (std::size_t j = 0; j < width; ++j) own[j] = totalOf(j);
       return;
     }
     const double a = d.SEDAREA[At(firstCell(k))];
     const double b = d.SEDAREA[At(lastCell(k))];
     if (a + b <= 0.0) {
       for (std::size_t j = 0; j < width; ++j) {
-        own[j] = total(j);
+        own[j] = totalOf(j);
         partner[j] = 0.0;
       }
       return;
     }
-    const double sum = a + b;
-    for (std::size_t j = 0; j < width; ++j) {
-      const double r = total(j);
-      own[j] = a <= 0.0 ? 0.0 : r * a / sum;
-      partner[j] = b <= 0.0 ? 0.0 : r - own[j];
+    if (total != nullptr) {
+      SplitByBed<true>(own.data(), partner.data(), total, width, a, b);
+    } else {
+      SplitByBed<false>(own.data(), partner.data(), nullptr, width, a, b);
     }
   };
   for (int k = firstWet; k < zn; ++k) {
@@ -653,15 +726,15 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     const auto partner = bbl ? storeRow(lastCell(k)) : std::span<double>();
     if (k < settled || (topHanded && k == top)) {
       const double* const total = moved(k);
-      split(k, own, partner, [total](std::size_t j) { return total[j]; });
+      split(k, own, partner, total, [total](std::size_t j) { return total[j]; });
     } else if (bbl) {
       // A settled slot hands its store on whole, added to an empty sum: the
       // split reads the sum straight from the store.
-      split(k, own, partner, [&](std::size_t j) {
+      split(k, own, partner, nullptr, [&](std::size_t j) {
         return 0.0 + (static_cast<double>(own[j]) + static_cast<double>(partner[j]));
       });
     } else {
-      split(k, own, partner, [&](std::size_t j) { return 0.0 + static_cast<double>(own[j]); });
+      split(k, own, partner, nullptr, [&](std::size_t j) { return 0.0 + static_cast<double>(own[j]); });
     }
   }
   if (keepSubstrate) {
