@@ -20,7 +20,6 @@
 #include "common/console.hpp"
 #include "common/stop.hpp"
 #include "wq/core/peluna_utilities_empty.hpp"
-#include "wq/core/peluna_utilities_finite.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_internal.hpp"
 
@@ -200,6 +199,55 @@ void SplitByBed(double* own, double* partner, const double* total, std::size_t n
     SplitByBedOf<kTotal, false, true>(own, partner, total, n, a, b);
   } else {
     SplitByBedOf<kTotal, false, false>(own, partner, total, n, a, b);
+  }
+}
+
+// n slots of the two lists poured out into the sum `to`, in turn: the k-th
+// slot's own and partner stores (rows of `width` values at own + k * step
+// and partner + k * step, step a row up or down the store) are added, own + partner, to the sum column by
+// column, slot after slot, and then take their splits of nothing,
+// shares[2k] and shares[2k + 1]. Eight columns at a time, their sums held
+// in registers across the slots, then two, then one.
+void PourOutInOrder(double* __restrict to, double* __restrict own, double* __restrict partner, std::size_t width,
+                    std::size_t n, const float* shares, std::ptrdiff_t step) {
+  std::size_t j = 0;
+  for (; j + 8 <= width; j += 8) {
+    __m128d sum[4];
+    for (std::size_t l = 0; l < 4; ++l) sum[l] = _mm_loadu_pd(to + j + 2 * l);
+    for (std::size_t k = 0; k < n; ++k) {
+      double* const o = own + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      double* const p = partner + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      const __m128d so = _mm_set1_pd(static_cast<double>(shares[2 * k]));
+      const __m128d sp = _mm_set1_pd(static_cast<double>(shares[2 * k + 1]));
+      for (std::size_t l = 0; l < 4; ++l) {
+        sum[l] = _mm_add_pd(sum[l], _mm_add_pd(_mm_loadu_pd(o + 2 * l), _mm_loadu_pd(p + 2 * l)));
+        _mm_storeu_pd(o + 2 * l, so);
+        _mm_storeu_pd(p + 2 * l, sp);
+      }
+    }
+    for (std::size_t l = 0; l < 4; ++l) _mm_storeu_pd(to + j + 2 * l, sum[l]);
+  }
+  for (; j + 2 <= width; j += 2) {
+    __m128d sum = _mm_loadu_pd(to + j);
+    for (std::size_t k = 0; k < n; ++k) {
+      double* const o = own + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      double* const p = partner + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      sum = _mm_add_pd(sum, _mm_add_pd(_mm_loadu_pd(o), _mm_loadu_pd(p)));
+      _mm_storeu_pd(o, _mm_set1_pd(static_cast<double>(shares[2 * k])));
+      _mm_storeu_pd(p, _mm_set1_pd(static_cast<double>(shares[2 * k + 1])));
+    }
+    _mm_storeu_pd(to + j, sum);
+  }
+  for (; j < width; ++j) {
+    double sum = to[j];
+    for (std::size_t k = 0; k < n; ++k) {
+      double* const o = own + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      double* const p = partner + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      sum += *o + *p;
+      *o = shares[2 * k];
+      *p = shares[2 * k + 1];
+    }
+    to[j] = sum;
   }
 }
 
@@ -445,16 +493,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // type as it was (summed or shared out, a type would name another class).
   const int substrate = m.cols.colSUBSTRATE > 0 ? m.cols.SedColumnOf(m.cols.colSUBSTRATE) : 0;
   const bool keepSubstrate = substrate >= store.firstCol() && substrate < store.firstCol() + ncols;
-  // Every step of the walk works column by column, so the substrate column,
-  // put back at the end, is set to 0 meanwhile: the slots above the water
-  // are then empty throughout (see below).
   if (keepSubstrate) {
     w.substrate.resize(At(store.rows()));
-    for (int r = 0; r < store.rows(); ++r) {
-      double& type = store(r, substrate);
-      w.substrate[At(r)] = type;
-      type = 0.0;
-    }
+    for (int r = 0; r < store.rows(); ++r) w.substrate[At(r)] = store(r, substrate);
   }
   // Every cell's row is in the store (checked once), or each is checked.
   const bool rowsCovered = store.rows() >= g.ngrids;
@@ -587,6 +628,31 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
           break;
         }
         if (i < firstWet) {
+          // The slots from here up to the first with old bed (the dry
+          // slots, as a rule all the rest) are poured out together where
+          // each list's stores of them follow each other.
+          int lo = i;
+          while (lo > 0 && slotArea(w.oldRing, lo - 1) == 0.0) --lo;
+          if (const int n = i - lo + 1; bbl && n > 1 && rowsCovered) {
+            const int own0 = firstCell(lo), partner0 = lastCell(lo);
+            bool inOrder = own0 + n <= partner0 || partner0 + n <= own0;
+            for (int k = lo + 1; k <= i && inOrder; ++k) {
+              inOrder = firstCell(k) == own0 + (k - lo) && lastCell(k) == partner0 + (k - lo);
+            }
+            if (inOrder) {
+              w.pourShares.resize(2 * At(n));
+              for (int k = i; k >= lo; --k) {
+                const Shares sh = emptyShares(k);
+                w.pourShares[2 * At(i - k)] = sh.own;
+                w.pourShares[2 * At(i - k) + 1] = sh.partner;
+              }
+              PourOutInOrder(to, storeRow(firstCell(i)).data(), storeRow(lastCell(i)).data(), width, At(n),
+                             w.pourShares.data(), -static_cast<std::ptrdiff_t>(width));
+              i = lo;
+              oldArea = slotArea(w.oldRing, lo);
+              continue;
+            }
+          }
           pourOut(i, to);
           continue;
         }
@@ -655,23 +721,25 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // and adding +0 to it changes nothing.
   double* to = moved(top);
   const int beyond = std::max(std::min(i, zn), 0);
-  // The slots above the new water were emptied at the last walk, and hold
-  // +0 throughout as a rule: where each list's stores of them follow each
-  // other in the store (the grid's numbering), one sweep of each list's
-  // stretch shows it. Each of those slots would add +0 to the sum and be
-  // written with its split of +0, which is +0 where the bed areas are
-  // finite: they are passed over.
+  // With the bottom boundary layer and each list's stores of the slots above
+  // the new water following each other in the store (the grid's numbering),
+  // those slots are poured out a block of columns at a time, the block's
+  // sums held in registers from slot to slot: each column's sum takes the
+  // slots in the same order as slot by slot.
   int k0 = 0;
-  if (const int dry = std::min(beyond, firstWet); dry > 0 && rowsCovered) {
+  if (const int dry = std::min(beyond, firstWet); bbl && dry > 0 && rowsCovered) {
     const int own0 = firstCell(0), partner0 = lastCell(0);
-    bool inOrder = true;
+    bool inOrder = own0 + dry <= partner0 || partner0 + dry <= own0;
     for (int k = 1; k < dry && inOrder; ++k) inOrder = firstCell(k) == own0 + k && lastCell(k) == partner0 + k;
-    const auto cellsOf = [&](int c) { return std::span<const double>(rows + At(c) * width, At(dry) * width); };
-    const auto bedOf = [&](int c) { return std::span<const float>(d.SEDAREA.data() + At(c), At(dry)); };
-    const bool sedCovered = d.SEDAREA.size() >= At(std::max(own0, partner0) + dry);
-    if (inOrder && sedCovered && AllPositiveZero(cellsOf(own0)) &&
-        (!bbl || (AllPositiveZero(cellsOf(partner0)) && peluna_utilities::AllFinite(bedOf(own0)) &&
-                  peluna_utilities::AllFinite(bedOf(partner0))))) {
+    if (inOrder) {
+      w.pourShares.resize(2 * At(dry));
+      for (int k = 0; k < dry; ++k) {
+        const Shares s = emptyShares(k);
+        w.pourShares[2 * At(k)] = s.own;
+        w.pourShares[2 * At(k) + 1] = s.partner;
+      }
+      PourOutInOrder(to, rows + At(own0) * width, rows + At(partner0) * width, width, At(dry), w.pourShares.data(),
+                     static_cast<std::ptrdiff_t>(width));
       k0 = dry;
     }
   }
