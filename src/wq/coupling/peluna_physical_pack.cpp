@@ -251,6 +251,30 @@ void PourOutInOrder(double* __restrict to, double* __restrict own, double* __res
   }
 }
 
+// Row operations of the walk on rows of n values that do not overlap,
+// value by value (the compiler takes them a vector at a time): a row added
+// to a sum, a row moved into one (and left at 0), a share f of a row moved
+// into one, and the sum of two rows.
+void AddRow(double* __restrict to, const double* __restrict from, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) to[j] += from[j];
+}
+void MoveRow(double* __restrict to, double* __restrict from, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) {
+    to[j] += from[j];
+    from[j] = 0.0;
+  }
+}
+void ShareRow(double* __restrict to, double* __restrict from, double f, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) {
+    const double share = f * from[j];
+    to[j] += share;
+    from[j] -= share;
+  }
+}
+void SumRows(double* __restrict sum, const double* own, const double* partner, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) sum[j] = own[j] + partner[j];
+}
+
 }  // namespace
 
 void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayerValues& sals,
@@ -515,8 +539,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       for (std::size_t j = 0; j < width; ++j) held[j] = own[j];
       return;
     }
-    const auto partner = storeRow(lastCell(k));
-    for (std::size_t j = 0; j < width; ++j) held[j] = static_cast<double>(own[j]) + static_cast<double>(partner[j]);
+    SumRows(held, own.data(), storeRow(lastCell(k)).data(), width);
   };
   w.held.resize(width);
   double* const from = w.held.data();
@@ -620,7 +643,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       // water, up to the first: their stores are added straight to the new
       // strip's sum, which starts at +0, so an empty store adds nothing.
       double* const to = moved(p);
-      for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
+      AddRow(to, from, width);
       while (--i >= 0) {
         oldArea = slotArea(w.oldRing, i);
         if (oldArea != 0.0) {
@@ -673,10 +696,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     double* to = moved(p);
     if (diff >= 0.0) {
       // The old strip fits in what is left of the new one.
-      for (std::size_t j = 0; j < width; ++j) {
-        to[j] += from[j];
-        from[j] = 0.0;
-      }
+      MoveRow(to, from, width);
       if (diff == 0.0) {
         if (--p >= 0) newArea = slotArea(w.newRing, p);
       } else {
@@ -689,11 +709,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     } else {
       // The new strip takes its share of the old one.
       const double f = oldArea <= 0.0 ? 1.0 : newArea / oldArea;
-      for (std::size_t j = 0; j < width; ++j) {
-        const double share = f * from[j];
-        to[j] += share;
-        from[j] -= share;
-      }
+      ShareRow(to, from, f, width);
       oldArea -= newArea;
       if (--p >= 0) newArea = slotArea(w.newRing, p);
     }
@@ -759,9 +775,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       }
     }
   }
-  if (i >= 0) {
-    for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
-  }
+  if (i >= 0) AddRow(to, from, width);
 
   // Each wet slot's store, split by the two cells' rings; total(j) is what
   // the slot holds in column j, read before that column is written. A level
