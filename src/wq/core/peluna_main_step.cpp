@@ -379,21 +379,28 @@ void UpdateSettledRows(double* __restrict state, double* __restrict record, std:
   if constexpr (kEmpty) std::fill(record, record + n, 0.0);
 }
 
-// Whether no value has its sign bit set (no negative value, no -0): the
-// values are or-ed two at a time, four pairs at once.
-bool NoSignBit(std::span<const double> values) {
-  const double* const v = values.data();
-  const std::size_t n = values.size();
-  __m128d any[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+// Whether a stretch of the settled store stays as it is under the update:
+// every value of the record is +0 and no value of the store has its sign
+// bit set (no negative value, no -0). One sweep of both, two values at a
+// time, four pairs at once.
+bool StretchStays(const double* __restrict record, const double* __restrict state, std::size_t n) {
+  __m128d written[2] = {_mm_setzero_pd(), _mm_setzero_pd()}, signs[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    for (std::size_t l = 0; l < 4; ++l) any[l] = _mm_or_pd(any[l], _mm_loadu_pd(v + i + 2 * l));
+    for (std::size_t l = 0; l < 4; ++l) {
+      written[l & 1] = _mm_or_pd(written[l & 1], _mm_loadu_pd(record + i + 2 * l));
+      signs[l & 1] = _mm_or_pd(signs[l & 1], _mm_loadu_pd(state + i + 2 * l));
+    }
   }
-  for (; i + 2 <= n; i += 2) any[0] = _mm_or_pd(any[0], _mm_loadu_pd(v + i));
-  const __m128d all = _mm_or_pd(_mm_or_pd(any[0], any[1]), _mm_or_pd(any[2], any[3]));
-  bool clear = _mm_movemask_pd(all) == 0;
-  for (; i < n; ++i) clear &= !std::signbit(v[i]);
-  return clear;
+  for (; i + 2 <= n; i += 2) {
+    written[0] = _mm_or_pd(written[0], _mm_loadu_pd(record + i));
+    signs[0] = _mm_or_pd(signs[0], _mm_loadu_pd(state + i));
+  }
+  const __m128i any = _mm_castpd_si128(_mm_or_pd(written[0], written[1]));
+  bool stays = _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF &&
+               _mm_movemask_pd(_mm_or_pd(signs[0], signs[1])) == 0;
+  for (; i < n; ++i) stays &= std::bit_cast<std::uint64_t>(record[i]) == 0 && !std::signbit(state[i]);
+  return stays;
 }
 
 // A run of table values that the step record updates: each value takes
@@ -658,10 +665,7 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
       const auto passOver = [&](std::size_t from, std::size_t to) {
         if (from >= to) return;
         const std::size_t at = from * width, n = (to - from) * width;
-        if (values.empty() && peluna_utilities::AllPositiveZero(std::span<const double>(record + at, n)) &&
-            NoSignBit(std::span<const double>(state + at, n))) {
-          return;
-        }
+        if (values.empty() && StretchStays(record + at, state + at, n)) return;
         update(from, to);
       };
       const auto eachRun = [&](auto body) {
