@@ -659,7 +659,7 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
       // the lake's store) the record holds +0 as a rule, and the store
       // values of at least +0 (a floor or matter brought by the bed walk):
       // there max(s + 0, 0) is s, bit for bit, and the record stays +0, so
-      // such a stretch, once one sweep of each table shows it, is passed
+      // such a stretch, once one sweep of both tables shows it, is passed
       // over. Any other stretch, or points listed out of order, is updated.
       const std::span<const int> points = f.v2d;
       const auto passOver = [&](std::size_t from, std::size_t to) {
