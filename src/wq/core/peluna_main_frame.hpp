@@ -69,7 +69,10 @@ struct Frame {
   // organic forms of the biologically active components and the algal
   // stores.
   std::vector<int> a3dValueColumns, sedValueColumns;
-  RecordPlan a3dPlan, sedPlan;  // from the value columns, built at the first update
+  RecordPlan a3dPlan;  // from the value columns, built at the first update
+  // The settled store's values that the update leaves as they are (the
+  // columns from the extinction's on), held while the rest is updated.
+  std::vector<double> settledKept;
   // Rows of WQ3F a3d that the last step may have written: the processes
   // write row k for the k-th entry of the step's cell or point list, so the
   // rows beyond the longer list are still 0. All rows until a step has run.

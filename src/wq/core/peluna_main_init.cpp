@@ -182,7 +182,6 @@ void SetUpProcesses(peluna::Model& m) {
   offsets(a3dHolds, f.a3dValueColumns);
   offsets(sedHolds, f.sedValueColumns);
   f.a3dPlan = {};
-  f.sedPlan = {};
 
   // Names of the groups for the settling's debug lines, by group number, as
   // the configuration named them.

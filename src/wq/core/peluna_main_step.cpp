@@ -319,22 +319,88 @@ void UpdateRow(T* __restrict state, const T* __restrict record, std::span<const 
   for (int j : values) state[j] = record[j];
 }
 
-// The settled store's run of values, as UpdateRunOf below does the state's:
-// each value takes the record's change (kept at or above 0), the record's
-// value or stays, as the plan says; with kEmpty the record is left at 0.
+// The settled store's rows, as UpdateRow<true> updates one: the first `last`
+// values of each row take the record's change, kept at or above 0, but for
+// the value columns (`values`, offsets below `last`), which take the
+// record's value; the values from `last` on stay. The rows follow each other
+// in both tables, so every value of them is taken as one stretch, two at a
+// time, and the values from `last` on are put back (they are held in
+// `kept`, at least rows * (width - last) long) after the stretch: max(0, s
+// + r) in the vector unit (which returns its second operand unless the
+// first is the greater) is std::max(s + r, 0.0) bit for bit, a NaN and
+// either sign of zero alike. With kEmpty the record is left at +0: as it is
+// read, or, with value columns, once they are taken.
 template <bool kEmpty>
-void UpdateSettledRun(double* __restrict state, double* __restrict record, const RecordPlan& plan, std::size_t n) {
-  const std::uint32_t* __restrict add = plan.add.data();
-  const std::uint32_t* __restrict take = plan.take.data();
-  for (std::size_t k = 0; k < n; ++k) {
-    const double r = record[k];
-    if (add[k] != 0u) {
-      state[k] = std::max(state[k] + r, 0.0);
-    } else if (take[k] != 0u) {
-      state[k] = r;
+void UpdateSettledRows(double* __restrict state, double* __restrict record, std::size_t rows, std::size_t width,
+                       std::size_t last, std::span<const int> values, double* __restrict kept) {
+  const std::size_t stay = width - last, n = rows * width;
+  // One value per row (the extinction's column, without benthic columns)
+  // or a few.
+  if (stay == 1) {
+    for (std::size_t r = 0; r < rows; ++r) kept[r] = state[r * width + last];
+  } else {
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (std::size_t j = 0; j < stay; ++j) kept[r * stay + j] = state[r * width + last + j];
     }
-    if constexpr (kEmpty) record[k] = 0.0;
   }
+  const __m128d zero = _mm_setzero_pd();
+  const bool emptyAsRead = kEmpty && values.empty();
+  auto addPair = [&](std::size_t k) __attribute__((always_inline)) {
+    const __m128d added = _mm_add_pd(_mm_loadu_pd(state + k), _mm_loadu_pd(record + k));
+    _mm_storeu_pd(state + k, _mm_max_pd(zero, added));
+    if (emptyAsRead) _mm_storeu_pd(record + k, zero);
+  };
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    addPair(k);
+    addPair(k + 2);
+  }
+  if (k + 2 <= n) {
+    addPair(k);
+    k += 2;
+  }
+  if (k < n) {
+    state[k] = std::max(state[k] + record[k], 0.0);
+    if (emptyAsRead) record[k] = 0.0;
+  }
+  if (stay == 1) {
+    for (std::size_t r = 0; r < rows; ++r) state[r * width + last] = kept[r];
+  } else {
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (std::size_t j = 0; j < stay; ++j) state[r * width + last + j] = kept[r * stay + j];
+    }
+  }
+  if (values.empty()) return;
+  for (std::size_t r = 0; r < n; r += width) {
+    for (const int v : values) {
+      if (At(v) < width) state[r + At(v)] = record[r + At(v)];
+    }
+  }
+  if constexpr (kEmpty) std::fill(record, record + n, 0.0);
+}
+
+// Whether a stretch of the settled store stays as it is under the update:
+// every value of the record is +0 and no value of the store has its sign
+// bit set (no negative value, no -0). One sweep of both, two values at a
+// time, four pairs at once.
+bool StretchStays(const double* __restrict record, const double* __restrict state, std::size_t n) {
+  __m128d written[2] = {_mm_setzero_pd(), _mm_setzero_pd()}, signs[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      written[l & 1] = _mm_or_pd(written[l & 1], _mm_loadu_pd(record + i + 2 * l));
+      signs[l & 1] = _mm_or_pd(signs[l & 1], _mm_loadu_pd(state + i + 2 * l));
+    }
+  }
+  for (; i + 2 <= n; i += 2) {
+    written[0] = _mm_or_pd(written[0], _mm_loadu_pd(record + i));
+    signs[0] = _mm_or_pd(signs[0], _mm_loadu_pd(state + i));
+  }
+  const __m128i any = _mm_castpd_si128(_mm_or_pd(written[0], written[1]));
+  bool stays = _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF &&
+               _mm_movemask_pd(_mm_or_pd(signs[0], signs[1])) == 0;
+  for (; i < n; ++i) stays &= std::bit_cast<std::uint64_t>(record[i]) == 0 && !std::signbit(state[i]);
+  return stays;
 }
 
 // A run of table values that the step record updates: each value takes
@@ -568,20 +634,70 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
       UpdateRow<false>(&D.a3d(vec[i], 1), &F.a3d(static_cast<int>(i), 1), f.a3dValueColumns, last);
     }
   }
-  // The settled store and its record line up row for row: one stretch.
+  // The settled store and its record line up row for row.
   if (D.sed.rows() > 0 && D.sed.rows() <= F.sed.rows() && D.sed.cols() == F.sed.cols() && D.sed.firstCol() == 1 &&
       F.sed.firstCol() == 1) {
-    PlanRecord(f.sedPlan, D.sed.rows(), D.sed.cols(), last, f.sedValueColumns);
-    const std::size_t n = At(D.sed.rows()) * At(D.sed.cols());
-    if (empty) {
-      UpdateSettledRun<true>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
-    } else {
-      UpdateSettledRun<false>(&D.sed(0, 1), &F.sed(0, 1), f.sedPlan, n);
+    const std::size_t width = At(D.sed.cols()), settledLast = std::min(At(last), width);
+    const std::span<const int> values = f.sedValueColumns;
+    const std::size_t rows = At(D.sed.rows());
+    if (f.settledKept.size() >= rows * (width - settledLast)) {
+      double* const state = &D.sed(0, 1);
+      double* const record = &F.sed(0, 1);
+      double* const kept = f.settledKept.data();
+      // Rows [from, to) of both tables.
+      const auto update = [&](std::size_t from, std::size_t to) {
+        if (from >= to) return;
+        const std::size_t at = from * width, stay = width - settledLast;
+        if (empty) {
+          UpdateSettledRows<true>(state + at, record + at, to - from, width, settledLast, values, kept + from * stay);
+        } else {
+          UpdateSettledRows<false>(state + at, record + at, to - from, width, settledLast, values, kept + from * stay);
+        }
+      };
+      // The processes write the record at the step's points, whose rows
+      // come in runs; between them (the points under dry cells, most of
+      // the lake's store) the record holds +0 as a rule, and the store
+      // values of at least +0 (a floor or matter brought by the bed walk):
+      // there max(s + 0, 0) is s, bit for bit, and the record stays +0, so
+      // such a stretch, once one sweep of both tables shows it, is passed
+      // over. Any other stretch, or points listed out of order, is updated.
+      const std::span<const int> points = f.v2d;
+      const auto passOver = [&](std::size_t from, std::size_t to) {
+        if (from >= to) return;
+        const std::size_t at = from * width, n = (to - from) * width;
+        if (values.empty() && StretchStays(record + at, state + at, n)) return;
+        update(from, to);
+      };
+      const auto eachRun = [&](auto body) {
+        for (std::size_t i = 0; i < points.size();) {
+          const std::size_t run = RunLength(points.subspan(i));
+          body(points[i], run);
+          i += run;
+        }
+      };
+      std::size_t next = 0;
+      bool inOrder = true;
+      eachRun([&](int first, std::size_t run) {
+        inOrder = inOrder && first >= 0 && At(first) >= next && At(first) + run <= rows;
+        next = At(first) + run;
+      });
+      if (!inOrder) {
+        update(0, rows);
+        return;
+      }
+      next = 0;
+      eachRun([&](int first, std::size_t run) {
+        passOver(next, At(first));
+        update(At(first), At(first) + run);
+        next = At(first) + run;
+      });
+      passOver(next, rows);
+      return;
     }
-    return;
   }
   for (int p = 0; p < D.sed.rows(); ++p) {
     UpdateRow<true>(&D.sed(p, 1), &F.sed(p, 1), f.sedValueColumns, last);
+    if (empty && p < F.sed.rows()) std::fill(F.sed.Row(p).begin(), F.sed.Row(p).end(), 0.0);
   }
 }
 

@@ -81,6 +81,8 @@ void BuildViews(peluna::Model& m) {
     m.WQ3F.a3d.Allocate(static_cast<int>(f.vecWork.size()), na3d);
   }
   if (m.WQ3F.sed.rows() != g.sgrids || m.WQ3F.sed.cols() != na3d + na2d) m.WQ3F.sed.Allocate(g.sgrids, na3d + na2d);
+  // Per sediment point, the columns from the extinction's on.
+  f.settledKept.assign(At(g.sgrids) * At(na2d + std::min(na3d, 1)), 0.0);
   const int bufCols = m.config.nfsh + peluna::kNumStepBufSlots;
   if (m.WQ3F.buf.rows() != g.bgrids || m.WQ3F.buf.cols() != bufCols) m.WQ3F.buf.Allocate(g.bgrids, bufCols);
   f.solids.assign(n * At(m.config.nsol), 0.0f);

@@ -37,10 +37,26 @@ inline bool AllPositiveZero(std::span<const float> values) {
   return true;
 }
 
-// The same for double-precision values (the settled store's record).
+// The same for double-precision values (the settled store's record and
+// rows): four vectors of two values at a time, the values after the last
+// of them one by one.
 inline bool AllPositiveZero(std::span<const double> values) {
+  constexpr std::size_t kLanes = sizeof(__m128i) / sizeof(double), kStretch = 4 * kLanes;
+  const double* const v = values.data();
+  const std::size_t n = values.size();
+  std::size_t i = 0;
+  if (n >= kStretch) {
+    __m128i lanes[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    for (; i + kStretch <= n; i += kStretch) {
+      for (std::size_t l = 0; l < 4; ++l) {
+        lanes[l] = _mm_or_si128(lanes[l], _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + l * kLanes)));
+      }
+    }
+    const __m128i all = _mm_or_si128(_mm_or_si128(lanes[0], lanes[1]), _mm_or_si128(lanes[2], lanes[3]));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
   std::uint64_t any = 0;
-  for (const double v : values) any |= std::bit_cast<std::uint64_t>(v);
+  for (; i < n; ++i) any |= std::bit_cast<std::uint64_t>(v[i]);
   return any == 0;
 }
 

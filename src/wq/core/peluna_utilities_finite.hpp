@@ -22,6 +22,14 @@ inline bool AllFinite(std::span<const float> values) {
   const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponent));
   __m128i bad = _mm_setzero_si128();
   std::size_t i = 0;
+  // Four vectors at a time, then one.
+  for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      const __m128i bits =
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + l * kLanes)), exponent);
+      bad = _mm_or_si128(bad, _mm_cmpeq_epi32(bits, exponent));
+    }
+  }
   for (; i + kLanes <= n; i += kLanes) {
     const __m128i bits = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), exponent);
     bad = _mm_or_si128(bad, _mm_cmpeq_epi32(bits, exponent));
@@ -42,6 +50,13 @@ inline bool AllFinite(std::span<const double> values) {
   const __m128i exponent = _mm_set1_epi64x(static_cast<long long>(kExponent));
   __m128i bad = _mm_setzero_si128();
   std::size_t i = 0;
+  for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      const __m128i bits =
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + l * kLanes)), exponent);
+      bad = _mm_or_si128(bad, _mm_cmpeq_epi32(bits, exponent));
+    }
+  }
   for (; i + kLanes <= n; i += kLanes) {
     const __m128i bits = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), exponent);
     bad = _mm_or_si128(bad, _mm_cmpeq_epi32(bits, exponent));

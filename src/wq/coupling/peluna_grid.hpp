@@ -157,6 +157,7 @@ struct Grid {
     std::vector<double> newRing, oldRing;  // per cell, m2
     std::vector<double> held, moved;       // per slot and store column
     std::vector<float> substrate;          // per point: its substrate type, kept across the walk
+    std::vector<float> pourShares;         // per slot above the water: its two cells' splits of nothing
     // The lake areas that newRing was worked out from (with the bottom
     // boundary layer or not): the next step's old areas, as a rule.
     std::vector<float> ringAreas;

@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 
+#include <emmintrin.h>
+
 #include "common/console.hpp"
 #include "common/stop.hpp"
 #include "wq/core/peluna_utilities_empty.hpp"
@@ -156,6 +158,121 @@ void PackByPosition(peluna::Grid& g, const LakeLayerValues& temps, const LakeLay
       h.VWIND[At(p)] = 0.0f;
     }
   }
+}
+
+// The split of a level's store between its two cells by their bed areas a
+// and b (a + b > 0): in column j the first cell takes r * a / (a + b) and the
+// second the rest, r less that, where r is total[j] or, without kTotal, the
+// cells' own values summed into an empty sum, 0 + (own[j] + partner[j]); a
+// cell without bed (an area at or below 0) takes 0. Two columns at a time,
+// each as the scalar expression computes it. own and partner may be one row.
+template <bool kTotal, bool kOwnBed, bool kPartnerBed>
+void SplitByBedOf(double* own, double* partner, const double* total, std::size_t n, double a, double b) {
+  const double sum = a + b;
+  const __m128d zero = _mm_setzero_pd(), A = _mm_set1_pd(a), S = _mm_set1_pd(sum);
+  std::size_t j = 0;
+  for (; j + 2 <= n; j += 2) {
+    __m128d R;
+    if constexpr (kTotal) {
+      R = _mm_loadu_pd(total + j);
+    } else {
+      R = _mm_add_pd(zero, _mm_add_pd(_mm_loadu_pd(own + j), _mm_loadu_pd(partner + j)));
+    }
+    const __m128d O = kOwnBed ? _mm_div_pd(_mm_mul_pd(R, A), S) : zero;
+    _mm_storeu_pd(own + j, O);
+    _mm_storeu_pd(partner + j, kPartnerBed ? _mm_sub_pd(R, O) : zero);
+  }
+  for (; j < n; ++j) {
+    const double r = kTotal ? total[j] : 0.0 + (own[j] + partner[j]);
+    own[j] = kOwnBed ? r * a / sum : 0.0;
+    partner[j] = kPartnerBed ? r - own[j] : 0.0;
+  }
+}
+template <bool kTotal>
+void SplitByBed(double* own, double* partner, const double* total, std::size_t n, double a, double b) {
+  const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
+  if (ownBed && partnerBed) {
+    SplitByBedOf<kTotal, true, true>(own, partner, total, n, a, b);
+  } else if (ownBed) {
+    SplitByBedOf<kTotal, true, false>(own, partner, total, n, a, b);
+  } else if (partnerBed) {
+    SplitByBedOf<kTotal, false, true>(own, partner, total, n, a, b);
+  } else {
+    SplitByBedOf<kTotal, false, false>(own, partner, total, n, a, b);
+  }
+}
+
+// n slots of the two lists poured out into the sum `to`, in turn: the k-th
+// slot's own and partner stores (rows of `width` values at own + k * step
+// and partner + k * step, step a row up or down the store) are added, own + partner, to the sum column by
+// column, slot after slot, and then take their splits of nothing,
+// shares[2k] and shares[2k + 1]. Eight columns at a time, their sums held
+// in registers across the slots, then two, then one.
+void PourOutInOrder(double* __restrict to, double* __restrict own, double* __restrict partner, std::size_t width,
+                    std::size_t n, const float* shares, std::ptrdiff_t step) {
+  std::size_t j = 0;
+  for (; j + 8 <= width; j += 8) {
+    __m128d sum[4];
+    for (std::size_t l = 0; l < 4; ++l) sum[l] = _mm_loadu_pd(to + j + 2 * l);
+    for (std::size_t k = 0; k < n; ++k) {
+      double* const o = own + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      double* const p = partner + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      const __m128d so = _mm_set1_pd(static_cast<double>(shares[2 * k]));
+      const __m128d sp = _mm_set1_pd(static_cast<double>(shares[2 * k + 1]));
+      for (std::size_t l = 0; l < 4; ++l) {
+        sum[l] = _mm_add_pd(sum[l], _mm_add_pd(_mm_loadu_pd(o + 2 * l), _mm_loadu_pd(p + 2 * l)));
+        _mm_storeu_pd(o + 2 * l, so);
+        _mm_storeu_pd(p + 2 * l, sp);
+      }
+    }
+    for (std::size_t l = 0; l < 4; ++l) _mm_storeu_pd(to + j + 2 * l, sum[l]);
+  }
+  for (; j + 2 <= width; j += 2) {
+    __m128d sum = _mm_loadu_pd(to + j);
+    for (std::size_t k = 0; k < n; ++k) {
+      double* const o = own + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      double* const p = partner + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      sum = _mm_add_pd(sum, _mm_add_pd(_mm_loadu_pd(o), _mm_loadu_pd(p)));
+      _mm_storeu_pd(o, _mm_set1_pd(static_cast<double>(shares[2 * k])));
+      _mm_storeu_pd(p, _mm_set1_pd(static_cast<double>(shares[2 * k + 1])));
+    }
+    _mm_storeu_pd(to + j, sum);
+  }
+  for (; j < width; ++j) {
+    double sum = to[j];
+    for (std::size_t k = 0; k < n; ++k) {
+      double* const o = own + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      double* const p = partner + static_cast<std::ptrdiff_t>(k) * step + static_cast<std::ptrdiff_t>(j);
+      sum += *o + *p;
+      *o = shares[2 * k];
+      *p = shares[2 * k + 1];
+    }
+    to[j] = sum;
+  }
+}
+
+// Row operations of the walk on rows of n values that do not overlap,
+// value by value (the compiler takes them a vector at a time): a row added
+// to a sum, a row moved into one (and left at 0), a share f of a row moved
+// into one, and the sum of two rows.
+void AddRow(double* __restrict to, const double* __restrict from, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) to[j] += from[j];
+}
+void MoveRow(double* __restrict to, double* __restrict from, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) {
+    to[j] += from[j];
+    from[j] = 0.0;
+  }
+}
+void ShareRow(double* __restrict to, double* __restrict from, double f, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) {
+    const double share = f * from[j];
+    to[j] += share;
+    from[j] -= share;
+  }
+}
+void SumRows(double* __restrict sum, const double* own, const double* partner, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) sum[j] = own[j] + partner[j];
 }
 
 }  // namespace
@@ -422,8 +539,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       for (std::size_t j = 0; j < width; ++j) held[j] = own[j];
       return;
     }
-    const auto partner = storeRow(lastCell(k));
-    for (std::size_t j = 0; j < width; ++j) held[j] = static_cast<double>(own[j]) + static_cast<double>(partner[j]);
+    SumRows(held, own.data(), storeRow(lastCell(k)).data(), width);
   };
   w.held.resize(width);
   double* const from = w.held.data();
@@ -527,7 +643,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       // water, up to the first: their stores are added straight to the new
       // strip's sum, which starts at +0, so an empty store adds nothing.
       double* const to = moved(p);
-      for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
+      AddRow(to, from, width);
       while (--i >= 0) {
         oldArea = slotArea(w.oldRing, i);
         if (oldArea != 0.0) {
@@ -535,6 +651,31 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
           break;
         }
         if (i < firstWet) {
+          // The slots from here up to the first with old bed (the dry
+          // slots, as a rule all the rest) are poured out together where
+          // each list's stores of them follow each other.
+          int lo = i;
+          while (lo > 0 && slotArea(w.oldRing, lo - 1) == 0.0) --lo;
+          if (const int n = i - lo + 1; bbl && n > 1 && rowsCovered) {
+            const int own0 = firstCell(lo), partner0 = lastCell(lo);
+            bool inOrder = own0 + n <= partner0 || partner0 + n <= own0;
+            for (int k = lo + 1; k <= i && inOrder; ++k) {
+              inOrder = firstCell(k) == own0 + (k - lo) && lastCell(k) == partner0 + (k - lo);
+            }
+            if (inOrder) {
+              w.pourShares.resize(2 * At(n));
+              for (int k = i; k >= lo; --k) {
+                const Shares sh = emptyShares(k);
+                w.pourShares[2 * At(i - k)] = sh.own;
+                w.pourShares[2 * At(i - k) + 1] = sh.partner;
+              }
+              PourOutInOrder(to, storeRow(firstCell(i)).data(), storeRow(lastCell(i)).data(), width, At(n),
+                             w.pourShares.data(), -static_cast<std::ptrdiff_t>(width));
+              i = lo;
+              oldArea = slotArea(w.oldRing, lo);
+              continue;
+            }
+          }
           pourOut(i, to);
           continue;
         }
@@ -555,10 +696,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     double* to = moved(p);
     if (diff >= 0.0) {
       // The old strip fits in what is left of the new one.
-      for (std::size_t j = 0; j < width; ++j) {
-        to[j] += from[j];
-        from[j] = 0.0;
-      }
+      MoveRow(to, from, width);
       if (diff == 0.0) {
         if (--p >= 0) newArea = slotArea(w.newRing, p);
       } else {
@@ -571,11 +709,7 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     } else {
       // The new strip takes its share of the old one.
       const double f = oldArea <= 0.0 ? 1.0 : newArea / oldArea;
-      for (std::size_t j = 0; j < width; ++j) {
-        const double share = f * from[j];
-        to[j] += share;
-        from[j] -= share;
-      }
+      ShareRow(to, from, f, width);
       oldArea -= newArea;
       if (--p >= 0) newArea = slotArea(w.newRing, p);
     }
@@ -603,7 +737,29 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   // and adding +0 to it changes nothing.
   double* to = moved(top);
   const int beyond = std::max(std::min(i, zn), 0);
-  for (int k = 0; k < beyond; ++k) {
+  // With the bottom boundary layer and each list's stores of the slots above
+  // the new water following each other in the store (the grid's numbering),
+  // those slots are poured out a block of columns at a time, the block's
+  // sums held in registers from slot to slot: each column's sum takes the
+  // slots in the same order as slot by slot.
+  int k0 = 0;
+  if (const int dry = std::min(beyond, firstWet); bbl && dry > 0 && rowsCovered) {
+    const int own0 = firstCell(0), partner0 = lastCell(0);
+    bool inOrder = own0 + dry <= partner0 || partner0 + dry <= own0;
+    for (int k = 1; k < dry && inOrder; ++k) inOrder = firstCell(k) == own0 + k && lastCell(k) == partner0 + k;
+    if (inOrder) {
+      w.pourShares.resize(2 * At(dry));
+      for (int k = 0; k < dry; ++k) {
+        const Shares s = emptyShares(k);
+        w.pourShares[2 * At(k)] = s.own;
+        w.pourShares[2 * At(k) + 1] = s.partner;
+      }
+      PourOutInOrder(to, rows + At(own0) * width, rows + At(partner0) * width, width, At(dry), w.pourShares.data(),
+                     static_cast<std::ptrdiff_t>(width));
+      k0 = dry;
+    }
+  }
+  for (int k = k0; k < beyond; ++k) {
     if (k < firstWet) {
       pourOut(k, to);
       continue;
@@ -619,33 +775,32 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       }
     }
   }
-  if (i >= 0) {
-    for (std::size_t j = 0; j < width; ++j) to[j] += from[j];
-  }
+  if (i >= 0) AddRow(to, from, width);
 
   // Each wet slot's store, split by the two cells' rings; total(j) is what
   // the slot holds in column j, read before that column is written. A level
   // without any bed keeps what it was handed on its first list's cell, so no
   // matter is lost.
-  auto split = [&](int k, std::span<double> own, std::span<double> partner, auto total) {
+  // total(j) is the slot's total in column j, held in `total` or, where
+  // that is null, summed from the cells' own values.
+  auto split = [&](int k, std::span<double> own, std::span<double> partner, const double* total, auto totalOf) {
     if (!bbl) {
-      for (std::size_t j = 0; j < width; ++j) own[j] = total(j);
+      for (std::size_t j = 0; j < width; ++j) own[j] = totalOf(j);
       return;
     }
     const double a = d.SEDAREA[At(firstCell(k))];
     const double b = d.SEDAREA[At(lastCell(k))];
     if (a + b <= 0.0) {
       for (std::size_t j = 0; j < width; ++j) {
-        own[j] = total(j);
+        own[j] = totalOf(j);
         partner[j] = 0.0;
       }
       return;
     }
-    const double sum = a + b;
-    for (std::size_t j = 0; j < width; ++j) {
-      const double r = total(j);
-      own[j] = a <= 0.0 ? 0.0 : r * a / sum;
-      partner[j] = b <= 0.0 ? 0.0 : r - own[j];
+    if (total != nullptr) {
+      SplitByBed<true>(own.data(), partner.data(), total, width, a, b);
+    } else {
+      SplitByBed<false>(own.data(), partner.data(), nullptr, width, a, b);
     }
   };
   for (int k = firstWet; k < zn; ++k) {
@@ -653,15 +808,15 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
     const auto partner = bbl ? storeRow(lastCell(k)) : std::span<double>();
     if (k < settled || (topHanded && k == top)) {
       const double* const total = moved(k);
-      split(k, own, partner, [total](std::size_t j) { return total[j]; });
+      split(k, own, partner, total, [total](std::size_t j) { return total[j]; });
     } else if (bbl) {
       // A settled slot hands its store on whole, added to an empty sum: the
       // split reads the sum straight from the store.
-      split(k, own, partner, [&](std::size_t j) {
+      split(k, own, partner, nullptr, [&](std::size_t j) {
         return 0.0 + (static_cast<double>(own[j]) + static_cast<double>(partner[j]));
       });
     } else {
-      split(k, own, partner, [&](std::size_t j) { return 0.0 + static_cast<double>(own[j]); });
+      split(k, own, partner, nullptr, [&](std::size_t j) { return 0.0 + static_cast<double>(own[j]); });
     }
   }
   if (keepSubstrate) {

@@ -152,3 +152,49 @@ TEST(RecordUpdate, ListedRowsAndTheSettledStoreFollowTheRowByRowRule) {
     }
   }
 }
+
+// The settled rows between the step's points are passed over where the
+// update would leave them as they are (an empty record over values of at
+// least +0); a row between them with a -0 or a negative value, or with a
+// record that something wrote, is updated all the same.
+TEST(RecordUpdate, SettledRowsBetweenTheStepsPointsFollowTheRuleToo) {
+  struct Case {
+    std::string name;
+    int cleanRow;  // a row between the points whose store holds +0, a NaN and positive values
+    int signRow;   // one holding -0 and negative values
+    int writtenRow;  // one whose record holds a change (-1: none)
+  };
+  const std::vector<Case> cases{
+      {"clean and signed rows between the points", 0, 3, -1},
+      {"a written row between the points", 0, 3, 3},
+      {"a written clean row", 3, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Tables t({}, {});
+    t.m.cols.na2d = 0;
+    auto& f = *t.m.frame;
+    std::vector<int> points{1, 2, 4};
+    f.v2d = std::span<int>(points);
+    const int width = kNa3d + kNa2d;
+    f.settledKept.assign(static_cast<std::size_t>(kPoints * width), 0.0);
+    auto& D = t.m.WQ3D.sed;
+    auto& F = t.m.WQ3F.sed;
+    for (const int r : {c.cleanRow, c.signRow}) {
+      for (int j = 1; j <= width; ++j) F(r, j) = 0.0;
+    }
+    const double clean[] = {0.0, 2.5, std::numeric_limits<double>::quiet_NaN(), 1.0e-9, 0.0, 4.0};
+    const double sign[] = {-0.0, 2.5, -1.0e-3, 3.0, -7.0, -0.0};
+    for (int j = 1; j <= width; ++j) {
+      D(c.cleanRow, j) = clean[j - 1];
+      D(c.signRow, j) = sign[j - 1];
+    }
+    if (c.writtenRow >= 0) F(c.writtenRow, 2) = -0.75;
+    std::vector<float> a3d;
+    std::vector<double> sed;
+    Expected(t, points, a3d, sed);
+    pm::UPDATEWQWITHWQ3F(t.m, points);
+    EXPECT_EQ(Bits(D.data(), sed.size()), Bits(sed.data(), sed.size())) << c.name;
+    EXPECT_EQ(Bits(F.data(), sed.size()), std::vector<std::uint64_t>(sed.size(), 0u))
+        << c.name << ": the settled record is left empty";
+  }
+}
