@@ -337,9 +337,109 @@ void PlanJacobian(GeochemSystem& gc) {
     plan.columnComponent[static_cast<std::size_t>(j)] = gc.equationList[static_cast<std::size_t>(j)];
     plan.columnRow[static_cast<std::size_t>(j)] = col.eqIndex;
   }
+  // The terms of the summed entries, entry by entry in the order
+  // buildJacobian forms them.
+  int t = 0;
+  for (int j = 0; j < n; ++j) {
+    const double* nu = plan.nu.data() + static_cast<std::size_t>(j) * nS;
+    const int* listed = plan.nuSpecies.data() + static_cast<std::size_t>(j) * nS;
+    for (int r = 0; r < rowCounter; ++r) {
+      const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
+      const double* omega = plan.omega.data() + static_cast<std::size_t>(r) * nS;
+      plan.termStart[e] = t;
+      auto add = [&](double factor, std::size_t s) {
+        if (factor != 0.0) plan.terms[static_cast<std::size_t>(t++)] = {factor, static_cast<int>(s)};
+      };
+      const JacobianForm form = plan.form[e];
+      const bool noWater = form == JacobianForm::OmegaNuMNoWater || form == JacobianForm::OmegaMNoWaterLessWater;
+      switch (form) {
+        case JacobianForm::OmegaNuM:
+        case JacobianForm::OmegaNuMNoWater:
+          for (int k = 0; k < plan.nuCount[static_cast<std::size_t>(j)]; ++k) {
+            const auto s = static_cast<std::size_t>(listed[k]);
+            if (noWater && gc.allSpecies[s].role == SpeciesRole::Water) continue;
+            add(omega[s] * nu[s], s);
+          }
+          break;
+        case JacobianForm::MinusOmegaDg:
+        case JacobianForm::MinusOmegaDgLessWater:
+        case JacobianForm::IonicLessOmegaM:
+        case JacobianForm::OmegaMNoWaterLessWater:
+        case JacobianForm::OmegaM:
+          for (std::size_t s = 0; s < nS; ++s) {
+            if (noWater && gc.allSpecies[s].role == SpeciesRole::Water) continue;
+            add(omega[s], s);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  plan.termStart[static_cast<std::size_t>(n) * static_cast<std::size_t>(n)] = t;
   plan.numRows = rowCounter;
   plan.fixedPH = gc.fixedPH;
   plan.numEquations = n;
+}
+
+// buildJacobian while every amount and delgamma is finite: the sums over
+// the listed terms only, each term the same product as in the full sums.
+void FormFiniteJacobian(GeochemSystem& gc) {
+  const JacobianPlan& plan = gc.jacobian;
+  const std::vector<AqueousSpecies>& species = gc.allSpecies;
+  const int n = gc.numEquations;
+  const double W = gc.waterMass;
+  const JacobianTerm* terms = plan.terms.data();
+  Tableau q = TableauOf(gc);
+  for (int j = 0; j < n; ++j) {
+    for (int r = 0; r < plan.numRows; ++r) {
+      const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
+      const int begin = plan.termStart[e];
+      const int end = plan.termStart[e + 1];
+      auto sumOfMoles = [&] {
+        double sum = 0.0;
+        for (int t = begin; t < end; ++t) sum += terms[t].factor * species[static_cast<std::size_t>(terms[t].species)].Moles;
+        return sum;
+      };
+      auto sumOfDelgamma = [&] {
+        double sum = 0.0;
+        for (int t = begin; t < end; ++t) {
+          sum += terms[t].factor * species[static_cast<std::size_t>(terms[t].species)].delgamma;
+        }
+        return sum;
+      };
+      double v = 0.0;
+      switch (plan.form[e]) {
+        case JacobianForm::Constant:
+          v = plan.constant[e];
+          break;
+        case JacobianForm::OmegaNuM:
+        case JacobianForm::OmegaNuMNoWater:
+        case JacobianForm::OmegaM:
+          v = sumOfMoles();
+          break;
+        case JacobianForm::MinusOmegaDg:
+          v = -sumOfDelgamma();
+          break;
+        case JacobianForm::MinusOmegaDgLessWater:
+          v = -sumOfDelgamma() - W;
+          break;
+        case JacobianForm::MinusWaterActivity:
+          v = -WaterActivity(gc) * W;
+          break;
+        case JacobianForm::IonicLessOmegaM:
+          v = IonicStrength(gc) - sumOfMoles();
+          break;
+        case JacobianForm::OmegaMNoWaterLessWater:
+          v = sumOfMoles() - (WaterActivity(gc) - 1.0) * W;
+          break;
+        case JacobianForm::AllM:
+          for (const auto& s : species) v += s.Moles;
+          break;
+      }
+      q(r, j) = v;
+    }
+  }
 }
 
 }  // namespace
@@ -353,11 +453,18 @@ void buildJacobian(GeochemSystem& gc) {
   const double W = gc.waterMass;
   Tableau q = TableauOf(gc);
 
-  // A term whose nu is 0 adds 0 or -0, which leaves the sum as it is, as
-  // long as the amount is finite; otherwise it makes the sum NaN.
+  // A term whose nu is 0 adds 0 or -0, which leaves the sum as it is (a sum
+  // that starts at +0 never becomes -0), as long as the amount is finite;
+  // otherwise it makes the sum NaN. The same holds for omega and delgamma.
   bool amountsFinite = true;
+  bool delgammasFinite = true;
   for (const auto& s : species) {
     if (!std::isfinite(s.Moles)) amountsFinite = false;
+    if (!std::isfinite(s.delgamma)) delgammasFinite = false;
+  }
+  if (amountsFinite && delgammasFinite) {
+    FormFiniteJacobian(gc);
+    return;
   }
 
   // The sums of JacobianEntry, term by term in the same order.

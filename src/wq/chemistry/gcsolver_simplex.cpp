@@ -34,20 +34,38 @@ void SizeSimplexWork(SimplexWork& work, int maxVars, int maxRows) {
   work.rowCost.assign(static_cast<std::size_t>(maxRows), 0.0);
 }
 
-void COLVEC(double* __restrict a, const double* __restrict b, double factor, int skip, int count) {
-  // Every row takes the update and row `skip` gets its value back, so that
-  // the loop runs without a test per row.
+namespace {
+
+// Every row takes the update and row `skip` gets its value back, so that the
+// loop runs without a test per row.
+inline void AddColumn(double* __restrict a, const double* __restrict b, double factor, int skip, int count) {
   const double kept = a[skip];
   for (int i = 0; i < count; ++i) a[i] += factor * b[i];
   a[skip] = kept;
 }
 
-void SIMPLEXALGORITHM(int k, int l, int m, int n, Tableau q, int& kode, double toler, int& iter,
-                      std::span<double> x, std::span<double> res, double& error, SimplexWork& work) {
+}  // namespace
+
+void COLVEC(double* __restrict a, const double* __restrict b, double factor, int skip, int count) {
+  AddColumn(a, b, factor, skip, count);
+}
+
+namespace {
+
+// The algorithm, for sizes known at run time (Square 0) or for a square
+// problem of Square variables and rows without inequality rows, the shape of
+// every speciation step: there the loops over rows and columns have a fixed
+// length and are laid out in full. Both do the same arithmetic in the same
+// order.
+template <int Square>
+void Simplex(int k, int l, int mRun, int nRun, Tableau q, int& kode, double toler, int& iter, std::span<double> x,
+             std::span<double> res, double& error, SimplexWork& work) {
+  const int n = Square > 0 ? Square : nRun;
+  const int m = Square > 0 ? 0 : mRun;
   const int maxit = iter;
   const int rhs = n;            // column of the right-hand sides
   const int basicLabel = n + 1;  // column of the labels of the basic variables
-  const int klm = k + l + m;
+  const int klm = Square > 0 ? Square : k + l + m;
   const int costRow = klm;       // marginal costs
   const int labelRow = klm + 1;  // labels of the non-basic variables
   const int nk = n + k;
@@ -309,7 +327,7 @@ void SIMPLEXALGORITHM(int k, int l, int m, int n, Tableau q, int& kode, double t
     for (int j = js; j <= rhs; ++j) q(iout, j) /= pivot;
     for (int j = js; j <= rhs; ++j) {
       if (j == in) continue;
-      COLVEC(&q(0, j), &q(0, in), -q(iout, j), iout, klm + 1);
+      AddColumn(&q(0, j), &q(0, in), -q(iout, j), iout, klm + 1);
     }
     const double tpivot = -pivot;
     double* const pivotColumn = &q(0, in);
@@ -345,6 +363,29 @@ void SIMPLEXALGORITHM(int k, int l, int m, int n, Tableau q, int& kode, double t
     }
   }
   error = sum;
+}
+
+}  // namespace
+
+void SIMPLEXALGORITHM(int k, int l, int m, int n, Tableau q, int& kode, double toler, int& iter,
+                      std::span<double> x, std::span<double> res, double& error, SimplexWork& work) {
+  if (m == 0 && k + l == n) {
+    switch (n) {
+      case 2:
+        return Simplex<2>(k, l, m, n, q, kode, toler, iter, x, res, error, work);
+      case 3:
+        return Simplex<3>(k, l, m, n, q, kode, toler, iter, x, res, error, work);
+      case 4:
+        return Simplex<4>(k, l, m, n, q, kode, toler, iter, x, res, error, work);
+      case 5:
+        return Simplex<5>(k, l, m, n, q, kode, toler, iter, x, res, error, work);
+      case 6:
+        return Simplex<6>(k, l, m, n, q, kode, toler, iter, x, res, error, work);
+      default:
+        break;
+    }
+  }
+  Simplex<0>(k, l, m, n, q, kode, toler, iter, x, res, error, work);
 }
 
 }  // namespace peluna_gcsolver

@@ -134,6 +134,12 @@ struct ActivityTerm {
   int masterSpecies = kNone;
 };
 
+// One term of a sum over the species in an entry of the Jacobian.
+struct JacobianTerm {
+  double factor = 0.0;
+  int species = 0;
+};
+
 // How one entry of the Jacobian is formed from the species at every Newton
 // iteration; omega is the species' coefficient in the entry's row, nu its
 // coefficient of the entry's column component, m its moles.
@@ -171,6 +177,12 @@ struct JacobianPlan {
   // their count in each column.
   std::vector<int> nuSpecies;
   std::vector<int> nuCount;
+  // The terms of every summed entry that can be other than 0: the factor
+  // (omega nu, or omega) and the species, in the order of the species;
+  // entry e has terms termStart[e] up to termStart[e + 1]. Used while every
+  // amount and delgamma is finite, when a term with a factor of 0 adds 0.
+  std::vector<JacobianTerm> terms;
+  std::vector<int> termStart;
 };
 
 struct GeochemSystem {

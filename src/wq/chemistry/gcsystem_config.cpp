@@ -352,6 +352,8 @@ void SizeWorkArrays(GeochemSystem& gc) {
   Allocate(plan.nu, perSpecies, 0.0, "ConfigureGeochem", "jacobian%nu");
   Allocate(plan.nuSpecies, perSpecies, kNone, "ConfigureGeochem", "jacobian%nuSpecies");
   Allocate(plan.nuCount, cols, 0, "ConfigureGeochem", "jacobian%nuCount");
+  Allocate(plan.terms, cols * perSpecies, JacobianTerm{}, "ConfigureGeochem", "jacobian%terms");
+  Allocate(plan.termStart, cols * cols + 1, 0, "ConfigureGeochem", "jacobian%termStart");
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ struct GeochemState {
   std::vector<int> gcDerivedIndex;
   std::vector<std::string> gcDerivedNames;  // 10-character names, trailing blanks removed
   std::vector<double> gcDerivedValues;
+  // Position in the derived outputs of the one named "pCO2", found at
+  // set-up (-1: none), so that the air-water exchange reads it at every
+  // step without a look-up by name.
+  int pco2Derived = -1;
   // Positions in allSpecies of the two forms of dissolved CO2 that its
   // partial pressure counts, "CO2" and "H2CO3" (kNone: not in the system);
   // found when pCO2 is set up.

@@ -32,7 +32,7 @@ std::span<const float> PCO2OfTheWater(peluna::Model& m, const peluna::CellPhysic
   const std::span<float> pCO2 = m.nutrients.work.pCO2;
   // The air-water exchange needs the partial pressure of CO2 of every cell;
   // a run whose geochemistry does not provide it cannot go on.
-  if (!peluna_gcsolver::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", pCO2)) {
+  if (!peluna_gcsolver::PCO2OfLastEquilibration(m.geochem, pCO2)) {
     zlt::Out() << " pCO2 error\n";
     zlt::Stop();
   }

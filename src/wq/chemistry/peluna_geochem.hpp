@@ -146,6 +146,9 @@ void SETUPGCDERIVEDOUTPUT(peluna::Model& m);
 // not a geochemical output.
 bool RETURNGCDERIVEDVECTOR(const peluna::GeochemState& g, std::string_view symbol, std::span<float> values);
 
+// RETURNGCDERIVEDVECTOR of "pCO2", through the position found at set-up.
+bool PCO2OfLastEquilibration(const peluna::GeochemState& g, std::span<float> values);
+
 // Partial pressure of CO2 (atm) from the amounts of "CO2" and "H2CO3", the
 // temperature (degC) and the salinity.
 double CALCPCO2(const GeochemSystem& gc, double temperature, double salinity);

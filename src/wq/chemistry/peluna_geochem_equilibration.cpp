@@ -133,6 +133,15 @@ void SETUPGCDERIVEDOUTPUT(peluna::Model& m) {
   g.co2Species = FindSpecies(gc, "CO2");
   g.h2co3Species = FindSpecies(gc, "H2CO3");
   g.nGCDerivedVars = static_cast<int>(g.gcDerivedIndex.size());
+  // The first output of that name, as RETURNGCDERIVEDVECTOR finds it: a
+  // species or pCO2 is listed once.
+  g.pco2Derived = -1;
+  for (std::size_t j = 0; j < g.gcDerivedNames.size(); ++j) {
+    if (g.gcDerivedNames[j] == kPCO2Name) {
+      g.pco2Derived = static_cast<int>(j);
+      break;
+    }
+  }
 
   auto& out = zlt::Out();
   out << "     nGCDerivedVars: " << ffmt::I(g.nGCDerivedVars, 3) << "\n\n";
@@ -140,15 +149,30 @@ void SETUPGCDERIVEDOUTPUT(peluna::Model& m) {
   g.gcDerivedValues.assign(static_cast<std::size_t>(m.WQ3D.a3d.rows()) * g.gcDerivedIndex.size(), 0.0);
 }
 
+namespace {
+
+// values[c] = derived output j of cell c.
+void CopyDerived(const peluna::GeochemState& g, std::size_t j, std::span<float> values) {
+  const auto n = static_cast<std::size_t>(g.nGCDerivedVars);
+  const std::size_t rows = n == 0 ? 0 : g.gcDerivedValues.size() / n;
+  for (std::size_t c = 0; c < values.size() && c < rows; ++c) {
+    values[c] = static_cast<float>(g.gcDerivedValues[c * n + j]);
+  }
+}
+
+}  // namespace
+
+bool PCO2OfLastEquilibration(const peluna::GeochemState& g, std::span<float> values) {
+  std::fill(values.begin(), values.end(), kNotAnOutput);
+  if (g.pco2Derived < 0) return false;
+  CopyDerived(g, static_cast<std::size_t>(g.pco2Derived), values);
+  return true;
+}
+
 bool RETURNGCDERIVEDVECTOR(const peluna::GeochemState& g, std::string_view symbol, std::span<float> values) {
   std::fill(values.begin(), values.end(), kNotAnOutput);
   const auto n = static_cast<std::size_t>(g.nGCDerivedVars);
-  auto copy = [&](std::size_t j) {
-    const std::size_t rows = n == 0 ? 0 : g.gcDerivedValues.size() / n;
-    for (std::size_t c = 0; c < values.size() && c < rows; ++c) {
-      values[c] = static_cast<float>(g.gcDerivedValues[c * n + j]);
-    }
-  };
+  auto copy = [&](std::size_t j) { CopyDerived(g, j, values); };
   const std::string_view name = Symbol(symbol);
   bool found = false;
   for (std::size_t j = 0; j < n; ++j) {

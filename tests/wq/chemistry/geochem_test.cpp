@@ -306,6 +306,10 @@ TEST(GeochemDerived, SpeciesSaturationIndexAndPCO2) {
   for (const float si : v) EXPECT_EQ(si, -999.0f);  // no second phase
   ASSERT_TRUE(pg::RETURNGCDERIVEDVECTOR(g, "pCO2", v));
   for (const float p : v) EXPECT_TRUE(p > 1e-6f && p < 1e-1f) << p;
+  // The exchange's reading, through the position found at set-up.
+  std::vector<float> direct(3);
+  ASSERT_TRUE(pg::PCO2OfLastEquilibration(g, direct));
+  EXPECT_EQ(direct, v);
 }
 
 TEST(GeochemDerived, PCO2OnlyWithInorganicCarbon) {
@@ -316,6 +320,8 @@ TEST(GeochemDerived, PCO2OnlyWithInorganicCarbon) {
   std::vector<float> v(3);
   EXPECT_EQ(m.geochem.nGCDerivedVars, 0);
   EXPECT_FALSE(pg::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", v));
+  EXPECT_FALSE(pg::PCO2OfLastEquilibration(m.geochem, v));
+  EXPECT_EQ(v, (std::vector<float>{-999.9f, -999.9f, -999.9f}));
 }
 
 TEST(GeochemDerived, PCO2FromTheWeissSolubility) {
