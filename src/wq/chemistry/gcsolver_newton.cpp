@@ -382,6 +382,42 @@ void PlanJacobian(GeochemSystem& gc) {
   plan.numEquations = n;
 }
 
+// Which sum of amounts an entry's form takes.
+enum class AmountSum { OmegaNu, OmegaNuNoWater, Omega, OmegaNoWater };
+
+// The value of a Jacobian entry of the given form, from its sums: amounts(kind)
+// the sum of amounts the form names, delgammas() the sum of omega delgamma.
+template <class Amounts, class Delgammas>
+double EntryValue(GeochemSystem& gc, JacobianForm form, double constant, double W, Amounts amounts,
+                  Delgammas delgammas) {
+  switch (form) {
+    case JacobianForm::Constant:
+      return constant;
+    case JacobianForm::OmegaNuM:
+      return amounts(AmountSum::OmegaNu);
+    case JacobianForm::OmegaNuMNoWater:
+      return amounts(AmountSum::OmegaNuNoWater);
+    case JacobianForm::OmegaM:
+      return amounts(AmountSum::Omega);
+    case JacobianForm::MinusOmegaDg:
+      return -delgammas();
+    case JacobianForm::MinusOmegaDgLessWater:
+      return -delgammas() - W;
+    case JacobianForm::MinusWaterActivity:
+      return -WaterActivity(gc) * W;
+    case JacobianForm::IonicLessOmegaM:
+      return IonicStrength(gc) - amounts(AmountSum::Omega);
+    case JacobianForm::OmegaMNoWaterLessWater:
+      return amounts(AmountSum::OmegaNoWater) - (WaterActivity(gc) - 1.0) * W;
+    case JacobianForm::AllM: {
+      double v = 0.0;
+      for (const auto& s : gc.allSpecies) v += s.Moles;
+      return v;
+    }
+  }
+  return 0.0;
+}
+
 // buildJacobian while every amount and delgamma is finite: the sums over
 // the listed terms only, each term the same product as in the full sums.
 void FormFiniteJacobian(GeochemSystem& gc) {
@@ -408,35 +444,9 @@ void FormFiniteJacobian(GeochemSystem& gc) {
         }
         return sum;
       };
-      double v = 0.0;
-      switch (plan.form[e]) {
-        case JacobianForm::Constant:
-          v = plan.constant[e];
-          break;
-        case JacobianForm::OmegaNuM:
-        case JacobianForm::OmegaNuMNoWater:
-        case JacobianForm::OmegaM:
-          v = sumOfMoles();
-          break;
-        case JacobianForm::MinusOmegaDg:
-          v = -sumOfDelgamma();
-          break;
-        case JacobianForm::MinusOmegaDgLessWater:
-          v = -sumOfDelgamma() - W;
-          break;
-        case JacobianForm::MinusWaterActivity:
-          v = -WaterActivity(gc) * W;
-          break;
-        case JacobianForm::IonicLessOmegaM:
-          v = IonicStrength(gc) - sumOfMoles();
-          break;
-        case JacobianForm::OmegaMNoWaterLessWater:
-          v = sumOfMoles() - (WaterActivity(gc) - 1.0) * W;
-          break;
-        case JacobianForm::AllM:
-          for (const auto& s : species) v += s.Moles;
-          break;
-      }
+      // The listed terms already leave out what a form without water omits.
+      const double v = EntryValue(
+          gc, plan.form[e], plan.constant[e], W, [&](AmountSum) { return sumOfMoles(); }, sumOfDelgamma);
       q(r, j) = v;
     }
   }
@@ -504,39 +514,22 @@ void buildJacobian(GeochemSystem& gc) {
     for (int r = 0; r < plan.numRows; ++r) {
       const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
       const double* omega = plan.omega.data() + static_cast<std::size_t>(r) * nS;
-      double v = 0.0;
-      switch (plan.form[e]) {
-        case JacobianForm::Constant:
-          v = plan.constant[e];
-          break;
-        case JacobianForm::OmegaNuM:
-          v = omegaNuM(omega, nu, j, false);
-          break;
-        case JacobianForm::OmegaNuMNoWater:
-          v = omegaNuM(omega, nu, j, true);
-          break;
-        case JacobianForm::MinusOmegaDg:
-          v = -omegaDg(omega);
-          break;
-        case JacobianForm::MinusOmegaDgLessWater:
-          v = -omegaDg(omega) - W;
-          break;
-        case JacobianForm::MinusWaterActivity:
-          v = -WaterActivity(gc) * W;
-          break;
-        case JacobianForm::IonicLessOmegaM:
-          v = IonicStrength(gc) - omegaM(omega, false);
-          break;
-        case JacobianForm::OmegaMNoWaterLessWater:
-          v = omegaM(omega, true) - (WaterActivity(gc) - 1.0) * W;
-          break;
-        case JacobianForm::AllM:
-          for (const auto& s : species) v += s.Moles;
-          break;
-        case JacobianForm::OmegaM:
-          v = omegaM(omega, false);
-          break;
-      }
+      const double v = EntryValue(
+          gc, plan.form[e], plan.constant[e], W,
+          [&](AmountSum sum) {
+            switch (sum) {
+              case AmountSum::OmegaNu:
+                return omegaNuM(omega, nu, j, false);
+              case AmountSum::OmegaNuNoWater:
+                return omegaNuM(omega, nu, j, true);
+              case AmountSum::Omega:
+                return omegaM(omega, false);
+              case AmountSum::OmegaNoWater:
+                return omegaM(omega, true);
+            }
+            return 0.0;
+          },
+          [&] { return omegaDg(omega); });
       q(r, j) = v;
     }
   }
