@@ -23,6 +23,7 @@
 #include <utility>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -137,6 +138,53 @@ struct MatchVolumes {
   }
   if (c < end) match(c);
 }
+
+// MatchColumns four columns at a time, for processors with the wide vector
+// instructions: each lane does its own column's arithmetic, the same
+// operations rounded alike (no fused multiply-add), so the values are those
+// of MatchColumns. A block of which a partner holds none of a constituent
+// goes column by column; the last columns as MatchColumns takes them.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZLT_WIDE_MATCH 1
+[[gnu::target("avx2")]] [[gnu::noinline]] void MatchColumnsWide(const float* s, float* b, float* in, MatchVolumes v,
+                                                                int first, int count) {
+  const __m256d vL4 = _mm256_set1_pd(v.vL);
+  const __m256d vB4 = _mm256_set1_pd(v.vB);
+  const __m256d vI4 = _mm256_set1_pd(v.vI);
+  const double vSum = v.vB + v.vI;
+  const __m256d vSum4 = _mm256_set1_pd(vSum);
+  const int end = first + count;
+  int c = first;
+  for (; end - c >= 4; c += 4) {
+    const __m128 bc = _mm_loadu_ps(b + c);
+    const __m128 inc = _mm_loadu_ps(in + c);
+    const __m256d target = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(s + c)), vL4);
+    const __m256d held =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(bc), vB4), _mm256_mul_pd(_mm256_cvtps_pd(inc), vI4));
+    const __m128 heldOn = _mm256_cvtpd_ps(_mm256_cmp_pd(held, _mm256_setzero_pd(), _CMP_GT_OQ));
+    const int on = _mm_movemask_ps(heldOn);
+    if (on == 15) [[likely]] {
+      const __m128 f = _mm256_cvtpd_ps(_mm256_div_pd(target, held));
+      _mm_storeu_ps(b + c, _mm_mul_ps(bc, f));
+      _mm_storeu_ps(in + c, _mm_mul_ps(inc, f));
+    } else if (vSum > 0.0) {
+      // Lanes whose partners hold none of the constituent (or whose holding
+      // is not a number) take the target spread over the kept volumes.
+      const __m128 f = _mm256_cvtpd_ps(_mm256_div_pd(target, held));
+      const __m128 value = _mm256_cvtpd_ps(_mm256_div_pd(target, vSum4));
+      _mm_storeu_ps(b + c, _mm_blendv_ps(value, _mm_mul_ps(bc, f), heldOn));
+      _mm_storeu_ps(in + c, _mm_blendv_ps(value, _mm_mul_ps(inc, f), heldOn));
+    } else if (on != 0) {
+      MatchColumns(s, b, in, v, c, 4);
+    }
+  }
+  if (c < end) MatchColumns(s, b, in, v, c, end - c);
+}
+// Whether the processor has them, asked once.
+const bool kWideMatch = __builtin_cpu_supports("avx2");
+#else
+#define ZLT_WIDE_MATCH 0
+#endif
 
 // Scales the partners' water-quality columns so that, once they hold the
 // water they keep (keptB, keptI), together they hold the amounts of the
@@ -705,8 +753,16 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
   const int top = AllInteriorOnTop(thisLL, n, means, bbls, internals);
   const auto fromPartners = [&](int i, float* m, float* b, float* in, const Shedding& s) {
     // RebuildWaterFromPartners on the rows.
-    MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), VolumesToMatch(m, s.keptB, s.keptI), block.first,
-                 block.count);
+    const MatchVolumes v = VolumesToMatch(m, s.keptB, s.keptI);
+#if ZLT_WIDE_MATCH
+    if (kWideMatch) {
+      MatchColumnsWide(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
+    } else {
+      MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
+    }
+#else
+    MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
+#endif
     CopyWaterOfRow(in, m);
     *means.Mu(i) = *internals.Mu(i);
     ShedRows(m, b, in, s);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
@@ -188,9 +189,45 @@ void SplitByBedOf(double* own, double* partner, const double* total, std::size_t
     partner[j] = kPartnerBed ? r - own[j] : 0.0;
   }
 }
-template <bool kTotal>
+// SplitByBedOf four columns at a time, for processors with the wide vector
+// instructions: each lane the same operations, rounded alike (no fused
+// multiply-add); the last columns as SplitByBedOf takes them.
+template <bool kTotal, bool kOwnBed, bool kPartnerBed>
+[[gnu::target("avx2")]] void SplitByBedOfWide(double* own, double* partner, const double* total, std::size_t n,
+                                              double a, double b) {
+  const double sum = a + b;
+  const __m256d zero = _mm256_setzero_pd(), A = _mm256_set1_pd(a), S = _mm256_set1_pd(sum);
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    __m256d R;
+    if constexpr (kTotal) {
+      R = _mm256_loadu_pd(total + j);
+    } else {
+      R = _mm256_add_pd(zero, _mm256_add_pd(_mm256_loadu_pd(own + j), _mm256_loadu_pd(partner + j)));
+    }
+    const __m256d O = kOwnBed ? _mm256_div_pd(_mm256_mul_pd(R, A), S) : zero;
+    _mm256_storeu_pd(own + j, O);
+    _mm256_storeu_pd(partner + j, kPartnerBed ? _mm256_sub_pd(R, O) : zero);
+  }
+  if (j < n) {
+    SplitByBedOf<kTotal, kOwnBed, kPartnerBed>(own + j, partner + j, kTotal ? total + j : nullptr, n - j, a, b);
+  }
+}
+template <bool kTotal, bool kWide>
 void SplitByBed(double* own, double* partner, const double* total, std::size_t n, double a, double b) {
   const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
+  if constexpr (kWide) {
+    if (ownBed && partnerBed) {
+      SplitByBedOfWide<kTotal, true, true>(own, partner, total, n, a, b);
+    } else if (ownBed) {
+      SplitByBedOfWide<kTotal, true, false>(own, partner, total, n, a, b);
+    } else if (partnerBed) {
+      SplitByBedOfWide<kTotal, false, true>(own, partner, total, n, a, b);
+    } else {
+      SplitByBedOfWide<kTotal, false, false>(own, partner, total, n, a, b);
+    }
+    return;
+  }
   if (ownBed && partnerBed) {
     SplitByBedOf<kTotal, true, true>(own, partner, total, n, a, b);
   } else if (ownBed) {
@@ -249,6 +286,38 @@ void PourOutInOrder(double* __restrict to, double* __restrict own, double* __res
     }
     to[j] = sum;
   }
+}
+
+// PourOutInOrder sixteen columns at a time, then four, for processors with
+// the wide vector instructions: each column's sum takes the slots in the
+// same order, each addition rounded alike; the last columns as
+// PourOutInOrder takes them.
+template <std::size_t kRegs>
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline void PourOutWideBlock(double* __restrict to, double* __restrict own,
+                                                                           double* __restrict partner, std::size_t n,
+                                                                           const float* shares, std::ptrdiff_t step) {
+  __m256d sum[kRegs];
+  for (std::size_t l = 0; l < kRegs; ++l) sum[l] = _mm256_loadu_pd(to + 4 * l);
+  for (std::size_t k = 0; k < n; ++k) {
+    double* const o = own + static_cast<std::ptrdiff_t>(k) * step;
+    double* const p = partner + static_cast<std::ptrdiff_t>(k) * step;
+    const __m256d so = _mm256_set1_pd(static_cast<double>(shares[2 * k]));
+    const __m256d sp = _mm256_set1_pd(static_cast<double>(shares[2 * k + 1]));
+    for (std::size_t l = 0; l < kRegs; ++l) {
+      sum[l] = _mm256_add_pd(sum[l], _mm256_add_pd(_mm256_loadu_pd(o + 4 * l), _mm256_loadu_pd(p + 4 * l)));
+      _mm256_storeu_pd(o + 4 * l, so);
+      _mm256_storeu_pd(p + 4 * l, sp);
+    }
+  }
+  for (std::size_t l = 0; l < kRegs; ++l) _mm256_storeu_pd(to + 4 * l, sum[l]);
+}
+[[gnu::target("avx2")]] void PourOutInOrderWide(double* __restrict to, double* __restrict own,
+                                                double* __restrict partner, std::size_t width, std::size_t n,
+                                                const float* shares, std::ptrdiff_t step) {
+  std::size_t j = 0;
+  for (; j + 16 <= width; j += 16) PourOutWideBlock<4>(to + j, own + j, partner + j, n, shares, step);
+  for (; j + 4 <= width; j += 4) PourOutWideBlock<1>(to + j, own + j, partner + j, n, shares, step);
+  if (j < width) PourOutInOrder(to + j, own + j, partner + j, width - j, n, shares, step);
 }
 
 // Row operations of the walk on rows of n values that do not overlap,
@@ -406,7 +475,13 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   sed[At(g.Fsm(last, 0, bottom))] = plan[At(g.Fsm(last, 0, bottom))];
 }
 
-void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLayerValues& oldAreas, int wetCells) {
+namespace {
+
+// The walk of AREA_TOVRAL; kWide where the processor has the wide vector
+// instructions (the same values: only the width of the vectors differs).
+template <bool kWide>
+[[gnu::always_inline]] inline void AreaWalk(peluna::Model& m, const LakeLayerValues& newAreas,
+                                            const LakeLayerValues& oldAreas, int wetCells) {
   auto& g = m.grid;
   auto& d = g.DWQ;
   RequireCovers("AREA_TOVRAL", g, newAreas);
@@ -669,8 +744,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
                 w.pourShares[2 * At(i - k)] = sh.own;
                 w.pourShares[2 * At(i - k) + 1] = sh.partner;
               }
-              PourOutInOrder(to, storeRow(firstCell(i)).data(), storeRow(lastCell(i)).data(), width, At(n),
-                             w.pourShares.data(), -static_cast<std::ptrdiff_t>(width));
+              (kWide ? PourOutInOrderWide : PourOutInOrder)(to, storeRow(firstCell(i)).data(),
+                                                            storeRow(lastCell(i)).data(), width, At(n),
+                                                            w.pourShares.data(), -static_cast<std::ptrdiff_t>(width));
               i = lo;
               oldArea = slotArea(w.oldRing, lo);
               continue;
@@ -754,8 +830,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
         w.pourShares[2 * At(k)] = s.own;
         w.pourShares[2 * At(k) + 1] = s.partner;
       }
-      PourOutInOrder(to, rows + At(own0) * width, rows + At(partner0) * width, width, At(dry), w.pourShares.data(),
-                     static_cast<std::ptrdiff_t>(width));
+      (kWide ? PourOutInOrderWide : PourOutInOrder)(to, rows + At(own0) * width, rows + At(partner0) * width,
+                                                    width, At(dry), w.pourShares.data(),
+                                                    static_cast<std::ptrdiff_t>(width));
       k0 = dry;
     }
   }
@@ -798,9 +875,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       return;
     }
     if (total != nullptr) {
-      SplitByBed<true>(own.data(), partner.data(), total, width, a, b);
+      SplitByBed<true, kWide>(own.data(), partner.data(), total, width, a, b);
     } else {
-      SplitByBed<false>(own.data(), partner.data(), nullptr, width, a, b);
+      SplitByBed<false, kWide>(own.data(), partner.data(), nullptr, width, a, b);
     }
   };
   for (int k = firstWet; k < zn; ++k) {
@@ -821,6 +898,27 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
   if (keepSubstrate) {
     for (int r = 0; r < store.rows(); ++r) store(r, substrate) = w.substrate[At(r)];
+  }
+}
+
+[[gnu::target("avx2")]] [[gnu::noinline]] void AreaWalkWide(peluna::Model& m, const LakeLayerValues& newAreas,
+                                                            const LakeLayerValues& oldAreas, int wetCells) {
+  AreaWalk<true>(m, newAreas, oldAreas, wetCells);
+}
+[[gnu::noinline]] void AreaWalkPlain(peluna::Model& m, const LakeLayerValues& newAreas,
+                                     const LakeLayerValues& oldAreas, int wetCells) {
+  AreaWalk<false>(m, newAreas, oldAreas, wetCells);
+}
+// Whether the processor has the wide vector instructions, asked once.
+const bool kWideVectors = __builtin_cpu_supports("avx2");
+
+}  // namespace
+
+void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLayerValues& oldAreas, int wetCells) {
+  if (kWideVectors) {
+    AreaWalkWide(m, newAreas, oldAreas, wetCells);
+  } else {
+    AreaWalkPlain(m, newAreas, oldAreas, wetCells);
   }
 }
 
