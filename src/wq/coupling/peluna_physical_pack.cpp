@@ -357,6 +357,8 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   if (byVolume) RequireCovers("Pack_TOVRAL", g, volumes);
   if (winds.size() < static_cast<std::size_t>(g.xn)) zlt::Stop("Pack_TOVRAL:  one wind speed per layer list is needed");
 
+  // Whether cell (x, k) is entry x * zn + k of the cells' arrays.
+  bool listByList = false;
   if (g.planeNumbered && temps.lists == g.xn && sals.lists == g.xn && thicks.lists == g.xn &&
       areas.lists == g.xn) {
     // Value (x, k) of every lake array, the cell at (x, 0, k) and the point
@@ -371,7 +373,8 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     float* const area = d.AREA.data();
     float* const uwind = h.UWIND.data();
     float* const vwind = h.VWIND.data();
-    if (NumberedListByList(g)) {
+    listByList = NumberedListByList(g);
+    if (listByList) {
       // Each list's cells and points follow each other: its values are dealt
       // out to them in order, and its wind fills its stretch of points.
       const auto rows = At(g.zn);
@@ -416,7 +419,21 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   d.PLANAREA.resize(d.AREA.size());
   std::copy(d.AREA.begin(), d.AREA.end(), d.PLANAREA.begin());
   g.areasByVolume = byVolume;
-  if (byVolume) {
+  if (byVolume && listByList && volumes.lists == g.xn) {
+    // The cells of each list follow each other, as in the loop below.
+    const auto lists = At(g.xn), rows = At(g.zn);
+    const float* const dzs = d.DZ.data();
+    const float* const plan = d.PLANAREA.data();
+    const float* const volume = volumes.values.data();
+    float* const area = d.AREA.data();
+    for (std::size_t x = 0; x < lists; ++x) {
+      for (std::size_t k = 0; k < rows; ++k) {
+        const std::size_t n = x * rows + k;
+        const float dz = dzs[n], v = volume[k * lists + x];
+        if (dz > 0.0f && plan[n] > 0.0f && v > 0.0f) area[n] = v / dz;
+      }
+    }
+  } else if (byVolume) {
     for (int x = 0; x < g.xn; ++x) {
       for (int k = 0; k < g.zn; ++k) {
         const auto n = At(g.Fsm(x, 0, k));
