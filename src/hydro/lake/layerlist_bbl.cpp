@@ -161,7 +161,8 @@ template <bool kMasked>
   const __m128 bc = kMasked ? _mm_maskload_ps(b, lanes) : _mm_loadu_ps(b);
   const __m128 inc = kMasked ? _mm_maskload_ps(in, lanes) : _mm_loadu_ps(in);
   const __m256d target = _mm256_mul_pd(_mm256_cvtps_pd(sc), w.vL);
-  const __m256d held = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(bc), w.vB), _mm256_mul_pd(_mm256_cvtps_pd(inc), w.vI));
+  const __m256d held =
+      _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(bc), w.vB), _mm256_mul_pd(_mm256_cvtps_pd(inc), w.vI));
   const __m128 heldOn = _mm256_cvtpd_ps(_mm256_cmp_pd(held, _mm256_setzero_pd(), _CMP_GT_OQ));
   const __m128 f = _mm256_cvtpd_ps(_mm256_div_pd(target, held));
   const __m128 value = _mm256_cvtpd_ps(_mm256_div_pd(target, w.vSum));

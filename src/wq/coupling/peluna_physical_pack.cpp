@@ -293,7 +293,8 @@ void PourOutInOrder(double* __restrict to, double* __restrict own, double* __res
 // same order, each addition rounded alike; the last columns as
 // PourOutInOrder takes them.
 template <std::size_t kRegs>
-[[gnu::target("avx2")]] [[gnu::always_inline]] inline void PourOutWideBlock(double* __restrict to, double* __restrict own,
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline void PourOutWideBlock(double* __restrict to,
+                                                                           double* __restrict own,
                                                                            double* __restrict partner, std::size_t n,
                                                                            const float* shares, std::ptrdiff_t step) {
   __m256d sum[kRegs];
