@@ -198,7 +198,12 @@ template <bool kMasked>
   }
 }
 // Whether the processor has them, asked once.
-const bool kWideMatch = __builtin_cpu_supports("avx2");
+// (Asked from a static initializer, which may run before the library's
+// own: the processor's features are read first.)
+const bool kWideMatch = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 #else
 #define ZLT_WIDE_MATCH 0
 #endif

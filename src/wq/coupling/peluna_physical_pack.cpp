@@ -928,7 +928,12 @@ template <bool kWide>
   AreaWalk<false>(m, newAreas, oldAreas, wetCells);
 }
 // Whether the processor has the wide vector instructions, asked once.
-const bool kWideVectors = __builtin_cpu_supports("avx2");
+// (Asked from a static initializer, which may run before the library's
+// own: the processor's features are read first.)
+const bool kWideVectors = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 
 }  // namespace
 
