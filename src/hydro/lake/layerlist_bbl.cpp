@@ -23,6 +23,7 @@
 #include <utility>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -137,6 +138,75 @@ struct MatchVolumes {
   }
   if (c < end) match(c);
 }
+
+// MatchColumns four columns at a time, for processors with the wide vector
+// instructions: each lane does its own column's arithmetic, the same
+// operations rounded alike (no fused multiply-add), so the values are those
+// of MatchColumns. Each lane takes, as MatchColumns's branches choose, its
+// partners' values scaled where they hold the constituent, the target
+// spread over the kept volumes where they hold none (or a holding that is
+// not a number) and the kept volumes are more than 0, or its values as
+// they were; the lanes of the last, short block beyond the columns are
+// neither read nor written.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZLT_WIDE_MATCH 1
+struct WideMatch {
+  __m256d vL, vB, vI, vSum;
+  __m128 spread;  // all lanes set where the kept volumes are more than 0
+};
+template <bool kMasked>
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline void MatchBlockWide(const float* s, float* b, float* in,
+                                                                         const WideMatch& w, __m128i lanes) {
+  const __m128 sc = kMasked ? _mm_maskload_ps(s, lanes) : _mm_loadu_ps(s);
+  const __m128 bc = kMasked ? _mm_maskload_ps(b, lanes) : _mm_loadu_ps(b);
+  const __m128 inc = kMasked ? _mm_maskload_ps(in, lanes) : _mm_loadu_ps(in);
+  const __m256d target = _mm256_mul_pd(_mm256_cvtps_pd(sc), w.vL);
+  const __m256d held =
+      _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(bc), w.vB), _mm256_mul_pd(_mm256_cvtps_pd(inc), w.vI));
+  const __m128 heldOn = _mm256_cvtpd_ps(_mm256_cmp_pd(held, _mm256_setzero_pd(), _CMP_GT_OQ));
+  const __m128 f = _mm256_cvtpd_ps(_mm256_div_pd(target, held));
+  const __m128 value = _mm256_cvtpd_ps(_mm256_div_pd(target, w.vSum));
+  const __m128 newB = _mm_blendv_ps(_mm_blendv_ps(bc, value, w.spread), _mm_mul_ps(bc, f), heldOn);
+  const __m128 newIn = _mm_blendv_ps(_mm_blendv_ps(inc, value, w.spread), _mm_mul_ps(inc, f), heldOn);
+  if constexpr (kMasked) {
+    _mm_maskstore_ps(b, lanes, newB);
+    _mm_maskstore_ps(in, lanes, newIn);
+  } else {
+    _mm_storeu_ps(b, newB);
+    _mm_storeu_ps(in, newIn);
+  }
+}
+[[gnu::target("avx2")]] [[gnu::noinline]] void MatchColumnsWide(const float* s, float* b, float* in, MatchVolumes v,
+                                                                int first, int count) {
+  const double vSum = v.vB + v.vI;
+  const WideMatch w{_mm256_set1_pd(v.vL), _mm256_set1_pd(v.vB), _mm256_set1_pd(v.vI), _mm256_set1_pd(vSum),
+                    _mm_castsi128_ps(_mm_set1_epi32(vSum > 0.0 ? -1 : 0))};
+  const __m128i all = _mm_set1_epi32(-1);
+  const int end = first + count;
+  int c = first;
+  for (; end - c >= 8; c += 8) {
+    MatchBlockWide<false>(s + c, b + c, in + c, w, all);
+    MatchBlockWide<false>(s + c + 4, b + c + 4, in + c + 4, w, all);
+  }
+  if (end - c >= 4) {
+    MatchBlockWide<false>(s + c, b + c, in + c, w, all);
+    c += 4;
+  }
+  if (c < end) {
+    const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(end - c), _mm_setr_epi32(0, 1, 2, 3));
+    MatchBlockWide<true>(s + c, b + c, in + c, w, lanes);
+  }
+}
+// Whether the processor has them, asked once.
+// (Asked from a static initializer, which may run before the library's
+// own: the processor's features are read first.)
+const bool kWideMatch = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+#define ZLT_WIDE_MATCH 0
+#endif
 
 // Scales the partners' water-quality columns so that, once they hold the
 // water they keep (keptB, keptI), together they hold the amounts of the
@@ -705,8 +775,16 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
   const int top = AllInteriorOnTop(thisLL, n, means, bbls, internals);
   const auto fromPartners = [&](int i, float* m, float* b, float* in, const Shedding& s) {
     // RebuildWaterFromPartners on the rows.
-    MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), VolumesToMatch(m, s.keptB, s.keptI), block.first,
-                 block.count);
+    const MatchVolumes v = VolumesToMatch(m, s.keptB, s.keptI);
+#if ZLT_WIDE_MATCH
+    if (kWideMatch) {
+      MatchColumnsWide(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
+    } else {
+      MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
+    }
+#else
+    MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
+#endif
     CopyWaterOfRow(in, m);
     *means.Mu(i) = *internals.Mu(i);
     ShedRows(m, b, in, s);

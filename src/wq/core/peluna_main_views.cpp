@@ -395,10 +395,8 @@ void RefreshLight(peluna::Model& m) {
   constexpr std::size_t bands = peluna::kNumLightBands;
   float* __restrict top = f.parTop.data();
   float* __restrict kd = f.parKd.data();
-  for (std::size_t i = 0; i < n; ++i) {
-    top[i] = intensity[i * bands + peluna::kBandPAR];
-    kd[i] = extinction[i * bands + peluna::kBandPAR];
-  }
+  // The UV-A intensity rides along in the same pass where it is wanted.
+  float* __restrict uva = sw.simNutrients || sw.simPathogens ? f.uva.data() : nullptr;
   if (sw.simPhyto) {
     // The PAR at the lower face, top x exp(-K dz). Where -K dz is 0 (a dry
     // cell with a finite extinction, or clear water) the factor is exactly
@@ -412,7 +410,10 @@ void RefreshLight(peluna::Model& m) {
     float* __restrict bottom = f.parBot.data();
     auto* memo = light.attenuation.size() == light.LightExtinction.size() ? light.attenuation.data() : nullptr;
     for (std::size_t i = 0; i < n; ++i) {
-      const float K = kd[i], dz = DZ[i], T = top[i];
+      const float K = extinction[i * bands + peluna::kBandPAR], dz = DZ[i], T = intensity[i * bands + peluna::kBandPAR];
+      top[i] = T;
+      kd[i] = K;
+      if (uva != nullptr) uva[i] = intensity[i * bands + peluna::kBandUVA];
       const float x = -K * dz;
       if (x == 0.0f || (T == 0.0f && x <= 0.0f)) {
         bottom[i] = T;
@@ -427,10 +428,14 @@ void RefreshLight(peluna::Model& m) {
       if (e.K != keyK || e.dz != keyDz) e = {keyK, keyDz, std::exp(x)};
       bottom[i] = T * e.factor;
     }
-  }
-  if (sw.simNutrients || sw.simPathogens) {
-    float* __restrict uva = f.uva.data();
-    for (std::size_t i = 0; i < n; ++i) uva[i] = intensity[i * bands + peluna::kBandUVA];
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      top[i] = intensity[i * bands + peluna::kBandPAR];
+      kd[i] = extinction[i * bands + peluna::kBandPAR];
+    }
+    if (uva != nullptr) {
+      for (std::size_t i = 0; i < n; ++i) uva[i] = intensity[i * bands + peluna::kBandUVA];
+    }
   }
   if (sw.simPathogens) {
     float* __restrict uvb = f.uvb.data();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
@@ -188,9 +189,45 @@ void SplitByBedOf(double* own, double* partner, const double* total, std::size_t
     partner[j] = kPartnerBed ? r - own[j] : 0.0;
   }
 }
-template <bool kTotal>
+// SplitByBedOf four columns at a time, for processors with the wide vector
+// instructions: each lane the same operations, rounded alike (no fused
+// multiply-add); the last columns as SplitByBedOf takes them.
+template <bool kTotal, bool kOwnBed, bool kPartnerBed>
+[[gnu::target("avx2")]] void SplitByBedOfWide(double* own, double* partner, const double* total, std::size_t n,
+                                              double a, double b) {
+  const double sum = a + b;
+  const __m256d zero = _mm256_setzero_pd(), A = _mm256_set1_pd(a), S = _mm256_set1_pd(sum);
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    __m256d R;
+    if constexpr (kTotal) {
+      R = _mm256_loadu_pd(total + j);
+    } else {
+      R = _mm256_add_pd(zero, _mm256_add_pd(_mm256_loadu_pd(own + j), _mm256_loadu_pd(partner + j)));
+    }
+    const __m256d O = kOwnBed ? _mm256_div_pd(_mm256_mul_pd(R, A), S) : zero;
+    _mm256_storeu_pd(own + j, O);
+    _mm256_storeu_pd(partner + j, kPartnerBed ? _mm256_sub_pd(R, O) : zero);
+  }
+  if (j < n) {
+    SplitByBedOf<kTotal, kOwnBed, kPartnerBed>(own + j, partner + j, kTotal ? total + j : nullptr, n - j, a, b);
+  }
+}
+template <bool kTotal, bool kWide>
 void SplitByBed(double* own, double* partner, const double* total, std::size_t n, double a, double b) {
   const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
+  if constexpr (kWide) {
+    if (ownBed && partnerBed) {
+      SplitByBedOfWide<kTotal, true, true>(own, partner, total, n, a, b);
+    } else if (ownBed) {
+      SplitByBedOfWide<kTotal, true, false>(own, partner, total, n, a, b);
+    } else if (partnerBed) {
+      SplitByBedOfWide<kTotal, false, true>(own, partner, total, n, a, b);
+    } else {
+      SplitByBedOfWide<kTotal, false, false>(own, partner, total, n, a, b);
+    }
+    return;
+  }
   if (ownBed && partnerBed) {
     SplitByBedOf<kTotal, true, true>(own, partner, total, n, a, b);
   } else if (ownBed) {
@@ -251,6 +288,39 @@ void PourOutInOrder(double* __restrict to, double* __restrict own, double* __res
   }
 }
 
+// PourOutInOrder sixteen columns at a time, then four, for processors with
+// the wide vector instructions: each column's sum takes the slots in the
+// same order, each addition rounded alike; the last columns as
+// PourOutInOrder takes them.
+template <std::size_t kRegs>
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline void PourOutWideBlock(double* __restrict to,
+                                                                           double* __restrict own,
+                                                                           double* __restrict partner, std::size_t n,
+                                                                           const float* shares, std::ptrdiff_t step) {
+  __m256d sum[kRegs];
+  for (std::size_t l = 0; l < kRegs; ++l) sum[l] = _mm256_loadu_pd(to + 4 * l);
+  for (std::size_t k = 0; k < n; ++k) {
+    double* const o = own + static_cast<std::ptrdiff_t>(k) * step;
+    double* const p = partner + static_cast<std::ptrdiff_t>(k) * step;
+    const __m256d so = _mm256_set1_pd(static_cast<double>(shares[2 * k]));
+    const __m256d sp = _mm256_set1_pd(static_cast<double>(shares[2 * k + 1]));
+    for (std::size_t l = 0; l < kRegs; ++l) {
+      sum[l] = _mm256_add_pd(sum[l], _mm256_add_pd(_mm256_loadu_pd(o + 4 * l), _mm256_loadu_pd(p + 4 * l)));
+      _mm256_storeu_pd(o + 4 * l, so);
+      _mm256_storeu_pd(p + 4 * l, sp);
+    }
+  }
+  for (std::size_t l = 0; l < kRegs; ++l) _mm256_storeu_pd(to + 4 * l, sum[l]);
+}
+[[gnu::target("avx2")]] void PourOutInOrderWide(double* __restrict to, double* __restrict own,
+                                                double* __restrict partner, std::size_t width, std::size_t n,
+                                                const float* shares, std::ptrdiff_t step) {
+  std::size_t j = 0;
+  for (; j + 16 <= width; j += 16) PourOutWideBlock<4>(to + j, own + j, partner + j, n, shares, step);
+  for (; j + 4 <= width; j += 4) PourOutWideBlock<1>(to + j, own + j, partner + j, n, shares, step);
+  if (j < width) PourOutInOrder(to + j, own + j, partner + j, width - j, n, shares, step);
+}
+
 // Row operations of the walk on rows of n values that do not overlap,
 // value by value (the compiler takes them a vector at a time): a row added
 // to a sum, a row moved into one (and left at 0), a share f of a row moved
@@ -288,6 +358,8 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   if (byVolume) RequireCovers("Pack_TOVRAL", g, volumes);
   if (winds.size() < static_cast<std::size_t>(g.xn)) zlt::Stop("Pack_TOVRAL:  one wind speed per layer list is needed");
 
+  // Whether cell (x, k) is entry x * zn + k of the cells' arrays.
+  bool listByList = false;
   if (g.planeNumbered && temps.lists == g.xn && sals.lists == g.xn && thicks.lists == g.xn &&
       areas.lists == g.xn) {
     // Value (x, k) of every lake array, the cell at (x, 0, k) and the point
@@ -302,7 +374,8 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     float* const area = d.AREA.data();
     float* const uwind = h.UWIND.data();
     float* const vwind = h.VWIND.data();
-    if (NumberedListByList(g)) {
+    listByList = NumberedListByList(g);
+    if (listByList) {
       // Each list's cells and points follow each other: its values are dealt
       // out to them in order, and its wind fills its stretch of points.
       const auto rows = At(g.zn);
@@ -347,7 +420,21 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   d.PLANAREA.resize(d.AREA.size());
   std::copy(d.AREA.begin(), d.AREA.end(), d.PLANAREA.begin());
   g.areasByVolume = byVolume;
-  if (byVolume) {
+  if (byVolume && listByList && volumes.lists == g.xn) {
+    // The cells of each list follow each other, as in the loop below.
+    const auto lists = At(g.xn), rows = At(g.zn);
+    const float* const dzs = d.DZ.data();
+    const float* const plan = d.PLANAREA.data();
+    const float* const volume = volumes.values.data();
+    float* const area = d.AREA.data();
+    for (std::size_t x = 0; x < lists; ++x) {
+      for (std::size_t k = 0; k < rows; ++k) {
+        const std::size_t n = x * rows + k;
+        const float dz = dzs[n], v = volume[k * lists + x];
+        if (dz > 0.0f && plan[n] > 0.0f && v > 0.0f) area[n] = v / dz;
+      }
+    }
+  } else if (byVolume) {
     for (int x = 0; x < g.xn; ++x) {
       for (int k = 0; k < g.zn; ++k) {
         const auto n = At(g.Fsm(x, 0, k));
@@ -406,7 +493,13 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   sed[At(g.Fsm(last, 0, bottom))] = plan[At(g.Fsm(last, 0, bottom))];
 }
 
-void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLayerValues& oldAreas, int wetCells) {
+namespace {
+
+// The walk of AREA_TOVRAL; kWide where the processor has the wide vector
+// instructions (the same values: only the width of the vectors differs).
+template <bool kWide>
+[[gnu::always_inline]] inline void AreaWalk(peluna::Model& m, const LakeLayerValues& newAreas,
+                                            const LakeLayerValues& oldAreas, int wetCells) {
   auto& g = m.grid;
   auto& d = g.DWQ;
   RequireCovers("AREA_TOVRAL", g, newAreas);
@@ -669,8 +762,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
                 w.pourShares[2 * At(i - k)] = sh.own;
                 w.pourShares[2 * At(i - k) + 1] = sh.partner;
               }
-              PourOutInOrder(to, storeRow(firstCell(i)).data(), storeRow(lastCell(i)).data(), width, At(n),
-                             w.pourShares.data(), -static_cast<std::ptrdiff_t>(width));
+              (kWide ? PourOutInOrderWide : PourOutInOrder)(to, storeRow(firstCell(i)).data(),
+                                                            storeRow(lastCell(i)).data(), width, At(n),
+                                                            w.pourShares.data(), -static_cast<std::ptrdiff_t>(width));
               i = lo;
               oldArea = slotArea(w.oldRing, lo);
               continue;
@@ -754,8 +848,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
         w.pourShares[2 * At(k)] = s.own;
         w.pourShares[2 * At(k) + 1] = s.partner;
       }
-      PourOutInOrder(to, rows + At(own0) * width, rows + At(partner0) * width, width, At(dry), w.pourShares.data(),
-                     static_cast<std::ptrdiff_t>(width));
+      (kWide ? PourOutInOrderWide : PourOutInOrder)(to, rows + At(own0) * width, rows + At(partner0) * width,
+                                                    width, At(dry), w.pourShares.data(),
+                                                    static_cast<std::ptrdiff_t>(width));
       k0 = dry;
     }
   }
@@ -798,9 +893,9 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
       return;
     }
     if (total != nullptr) {
-      SplitByBed<true>(own.data(), partner.data(), total, width, a, b);
+      SplitByBed<true, kWide>(own.data(), partner.data(), total, width, a, b);
     } else {
-      SplitByBed<false>(own.data(), partner.data(), nullptr, width, a, b);
+      SplitByBed<false, kWide>(own.data(), partner.data(), nullptr, width, a, b);
     }
   };
   for (int k = firstWet; k < zn; ++k) {
@@ -821,6 +916,32 @@ void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLa
   }
   if (keepSubstrate) {
     for (int r = 0; r < store.rows(); ++r) store(r, substrate) = w.substrate[At(r)];
+  }
+}
+
+[[gnu::target("avx2")]] [[gnu::noinline]] void AreaWalkWide(peluna::Model& m, const LakeLayerValues& newAreas,
+                                                            const LakeLayerValues& oldAreas, int wetCells) {
+  AreaWalk<true>(m, newAreas, oldAreas, wetCells);
+}
+[[gnu::noinline]] void AreaWalkPlain(peluna::Model& m, const LakeLayerValues& newAreas,
+                                     const LakeLayerValues& oldAreas, int wetCells) {
+  AreaWalk<false>(m, newAreas, oldAreas, wetCells);
+}
+// Whether the processor has the wide vector instructions, asked once.
+// (Asked from a static initializer, which may run before the library's
+// own: the processor's features are read first.)
+const bool kWideVectors = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+
+void AREA_TOVRAL(peluna::Model& m, const LakeLayerValues& newAreas, const LakeLayerValues& oldAreas, int wetCells) {
+  if (kWideVectors) {
+    AreaWalkWide(m, newAreas, oldAreas, wetCells);
+  } else {
+    AreaWalkPlain(m, newAreas, oldAreas, wetCells);
   }
 }
 
