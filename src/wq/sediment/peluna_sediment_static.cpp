@@ -12,8 +12,6 @@
 #include <cstring>
 #include <tuple>
 
-#include <emmintrin.h>
-
 #include "common/console.hpp"
 #include "common/stop.hpp"
 
@@ -232,34 +230,38 @@ void TakeBottomStores(peluna::Model& m, int aligned) {
   }
 }
 
+// The element-wise passes below run four values at a time where the
+// processor has the wide vector instructions (chosen when the program
+// starts), two at a time otherwise; the same arithmetic in the same order
+// either way, so the results do not depend on the processor.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__)
+#define SEDIMENT_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define SEDIMENT_WIDE_VECTORS
+#endif
+
 // AddAndHandBack over n values of lined-up rows, each store starting from
 // its taken value (kTaken) or from the settled store itself, which is what
 // a store not yet taken holds: store = max(start + change, 0), change =
-// store - settled, two values at a time. maxpd(x, 0) gives x above 0 and 0
-// otherwise (NaN and -0 included), as NonNegative does.
+// store - settled. NonNegative gives x above 0 and 0 otherwise (NaN and -0
+// included), element by element.
 template <bool kTaken>
-void AddAndHandBackRun(double* __restrict store, double* __restrict change, const double* __restrict settled,
-                       std::size_t n) {
-  const __m128d zero = _mm_setzero_pd();
-  auto pair = [&](std::size_t k) __attribute__((always_inline)) {
-    const __m128d was = _mm_loadu_pd(settled + k);
-    const __m128d start = kTaken ? _mm_loadu_pd(store + k) : was;
-    const __m128d now = _mm_max_pd(_mm_add_pd(start, _mm_loadu_pd(change + k)), zero);
-    _mm_storeu_pd(store + k, now);
-    _mm_storeu_pd(change + k, _mm_sub_pd(now, was));
-  };
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    pair(k);
-    pair(k + 2);
-    pair(k + 4);
-    pair(k + 6);
+inline __attribute__((always_inline)) void AddAndHandBackLoop(double* __restrict store, double* __restrict change,
+                                                              const double* __restrict settled, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) {
+    const double was = settled[k];
+    const double now = NonNegative((kTaken ? store[k] : was) + change[k]);
+    store[k] = now;
+    change[k] = now - was;
   }
-  for (; k + 2 <= n; k += 2) pair(k);
-  for (; k < n; ++k) {
-    store[k] = NonNegative((kTaken ? store[k] : settled[k]) + change[k]);
-    change[k] = store[k] - settled[k];
-  }
+}
+SEDIMENT_WIDE_VECTORS void AddAndHandBackTakenRun(double* __restrict store, double* __restrict change,
+                                                  const double* __restrict settled, std::size_t n) {
+  AddAndHandBackLoop<true>(store, change, settled, n);
+}
+SEDIMENT_WIDE_VECTORS void AddAndHandBackSettledRun(double* __restrict store, double* __restrict change,
+                                                    const double* __restrict settled, std::size_t n) {
+  AddAndHandBackLoop<false>(store, change, settled, n);
 }
 
 // AddAndHandBack where only the zones of the bottom cells were taken (see
@@ -287,9 +289,9 @@ void AddAndHandBackTaken(peluna::Model& m, int aligned) {
     const double* const settled = &state(p, aligned);
     const std::size_t count = n * At(q - p);
     if (taken[At(p)] != 0) {
-      AddAndHandBackRun<true>(store, change, settled, count);
+      AddAndHandBackTakenRun(store, change, settled, count);
     } else {
-      AddAndHandBackRun<false>(store, change, settled, count);
+      AddAndHandBackSettledRun(store, change, settled, count);
     }
     p = q;
   }
