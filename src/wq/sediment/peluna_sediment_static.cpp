@@ -98,7 +98,16 @@ void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::sp
   const std::size_t count = m.run.DriverID == peluna::kDriverTOVRAL ? BottomCellsOf<true>(ph, cells, dt, list.data())
                                                                      : BottomCellsOf<false>(ph, cells, dt, list.data());
   list.resize(count);
-  auto& runs = m.sediment.bottomRuns;
+  auto& sed = m.sediment;
+  sed.bottomDz.resize(count);
+  sed.bottomArea.resize(count);
+  sed.bottomFracDt.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    sed.bottomDz[i] = list[i].dz;
+    sed.bottomArea[i] = list[i].area;
+    sed.bottomFracDt[i] = list[i].fracDt;
+  }
+  auto& runs = sed.bottomRuns;
   runs.clear();
   for (std::size_t i = 0; i < count;) {
     std::size_t j = i + 1;
@@ -130,6 +139,14 @@ double DiagenesisExchange(peluna::SedimentState& s, int col, peluna::StridedView
   return gained;
 }
 
+// The thickness, area and share of area over bed times the step of a run's
+// cells, from its first.
+struct ExchangeRun {
+  const float* dz;
+  const float* area;
+  const float* fracDt;
+};
+
 // The static exchange of one run of bottom cells (see bottomRuns): n
 // cells, whose zones' release rates follow each other from flux, whose
 // stores lie storeStride apart and whose values valueStride apart. The
@@ -140,14 +157,14 @@ double DiagenesisExchange(peluna::SedimentState& s, int col, peluna::StridedView
 // +0 of most columns, which moves nothing from a store of 0 or more and
 // adds +0 to the value).
 template <bool kChargeBalance>
-inline __attribute__((always_inline)) void StaticExchangeLoop(const peluna::BottomExchange* __restrict b,
-                                                              const float* __restrict flux, double* __restrict store,
-                                                              std::size_t storeStride, float* __restrict value,
-                                                              std::size_t valueStride, std::size_t n) {
+inline __attribute__((always_inline)) void StaticExchangeLoop(const ExchangeRun& r, const float* __restrict flux,
+                                                              double* __restrict store, std::size_t storeStride,
+                                                              float* __restrict value, std::size_t valueStride,
+                                                              std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) {
-    const float dz = b[k].dz, area = b[k].area;
+    const float dz = r.dz[k], area = r.area[k];
     // Both divisions are made for every cell and used only where they count.
-    const float rate = b[k].fracDt * flux[k] / dz;
+    const float rate = r.fracDt[k] * flux[k] / dz;
     float d = dz > 0.0f ? rate : 0.0f;
     const float was = value[k * valueStride];
     // A loss takes at most what the water holds: d = -was where d < 0 and
@@ -179,18 +196,16 @@ inline __attribute__((always_inline)) void StaticExchangeLoop(const peluna::Bott
 // on each cell, in the same order and precision, its choices made as masks;
 // the last n % 4 cells one by one.
 template <bool kChargeBalance>
-__attribute__((target("avx2"))) void StaticExchangeWide(const peluna::BottomExchange* __restrict b,
-                                                        const float* __restrict flux, double* __restrict store,
-                                                        std::size_t ss, float* __restrict value, std::size_t vs,
-                                                        std::size_t n) {
+__attribute__((target("avx2"))) void StaticExchangeWide(const ExchangeRun& r, const float* __restrict flux,
+                                                        double* __restrict store, std::size_t ss,
+                                                        float* __restrict value, std::size_t vs, std::size_t n) {
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), sign = _mm_set1_ps(-0.0f);
   const __m256d zeroD = _mm256_setzero_pd();
   std::size_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    const peluna::BottomExchange* const c = b + k;
-    const __m128 dz = _mm_setr_ps(c[0].dz, c[1].dz, c[2].dz, c[3].dz);
-    const __m128 area = _mm_setr_ps(c[0].area, c[1].area, c[2].area, c[3].area);
-    const __m128 fracDt = _mm_setr_ps(c[0].fracDt, c[1].fracDt, c[2].fracDt, c[3].fracDt);
+    const __m128 dz = _mm_loadu_ps(r.dz + k);
+    const __m128 area = _mm_loadu_ps(r.area + k);
+    const __m128 fracDt = _mm_loadu_ps(r.fracDt + k);
     float* const v = value + k * vs;
     double* const h = store + k * ss;
     const __m128 was = _mm_setr_ps(v[0], v[vs], v[2 * vs], v[3 * vs]);
@@ -216,7 +231,8 @@ __attribute__((target("avx2"))) void StaticExchangeWide(const peluna::BottomExch
       h[i * ss] = rest[i];
     }
   }
-  StaticExchangeLoop<kChargeBalance>(b + k, flux + k, store + k * ss, ss, value + k * vs, vs, n - k);
+  const ExchangeRun tail{r.dz + k, r.area + k, r.fracDt + k};
+  StaticExchangeLoop<kChargeBalance>(tail, flux + k, store + k * ss, ss, value + k * vs, vs, n - k);
 }
 #endif
 
@@ -227,8 +243,7 @@ void StaticExchange(peluna::SedimentState& s, int v, int col, peluna::StridedVie
   double* const stores = s.SedimentData.data() + At(v - s.sedVarFirst);
   const std::size_t zoneStride = At(s.nSedLayers) * At(s.nSedVars);
   const std::size_t valueStride = values.size() > 1 ? static_cast<std::size_t>(&values[1] - &values[0]) : 0;
-  using Run = void (*)(const peluna::BottomExchange*, const float*, double*, std::size_t, float*, std::size_t,
-                       std::size_t);
+  using Run = void (*)(const ExchangeRun&, const float*, double*, std::size_t, float*, std::size_t, std::size_t);
   Run run = chargeBalance ? StaticExchangeLoop<true> : StaticExchangeLoop<false>;
 #ifdef SEDIMENT_WIDE_EXCHANGE
   static const bool wide = __builtin_cpu_supports("avx2");
@@ -236,7 +251,8 @@ void StaticExchange(peluna::SedimentState& s, int v, int col, peluna::StridedVie
 #endif
   for (const auto& [first, n] : s.bottomRuns) {
     const peluna::BottomExchange& b = s.bottomCells[first];
-    run(&b, flux + At(b.zone), stores + At(b.zone) * zoneStride, zoneStride, &values[b.row], valueStride, n);
+    const ExchangeRun cells{s.bottomDz.data() + first, s.bottomArea.data() + first, s.bottomFracDt.data() + first};
+    run(cells, flux + At(b.zone), stores + At(b.zone) * zoneStride, zoneStride, &values[b.row], valueStride, n);
   }
 }
 
@@ -335,6 +351,7 @@ void TakeBottomStores(peluna::Model& m, int aligned) {
 template <bool kTaken>
 inline __attribute__((always_inline)) void AddAndHandBackLoop(double* __restrict store, double* __restrict change,
                                                               const double* __restrict settled, std::size_t n) {
+#pragma GCC unroll 2
   for (std::size_t k = 0; k < n; ++k) {
     const double was = settled[k];
     const double now = NonNegative((kTaken ? store[k] : was) + change[k]);
@@ -521,7 +538,7 @@ using Stretches = std::array<Stretch, kMaxStretches>;
 // Every cell is tested, with no way out before the end, so that the test
 // runs along the list and the maps; the sizes first keep every cell and
 // zone in range of them.
-bool IsStretch(const peluna::CellPhysics& ph, std::span<const int> cells, std::size_t i, std::size_t n,
+SEDIMENT_WIDE_VECTORS bool IsStretch(const peluna::CellPhysics& ph, std::span<const int> cells, std::size_t i, std::size_t n,
                Stretch& piece) {
   const int c0 = cells[i];
   if (c0 < 0 || At(c0) + n > ph.BOT2SED.size()) return false;
@@ -568,7 +585,7 @@ std::size_t StretchesOf(const peluna::CellPhysics& ph, std::span<const int> cell
 // Whether a cell of the stretch with sediment (sedArea > 0) has a
 // temperature other than the one its kept response was computed at; n
 // cells from the stretch's first, their kept temperatures from lastT.
-bool AnyResponseStale(const float* sedArea, const float* T, const float* lastT, int n) {
+SEDIMENT_WIDE_VECTORS bool AnyResponseStale(const float* sedArea, const float* T, const float* lastT, int n) {
   int stale = 0;
   for (int k = 0; k < n; ++k) stale |= (sedArea[k] > 0.0f) & !(T[k] == lastT[k]);
   return stale != 0;
@@ -587,7 +604,7 @@ float Choose(bool where, float a, float b) {
 // cell and used only where K + O is not 0; a cell without sediment takes
 // the release of +0 that the column's rates start from.
 template <bool kNitrate>
-void StretchRates(float* __restrict zoneFlux, const float* __restrict sedArea, const float* __restrict O,
+SEDIMENT_WIDE_VECTORS void StretchRates(float* __restrict zoneFlux, const float* __restrict sedArea, const float* __restrict O,
                   const double* __restrict value, int n, float rate, float K, float smpnh4) {
   for (int k = 0; k < n; ++k) {
     const auto f = static_cast<float>(value[k]);

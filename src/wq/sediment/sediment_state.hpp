@@ -124,6 +124,9 @@ struct SedimentState {
   // from entry to entry: (first entry, count), found with the list each step
   // (work, reserved at set-up).
   std::vector<std::pair<std::size_t, std::size_t>> bottomRuns;
+  // The thickness, area and share of area over bed times the step of each
+  // bottom cell above, entry by entry, for the exchange's runs (work).
+  std::vector<float> bottomDz, bottomArea, bottomFracDt;
   // Per zone, 1 while the step's store row has been taken from the settled
   // store for the exchange with the bottom water (work, sized at set-up; all
   // 0 between steps).
