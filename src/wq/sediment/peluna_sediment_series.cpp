@@ -68,6 +68,8 @@ void ConfigureSediment(peluna::Model& m, peluna_units::Units& units) {
   }
   s.colCHGBAL = ChargeBalanceColumn(m);
   s.bottomCells.reserve(At(std::max(m.grid.ngrids, 0)));
+  s.bottomRuns.reserve(At(std::max(m.grid.ngrids, 0)));
+  for (auto* v : {&s.bottomDz, &s.bottomArea, &s.bottomFracDt}) v->reserve(At(std::max(m.grid.ngrids, 0)));
   if (m.sw.simASS) {
     auto& a = s.ass;
     const auto n = At(m.grid.sgrids);

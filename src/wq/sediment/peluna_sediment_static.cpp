@@ -12,7 +12,9 @@
 #include <cstring>
 #include <tuple>
 
-#include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "common/console.hpp"
 #include "common/stop.hpp"
@@ -25,16 +27,20 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-// x above 0 and finite: its bits run from those of the least value above 0
-// to those of the largest finite one (infinity, NaN and any sign bit beyond).
-bool PositiveFinite(float x) { return std::bit_cast<std::uint32_t>(x) - 1u < 0x7f7fffffu; }
-// x finite and of positive sign, +0 included.
-bool FiniteOfPositiveSign(float x) { return std::bit_cast<std::uint32_t>(x) < 0x7f800000u; }
-
 // fmax(x, 0) without the library call: x above 0, else 0 (NaN and -0
 // included), as the library gives it for every result of arithmetic.
 float NonNegative(float x) { return x > 0.0f ? x : 0.0f; }
 double NonNegative(double x) { return x > 0.0 ? x : 0.0; }
+
+// The element-wise passes of this file run four values at a time where the
+// processor has the wide vector instructions (chosen when the program
+// starts), two at a time otherwise; the same arithmetic in the same order
+// either way, so the results do not depend on the processor.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__)
+#define SEDIMENT_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define SEDIMENT_WIDE_VECTORS
+#endif
 
 // The settled column that sediment variable sedVarFirst has in the state's
 // settled store when the variables take consecutive columns there, one layer
@@ -75,15 +81,12 @@ std::size_t BottomCellsOf(const peluna::CellPhysics& ph, std::span<const int> ce
     float frac = 1.0f;
     if (kLake) frac = area > 0.0f ? NonNegative(sedArea[At(z)] / area) : 0.0f;
     const float dz = DZ[At(cell)], fracDt = frac * dt;
-    // Every test is made, without branches.
-    const bool plain = PositiveFinite(dz) & PositiveFinite(area) & (dz * area > 0.0f) & FiniteOfPositiveSign(fracDt);
     peluna::BottomExchange& b = out[count++];
     b.row = i;
     b.zone = z;
     b.dz = dz;
     b.area = area;
     b.fracDt = fracDt;
-    b.plain = plain;
   }
   return count;
 }
@@ -95,54 +98,162 @@ void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::sp
   const std::size_t count = m.run.DriverID == peluna::kDriverTOVRAL ? BottomCellsOf<true>(ph, cells, dt, list.data())
                                                                      : BottomCellsOf<false>(ph, cells, dt, list.data());
   list.resize(count);
+  auto& sed = m.sediment;
+  sed.bottomDz.resize(count);
+  sed.bottomArea.resize(count);
+  sed.bottomFracDt.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    sed.bottomDz[i] = list[i].dz;
+    sed.bottomArea[i] = list[i].area;
+    sed.bottomFracDt[i] = list[i].fracDt;
+  }
+  auto& runs = sed.bottomRuns;
+  runs.clear();
+  for (std::size_t i = 0; i < count;) {
+    std::size_t j = i + 1;
+    while (j < count && list[j].row == list[j - 1].row + 1 && list[j].zone == list[j - 1].zone + 1) ++j;
+    runs.emplace_back(i, j - i);
+    i = j;
+  }
 }
 
-// The exchange of sediment variable v with the bottom cells collected above
-// (values: the step record's column of v). The column's release rates and
-// the variable's stores are read through their first entries, zone by zone.
-// Without stores (the diagenesis mode) returns what the water gained, in the
-// column's unit times m^3 (negative for a loss); 0 in the static mode, whose
-// stores give what the water gains.
-template <bool kStatic, bool kChargeBalance>
-double Exchange(peluna::SedimentState& s, int v, int col, peluna::StridedView values) {
+// The exchange of diagenesis variable v with the bottom cells collected
+// above (values: the step record's column of v), through the column's
+// release rates, zone by zone from their first entry. Returns what the
+// water gained, in the column's unit times m^3 (negative for a loss).
+template <bool kChargeBalance>
+double DiagenesisExchange(peluna::SedimentState& s, int col, peluna::StridedView values) {
   double gained = 0.0;
   const float* const flux = s.DissFluxRates.data() + At(col - 1) * At(s.nSedZones);
-  double* const stores = s.SedimentData.data() + At(v - s.sedVarFirst);
-  const std::size_t zoneStride = At(s.nSedLayers) * At(s.nSedVars);
   for (const auto& b : s.bottomCells) {
-    if constexpr (kStatic) {
-      // Most zones release nothing of most columns: with a release of +0 the
-      // full exchange below takes +0 from a store of 0 or more and adds +0
-      // to the value, which is all that is done here.
-      if (b.plain && std::bit_cast<std::uint32_t>(flux[At(b.zone)]) == 0 && stores[At(b.zone) * zoneStride] >= 0.0f) {
-        values[b.row] += 0.0f;
-        continue;
-      }
-    }
     const float dz = b.dz;
     const float area = b.area;
     float d = dz > 0.0f ? b.fracDt * flux[At(b.zone)] / dz : 0.0f;
     float& value = values[b.row];
     if (d < 0.0f && value < -d) d = -value;
     if (kChargeBalance && d > 1.0f) d = 1.0f;
-    if constexpr (kStatic) {
-      double& store = stores[At(b.zone) * zoneStride];
-      double a = static_cast<double>(d) * dz * area;
-      // A store gives at most what it holds, and one rounded below zero
-      // nothing: the water never pays for it.
-      if (store < a) a = store > 0.0 ? store : 0.0;
-      d = (area > 0.0f && dz > 0.0f) ? static_cast<float>(a / (static_cast<double>(area) * dz)) : 0.0f;
-      value += d;
-      // The water's gain is rounded to its precision: the store never gives
-      // more than it holds.
-      store = std::max(store - static_cast<double>(d) * area * dz, 0.0);
-    } else {
-      const float before = value;
-      value += d;
-      gained += static_cast<double>(value - before) * static_cast<double>(dz) * static_cast<double>(area);
-    }
+    const float before = value;
+    value += d;
+    gained += static_cast<double>(value - before) * static_cast<double>(dz) * static_cast<double>(area);
   }
   return gained;
+}
+
+// The thickness, area and share of area over bed times the step of a run's
+// cells, from its first.
+struct ExchangeRun {
+  const float* dz;
+  const float* area;
+  const float* fracDt;
+};
+
+// The static exchange of one run of bottom cells (see bottomRuns): n
+// cells, whose zones' release rates follow each other from flux, whose
+// stores lie storeStride apart and whose values valueStride apart. The
+// release moves from the store into the water: the water loses at most
+// what it holds, a store gives at most what it holds, and each store's
+// change is the water's gain as rounded. Every choice is made on the
+// values, so that the run is walked without branches (most zones release
+// +0 of most columns, which moves nothing from a store of 0 or more and
+// adds +0 to the value).
+template <bool kChargeBalance>
+inline __attribute__((always_inline)) void StaticExchangeLoop(const ExchangeRun& r, const float* __restrict flux,
+                                                              double* __restrict store, std::size_t storeStride,
+                                                              float* __restrict value, std::size_t valueStride,
+                                                              std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) {
+    const float dz = r.dz[k], area = r.area[k];
+    // Both divisions are made for every cell and used only where they count.
+    const float rate = r.fracDt[k] * flux[k] / dz;
+    float d = dz > 0.0f ? rate : 0.0f;
+    const float was = value[k * valueStride];
+    // A loss takes at most what the water holds: d = -was where d < 0 and
+    // was < -d, one comparison to each choice.
+    const float least = d < 0.0f ? -was : d;
+    d = d < least ? least : d;
+    if (kChargeBalance) d = d > 1.0f ? 1.0f : d;
+    const double held = store[k * storeStride];
+    double a = static_cast<double>(d) * dz * area;
+    // A store gives at most what it holds, and one rounded below zero
+    // nothing: the water never pays for it.
+    const double kept = NonNegative(held);
+    a = held < a ? kept : a;
+    const auto given = static_cast<float>(a / (static_cast<double>(area) * dz));
+    d = dz > 0.0f ? given : 0.0f;
+    d = area > 0.0f ? d : 0.0f;
+    value[k * valueStride] = was + d;
+    // The water's gain is rounded to its precision: the store never gives
+    // more than it holds.
+    const double left = held - static_cast<double>(d) * area * dz;
+    store[k * storeStride] = left < 0.0 ? 0.0 : left;
+  }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define SEDIMENT_WIDE_EXCHANGE 1
+// StaticExchangeLoop four cells at a time in the wide vector instructions,
+// for a processor that has them (see StaticExchange): the same operations
+// on each cell, in the same order and precision, its choices made as masks;
+// the last n % 4 cells one by one.
+template <bool kChargeBalance>
+__attribute__((target("avx2"))) void StaticExchangeWide(const ExchangeRun& r, const float* __restrict flux,
+                                                        double* __restrict store, std::size_t ss,
+                                                        float* __restrict value, std::size_t vs, std::size_t n) {
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), sign = _mm_set1_ps(-0.0f);
+  const __m256d zeroD = _mm256_setzero_pd();
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128 dz = _mm_loadu_ps(r.dz + k);
+    const __m128 area = _mm_loadu_ps(r.area + k);
+    const __m128 fracDt = _mm_loadu_ps(r.fracDt + k);
+    float* const v = value + k * vs;
+    double* const h = store + k * ss;
+    const __m128 was = _mm_setr_ps(v[0], v[vs], v[2 * vs], v[3 * vs]);
+    const __m256d held = _mm256_setr_pd(h[0], h[ss], h[2 * ss], h[3 * ss]);
+    const __m128 dzAbove = _mm_cmpgt_ps(dz, zero);
+    __m128 d = _mm_and_ps(dzAbove, _mm_div_ps(_mm_mul_ps(fracDt, _mm_loadu_ps(flux + k)), dz));
+    const __m128 least = _mm_blendv_ps(d, _mm_xor_ps(was, sign), _mm_cmplt_ps(d, zero));
+    d = _mm_blendv_ps(d, least, _mm_cmplt_ps(d, least));
+    if (kChargeBalance) d = _mm_blendv_ps(d, one, _mm_cmpgt_ps(d, one));
+    const __m256d dzD = _mm256_cvtps_pd(dz), areaD = _mm256_cvtps_pd(area);
+    __m256d a = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(d), dzD), areaD);
+    const __m256d kept = _mm256_and_pd(_mm256_cmp_pd(held, zeroD, _CMP_GT_OQ), held);
+    a = _mm256_blendv_pd(a, kept, _mm256_cmp_pd(held, a, _CMP_LT_OQ));
+    const __m128 given = _mm256_cvtpd_ps(_mm256_div_pd(a, _mm256_mul_pd(areaD, dzD)));
+    d = _mm_and_ps(_mm_cmpgt_ps(area, zero), _mm_and_ps(dzAbove, given));
+    alignas(16) float now[4];
+    _mm_store_ps(now, _mm_add_ps(was, d));
+    const __m256d left = _mm256_sub_pd(held, _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(d), areaD), dzD));
+    alignas(32) double rest[4];
+    _mm256_store_pd(rest, _mm256_andnot_pd(_mm256_cmp_pd(left, zeroD, _CMP_LT_OQ), left));
+    for (std::size_t i = 0; i < 4; ++i) {
+      v[i * vs] = now[i];
+      h[i * ss] = rest[i];
+    }
+  }
+  const ExchangeRun tail{r.dz + k, r.area + k, r.fracDt + k};
+  StaticExchangeLoop<kChargeBalance>(tail, flux + k, store + k * ss, ss, value + k * vs, vs, n - k);
+}
+#endif
+
+// The static exchange of sediment variable v, run by run of the bottom
+// cells (see StaticExchangeLoop).
+void StaticExchange(peluna::SedimentState& s, int v, int col, peluna::StridedView values, bool chargeBalance) {
+  const float* const flux = s.DissFluxRates.data() + At(col - 1) * At(s.nSedZones);
+  double* const stores = s.SedimentData.data() + At(v - s.sedVarFirst);
+  const std::size_t zoneStride = At(s.nSedLayers) * At(s.nSedVars);
+  const std::size_t valueStride = values.size() > 1 ? static_cast<std::size_t>(&values[1] - &values[0]) : 0;
+  using Run = void (*)(const ExchangeRun&, const float*, double*, std::size_t, float*, std::size_t, std::size_t);
+  Run run = chargeBalance ? StaticExchangeLoop<true> : StaticExchangeLoop<false>;
+#ifdef SEDIMENT_WIDE_EXCHANGE
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) run = chargeBalance ? StaticExchangeWide<true> : StaticExchangeWide<false>;
+#endif
+  for (const auto& [first, n] : s.bottomRuns) {
+    const peluna::BottomExchange& b = s.bottomCells[first];
+    const ExchangeRun cells{s.bottomDz.data() + first, s.bottomArea.data() + first, s.bottomFracDt.data() + first};
+    run(cells, flux + At(b.zone), stores + At(b.zone) * zoneStride, zoneStride, &values[b.row], valueStride, n);
+  }
 }
 
 void ExchangeWithBottomCells(peluna::Model& m, int v, peluna::StridedView values) {
@@ -153,13 +264,13 @@ void ExchangeWithBottomCells(peluna::Model& m, int v, peluna::StridedView values
   if (s.bottomCells.empty()) return;
   const bool staticMode = !m.sw.simCANDI;
   if (staticMode) {
-    chargeBalance ? Exchange<true, true>(s, v, col, values) : Exchange<true, false>(s, v, col, values);
+    StaticExchange(s, v, col, values, chargeBalance);
     return;
   }
   // The diagenesis columns lie outside the water body: what crosses the bed
   // is a term of the mass budget.
   const double gained =
-      chargeBalance ? Exchange<false, true>(s, v, col, values) : Exchange<false, false>(s, v, col, values);
+      chargeBalance ? DiagenesisExchange<true>(s, col, values) : DiagenesisExchange<false>(s, col, values);
   const auto& content = m.budget.content;
   if (At(col) > content.size()) return;
   for (int e = 0; e < peluna::kNumBudgetElements; ++e) {
@@ -235,31 +346,26 @@ void TakeBottomStores(peluna::Model& m, int aligned) {
 // AddAndHandBack over n values of lined-up rows, each store starting from
 // its taken value (kTaken) or from the settled store itself, which is what
 // a store not yet taken holds: store = max(start + change, 0), change =
-// store - settled, two values at a time. maxpd(x, 0) gives x above 0 and 0
-// otherwise (NaN and -0 included), as NonNegative does.
+// store - settled. NonNegative gives x above 0 and 0 otherwise (NaN and -0
+// included), element by element.
 template <bool kTaken>
-void AddAndHandBackRun(double* __restrict store, double* __restrict change, const double* __restrict settled,
-                       std::size_t n) {
-  const __m128d zero = _mm_setzero_pd();
-  auto pair = [&](std::size_t k) __attribute__((always_inline)) {
-    const __m128d was = _mm_loadu_pd(settled + k);
-    const __m128d start = kTaken ? _mm_loadu_pd(store + k) : was;
-    const __m128d now = _mm_max_pd(_mm_add_pd(start, _mm_loadu_pd(change + k)), zero);
-    _mm_storeu_pd(store + k, now);
-    _mm_storeu_pd(change + k, _mm_sub_pd(now, was));
-  };
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    pair(k);
-    pair(k + 2);
-    pair(k + 4);
-    pair(k + 6);
+inline __attribute__((always_inline)) void AddAndHandBackLoop(double* __restrict store, double* __restrict change,
+                                                              const double* __restrict settled, std::size_t n) {
+#pragma GCC unroll 2
+  for (std::size_t k = 0; k < n; ++k) {
+    const double was = settled[k];
+    const double now = NonNegative((kTaken ? store[k] : was) + change[k]);
+    store[k] = now;
+    change[k] = now - was;
   }
-  for (; k + 2 <= n; k += 2) pair(k);
-  for (; k < n; ++k) {
-    store[k] = NonNegative((kTaken ? store[k] : settled[k]) + change[k]);
-    change[k] = store[k] - settled[k];
-  }
+}
+SEDIMENT_WIDE_VECTORS void AddAndHandBackTakenRun(double* __restrict store, double* __restrict change,
+                                                  const double* __restrict settled, std::size_t n) {
+  AddAndHandBackLoop<true>(store, change, settled, n);
+}
+SEDIMENT_WIDE_VECTORS void AddAndHandBackSettledRun(double* __restrict store, double* __restrict change,
+                                                    const double* __restrict settled, std::size_t n) {
+  AddAndHandBackLoop<false>(store, change, settled, n);
 }
 
 // AddAndHandBack where only the zones of the bottom cells were taken (see
@@ -287,9 +393,9 @@ void AddAndHandBackTaken(peluna::Model& m, int aligned) {
     const double* const settled = &state(p, aligned);
     const std::size_t count = n * At(q - p);
     if (taken[At(p)] != 0) {
-      AddAndHandBackRun<true>(store, change, settled, count);
+      AddAndHandBackTakenRun(store, change, settled, count);
     } else {
-      AddAndHandBackRun<false>(store, change, settled, count);
+      AddAndHandBackSettledRun(store, change, settled, count);
     }
     p = q;
   }
@@ -432,7 +538,7 @@ using Stretches = std::array<Stretch, kMaxStretches>;
 // Every cell is tested, with no way out before the end, so that the test
 // runs along the list and the maps; the sizes first keep every cell and
 // zone in range of them.
-bool IsStretch(const peluna::CellPhysics& ph, std::span<const int> cells, std::size_t i, std::size_t n,
+SEDIMENT_WIDE_VECTORS bool IsStretch(const peluna::CellPhysics& ph, std::span<const int> cells, std::size_t i, std::size_t n,
                Stretch& piece) {
   const int c0 = cells[i];
   if (c0 < 0 || At(c0) + n > ph.BOT2SED.size()) return false;
@@ -479,7 +585,7 @@ std::size_t StretchesOf(const peluna::CellPhysics& ph, std::span<const int> cell
 // Whether a cell of the stretch with sediment (sedArea > 0) has a
 // temperature other than the one its kept response was computed at; n
 // cells from the stretch's first, their kept temperatures from lastT.
-bool AnyResponseStale(const float* sedArea, const float* T, const float* lastT, int n) {
+SEDIMENT_WIDE_VECTORS bool AnyResponseStale(const float* sedArea, const float* T, const float* lastT, int n) {
   int stale = 0;
   for (int k = 0; k < n; ++k) stale |= (sedArea[k] > 0.0f) & !(T[k] == lastT[k]);
   return stale != 0;
@@ -498,7 +604,7 @@ float Choose(bool where, float a, float b) {
 // cell and used only where K + O is not 0; a cell without sediment takes
 // the release of +0 that the column's rates start from.
 template <bool kNitrate>
-void StretchRates(float* __restrict zoneFlux, const float* __restrict sedArea, const float* __restrict O,
+SEDIMENT_WIDE_VECTORS void StretchRates(float* __restrict zoneFlux, const float* __restrict sedArea, const float* __restrict O,
                   const double* __restrict value, int n, float rate, float K, float smpnh4) {
   for (int k = 0; k < n; ++k) {
     const auto f = static_cast<float>(value[k]);

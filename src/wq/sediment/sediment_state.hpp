@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wq/core/peluna_state.hpp"
@@ -87,10 +88,6 @@ struct BottomExchange {
   float dz = 0.0f;      // m
   float area = 0.0f;    // m^2: the plan area of the layer (lake model) or of the bed
   float fracDt = 0.0f;  // share of that area over bed, times the step in days
-  // dz, area and their product above 0 and finite, fracDt finite and of
-  // positive sign: a release of +0 then moves nothing from a store of 0 or
-  // more, and the value only takes +0.
-  bool plain = false;
 };
 
 struct SedimentState {
@@ -123,6 +120,13 @@ struct SedimentState {
   // a step and kept to the next step where the temperature did not change.
   peluna_utilities::TemperatureResponseCache releaseT;
   std::vector<BottomExchange> bottomCells;  // the bottom cells of the step (work, reserved at set-up)
+  // The bottom cells above in runs whose rows and zones both rise by one
+  // from entry to entry: (first entry, count), found with the list each step
+  // (work, reserved at set-up).
+  std::vector<std::pair<std::size_t, std::size_t>> bottomRuns;
+  // The thickness, area and share of area over bed times the step of each
+  // bottom cell above, entry by entry, for the exchange's runs (work).
+  std::vector<float> bottomDz, bottomArea, bottomFracDt;
   // Per zone, 1 while the step's store row has been taken from the settled
   // store for the exchange with the bottom water (work, sized at set-up; all
   // 0 between steps).

@@ -336,9 +336,11 @@ TEST(BottomExchange, EachListedBottomCellExchangesWithItsOwnZoneForEveryColumn) 
 
 // One bottom cell's exchange as the general formula gives it, for the cells
 // and releases the exchange takes a shorter way with.
-void GeneralExchange(float& value, double& store, float flux, float dz, float area, float fracDt) {
+void GeneralExchange(float& value, double& store, float flux, float dz, float area, float fracDt,
+                     bool chargeBalance = false) {
   float d = dz > 0.0f ? fracDt * flux / dz : 0.0f;
   if (d < 0.0f && value < -d) d = -value;
+  if (chargeBalance && d > 1.0f) d = 1.0f;
   double a = static_cast<double>(d) * dz * area;
   if (store < a) a = store > 0.0 ? store : 0.0;
   d = (area > 0.0f && dz > 0.0f) ? static_cast<float>(a / (static_cast<double>(area) * dz)) : 0.0f;
@@ -672,6 +674,65 @@ TEST(SedimentStep, AcidSulfateSoilsWithoutTheChargeBalanceAreRefusedAtSetUp) {
   m.cols.colDICHM = {7, 9};
   EXPECT_NO_THROW(peluna_sediment::CheckSedimentServices(m));
   EXPECT_EQ(peluna_sediment::ChargeBalanceColumn(m), 9);
+}
+
+// Many layers exchange in one pass along the lake, several at a time where
+// the processor allows: each layer, whatever its neighbours hold, must come
+// out as the general formula gives it alone, to the bit, for releases of
+// 0, releases and uptakes that the store or the water limit, and the cap
+// of the charge balance.
+TEST(BottomExchange, LayersSideBySideEachGiveTheGeneralResultToTheBit) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float flux, value;
+    double store;
+    float dz, planArea, sedArea;
+  };
+  const Case cases[] = {
+      {0.0f, 1.5f, 10.0f, 2.0f, 100.0f, 100.0f},   {0.0f, -0.0f, 10.0f, 2.0f, 100.0f, 100.0f},
+      {0.0f, 1.0f, -3.0f, 2.0f, 100.0f, 100.0f},   {0.0f, 1.0f, -0.0f, 2.0f, 100.0f, 100.0f},
+      {0.0f, 1.0f, kNaN, 2.0f, 100.0f, 100.0f},    {0.0f, kNaN, 1.0f, 2.0f, 100.0f, 100.0f},
+      {-0.0f, -0.0f, 10.0f, 2.0f, 100.0f, 100.0f}, {0.0f, -0.0f, 10.0f, 0.0f, 100.0f, 100.0f},
+      {0.0f, -0.0f, -0.0f, -1.0f, 100.0f, 100.0f}, {0.0f, -0.0f, 10.0f, 1e-30f, 1e-20f, 1e-20f},
+      {0.0f, 1.0f, 10.0f, kInf, 100.0f, 100.0f},   {0.0f, -0.0f, 10.0f, 2.0f, 100.0f, 0.0f},
+      {0.0f, 1.0f, 10.0f, 2.0f, kNaN, 100.0f},     {0.0f, 1.0f, 10.0f, 2.0f, -100.0f, 100.0f},
+      {0.25f, -0.0f, 10.0f, 2.0f, 100.0f, 50.0f},  // a release the store covers
+      {3.0f, 0.2f, 0.7f, 2.0f, 100.0f, 100.0f},    // a release beyond the store
+      {0.9f, 0.2f, 40.0f, 1.5f, 30.0f, 20.0f},     // rounding of a plain release
+      {5.0f, 0.0f, 1e6f, 2.0f, 100.0f, 100.0f},    // above 1 a step: the charge balance's cap
+      {-0.3f, 1.0f, 10.0f, 2.0f, 100.0f, 100.0f},  // an uptake from the water
+      {-5.0f, 0.5f, 10.0f, 2.0f, 100.0f, 100.0f},  // an uptake beyond what the water holds
+      {-5.0f, -0.5f, 10.0f, 2.0f, 100.0f, 100.0f}, // water below 0
+      {-1.0f, kNaN, 10.0f, 2.0f, 100.0f, 100.0f},  // water that is not a number
+      {0.7f, 2.0f, 1e-300, 2.0f, 100.0f, 100.0f}, // a store rounded to almost nothing
+  };
+  const int n = static_cast<int>(std::size(cases));
+  for (const bool chargeBalance : {false, true}) {
+    StaticSediment s(n);
+    if (chargeBalance) s.m.sediment.colCHGBAL = 2;
+    for (int i = 0; i < n; ++i) {
+      const Case& c = cases[i];
+      s.DZ[i] = c.dz;
+      s.area[i] = c.planArea;
+      s.sedArea[i] = c.sedArea;
+      s.m.sediment.Data(i, 1, 2) = c.store;
+      s.m.sediment.DissFlux(i, 2) = c.flux;
+      s.m.WQ3F.a3d(i, 2) = c.value;
+    }
+    s.Exchange(2);
+    for (int i = 0; i < n; ++i) {
+      const Case& c = cases[i];
+      float value = c.value;
+      double store = c.store;
+      const float share = c.planArea > 0.0f ? c.sedArea / c.planArea : 0.0f;
+      GeneralExchange(value, store, c.flux, c.dz, c.planArea, share > 0.0f ? share : 0.0f, chargeBalance);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.WQ3F.a3d(i, 2)), std::bit_cast<std::uint32_t>(value))
+          << "layer " << i << (chargeBalance ? ", charge balance" : "");
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(s.m.sediment.Data(i, 1, 2)), std::bit_cast<std::uint64_t>(store))
+          << "layer " << i << (chargeBalance ? ", charge balance" : "");
+    }
+  }
 }
 
 }  // namespace
