@@ -503,10 +503,11 @@ struct KeepShares {
   bool dropped = false;
   double C = 0.0, Z = 0.0;
   void KeepCell(int x, double a, double f) {
-    if (a * f == 0.0) {
+    const double k = a * Z * f;
+    if (k == 0.0) {
       dropped = true;
     } else if (cellCount < cellLimit) {
-      cells[cellCount++] = Share{x, a, f};
+      cells[cellCount++] = Share{x, k};
     } else {
       whole = false;
     }
@@ -514,10 +515,11 @@ struct KeepShares {
   // A share on the bed under cell x.
   void KeepBed(int x, double a, double f) {
     const int p = bed.g.BOT2SED[At(x)];
-    if (a * f == 0.0) {
+    const double k = a * Z * f;
+    if (k == 0.0) {
       dropped = true;
     } else if (bedCount < bedLimit) {
-      beds[bedCount++] = Share{p, a, f};
+      beds[bedCount++] = Share{p, k};
     } else {
       whole = false;
     }
@@ -752,15 +754,14 @@ void LayKept(std::span<float> result, const Values& input, const Bed& bed, const
   std::size_t c = 0, b = 0;
   for (const Work::SlabShares& slab : w.slabShares) {
     const double C = input[At(slab.cell)];
-    const double Z = slab.Z;
     for (; c < slab.cellEnd; ++c) {
       const Share& s = cellShares[c];
-      result[At(s.at)] += static_cast<float>(s.a * C * Z * s.f);
+      result[At(s.at)] += static_cast<float>(C * s.k);
     }
-    result[At(slab.cell)] -= static_cast<float>(C * slab.A * Z);
+    result[At(slab.cell)] -= static_cast<float>(C * slab.AZ);
     for (; b < slab.bedEnd; ++b) {
       const Share& s = bedShares[b];
-      target[At(s.at)] += s.a * C * Z * s.f;
+      target[At(s.at)] += C * s.k;
     }
   }
 }
@@ -815,7 +816,7 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
     if (!fast && !MoveSlab(input, j, dist[i], g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
       w.slabShares.push_back(
-          Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.SlabArea(At(cells[i]))});
+          Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, g.SlabArea(At(cells[i])) * keeper.Z});
     } else {
       keeper.whole = false;
     }
@@ -978,15 +979,14 @@ void LayKeptTogether(float* const* result, const peluna::StridedView* input, con
   for (const Work::SlabShares& slab : w.slabShares) {
     std::array<double, K> C;
     for (std::size_t k = 0; k < K; ++k) C[k] = input[k][At(slab.cell)];
-    const double Z = slab.Z;
     for (; c < slab.cellEnd; ++c) {
       const Share& s = cellShares[c];
-      for (std::size_t k = 0; k < K; ++k) r[k][At(s.at)] += static_cast<float>(s.a * C[k] * Z * s.f);
+      for (std::size_t k = 0; k < K; ++k) r[k][At(s.at)] += static_cast<float>(C[k] * s.k);
     }
-    for (std::size_t k = 0; k < K; ++k) r[k][At(slab.cell)] -= static_cast<float>(C[k] * slab.A * Z);
+    for (std::size_t k = 0; k < K; ++k) r[k][At(slab.cell)] -= static_cast<float>(C[k] * slab.AZ);
     for (; b < slab.bedEnd; ++b) {
       const Share& s = bedShares[b];
-      for (std::size_t k = 0; k < K; ++k) t[k][At(s.at)] += s.a * C[k] * Z * s.f;
+      for (std::size_t k = 0; k < K; ++k) t[k][At(s.at)] += C[k] * s.k;
     }
   }
 }
