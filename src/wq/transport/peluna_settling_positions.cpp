@@ -462,25 +462,26 @@ struct Bed {
   void Add(int x, double amount) const { target[At(g.BOT2SED[At(x)])] += amount; }
 };
 
-// What a slab lays where, as amounts of the slab's concentration C and
-// thickness Z, each in the order of its products: the amounts go into the
-// cells of `result` and the bed at once.
+// What a slab lays where, as amounts of the slab's concentration C times a
+// factor of its thickness Z and the share's own factors, worked out as the
+// kept shares work them out (KeepShares), so that a column laid from them
+// holds every bit of its own walk: the amounts go into the cells of
+// `result` and the bed at once.
 struct Lay {
   std::span<float> result;
   const Bed& bed;
   double C = 0.0, Z = 0.0;
-  // a x C x Z x f into cell x.
-  void Cell(int x, double a, double f) const { result[At(x)] += static_cast<float>(a * C * Z * f); }
-  // a x C x Z on the bed under cell x.
-  void OnBed(int x, double a) const { bed.Add(x, a * C * Z); }
-  // Of w = a x C x Z, b x w on the bed under cell x and f x w into it.
+  // C x (a x Z x f) into cell x.
+  void Cell(int x, double a, double f) const { result[At(x)] += static_cast<float>(C * (a * Z * f)); }
+  // C x (a x Z) on the bed under cell x.
+  void OnBed(int x, double a) const { bed.Add(x, C * (a * Z)); }
+  // Of C x a x Z, the part b on the bed under cell x and the part f into it.
   void Split(int x, double a, double b, double f) const {
-    const double w = a * C * Z;
-    bed.Add(x, b * w);
-    result[At(x)] += static_cast<float>(f * w);
+    bed.Add(x, C * (a * Z * b));
+    result[At(x)] += static_cast<float>(C * (a * Z * f));
   }
-  // The source cell j of plan area A gives up C x A x Z.
-  void Source(int j, double A) const { result[At(j)] -= static_cast<float>(C * A * Z); }
+  // The source cell j of plan area A gives up C x (A x Z).
+  void Source(int j, double A) const { result[At(j)] -= static_cast<float>(C * (A * Z)); }
 };
 
 using Share = Work::Share;
