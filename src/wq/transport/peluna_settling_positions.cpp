@@ -462,25 +462,26 @@ struct Bed {
   void Add(int x, double amount) const { target[At(g.BOT2SED[At(x)])] += amount; }
 };
 
-// What a slab lays where, as amounts of the slab's concentration C and
-// thickness Z, each in the order of its products: the amounts go into the
-// cells of `result` and the bed at once.
+// What a slab lays where, as amounts of the slab's concentration C times a
+// factor of its thickness Z and the share's own factors, worked out as the
+// kept shares work them out (KeepShares), so that a column laid from them
+// holds every bit of its own walk: the amounts go into the cells of
+// `result` and the bed at once.
 struct Lay {
   std::span<float> result;
   const Bed& bed;
   double C = 0.0, Z = 0.0;
-  // a x C x Z x f into cell x.
-  void Cell(int x, double a, double f) const { result[At(x)] += static_cast<float>(a * C * Z * f); }
-  // a x C x Z on the bed under cell x.
-  void OnBed(int x, double a) const { bed.Add(x, a * C * Z); }
-  // Of w = a x C x Z, b x w on the bed under cell x and f x w into it.
+  // C x (a x Z x f) into cell x.
+  void Cell(int x, double a, double f) const { result[At(x)] += static_cast<float>(C * (a * Z * f)); }
+  // C x (a x Z) on the bed under cell x.
+  void OnBed(int x, double a) const { bed.Add(x, C * (a * Z)); }
+  // Of C x a x Z, the part b on the bed under cell x and the part f into it.
   void Split(int x, double a, double b, double f) const {
-    const double w = a * C * Z;
-    bed.Add(x, b * w);
-    result[At(x)] += static_cast<float>(f * w);
+    bed.Add(x, C * (a * Z * b));
+    result[At(x)] += static_cast<float>(C * (a * Z * f));
   }
-  // The source cell j of plan area A gives up C x A x Z.
-  void Source(int j, double A) const { result[At(j)] -= static_cast<float>(C * A * Z); }
+  // The source cell j of plan area A gives up C x (A x Z).
+  void Source(int j, double A) const { result[At(j)] -= static_cast<float>(C * (A * Z)); }
 };
 
 using Share = Work::Share;
@@ -503,10 +504,11 @@ struct KeepShares {
   bool dropped = false;
   double C = 0.0, Z = 0.0;
   void KeepCell(int x, double a, double f) {
-    if (a * f == 0.0) {
+    const double k = a * Z * f;
+    if (k == 0.0) {
       dropped = true;
     } else if (cellCount < cellLimit) {
-      cells[cellCount++] = Share{x, a, f};
+      cells[cellCount++] = Share{x, k};
     } else {
       whole = false;
     }
@@ -514,10 +516,11 @@ struct KeepShares {
   // A share on the bed under cell x.
   void KeepBed(int x, double a, double f) {
     const int p = bed.g.BOT2SED[At(x)];
-    if (a * f == 0.0) {
+    const double k = a * Z * f;
+    if (k == 0.0) {
       dropped = true;
     } else if (bedCount < bedLimit) {
-      beds[bedCount++] = Share{p, a, f};
+      beds[bedCount++] = Share{p, k};
     } else {
       whole = false;
     }
@@ -752,15 +755,14 @@ void LayKept(std::span<float> result, const Values& input, const Bed& bed, const
   std::size_t c = 0, b = 0;
   for (const Work::SlabShares& slab : w.slabShares) {
     const double C = input[At(slab.cell)];
-    const double Z = slab.Z;
     for (; c < slab.cellEnd; ++c) {
       const Share& s = cellShares[c];
-      result[At(s.at)] += static_cast<float>(s.a * C * Z * s.f);
+      result[At(s.at)] += static_cast<float>(C * s.k);
     }
-    result[At(slab.cell)] -= static_cast<float>(C * slab.A * Z);
+    result[At(slab.cell)] -= static_cast<float>(C * slab.AZ);
     for (; b < slab.bedEnd; ++b) {
       const Share& s = bedShares[b];
-      target[At(s.at)] += s.a * C * Z * s.f;
+      target[At(s.at)] += C * s.k;
     }
   }
 }
@@ -815,7 +817,7 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
     if (!fast && !MoveSlab(input, j, dist[i], g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
       w.slabShares.push_back(
-          Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, keeper.Z, g.SlabArea(At(cells[i]))});
+          Work::SlabShares{cells[i], keeper.cellCount, keeper.bedCount, g.SlabArea(At(cells[i])) * keeper.Z});
     } else {
       keeper.whole = false;
     }
@@ -978,15 +980,14 @@ void LayKeptTogether(float* const* result, const peluna::StridedView* input, con
   for (const Work::SlabShares& slab : w.slabShares) {
     std::array<double, K> C;
     for (std::size_t k = 0; k < K; ++k) C[k] = input[k][At(slab.cell)];
-    const double Z = slab.Z;
     for (; c < slab.cellEnd; ++c) {
       const Share& s = cellShares[c];
-      for (std::size_t k = 0; k < K; ++k) r[k][At(s.at)] += static_cast<float>(s.a * C[k] * Z * s.f);
+      for (std::size_t k = 0; k < K; ++k) r[k][At(s.at)] += static_cast<float>(C[k] * s.k);
     }
-    for (std::size_t k = 0; k < K; ++k) r[k][At(slab.cell)] -= static_cast<float>(C[k] * slab.A * Z);
+    for (std::size_t k = 0; k < K; ++k) r[k][At(slab.cell)] -= static_cast<float>(C[k] * slab.AZ);
     for (; b < slab.bedEnd; ++b) {
       const Share& s = bedShares[b];
-      for (std::size_t k = 0; k < K; ++k) t[k][At(s.at)] += s.a * C[k] * Z * s.f;
+      for (std::size_t k = 0; k < K; ++k) t[k][At(s.at)] += C[k] * s.k;
     }
   }
 }

@@ -76,22 +76,23 @@ struct SettlingState {
     std::vector<unsigned char> cellMarks;  // a mark per cell, for the search at hand
     // The shares the slabs of one remap lay, kept for further columns moved
     // with the same velocities in the same settling step. A share puts
-    // a x C x Z x f into the cell `at` (a cell share) or on the store at the
-    // point `at` (a bed share), C and Z being the concentration and thickness
-    // of the slab: a share that lays a x C x Z whole has f = 1, which leaves
-    // the product as it was, and one that parts w = a x C x Z between a cell
-    // and the bed is a share of each with the same a. The cells and the store
+    // C x k into the cell `at` (a cell share) or on the store at the point
+    // `at` (a bed share), C being the concentration of the slab and k its
+    // factor a x Z x f, worked out once when the share is written down: a
+    // the plan area, Z the slab's thickness and f the fraction (1 for a share
+    // that lays a x C x Z whole; one that parts a x C x Z between a cell and
+    // the bed is a share of each with the same a). The cells and the store
     // take their shares in separate lists, each in the order the walk laid
     // them. Each slab's shares end at its `cellEnd` and `bedEnd`; then its
-    // own cell, of area A, gives up C x A x Z.
+    // own cell gives up C x AZ, AZ being its area times Z.
     struct Share {
       int at;
-      double a, f;
+      double k;
     };
     struct SlabShares {
       int cell;
       std::size_t cellEnd, bedEnd;
-      double Z, A;
+      double AZ;
     };
     std::vector<Share> cellShares, bedShares;
     std::vector<SlabShares> slabShares;
