@@ -111,6 +111,8 @@ struct SimplexWork {
   std::vector<double> ratio;     // candidates of the leaving row
   std::vector<int> ratioRow;
   std::vector<double> rowCost;   // cost of the basic variable of every row
+  std::vector<double> square;    // a square system under elimination, by rows
+  std::vector<double> columnMax; // its largest entry of every column, before elimination
 };
 
 // One linear program handed to the simplex step: the tableau is stored by
