@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -268,7 +269,8 @@ Eliminated Eliminate(const Problem& p) {
   Eliminated e;
   e.x.assign(static_cast<std::size_t>(p.n + 2), 7.0);
   e.solved = pg::SolveSquareSystem(p.n, q, e.x, work);
-  e.untouched = tableau == before;
+  // Bit for bit, NaN entries included.
+  e.untouched = std::memcmp(tableau.data(), before.data(), tableau.size() * sizeof(double)) == 0;
   if (!e.solved) {
     for (double v : e.x) e.untouched = e.untouched && v == 7.0;
   }
@@ -320,7 +322,7 @@ TEST(SquareSystem, SingularOrIllConditionedIsLeftToTheSimplex) {
     return p;
   };
   const Case cases[] = {
-      {"zero column", square({{1.0, 0.0, 2.0}, {3.0, 0.0, 1.0}, {0.0, 0.0, 1.0}})},
+      {"zero column", square({{1.0, 0.0, 0.0, 2.0}, {3.0, 0.0, 1.0, 1.0}, {0.0, 0.0, 1.0, 1.0}})},
       {"dependent rows", square({{1.0, 2.0, 1.0}, {2.0, 4.0, 2.0}})},
       {"nearly dependent columns", square({{1.0, 1.0 + 1e-14, 1.0}, {2.0, 2.0, 3.0}})},
       {"non-finite entry", square({{1.0, std::numeric_limits<double>::quiet_NaN(), 1.0}, {0.0, 1.0, 1.0}})},
