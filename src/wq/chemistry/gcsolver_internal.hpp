@@ -17,8 +17,11 @@ inline constexpr double kLn10 = 2.302585092994046;
 // The ionic strength never falls below this, mol kg-1.
 inline constexpr double kIonicStrengthFloor = Widened(1.0e-8f);
 
-// 10^x, exactly 0 below 10^-40.
-inline double Antilog10(double x) { return peluna_utilities::ANTILOG_GCHP(x, 10.0); }
+// 10^x, exactly 0 below 10^-40. As exp(x ln 10), which differs from
+// pow(10, x) by a few units in the last place (far inside the solver's
+// convergence test) at a fraction of the cost: the species amounts take one
+// per species and Newton step.
+inline double Antilog10(double x) { return x < -40.0 ? 0.0 : std::exp(x * kLn10); }
 
 // Component of list position p of the current equation set.
 inline GeochemComponent& Member(GeochemSystem& gc, int p) {

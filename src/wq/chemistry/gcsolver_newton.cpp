@@ -754,11 +754,18 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
       }
     }
 
-    int kode = 1;
-    int iter = kSimplexMaxPivots;
-    SIMPLEXALGORITHM(gc.nOPTEqs, gc.nEQLEqs, gc.nINEQEqs, nEq, q, kode, kSimplexTolerance, iter,
-                     std::span<double>(delta.data(), static_cast<std::size_t>(nEq + 2)),
-                     std::span<double>(res.data(), static_cast<std::size_t>(nRows)), gc.simplexError, gc.simplex);
+    // Without phases the step is a square system with no sign restrictions,
+    // whose L1 optimum is its exact solution: eliminate, and leave to the
+    // simplex only what elimination cannot trust.
+    const std::span<double> step(delta.data(), static_cast<std::size_t>(nEq + 2));
+    if (gc.nINEQEqs == 0 && gc.nOPTEqs + gc.nEQLEqs == nEq && SolveSquareSystem(nEq, q, step, gc.simplex)) {
+      gc.simplexError = 0.0;
+    } else {
+      int kode = 1;
+      int iter = kSimplexMaxPivots;
+      SIMPLEXALGORITHM(gc.nOPTEqs, gc.nEQLEqs, gc.nINEQEqs, nEq, q, kode, kSimplexTolerance, iter, step,
+                       std::span<double>(res.data(), static_cast<std::size_t>(nRows)), gc.simplexError, gc.simplex);
+    }
     for (int j = 0; j < nEq; ++j) delta[j] *= gc.columnScale[j];
 
     UPDATEUNKNOWNSWITHDX(gc);

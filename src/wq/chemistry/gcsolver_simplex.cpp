@@ -16,6 +16,7 @@
 // holds the label of the basic variable of every row. Labels count from 1:
 // 1..n name the variables, n+1+i the residual of row i; a negative label
 // marks a variable or residual held with its sign reversed.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -32,6 +33,97 @@ void SizeSimplexWork(SimplexWork& work, int maxVars, int maxRows) {
   work.ratio.assign(static_cast<std::size_t>(maxRows), 0.0);
   work.ratioRow.assign(static_cast<std::size_t>(maxRows), 0);
   work.rowCost.assign(static_cast<std::size_t>(maxRows), 0.0);
+  const auto n = static_cast<std::size_t>(std::max(maxVars, 0));
+  work.square.assign(n * (n + 1), 0.0);
+  work.columnMax.assign(n, 0.0);
+}
+
+namespace {
+
+// Elimination for n known at run time (Size 0) or of a fixed Size, the
+// common speciation steps, whose loops the compiler lays out in full.
+template <int Size>
+bool SolveSquare(int nRun, Tableau q, double* __restrict x, SimplexWork& work) {
+  const int n = Size > 0 ? Size : nRun;
+  // A pivot below this fraction of its column's largest entry means the
+  // column is (nearly) a combination of the columns before it.
+  constexpr double kRelativePivot = 1.0e-12;
+  // The residual of a trusted solution, relative to the sizes of the terms.
+  constexpr double kRelativeResidual = 1.0e-9;
+  const int w = n + 1;  // row length: n coefficients and the right-hand side
+  double* a = work.square.data();
+  double* colMax = work.columnMax.data();
+  for (int j = 0; j < n; ++j) colMax[j] = 0.0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j <= n; ++j) {
+      const double v = q(i, j);
+      a[i * w + j] = v;
+      if (j < n) colMax[j] = std::max(colMax[j], std::fabs(v));
+    }
+  }
+  for (int c = 0; c < n; ++c) {
+    int p = c;
+    double best = std::fabs(a[c * w + c]);
+    for (int r = c + 1; r < n; ++r) {
+      const double v = std::fabs(a[r * w + c]);
+      if (v > best) {
+        best = v;
+        p = r;
+      }
+    }
+    if (!(best > kRelativePivot * colMax[c])) return false;  // also a zero or NaN column
+    if (p != c) {
+      for (int j = c; j <= n; ++j) std::swap(a[c * w + j], a[p * w + j]);
+    }
+    const double* pivotRow = a + c * w;
+    for (int r = c + 1; r < n; ++r) {
+      double* row = a + r * w;
+      const double f = row[c] / pivotRow[c];
+      if (f == 0.0) continue;
+      for (int j = c + 1; j <= n; ++j) row[j] -= f * pivotRow[j];
+    }
+  }
+  // The solution takes the place of the right-hand sides (row r's in
+  // a[r][n]) until it has passed the checks.
+  for (int r = n - 1; r >= 0; --r) {
+    double* row = a + r * w;
+    double s = row[n];
+    for (int j = r + 1; j < n; ++j) s -= row[j] * a[j * w + n];
+    row[n] = s / row[r];
+    if (!std::isfinite(row[n])) return false;
+  }
+  // Check against the system as given.
+  for (int i = 0; i < n; ++i) {
+    double r = q(i, n);
+    double size = std::fabs(r);
+    for (int j = 0; j < n; ++j) {
+      const double t = q(i, j) * a[j * w + n];
+      r -= t;
+      size += std::fabs(t);
+    }
+    if (!(std::fabs(r) <= kRelativeResidual * size)) return false;
+  }
+  for (int j = 0; j < n; ++j) x[j] = a[j * w + n];
+  return true;
+}
+
+}  // namespace
+
+bool SolveSquareSystem(int n, Tableau q, std::span<double> x, SimplexWork& work) {
+  if (n <= 0 || static_cast<std::size_t>(n) > x.size() ||
+      static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) > work.square.size()) {
+    return false;
+  }
+  switch (n) {
+    case 3:
+      return SolveSquare<3>(n, q, x.data(), work);
+    case 4:
+      return SolveSquare<4>(n, q, x.data(), work);
+    case 5:
+      return SolveSquare<5>(n, q, x.data(), work);
+    default:
+      return SolveSquare<0>(n, q, x.data(), work);
+  }
 }
 
 namespace {

@@ -108,6 +108,16 @@ void SizeSimplexWork(SimplexWork& work, int maxVars, int maxRows);
 void SIMPLEXALGORITHM(int k, int l, int m, int n, Tableau q, int& kode, double toler, int& iter,
                       std::span<double> x, std::span<double> res, double& error, SimplexWork& work);
 
+// The solution of the n x n system held in the first n rows and columns of q
+// (right-hand sides in column n), by Gaussian elimination with partial
+// pivoting, into x[0..n). Returns false, with q and x untouched,
+// where the matrix is singular or so ill-conditioned that the solution
+// cannot be trusted: a pivot smaller than 1e-12 of the largest entry of its
+// column, a non-finite solution or a residual above round-off. For a square
+// problem without sign restrictions this is the simplex's own optimum (zero
+// residuals); the caller falls back to the simplex where it returns false.
+bool SolveSquareSystem(int n, Tableau q, std::span<double> x, SimplexWork& work);
+
 // a(i) += factor * b(i) for every i < count except skip (0 <= skip < count);
 // a and b do not overlap.
 void COLVEC(double* __restrict a, const double* __restrict b, double factor, int skip, int count);
@@ -165,6 +175,12 @@ bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P
 // fails.
 bool SpeciateCell(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, double temperature,
                   double salinity, int unitFlag, int cell);
+
+// Sizes the store of every cell's last accepted speciation for cells
+// 1..cells, all unknown. The speciation of a cell (SpeciateCell and the first
+// stage of EquilibrateCell) then starts from the cell's last solution when
+// it has one, and from its totals when that start does not converge.
+void SizeWarmStarts(GeochemSystem& gc, int cells);
 
 // Saturation index of the pure phase with equation row n (1-based), -999
 // when no phase has it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -242,4 +243,98 @@ TEST(Simplex, ColvecKeepsTheSkippedRowWhateverTheColumnHoldsThere) {
       }
     }
   }
+}
+
+namespace {
+
+// Solves p's square system by elimination on a tableau laid out as the
+// simplex's; returns whether it trusted the result, and whether the tableau
+// and x came back untouched otherwise.
+struct Eliminated {
+  bool solved = false;
+  bool untouched = true;
+  std::vector<double> x;
+};
+
+Eliminated Eliminate(const Problem& p) {
+  const int ld = p.n + 2;
+  std::vector<double> tableau(static_cast<std::size_t>(ld) * (p.n + 2), 0.0);
+  pg::Tableau q{tableau.data(), ld};
+  for (int i = 0; i < p.n; ++i) {
+    for (int j = 0; j <= p.n; ++j) q(i, j) = p.rows[i][j];
+  }
+  const auto before = tableau;
+  pg::SimplexWork work;
+  pg::SizeSimplexWork(work, p.n, p.n);
+  Eliminated e;
+  e.x.assign(static_cast<std::size_t>(p.n + 2), 7.0);
+  e.solved = pg::SolveSquareSystem(p.n, q, e.x, work);
+  // Bit for bit, NaN entries included.
+  e.untouched = std::memcmp(tableau.data(), before.data(), tableau.size() * sizeof(double)) == 0;
+  if (!e.solved) {
+    for (double v : e.x) e.untouched = e.untouched && v == 7.0;
+  }
+  return e;
+}
+
+}  // namespace
+
+TEST(SquareSystem, EliminationEqualsTheSimplexOnTheSameSystems) {
+  // Square systems of the speciation steps' sizes and beyond, with the
+  // columns as unevenly scaled as the solver's Jacobians (1e-10 to 1e2).
+  std::mt19937 rng(7031);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int n : {1, 2, 3, 4, 5, 6, 9}) {
+    for (int trial = 0; trial < 8; ++trial) {
+      Problem p;
+      p.n = n;
+      p.l = n;
+      std::vector<double> scale(static_cast<std::size_t>(n));
+      for (auto& s : scale) s = std::pow(10.0, -10.0 + 12.0 * (u(rng) + 1.0) / 2.0);
+      for (int i = 0; i < n; ++i) {
+        std::vector<double> row(static_cast<std::size_t>(n + 1));
+        for (int j = 0; j < n; ++j) row[j] = (u(rng) + (i == j ? 2.0 : 0.0)) * scale[j];
+        row[n] = u(rng);
+        p.rows.push_back(row);
+      }
+      const auto e = Eliminate(p);
+      ASSERT_TRUE(e.solved) << "n=" << n << " trial " << trial;
+      EXPECT_TRUE(e.untouched);
+      const auto s = Solve(p, 1, {}, {});
+      ASSERT_EQ(s.kode, pg::kSimplexOptimal);
+      for (int j = 0; j < n; ++j) {
+        EXPECT_NEAR(e.x[j], s.x[j], 1e-9 * std::fabs(s.x[j]) + 1e-12) << "n=" << n << " j=" << j;
+      }
+    }
+  }
+}
+
+TEST(SquareSystem, SingularOrIllConditionedIsLeftToTheSimplex) {
+  struct Case {
+    const char* what;
+    Problem p;
+  };
+  auto square = [](std::vector<std::vector<double>> rows) {
+    Problem p;
+    p.n = static_cast<int>(rows.size());
+    p.l = p.n;
+    p.rows = std::move(rows);
+    return p;
+  };
+  const Case cases[] = {
+      {"zero column", square({{1.0, 0.0, 0.0, 2.0}, {3.0, 0.0, 1.0, 1.0}, {0.0, 0.0, 1.0, 1.0}})},
+      {"dependent rows", square({{1.0, 2.0, 1.0}, {2.0, 4.0, 2.0}})},
+      {"nearly dependent columns", square({{1.0, 1.0 + 1e-14, 1.0}, {2.0, 2.0, 3.0}})},
+      {"non-finite entry", square({{1.0, std::numeric_limits<double>::quiet_NaN(), 1.0}, {0.0, 1.0, 1.0}})},
+  };
+  for (const auto& c : cases) {
+    const auto e = Eliminate(c.p);
+    EXPECT_FALSE(e.solved) << c.what;
+    EXPECT_TRUE(e.untouched) << c.what;
+  }
+  // The simplex still answers the consistent singular system: x2 is free of
+  // x1's column, and the rows hold.
+  const auto s = Solve(cases[1].p, 1, {}, {});
+  ASSERT_EQ(s.kode, pg::kSimplexOptimal);
+  EXPECT_NEAR(s.x[0] + 2.0 * s.x[1], 1.0, 1e-12);
 }
