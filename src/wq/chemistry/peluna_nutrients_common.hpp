@@ -6,7 +6,6 @@
 
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -17,6 +16,7 @@
 
 #include "wq/chemistry/nutrient_state.hpp"
 #include "wq/core/peluna_model.hpp"
+#include "wq/chemistry/peluna_nutrients_theta.hpp"
 #include "wq/core/peluna_utilities_work.hpp"
 
 namespace peluna_nutrients::detail {
@@ -65,26 +65,7 @@ struct RunSharedResponse {
 template <class Response>
 RunSharedResponse(Response) -> RunSharedResponse<Response>;
 
-// theta^(T - 20) with ln(theta) worked out once: exp of a product costs well
-// under half of a pow for every cell whose temperature misses the caches. A
-// theta that is not a positive finite number keeps pow, whose values at 0,
-// at a negative base and beyond the finite range the exponential form would
-// not give.
-class ThetaPower {
- public:
-  explicit ThetaPower(double theta)
-      : theta_(theta), lnTheta_(theta > 0.0 && std::isfinite(theta) ? std::log(theta) : 0.0),
-        viaExp_(theta > 0.0 && std::isfinite(theta)) {}
-  double operator()(float T) const {
-    const double x = static_cast<double>(T) - 20.0;
-    return viaExp_ ? std::exp(lnTheta_ * x) : std::pow(theta_, x);
-  }
-
- private:
-  double theta_;
-  double lnTheta_;
-  bool viaExp_;
-};
+using peluna_utilities::ThetaPower;
 
 using peluna_utilities::Unfilled;
 using peluna_utilities::WorkSpan;
