@@ -13,6 +13,7 @@
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
+#include "wq/chemistry/peluna_nutrients_theta.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
@@ -37,7 +38,7 @@ float RisingToOptimum(float S, float Sop, float Bep) {
 }
 
 // Respiration rate kr vR^(T-20) [1/day].
-double RespirationRate(double kr, double vR, float T) { return kr * std::pow(vR, T - 20.0); }
+double RespirationRate(double kr, const peluna_utilities::ThetaPower& vR, float T) { return kr * vR(T); }
 
 }  // namespace
 
@@ -58,7 +59,7 @@ RespirationCacheType& RespirationCache(peluna::Model& m, int i) {
 void PHYTORESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T) {
   const auto s = static_cast<std::size_t>(g - 1);
   const double kr = m.params.phyto.kr[s];
-  const double vR = m.params.phyto.vR[s];
+  const peluna_utilities::ThetaPower vR(m.params.phyto.vR[s]);
   for (std::size_t i = 0; i < T.size(); ++i) out[i] = static_cast<float>(RespirationRate(kr, vR, T[i]));
 }
 
@@ -255,12 +256,13 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   // none at or below the minimum biomass.
   // As PHYTORESPIRATION, kept per cell while its temperature stays, shared
   // down a run of cells at one temperature.
-  const double kr = ph.kr[s], vR = ph.vR[s];
+  const double kr = ph.kr[s];
+  const peluna_utilities::ThetaPower power(ph.vR[s]);
   const std::array<std::uint32_t, 2> respKey{std::bit_cast<std::uint32_t>(ph.kr[s]),
                                              std::bit_cast<std::uint32_t>(ph.vR[s])};
   // A cell at or below the minimum biomass respires nothing: no rate to take.
   ListedResponses(resp, RespirationCache(m, grp.i), respKey, cells, in.temperature,
-                  [kr, vR](float T) { return RespirationRate(kr, vR, T); },
+                  [kr, &power](float T) { return RespirationRate(kr, power, T); },
                   [&](std::size_t k) { return !(B[k] <= minB); });
   if (ph.krp[s] > 0.0f) {
     for (std::size_t k = 0; k < n; ++k) {

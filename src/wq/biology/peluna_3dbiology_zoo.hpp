@@ -17,6 +17,7 @@
 #include <span>
 
 #include "wq/biology/bio_step.hpp"
+#include "wq/chemistry/peluna_nutrients_theta.hpp"
 #include "wq/core/peluna_model.hpp"
 
 namespace peluna_3dbiology {
@@ -29,8 +30,8 @@ void SETUP_ZOOPLANKTON(peluna::Model& m);
 // Respiration rate [1/day] of group g at the temperatures T [degC]:
 // krz vZ^(T-20).
 void ZOOPRESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T);
-// The same rate at one temperature, before its rounding to float.
-double ZooRespirationRate(const peluna::Model& m, int g, float T);
+// The same rate at one temperature, krz vZ^(T - 20), before its rounding to float.
+double ZooRespirationRate(double krz, const peluna_utilities::ThetaPower& vZ, float T);
 
 // Salinity factor [-] of group g at the salinities S [psu]: 1 within the
 // tolerated range; a parabola through Bez at 0 and at twice the limit

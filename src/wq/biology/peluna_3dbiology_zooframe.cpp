@@ -77,8 +77,10 @@ void Respiration(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                                          std::bit_cast<std::uint32_t>(z.vZ[p.slot()])};
   // A group near its minimum biomass respires nothing: no rate to take.
   const float minbio = m.hw.minbioZ;
+  const double krz = z.krz[p.slot()];
+  const peluna_utilities::ThetaPower vZ(z.vZ[p.slot()]);
   ListedResponses(resp, m.zoo.temperatureFactors.respiration[p.slot()], key, cells, in.temperature,
-                  [&](float T) { return ZooRespirationRate(m, p.g, T); },
+                  [krz, &vZ](float T) { return ZooRespirationRate(krz, vZ, T); },
                   [&](std::size_t k) { return Z[k] > 2.0f * minbio; });
   auto& F = m.WQ3F.a3d;
   const float YOC = m.params.oxygen.YOC;

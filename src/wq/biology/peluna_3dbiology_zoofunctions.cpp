@@ -11,15 +11,13 @@ namespace peluna_3dbiology {
 
 using consumers::SalinityCurve;
 
-double ZooRespirationRate(const peluna::Model& m, int g, float T) {
-  const auto s = static_cast<std::size_t>(g - 1);
-  const auto& z = m.params.zoop;
-  const double power = std::pow(static_cast<double>(z.vZ[s]), static_cast<double>(T) - 20.0);
-  return static_cast<double>(z.krz[s]) * power;
-}
+double ZooRespirationRate(double krz, const peluna_utilities::ThetaPower& vZ, float T) { return krz * vZ(T); }
 
 void ZOOPRESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::span<const float> T) {
-  for (std::size_t k = 0; k < T.size(); ++k) out[k] = static_cast<float>(ZooRespirationRate(m, g, T[k]));
+  const auto s = static_cast<std::size_t>(g - 1);
+  const double krz = m.params.zoop.krz[s];
+  const peluna_utilities::ThetaPower vZ(m.params.zoop.vZ[s]);
+  for (std::size_t k = 0; k < T.size(); ++k) out[k] = static_cast<float>(ZooRespirationRate(krz, vZ, T[k]));
 }
 
 void ZOOPSALINITY(std::span<float> out, const peluna::Model& m, int g, std::span<const float> S) {

@@ -16,6 +16,7 @@
 
 #include "wq/chemistry/nutrient_state.hpp"
 #include "wq/core/peluna_model.hpp"
+#include "wq/chemistry/peluna_nutrients_theta.hpp"
 #include "wq/core/peluna_utilities_work.hpp"
 
 namespace peluna_nutrients::detail {
@@ -63,6 +64,8 @@ struct RunSharedResponse {
 };
 template <class Response>
 RunSharedResponse(Response) -> RunSharedResponse<Response>;
+
+using peluna_utilities::ThetaPower;
 
 using peluna_utilities::Unfilled;
 using peluna_utilities::WorkSpan;

@@ -170,7 +170,7 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
   const double vN2 = cnp.vN2;
   w.denitrificationT.Rekey(vN2);
   peluna_utilities::CacheLookup denitrificationT(w.denitrificationT);
-  RunSharedResponse denitrificationRun{[vN2](float T) { return std::pow(vN2, T - 20.0); }};
+  RunSharedResponse denitrificationRun{ThetaPower(vN2)};
   const peluna::StridedView startNO3 = m.WQ3D.a3d.Column(cols.colNO3), startDO = m.WQ3D.a3d.Column(cols.colDO),
                             startNH4 = m.WQ3D.a3d.Column(cols.colNH4);
   const peluna::StridedView NO3 = m.WQ3F.a3d.Column(cols.colNO3), NH4 = m.WQ3F.a3d.Column(cols.colNH4),

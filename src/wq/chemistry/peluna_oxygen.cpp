@@ -171,8 +171,8 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   peluna_utilities::CacheLookup nitrificationT(w.nitrificationT);
   if (staticDemand) w.oxygenDemandT.Rekey(theta);
   peluna_utilities::CacheLookup oxygenDemandT(w.oxygenDemandT);
-  peluna_nutrients::detail::RunSharedResponse nitrificationRun{[vON](float T) { return std::pow(vON, T - 20.0); }};
-  peluna_nutrients::detail::RunSharedResponse oxygenDemandRun{[theta](float T) { return std::pow(theta, T - 20.0); }};
+  peluna_nutrients::detail::RunSharedResponse nitrificationRun{peluna_nutrients::detail::ThetaPower(vON)};
+  peluna_nutrients::detail::RunSharedResponse oxygenDemandRun{peluna_nutrients::detail::ThetaPower(theta)};
 
   const peluna::StridedView startNH4 = m.WQ3D.a3d.Column(cols.colNH4);
   const peluna::StridedView recordDO = m.WQ3F.a3d.Column(cols.colDO);
