@@ -9,7 +9,6 @@
 // of water are solved for as well. Dissolved variables are in mg L-1 (unit
 // flag 1, divided by the molar mass) or mmol L-1 (unit flag 0); pure phases
 // in moles. A cell starts from the activities the previous cell left.
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -267,63 +266,20 @@ bool EquilibrateInitialCell(GeochemSystem& gc, std::span<double> D, std::span<do
   return true;
 }
 
-void SizeWarmStarts(GeochemSystem& gc, int cells) {
-  const auto n = static_cast<std::size_t>(std::max(cells, 0));
-  gc.warmStart.assign(n * (gc.allComponents.size() + 1), 0.0);
-  gc.warmKnown.assign(n, 0);
-}
-
 namespace {
-
-// The stored solution of cell (1-based), or null when there is none.
-double* WarmStartOf(GeochemSystem& gc, int cell) {
-  if (cell < 1 || static_cast<std::size_t>(cell) > gc.warmKnown.size()) return nullptr;
-  return gc.warmStart.data() + static_cast<std::size_t>(cell - 1) * (gc.allComponents.size() + 1);
-}
-
-// The unknowns of the speciation, the pH, the activity of water and the
-// free activities of the dissolved components, start from the cell's last
-// solution; a component whose total was 0 then keeps its guess from the
-// totals.
-void StartFromLastSolution(GeochemSystem& gc, const double* last) {
-  for (const auto& c : gc.allComponents) {
-    const double la = last[static_cast<std::size_t>(c.CompIndex)];
-    switch (c.CompType) {
-      case kMassBalance:
-        if (c.Total > 0.0 && la > kNoActivityLog) MasterOf(gc, c).logAct = la;
-        break;
-      case kChargeBalance:
-      case kWaterActivity:
-        MasterOf(gc, c).logAct = la;
-        break;
-      default:
-        break;
-    }
-  }
-  Comp(gc, gc.ionicStrengthComp).Total = last[gc.allComponents.size()];
-  // The water-activity equation's total follows its unknown, as a step of
-  // the solver leaves it.
-  Comp(gc, gc.waterActivityComp).Total = (WaterActivity(gc) - 1.0) * gc.waterMass;
-}
-
-void KeepSolution(GeochemSystem& gc, double* last) {
-  for (const auto& c : gc.allComponents) {
-    last[static_cast<std::size_t>(c.CompIndex)] = c.masterSpecies == kNone ? 0.0 : MasterOf(gc, c).logAct;
-  }
-  last[gc.allComponents.size()] = IonicStrength(gc);
-}
 
 // The speciation stage of a run's equilibration: the cell's totals and
 // stored charge imbalance held, pH solved for. Returns the solver's result
 // (1: rejected).
-int SpeciateFrom(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag, int cell,
-                 const double* last) {
+int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, std::span<const double> P,
+                                 double temperature, double salinity, int unitFlag, int cell) {
+  gc.cellTemperature = temperature;
+  gc.cellSalinity = salinity;
   SpeciationStage(gc, 0);
   GeochemComponent& ionic = Comp(gc, gc.ionicStrengthComp);
   GeochemComponent& charge = Comp(gc, gc.chargeBalanceComp);
   SETCOMPONENTTOTALCONC(gc, D, P, unitFlag);
   ionic.Total = INITIALIONICSTRENGTH(gc);
-  if (last != nullptr) StartFromLastSolution(gc, last);
   charge.Total = At(D, gc.colCHGBAL);
   UPDATELOGK(gc, gc.cellTemperature);
   UPDATEGAMMAS(gc, ionic.Total);
@@ -331,23 +287,6 @@ int SpeciateFrom(GeochemSystem& gc, std::span<const double> D, std::span<const d
   ionic.Total = UPDATEIONICSTRENGTH(gc);
   UPDATEGAMMAS(gc, ionic.Total);
   return solveEquilibriumReactions(gc);
-}
-
-int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, std::span<const double> P,
-                                 double temperature, double salinity, int unitFlag, int cell) {
-  gc.cellTemperature = temperature;
-  gc.cellSalinity = salinity;
-  double* last = WarmStartOf(gc, cell);
-  const bool known = last != nullptr && gc.warmKnown[static_cast<std::size_t>(cell - 1)] != 0;
-  int failed = SpeciateFrom(gc, D, P, unitFlag, cell, known ? last : nullptr);
-  // A start that does not lead to an accepted solution: from the totals.
-  if (known && (failed != 0 || !SolutionIsFinite(gc))) failed = SpeciateFrom(gc, D, P, unitFlag, cell, nullptr);
-  if (last != nullptr) {
-    const bool accepted = failed == 0 && SolutionIsFinite(gc);
-    gc.warmKnown[static_cast<std::size_t>(cell - 1)] = accepted ? 1 : 0;
-    if (accepted) KeepSolution(gc, last);
-  }
-  return failed;
 }
 
 }  // namespace

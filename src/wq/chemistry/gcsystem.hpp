@@ -241,16 +241,6 @@ struct GeochemSystem {
   // the step sets it and the next Jacobian needs it again.
   double waterLogActivity = std::numeric_limits<double>::quiet_NaN();
   double waterActivity = std::numeric_limits<double>::quiet_NaN();
-
-  // ---- the last accepted speciation of every cell, sized at set-up ----
-  // A cell's water changes little between two speciations of it, so its
-  // last solution is a far better first guess than the totals: per cell,
-  // the log10 master activity of every component (by position in
-  // allComponents) and then the ionic strength; warmKnown marks the cells
-  // that have one. Empty when not sized: every cell then starts from its
-  // totals.
-  std::vector<double> warmStart;
-  std::vector<unsigned char> warmKnown;
 };
 
 }  // namespace peluna_gcsolver

@@ -176,12 +176,6 @@ bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P
 bool SpeciateCell(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, double temperature,
                   double salinity, int unitFlag, int cell);
 
-// Sizes the store of every cell's last accepted speciation for cells
-// 1..cells, all unknown. The speciation of a cell (SpeciateCell and the first
-// stage of EquilibrateCell) then starts from the cell's last solution when
-// it has one, and from its totals when that start does not converge.
-void SizeWarmStarts(GeochemSystem& gc, int cells);
-
 // Saturation index of the pure phase with equation row n (1-based), -999
 // when no phase has it.
 double CALCSIFORPP(const GeochemSystem& gc, int n);
