@@ -31,6 +31,7 @@
 #include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/lake/layerlistclass.hpp"
 #include "hydro/setup/trutilities.hpp"
+#include "common/widevectors.hpp"
 
 namespace layerlistclass {
 
@@ -198,12 +199,7 @@ template <bool kMasked>
   }
 }
 // Whether the processor has them, asked once.
-// (Asked from a static initializer, which may run before the library's
-// own: the processor's features are read first.)
-const bool kWideMatch = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kWideMatch = zlt::HasWideVectors();
 #else
 #define ZLT_WIDE_MATCH 0
 #endif

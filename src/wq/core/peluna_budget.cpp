@@ -8,6 +8,7 @@
 
 #include "wq/core/peluna_model.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
+#include "common/widevectors.hpp"
 
 namespace peluna_budget {
 
@@ -63,11 +64,6 @@ double RatioCarbon(const peluna::Model& m, std::size_t slot) {
 // every row but the last even where it reaches past the columns wanted
 // (into the next row, whose values it drops), so that the wide vector
 // instructions, where the processor has them, take four values at a time.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__)
-#define BUDGET_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define BUDGET_WIDE_VECTORS
-#endif
 #define BUDGET_INLINE inline __attribute__((always_inline))
 #define BUDGET_INLINE_LAMBDA __attribute__((always_inline))
 
@@ -140,7 +136,7 @@ BUDGET_INLINE void InBlocks(std::size_t width, std::size_t stride, Block&& block
 
 // sums[k] = the sum over r < rows of first[r * stride + k], k < width; the
 // columns wanted lie within the rows (width <= stride).
-BUDGET_WIDE_VECTORS void SumRows(const double* first, std::size_t stride, std::size_t rows, std::size_t width,
+ZLT_WIDE_VECTORS void SumRows(const double* first, std::size_t stride, std::size_t rows, std::size_t width,
                                  double* sums) {
   InBlocks(width, stride, [&](auto w, std::size_t j, std::size_t n) BUDGET_INLINE_LAMBDA {
     SumRowsBlock<w()>(first + j, stride, rows, n, sums + j);
@@ -150,7 +146,7 @@ BUDGET_WIDE_VECTORS void SumRows(const double* first, std::size_t stride, std::s
 // sums[k] = the sum over i < n of first[start[i] + k] * weight[i], k < width,
 // the starts ascending, rows of `stride` values; the columns wanted lie
 // within the rows (width <= stride).
-BUDGET_WIDE_VECTORS void WeightedSum(const float* first, std::size_t stride, const std::size_t* start,
+ZLT_WIDE_VECTORS void WeightedSum(const float* first, std::size_t stride, const std::size_t* start,
                                      const double* weight, std::size_t n, std::size_t width, double* sums) {
   InBlocks(width, stride, [&](auto w, std::size_t j, std::size_t columns) BUDGET_INLINE_LAMBDA {
     WeightedSumBlock<w()>(first + j, start, weight, n, columns, sums + j);

@@ -23,6 +23,7 @@
 #include "wq/core/peluna_utilities_empty.hpp"
 #include "wq/coupling/peluna_physical.hpp"
 #include "wq/coupling/peluna_physical_internal.hpp"
+#include "common/widevectors.hpp"
 
 namespace peluna_physical {
 
@@ -928,12 +929,7 @@ template <bool kWide>
   AreaWalk<false>(m, newAreas, oldAreas, wetCells);
 }
 // Whether the processor has the wide vector instructions, asked once.
-// (Asked from a static initializer, which may run before the library's
-// own: the processor's features are read first.)
-const bool kWideVectors = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kWideVectors = zlt::HasWideVectors();
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "common/stop.hpp"
 
 #include "wq/sediment/peluna_sediment.hpp"
+#include "common/widevectors.hpp"
 
 namespace peluna_sediment {
 
@@ -36,11 +37,6 @@ double NonNegative(double x) { return x > 0.0 ? x : 0.0; }
 // processor has the wide vector instructions (chosen when the program
 // starts), two at a time otherwise; the same arithmetic in the same order
 // either way, so the results do not depend on the processor.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__)
-#define SEDIMENT_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define SEDIMENT_WIDE_VECTORS
-#endif
 
 // The settled column that sediment variable sedVarFirst has in the state's
 // settled store when the variables take consecutive columns there, one layer
@@ -246,8 +242,7 @@ void StaticExchange(peluna::SedimentState& s, int v, int col, peluna::StridedVie
   using Run = void (*)(const ExchangeRun&, const float*, double*, std::size_t, float*, std::size_t, std::size_t);
   Run run = chargeBalance ? StaticExchangeLoop<true> : StaticExchangeLoop<false>;
 #ifdef SEDIMENT_WIDE_EXCHANGE
-  static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) run = chargeBalance ? StaticExchangeWide<true> : StaticExchangeWide<false>;
+  if (zlt::HasWideVectors()) run = chargeBalance ? StaticExchangeWide<true> : StaticExchangeWide<false>;
 #endif
   for (const auto& [first, n] : s.bottomRuns) {
     const peluna::BottomExchange& b = s.bottomCells[first];
@@ -359,11 +354,11 @@ inline __attribute__((always_inline)) void AddAndHandBackLoop(double* __restrict
     change[k] = now - was;
   }
 }
-SEDIMENT_WIDE_VECTORS void AddAndHandBackTakenRun(double* __restrict store, double* __restrict change,
+ZLT_WIDE_VECTORS void AddAndHandBackTakenRun(double* __restrict store, double* __restrict change,
                                                   const double* __restrict settled, std::size_t n) {
   AddAndHandBackLoop<true>(store, change, settled, n);
 }
-SEDIMENT_WIDE_VECTORS void AddAndHandBackSettledRun(double* __restrict store, double* __restrict change,
+ZLT_WIDE_VECTORS void AddAndHandBackSettledRun(double* __restrict store, double* __restrict change,
                                                     const double* __restrict settled, std::size_t n) {
   AddAndHandBackLoop<false>(store, change, settled, n);
 }
@@ -538,7 +533,7 @@ using Stretches = std::array<Stretch, kMaxStretches>;
 // Every cell is tested, with no way out before the end, so that the test
 // runs along the list and the maps; the sizes first keep every cell and
 // zone in range of them.
-SEDIMENT_WIDE_VECTORS bool IsStretch(const peluna::CellPhysics& ph, std::span<const int> cells, std::size_t i, std::size_t n,
+ZLT_WIDE_VECTORS bool IsStretch(const peluna::CellPhysics& ph, std::span<const int> cells, std::size_t i, std::size_t n,
                Stretch& piece) {
   const int c0 = cells[i];
   if (c0 < 0 || At(c0) + n > ph.BOT2SED.size()) return false;
@@ -585,7 +580,7 @@ std::size_t StretchesOf(const peluna::CellPhysics& ph, std::span<const int> cell
 // Whether a cell of the stretch with sediment (sedArea > 0) has a
 // temperature other than the one its kept response was computed at; n
 // cells from the stretch's first, their kept temperatures from lastT.
-SEDIMENT_WIDE_VECTORS bool AnyResponseStale(const float* sedArea, const float* T, const float* lastT, int n) {
+ZLT_WIDE_VECTORS bool AnyResponseStale(const float* sedArea, const float* T, const float* lastT, int n) {
   int stale = 0;
   for (int k = 0; k < n; ++k) stale |= (sedArea[k] > 0.0f) & !(T[k] == lastT[k]);
   return stale != 0;
@@ -604,7 +599,7 @@ float Choose(bool where, float a, float b) {
 // cell and used only where K + O is not 0; a cell without sediment takes
 // the release of +0 that the column's rates start from.
 template <bool kNitrate>
-SEDIMENT_WIDE_VECTORS void StretchRates(float* __restrict zoneFlux, const float* __restrict sedArea, const float* __restrict O,
+ZLT_WIDE_VECTORS void StretchRates(float* __restrict zoneFlux, const float* __restrict sedArea, const float* __restrict O,
                   const double* __restrict value, int n, float rate, float K, float smpnh4) {
   for (int k = 0; k < n; ++k) {
     const auto f = static_cast<float>(value[k]);
