@@ -350,8 +350,10 @@ void Prepare(const CellGrid& g, std::span<const int> cells, std::size_t ncells, 
     if (!kept) w.walksDown = -1;
     w.listedCells = cells;
     w.volumesKnown = w.keepViscosities;
-    // Shares laid on another grid or list, or in another step, do not hold.
+    // Shares laid on another grid or list, or in another step, do not hold;
+    // nor do the plans of the slabs.
     w.sharesKept = false;
+    w.sinkPlansKnown = false;
   }
   if (up && w.walksUp < 0) w.walksUp = WalksEnd<true>(cells, g, w.cellMarks) ? 1 : 0;
   if (down && w.walksDown < 0) {
@@ -482,6 +484,11 @@ struct Lay {
   }
   // The source cell j of plan area A gives up C x (A x Z).
   void Source(int j, double A) const { result[At(j)] -= static_cast<float>(C * (A * Z)); }
+  // As Cell, Split's bed part and Source with the products a x Z, the
+  // store point and A x Z taken from a plan.
+  void CellZ(int x, double aZ, double f) const { result[At(x)] += static_cast<float>(C * (aZ * f)); }
+  void OnBedAt(int p, double a) const { bed.target[At(p)] += C * (a * Z); }
+  void SourceZ(int j, double AZ) const { result[At(j)] -= static_cast<float>(C * AZ); }
 };
 
 using Share = Work::Share;
@@ -527,6 +534,29 @@ struct KeepShares {
   }
   void Cell(int x, double a, double f) { KeepCell(x, a, f); }
   void OnBed(int x, double a) { KeepBed(x, a, 1.0); }
+  // A cell share of factor aZ x f, a x Z taken from a plan.
+  void CellZ(int x, double aZ, double f) {
+    const double k = aZ * f;
+    if (k == 0.0) {
+      dropped = true;
+    } else if (cellCount < cellLimit) {
+      cells[cellCount++] = Share{x, k};
+    } else {
+      whole = false;
+    }
+  }
+  // A bed share at store point p (a x Z x 1 is a x Z).
+  void OnBedAt(int p, double a) {
+    const double k = a * Z;
+    if (k == 0.0) {
+      dropped = true;
+    } else if (bedCount < bedLimit) {
+      beds[bedCount++] = Share{p, k};
+    } else {
+      whole = false;
+    }
+  }
+  void SourceZ(int, double) {}
   void Split(int x, double a, double b, double f) {
     KeepBed(x, a, b);
     KeepCell(x, a, f);
@@ -726,12 +756,115 @@ bool SinkIntoNextPairInto(const Values& input, int j, float di, const CellGrid& 
   return true;
 }
 
-// The same laying the amounts straight into the cells and the bed.
-template <bool MeanSource, class Values>
-bool SinkIntoNextPair(const Values& input, int j, float di, const CellGrid& g, const Bed& bed, const Lay& lay) {
-  Lay to{lay.result, lay.bed};
-  return SinkIntoNextPairInto<MeanSource>(input, j, di, g, bed, to);
+using SinkPlan = Work::SinkPlan;
+
+// What SinkIntoNextPairInto works out of the grid alone for the slab of
+// listed cell j, in its order of operations; not planned where it returns
+// false whatever the velocity, or where the next pair would lie outside the
+// grid.
+template <bool MeanSource>
+SinkPlan PlanSink(int j, const CellGrid& g) {
+  SinkPlan s{};
+  s.planned = false;
+  const int zn = g.zn;
+  const int m0 = MeanSource ? j : j - zn;
+  const int m1 = m0 + 1;
+  const float slab = g.SlabThickness(At(j));
+  const double Z = slab;
+  if (!(g.DZ[At(j)] > 0.0f) || !(Z > 0.0) || g.KM1[At(m0)] == m0) return s;
+  if (m0 < 0 || m1 >= zn || At(m1 + zn) >= g.DZ.size() || g.KM1[At(m1)] == m1) return s;
+  const Bed bed{g, peluna::SedView()};
+  s.m0 = m0;
+  s.zt = g.LZ[At(j)] + g.DZ[At(j)] - slab;
+  s.zb = g.LZ[At(j)] + g.DZ[At(j)];
+  const PairRow r0 = Row(g, m0, zn);
+  const PairRow r1 = Row(g, m1, zn);
+  s.top0 = r0.top;
+  s.bot0 = r0.bot;
+  s.top1 = r1.top;
+  s.bot1 = r1.bot;
+  s.Z = Z;
+  s.fill0 = r0.p / Z;
+  const double Aj = g.SlabArea(At(j));
+  double R = Aj;
+  double aM = 0.0, aB = 0.0;
+  SinkingShares(MeanSource, r0, R, aM, aB);
+  s.aZ0Mean = aM * Z;
+  s.aZ0BBL = aB * Z;
+  if constexpr (MeanSource) {
+    const double x1 = std::max(R - r1.aMean - r1.aBBL - bed.S(m0), 0.0);
+    const double x2 = std::max(R - x1 - r1.aMean - r1.aBBL, 0.0);
+    s.bed1 = x1;
+    s.bed2 = x2;
+    R -= x1 + x2;
+  } else {
+    const double s1 = std::min(R, bed.S(m1 + zn - 1));
+    R -= s1;
+    const double s2 = std::min(R, bed.S(m0));
+    R -= s2;
+    s.bed1 = s1;
+    s.bed2 = s2;
+  }
+  SinkingShares(MeanSource, r1, R, aM, aB);
+  s.aZ1Mean = aM * Z;
+  s.aZ1BBL = aB * Z;
+  s.p1 = g.BOT2SED[At(m1 + zn - 1)];
+  s.p2 = g.BOT2SED[At(m0)];
+  s.AZ = Aj * Z;
+  s.planned = true;
+  return s;
 }
+
+// The plans of the listed cells' slabs, made once while the grid and the
+// list stay as Prepare found them.
+const SinkPlan* SinkPlans(std::span<const int> cells, const CellGrid& g, Work& w) {
+  if (!w.sinkPlansKnown) {
+    SinkPlan* plans = Sized(w.sinkPlans, cells.size()).data();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const int j = cells[i];
+      plans[i] = j < g.zn ? PlanSink<true>(j, g) : PlanSink<false>(j, g);
+    }
+    w.sinkPlansKnown = true;
+  }
+  return w.sinkPlans.data();
+}
+
+// SinkIntoNextPairInto for a planned slab: the shares of the velocity's
+// distance di, with the same products in the same order. Returns false,
+// nothing laid, where the slab does not end in the next pair.
+template <class Values, class Layer>
+bool SinkPlanned(const SinkPlan& s, const Values& input, int j, float di, int zn, Layer& to) {
+  const double ti = s.zt - di;
+  const double bi = s.zb - di;
+  if (!(ti < s.bot0) || bi < s.bot0 || !(ti < s.bot1) || !(bi < s.bot1)) return false;
+  to.C = input[At(j)];
+  to.Z = s.Z;
+  const int m0 = s.m0;
+  double F = 0.0;
+  const double f0 = ti < s.top0 ? s.fill0 : (s.bot0 - ti) / s.Z;
+  F += f0;
+  to.CellZ(m0, s.aZ0Mean, f0);
+  to.CellZ(m0 + zn, s.aZ0BBL, f0);
+  const double factor = 1.0 - F;
+  to.OnBedAt(s.p1, factor * s.bed1);
+  to.OnBedAt(s.p2, factor * s.bed2);
+  const double f1 = ti < s.top1 ? (bi - s.top1) / s.Z : 1.0;
+  to.CellZ(m0 + 1, s.aZ1Mean, f1);
+  to.CellZ(m0 + 1 + zn, s.aZ1BBL, f1);
+  to.SourceZ(j, s.AZ);
+  return true;
+}
+
+// A slab displaced downward by di that ends in the next pair, by its plan
+// where it has one, else by SinkIntoNextPairInto.
+template <class Values, class Layer>
+bool SinkFast(const SinkPlan& s, const Values& input, int j, float di, const CellGrid& g, const Bed& bed,
+              Layer& to) {
+  if (s.planned) return SinkPlanned(s, input, j, di, g.zn, to);
+  return j < g.zn ? SinkIntoNextPairInto<true>(input, j, di, g, bed, to)
+                  : SinkIntoNextPairInto<false>(input, j, di, g, bed, to);
+}
+
 
 // Whether the kept shares lay for a column what the walk lays: always when
 // none were left out, else where every slab's concentration is finite (a
@@ -807,13 +940,13 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
   KeepShares keeper{bed, Sized(w.cellShares, kMaxCellShares).data(), Sized(w.bedShares, kMaxBedShares).data(),
                     kMaxCellShares, kMaxBedShares};
   const std::span<const float> dist = Distances(velocity.first(n), g, w);
+  const SinkPlan* plans = SinkPlans(cells, g, w);
   for (std::size_t i = 0; i < n; ++i) {
     if (dist[i] == 0.0f) continue;
     // Most slabs sink into the next pair: their shares are written down
     // without the walk, as MoveSlab writes them.
     const int j = cells[i];
-    const bool fast = dist[i] < 0.0f && (j < g.zn ? SinkIntoNextPairInto<true>(input, j, dist[i], g, bed, keeper)
-                                                   : SinkIntoNextPairInto<false>(input, j, dist[i], g, bed, keeper));
+    const bool fast = dist[i] < 0.0f && SinkFast(plans[i], input, j, dist[i], g, bed, keeper);
     if (!fast && !MoveSlab(input, j, dist[i], g, bed, keeper)) continue;
     if (w.slabShares.size() < kMaxSlabs) {
       w.slabShares.push_back(
@@ -846,11 +979,11 @@ void MoveSlabs(std::span<float> result, std::span<const float> velocity, const V
   Lay lay{result, bed};
   const std::size_t n = cells.size();
   const std::span<const float> dist = Distances(velocity.first(n), g, w);
+  const SinkPlan* plans = SinkPlans(cells, g, w);
   for (std::size_t i = 0; i < n; ++i) {
     if (dist[i] == 0.0f) continue;
     const int j = cells[i];
-    const bool laid = dist[i] < 0.0f && (j < g.zn ? SinkIntoNextPair<true>(input, j, dist[i], g, bed, lay)
-                                                   : SinkIntoNextPair<false>(input, j, dist[i], g, bed, lay));
+    const bool laid = dist[i] < 0.0f && SinkFast(plans[i], input, j, dist[i], g, bed, lay);
     if (!laid) {
       MoveSlab(input, cells[i], dist[i], g, bed, lay);
     }

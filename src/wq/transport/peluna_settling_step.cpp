@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -151,11 +152,19 @@ struct Step {
     const auto& d = m.grid.DWQ;
     auto& w = st().work;
     if (!w.noVolumeKnown) {
-      const std::size_t rows = m.run.DriverID == 2 ? std::min(d.DZ.size(), d.AREA.size()) : 0;
-      auto& marks = Sized(w.noVolume, ncells);
-      for (std::size_t x = 0; x < ncells; ++x) {
-        marks[x] = x < rows && static_cast<double>(d.DZ[x]) * d.AREA[x] == 0.0 ? 1 : 0;
+      const std::size_t rows = m.run.DriverID == 2 ? std::min({d.DZ.size(), d.AREA.size(), ncells}) : 0;
+      unsigned char* marks = Sized(w.noVolume, ncells).data();
+      // The product of two floats, exact in double, is 0 where one of them
+      // is 0 and the other finite: tested on the floats, several at a time.
+      const float* DZ = d.DZ.data();
+      const float* AREA = d.AREA.data();
+      constexpr float kLargest = std::numeric_limits<float>::max();
+      for (std::size_t x = 0; x < rows; ++x) {
+        const float dz = DZ[x], area = AREA[x];
+        marks[x] = static_cast<unsigned char>(((dz == 0.0f) & (std::fabs(area) <= kLargest)) |
+                                              ((area == 0.0f) & (std::fabs(dz) <= kLargest)));
       }
+      std::fill(marks + rows, marks + ncells, static_cast<unsigned char>(0));
       w.noVolumeKnown = true;
     }
     const unsigned char* noVolume = w.noVolume.data();

@@ -96,6 +96,26 @@ struct SettlingState {
     };
     std::vector<Share> cellShares, bedShares;
     std::vector<SlabShares> slabShares;
+    // Of a slab that sinks out of its own pair into the next one, what its
+    // shares take of the grid alone, per list entry, worked out once per
+    // settling step (the grid and the list do not change within it) for
+    // every velocity that moves it: the slab's top and bottom, the tops and
+    // bottoms of the two pairs, its thickness Z, the fraction of a slab that
+    // fills the own pair (its thickness over Z), the factors a x Z of the
+    // mean and boundary-layer cells of the own pair and of the next one, the
+    // plan areas that land on the bed under the own pair's boundary-layer
+    // and mean cells (`bed1`, `bed2` at the store points `p1`, `p2`), and the
+    // slab's area times Z; `m0` is the own pair. `planned` is false where the slab cannot sink
+    // that way whatever its velocity, or where the grid is not as the plan
+    // reads it.
+    struct SinkPlan {
+      bool planned;
+      int m0, p1, p2;
+      float zt, zb, top0, bot0, top1, bot1;
+      double Z, fill0, aZ0Mean, aZ0BBL, aZ1Mean, aZ1BBL, bed1, bed2, AZ;
+    };
+    std::vector<SinkPlan> sinkPlans;
+    bool sinkPlansKnown = false;
     // The velocities, list and grid the kept shares hold for, and whether
     // they are kept.
     std::vector<float> sharedVelocity;
