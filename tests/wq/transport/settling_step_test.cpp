@@ -141,8 +141,9 @@ TEST(MigrationAndSettling, SolidsSettleAlikeWithAndWithoutNutrientsToFollow) {
 }
 
 // What a step finds once of the grid and the cell list (the largest depth of
-// a listed top, the pair rows of the remap, the shares of the slabs that the
-// columns settling with the organic particles take) holds for that step
+// a listed top, the pair rows of the remap, the plans of the slabs that sink
+// into the next pair, the shares of the slabs that the columns settling with
+// the organic particles take) holds for that step
 // alone: after the surface falls or rises each step moves the solids and the
 // organic matter as a step of a fresh model does, to the last bit.
 TEST(MigrationAndSettling, WhatAStepKeepsOfTheGridIsFoundAnewWhenTheSurfaceMoves) {
