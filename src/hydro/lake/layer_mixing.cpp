@@ -12,6 +12,7 @@
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "hydro/lake/layerclass.hpp"
 #include "hydro/setup/trutilities.hpp"
 
@@ -237,6 +238,15 @@ void CombineWQTotals(float combinedVol, float vol1, const Layer& layer1, float v
   }
 }
 
+ZLT_WIDE_VECTORS void MixColumnBlock(float* __restrict c2, const float* __restrict c1, float vol1, float vol2,
+                                     float combinedVol, int count) {
+  for (int k = 0; k < count; ++k) c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol;
+}
+
+ZLT_WIDE_VECTORS void ScaleColumnBlock(float* __restrict c, float factor, int count) {
+  for (int k = 0; k < count; ++k) c[k] *= factor;
+}
+
 void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, const VolConcCols& volConc) {
   // A layer left without volume keeps its concentrations: there is no amount
   // to rescale and the ratio would not be finite.
@@ -245,7 +255,13 @@ void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, 
     if (layer.WQAttrib == nullptr || vol <= 0.0f) return;
     const float ratio = oldVol / vol;
     float* c = layer.WQAttrib;
-    ForEachVolConcColumn(volConc, layer.numWQ, [=](int k) { c[k] *= ratio; });
+    ForEachVolConcBlock(volConc, layer.numWQ, [=](int first, int count) {
+      if (count >= kLongColumnBlock) {
+        ScaleColumnBlock(c + first, ratio, count);
+      } else {
+        ForEachColumnOfBlock(first, count, [=](int k) { c[k] *= ratio; });
+      }
+    });
   };
   rescale(layer1, oldVol1);
   rescale(layer2, oldVol2);

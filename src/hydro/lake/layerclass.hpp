@@ -432,6 +432,17 @@ void TakeInWholeLayer(trutilities::DensityMemo& memo, const Layer& source, Layer
 // mixture without volume takes layer1's values. Inline: it runs for every
 // merge, transfer and partner rebuild, on rows of a few columns.
 void CombineWQTotals(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2);
+// A block of count columns of two distinct rows: c2[k] becomes
+// (vol1 * c1[k] + vol2 * c2[k]) / combinedVol; and a block scaled by
+// factor. Out of line and built for the wide vector instructions too (the
+// same operations per column, rounded alike): the rows of a model of many
+// constituents are long, and every merge and split of the lake's layers
+// mixes or scales each of them.
+void MixColumnBlock(float* c2, const float* c1, float vol1, float vol2, float combinedVol, int count);
+void ScaleColumnBlock(float* c, float factor, int count);
+// Blocks at least this long go through the functions above; shorter ones
+// (the usual rows of a few columns) are worked in line.
+inline constexpr int kLongColumnBlock = 8;
 inline void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2,
                              Layer& layer2, const VolConcCols& volConc, bool withTotals = false) {
   if (layer1.WQAttrib == nullptr || layer2.WQAttrib == nullptr) return;
@@ -441,7 +452,14 @@ inline void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1,
   const float* c1 = layer1.WQAttrib;
   float* c2 = layer2.WQAttrib;
   if (combinedVol > 0.0f) {
-    ForEachVolConcColumn(volConc, numCols, [=](int k) { c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol; });
+    const auto mix = [=](int k) { c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol; };
+    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
+      if (count >= kLongColumnBlock) {
+        MixColumnBlock(c2 + first, c1 + first, vol1, vol2, combinedVol, count);
+      } else {
+        ForEachColumnOfBlock(first, count, mix);
+      }
+    });
   } else {
     ForEachVolConcColumn(volConc, numCols, [=](int k) { c2[k] = c1[k]; });
   }

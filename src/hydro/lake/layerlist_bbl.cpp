@@ -164,11 +164,18 @@ template <bool kMasked>
   const __m256d target = _mm256_mul_pd(_mm256_cvtps_pd(sc), w.vL);
   const __m256d held =
       _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(bc), w.vB), _mm256_mul_pd(_mm256_cvtps_pd(inc), w.vI));
-  const __m128 heldOn = _mm256_cvtpd_ps(_mm256_cmp_pd(held, _mm256_setzero_pd(), _CMP_GT_OQ));
+  const __m256d heldOnWide = _mm256_cmp_pd(held, _mm256_setzero_pd(), _CMP_GT_OQ);
   const __m128 f = _mm256_cvtpd_ps(_mm256_div_pd(target, held));
-  const __m128 value = _mm256_cvtpd_ps(_mm256_div_pd(target, w.vSum));
-  const __m128 newB = _mm_blendv_ps(_mm_blendv_ps(bc, value, w.spread), _mm_mul_ps(bc, f), heldOn);
-  const __m128 newIn = _mm_blendv_ps(_mm_blendv_ps(inc, value, w.spread), _mm_mul_ps(inc, f), heldOn);
+  __m128 newB = _mm_mul_ps(bc, f);
+  __m128 newIn = _mm_mul_ps(inc, f);
+  // Mostly the partners hold every constituent of the block: the spread of
+  // the target over the kept volumes is then worked out for no lane.
+  if (_mm256_movemask_pd(heldOnWide) != 0xF) [[unlikely]] {
+    const __m128 heldOn = _mm256_cvtpd_ps(heldOnWide);
+    const __m128 value = _mm256_cvtpd_ps(_mm256_div_pd(target, w.vSum));
+    newB = _mm_blendv_ps(_mm_blendv_ps(bc, value, w.spread), newB, heldOn);
+    newIn = _mm_blendv_ps(_mm_blendv_ps(inc, value, w.spread), newIn, heldOn);
+  }
   if constexpr (kMasked) {
     _mm_maskstore_ps(b, lanes, newB);
     _mm_maskstore_ps(in, lanes, newIn);
