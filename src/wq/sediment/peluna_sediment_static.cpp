@@ -423,6 +423,8 @@ void AddAndHandBackTaken(peluna::Model& m, int aligned) {
   char* const taken = s.zoneTaken.data();
   const bool follow = RowsFollow(m, aligned);
   const int zones = s.nSedZones;
+  // What an earlier hand-back found no longer holds once this one writes.
+  m.WQ3F.settledStaysCount = 0;
   for (int p = 0; p < zones;) {
     int q = p + 1;
     if (follow && q < zones) {
