@@ -15,10 +15,12 @@
 #include <string>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "common/zltmethods.hpp"
 #include "wq/biology/peluna_2dbiology.hpp"
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
@@ -46,6 +48,9 @@ namespace peluna_main {
 namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(std::max(i, 0)); }
+
+// Whether the processor has the wide vector instructions, asked once.
+const bool kWideVectors = zlt::HasWideVectors();
 
 // How many cells from the first of a non-empty list follow each other one
 // by one (c, c + 1, c + 2, ...): four steps between neighbours are compared
@@ -330,6 +335,30 @@ void UpdateRow(T* __restrict state, const T* __restrict record, std::span<const 
 // first is the greater) is std::max(s + r, 0.0) bit for bit, a NaN and
 // either sign of zero alike. With kEmpty the record is left at +0: as it is
 // read, or, with value columns, once they are taken.
+// The first n values of the stretch, as UpdateSettledRows adds them, four
+// at a time (the wide vector unit's max is the narrow one's, lane by lane);
+// how many it took, a multiple of 4.
+template <bool kEmptyAsRead>
+[[gnu::target("avx2")]] [[gnu::noinline]] std::size_t AddSettledWide(double* __restrict state,
+                                                                    double* __restrict record, std::size_t n) {
+  const __m256d zero = _mm256_setzero_pd();
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    for (std::size_t l = 0; l < 8; l += 4) {
+      const __m256d added = _mm256_add_pd(_mm256_loadu_pd(state + k + l), _mm256_loadu_pd(record + k + l));
+      _mm256_storeu_pd(state + k + l, _mm256_max_pd(zero, added));
+      if constexpr (kEmptyAsRead) _mm256_storeu_pd(record + k + l, zero);
+    }
+  }
+  if (k + 4 <= n) {
+    const __m256d added = _mm256_add_pd(_mm256_loadu_pd(state + k), _mm256_loadu_pd(record + k));
+    _mm256_storeu_pd(state + k, _mm256_max_pd(zero, added));
+    if constexpr (kEmptyAsRead) _mm256_storeu_pd(record + k, zero);
+    k += 4;
+  }
+  return k;
+}
+
 template <bool kEmpty>
 void UpdateSettledRows(double* __restrict state, double* __restrict record, std::size_t rows, std::size_t width,
                        std::size_t last, std::span<const int> values, double* __restrict kept) {
@@ -351,6 +380,7 @@ void UpdateSettledRows(double* __restrict state, double* __restrict record, std:
     if (emptyAsRead) _mm_storeu_pd(record + k, zero);
   };
   std::size_t k = 0;
+  if (kWideVectors) k = emptyAsRead ? AddSettledWide<true>(state, record, n) : AddSettledWide<false>(state, record, n);
   for (; k + 4 <= n; k += 4) {
     addPair(k);
     addPair(k + 2);
@@ -383,7 +413,7 @@ void UpdateSettledRows(double* __restrict state, double* __restrict record, std:
 // every value of the record is +0 and no value of the store has its sign
 // bit set (no negative value, no -0). One sweep of both, two values at a
 // time, four pairs at once.
-bool StretchStays(const double* __restrict record, const double* __restrict state, std::size_t n) {
+bool StretchStaysPlain(const double* __restrict record, const double* __restrict state, std::size_t n) {
   __m128d written[2] = {_mm_setzero_pd(), _mm_setzero_pd()}, signs[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -403,6 +433,64 @@ bool StretchStays(const double* __restrict record, const double* __restrict stat
   return stays;
 }
 
+// StretchStaysPlain four values at a time, where the processor has the wide
+// vector instructions: sixteen values of each table at once.
+[[gnu::target("avx2")]] [[gnu::noinline]] bool StretchStaysWide(const double* __restrict record,
+                                                               const double* __restrict state, std::size_t n) {
+  __m256d written[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+  __m256d signs[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      written[l & 1] = _mm256_or_pd(written[l & 1], _mm256_loadu_pd(record + i + 4 * l));
+      signs[l & 1] = _mm256_or_pd(signs[l & 1], _mm256_loadu_pd(state + i + 4 * l));
+    }
+  }
+  for (; i + 4 <= n; i += 4) {
+    written[0] = _mm256_or_pd(written[0], _mm256_loadu_pd(record + i));
+    signs[0] = _mm256_or_pd(signs[0], _mm256_loadu_pd(state + i));
+  }
+  const __m256d any = _mm256_or_pd(written[0], written[1]);
+  bool stays = _mm256_testz_si256(_mm256_castpd_si256(any), _mm256_castpd_si256(any)) != 0 &&
+               _mm256_movemask_pd(_mm256_or_pd(signs[0], signs[1])) == 0;
+  for (; i < n; ++i) stays &= std::bit_cast<std::uint64_t>(record[i]) == 0 && !std::signbit(state[i]);
+  return stays;
+}
+
+// Whether every value is +0, as peluna_utilities::AllPositiveZero, sixteen
+// doubles (thirty-two floats) at a time where the processor has the wide
+// vector instructions.
+[[gnu::target("avx2")]] [[gnu::noinline]] bool AllPositiveZeroWide(const void* values, std::size_t bytes) {
+  const auto* const v = static_cast<const unsigned char*>(values);
+  constexpr std::size_t kVector = sizeof(__m256i), kStretch = 4 * kVector;
+  __m256i lanes[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  std::size_t i = 0;
+  for (; i + kStretch <= bytes; i += kStretch) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      lanes[l] = _mm256_or_si256(lanes[l], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + l * kVector)));
+    }
+  }
+  const __m256i all = _mm256_or_si256(_mm256_or_si256(lanes[0], lanes[1]), _mm256_or_si256(lanes[2], lanes[3]));
+  if (_mm256_testz_si256(all, all) == 0) return false;
+  for (; i + kVector <= bytes; i += kVector) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+    if (_mm256_testz_si256(x, x) == 0) return false;
+  }
+  for (; i < bytes; ++i) {
+    if (v[i] != 0) return false;
+  }
+  return true;
+}
+template <class T>
+bool AllPositiveZero(std::span<const T> values) {
+  if (!kWideVectors) return peluna_utilities::AllPositiveZero(values);
+  return AllPositiveZeroWide(values.data(), values.size_bytes());
+}
+
+bool StretchStays(const double* record, const double* state, std::size_t n) {
+  return kWideVectors ? StretchStaysWide(record, state, n) : StretchStaysPlain(record, state, n);
+}
+
 // A run of table values that the step record updates: each value takes
 // the record's change (kept at or above 0 when `nonNegative`), the record's
 // value, or stays, as the plan's masks say. The outcomes are worked out for
@@ -411,7 +499,8 @@ bool StretchStays(const double* __restrict record, const double* __restrict stat
 // either takes the change or stays. With kEmpty the record is left at +0 as
 // it is read, so that the next step need not fill it again.
 template <bool nonNegative, bool kTake, bool kEmpty>
-void UpdateRunOf(float* __restrict state, float* __restrict record, const RecordPlan& plan, std::size_t n) {
+[[gnu::always_inline]] inline void UpdateRunOf(float* __restrict state, float* __restrict record,
+                                               const RecordPlan& plan, std::size_t n) {
   const std::uint32_t* __restrict add = plan.add.data();
   const std::uint32_t* __restrict take = plan.take.data();
   const std::uint32_t* __restrict keep = plan.keep.data();
@@ -431,12 +520,26 @@ void UpdateRunOf(float* __restrict state, float* __restrict record, const Record
   }
 }
 
+// The loop built for the wide vector instructions and for plain x86-64 (the
+// same operations on every value: only the width of the vectors differs).
+template <bool nonNegative, bool kTake, bool kEmpty>
+[[gnu::target("avx2")]] [[gnu::noinline]] void UpdateRunWide(float* state, float* record, const RecordPlan& plan,
+                                                            std::size_t n) {
+  UpdateRunOf<nonNegative, kTake, kEmpty>(state, record, plan, n);
+}
+template <bool nonNegative, bool kTake, bool kEmpty>
+[[gnu::noinline]] void UpdateRunPlain(float* state, float* record, const RecordPlan& plan, std::size_t n) {
+  UpdateRunOf<nonNegative, kTake, kEmpty>(state, record, plan, n);
+}
+
 template <bool nonNegative, bool kEmpty = false>
 void UpdateRun(float* state, float* record, const RecordPlan& plan, std::size_t n) {
   if (plan.anyTake) {
-    UpdateRunOf<nonNegative, true, kEmpty>(state, record, plan, n);
+    (kWideVectors ? UpdateRunWide<nonNegative, true, kEmpty> : UpdateRunPlain<nonNegative, true, kEmpty>)(
+        state, record, plan, n);
   } else {
-    UpdateRunOf<nonNegative, false, kEmpty>(state, record, plan, n);
+    (kWideVectors ? UpdateRunWide<nonNegative, false, kEmpty> : UpdateRunPlain<nonNegative, false, kEmpty>)(
+        state, record, plan, n);
   }
 }
 
@@ -562,6 +665,54 @@ int PointUnder(const peluna::Model& m, int cell) {
   report.Stop("WQ_do:  non-finite water-quality value " + what);
 }
 
+// AllFinite eight (four) values at a time, where the processor has the
+// wide vector instructions: x - x is +0 for every finite x and NaN for an
+// infinity or a NaN, and a sum that starts at +0 stays +0 until a NaN
+// comes in, which it then keeps.
+[[gnu::target("avx2")]] [[gnu::noinline]] bool AllFiniteWide(std::span<const float> values) {
+  const float* const v = values.data();
+  const std::size_t n = values.size();
+  __m256 sum[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    for (std::size_t l = 0; l < 2; ++l) {
+      const __m256 x = _mm256_loadu_ps(v + i + 8 * l);
+      sum[l] = _mm256_add_ps(sum[l], _mm256_sub_ps(x, x));
+    }
+  }
+  for (; i + 8 <= n; i += 8) {
+    const __m256 x = _mm256_loadu_ps(v + i);
+    sum[0] = _mm256_add_ps(sum[0], _mm256_sub_ps(x, x));
+  }
+  const __m256 all = _mm256_add_ps(sum[0], sum[1]);
+  return _mm256_movemask_ps(_mm256_cmp_ps(all, all, _CMP_UNORD_Q)) == 0 &&
+         peluna_utilities::AllFinite(values.subspan(i));
+}
+[[gnu::target("avx2")]] [[gnu::noinline]] bool AllFiniteWide(std::span<const double> values) {
+  const double* const v = values.data();
+  const std::size_t n = values.size();
+  __m256d sum[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (std::size_t l = 0; l < 2; ++l) {
+      const __m256d x = _mm256_loadu_pd(v + i + 4 * l);
+      sum[l] = _mm256_add_pd(sum[l], _mm256_sub_pd(x, x));
+    }
+  }
+  for (; i + 4 <= n; i += 4) {
+    const __m256d x = _mm256_loadu_pd(v + i);
+    sum[0] = _mm256_add_pd(sum[0], _mm256_sub_pd(x, x));
+  }
+  const __m256d all = _mm256_add_pd(sum[0], sum[1]);
+  return _mm256_movemask_pd(_mm256_cmp_pd(all, all, _CMP_UNORD_Q)) == 0 &&
+         peluna_utilities::AllFinite(values.subspan(i));
+}
+
+template <class T>
+bool AllFinite(std::span<const T> values) {
+  return kWideVectors ? AllFiniteWide(values) : peluna_utilities::AllFinite(values);
+}
+
 }  // namespace
 
 // The cells come in runs of consecutive cells (a layer list's wet rows),
@@ -571,20 +722,19 @@ bool StateFinite(const peluna::Model& m, std::span<const int> cells) {
   const auto& a3d = m.WQ3D.a3d;
   const auto& sed = m.WQ3D.sed;
   const std::size_t width = At(a3d.cols()), sedWidth = At(sed.cols());
-  using peluna_utilities::AllFinite;
   for (std::size_t i = 0; i < cells.size();) {
     const std::size_t n = RunLength(cells.subspan(i));
     const int first = cells[i];
-    if (!AllFinite(std::span<const float>(a3d.data() + At(first) * width, n * width))) return false;
+    if (!AllFinite<float>(std::span<const float>(a3d.data() + At(first) * width, n * width))) return false;
     const int p = PointUnder(m, first);
     const int q = PointUnder(m, cells[i + n - 1]);
     if (p >= 0 && q == p + static_cast<int>(n) - 1 && q < sed.rows()) {
-      if (!AllFinite(std::span<const double>(sed.data() + At(p) * sedWidth, n * sedWidth))) return false;
+      if (!AllFinite<double>(std::span<const double>(sed.data() + At(p) * sedWidth, n * sedWidth))) return false;
     } else {
       for (std::size_t j = i; j < i + n; ++j) {
         const int point = PointUnder(m, cells[j]);
         if (point < 0 || point >= sed.rows()) continue;
-        if (!AllFinite(std::span<const double>(sed.data() + At(point) * sedWidth, sedWidth))) return false;
+        if (!AllFinite<double>(std::span<const double>(sed.data() + At(point) * sedWidth, sedWidth))) return false;
       }
     }
     i += n;
@@ -604,6 +754,11 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
   Frame& f = *m.frame;
   auto& D = m.WQ3D;
   auto& F = m.WQ3F;
+  // What the stretches known to stay say holds for this update only.
+  struct Forget {
+    peluna::WQ3FType& F;
+    ~Forget() { F.settledStaysCount = 0; }
+  } forget{F};
   // Only the benthic step, after this update, reads the record again; without
   // benthic columns each stretch of the record is left empty as it is read,
   // and the next step finds it so (see WQ_do).
@@ -659,11 +814,16 @@ void UPDATEWQWITHWQ3F(peluna::Model& m, std::span<const int> vec) {
       // the lake's store) the record holds +0 as a rule, and the store
       // values of at least +0 (a floor or matter brought by the bed walk):
       // there max(s + 0, 0) is s, bit for bit, and the record stays +0, so
-      // such a stretch, once one sweep of both tables shows it, is passed
-      // over. Any other stretch, or points listed out of order, is updated.
+      // such a stretch, once one sweep of both tables shows it (the
+      // sediment's hand-back may just have made it), is passed over. Any
+      // other stretch, or points listed out of order, is updated.
       const std::span<const int> points = f.v2d;
       const auto passOver = [&](std::size_t from, std::size_t to) {
         if (from >= to) return;
+        for (int s = 0; s < F.settledStaysCount && values.empty(); ++s) {
+          const auto& known = F.settledStays[s];
+          if (At(known.from) <= from && to <= At(known.to)) return;
+        }
         const std::size_t at = from * width, n = (to - from) * width;
         if (values.empty() && StretchStays(record + at, state + at, n)) return;
         update(from, to);
@@ -772,13 +932,13 @@ void WQ_do(peluna::Model& m, int step, float sensorHeight, std::span<float> parE
   // fill, and reading it costs less than filling it.
   auto& record = m.WQ3F.a3d;
   const std::size_t written = At(std::min(f.recordRowsWritten, record.rows())) * At(record.cols());
-  using peluna_utilities::AllPositiveZero;
   if (!AllPositiveZero(std::span<const float>(record.data(), written))) record.ClearRows(f.recordRowsWritten);
   f.recordRowsWritten = static_cast<int>(std::max(f.vec.size(), f.v2d.size()));
   if (!AllPositiveZero(std::span<const double>(m.WQ3F.sed.data(), At(m.WQ3F.sed.rows()) * At(m.WQ3F.sed.cols())))) {
     m.WQ3F.sed.Clear();
   }
   StepInputs(m);
+  m.WQ3F.settledStaysCount = 0;
   if (m.cols.na2d > 0) peluna_2dbiology::HANDONBENTHICEXCHANGES(m);
   Processes(m, step);
   UPDATEWQWITHWQ3F(m, f.vec);

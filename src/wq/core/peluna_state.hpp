@@ -136,6 +136,17 @@ struct WQ3FType {
   StateTable a3d;
   SedTable sed;
   StateTable buf;
+  // Stretches of rows [from, to) of sed that the step's last writer of the
+  // settled store found to stay under the update (every record value +0,
+  // every stored value above 0 or +0), so that the update need not sweep
+  // them again. The step forgets them before its processes and once the
+  // update has read them.
+  struct SettledStretch {
+    int from = 0, to = 0;
+  };
+  static constexpr int kSettledStaysMax = 4;
+  SettledStretch settledStays[kSettledStaysMax] = {};
+  int settledStaysCount = 0;
 };
 
 }  // namespace peluna

@@ -363,6 +363,54 @@ ZLT_WIDE_VECTORS void AddAndHandBackSettledRun(double* __restrict store, double*
   AddAndHandBackLoop<false>(store, change, settled, n);
 }
 
+// A stretch of stores not taken whose record holds +0 throughout and whose
+// settled values are all finite and above 0 or +0: AddAndHandBackSettledRun
+// gives each store its settled value and leaves the record at +0. Copies the settled
+// values to the stores, four at a time, and says whether the stretch is
+// such a one (where it is not, the stores are to be worked out again).
+[[gnu::target("avx2")]] [[gnu::noinline]] bool SettledRunStaysWide(double* __restrict store,
+                                                                  const double* __restrict change,
+                                                                  const double* __restrict settled, std::size_t n) {
+  // Not finite, or neither above 0 nor +0: an infinity or a NaN, which
+  // makes a sum of the values other than finite, or a set sign bit (held in
+  // `signs`). A sum of finite values that grows beyond the largest finite
+  // value turns the stretch down as well; it then takes the general pass.
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d written[2] = {zero, zero}, signs[2] = {zero, zero}, sum[2] = {zero, zero};
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    for (std::size_t l = 0; l < 2; ++l) {
+      const __m256d was = _mm256_loadu_pd(settled + k + 4 * l);
+      _mm256_storeu_pd(store + k + 4 * l, was);
+      written[l] = _mm256_or_pd(written[l], _mm256_loadu_pd(change + k + 4 * l));
+      signs[l] = _mm256_or_pd(signs[l], was);
+      sum[l] = _mm256_add_pd(sum[l], was);
+    }
+  }
+  for (; k + 4 <= n; k += 4) {
+    const __m256d was = _mm256_loadu_pd(settled + k);
+    _mm256_storeu_pd(store + k, was);
+    written[0] = _mm256_or_pd(written[0], _mm256_loadu_pd(change + k));
+    signs[0] = _mm256_or_pd(signs[0], was);
+    sum[0] = _mm256_add_pd(sum[0], was);
+  }
+  const __m256i any = _mm256_castpd_si256(_mm256_or_pd(written[0], written[1]));
+  const __m256d total = _mm256_add_pd(sum[0], sum[1]);
+  // total - total is 0 for a finite total, NaN otherwise.
+  const __m256d finite = _mm256_cmp_pd(_mm256_sub_pd(total, total), zero, _CMP_EQ_OQ);
+  bool stays = _mm256_testz_si256(any, any) != 0 && _mm256_movemask_pd(_mm256_or_pd(signs[0], signs[1])) == 0 &&
+               _mm256_movemask_pd(finite) == 0xF;
+  for (; k < n; ++k) {
+    const double was = settled[k];
+    store[k] = was;
+    stays &= std::bit_cast<std::uint64_t>(change[k]) == 0 && std::isfinite(was) &&
+             (was > 0.0 || std::bit_cast<std::uint64_t>(was) == 0);
+  }
+  return stays;
+}
+
+const bool kWideVectors = zlt::HasWideVectors();
+
 // AddAndHandBack where only the zones of the bottom cells were taken (see
 // TakeBottomStores): every other store takes its settled value and the
 // change in one pass, without a copy of its own; the zones taken and those
@@ -375,6 +423,8 @@ void AddAndHandBackTaken(peluna::Model& m, int aligned) {
   char* const taken = s.zoneTaken.data();
   const bool follow = RowsFollow(m, aligned);
   const int zones = s.nSedZones;
+  // What an earlier hand-back found no longer holds once this one writes.
+  m.WQ3F.settledStaysCount = 0;
   for (int p = 0; p < zones;) {
     int q = p + 1;
     if (follow && q < zones) {
@@ -389,6 +439,10 @@ void AddAndHandBackTaken(peluna::Model& m, int aligned) {
     const std::size_t count = n * At(q - p);
     if (taken[At(p)] != 0) {
       AddAndHandBackTakenRun(store, change, settled, count);
+    } else if (follow && kWideVectors && SettledRunStaysWide(store, change, settled, count)) {
+      // The zones' rows of the settled store stay under the state update.
+      auto& F = m.WQ3F;
+      if (F.settledStaysCount < F.kSettledStaysMax) F.settledStays[At(F.settledStaysCount++)] = {p, q};
     } else {
       AddAndHandBackSettledRun(store, change, settled, count);
     }

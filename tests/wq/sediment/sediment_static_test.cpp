@@ -594,6 +594,68 @@ TEST(SedimentStep, AZoneLeftOutOfTheNextStepFollowsTheSettledStore) {
   EXPECT_NEAR(s.m.sediment.Data(2, 1, 2), 0.0, 1e-9);  // 40 to give, 100 asked
 }
 
+// The zones left out of the step (the points under dry cells) hand back
+// what the rule gives whatever they hold: the store max(settled + change, 0)
+// and the change store - settled, bit for bit. Where a stretch of them is
+// reported to stay under the state update, the update would indeed leave
+// it as it is.
+TEST(SedimentStep, ZonesLeftOutHandBackByTheRuleWhateverTheyHold) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    int zone;                         // a zone left out, given `held` and `written`
+    std::vector<double> held;         // its settled values, columns 1-4
+    std::vector<double> written;      // its record
+  };
+  const std::vector<Case> cases{
+      {"clean stores", 3, {0.0, 2.5, 1.0e-300, 1.0e300}, {0.0, 0.0, 0.0, 0.0}},
+      {"an infinite store", 3, {0.0, 2.5, inf, 1.0}, {0.0, 0.0, 0.0, 0.0}},
+      {"a negative store", 4, {3.0, -1.0e-3, 0.0, 7.0}, {0.0, 0.0, 0.0, 0.0}},
+      {"a store of -0", 2, {-0.0, 1.0, 1.0, 1.0}, {0.0, 0.0, 0.0, 0.0}},
+      {"a store that is not a number", 5, {1.0, nan, 1.0, 1.0}, {0.0, 0.0, 0.0, 0.0}},
+      {"a record of -0", 3, {1.0, 1.0, 1.0, 1.0}, {0.0, -0.0, 0.0, 0.0}},
+      {"a written record", 6, {1.0, 1.0, 1.0, 1.0}, {0.0, 0.0, -4.0, 0.5}},
+  };
+  for (const auto& c : cases) {
+    StaticSediment s(8);
+    for (int z = 0; z < 8; ++z) {
+      for (int col = 1; col <= 4; ++col) s.m.WQ3D.sed(z, col) = 10.0 * z + col;
+    }
+    for (int col = 1; col <= 4; ++col) {
+      s.m.WQ3D.sed(c.zone, col) = c.held[static_cast<std::size_t>(col - 1)];
+      s.m.WQ3F.sed(c.zone, col) = c.written[static_cast<std::size_t>(col - 1)];
+    }
+    std::vector<double> settled(s.m.WQ3D.sed.data(), s.m.WQ3D.sed.data() + 32);
+    std::vector<double> change(s.m.WQ3F.sed.data(), s.m.WQ3F.sed.data() + 32);
+    const std::vector<int> listed = {0, 1};
+    peluna_sediment::DOSEDIMENT(s.m, s.ph, listed, listed, 2);
+    for (int z = 2; z < 8; ++z) {
+      for (int col = 1; col <= 4; ++col) {
+        const auto i = static_cast<std::size_t>(z * 4 + col - 1);
+        const double sum = settled[i] + change[i];
+        const double store = sum > 0.0 ? sum : 0.0;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s.m.sediment.Data(z, 1, col)), std::bit_cast<std::uint64_t>(store))
+            << c.name << ", zone " << z << ", column " << col;
+        const double handed = store - settled[i];
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s.m.WQ3F.sed(z, col)), std::bit_cast<std::uint64_t>(handed))
+            << c.name << ", zone " << z << ", column " << col;
+      }
+    }
+    const auto& F = s.m.WQ3F;
+    for (int k = 0; k < F.settledStaysCount; ++k) {
+      for (int z = F.settledStays[k].from; z < F.settledStays[k].to; ++z) {
+        for (int col = 1; col <= 4; ++col) {
+          const double was = s.m.WQ3D.sed(z, col);
+          const double now = std::max(was + F.sed(z, col), 0.0);
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(now), std::bit_cast<std::uint64_t>(was))
+              << c.name << ": zone " << z << " is said to stay, column " << col;
+        }
+      }
+    }
+  }
+}
+
 TEST(SedimentStep, TheSettledStoreInAnotherColumnOrderGivesTheSameStep) {
   const float change[4] = {30.0f, -500.0f, 7.0f, -80.0f};  // per variable
   for (const bool eggs : {false, true}) {
