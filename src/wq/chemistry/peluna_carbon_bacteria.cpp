@@ -59,17 +59,17 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
   const int BAC = cols.colBAC;
   Debug(m, "Start Bacteria update");
   // Resuspension with the labile organic particles. Below the critical
-  // stress, as the bottom is most of the time, the bed lifts nothing: each
-  // cell is then closed (CloseColumn) and gains the +0 that ResuspendSettled
-  // would add as the walk below comes to it.
+  // stress, as the bottom is most of the time, or without a rate, the bed
+  // lifts nothing: each cell is then closed (CloseColumn) and gains the +0
+  // that ResuspendSettled would add as the walk below comes to it.
   const float sc = m.params.cnp.tcPOM[peluna::kLabile];
+  const float rate = m.resuspension.alpPOM[peluna::kLabile], half = m.resuspension.KTPOM[peluna::kLabile];
   const float stressBound = QuietStressBound(m, ph, sedPoints);
-  const bool quiet = stressBound < sc;
+  const bool quiet = SettledStaysPut(m, BAC, rate, sc, half, stressBound);
   auto added = WorkSpan(w.d, n);
   if (!quiet) {
     CloseColumn(m, cells, BAC);
-    ResuspendSettled(m, ph, cells, sedPoints, BAC, m.resuspension.alpPOM[peluna::kLabile], sc,
-                     m.resuspension.KTPOM[peluna::kLabile], stressBound, added);
+    ResuspendSettled(m, ph, cells, sedPoints, BAC, rate, sc, half, stressBound, added);
   }
   Debug(m, "    Bacteria resuspension OK");
 

@@ -97,8 +97,10 @@ void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
     const int POC = m.cols.colPOC[pool];
     const int DOC = m.cols.colDOC[pool];
     const float sc = m.params.cnp.tcPOM[pool];
-    // Below the critical stress the bed lifts nothing and the breakdown adds its +0.
-    const bool quiet = stressBound < sc;
+    const float rate = m.resuspension.alpPOM[pool], half = m.resuspension.KTPOM[pool];
+    // Below the critical stress (or without a rate) the bed lifts nothing
+    // and the breakdown adds its +0.
+    const bool quiet = SettledStaysPut(m, POC, rate, sc, half, stressBound);
     auto D = Unfilled(w.c, n);  // every entry set by the breakdown
     const auto factors = organic.Particulate(pool);
     Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, quiet, D);
@@ -119,8 +121,7 @@ void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
 
     auto added = Unfilled(w.d, n);
     if (!quiet) {
-      ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], sc, m.resuspension.KTPOM[pool],
-                       stressBound, added);
+      ResuspendSettled(m, ph, cells, sedPoints, POC, rate, sc, half, stressBound, added);
     } else if (ph.printStep) {
       std::fill(added.begin(), added.end(), 0.0f);  // the quiet bed lifts nothing
     }

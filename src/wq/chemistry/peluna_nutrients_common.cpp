@@ -486,13 +486,23 @@ bool LiftFromStressedPoints(peluna::Model& m, const peluna::CellPhysics& ph, std
 
 }  // namespace
 
+bool SettledStaysPut(const peluna::Model& m, int column, float r, float sc, float k, float stressBound) {
+  if (stressBound < sc) return true;
+  if (std::isnan(stressBound)) return false;
+  // Each flux (S - sc) r C / (k A + C), with S at or above sc, C above 0 and
+  // A not below 0, is +0 (or not finite, which also gives +0) for r = +0,
+  // and no cap is below it.
+  const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
+  return std::bit_cast<std::uint32_t>(frac * r) == 0u && frac * k >= 0.0f;
+}
+
 void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                       std::span<const int> sedPoints, int column, float r, float sc, float k, float stressBound,
                       std::span<float> added) {
   const peluna::StridedView record = m.WQ3F.a3d.Column(column);
-  // Below the critical stress, as the bottom is most of the time, the
-  // settled amounts and the fluxes need not be looked at.
-  if (!(stressBound < sc)) {
+  // Below the critical stress, as the bottom is most of the time, or
+  // without a rate, the settled amounts and the fluxes need not be looked at.
+  if (!SettledStaysPut(m, column, r, sc, k, stressBound)) {
     const bool lifted = std::isnan(stressBound)
                             ? LiftFromAllPoints(m, ph, cells, sedPoints, column, r, sc, k)
                             : LiftFromStressedPoints(m, ph, cells, sedPoints, column, r, sc, k);

@@ -203,6 +203,14 @@ bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::sp
 // debug report open, where the flux routine writes its lines.
 float QuietStressBound(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints);
 
+// Whether ResuspendSettled of `column` with the constants r, sc, k and the
+// stress bound of the points (QuietStressBound) lifts nothing anywhere, and
+// so only adds +0 to every listed cell: below the critical stress, or, with a
+// bound that vouches for the step, the areas and the stresses, without a
+// rate (+0) and with a half saturation not below 0, as every flux is then +0
+// whatever the stores hold.
+bool SettledStaysPut(const peluna::Model& m, int column, float r, float sc, float k, float stressBound);
+
 // Resuspends the settled matter of `column` (a particle class with the
 // constants r, sc, k before its sediment fraction): debits the sediment
 // entries of the step, adds the concentration to the closed column at the

@@ -57,9 +57,9 @@ void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.particulate[pool];
     const float sc = m.params.cnp.tcPOM[pool];
-    // Below the critical stress, as the bottom is most of the time, the bed
-    // lifts nothing and the breakdown adds its +0.
-    const bool quiet = stressBound < sc;
+    // Below the critical stress, as the bottom is most of the time, or
+    // without a rate, the bed lifts nothing and the breakdown adds its +0.
+    const bool quiet = SettledStaysPut(m, col, rp.alpPOM[pool], sc, rp.KTPOM[pool], stressBound);
     auto D = Unfilled(w.c, n);  // every entry set by the breakdown
     Breakdown(m, cells, col, el.dissolved[pool], el.particulateRate[pool], factors.Particulate(pool), quiet, D);
     if (ph.printStep) {
