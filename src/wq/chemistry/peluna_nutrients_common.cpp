@@ -133,15 +133,17 @@ bool MemoHolds(const peluna::BacterialFactorMemo& f, std::span<const int> cells,
                peluna::StridedView BAC, std::span<const float> T, bool bacteria) {
   const std::size_t n = cells.size();
   if (f.n != n || f.n == 0 || f.bacteria != bacteria) return false;
-  // Every difference ORed together: one test for the whole list.
-  std::uint32_t diff = 0u;
+  // A cell's differences ORed together, and the first cell that differs
+  // ends the look: the first call of a step finds the oxygen changed at once.
   for (std::size_t i = 0; i < n; ++i) {
     const int c = cells[i];
     const auto k = static_cast<std::size_t>(c);
-    diff |= static_cast<std::uint32_t>(c ^ f.cells[i]) | (Bits(DO[k]) ^ f.DO[i]) | (Bits(T[k]) ^ f.T[i]);
+    std::uint32_t diff =
+        static_cast<std::uint32_t>(c ^ f.cells[i]) | (Bits(DO[k]) ^ f.DO[i]) | (Bits(T[k]) ^ f.T[i]);
     if (bacteria) diff |= Bits(BAC[k]) ^ f.BAC[i];
+    if (diff != 0u) return false;
   }
-  return diff == 0u;
+  return true;
 }
 
 // Brings the memo up to the listed cells: when any input differs from what
@@ -177,11 +179,12 @@ void Refresh(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 }
 
 // The memo's slot of the limitation of preference `pref` at the cells it
-// holds: worked out into a slot when no slot holds it, never into a slot of
-// `kept` (bit s for slot s: slots the caller still reads).
-std::size_t LimitSlot(peluna::Model& m, float pref, unsigned kept) {
-  auto& f = m.nutrients.work.bacterialFactors;
+// holds: the slot that holds it, or (`fresh`, to be worked out) a slot taken
+// over for it, never one of `kept` (bit s for slot s: slots the caller still
+// reads).
+std::size_t TakeLimitSlot(peluna::BacterialFactorMemo& f, float pref, unsigned kept, bool& fresh) {
   const std::uint32_t key = Bits(pref);
+  fresh = false;
   for (std::size_t s = 0; s < f.prefs; ++s) {
     if (f.pref[s] == key) return s;
   }
@@ -194,17 +197,29 @@ std::size_t LimitSlot(peluna::Model& m, float pref, unsigned kept) {
     f.next = (s + 1) % f.kPrefs;
   }
   f.pref[s] = key;
-  // BacterialLimit with the oxygen factor and the bacteria the memo keeps.
-  const auto fLim = std::span<float>(f.fLim[s]).first(f.n);
+  fresh = true;
+  return s;
+}
+
+// Works out the limitations of the `count` slots `slots` (preferences
+// `prefs`) at the cells the memo holds, BacterialLimit with the oxygen factor
+// and the bacteria the memo keeps: one walk for all of them.
+void FillLimitSlots(const peluna::Model& m, peluna::BacterialFactorMemo& f,
+                    const std::array<std::size_t, peluna::BacterialFactorMemo::kPrefs>& slots,
+                    const std::array<float, peluna::BacterialFactorMemo::kPrefs>& prefs, std::size_t count) {
+  if (count == 0) return;
   if (!f.bacteria) {
-    std::copy_n(f.fDO.begin(), f.n, fLim.begin());
-    return s;
+    for (std::size_t j = 0; j < count; ++j) std::copy_n(f.fDO.begin(), f.n, f.fLim[slots[j]].begin());
+    return;
   }
   const float kOCB = m.params.bac.kOCB;
+  std::array<float*, peluna::BacterialFactorMemo::kPrefs> out{};
+  for (std::size_t j = 0; j < count; ++j) out[j] = f.fLim[slots[j]].data();
   for (std::size_t i = 0; i < f.n; ++i) {
-    fLim[i] = BacterialLimitOf(f.fDO[i], std::bit_cast<float>(f.BAC[i]), pref, kOCB);
+    const float fDO = f.fDO[i];
+    const double B = std::bit_cast<float>(f.BAC[i]);
+    for (std::size_t j = 0; j < count; ++j) out[j][i] = BacterialLimitOf(fDO, B, prefs[j], kOCB);
   }
-  return s;
 }
 
 // The temperature factor and the limitations of the preferences `prefs` (at
@@ -230,11 +245,21 @@ std::span<const float> FactorSet(peluna::Model& m, const peluna::CellPhysics& ph
   }
   Refresh(m, ph, cells);
   unsigned kept = 0u;
+  std::array<std::size_t, peluna::BacterialFactorMemo::kPrefs> freshSlots{};
+  std::array<float, peluna::BacterialFactorMemo::kPrefs> freshPrefs{};
+  std::size_t fresh = 0;
   for (std::size_t p = 0; p < prefs.size(); ++p) {
-    const std::size_t s = LimitSlot(m, prefs[p], kept);
+    bool toFill = false;
+    const std::size_t s = TakeLimitSlot(f, prefs[p], kept, toFill);
     kept |= 1u << s;
+    if (toFill) {
+      freshSlots[fresh] = s;
+      freshPrefs[fresh] = prefs[p];
+      ++fresh;
+    }
     *fLims[p] = std::span<const float>(f.fLim[s]).first(n);
   }
+  FillLimitSlots(m, f, freshSlots, freshPrefs, fresh);
   return std::span<const float>(f.fT).first(n);
 }
 
