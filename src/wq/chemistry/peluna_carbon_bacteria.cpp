@@ -14,8 +14,11 @@ using namespace peluna_nutrients::detail;
 
 void DOCARBON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
               std::span<const int> sedPoints) {
-  OrganicCarbon(m, ph, cells, sedPoints);
-  if (m.sw.simBacteria) HETEROTROPHICBACTERIA(m, ph, cells, sedPoints);
+  // The bottom stresses and the sediment areas stand for the step: their
+  // bound is taken once for the organic particles and the bacteria.
+  const float stressBound = QuietStressBound(m, ph, sedPoints);
+  OrganicCarbon(m, ph, cells, sedPoints, stressBound);
+  if (m.sw.simBacteria) HETEROTROPHICBACTERIA(m, ph, cells, sedPoints, stressBound);
   if (m.sw.simInorganicC) CALCDIC(m, ph, cells, PCO2OfTheWater(m, ph, cells));
 }
 
@@ -48,6 +51,11 @@ void BacteriaRows(peluna::Model& m, const peluna::CellPhysics& ph, std::span<con
 
 void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                            std::span<const int> sedPoints) {
+  HETEROTROPHICBACTERIA(m, ph, cells, sedPoints, QuietStressBound(m, ph, sedPoints));
+}
+
+void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                           std::span<const int> sedPoints, float stressBound) {
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.carbon;
   auto& derived = m.nutrients.derived;
@@ -64,7 +72,6 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
   // that ResuspendSettled would add as the walk below comes to it.
   const float sc = m.params.cnp.tcPOM[peluna::kLabile];
   const float rate = m.resuspension.alpPOM[peluna::kLabile], half = m.resuspension.KTPOM[peluna::kLabile];
-  const float stressBound = QuietStressBound(m, ph, sedPoints);
   const bool quiet = SettledStaysPut(m, BAC, rate, sc, half, stressBound);
   auto added = WorkSpan(w.d, n);
   if (!quiet) {

@@ -86,12 +86,11 @@ void TransformComponents(peluna::Model& m, const peluna::CellPhysics& ph, std::s
 }
 
 void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                       std::span<const int> sedPoints, const OrganicFactors& organic) {
+                       std::span<const int> sedPoints, const OrganicFactors& organic, float stressBound) {
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.carbon;
   const std::size_t n = cells.size();
   Debug(m, "Start POC updates");
-  const float stressBound = QuietStressBound(m, ph, sedPoints);
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int POC = m.cols.colPOC[pool];
@@ -324,7 +323,8 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
 
 void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const int> sedPoints) {
-  ParticulateCarbon(m, ph, cells, sedPoints, OrganicBreakdownFactors(m, ph, cells));
+  ParticulateCarbon(m, ph, cells, sedPoints, OrganicBreakdownFactors(m, ph, cells),
+                    QuietStressBound(m, ph, sedPoints));
 }
 
 void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
@@ -333,8 +333,13 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 
 void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                    std::span<const int> sedPoints) {
+  OrganicCarbon(m, ph, cells, sedPoints, QuietStressBound(m, ph, sedPoints));
+}
+
+void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                   std::span<const int> sedPoints, float stressBound) {
   const auto factors = OrganicBreakdownFactors(m, ph, cells);
-  ParticulateCarbon(m, ph, cells, sedPoints, factors);
+  ParticulateCarbon(m, ph, cells, sedPoints, factors, stressBound);
   DissolvedCarbon(m, ph, cells, factors);
 }
 

@@ -47,11 +47,11 @@ OrganicElement Nitrogen(peluna::Model& m) {
 }
 
 void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                 std::span<const int> sedPoints, const OrganicElement& el, const OrganicFactors& factors) {
+                 std::span<const int> sedPoints, const OrganicElement& el, const OrganicFactors& factors,
+                 float stressBound) {
   auto& w = m.nutrients.work;
   const std::size_t n = cells.size();
   Debug(m, el.startPOM);
-  const float stressBound = QuietStressBound(m, ph, sedPoints);
   const auto& rp = m.resuspension;
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
@@ -110,12 +110,14 @@ void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
 
 void CALCPOP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const int> sedPoints) {
-  Particulate(m, ph, cells, sedPoints, Phosphorus(m), OrganicBreakdownFactors(m, ph, cells));
+  Particulate(m, ph, cells, sedPoints, Phosphorus(m), OrganicBreakdownFactors(m, ph, cells),
+              QuietStressBound(m, ph, sedPoints));
 }
 
 void CALCPON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const int> sedPoints) {
-  Particulate(m, ph, cells, sedPoints, Nitrogen(m), OrganicBreakdownFactors(m, ph, cells));
+  Particulate(m, ph, cells, sedPoints, Nitrogen(m), OrganicBreakdownFactors(m, ph, cells),
+              QuietStressBound(m, ph, sedPoints));
 }
 
 void CALCDOP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
@@ -131,9 +133,9 @@ namespace {
 // The particulate and then the dissolved pools of one element, with the
 // bacterial factors of their breakdowns taken once for both.
 void Organic(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-             std::span<const int> sedPoints, const OrganicElement& el) {
+             std::span<const int> sedPoints, const OrganicElement& el, float stressBound) {
   const auto factors = OrganicBreakdownFactors(m, ph, cells);
-  Particulate(m, ph, cells, sedPoints, el, factors);
+  Particulate(m, ph, cells, sedPoints, el, factors, stressBound);
   Dissolved(m, ph, cells, el, factors);
 }
 
@@ -141,12 +143,22 @@ void Organic(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 
 void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                        std::span<const int> sedPoints) {
-  Organic(m, ph, cells, sedPoints, Phosphorus(m));
+  Organic(m, ph, cells, sedPoints, Phosphorus(m), QuietStressBound(m, ph, sedPoints));
 }
 
 void OrganicNitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                      std::span<const int> sedPoints) {
-  Organic(m, ph, cells, sedPoints, Nitrogen(m));
+  Organic(m, ph, cells, sedPoints, Nitrogen(m), QuietStressBound(m, ph, sedPoints));
+}
+
+void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                       std::span<const int> sedPoints, float stressBound) {
+  Organic(m, ph, cells, sedPoints, Phosphorus(m), stressBound);
+}
+
+void OrganicNitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                     std::span<const int> sedPoints, float stressBound) {
+  Organic(m, ph, cells, sedPoints, Nitrogen(m), stressBound);
 }
 
 }  // namespace peluna_nutrients
