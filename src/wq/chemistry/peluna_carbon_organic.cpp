@@ -193,6 +193,10 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
   const float dt = DtDays(m);
   if (ph.printStep) ts.CarbonO2Demand = {};
   Debug(m, "Start DOC updates");
+  // The static releases of both pools are held back by the same
+  // start-of-step oxygen: taken once.
+  const std::span<const float> releaseOxygen =
+      m.sw.simCANDI ? std::span<const float>{} : ReleaseOxidant(m, cells, false);
   for (int p = 0; p < cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int DOC = cols.colDOC[pool];
@@ -294,26 +298,37 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
     if (!m.sw.simCANDI) {
       Debug(m, "  DOC sediment release");
       const auto& sp = m.params.sediment;
-      StaticRelease(m, ph, cells, DOC, p == 0 ? sp.SmpdocL : sp.SmpdocR, sp.KDOSdoc, false,
+      StaticRelease(m, ph, cells, DOC, p == 0 ? sp.SmpdocL : sp.SmpdocR, sp.KDOSdoc, releaseOxygen,
                     ts.DOCSedRel[pool]);
       Debug(m, "  DOC sediment flux calculated OK");
     }
   }
 
+  // With both pools each cell's DOC is floored as the photolysis leaves it.
+  bool floored = false;
   if (m.sw.simRefractory) {
     // Photolysis: refractory DOC turns labile under UVA light.
-    const int DOC1 = cols.colDOC[peluna::kLabile];
-    const int DOC2 = cols.colDOC[peluna::kRefractory];
+    const peluna::StridedView DOC1 = m.WQ3F.a3d.Column(cols.colDOC[peluna::kLabile]);
+    const peluna::StridedView DOC2 = m.WQ3F.a3d.Column(cols.colDOC[peluna::kRefractory]);
+    const float kSWNP = m.params.cnp.kSWNP;
+    floored = cols.nDOM == 2;
     auto L = WorkSpan(w.a, n);
     for (std::size_t i = 0; i < n; ++i) {
-      const int r = static_cast<int>(i);
-      L[i] = -m.params.cnp.kSWNP * ph.uvaLight[static_cast<std::size_t>(cells[i])] * m.WQ3F.a3d(r, DOC2) * dt;
-      m.WQ3F.a3d(r, DOC2) += L[i];
-      m.WQ3F.a3d(r, DOC1) -= L[i];
+      float& labile = DOC1[i];
+      float& refractory = DOC2[i];
+      L[i] = -kSWNP * ph.uvaLight[static_cast<std::size_t>(cells[i])] * refractory * dt;
+      refractory += L[i];
+      labile -= L[i];
+      if (floored) {
+        if (labile < kFloor) labile = kFloor;
+        if (refractory < kFloor) refractory = kFloor;
+      }
     }
     if (ph.printStep) Record(ts.DOCPhotolysis, m, cells, L, ph.tsPos);
   }
-  for (int p = 0; p < cols.nDOM; ++p) Floor(m, n, cols.colDOC[static_cast<std::size_t>(p)]);
+  if (!floored) {
+    for (int p = 0; p < cols.nDOM; ++p) Floor(m, n, cols.colDOC[static_cast<std::size_t>(p)]);
+  }
   if (ph.printStep) OrganicCarbonRows(m, ph, cells);
   Debug(m, "DOC update OK");
   Debug(m, "");
