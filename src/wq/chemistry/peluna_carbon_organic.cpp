@@ -102,7 +102,10 @@ void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
     const bool quiet = SettledStaysPut(m, POC, rate, sc, half, stressBound);
     auto D = Unfilled(w.c, n);  // every entry set by the breakdown
     const auto factors = organic.Particulate(pool);
-    Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, quiet, D);
+    // With a quiet bed and no benthic buffers nothing else changes POC
+    // before its floor: the breakdown's walk floors it.
+    const bool buffers = m.cols.na2d >= 1;
+    Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, quiet, D, quiet && !buffers);
     if (pool == peluna::kLabile && m.sw.simOrgChm) {
       // The particulate components decompose into their dissolved
       // counterparts with the factors the labile breakdown just used.
@@ -127,8 +130,8 @@ void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
     if (ph.printStep) Record(ts.POCResus[pool], m, cells, added, ph.tsBotPos);
     Debug(m, "    POC resuspension OK");
 
-    if (m.cols.na2d >= 1) BenthicBuffers(m, ph, cells, pool);
-    Floor(m, n, POC);
+    if (buffers) BenthicBuffers(m, ph, cells, pool);
+    if (!quiet || buffers) Floor(m, n, POC);
   }
   Debug(m, "    POC update OK");
 }

@@ -295,7 +295,7 @@ OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysi
 
 namespace {
 
-template <bool kNothingLifted>
+template <bool kNothingLifted, bool kFloored>
 void BreakdownWalk(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
                    BacterialFactorSpans factors, std::span<float> D) {
   const std::size_t n = cells.size();
@@ -313,6 +313,9 @@ void BreakdownWalk(peluna::Model& m, std::span<const int> cells, int from, int t
     D[i] = d;
     closed -= d;
     if constexpr (kNothingLifted) closed += 0.0f;  // what ResuspendSettled adds
+    if constexpr (kFloored) {
+      if (closed < kFloor) closed = kFloor;
+    }
     closedCol[i] = closed;
     toCol[i] += d / dt;
   }
@@ -321,11 +324,13 @@ void BreakdownWalk(peluna::Model& m, std::span<const int> cells, int from, int t
 }  // namespace
 
 void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
-               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D) {
-  if (nothingLifted) {
-    BreakdownWalk<true>(m, cells, from, to, rate, factors, D);
+               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D, bool floored) {
+  if (nothingLifted && floored) {
+    BreakdownWalk<true, true>(m, cells, from, to, rate, factors, D);
+  } else if (nothingLifted) {
+    BreakdownWalk<true, false>(m, cells, from, to, rate, factors, D);
   } else {
-    BreakdownWalk<false>(m, cells, from, to, rate, factors, D);
+    BreakdownWalk<false, false>(m, cells, from, to, rate, factors, D);
   }
 }
 

@@ -134,9 +134,10 @@ OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysi
 // never more than the closed value holds, with the factors of one pool. The
 // amounts go to `D`. With `nothingLifted` the resuspension of the column,
 // known to lift nothing, is done in the same walk: each closed value gains
-// the +0 that ResuspendSettled would add (a -0 turns +0).
+// the +0 that ResuspendSettled would add (a -0 turns +0); with `floored` as
+// well, each closed value is then raised to the floor (Floor) in that walk.
 void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
-               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D);
+               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D, bool floored = false);
 
 // Domain mean of one value per listed cell, weighted as the model's
 // integrals weigh cells (VINTEGRATE over the geometry record).
