@@ -226,14 +226,8 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   auto pn = First(w.pn, n), U = First(w.a, n), Fx = First(w.b, n), E = First(w.c, n);
 
   // Stage 20a: ammonium preference.
-  const peluna::StridedView NH4 = m.WQ3D.a3d.Column(cols.colNH4), NO3 = m.WQ3D.a3d.Column(cols.colNO3);
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto c = static_cast<std::size_t>(cells[k]);
-    U[k] = NH4[c];
-    Fx[k] = NO3[c];
-  }
-  peluna_utilities::PN(pn, m.params.nutrient, peluna_params::kNutSlotPhyto + grp.g - 1, U, Fx);
+  peluna_utilities::PN(pn, m.params.nutrient, peluna_params::kNutSlotPhyto + grp.g - 1, First(w.NH4, n),
+                       First(w.NO3, n));
   if (ts < n) flux.phyNH4PrefCell += pn[ts];
   if (m.config.itsf) flux.phyNH4PrefMean += ListMean(m, cells, [&](std::size_t k) { return pn[k]; });
   if (grp.IN != 0) return;

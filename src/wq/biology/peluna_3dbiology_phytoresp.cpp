@@ -275,12 +275,10 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   }
   StageLine(m, "respiration OK");
 
-  // Stage 13: salinity.
-  // Short bodies next to the count and the test of the loop: this copy and
-  // the oxygen update below are unrolled by four.
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) a[k] = in.salinity[static_cast<std::size_t>(cells[k])];
-  PHYTOSALINITY(a, m, grp.g, std::span<const float>(a), in.tsPos);
+  // Stage 13: salinity, of the cells' salinity gathered for the step.
+  // A short body next to the count and the test of the loop: the oxygen
+  // update below is unrolled by four.
+  PHYTOSALINITY(a, m, grp.g, First(w.salinity, n), in.tsPos);
   for (std::size_t k = 0; k < n; ++k) resp[k] = resp[k] * a[k];
   StageLine(m, "salinity limitation OK");
 
