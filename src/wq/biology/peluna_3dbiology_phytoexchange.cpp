@@ -154,8 +154,14 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   const float minB = m.phyto.phytoMinBiomass[s];
   const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
   peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB);
+  // The new biomass four cells at a time, then the floor, cell by cell in
+  // the order of the list.
+  {
+    float* const out = Bnew.data();
+    const float *const b = B.data(), *const g = gain.data(), *const r = resp.data(), *const l = loss.data();
+    for (std::size_t k = 0; k < n; ++k) out[k] = ((g[k] - r[k]) - l[k]) * (dt * b[k]) + b[k];
+  }
   for (std::size_t k = 0; k < n; ++k) {
-    Bnew[k] = ((gain[k] - resp[k]) - loss[k]) * (dt * B[k]) + B[k];
     if (Bnew[k] < minB) {
       ledger.Count(cells[k], minB - Bnew[k]);
       Bnew[k] = minB;
