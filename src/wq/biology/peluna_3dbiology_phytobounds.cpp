@@ -139,14 +139,16 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
     ledger.Close();
   }
   if (!SettledFloorLeftToConversion(m, grp, step)) {
-    auto& sed = m.WQ3D.sed;
-    const int sB = cols.SedColumnOf(colB);
+    // Every sediment point, a row of the settled table apart: the column is
+    // taken once and walked by its stride.
+    const peluna::SedView settledB = m.WQ3D.sed.Column(cols.SedColumnOf(colB));
+    const double floor = minB;
     double settled = 0.0;
-    for (int p = 0; p < sed.rows(); ++p) {
-      double& B = sed(p, sB);
-      if (B < minB) {
-        settled += static_cast<double>(minB) - B;
-        B = minB;
+    for (std::size_t p = 0; p < settledB.size(); ++p) {
+      double& B = settledB[p];
+      if (B < floor) {
+        settled += floor - B;
+        B = floor;
       }
     }
     peluna_utilities::CountSettledFloor(m.WQ3D, colB, settled);

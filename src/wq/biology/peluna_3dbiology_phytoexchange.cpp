@@ -154,8 +154,14 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   const float minB = m.phyto.phytoMinBiomass[s];
   const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
   peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB);
+  // The new biomass four cells at a time, then the floor, cell by cell in
+  // the order of the list.
+  {
+    float* const out = Bnew.data();
+    const float *const b = B.data(), *const g = gain.data(), *const r = resp.data(), *const l = loss.data();
+    for (std::size_t k = 0; k < n; ++k) out[k] = ((g[k] - r[k]) - l[k]) * (dt * b[k]) + b[k];
+  }
   for (std::size_t k = 0; k < n; ++k) {
-    Bnew[k] = ((gain[k] - resp[k]) - loss[k]) * (dt * B[k]) + B[k];
     if (Bnew[k] < minB) {
       ledger.Count(cells[k], minB - Bnew[k]);
       Bnew[k] = minB;
@@ -226,14 +232,8 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   auto pn = First(w.pn, n), U = First(w.a, n), Fx = First(w.b, n), E = First(w.c, n);
 
   // Stage 20a: ammonium preference.
-  const peluna::StridedView NH4 = m.WQ3D.a3d.Column(cols.colNH4), NO3 = m.WQ3D.a3d.Column(cols.colNO3);
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto c = static_cast<std::size_t>(cells[k]);
-    U[k] = NH4[c];
-    Fx[k] = NO3[c];
-  }
-  peluna_utilities::PN(pn, m.params.nutrient, peluna_params::kNutSlotPhyto + grp.g - 1, U, Fx);
+  peluna_utilities::PN(pn, m.params.nutrient, peluna_params::kNutSlotPhyto + grp.g - 1, First(w.NH4, n),
+                       First(w.NO3, n));
   if (ts < n) flux.phyNH4PrefCell += pn[ts];
   if (m.config.itsf) flux.phyNH4PrefMean += ListMean(m, cells, [&](std::size_t k) { return pn[k]; });
   if (grp.IN != 0) return;

@@ -101,6 +101,21 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
   peluna_2dbiology::BIVALVEGRAZING(m, in, std::span(w.bivalveFilt.begin(), w.bivalveFilt.begin() + filterable), cells);
   peluna_2dbiology::CLAMGRAZING(m, in, std::span(w.clamFilt.begin(), w.clamFilt.begin() + filterable), cells);
 
+  // The water as every group's pass reads it: one copy per step.
+  {
+    const auto gather = [&](std::vector<float>& out, int column) {
+      const peluna::StridedView values = m.WQ3D.a3d.Column(column);
+#pragma GCC unroll 4
+      for (std::size_t k = 0; k < n; ++k) out[k] = values[static_cast<std::size_t>(cells[k])];
+    };
+    gather(w.NH4, m.cols.colNH4);
+    gather(w.NO3, m.cols.colNO3);
+    gather(w.PO4, m.cols.colPO4);
+    if (m.sw.simSilica) gather(w.SiO2, m.cols.colSiO2);
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < n; ++k) w.salinity[k] = in.salinity[static_cast<std::size_t>(cells[k])];
+  }
+
   const int nphy = static_cast<int>(m.config.aphy.size());
   for (int i = 0; i < nphy; ++i) {
     const PhytoGroup grp = GroupAt(m, i);

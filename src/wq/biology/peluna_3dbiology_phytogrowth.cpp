@@ -3,8 +3,10 @@
 // dissolved nitrogen or the internal store ratio), phosphorus, silica,
 // light (or the internal carbon store) and geochemical components, and the
 // gross growth rate [1/day] that the later stages read.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
@@ -207,13 +209,11 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
 
   // Stages 3 and 5: nitrogen and phosphorus, from the internal ratio where
   // the biomass is above its minimum, else from the water.
-  gather(a, cols.colNH4);
-  gather(b, cols.colNO3);
-  std::fill(fN.begin(), fN.end(), 0.0f);
+  const auto NH4 = First(w.NH4, n), NO3 = First(w.NO3, n), PO4 = First(w.PO4, n);
   if (grp.IN == 0) {
-    pu::FN(fN, m.params.nutrient, nutSlot, std::nullopt, a, b);
+    pu::FN(fN, m.params.nutrient, nutSlot, std::nullopt, NH4, NO3);
   } else {
-    pu::FN(c, m.params.nutrient, nutSlot, std::nullopt, a, b);
+    pu::FN(c, m.params.nutrient, nutSlot, std::nullopt, NH4, NO3);
     storeRatio(cols.colIN[static_cast<std::size_t>(grp.IN - 1)]);
     pu::FN(fN, m.params.nutrient, nutSlot, std::span<const float>(a));
     externalAtMinimum(fN);
@@ -231,12 +231,10 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     StageLine(m, "nitrogen fixation ability calculated OK");
   }
 
-  gather(a, cols.colPO4);
-  std::fill(fP.begin(), fP.end(), 0.0f);
   if (grp.IP == 0) {
-    pu::FP(fP, m.params.nutrient, nutSlot, std::nullopt, a);
+    pu::FP(fP, m.params.nutrient, nutSlot, std::nullopt, PO4);
   } else {
-    pu::FP(c, m.params.nutrient, nutSlot, std::nullopt, a);
+    pu::FP(c, m.params.nutrient, nutSlot, std::nullopt, PO4);
     storeRatio(cols.colIP[static_cast<std::size_t>(grp.IP - 1)]);
     pu::FP(fP, m.params.nutrient, nutSlot, std::span<const float>(a));
     externalAtMinimum(fP);
@@ -244,11 +242,11 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   StageLine(m, "phosphorus limitation OK");
 
   // Stage 6: silica.
-  std::fill(fSi.begin(), fSi.end(), 1.0f);
   if (m.sw.simSilica) {
-    gather(a, cols.colSiO2);
-    pu::FSI(fSi, m.params.nutrient, grp.g - 1, a);
+    pu::FSI(fSi, m.params.nutrient, grp.g - 1, First(w.SiO2, n));
     StageLine(m, "silica limitation OK");
+  } else {
+    std::fill(fSi.begin(), fSi.end(), 1.0f);
   }
 
   // Stage 7: light, or the internal carbon between its daily bounds.
@@ -266,12 +264,10 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     StageLine(m, "carbon limitation OK");
   }
 
-  // Stage 8: geochemical components.
-  if (m.sw.simOrgChm) {
-    peluna_geochem::CALCPHYTOCHMLIMITATION(fChem, m, cells, grp.g);
-  } else {
-    std::fill(fChem.begin(), fChem.end(), 1.0f);
-  }
+  // Stage 8: geochemical components; without them the factor is 1, which
+  // leaves the growth rate as it is: no factor to take.
+  const bool chemistry = m.sw.simOrgChm;
+  if (chemistry) peluna_geochem::CALCPHYTOCHMLIMITATION(fChem, m, cells, grp.g);
 
   // Stage 9: the series values of the group selected for the series.
   auto& series = m.phyto.series;
@@ -297,14 +293,29 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
     }
   }
 
-  // Stage 10: the gross growth rate.
+  // Stage 10: the gross growth rate, with the minimum of the limitations
+  // taken in the order N, P, Si (and light, where it acts inside the
+  // minimum) in the same sweep.
   const float Pmax = m.params.phyto.Pmax[s];
-  if (icCol == 0 && m.phyto.lightOutsideMin[s] == 1) {
-    pu::MIN3(a, fN, fP, fSi);
-    for (std::size_t k = 0; k < n; ++k) growth[k] = Pmax * fT[k] * a[k] * fLight[k] * fChem[k];
+  const bool lightOutside = icCol == 0 && m.phyto.lightOutsideMin[s] == 1;
+  const auto growthRates = [&](auto lightOut, auto chem) {
+    for (std::size_t k = 0; k < n; ++k) {
+      float lim = fN[k];
+      lim = std::min(lim, fP[k]);
+      lim = std::min(lim, fSi[k]);
+      if constexpr (!lightOut.value) lim = std::min(lim, fLight[k]);
+      a[k] = lim;
+      float r = lightOut.value ? Pmax * fT[k] * lim * fLight[k] : Pmax * fT[k] * lim;
+      if constexpr (chem.value) r = r * fChem[k];
+      growth[k] = r;
+    }
+  };
+  using Yes = std::true_type;
+  using No = std::false_type;
+  if (lightOutside) {
+    chemistry ? growthRates(Yes{}, Yes{}) : growthRates(Yes{}, No{});
   } else {
-    pu::MIN4(a, fN, fP, fSi, fLight);
-    for (std::size_t k = 0; k < n; ++k) growth[k] = Pmax * fT[k] * a[k] * fChem[k];
+    chemistry ? growthRates(No{}, Yes{}) : growthRates(No{}, No{});
   }
   if (grp.NF != 0) {
     const float red = m.params.phyto.gthRedNFix[s];

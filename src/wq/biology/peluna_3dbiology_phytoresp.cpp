@@ -71,24 +71,31 @@ void PHYTOSALINITY(std::span<float> out, peluna::Model& m, int g, std::span<cons
   const float mx = m.params.phyto.maxSP[s];
   const int phsal = m.params.phyto.phsal[s];
   const std::size_t n = S.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  if (phsal == kFreshwaterClass) {
+    // Beyond the optimum the factor falls along a parabola over the
+    // tolerated range; a range of no width gives the factor at its end. The
+    // parabola's coefficients hold for the step, and without a division in
+    // the sweep the choice is a plain select, four cells at a time.
+    const float w = (mx - Sop) * (mx - Sop);
+    const bool narrow = w == 0.0f;
+    const float a = narrow ? 0.0f : (Bep - 1.0f) / w;
+    const float b = narrow ? 0.0f : 2.0f * (Bep - 1.0f) * Sop / w;
+    const float c = narrow ? 0.0f : (Bep - 1.0f) * Sop * Sop / w + 1.0f;
+    const float* const x = S.data();
+    float* const r = out.data();
+    if (narrow) {
+      for (std::size_t i = 0; i < n; ++i) r[i] = x[i] > Sop ? Bep : 1.0f;
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const float beyond = a * x[i] * x[i] - b * x[i] + c;
+        r[i] = x[i] > Sop ? beyond : 1.0f;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < n && phsal != kFreshwaterClass; ++i) {
     const float x = S[i];
     float r = 1.0f;
-    if (phsal == kFreshwaterClass) {
-      if (x > Sop) {
-        const float w = (mx - Sop) * (mx - Sop);
-        // A tolerated range of no width: beyond the optimum the factor is that
-        // at the end of the range.
-        if (w == 0.0f) {
-          r = Bep;
-        } else {
-          const float a = (Bep - 1.0f) / w;
-          const float b = 2.0f * (Bep - 1.0f) * Sop / w;
-          const float c = (Bep - 1.0f) * Sop * Sop / w + 1.0f;
-          r = a * x * x - b * x + c;
-        }
-      }
-    } else if (phsal == kMarineClass) {
+    if (phsal == kMarineClass) {
       if (x < Sop) r = RisingToOptimum(x, Sop, Bep);
     } else if (phsal == kEstuarineClass) {
       if (x < Sop) r = RisingToOptimum(x, Sop, Bep);
@@ -275,12 +282,10 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   }
   StageLine(m, "respiration OK");
 
-  // Stage 13: salinity.
-  // Short bodies next to the count and the test of the loop: this copy and
-  // the oxygen update below are unrolled by four.
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) a[k] = in.salinity[static_cast<std::size_t>(cells[k])];
-  PHYTOSALINITY(a, m, grp.g, std::span<const float>(a), in.tsPos);
+  // Stage 13: salinity, of the cells' salinity gathered for the step.
+  // A short body next to the count and the test of the loop: the oxygen
+  // update below is unrolled by four.
+  PHYTOSALINITY(a, m, grp.g, First(w.salinity, n), in.tsPos);
   for (std::size_t k = 0; k < n; ++k) resp[k] = resp[k] * a[k];
   StageLine(m, "salinity limitation OK");
 

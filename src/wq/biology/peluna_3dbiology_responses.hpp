@@ -27,7 +27,12 @@ void ListedResponses(std::span<float> out, peluna_utilities::ResponseCache<Key>&
   cache.Rekey(p);
   // Every entry of the cache holds the response at exactly the temperature
   // it keeps; `last` is the temperature, as bits, of the value the previous
-  // cell got (the first cell has none to go by).
+  // cell got (the first cell has none to go by). The cache's arrays are held
+  // as pointers while its size stays: the stores into `out` might otherwise
+  // make each be looked up again.
+  std::size_t size = cache.T.size();
+  float* cachedT = cache.T.data();
+  double* cachedValue = cache.value.data();
   bool have = false;
   std::uint32_t last = 0;
   double lastValue = 0.0;
@@ -38,18 +43,24 @@ void ListedResponses(std::span<float> out, peluna_utilities::ResponseCache<Key>&
     }
     const auto cell = static_cast<std::size_t>(cells[k]);
     const float t = T[cell];
-    const bool kept = cell < cache.T.size();
+    const bool kept = cell < size;
     double v;
-    if (kept && t == cache.T[cell]) {
-      v = cache.value[cell];
-      last = std::bit_cast<std::uint32_t>(cache.T[cell]);
+    if (kept && t == cachedT[cell]) {
+      v = cachedValue[cell];
+      last = std::bit_cast<std::uint32_t>(cachedT[cell]);
     } else if (kept && have && std::bit_cast<std::uint32_t>(t) == last) {
       v = lastValue;
-      cache.T[cell] = t;
-      cache.value[cell] = v;
+      cachedT[cell] = t;
+      cachedValue[cell] = v;
     } else {
       v = cache.At(cell, t, response);
       last = std::bit_cast<std::uint32_t>(t);
+      if (!kept) {
+        // The cache grew to take the cell.
+        size = cache.T.size();
+        cachedT = cache.T.data();
+        cachedValue = cache.value.data();
+      }
     }
     out[k] = static_cast<float>(v);
     have = true;

@@ -120,11 +120,15 @@ struct PhytoWork {
   std::vector<float> light, meanLimit;         // by cell: the clear-day light profile of the carbon bounds
   std::vector<float> mean;                     // the values of a weighted mean
   std::vector<float> column;                   // by cell: one state column, for its vertical integral
+  // What the groups read of the water, gathered once per step: no group's
+  // pass changes the dissolved nutrients or the salinity at the start of the
+  // step (silica only with silica on).
+  std::vector<float> NH4, NO3, PO4, SiO2, salinity;
 
   void Resize(std::size_t n) {
     for (auto* v : {&fT, &fN, &fP, &fSi, &fLight, &fChem, &fNfix, &growthRate, &gainRate, &respRate, &bivalveFilt,
                     &clamFilt, &B, &Bnew, &a, &b, &c, &d, &e, &settled, &stress, &area, &pn, &store, &light,
-                    &meanLimit, &mean, &column}) {
+                    &meanLimit, &mean, &column, &NH4, &NO3, &PO4, &SiO2, &salinity}) {
       v->assign(n, 0.0f);
     }
   }

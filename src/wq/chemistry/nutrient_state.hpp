@@ -198,6 +198,7 @@ struct ChemistryWork {
   std::vector<float> releaseO2, releaseO2NO3;
   std::vector<float> pCO2;                    // per cell of the grid: the geochemistry's pCO2, atm
   std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
+  std::vector<std::uint32_t> pointsWhich;                 // positions in the list of sediment points
   std::string row;                                        // the time-series row being written
   // The bacterial temperature factor per cell, keyed on the bacteria slot's
   // response parameters: the breakdowns of one step share it, and it is

@@ -38,6 +38,13 @@ void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
 // Bacteria: close, resuspend, respire, excrete, floor.
 void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                            std::span<const int> sedPoints);
+// The same two with the largest bottom stress of the points as the
+// resuspension's quick test takes it (QuietStressBound), taken once by the
+// caller for the step.
+void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                   std::span<const int> sedPoints, float stressBound);
+void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                           std::span<const int> sedPoints, float stressBound);
 // DIC rates of the macroalgae, the seagrass and the air-water CO2 exchange,
 // for the partial pressure pCO2 [atm] of every cell of the grid.
 void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,

@@ -14,8 +14,11 @@ using namespace peluna_nutrients::detail;
 
 void DOCARBON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
               std::span<const int> sedPoints) {
-  OrganicCarbon(m, ph, cells, sedPoints);
-  if (m.sw.simBacteria) HETEROTROPHICBACTERIA(m, ph, cells, sedPoints);
+  // The bottom stresses and the sediment areas stand for the step: their
+  // bound is taken once for the organic particles and the bacteria.
+  const float stressBound = QuietStressBound(m, ph, sedPoints);
+  OrganicCarbon(m, ph, cells, sedPoints, stressBound);
+  if (m.sw.simBacteria) HETEROTROPHICBACTERIA(m, ph, cells, sedPoints, stressBound);
   if (m.sw.simInorganicC) CALCDIC(m, ph, cells, PCO2OfTheWater(m, ph, cells));
 }
 
@@ -48,6 +51,11 @@ void BacteriaRows(peluna::Model& m, const peluna::CellPhysics& ph, std::span<con
 
 void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                            std::span<const int> sedPoints) {
+  HETEROTROPHICBACTERIA(m, ph, cells, sedPoints, QuietStressBound(m, ph, sedPoints));
+}
+
+void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                           std::span<const int> sedPoints, float stressBound) {
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.carbon;
   auto& derived = m.nutrients.derived;
@@ -59,17 +67,16 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
   const int BAC = cols.colBAC;
   Debug(m, "Start Bacteria update");
   // Resuspension with the labile organic particles. Below the critical
-  // stress, as the bottom is most of the time, the bed lifts nothing: each
-  // cell is then closed (CloseColumn) and gains the +0 that ResuspendSettled
-  // would add as the walk below comes to it.
+  // stress, as the bottom is most of the time, or without a rate, the bed
+  // lifts nothing: each cell is then closed (CloseColumn) and gains the +0
+  // that ResuspendSettled would add as the walk below comes to it.
   const float sc = m.params.cnp.tcPOM[peluna::kLabile];
-  const float stressBound = QuietStressBound(m, ph, sedPoints);
-  const bool quiet = stressBound < sc;
+  const float rate = m.resuspension.alpPOM[peluna::kLabile], half = m.resuspension.KTPOM[peluna::kLabile];
+  const bool quiet = SettledStaysPut(m, BAC, rate, sc, half, stressBound);
   auto added = WorkSpan(w.d, n);
   if (!quiet) {
     CloseColumn(m, cells, BAC);
-    ResuspendSettled(m, ph, cells, sedPoints, BAC, m.resuspension.alpPOM[peluna::kLabile], sc,
-                     m.resuspension.KTPOM[peluna::kLabile], stressBound, added);
+    ResuspendSettled(m, ph, cells, sedPoints, BAC, rate, sc, half, stressBound, added);
   }
   Debug(m, "    Bacteria resuspension OK");
 

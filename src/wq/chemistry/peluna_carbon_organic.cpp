@@ -86,22 +86,26 @@ void TransformComponents(peluna::Model& m, const peluna::CellPhysics& ph, std::s
 }
 
 void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                       std::span<const int> sedPoints, const OrganicFactors& organic) {
+                       std::span<const int> sedPoints, const OrganicFactors& organic, float stressBound) {
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.carbon;
   const std::size_t n = cells.size();
   Debug(m, "Start POC updates");
-  const float stressBound = QuietStressBound(m, ph, sedPoints);
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int POC = m.cols.colPOC[pool];
     const int DOC = m.cols.colDOC[pool];
     const float sc = m.params.cnp.tcPOM[pool];
-    // Below the critical stress the bed lifts nothing and the breakdown adds its +0.
-    const bool quiet = stressBound < sc;
+    const float rate = m.resuspension.alpPOM[pool], half = m.resuspension.KTPOM[pool];
+    // Below the critical stress (or without a rate) the bed lifts nothing
+    // and the breakdown adds its +0.
+    const bool quiet = SettledStaysPut(m, POC, rate, sc, half, stressBound);
     auto D = Unfilled(w.c, n);  // every entry set by the breakdown
     const auto factors = organic.Particulate(pool);
-    Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, quiet, D);
+    // With a quiet bed and no benthic buffers nothing else changes POC
+    // before its floor: the breakdown's walk floors it.
+    const bool buffers = m.cols.na2d >= 1;
+    Breakdown(m, cells, POC, DOC, m.params.cnp.POCmax[pool], factors, quiet, D, quiet && !buffers);
     if (pool == peluna::kLabile && m.sw.simOrgChm) {
       // The particulate components decompose into their dissolved
       // counterparts with the factors the labile breakdown just used.
@@ -119,16 +123,15 @@ void ParticulateCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
 
     auto added = Unfilled(w.d, n);
     if (!quiet) {
-      ResuspendSettled(m, ph, cells, sedPoints, POC, m.resuspension.alpPOM[pool], sc, m.resuspension.KTPOM[pool],
-                       stressBound, added);
+      ResuspendSettled(m, ph, cells, sedPoints, POC, rate, sc, half, stressBound, added);
     } else if (ph.printStep) {
       std::fill(added.begin(), added.end(), 0.0f);  // the quiet bed lifts nothing
     }
     if (ph.printStep) Record(ts.POCResus[pool], m, cells, added, ph.tsBotPos);
     Debug(m, "    POC resuspension OK");
 
-    if (m.cols.na2d >= 1) BenthicBuffers(m, ph, cells, pool);
-    Floor(m, n, POC);
+    if (buffers) BenthicBuffers(m, ph, cells, pool);
+    if (!quiet || buffers) Floor(m, n, POC);
   }
   Debug(m, "    POC update OK");
 }
@@ -193,6 +196,10 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
   const float dt = DtDays(m);
   if (ph.printStep) ts.CarbonO2Demand = {};
   Debug(m, "Start DOC updates");
+  // The static releases of both pools are held back by the same
+  // start-of-step oxygen: taken once.
+  const std::span<const float> releaseOxygen =
+      m.sw.simCANDI ? std::span<const float>{} : ReleaseOxidant(m, cells, false);
   for (int p = 0; p < cols.nDOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int DOC = cols.colDOC[pool];
@@ -294,26 +301,37 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
     if (!m.sw.simCANDI) {
       Debug(m, "  DOC sediment release");
       const auto& sp = m.params.sediment;
-      StaticRelease(m, ph, cells, DOC, p == 0 ? sp.SmpdocL : sp.SmpdocR, sp.KDOSdoc, false,
+      StaticRelease(m, ph, cells, DOC, p == 0 ? sp.SmpdocL : sp.SmpdocR, sp.KDOSdoc, releaseOxygen,
                     ts.DOCSedRel[pool]);
       Debug(m, "  DOC sediment flux calculated OK");
     }
   }
 
+  // With both pools each cell's DOC is floored as the photolysis leaves it.
+  bool floored = false;
   if (m.sw.simRefractory) {
     // Photolysis: refractory DOC turns labile under UVA light.
-    const int DOC1 = cols.colDOC[peluna::kLabile];
-    const int DOC2 = cols.colDOC[peluna::kRefractory];
+    const peluna::StridedView DOC1 = m.WQ3F.a3d.Column(cols.colDOC[peluna::kLabile]);
+    const peluna::StridedView DOC2 = m.WQ3F.a3d.Column(cols.colDOC[peluna::kRefractory]);
+    const float kSWNP = m.params.cnp.kSWNP;
+    floored = cols.nDOM == 2;
     auto L = WorkSpan(w.a, n);
     for (std::size_t i = 0; i < n; ++i) {
-      const int r = static_cast<int>(i);
-      L[i] = -m.params.cnp.kSWNP * ph.uvaLight[static_cast<std::size_t>(cells[i])] * m.WQ3F.a3d(r, DOC2) * dt;
-      m.WQ3F.a3d(r, DOC2) += L[i];
-      m.WQ3F.a3d(r, DOC1) -= L[i];
+      float& labile = DOC1[i];
+      float& refractory = DOC2[i];
+      L[i] = -kSWNP * ph.uvaLight[static_cast<std::size_t>(cells[i])] * refractory * dt;
+      refractory += L[i];
+      labile -= L[i];
+      if (floored) {
+        if (labile < kFloor) labile = kFloor;
+        if (refractory < kFloor) refractory = kFloor;
+      }
     }
     if (ph.printStep) Record(ts.DOCPhotolysis, m, cells, L, ph.tsPos);
   }
-  for (int p = 0; p < cols.nDOM; ++p) Floor(m, n, cols.colDOC[static_cast<std::size_t>(p)]);
+  if (!floored) {
+    for (int p = 0; p < cols.nDOM; ++p) Floor(m, n, cols.colDOC[static_cast<std::size_t>(p)]);
+  }
   if (ph.printStep) OrganicCarbonRows(m, ph, cells);
   Debug(m, "DOC update OK");
   Debug(m, "");
@@ -323,7 +341,8 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
 
 void CALCPOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const int> sedPoints) {
-  ParticulateCarbon(m, ph, cells, sedPoints, OrganicBreakdownFactors(m, ph, cells));
+  ParticulateCarbon(m, ph, cells, sedPoints, OrganicBreakdownFactors(m, ph, cells),
+                    QuietStressBound(m, ph, sedPoints));
 }
 
 void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
@@ -332,8 +351,13 @@ void CALCDOC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 
 void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                    std::span<const int> sedPoints) {
+  OrganicCarbon(m, ph, cells, sedPoints, QuietStressBound(m, ph, sedPoints));
+}
+
+void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                   std::span<const int> sedPoints, float stressBound) {
   const auto factors = OrganicBreakdownFactors(m, ph, cells);
-  ParticulateCarbon(m, ph, cells, sedPoints, factors);
+  ParticulateCarbon(m, ph, cells, sedPoints, factors, stressBound);
   DissolvedCarbon(m, ph, cells, factors);
 }
 

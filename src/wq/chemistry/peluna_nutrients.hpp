@@ -52,6 +52,13 @@ void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
                        std::span<const int> sedPoints);
 void OrganicNitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                      std::span<const int> sedPoints);
+// The same two with the largest bottom stress of the points as the
+// resuspension's quick test takes it (QuietStressBound), taken once by the
+// caller for the step.
+void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                       std::span<const int> sedPoints, float stressBound);
+void OrganicNitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                     std::span<const int> sedPoints, float stressBound);
 // Phosphate: sorption on suspended solids, macroalgae exchange, close, floor.
 void CALCPO4(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
 // Ammonium and nitrate: sorption, denitrification (with labile DOC), macroalgae

@@ -34,6 +34,7 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   w.releaseO2NO3.assign(n, 0.0f);
   w.pCO2.assign(n, 0.0f);
   for (auto* v : {&w.pointsA, &w.pointsB, &w.pointsC, &w.pointsD}) v->assign(sedPoints, 0.0f);
+  w.pointsWhich.assign(sedPoints, 0u);
   w.row.reserve(kRowCapacity);
   w.bacterialT.Size(n);
   for (auto* c : {&w.nitrificationT, &w.oxygenDemandT, &w.denitrificationT}) c->Size(n);
@@ -132,15 +133,17 @@ bool MemoHolds(const peluna::BacterialFactorMemo& f, std::span<const int> cells,
                peluna::StridedView BAC, std::span<const float> T, bool bacteria) {
   const std::size_t n = cells.size();
   if (f.n != n || f.n == 0 || f.bacteria != bacteria) return false;
-  // Every difference ORed together: one test for the whole list.
-  std::uint32_t diff = 0u;
+  // A cell's differences ORed together, and the first cell that differs
+  // ends the look: the first call of a step finds the oxygen changed at once.
   for (std::size_t i = 0; i < n; ++i) {
     const int c = cells[i];
     const auto k = static_cast<std::size_t>(c);
-    diff |= static_cast<std::uint32_t>(c ^ f.cells[i]) | (Bits(DO[k]) ^ f.DO[i]) | (Bits(T[k]) ^ f.T[i]);
+    std::uint32_t diff =
+        static_cast<std::uint32_t>(c ^ f.cells[i]) | (Bits(DO[k]) ^ f.DO[i]) | (Bits(T[k]) ^ f.T[i]);
     if (bacteria) diff |= Bits(BAC[k]) ^ f.BAC[i];
+    if (diff != 0u) return false;
   }
-  return diff == 0u;
+  return true;
 }
 
 // Brings the memo up to the listed cells: when any input differs from what
@@ -176,11 +179,12 @@ void Refresh(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 }
 
 // The memo's slot of the limitation of preference `pref` at the cells it
-// holds: worked out into a slot when no slot holds it, never into a slot of
-// `kept` (bit s for slot s: slots the caller still reads).
-std::size_t LimitSlot(peluna::Model& m, float pref, unsigned kept) {
-  auto& f = m.nutrients.work.bacterialFactors;
+// holds: the slot that holds it, or (`fresh`, to be worked out) a slot taken
+// over for it, never one of `kept` (bit s for slot s: slots the caller still
+// reads).
+std::size_t TakeLimitSlot(peluna::BacterialFactorMemo& f, float pref, unsigned kept, bool& fresh) {
   const std::uint32_t key = Bits(pref);
+  fresh = false;
   for (std::size_t s = 0; s < f.prefs; ++s) {
     if (f.pref[s] == key) return s;
   }
@@ -193,17 +197,29 @@ std::size_t LimitSlot(peluna::Model& m, float pref, unsigned kept) {
     f.next = (s + 1) % f.kPrefs;
   }
   f.pref[s] = key;
-  // BacterialLimit with the oxygen factor and the bacteria the memo keeps.
-  const auto fLim = std::span<float>(f.fLim[s]).first(f.n);
+  fresh = true;
+  return s;
+}
+
+// Works out the limitations of the `count` slots `slots` (preferences
+// `prefs`) at the cells the memo holds, BacterialLimit with the oxygen factor
+// and the bacteria the memo keeps: one walk for all of them.
+void FillLimitSlots(const peluna::Model& m, peluna::BacterialFactorMemo& f,
+                    const std::array<std::size_t, peluna::BacterialFactorMemo::kPrefs>& slots,
+                    const std::array<float, peluna::BacterialFactorMemo::kPrefs>& prefs, std::size_t count) {
+  if (count == 0) return;
   if (!f.bacteria) {
-    std::copy_n(f.fDO.begin(), f.n, fLim.begin());
-    return s;
+    for (std::size_t j = 0; j < count; ++j) std::copy_n(f.fDO.begin(), f.n, f.fLim[slots[j]].begin());
+    return;
   }
   const float kOCB = m.params.bac.kOCB;
+  std::array<float*, peluna::BacterialFactorMemo::kPrefs> out{};
+  for (std::size_t j = 0; j < count; ++j) out[j] = f.fLim[slots[j]].data();
   for (std::size_t i = 0; i < f.n; ++i) {
-    fLim[i] = BacterialLimitOf(f.fDO[i], std::bit_cast<float>(f.BAC[i]), pref, kOCB);
+    const float fDO = f.fDO[i];
+    const double B = std::bit_cast<float>(f.BAC[i]);
+    for (std::size_t j = 0; j < count; ++j) out[j][i] = BacterialLimitOf(fDO, B, prefs[j], kOCB);
   }
-  return s;
 }
 
 // The temperature factor and the limitations of the preferences `prefs` (at
@@ -229,11 +245,21 @@ std::span<const float> FactorSet(peluna::Model& m, const peluna::CellPhysics& ph
   }
   Refresh(m, ph, cells);
   unsigned kept = 0u;
+  std::array<std::size_t, peluna::BacterialFactorMemo::kPrefs> freshSlots{};
+  std::array<float, peluna::BacterialFactorMemo::kPrefs> freshPrefs{};
+  std::size_t fresh = 0;
   for (std::size_t p = 0; p < prefs.size(); ++p) {
-    const std::size_t s = LimitSlot(m, prefs[p], kept);
+    bool toFill = false;
+    const std::size_t s = TakeLimitSlot(f, prefs[p], kept, toFill);
     kept |= 1u << s;
+    if (toFill) {
+      freshSlots[fresh] = s;
+      freshPrefs[fresh] = prefs[p];
+      ++fresh;
+    }
     *fLims[p] = std::span<const float>(f.fLim[s]).first(n);
   }
+  FillLimitSlots(m, f, freshSlots, freshPrefs, fresh);
   return std::span<const float>(f.fT).first(n);
 }
 
@@ -269,7 +295,7 @@ OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysi
 
 namespace {
 
-template <bool kNothingLifted>
+template <bool kNothingLifted, bool kFloored>
 void BreakdownWalk(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
                    BacterialFactorSpans factors, std::span<float> D) {
   const std::size_t n = cells.size();
@@ -278,15 +304,19 @@ void BreakdownWalk(peluna::Model& m, std::span<const int> cells, int from, int t
   const peluna::StridedView start = m.WQ3D.a3d.Column(from);
   const peluna::StridedView closedCol = m.WQ3F.a3d.Column(from), toCol = m.WQ3F.a3d.Column(to);
   // Each cell closed as it comes: one walk over the column instead of two.
+  // The closed value is written back once, after the amount is taken.
   for (std::size_t i = 0; i < n; ++i) {
     const float x0 = start[static_cast<std::size_t>(cells[i])];
-    float& closed = closedCol[i];
-    closed = x0 + dt * closed;
+    float closed = x0 + dt * closedCol[i];
     float d = rate * fTs[i] * fLims[i] * x0 * dt;
     if (d > closed) d = closed;
     D[i] = d;
     closed -= d;
     if constexpr (kNothingLifted) closed += 0.0f;  // what ResuspendSettled adds
+    if constexpr (kFloored) {
+      if (closed < kFloor) closed = kFloor;
+    }
+    closedCol[i] = closed;
     toCol[i] += d / dt;
   }
 }
@@ -294,11 +324,13 @@ void BreakdownWalk(peluna::Model& m, std::span<const int> cells, int from, int t
 }  // namespace
 
 void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
-               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D) {
-  if (nothingLifted) {
-    BreakdownWalk<true>(m, cells, from, to, rate, factors, D);
+               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D, bool floored) {
+  if (nothingLifted && floored) {
+    BreakdownWalk<true, true>(m, cells, from, to, rate, factors, D);
+  } else if (nothingLifted) {
+    BreakdownWalk<true, false>(m, cells, from, to, rate, factors, D);
   } else {
-    BreakdownWalk<false>(m, cells, from, to, rate, factors, D);
+    BreakdownWalk<false, false>(m, cells, from, to, rate, factors, D);
   }
 }
 
@@ -390,67 +422,134 @@ void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span
   ResuspendSettled(m, ph, cells, sedPoints, column, r, sc, k, QuietStressBound(m, ph, sedPoints), added);
 }
 
-void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                      std::span<const int> sedPoints, int column, float r, float sc, float k, float stressBound,
-                      std::span<float> added) {
-  auto& w = m.nutrients.work;
-  const std::size_t ns = sedPoints.size();
-  const auto F = Unfilled(w.pointsB, ns);
-  // Below the critical stress, as the bottom is most of the time, the
-  // settled amounts and the fluxes need not be looked at.
-  bool nothing = stressBound < sc;
-  if (!nothing) {
-    auto C = WorkSpan(w.pointsA, ns);
-    GatherSettled(m, sedPoints, column, C);
-    const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
-    ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
-    if (std::isnan(stressBound)) {
-      nothing = LiftsNothing(m, ph, sedPoints, F);
-    } else {
-      // A bound vouches for the finite step and areas LiftsNothing asks
-      // for: only the fluxes' bits are left to look at.
-      std::uint32_t bits = 0u;
-      for (const float f : F) bits |= std::bit_cast<std::uint32_t>(f);
-      nothing = bits == 0u;
-    }
-  }
-  const peluna::StridedView record = m.WQ3F.a3d.Column(column);
-  if (nothing) {
-    // Every store stays as it is and every listed cell gains +0, which
-    // still turns a -0 entry into +0 as the sum below does.
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      added[i] = 0.0f;
-      record[i] += 0.0f;
-    }
-    return;
-  }
-  // Only the listed cells' entries are read back, so only they start at 0;
-  // a bottom cell that is not listed takes a value nobody reads.
-  auto RES3D = Unfilled(w.cellsA, static_cast<std::size_t>(m.grid.ngrids));
+namespace {
+
+// The concentration each bottom cell gains, per cell of the grid, with only
+// the listed cells' entries set to 0 first: a bottom cell that is not listed
+// takes a value nobody reads.
+std::span<float> LiftedConcentrations(peluna::Model& m, std::span<const int> cells) {
+  auto RES3D = Unfilled(m.nutrients.work.cellsA, static_cast<std::size_t>(m.grid.ngrids));
   for (const int c : cells) RES3D[static_cast<std::size_t>(c)] = 0.0f;
+  return RES3D;
+}
+
+// Lifts the fluxes F of the listed points (j of which[j], in order) from the
+// settled store of `column` into their bottom cells' entries of RES3D.
+void LiftInto(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints, int column,
+              std::span<const float> F, std::span<const std::uint32_t> which, std::span<float> RES3D) {
   const peluna::SedView settled = m.WQ3F.sed.Column(m.cols.SedColumnOf(column));
   const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
   const float DT = m.run.DT;
   const bool finiteStep = DT > 0.0f && DT <= std::numeric_limits<float>::max();
-  for (std::size_t j = 0; j < ns; ++j) {
-    const int p = sedPoints[j];
+  for (std::size_t a = 0; a < F.size(); ++a) {
+    const int p = sedPoints[which.empty() ? a : which[a]];
     const int b = ph.SED2BOT[static_cast<std::size_t>(p)];
     if (!HoldsWaterAt(lake, ph, b)) continue;  // nothing to lift into
     const float area = ph.sedArea[static_cast<std::size_t>(p)];
     // A flux of +0 over a finite step and area lifts +0 (the store stays as
     // it is, bit for bit) and brings +0: what the full arithmetic gives.
-    if (std::bit_cast<std::uint32_t>(F[j]) == 0u && finiteStep && area >= 0.0f &&
+    if (std::bit_cast<std::uint32_t>(F[a]) == 0u && finiteStep && area >= 0.0f &&
         area <= std::numeric_limits<float>::max()) {
       RES3D[static_cast<std::size_t>(b)] = 0.0f;
       continue;
     }
     // SettledMassLifted with the step taken once.
-    settled[static_cast<std::size_t>(p)] -= F[j] * DT * area;
-    RES3D[static_cast<std::size_t>(b)] = ConcentrationAt(lake, DT, ph, p, b, F[j]);
+    settled[static_cast<std::size_t>(p)] -= F[a] * DT * area;
+    RES3D[static_cast<std::size_t>(b)] = ConcentrationAt(lake, DT, ph, p, b, F[a]);
   }
+}
+
+// Every listed point's flux worked out and lifted: false, with nothing
+// changed, when every flux is +0 over a finite step and finite areas.
+bool LiftFromAllPoints(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                       std::span<const int> sedPoints, int column, float r, float sc, float k) {
+  auto& w = m.nutrients.work;
+  const std::size_t ns = sedPoints.size();
+  const auto F = Unfilled(w.pointsB, ns);
+  auto C = WorkSpan(w.pointsA, ns);
+  GatherSettled(m, sedPoints, column, C);
+  const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
+  ResuspensionFlux(m, ph, sedPoints, C, frac * r, sc, frac * k, F);
+  if (LiftsNothing(m, ph, sedPoints, F)) return false;
+  LiftInto(m, ph, sedPoints, column, F, {}, LiftedConcentrations(m, cells));
+  return true;
+}
+
+// LiftFromAllPoints where a stress bound (QuietStressBound, not below sc)
+// vouches for a finite step, finite areas and stresses that are numbers:
+// only the points at or above the critical stress whose store holds
+// something can lift anything (every other flux is +0, which lifts +0 and
+// brings +0), so only they are gathered, worked out and lifted, in order.
+// Each point has a bottom cell of its own, so the cells of the points left
+// out keep the 0 they start with.
+bool LiftFromStressedPoints(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                            std::span<const int> sedPoints, int column, float r, float sc, float k) {
+  auto& w = m.nutrients.work;
+  const std::size_t ns = sedPoints.size();
+  const auto C = Unfilled(w.pointsA, ns), F = Unfilled(w.pointsB, ns), S = Unfilled(w.pointsC, ns),
+             A = Unfilled(w.pointsD, ns);
+  const auto which = Unfilled(w.pointsWhich, ns);
+  const peluna::SedView start = m.WQ3D.sed.Column(m.cols.SedColumnOf(column));
+  std::size_t na = 0;
+  for (std::size_t j = 0; j < ns; ++j) {
+    const auto p = static_cast<std::size_t>(sedPoints[j]);
+    const float stress = ph.stress[p];
+    if (stress < sc) continue;
+    const auto c = static_cast<float>(start[p]);
+    if (!(c > 0.0f)) continue;
+    which[na] = static_cast<std::uint32_t>(j);
+    C[na] = c;
+    S[na] = stress;
+    A[na] = ph.sedArea[p];
+    ++na;
+  }
+  if (na == 0) return false;
+  const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
+  peluna_utilities::RESUSPENSION(F.first(na), C.first(na), S.first(na), A.first(na), frac * r, sc, frac * k,
+                                 m.run.DT, m.debug);
+  std::uint32_t bits = 0u;
+  for (std::size_t a = 0; a < na; ++a) bits |= std::bit_cast<std::uint32_t>(F[a]);
+  if (bits == 0u) return false;
+  LiftInto(m, ph, sedPoints, column, F.first(na), which.first(na), LiftedConcentrations(m, cells));
+  return true;
+}
+
+}  // namespace
+
+bool SettledStaysPut(const peluna::Model& m, int column, float r, float sc, float k, float stressBound) {
+  if (stressBound < sc) return true;
+  if (std::isnan(stressBound)) return false;
+  // Each flux (S - sc) r C / (k A + C), with S at or above sc, C above 0 and
+  // A not below 0, is +0 (or not finite, which also gives +0) for r = +0,
+  // and no cap is below it.
+  const float frac = m.cols.sedFraction[static_cast<std::size_t>(column - 1)];
+  return std::bit_cast<std::uint32_t>(frac * r) == 0u && frac * k >= 0.0f;
+}
+
+void ResuspendSettled(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                      std::span<const int> sedPoints, int column, float r, float sc, float k, float stressBound,
+                      std::span<float> added) {
+  const peluna::StridedView record = m.WQ3F.a3d.Column(column);
+  // Below the critical stress, as the bottom is most of the time, or
+  // without a rate, the settled amounts and the fluxes need not be looked at.
+  if (!SettledStaysPut(m, column, r, sc, k, stressBound)) {
+    const bool lifted = std::isnan(stressBound)
+                            ? LiftFromAllPoints(m, ph, cells, sedPoints, column, r, sc, k)
+                            : LiftFromStressedPoints(m, ph, cells, sedPoints, column, r, sc, k);
+    if (lifted) {
+      const std::span<const float> RES3D = m.nutrients.work.cellsA;
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        added[i] = RES3D[static_cast<std::size_t>(cells[i])];
+        record[i] += added[i];
+      }
+      return;
+    }
+  }
+  // Every store stays as it is and every listed cell gains +0, which still
+  // turns a -0 entry into +0 as the sum above does.
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    added[i] = RES3D[static_cast<std::size_t>(cells[i])];
-    record[i] += added[i];
+    added[i] = 0.0f;
+    record[i] += 0.0f;
   }
 }
 

@@ -134,9 +134,10 @@ OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysi
 // never more than the closed value holds, with the factors of one pool. The
 // amounts go to `D`. With `nothingLifted` the resuspension of the column,
 // known to lift nothing, is done in the same walk: each closed value gains
-// the +0 that ResuspendSettled would add (a -0 turns +0).
+// the +0 that ResuspendSettled would add (a -0 turns +0); with `floored` as
+// well, each closed value is then raised to the floor (Floor) in that walk.
 void Breakdown(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
-               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D);
+               BacterialFactorSpans factors, bool nothingLifted, std::span<float> D, bool floored = false);
 
 // Domain mean of one value per listed cell, weighted as the model's
 // integrals weigh cells (VINTEGRATE over the geometry record).
@@ -202,6 +203,14 @@ bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::sp
 // for a NaN stress, a sediment area or a step that is not finite, or with the
 // debug report open, where the flux routine writes its lines.
 float QuietStressBound(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints);
+
+// Whether ResuspendSettled of `column` with the constants r, sc, k and the
+// stress bound of the points (QuietStressBound) lifts nothing anywhere, and
+// so only adds +0 to every listed cell: below the critical stress, or, with a
+// bound that vouches for the step, the areas and the stresses, without a
+// rate (+0) and with a half saturation not below 0, as every flux is then +0
+// whatever the stores hold.
+bool SettledStaysPut(const peluna::Model& m, int column, float r, float sc, float k, float stressBound);
 
 // Resuspends the settled matter of `column` (a particle class with the
 // constants r, sc, k before its sediment fraction): debits the sediment

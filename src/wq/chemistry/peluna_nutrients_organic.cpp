@@ -47,19 +47,19 @@ OrganicElement Nitrogen(peluna::Model& m) {
 }
 
 void Particulate(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                 std::span<const int> sedPoints, const OrganicElement& el, const OrganicFactors& factors) {
+                 std::span<const int> sedPoints, const OrganicElement& el, const OrganicFactors& factors,
+                 float stressBound) {
   auto& w = m.nutrients.work;
   const std::size_t n = cells.size();
   Debug(m, el.startPOM);
-  const float stressBound = QuietStressBound(m, ph, sedPoints);
   const auto& rp = m.resuspension;
   for (int p = 0; p < m.cols.nPOM; ++p) {
     const auto pool = static_cast<std::size_t>(p);
     const int col = el.particulate[pool];
     const float sc = m.params.cnp.tcPOM[pool];
-    // Below the critical stress, as the bottom is most of the time, the bed
-    // lifts nothing and the breakdown adds its +0.
-    const bool quiet = stressBound < sc;
+    // Below the critical stress, as the bottom is most of the time, or
+    // without a rate, the bed lifts nothing and the breakdown adds its +0.
+    const bool quiet = SettledStaysPut(m, col, rp.alpPOM[pool], sc, rp.KTPOM[pool], stressBound);
     auto D = Unfilled(w.c, n);  // every entry set by the breakdown
     Breakdown(m, cells, col, el.dissolved[pool], el.particulateRate[pool], factors.Particulate(pool), quiet, D);
     if (ph.printStep) {
@@ -110,12 +110,14 @@ void Dissolved(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const 
 
 void CALCPOP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const int> sedPoints) {
-  Particulate(m, ph, cells, sedPoints, Phosphorus(m), OrganicBreakdownFactors(m, ph, cells));
+  Particulate(m, ph, cells, sedPoints, Phosphorus(m), OrganicBreakdownFactors(m, ph, cells),
+              QuietStressBound(m, ph, sedPoints));
 }
 
 void CALCPON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
              std::span<const int> sedPoints) {
-  Particulate(m, ph, cells, sedPoints, Nitrogen(m), OrganicBreakdownFactors(m, ph, cells));
+  Particulate(m, ph, cells, sedPoints, Nitrogen(m), OrganicBreakdownFactors(m, ph, cells),
+              QuietStressBound(m, ph, sedPoints));
 }
 
 void CALCDOP(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
@@ -131,9 +133,9 @@ namespace {
 // The particulate and then the dissolved pools of one element, with the
 // bacterial factors of their breakdowns taken once for both.
 void Organic(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-             std::span<const int> sedPoints, const OrganicElement& el) {
+             std::span<const int> sedPoints, const OrganicElement& el, float stressBound) {
   const auto factors = OrganicBreakdownFactors(m, ph, cells);
-  Particulate(m, ph, cells, sedPoints, el, factors);
+  Particulate(m, ph, cells, sedPoints, el, factors, stressBound);
   Dissolved(m, ph, cells, el, factors);
 }
 
@@ -141,12 +143,22 @@ void Organic(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
 
 void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                        std::span<const int> sedPoints) {
-  Organic(m, ph, cells, sedPoints, Phosphorus(m));
+  Organic(m, ph, cells, sedPoints, Phosphorus(m), QuietStressBound(m, ph, sedPoints));
 }
 
 void OrganicNitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                      std::span<const int> sedPoints) {
-  Organic(m, ph, cells, sedPoints, Nitrogen(m));
+  Organic(m, ph, cells, sedPoints, Nitrogen(m), QuietStressBound(m, ph, sedPoints));
+}
+
+void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                       std::span<const int> sedPoints, float stressBound) {
+  Organic(m, ph, cells, sedPoints, Phosphorus(m), stressBound);
+}
+
+void OrganicNitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                     std::span<const int> sedPoints, float stressBound) {
+  Organic(m, ph, cells, sedPoints, Nitrogen(m), stressBound);
 }
 
 }  // namespace peluna_nutrients

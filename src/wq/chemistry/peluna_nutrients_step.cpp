@@ -48,9 +48,9 @@ void NitrogenSedFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
 // PHOSPHORUS and NITROGEN with the releases' oxidants taken by the caller
 // (none with the layered diagenesis model).
 void Phosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                std::span<const int> sedPoints, const ReleaseOxidants& oxidants) {
+                std::span<const int> sedPoints, const ReleaseOxidants& oxidants, float stressBound) {
   Debug(m, "Start phosphorus calculation");
-  OrganicPhosphorus(m, ph, cells, sedPoints);
+  OrganicPhosphorus(m, ph, cells, sedPoints, stressBound);
   CALCPO4(m, ph, cells);
   if (m.sw.simSSOL) CALCPIP(m, ph, cells, sedPoints);
   if (!m.sw.simCANDI) PhosphorusSedFlux(m, ph, cells, oxidants);
@@ -60,9 +60,9 @@ void Phosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
 }
 
 void Nitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-              std::span<const int> sedPoints, const ReleaseOxidants& oxidants) {
+              std::span<const int> sedPoints, const ReleaseOxidants& oxidants, float stressBound) {
   Debug(m, "Start nitrogen calculation");
-  OrganicNitrogen(m, ph, cells, sedPoints);
+  OrganicNitrogen(m, ph, cells, sedPoints, stressBound);
   CALCNH4ANDNO3(m, ph, cells);
   if (m.sw.simSSOL) CALCPIN(m, ph, cells, sedPoints);
   if (!m.sw.simCANDI) NitrogenSedFlux(m, ph, cells, oxidants);
@@ -82,19 +82,22 @@ void DONUTRIENTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
   // Every static release of the step is held back by the same start-of-step
   // oxidants: taken once, in work arrays that nothing else sets.
   const ReleaseOxidants oxidants = StepOxidants(m, cells);
-  Phosphorus(m, ph, cells, sedPoints, oxidants);
-  Nitrogen(m, ph, cells, sedPoints, oxidants);
+  // Likewise the bound of the bottom stresses that the resuspension of
+  // organic phosphorus and nitrogen tests.
+  const float stressBound = QuietStressBound(m, ph, sedPoints);
+  Phosphorus(m, ph, cells, sedPoints, oxidants, stressBound);
+  Nitrogen(m, ph, cells, sedPoints, oxidants, stressBound);
   if (m.sw.simSilica) SILICA(m, ph, cells, oxidants.oxygen);
 }
 
 void PHOSPHORUS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                 std::span<const int> sedPoints) {
-  Phosphorus(m, ph, cells, sedPoints, StepOxidants(m, cells));
+  Phosphorus(m, ph, cells, sedPoints, StepOxidants(m, cells), QuietStressBound(m, ph, sedPoints));
 }
 
 void NITROGEN(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
               std::span<const int> sedPoints) {
-  Nitrogen(m, ph, cells, sedPoints, StepOxidants(m, cells));
+  Nitrogen(m, ph, cells, sedPoints, StepOxidants(m, cells), QuietStressBound(m, ph, sedPoints));
 }
 
 void PHOSPHORUSSEDFLUX(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {

@@ -237,6 +237,9 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
     }
   }
   bool thicknessesProper = true, parProper = true;
+  // The column written through a view of it, taken once (the caller has
+  // checked that the state has a row for every cell).
+  const peluna::StridedView columnValues = kColumn ? a3d.Column(column) : peluna::StridedView{};
   constexpr int kBlock = peluna::LightState::kBlock;
   for (int first = 0; first < light.ngrids; first += kBlock) {
     const int last = std::min(first + kBlock, light.ngrids);
@@ -244,7 +247,7 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
     std::uint8_t& blockAtBase = atBase[At(first / kBlock)];
     if (!water && blockAtBase != 0) {
       if constexpr (kColumn) {
-        for (int n = first; n < last; ++n) a3d(n, column) = base[At(kBandPAR)];
+        for (int n = first; n < last; ++n) columnValues[At(n)] = base[At(kBandPAR)];
       }
       continue;
     }
@@ -256,7 +259,13 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
         float K = base[At(kBandPAR)];
         if (termsBegin != termsEnd) {
           const float* const row = values + At(n) * stride;
-          for (const auto* t = termsBegin; t != termsEnd; ++t) K += t->coefficient * row[t->offset];
+          // Two terms a turn, added in their order.
+          const auto* t = termsBegin;
+          for (; termsEnd - t >= 2; t += 2) {
+            K += t[0].coefficient * row[t[0].offset];
+            K += t[1].coefficient * row[t[1].offset];
+          }
+          if (t != termsEnd) K += t->coefficient * row[t->offset];
         }
         e[kBandPAR] = K;
         if constexpr (kDark) {
@@ -264,7 +273,7 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
           parProper &= K >= 0.0f && std::isfinite(K);
         }
       }
-      if constexpr (kColumn) a3d(n, column) = e[kBandPAR];
+      if constexpr (kColumn) columnValues[At(n)] = e[kBandPAR];
     }
     blockAtBase = water ? 0 : 1;
   }

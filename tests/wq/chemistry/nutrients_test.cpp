@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chemistry_fixture.hpp"
@@ -374,23 +375,31 @@ TEST(OrganicNutrients, ResuspensionConservesMass) {
   EXPECT_FLOAT_EQ(col.step(0, k.colPOP[0]), 0.0f);
 }
 
-// Below the critical stress nothing is lifted: the quick ways out (every
-// stress below the critical one; every flux +0, here with a stressed point
-// whose store is empty) give what the point-by-point arithmetic gives, bit
-// for bit, a -0 entry of the step turned into +0 included. A NaN sediment
-// area under a bottom cell without thickness changes no value but takes the
+// The quick ways of resuspension give what the point-by-point arithmetic
+// gives, bit for bit, a -0 entry of the step turned into +0 included: every
+// stress below the critical one; every flux +0, with a stressed point whose
+// store is empty or without a rate; and a stressed point that lifts, where
+// only the stressed points are worked out. A NaN sediment area under a
+// bottom cell without thickness changes no value but takes the
 // point-by-point way.
 TEST(OrganicNutrients, ResuspensionBelowTheCriticalStressMatchesTheFullArithmetic) {
-  auto run = [](float areaOfDryPoint, bool stressedEmptyPoint = false) {
+  struct Case {
+    const char* name;
+    float stress1;  // of point 1; the others stay below the critical stress
+    float store1;   // settled at point 1
+    float rate;     // of the first fraction
+  };
+  auto run = [](const Case& c, float areaOfDryPoint) {
     Column col(Options{.layers = 3});
     auto& k = col.m.cols;
     LetPOPResuspend(col);
-    col.stress = {0.05f, stressedEmptyPoint ? 0.5f : 0.0f, 0.099f};
+    col.m.resuspension.alpPOM[0] = c.rate;
+    col.stress = {0.05f, c.stress1, 0.099f};
     col.DZ = {1.0f, 2.0f, 0.0f};
     col.sedArea[2] = areaOfDryPoint;
     col.Bind();
     for (int p = 0; p < 3; ++p) col.m.WQ3D.sed(p, k.colPOP[0]) = 50.0f;
-    if (stressedEmptyPoint) col.m.WQ3D.sed(1, k.colPOP[0]) = 0.0f;
+    col.m.WQ3D.sed(1, k.colPOP[0]) = c.store1;
     col.m.WQ3F.sed(0, k.colPOP[0]) = -0.0f;
     col.m.WQ3F.sed(1, k.colPOP[0]) = -1.0f;
     // Closed values -0 (kept so by a decomposition rate of -0), +0 and 3.
@@ -406,19 +415,30 @@ TEST(OrganicNutrients, ResuspensionBelowTheCriticalStressMatchesTheFullArithmeti
     }
     return out;
   };
-  const auto quick = run(20.0f);
-  const auto noFlux = run(20.0f, true);
-  const auto full = run(std::numeric_limits<float>::quiet_NaN());
-  ASSERT_EQ(quick.size(), full.size());
-  ASSERT_EQ(noFlux.size(), full.size());
-  for (std::size_t i = 0; i < quick.size(); ++i) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(quick[i]), std::bit_cast<std::uint32_t>(full[i])) << i;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(noFlux[i]), std::bit_cast<std::uint32_t>(full[i])) << i;
+  const Case cases[] = {{"below", 0.0f, 50.0f, 1.0e-3f},
+                        {"stressed empty point", 0.5f, 0.0f, 1.0e-3f},
+                        {"no rate", 0.5f, 50.0f, 0.0f},
+                        {"lifting", 0.5f, 50.0f, 1.0e-3f}};
+  for (const auto& c : cases) {
+    const auto quick = run(c, 20.0f);
+    const auto full = run(c, std::numeric_limits<float>::quiet_NaN());
+    ASSERT_EQ(quick.size(), full.size());
+    for (std::size_t i = 0; i < quick.size(); ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(quick[i]), std::bit_cast<std::uint32_t>(full[i])) << c.name << " " << i;
+    }
+    EXPECT_FALSE(std::signbit(quick[0])) << c.name;  // -0 + +0 is +0
+    EXPECT_TRUE(std::signbit(quick[1])) << c.name;   // the store stays -0
+    EXPECT_EQ(quick[4], 3.0f) << c.name;
+    const bool lifts = std::string_view(c.name) == "lifting";
+    // Only the lifting point's store and bottom cell change.
+    if (lifts) {
+      EXPECT_LT(quick[3], -1.0f);
+      EXPECT_GT(quick[2], 0.0f);
+    } else {
+      EXPECT_EQ(quick[3], -1.0f) << c.name;
+      EXPECT_EQ(quick[2], 0.0f) << c.name;
+    }
   }
-  EXPECT_FALSE(std::signbit(quick[0]));  // -0 + +0 is +0
-  EXPECT_TRUE(std::signbit(quick[1]));   // the store stays -0
-  EXPECT_EQ(quick[3], -1.0f);
-  EXPECT_EQ(quick[4], 3.0f);
 }
 
 // PIP rises with suspended solids 1 and 2 in proportion to its share of their
