@@ -37,6 +37,8 @@ double ZooRespirationRate(double krz, const peluna_utilities::ThetaPower& vZ, fl
 // tolerated range; a parabola through Bez at 0 and at twice the limit
 // outside it (groups 3 and 4 at both limits, group 5 below Smxz only).
 void ZOOPSALINITY(std::span<float> out, const peluna::Model& m, int g, std::span<const float> S);
+// The same factor at one salinity.
+float ZooSalinityFactor(const peluna_params::ZoopParams& z, int g, float S);
 
 // Without a group: leaves in every group's column of WQ3F the group's
 // grazing rate per unit of preference-weighted food, and notes the food

@@ -20,20 +20,21 @@ void ZOOPRESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::s
   for (std::size_t k = 0; k < T.size(); ++k) out[k] = static_cast<float>(ZooRespirationRate(krz, vZ, T[k]));
 }
 
-void ZOOPSALINITY(std::span<float> out, const peluna::Model& m, int g, std::span<const float> S) {
+float ZooSalinityFactor(const peluna_params::ZoopParams& z, int g, float S) {
   const auto s = static_cast<std::size_t>(g - 1);
-  const auto& z = m.params.zoop;
   const float B = z.Bez[s];
-  for (std::size_t k = 0; k < S.size(); ++k) {
-    float f = 1.0f;
-    if (g == 3 || g == 4) {
-      if (S[k] < z.Smnz[s]) f = SalinityCurve(S[k], z.Smnz[s], B);
-      if (S[k] > z.Smxz[s]) f = SalinityCurve(S[k], z.Smxz[s], B);
-    } else if (g == 5) {
-      if (S[k] < z.Smxz[s]) f = SalinityCurve(S[k], z.Smxz[s], B);
-    }
-    out[k] = f;
+  float f = 1.0f;
+  if (g == 3 || g == 4) {
+    if (S < z.Smnz[s]) f = SalinityCurve(S, z.Smnz[s], B);
+    if (S > z.Smxz[s]) f = SalinityCurve(S, z.Smxz[s], B);
+  } else if (g == 5) {
+    if (S < z.Smxz[s]) f = SalinityCurve(S, z.Smxz[s], B);
   }
+  return f;
+}
+
+void ZOOPSALINITY(std::span<float> out, const peluna::Model& m, int g, std::span<const float> S) {
+  for (std::size_t k = 0; k < S.size(); ++k) out[k] = ZooSalinityFactor(m.params.zoop, g, S[k]);
 }
 
 }  // namespace peluna_3dbiology

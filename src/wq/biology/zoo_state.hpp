@@ -23,12 +23,29 @@ inline constexpr std::size_t kPreyBac = 3;
 
 inline constexpr std::size_t kNumZooGroupNumbers = 5;
 
+// A phytoplankton group as the zooplankton step takes its nitrogen and
+// phosphorus: at the fixed content per biomass without a store, at the
+// cell's store ratio with one.
+struct ZooPhytoPrey {
+  std::size_t at = 0, storeP = 0, storeN = 0;  // places in a row of the state table
+  bool storedP = false, storedN = false;
+  float pref = 0.0f, Ycc = 0.0f, fixedP = 0.0f, fixedN = 0.0f;
+};
+
+// A zooplankton group as prey and as predator of the group in its pass.
+struct ZooZooPrey {
+  std::size_t at = 0, rateAt = 0;  // its biomass in a row of the state, its rate in a row of the step record
+  float pref = 0.0f;               // the group's preference for it
+  float IP = 0.0f, IN = 0.0f;      // its fixed contents
+  float eatsPref = 0.0f;           // its preference for the group
+};
+
 // Per-cell work arrays of the zooplankton step, one value per position of
 // the step's cell list, sized once so that the step never allocates.
 // savedPressure holds one block of cells per configured group.
 struct ZooWork {
-  std::vector<float> zoopP, zoopN, foodP, foodN;         // mg P, mg N over the step; then per mg C assimilated
-  std::vector<float> respLoss, predLoss, detritalGrazing, grossGrowth;  // mg C/L/day
+  std::vector<float> foodP, foodN;                      // nutrient per carbon of the assimilated food
+  std::vector<float> respLoss, predLoss, grossGrowth;   // mg C/L/day
   std::vector<float> messyLoss, faecalLoss, mortLoss, excrLoss;         // mg C/L/day
   std::vector<float> excessN, excessP;                  // per day
   std::vector<float> excretedC, excretedN, excretedP;   // amounts over the step
@@ -38,16 +55,26 @@ struct ZooWork {
   std::vector<float> savedPressure;                     // grazing rate per weighted food, group-major
   std::vector<float> carbonFlux;                        // column totals by prey row, group fastest
   std::vector<float> shares;                            // diet of the selected group and rates on phytoplankton
+  // The prey and predators of the group in its pass; filled per pass
+  // within the capacity reserved here.
+  std::vector<ZooPhytoPrey> phytoPrey;
+  std::vector<ZooZooPrey> zooPrey;
+  std::vector<std::size_t> fishAt;                      // the fish's rates in a row of the step record
+  std::vector<float> fishPref;                          // their preference for the group
 
-  void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups) {
-    for (auto* v : {&zoopP, &zoopN, &foodP, &foodN, &respLoss, &predLoss, &detritalGrazing, &grossGrowth,
-                    &messyLoss, &faecalLoss, &mortLoss, &excrLoss, &excessN, &excessP, &excretedC, &excretedN,
-                    &excretedP, &Z, &Znew, &T, &S, &s, &a, &b, &c, &food}) {
+  void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups, std::size_t fishGroups = 0) {
+    for (auto* v : {&foodP, &foodN, &respLoss, &predLoss, &grossGrowth, &messyLoss, &faecalLoss, &mortLoss,
+                    &excrLoss, &excessN, &excessP, &excretedC, &excretedN, &excretedP, &Z, &Znew, &T, &S, &s, &a,
+                    &b, &c, &food}) {
       v->assign(n, 0.0f);
     }
     savedPressure.assign(n * groups, 0.0f);
     carbonFlux.assign(groups * (phytoGroups + groups + 3), 0.0f);
     shares.assign(phytoGroups + 2 * groups + 1, 0.0f);
+    phytoPrey.reserve(phytoGroups);
+    zooPrey.reserve(groups);
+    fishAt.reserve(fishGroups);
+    fishPref.reserve(fishGroups);
   }
 };
 
