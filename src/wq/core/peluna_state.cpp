@@ -31,13 +31,6 @@ void Table<T>::ClearRows(int rows) {
 }
 
 template <class T>
-StridedViewOf<T> Table<T>::Column(int column) {
-  CheckColumn(column);
-  return StridedViewOf<T>(values_.data() + (column - firstCol_), static_cast<std::size_t>(cols_),
-                          static_cast<std::size_t>(rows_));
-}
-
-template <class T>
 void Table<T>::CheckRow(int row) const {
   if (row < 0 || row >= rows_) {
     zlt::Stop("StateTable:  row " + std::to_string(row) + " is outside rows 0.." + std::to_string(rows_ - 1));

@@ -78,7 +78,13 @@ class Table {
   // All values, row after row (for a driver's column view).
   T* data() { return values_.data(); }
   const T* data() const { return values_.data(); }
-  StridedViewOf<T> Column(int column);
+  // Taken in every process's inner set-up, many times a step: in line, the
+  // check's message out of line.
+  StridedViewOf<T> Column(int column) {
+    if (column < firstCol_ || column >= firstCol_ + cols_) CheckColumn(column);
+    return StridedViewOf<T>(values_.data() + (column - firstCol_), static_cast<std::size_t>(cols_),
+                            static_cast<std::size_t>(rows_));
+  }
 
  private:
   std::size_t Offset(int row, int column) const {
