@@ -693,7 +693,7 @@ void UPDATEUNKNOWNSWITHDX(GeochemSystem& gc) {
 }
 
 int solveEquilibriumReactions(GeochemSystem& gc) {
-  const int itmax = gc.numPurePhases > 1 ? 500 : 150;
+  const int itmax = gc.warmAttempt ? kWarmIterationCap : gc.numPurePhases > 1 ? 500 : 150;
   const int nEq = gc.numEquations;
   const int nRows = gc.nOPTEqs + gc.nEQLEqs + gc.nINEQEqs;
   const int rhs = nEq;
@@ -825,6 +825,9 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
   }
 
   int solveFailed = 0;
+  // A start from the last solution that does not converge is left to the
+  // start from the totals, which reports.
+  if (counter == itmax && gc.warmAttempt) return 1;
   if (counter == itmax) {
     auto& out = zlt::Out();
     out << " Non-convergence by ITMAX: " << ffmt::ListInt(counter) << '\n';

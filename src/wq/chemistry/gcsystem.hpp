@@ -258,6 +258,24 @@ struct GeochemSystem {
   // the step sets it and the next Jacobian needs it again.
   double waterLogActivity = std::numeric_limits<double>::quiet_NaN();
   double waterActivity = std::numeric_limits<double>::quiet_NaN();
+
+  // A speciation started from a cell's last solution: the solver reports
+  // nothing and gives up after warmIterationCap iterations, the start from
+  // the totals then deciding the cell's outcome.
+  bool warmAttempt = false;
+  // ---- the last accepted speciation of every cell, sized at set-up ----
+  // Per cell the log10 master activity of every component (by position in
+  // allComponents) and then the ionic strength; warmKnown marks the cells
+  // that have one. Empty when not sized.
+  std::vector<double> warmStart;
+  std::vector<unsigned char> warmKnown;
+  // What a start from the totals finds of the previous cell (every
+  // species' log activity and amount), put back after a failed start from
+  // the last solution.
+  std::vector<double> warmSaved;
 };
+
+// Iterations a start from a cell's last solution may take.
+inline constexpr int kWarmIterationCap = 30;
 
 }  // namespace peluna_gcsolver
