@@ -9,6 +9,7 @@
 // of water are solved for as well. Dissolved variables are in mg L-1 (unit
 // flag 1, divided by the molar mass) or mmol L-1 (unit flag 0); pure phases
 // in moles. A cell starts from the activities the previous cell left.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -266,27 +267,121 @@ bool EquilibrateInitialCell(GeochemSystem& gc, std::span<double> D, std::span<do
   return true;
 }
 
+void SizeWarmStarts(GeochemSystem& gc, int cells) {
+  const auto n = static_cast<std::size_t>(std::max(cells, 0));
+  gc.warmStart.assign(n * (gc.allComponents.size() + 1), 0.0);
+  gc.warmKnown.assign(n, 0);
+  gc.warmSaved.assign(2 * gc.allSpecies.size(), 0.0);
+}
+
 namespace {
 
+// The stored solution of cell (1-based), or null when none can be kept.
+double* WarmStartOf(GeochemSystem& gc, int cell) {
+  if (cell < 1 || static_cast<std::size_t>(cell) > gc.warmKnown.size()) return nullptr;
+  return gc.warmStart.data() + static_cast<std::size_t>(cell - 1) * (gc.allComponents.size() + 1);
+}
+
+// The unknowns of the speciation, the pH, the activity of water, the ionic
+// strength and the free activities of the dissolved components, from the
+// cell's last solution; a component whose total is 0 keeps its guess from
+// the totals. Returns false when the last solution does not fit the
+// cell's water (a component then absent or present).
+bool StartFromLastSolution(GeochemSystem& gc, const double* last) {
+  for (const auto& c : gc.allComponents) {
+    const double la = last[static_cast<std::size_t>(c.CompIndex)];
+    switch (c.CompType) {
+      case kMassBalance:
+        if ((c.Total > 0.0) != (la > kNoActivityLog)) return false;
+        if (c.Total > 0.0) MasterOf(gc, c).logAct = la;
+        break;
+      case kChargeBalance:
+      case kWaterActivity:
+        MasterOf(gc, c).logAct = la;
+        break;
+      default:
+        break;
+    }
+  }
+  Comp(gc, gc.ionicStrengthComp).Total = last[gc.allComponents.size()];
+  // The water-activity equation's total follows its unknown, as a step of
+  // the solver leaves it.
+  Comp(gc, gc.waterActivityComp).Total = (WaterActivity(gc) - 1.0) * gc.waterMass;
+  return true;
+}
+
+void KeepSolution(GeochemSystem& gc, double* last) {
+  for (const auto& c : gc.allComponents) {
+    last[static_cast<std::size_t>(c.CompIndex)] = c.masterSpecies == kNone ? 0.0 : MasterOf(gc, c).logAct;
+  }
+  last[gc.allComponents.size()] = IonicStrength(gc);
+}
+
+// The totals of the speciation stage: the cell's totals and stored charge
+// imbalance held, pH solved for.
+void SpeciationTotals(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag) {
+  SpeciationStage(gc, 0);
+  SETCOMPONENTTOTALCONC(gc, D, P, unitFlag);
+  Comp(gc, gc.ionicStrengthComp).Total = INITIALIONICSTRENGTH(gc);
+  Comp(gc, gc.chargeBalanceComp).Total = At(D, gc.colCHGBAL);
+  UPDATELOGK(gc, gc.cellTemperature);
+}
+
+// The speciation stage started from the cell's last solution: silent, and
+// true only for an accepted solution.
+bool SpeciateFromLastSolution(GeochemSystem& gc, std::span<const double> D, std::span<const double> P,
+                              int unitFlag, const double* last) {
+  SpeciationTotals(gc, D, P, unitFlag);
+  if (!StartFromLastSolution(gc, last)) return false;
+  UPDATEGAMMAS(gc, IonicStrength(gc));
+  UPDATESPECIESMOLES(gc);
+  MOLEBALANCESUMS(gc);
+  UPDATEGAMMAS(gc, IonicStrength(gc));
+  gc.warmAttempt = true;
+  const int failed = solveEquilibriumReactions(gc);
+  gc.warmAttempt = false;
+  return failed == 0 && SolutionIsFinite(gc);
+}
+
 // The speciation stage of a run's equilibration: the cell's totals and
-// stored charge imbalance held, pH solved for. Returns the solver's result
-// (1: rejected).
+// stored charge imbalance held, pH solved for; from the cell's last
+// solution when it has one that leads to an accepted solution, otherwise
+// from the totals. Returns the solver's result (1: rejected).
 int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, std::span<const double> P,
                                  double temperature, double salinity, int unitFlag, int cell) {
   gc.cellTemperature = temperature;
   gc.cellSalinity = salinity;
-  SpeciationStage(gc, 0);
+  double* last = WarmStartOf(gc, cell);
+  const bool known = last != nullptr && gc.warmKnown[static_cast<std::size_t>(cell - 1)] != 0;
+  if (known) {
+    const std::size_t nS = gc.allSpecies.size();
+    for (std::size_t s = 0; s < nS; ++s) {
+      gc.warmSaved[s] = gc.allSpecies[s].logAct;
+      gc.warmSaved[nS + s] = gc.allSpecies[s].Moles;
+    }
+    if (SpeciateFromLastSolution(gc, D, P, unitFlag, last)) {
+      KeepSolution(gc, last);
+      return 0;
+    }
+    // The start from the totals as it would have been without this attempt.
+    for (std::size_t s = 0; s < nS; ++s) {
+      gc.allSpecies[s].logAct = gc.warmSaved[s];
+      gc.allSpecies[s].Moles = gc.warmSaved[nS + s];
+    }
+  }
+  SpeciationTotals(gc, D, P, unitFlag);
   GeochemComponent& ionic = Comp(gc, gc.ionicStrengthComp);
-  GeochemComponent& charge = Comp(gc, gc.chargeBalanceComp);
-  SETCOMPONENTTOTALCONC(gc, D, P, unitFlag);
-  ionic.Total = INITIALIONICSTRENGTH(gc);
-  charge.Total = At(D, gc.colCHGBAL);
-  UPDATELOGK(gc, gc.cellTemperature);
   UPDATEGAMMAS(gc, ionic.Total);
   SetFirstGuesses(gc, cell);
   ionic.Total = UPDATEIONICSTRENGTH(gc);
   UPDATEGAMMAS(gc, ionic.Total);
-  return solveEquilibriumReactions(gc);
+  const int failed = solveEquilibriumReactions(gc);
+  if (last != nullptr) {
+    const bool accepted = failed == 0 && SolutionIsFinite(gc);
+    gc.warmKnown[static_cast<std::size_t>(cell - 1)] = accepted ? 1 : 0;
+    if (accepted) KeepSolution(gc, last);
+  }
+  return failed;
 }
 
 }  // namespace

@@ -377,6 +377,15 @@ void PlanJacobian(GeochemSystem& gc) {
     }
   }
   plan.termStart[static_cast<std::size_t>(n) * static_cast<std::size_t>(n)] = t;
+  int op = 0;
+  for (int j = 0; j < n; ++j) {
+    for (int r = 0; r < rowCounter; ++r) {
+      const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
+      plan.ops[static_cast<std::size_t>(op++)] = {plan.form[e], plan.termStart[e], plan.termStart[e + 1],
+                                                  j * gc.tableauRows + r, plan.constant[e]};
+    }
+  }
+  plan.numOps = op;
   plan.numRows = rowCounter;
   plan.fixedPH = gc.fixedPH;
   plan.numEquations = n;
@@ -419,43 +428,64 @@ double EntryValue(GeochemSystem& gc, JacobianForm form, double constant, double 
 }
 
 // buildJacobian while every amount and delgamma is finite: the sums over
-// the listed terms only, each term the same product as in the full sums.
+// the listed terms only, each term the same product as in the full sums,
+// entry by entry in the plan's order.
 void FormFiniteJacobian(GeochemSystem& gc) {
-  const JacobianPlan& plan = gc.jacobian;
-  const std::vector<AqueousSpecies>& species = gc.allSpecies;
-  const int n = gc.numEquations;
+  JacobianPlan& plan = gc.jacobian;
+  const std::size_t nS = gc.allSpecies.size();
+  double* amounts = plan.gathered.data();
+  double* delgammas = amounts + nS;
+  for (std::size_t s = 0; s < nS; ++s) {
+    amounts[s] = gc.allSpecies[s].Moles;
+    delgammas[s] = gc.allSpecies[s].delgamma;
+  }
   const double W = gc.waterMass;
   const JacobianTerm* terms = plan.terms.data();
-  Tableau q = TableauOf(gc);
-  for (int j = 0; j < n; ++j) {
-    for (int r = 0; r < plan.numRows; ++r) {
-      const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
-      const int begin = plan.termStart[e];
-      const int end = plan.termStart[e + 1];
-      auto sumOfMoles = [&] {
-        double sum = 0.0;
-        for (int t = begin; t < end; ++t) sum += terms[t].factor * species[static_cast<std::size_t>(terms[t].species)].Moles;
-        return sum;
-      };
-      auto sumOfDelgamma = [&] {
-        double sum = 0.0;
-        for (int t = begin; t < end; ++t) {
-          sum += terms[t].factor * species[static_cast<std::size_t>(terms[t].species)].delgamma;
-        }
-        return sum;
-      };
-      // The listed terms already leave out what a form without water omits.
-      const double v = EntryValue(
-          gc, plan.form[e], plan.constant[e], W, [&](AmountSum) { return sumOfMoles(); }, sumOfDelgamma);
-      q(r, j) = v;
+  double* q = gc.inequalityArray.data();
+  const JacobianOp* const ops = plan.ops.data();
+  for (int o = 0; o < plan.numOps; ++o) {
+    const JacobianOp& op = ops[o];
+    // The listed terms already leave out what a form without water omits.
+    auto sum = [&](const double* x) {
+      double v = 0.0;
+      for (int t = op.begin; t < op.end; ++t) v += terms[t].factor * x[terms[t].species];
+      return v;
+    };
+    double v = 0.0;
+    switch (op.form) {
+      case JacobianForm::Constant:
+        v = op.constant;
+        break;
+      case JacobianForm::OmegaNuM:
+      case JacobianForm::OmegaNuMNoWater:
+      case JacobianForm::OmegaM:
+        v = sum(amounts);
+        break;
+      case JacobianForm::MinusOmegaDg:
+        v = -sum(delgammas);
+        break;
+      case JacobianForm::MinusOmegaDgLessWater:
+        v = -sum(delgammas) - W;
+        break;
+      case JacobianForm::MinusWaterActivity:
+        v = -WaterActivity(gc) * W;
+        break;
+      case JacobianForm::IonicLessOmegaM:
+        v = IonicStrength(gc) - sum(amounts);
+        break;
+      case JacobianForm::OmegaMNoWaterLessWater:
+        v = sum(amounts) - (WaterActivity(gc) - 1.0) * W;
+        break;
+      case JacobianForm::AllM:
+        for (std::size_t s = 0; s < nS; ++s) v += amounts[s];
+        break;
     }
+    q[op.place] = v;
   }
 }
 
-}  // namespace
-
-void buildJacobian(GeochemSystem& gc) {
-  if (!PlanFits(gc)) PlanJacobian(gc);
+// buildJacobian with a plan that fits the current equation set.
+void FormJacobian(GeochemSystem& gc) {
   const JacobianPlan& plan = gc.jacobian;
   const std::vector<AqueousSpecies>& species = gc.allSpecies;
   const std::size_t nS = species.size();
@@ -533,6 +563,13 @@ void buildJacobian(GeochemSystem& gc) {
       q(r, j) = v;
     }
   }
+}
+
+}  // namespace
+
+void buildJacobian(GeochemSystem& gc) {
+  if (!PlanFits(gc)) PlanJacobian(gc);
+  FormJacobian(gc);
 }
 
 void UPDATEUNKNOWNSWITHDX(GeochemSystem& gc) {
@@ -656,13 +693,17 @@ void UPDATEUNKNOWNSWITHDX(GeochemSystem& gc) {
 }
 
 int solveEquilibriumReactions(GeochemSystem& gc) {
-  const int itmax = gc.numPurePhases > 1 ? 500 : 150;
+  const int itmax = gc.warmAttempt ? kWarmIterationCap : gc.numPurePhases > 1 ? 500 : 150;
   const int nEq = gc.numEquations;
   const int nRows = gc.nOPTEqs + gc.nEQLEqs + gc.nINEQEqs;
   const int rhs = nEq;
   Tableau q = TableauOf(gc);
   std::vector<double>& delta = gc.stepDelta;
   std::vector<double>& res = gc.stepRes;
+
+  // The equation set stays the same over the iterations: the Jacobian's
+  // plan is checked once.
+  if (!PlanFits(gc)) PlanJacobian(gc);
 
   int counter = 0;
   while (counter < itmax) {
@@ -688,7 +729,7 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
       }
     }
 
-    buildJacobian(gc);
+    FormJacobian(gc);
 
     if (gc.nINEQEqs > 0) {
       int row = gc.nOPTEqs + gc.nEQLEqs;
@@ -784,6 +825,9 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
   }
 
   int solveFailed = 0;
+  // A start from the last solution that does not converge is left to the
+  // start from the totals, which reports.
+  if (counter == itmax && gc.warmAttempt) return 1;
   if (counter == itmax) {
     auto& out = zlt::Out();
     out << " Non-convergence by ITMAX: " << ffmt::ListInt(counter) << '\n';

@@ -158,6 +158,17 @@ enum class JacobianForm : unsigned char {
   OmegaM,                  // sum omega m
 };
 
+// One entry of the Jacobian as the finite sums form it: its form, its listed
+// terms begin up to end, its place in the tableau and, for a constant entry,
+// its value.
+struct JacobianOp {
+  JacobianForm form = JacobianForm::Constant;
+  int begin = 0;
+  int end = 0;
+  int place = 0;  // column x leading dimension + row
+  double constant = 0.0;
+};
+
 // The parts of the Jacobian of one equation set that stay the same from one
 // Newton iteration and one cell to the next: the form of every entry and the
 // species' coefficients of every row and column. It is made again whenever
@@ -185,6 +196,12 @@ struct JacobianPlan {
   // amount and delgamma is finite, when a term with a factor of 0 adds 0.
   std::vector<JacobianTerm> terms;
   std::vector<int> termStart;
+  // Every entry in the order buildJacobian forms them, column by column.
+  std::vector<JacobianOp> ops;
+  int numOps = 0;
+  // The amounts and then the delgammas of the species, gathered for the
+  // finite sums: numAllSpecies places each.
+  std::vector<double> gathered;
 };
 
 struct GeochemSystem {
@@ -241,6 +258,24 @@ struct GeochemSystem {
   // the step sets it and the next Jacobian needs it again.
   double waterLogActivity = std::numeric_limits<double>::quiet_NaN();
   double waterActivity = std::numeric_limits<double>::quiet_NaN();
+
+  // A speciation started from a cell's last solution: the solver reports
+  // nothing and gives up after warmIterationCap iterations, the start from
+  // the totals then deciding the cell's outcome.
+  bool warmAttempt = false;
+  // ---- the last accepted speciation of every cell, sized at set-up ----
+  // Per cell the log10 master activity of every component (by position in
+  // allComponents) and then the ionic strength; warmKnown marks the cells
+  // that have one. Empty when not sized.
+  std::vector<double> warmStart;
+  std::vector<unsigned char> warmKnown;
+  // What a start from the totals finds of the previous cell (every
+  // species' log activity and amount), put back after a failed start from
+  // the last solution.
+  std::vector<double> warmSaved;
 };
+
+// Iterations a start from a cell's last solution may take.
+inline constexpr int kWarmIterationCap = 30;
 
 }  // namespace peluna_gcsolver

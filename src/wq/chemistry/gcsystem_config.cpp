@@ -354,6 +354,9 @@ void SizeWorkArrays(GeochemSystem& gc) {
   Allocate(plan.nuCount, cols, 0, "ConfigureGeochem", "jacobian%nuCount");
   Allocate(plan.terms, cols * perSpecies, JacobianTerm{}, "ConfigureGeochem", "jacobian%terms");
   Allocate(plan.termStart, cols * cols + 1, 0, "ConfigureGeochem", "jacobian%termStart");
+  Allocate(plan.ops, cols * cols, JacobianOp{}, "ConfigureGeochem", "jacobian%ops");
+  Allocate(plan.gathered, 2 * static_cast<std::size_t>(gc.numAllSpecies), 0.0, "ConfigureGeochem",
+           "jacobian%gathered");
 }
 
 }  // namespace

@@ -176,6 +176,11 @@ bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P
 bool SpeciateCell(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, double temperature,
                   double salinity, int unitFlag, int cell);
 
+// Keeps the last accepted speciation of every cell 1..cells, from which the
+// cell's next speciation starts; without it every speciation starts from
+// the cell's totals.
+void SizeWarmStarts(GeochemSystem& gc, int cells);
+
 // Saturation index of the pure phase with equation row n (1-based), -999
 // when no phase has it.
 double CALCSIFORPP(const GeochemSystem& gc, int n);

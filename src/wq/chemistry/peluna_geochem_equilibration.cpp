@@ -147,6 +147,7 @@ void SETUPGCDERIVEDOUTPUT(peluna::Model& m) {
   out << "     nGCDerivedVars: " << ffmt::I(g.nGCDerivedVars, 3) << "\n\n";
   for (const auto& name : g.gcDerivedNames) out << "       Var: " << ffmt::LeftIn(name, 10) << "\n\n";
   g.gcDerivedValues.assign(static_cast<std::size_t>(m.WQ3D.a3d.rows()) * g.gcDerivedIndex.size(), 0.0);
+  SizeWarmStarts(g.gc, m.WQ3D.a3d.rows());
 }
 
 namespace {

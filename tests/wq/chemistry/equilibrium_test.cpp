@@ -381,3 +381,74 @@ TEST(GeochemEquilibrium, FirstGuessesThatNeverSettleStopNamingTheCell) {
   EXPECT_EQ(o.stopMessage, "Set iterations did not converge in 200 passes, in cell: 12");
   EXPECT_NE(o.out.find(" Did not converge in set iteration          10"), std::string::npos);
 }
+
+TEST(GeochemEquilibrium, CellsStartingFromTheirLastSolutionReachTheColdStartEquilibrium) {
+  // The same run of waters through a system that keeps every cell's last
+  // solution and one that starts every cell from its totals: each cell's
+  // water changes (a small drift, a jump to very different water, a
+  // temperature change, carbon gone and back), and two cells alternate so
+  // that one cell's solution never starts the other.
+  struct Water {
+    int cell;
+    double dic, ca, chgbal, temperature;
+  } const waters[] = {
+      {1, 2.5e-3, 1.2e-3, 0.0, 12.0},     {2, 0.4e-3, 0.1e-3, 2.0e-5, 4.0},
+      {1, 2.51e-3, 1.2e-3, 0.0, 12.1},    {2, 0.41e-3, 0.1e-3, 2.0e-5, 4.2},
+      {1, 6.0e-3, 3.0e-3, -8.0e-4, 25.0}, {2, 0.4e-3, 0.1e-3, 6.0e-4, 4.0},
+      {1, 2.5e-3, 1.2e-3, 0.0, 12.0},     {2, 0.0, 0.1e-3, 2.0e-5, 4.0},
+      {1, 2.5e-3, 1.2e-3, 0.0, 12.0},     {2, 0.4e-3, 0.1e-3, 2.0e-5, 4.0},
+  };
+  auto warm = CarbonateSystem();
+  auto cold = CarbonateSystem();
+  pg::SizeWarmStarts(warm, 2);
+  for (const auto& w : waters) {
+    auto start = CarbonateCell(w.dic, w.ca, 7.0);
+    start[kCHGBAL] = w.chgbal;
+    auto dWarm = start;
+    auto dCold = start;
+    std::vector<double> P;
+    bool okWarm = false, okCold = false, speciated = false;
+    double h2co3Warm = 0.0;
+    auto o = Capture([&] {
+      okWarm = pg::EquilibrateCell(warm, dWarm, P, w.temperature, 0.0, pg::kMassUnits, w.cell);
+      okCold = pg::EquilibrateCell(cold, dCold, P, w.temperature, 0.0, pg::kMassUnits, w.cell);
+      // The speciation of the same water again, from the solution just kept.
+      speciated = pg::SpeciateCell(warm, start, P, w.temperature, 0.0, pg::kMassUnits, w.cell);
+      h2co3Warm = Species(warm, "H2CO3").Moles;
+    });
+    ASSERT_FALSE(o.stopped) << o.stopMessage;
+    ASSERT_TRUE(okWarm && okCold && speciated) << "cell " << w.cell << " DIC " << w.dic;
+    EXPECT_NEAR(dWarm[kPH], dCold[kPH], 1e-8) << "cell " << w.cell << " DIC " << w.dic;
+    EXPECT_NEAR(dWarm[kDIC], dCold[kDIC], 1e-9 * dCold[kDIC]);
+    EXPECT_EQ(dWarm[kCHGBAL], dCold[kCHGBAL]);
+    ExpectBalancesClosed(warm);
+    EXPECT_NEAR(h2co3Warm, Species(cold, "H2CO3").Moles, 1e-8 * h2co3Warm + 1e-20) << "cell " << w.cell;
+  }
+}
+
+TEST(GeochemEquilibrium, AStartFromTheLastSolutionThatFailsIsSilentAndLeavesTheCellToItsTotals) {
+  // A kept solution that cannot lead anywhere (not a number, or activities
+  // far from the water's): the cell's result is the one from its totals,
+  // and nothing is reported, as for a cell without a kept solution.
+  const double spoilt[] = {std::numeric_limits<double>::quiet_NaN(), 1.0e6, 40.0};
+  for (const double bad : spoilt) {
+    auto warm = CarbonateSystem();
+    auto cold = CarbonateSystem();
+    pg::SizeWarmStarts(warm, 1);
+    auto D = CarbonateCell(2.5e-3, 1.2e-3, 7.0);
+    std::vector<double> P;
+    Capture([&] { ASSERT_TRUE(pg::EquilibrateCell(warm, D, P, 12.0, 0.0, pg::kMassUnits, 1)); });
+    ASSERT_EQ(warm.warmKnown[0], 1);
+    for (double& v : warm.warmStart) v = bad;
+    auto dWarm = CarbonateCell(2.6e-3, 1.2e-3, 7.0);
+    auto dCold = dWarm;
+    bool okWarm = false, okCold = false;
+    const auto quiet = Capture([&] { okCold = pg::EquilibrateCell(cold, dCold, P, 12.0, 0.0, pg::kMassUnits, 1); });
+    const auto o = Capture([&] { okWarm = pg::EquilibrateCell(warm, dWarm, P, 12.0, 0.0, pg::kMassUnits, 1); });
+    ASSERT_FALSE(o.stopped) << o.stopMessage;
+    ASSERT_TRUE(okWarm && okCold) << bad;
+    EXPECT_EQ(o.out, quiet.out) << bad;
+    EXPECT_NEAR(dWarm[kPH], dCold[kPH], 1e-8) << bad;
+    EXPECT_TRUE(std::isfinite(warm.warmStart[0])) << "the solution from the totals is kept, " << bad;
+  }
+}
