@@ -4,13 +4,13 @@
 #include "wq/core/peluna_utilities_limits.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "wq/core/peluna_utilities_support.hpp"
 
 namespace peluna_utilities {
 
 namespace pp = peluna_params;
-using detail::FiniteOrZero;
 using detail::RequireLength;
 using detail::RequireSlot;
 
@@ -37,12 +37,21 @@ double Response(const pp::TemperatureParams& p, int g, double T) {
 
 // Internal-store form: (1 - Xmin/X) Xmax / (Xmax - Xmin) for a store of at
 // least its minimum, 0 for an empty store or one below the minimum.
+// Both forms are taken unconditionally and the branch is a select, so that
+// the per-cell loops run on vectors (a discarded quotient may be Inf or NaN).
 double StoreForm(double X, double Xmin, double Xmax) {
-  if (X > 0.0 && X >= Xmin) return (1.0 - Xmin / X) * Xmax / (Xmax - Xmin);
-  return 0.0;
+  const double f = (1.0 - Xmin / X) * Xmax / (Xmax - Xmin);
+  return (X > 0.0 && X >= Xmin) ? f : 0.0;
 }
 
 double AtLeastZero(double f) { return f < 0.0 ? 0.0 : f; }
+
+// FiniteOrZero as a select in double precision before the one conversion
+// (the same values: a finite double within float range, else 0).
+float FiniteOrZeroSelect(double value) {
+  const double kept = std::abs(value) <= static_cast<double>(std::numeric_limits<float>::max()) ? value : 0.0;
+  return static_cast<float>(kept);
+}
 
 }  // namespace
 
@@ -69,14 +78,17 @@ void FN(std::span<float> fN, const pp::NutrientParams& p, int g, OptionalCellVal
     const double KN = p.KN[g];
     for (std::size_t i = 0; i < n; ++i) {
       const double N = static_cast<double>((*A)[i]) + (*B)[i];
-      fN[i] = FiniteOrZero(AtLeastZero((N - No) / (N - No + KN)));
+      fN[i] = FiniteOrZeroSelect(AtLeastZero((N - No) / (N - No + KN)));
     }
     return;
   }
   if (!IN) detail::MissingArgument("FN", "IN");
   RequireLength("FN", *IN, n);
+  const double INmin = p.INmin[g];
+  const double INmax = p.INmax[g];
+  const float* in = IN->data();
   for (std::size_t i = 0; i < n; ++i) {
-    fN[i] = FiniteOrZero(AtLeastZero(StoreForm((*IN)[i], p.INmin[g], p.INmax[g])));
+    fN[i] = FiniteOrZeroSelect(AtLeastZero(StoreForm(in[i], INmin, INmax)));
   }
 }
 
@@ -89,13 +101,16 @@ void FP(std::span<float> fP, const pp::NutrientParams& p, int g, OptionalCellVal
     const double KP = p.KP[g];
     for (std::size_t i = 0; i < n; ++i) {
       const double P = (*PO4)[i];
-      fP[i] = FiniteOrZero(P / (P - Po + KP));
+      fP[i] = FiniteOrZeroSelect(P / (P - Po + KP));
     }
     return;
   }
   if (!IP) detail::MissingArgument("FP", "IP");
   RequireLength("FP", *IP, n);
-  for (std::size_t i = 0; i < n; ++i) fP[i] = FiniteOrZero(StoreForm((*IP)[i], p.IPmin[g], p.IPmax[g]));
+  const double IPmin = p.IPmin[g];
+  const double IPmax = p.IPmax[g];
+  const float* ip = IP->data();
+  for (std::size_t i = 0; i < n; ++i) fP[i] = FiniteOrZeroSelect(StoreForm(ip[i], IPmin, IPmax));
 }
 
 void FSI(std::span<float> fSi, const pp::NutrientParams& p, int g, CellValues Si) {
@@ -109,7 +124,7 @@ void FSI(std::span<float> fSi, const pp::NutrientParams& p, int g, CellValues Si
   const double KSi = p.KSi[g];
   for (std::size_t i = 0; i < fSi.size(); ++i) {
     const double S = Si[i];
-    fSi[i] = FiniteOrZero((S - Sio) / (S - Sio + KSi));
+    fSi[i] = FiniteOrZeroSelect((S - Sio) / (S - Sio + KSi));
   }
 }
 
@@ -140,28 +155,32 @@ void PN(std::span<float> pNH4, const pp::NutrientParams& p, int g, CellValues NH
   for (std::size_t i = 0; i < n; ++i) {
     const double a = NH4[i];
     const double b = NO3[i];
-    double v = 0.0;
-    if (a > 0.0) {
-      // Without nitrate (and no half-saturation constant to keep the
-      // denominators apart) ammonium is the only nitrogen on offer: 1, the
-      // value the formula gives without nitrate whenever K > 0.
-      v = (b + K == 0.0) ? 1.0 : a * b / ((a + K) * (b + K)) + a * K / ((a + b) * (b + K));
-    }
-    pNH4[i] = FiniteOrZero(v);
+    // Without nitrate (and no half-saturation constant to keep the
+    // denominators apart) ammonium is the only nitrogen on offer: 1, the
+    // value the formula gives without nitrate whenever K > 0. The formula is
+    // taken in every cell and then selected, so that the loop runs on vectors.
+    const double f = a * b / ((a + K) * (b + K)) + a * K / ((a + b) * (b + K));
+    const double v = (b + K == 0.0) ? 1.0 : f;
+    pNH4[i] = FiniteOrZeroSelect(a > 0.0 ? v : 0.0);
   }
 }
 
 namespace {
 
-// Element-wise minimum of the vectors of `in`, taken in order.
-void RunningMin(std::string_view routine, std::span<float> out, std::span<const CellValues> in) {
+// Element-wise minimum of the vectors of `in`, taken in order. The count is
+// a template argument so that the inner loop unrolls and the cells run on
+// vectors.
+template <std::size_t M>
+void RunningMin(std::string_view routine, std::span<float> out, const CellValues (&in)[M]) {
   for (CellValues v : in) RequireLength(routine, v, out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    float m = in[0][i];
-    for (std::size_t j = 1; j < in.size(); ++j) {
-      if (in[j][i] < m) m = in[j][i];
-    }
-    out[i] = m;
+  const float* src[M];
+  for (std::size_t j = 0; j < M; ++j) src[j] = in[j].data();
+  float* dst = out.data();
+  const std::size_t n = out.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    float m = src[0][i];
+    for (std::size_t j = 1; j < M; ++j) m = src[j][i] < m ? src[j][i] : m;
+    dst[i] = m;
   }
 }
 
