@@ -9,7 +9,10 @@
 // available.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <span>
 #include <string>
@@ -93,6 +96,10 @@ void Food(std::array<std::span<float>, N> out, peluna::Model& m, int zg, Cells c
 
 using consumers::Saturation;
 
+// A block of prey lanes and its lane mask.
+typedef float Lanes __attribute__((vector_size(sizeof(float) * peluna::ZooWork::kGrazingBlock)));
+typedef std::int32_t LaneMask __attribute__((vector_size(sizeof(float) * peluna::ZooWork::kGrazingBlock)));
+
 // A preference of a group number that names no group (a selection left
 // at 0) is 0.
 float PreferenceFor(int preyGroup, int group, int preyCount, auto table) {
@@ -154,6 +161,13 @@ std::size_t ListPrey(peluna::Model& m, std::size_t i, int zg) {
   const auto first = static_cast<std::size_t>(m.WQ3D.a3d.firstCol());
   auto& prey = m.zoo.work.grazingPrey;
   prey.clear();
+  auto& w = m.zoo.work;
+  const std::size_t lanes = nphy + nzoo + 1 + cols.colPOC.size();
+  if (lanes > w.grazingFlux.size()) {
+    const std::size_t padded = (lanes + w.kGrazingBlock - 1) / w.kGrazingBlock * w.kGrazingBlock;
+    for (auto* v : {&w.grazingAvail, &w.grazingFluxWeight, &w.grazingFlux}) v->resize(padded);
+  }
+  for (auto* v : {&w.grazingAvail, &w.grazingFluxWeight, &w.grazingFlux}) std::fill(v->begin(), v->end(), 0.0f);
   auto add = [&](int column, float threshold, float pref, float fluxWeight, std::size_t row, float Ycc = 0.0f) {
     peluna::ZooGrazingPrey p;
     p.Ycc = Ycc;
@@ -161,8 +175,8 @@ std::size_t ListPrey(peluna::Model& m, std::size_t i, int zg) {
     p.threshold = threshold;
     p.unweighted = Unweighted(pref);
     p.weighted = Weighted(pref);
-    p.fluxWeight = fluxWeight;
     p.fluxRow = i + nzoo * row;
+    w.grazingFluxWeight[prey.size()] = fluxWeight;
     prey.push_back(p);
   };
   for (std::size_t p = 0; p < nphy; ++p) {
@@ -233,6 +247,10 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     const std::size_t nphy = ListPrey(m, static_cast<std::size_t>(i), zg);
     peluna::ZooGrazingPrey* const prey = w.grazingPrey.data();
     const std::size_t nprey = w.grazingPrey.size();
+    float* const avail = w.grazingAvail.data();
+    const float* const fluxWeight = w.grazingFluxWeight.data();
+    float* const fluxTotal = w.grazingFlux.data();
+    const std::size_t blocks = (nprey + w.kGrazingBlock - 1) / w.kGrazingBlock * w.kGrazingBlock;
     // Kept per cell while its temperature stays, shared down a run of
     // cells at one temperature.
     const auto& tp = m.params.temperature;
@@ -252,7 +270,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
       float unweighted = 0.0f, weighted = 0.0f;
       for (std::size_t p = 0; p < nphy; ++p) {
         const float a = row[prey[p].at] - prey[p].threshold;
-        prey[p].avail = a;
+        avail[p] = a;
         if (a > 0.0f) {
           const float Ycc = prey[p].Ycc;
           unweighted += prey[p].unweighted * a * Ycc / unitFactor;
@@ -261,7 +279,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
       }
       for (std::size_t p = nphy; p < nprey; ++p) {
         const float a = row[prey[p].at] - prey[p].threshold;
-        prey[p].avail = a;
+        avail[p] = a;
         if (a > 0.0f) {
           unweighted += prey[p].unweighted * a;
           weighted += prey[p].weighted * a;
@@ -273,16 +291,25 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
       const float r = weighted != 0.0f ? G / weighted : 0.0f;
       rate[k] = r;
       if (k == ts) D = weighted;
+      // What the group takes from each prey, a block of prey at a time:
+      // a prey with nothing available adds 0, which leaves its total as it
+      // was (a total begun at +0 never becomes -0).
       if (flux) {
         const float dz = DZ[c];
-        for (std::size_t p = 0; p < nprey; ++p) {
-          const float a = prey[p].avail;
-          if (a > 0.0f) prey[p].flux += a * r * prey[p].fluxWeight * dz;
+        for (std::size_t p = 0; p < blocks; p += w.kGrazingBlock) {
+          Lanes a, weight, total;
+          std::memcpy(&a, avail + p, sizeof a);
+          std::memcpy(&weight, fluxWeight + p, sizeof weight);
+          std::memcpy(&total, fluxTotal + p, sizeof total);
+          const LaneMask taken = a > 0.0f;
+          const Lanes term = a * r * weight * dz;
+          total += std::bit_cast<Lanes>(std::bit_cast<LaneMask>(term) & taken);
+          std::memcpy(fluxTotal + p, &total, sizeof total);
         }
       }
     }
     if (flux) {
-      for (std::size_t p = 0; p < nprey; ++p) w.carbonFlux[prey[p].fluxRow] = prey[p].flux;
+      for (std::size_t p = 0; p < nprey; ++p) w.carbonFlux[prey[p].fluxRow] = fluxTotal[p];
     }
     // The food saturation on print steps.
     if (in.isPrintStep && ts < n) {

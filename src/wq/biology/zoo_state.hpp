@@ -46,10 +46,7 @@ struct ZooGrazingPrey {
   float threshold = 0.0f;                   // only the part above it is available
   float unweighted = 0.0f, weighted = 0.0f; // its weights in the two food sums
   float Ycc = 0.0f;                         // carbon per biomass of a phytoplankton group
-  float fluxWeight = 0.0f;                  // carbon taken per unit available and of the rate
   std::size_t fluxRow = 0;                  // its row of the carbon flux table
-  float avail = 0.0f;                       // available at the cell in hand
-  float flux = 0.0f;                        // the column total of what the group takes from it
 };
 
 // Per-cell work arrays of the zooplankton step, one value per position of
@@ -74,6 +71,11 @@ struct ZooWork {
   std::vector<std::size_t> fishAt;                      // the fish's rates in a row of the step record
   std::vector<float> fishPref;                          // their preference for the group
   std::vector<ZooGrazingPrey> grazingPrey;              // the prey of the group in the grazing pass
+  // By prey of the pass, in blocks of kGrazingBlock (the lanes past the
+  // prey hold 0): available at the cell in hand, carbon taken per unit
+  // available and of the rate, and the column total of what the group takes.
+  static constexpr std::size_t kGrazingBlock = 4;
+  std::vector<float> grazingAvail, grazingFluxWeight, grazingFlux;
 
   void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups, std::size_t fishGroups = 0) {
     for (auto* v : {&foodP, &foodN, &respLoss, &predLoss, &grossGrowth, &messyLoss, &faecalLoss, &mortLoss,
@@ -90,6 +92,8 @@ struct ZooWork {
     fishPref.reserve(fishGroups);
     // Phytoplankton, zooplankton, bacteria and the two organic pools.
     grazingPrey.reserve(phytoGroups + groups + 3);
+    const std::size_t lanes = (phytoGroups + groups + 3 + kGrazingBlock - 1) / kGrazingBlock * kGrazingBlock;
+    for (auto* v : {&grazingAvail, &grazingFluxWeight, &grazingFlux}) v->assign(lanes, 0.0f);
   }
 };
 
