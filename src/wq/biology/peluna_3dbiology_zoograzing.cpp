@@ -231,6 +231,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   // The sums read the state alone, so no group's pass changes another's.
   auto& w = m.zoo.work;
   auto fT = std::span<float>(w.a).first(n), sat = std::span<float>(w.b).first(n);
+  const auto weightedFood = std::span<float>(w.c).first(n);  // of the last listed group, kept for inspection
   const auto ts = static_cast<std::size_t>(in.tsPos);
   const auto& z = m.params.zoop;
   const bool flux = m.zoo.files.carbonFluxWC != nullptr;
@@ -286,6 +287,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
         }
       }
       food[k] = unweighted;
+      weightedFood[k] = weighted;
       const float Z = row[zAt];
       const float G = ki * Z * fT[k] * Saturation(unweighted, Kj);
       const float r = weighted != 0.0f ? G / weighted : 0.0f;
