@@ -9,7 +9,10 @@
 // available.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <span>
 #include <string>
@@ -93,6 +96,10 @@ void Food(std::array<std::span<float>, N> out, peluna::Model& m, int zg, Cells c
 
 using consumers::Saturation;
 
+// A block of prey lanes and its lane mask.
+typedef float Lanes __attribute__((vector_size(sizeof(float) * peluna::ZooWork::kGrazingBlock)));
+typedef std::int32_t LaneMask __attribute__((vector_size(sizeof(float) * peluna::ZooWork::kGrazingBlock)));
+
 // A preference of a group number that names no group (a selection left
 // at 0) is 0.
 float PreferenceFor(int preyGroup, int group, int preyCount, auto table) {
@@ -140,51 +147,57 @@ void WriteDiet(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, f
   *files.grazingWC << files.line;
 }
 
-// The column total of what each group takes from each prey, one row of
-// ZoopCarbonFlux.WC with the group position varying fastest; the refractory
-// pool and bacteria rows stay 0 when they are not simulated.
-void WriteCarbonFlux(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
-  auto& files = m.zoo.files;
-  if (files.carbonFluxWC == nullptr) return;
+// The prey of group zg (position i of the configured groups) in the fixed
+// prey order (phytoplankton, zooplankton, bacteria, organic pools), with
+// their weights in the unweighted and weighted food sums and in the carbon
+// flux; the refractory pool and bacteria rows of the flux stay 0 when they
+// are not simulated. Returns the number of phytoplankton, which lead.
+std::size_t ListPrey(peluna::Model& m, std::size_t i, int zg) {
   const auto& cols = m.cols;
   const auto& z = m.params.zoop;
   const auto& minPrey = m.zoo.minPrey;
+  const int zs = zg - 1;
   const std::size_t nzoo = cols.colZoop.size(), nphy = cols.colPhyto.size();
-  auto& C = m.zoo.work.carbonFlux;
-  std::fill(C.begin(), C.end(), 0.0f);
-  const auto DZ = in.DZ;
-  auto add = [&](std::size_t i, std::size_t r, int column, float threshold, float weight) {
-    // The prey's and the group's columns taken once: the table's look-up
-    // would otherwise work out each row's place anew.
-    const peluna::StridedView prey = m.WQ3D.a3d.Column(column), rate = m.WQ3F.a3d.Column(cols.colZoop[i]);
-    float sum = 0.0f;
-    // Unrolled as the food sums: a short body next to the loop's count and test.
-#pragma GCC unroll 4
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-      const auto c = static_cast<std::size_t>(cells[k]);
-      const float a = prey[c] - threshold;
-      if (a > 0.0f) sum += a * rate[k] * weight * DZ[c];
-    }
-    C[i + nzoo * r] = sum;
-  };
-  for (std::size_t i = 0; i < nzoo; ++i) {
-    const int zg = m.config.azoo[i] - 1;
-    for (std::size_t p = 0; p < nphy; ++p) {
-      const int pg = m.config.aphy[p];
-      add(i, p, cols.colPhyto[p], minPrey[peluna::kPreyPhyto],
-          z.PzPHY(pg - 1, zg) * m.params.biocon.Ycc[static_cast<std::size_t>(pg - 1)] / m.phyto.phytoUnitFactor);
-    }
-    for (std::size_t q = 0; q < nzoo; ++q) {
-      add(i, nphy + q, cols.colZoop[q], minPrey[peluna::kPreyZoop], z.PzZOO(m.config.azoo[q] - 1, zg));
-    }
-    if (m.sw.simBacteria) {
-      add(i, nphy + nzoo + 2, cols.colBAC, minPrey[peluna::kPreyBac], z.PzBAC[static_cast<std::size_t>(zg)]);
-    }
-    for (std::size_t pool = 0; pool < cols.colPOC.size(); ++pool) {
-      add(i, nphy + nzoo + pool, cols.colPOC[pool], minPrey[peluna::kPreyPOC], z.PzPOC(static_cast<int>(pool), zg));
-    }
+  const auto first = static_cast<std::size_t>(m.WQ3D.a3d.firstCol());
+  auto& prey = m.zoo.work.grazingPrey;
+  prey.clear();
+  auto& w = m.zoo.work;
+  const std::size_t lanes = nphy + nzoo + 1 + cols.colPOC.size();
+  if (lanes > w.grazingFlux.size()) {
+    const std::size_t padded = (lanes + w.kGrazingBlock - 1) / w.kGrazingBlock * w.kGrazingBlock;
+    for (auto* v : {&w.grazingAvail, &w.grazingFluxWeight, &w.grazingFlux}) v->resize(padded);
   }
-  consumers::WriteRow(*files.carbonFluxWC, files.row, files.line, in.modelTime, C);
+  for (auto* v : {&w.grazingAvail, &w.grazingFluxWeight, &w.grazingFlux}) std::fill(v->begin(), v->end(), 0.0f);
+  auto add = [&](int column, float threshold, float pref, float fluxWeight, std::size_t row, float Ycc = 0.0f) {
+    peluna::ZooGrazingPrey p;
+    p.Ycc = Ycc;
+    p.at = static_cast<std::size_t>(column) - first;
+    p.threshold = threshold;
+    p.unweighted = Unweighted(pref);
+    p.weighted = Weighted(pref);
+    p.fluxRow = i + nzoo * row;
+    w.grazingFluxWeight[prey.size()] = fluxWeight;
+    prey.push_back(p);
+  };
+  for (std::size_t p = 0; p < nphy; ++p) {
+    const int pg = m.config.aphy[p];
+    const float pref = z.PzPHY(pg - 1, zs);
+    const float Ycc = m.params.biocon.Ycc[static_cast<std::size_t>(pg - 1)];
+    add(cols.colPhyto[p], minPrey[peluna::kPreyPhyto], pref, pref * Ycc / m.phyto.phytoUnitFactor, p, Ycc);
+  }
+  for (std::size_t q = 0; q < nzoo; ++q) {
+    const float pref = z.PzZOO(m.config.azoo[q] - 1, zs);
+    add(cols.colZoop[q], minPrey[peluna::kPreyZoop], pref, pref, nphy + q);
+  }
+  if (m.sw.simBacteria) {
+    const float pref = z.PzBAC[static_cast<std::size_t>(zs)];
+    add(cols.colBAC, minPrey[peluna::kPreyBac], pref, pref, nphy + nzoo + 2);
+  }
+  for (std::size_t pool = 0; pool < cols.colPOC.size(); ++pool) {
+    const float pref = z.PzPOC(static_cast<int>(pool), zs);
+    add(cols.colPOC[pool], minPrey[peluna::kPreyPOC], pref, pref, nphy + nzoo + pool);
+  }
+  return nphy;
 }
 
 }  // namespace
@@ -211,30 +224,34 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     return;
   }
 
-  // Group by group: one sweep over the prey sums the unweighted food, which
-  // saturates the grazing rate, and the weighted food, which shares it out.
+  // Group by group, cell by cell: one sweep over the cell's row of the state
+  // sums the unweighted food, which saturates the grazing rate, and the
+  // weighted food, which shares it out; the rate then gives what the group
+  // takes from each prey, summed over the cells for the carbon flux file.
   // The sums read the state alone, so no group's pass changes another's.
   auto& w = m.zoo.work;
   auto fT = std::span<float>(w.a).first(n), sat = std::span<float>(w.b).first(n);
-  const auto weighted = std::span<float>(w.c).first(n);
+  const auto weightedFood = std::span<float>(w.c).first(n);  // of the last listed group, kept for inspection
   const auto ts = static_cast<std::size_t>(in.tsPos);
   const auto& z = m.params.zoop;
+  const bool flux = m.zoo.files.carbonFluxWC != nullptr;
+  if (flux) std::fill(w.carbonFlux.begin(), w.carbonFlux.end(), 0.0f);
+  const float* const state = m.WQ3D.a3d.data();
+  const auto rowLength = static_cast<std::size_t>(m.WQ3D.a3d.cols());
+  const float unitFactor = m.phyto.phytoUnitFactor;
+  const auto DZ = in.DZ;
   float D = 0.0f;  // weighted food of the last listed group at the time-series cell
   for (int i = 0; i < nzoo; ++i) {
     const int zg = m.config.azoo[static_cast<std::size_t>(i)];
     const auto s = static_cast<std::size_t>(zg - 1);
     const int cZ = cols.colZoop[static_cast<std::size_t>(i)];
-    Food<2>({food, weighted}, m, zg, cells, {Unweighted, Weighted});
-    // The food saturation on print steps.
-    if (in.isPrintStep && ts < n) {
-      const float saturation = Saturation(food[ts], z.Kj[s]);
-      if (zg == m.config.zs) m.zoo.series.tsFoodSat = saturation;
-      m.zoo.series.foodSatTS[s] = saturation;
-    }
-    if (in.isPrintStep && m.config.itsf) {
-      for (std::size_t k = 0; k < n; ++k) sat[k] = Saturation(food[k], z.Kj[s]);
-      m.zoo.series.foodSatMean[s] = zooseries::ListMean(m, sat, cells);
-    }
+    const std::size_t nphy = ListPrey(m, static_cast<std::size_t>(i), zg);
+    peluna::ZooGrazingPrey* const prey = w.grazingPrey.data();
+    const std::size_t nprey = w.grazingPrey.size();
+    float* const avail = w.grazingAvail.data();
+    const float* const fluxWeight = w.grazingFluxWeight.data();
+    float* const fluxTotal = w.grazingFlux.data();
+    const std::size_t blocks = (nprey + w.kGrazingBlock - 1) / w.kGrazingBlock * w.kGrazingBlock;
     // Kept per cell while its temperature stays, shared down a run of
     // cells at one temperature.
     const auto& tp = m.params.temperature;
@@ -245,18 +262,70 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     // The group's constants and columns are taken once: a store into the
     // step record could otherwise be, to the compiler, a store into them.
     const float ki = z.ki[s], Kj = z.Kj[s];
-    const peluna::StridedView biomass = m.WQ3D.a3d.Column(cZ), rate = F.Column(cZ);
-#pragma GCC unroll 4
+    const std::size_t zAt = static_cast<std::size_t>(cZ - m.WQ3D.a3d.firstCol());
+    const peluna::StridedView rate = F.Column(cZ);
     for (std::size_t k = 0; k < n; ++k) {
-      const float Z = biomass[static_cast<std::size_t>(cells[k])];
-      const float G = ki * Z * fT[k] * Saturation(food[k], Kj);
-      const float F2 = weighted[k];
-      rate[k] = F2 != 0.0f ? G / F2 : 0.0f;
-      if (k == ts) D = F2;
+      const auto c = static_cast<std::size_t>(cells[k]);
+      const float* const row = state + c * rowLength;
+      // Phytoplankton count as carbon, turned so after the weighting.
+      float unweighted = 0.0f, weighted = 0.0f;
+      for (std::size_t p = 0; p < nphy; ++p) {
+        const float a = row[prey[p].at] - prey[p].threshold;
+        avail[p] = a;
+        if (a > 0.0f) {
+          const float Ycc = prey[p].Ycc;
+          unweighted += prey[p].unweighted * a * Ycc / unitFactor;
+          weighted += prey[p].weighted * a * Ycc / unitFactor;
+        }
+      }
+      for (std::size_t p = nphy; p < nprey; ++p) {
+        const float a = row[prey[p].at] - prey[p].threshold;
+        avail[p] = a;
+        if (a > 0.0f) {
+          unweighted += prey[p].unweighted * a;
+          weighted += prey[p].weighted * a;
+        }
+      }
+      food[k] = unweighted;
+      weightedFood[k] = weighted;
+      const float Z = row[zAt];
+      const float G = ki * Z * fT[k] * Saturation(unweighted, Kj);
+      const float r = weighted != 0.0f ? G / weighted : 0.0f;
+      rate[k] = r;
+      if (k == ts) D = weighted;
+      // What the group takes from each prey, a block of prey at a time:
+      // a prey with nothing available adds 0, which leaves its total as it
+      // was (a total begun at +0 never becomes -0).
+      if (flux) {
+        const float dz = DZ[c];
+        for (std::size_t p = 0; p < blocks; p += w.kGrazingBlock) {
+          Lanes a, weight, total;
+          std::memcpy(&a, avail + p, sizeof a);
+          std::memcpy(&weight, fluxWeight + p, sizeof weight);
+          std::memcpy(&total, fluxTotal + p, sizeof total);
+          const LaneMask taken = a > 0.0f;
+          const Lanes term = a * r * weight * dz;
+          total += std::bit_cast<Lanes>(std::bit_cast<LaneMask>(term) & taken);
+          std::memcpy(fluxTotal + p, &total, sizeof total);
+        }
+      }
+    }
+    if (flux) {
+      for (std::size_t p = 0; p < nprey; ++p) w.carbonFlux[prey[p].fluxRow] = fluxTotal[p];
+    }
+    // The food saturation on print steps.
+    if (in.isPrintStep && ts < n) {
+      const float saturation = Saturation(food[ts], z.Kj[s]);
+      if (zg == m.config.zs) m.zoo.series.tsFoodSat = saturation;
+      m.zoo.series.foodSatTS[s] = saturation;
+    }
+    if (in.isPrintStep && m.config.itsf) {
+      for (std::size_t k = 0; k < n; ++k) sat[k] = Saturation(food[k], z.Kj[s]);
+      m.zoo.series.foodSatMean[s] = zooseries::ListMean(m, sat, cells);
     }
   }
   if (in.isPrintStep && ts < n) WriteDiet(m, in, cells, D);
-  WriteCarbonFlux(m, in, cells);
+  if (flux) consumers::WriteRow(*m.zoo.files.carbonFluxWC, m.zoo.files.row, m.zoo.files.line, in.modelTime, w.carbonFlux);
 }
 
 }  // namespace peluna_3dbiology

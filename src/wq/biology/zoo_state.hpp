@@ -40,6 +40,15 @@ struct ZooZooPrey {
   float eatsPref = 0.0f;           // its preference for the group
 };
 
+// A prey of the group in the grazing pass, in the fixed prey order.
+struct ZooGrazingPrey {
+  std::size_t at = 0;                       // its concentration in a row of the state
+  float threshold = 0.0f;                   // only the part above it is available
+  float unweighted = 0.0f, weighted = 0.0f; // its weights in the two food sums
+  float Ycc = 0.0f;                         // carbon per biomass of a phytoplankton group
+  std::size_t fluxRow = 0;                  // its row of the carbon flux table
+};
+
 // Per-cell work arrays of the zooplankton step, one value per position of
 // the step's cell list, sized once so that the step never allocates.
 // savedPressure holds one block of cells per configured group.
@@ -61,6 +70,12 @@ struct ZooWork {
   std::vector<ZooZooPrey> zooPrey;
   std::vector<std::size_t> fishAt;                      // the fish's rates in a row of the step record
   std::vector<float> fishPref;                          // their preference for the group
+  std::vector<ZooGrazingPrey> grazingPrey;              // the prey of the group in the grazing pass
+  // By prey of the pass, in blocks of kGrazingBlock (the lanes past the
+  // prey hold 0): available at the cell in hand, carbon taken per unit
+  // available and of the rate, and the column total of what the group takes.
+  static constexpr std::size_t kGrazingBlock = 4;
+  std::vector<float> grazingAvail, grazingFluxWeight, grazingFlux;
 
   void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups, std::size_t fishGroups = 0) {
     for (auto* v : {&foodP, &foodN, &respLoss, &predLoss, &grossGrowth, &messyLoss, &faecalLoss, &mortLoss,
@@ -75,6 +90,10 @@ struct ZooWork {
     zooPrey.reserve(groups);
     fishAt.reserve(fishGroups);
     fishPref.reserve(fishGroups);
+    // Phytoplankton, zooplankton, bacteria and the two organic pools.
+    grazingPrey.reserve(phytoGroups + groups + 3);
+    const std::size_t lanes = (phytoGroups + groups + 3 + kGrazingBlock - 1) / kGrazingBlock * kGrazingBlock;
+    for (auto* v : {&grazingAvail, &grazingFluxWeight, &grazingFlux}) v->assign(lanes, 0.0f);
   }
 };
 
