@@ -219,15 +219,20 @@ double Residual(const GeochemComponent& c) { return c.Total - c.Value; }
 }  // namespace
 
 void UPDATESPECIESMOLES(GeochemSystem& gc) {
+  // Taken once: the stores into the amounts could otherwise alias them.
   const ActivityTerm* terms = gc.activityTerms.data();
-  for (std::size_t k = 0; k < gc.allSpecies.size(); ++k) {
-    AqueousSpecies& s = gc.allSpecies[k];
+  const int* start = gc.activityStart.data();
+  AqueousSpecies* species = gc.allSpecies.data();
+  const std::size_t count = gc.allSpecies.size();
+  const double waterMass = gc.waterMass;
+  for (std::size_t k = 0; k < count; ++k) {
+    AqueousSpecies& s = species[k];
     if (s.role != SpeciesRole::Ordinary) continue;
     double lm = s.logK - s.loggamma;
-    for (int t = gc.activityStart[k]; t < gc.activityStart[k + 1]; ++t) {
-      lm += terms[t].nu * gc.allSpecies[static_cast<std::size_t>(terms[t].masterSpecies)].logAct;
+    for (int t = start[k]; t < start[k + 1]; ++t) {
+      lm += terms[t].nu * species[terms[t].masterSpecies].logAct;
     }
-    s.Moles = Antilog10(lm) / gc.waterMass;
+    s.Moles = Antilog10(lm) / waterMass;
   }
 }
 
@@ -236,7 +241,11 @@ void MOLEBALANCESUMS(GeochemSystem& gc) {
   // species by species in their order as UPDATEIONICSTRENGTH and the
   // records' own sums take them.
   double zzm = 0.0, charge = 0.0, ordinary = 0.0, oxygen = 0.0, hydrogen = 0.0;
+  // Finite exactly when every amount is finite (or, harmlessly, not when a
+  // sum of finite amounts overflows).
+  double anyAmount = 0.0;
   for (const auto& s : gc.allSpecies) {
+    anyAmount += s.Moles;
     if (s.role != SpeciesRole::Electron) zzm += static_cast<double>(s.Charge) * s.Charge * s.Moles;
     charge += s.Charge * s.Moles;
     if (s.role == SpeciesRole::Ordinary) ordinary += s.Moles;
@@ -255,9 +264,21 @@ void MOLEBALANCESUMS(GeochemSystem& gc) {
         v *= kLn10;
         break;
       }
-      case kMassBalance:
-        for (const auto& s : gc.allSpecies) v += s.Stoich[static_cast<std::size_t>(c.CompIndex)] * s.Moles;
+      case kMassBalance: {
+        // A species without a coefficient adds 0 x its amount, nothing while
+        // the amount is finite; a non-finite amount keeps its full sum.
+        const auto ci = static_cast<std::size_t>(c.CompIndex);
+        if (std::isfinite(anyAmount)) {
+          const BalanceTerm* terms = gc.balanceTerms.data();
+          const AqueousSpecies* species = gc.allSpecies.data();
+          for (int t = gc.balanceStart[ci]; t < gc.balanceStart[ci + 1]; ++t) {
+            v += terms[t].nu * species[terms[t].species].Moles;
+          }
+        } else {
+          for (const auto& s : gc.allSpecies) v += s.Stoich[ci] * s.Moles;
+        }
         break;
+      }
       case kIonicStrength:
         v = IonicStrengthOfSum(gc, zzm);
         break;

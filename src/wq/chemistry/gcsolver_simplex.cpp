@@ -51,19 +51,28 @@ bool SolveSquare(int nRun, Tableau q, double* __restrict x, SimplexWork& work) {
   // The residual of a trusted solution, relative to the sizes of the terms.
   constexpr double kRelativeResidual = 1.0e-9;
   const int w = n + 1;  // row length: n coefficients and the right-hand side
-  double* a = work.square.data();
-  double* colMax = work.columnMax.data();
+  // A fixed size works on the stack, where the compiler may keep the rows in
+  // registers; other sizes in the work arrays.
+  double localRows[Size > 0 ? Size * (Size + 1) : 1];
+  double localMax[Size > 0 ? Size : 1];
+  double* a = Size > 0 ? localRows : work.square.data();
+  double* colMax = Size > 0 ? localMax : work.columnMax.data();
+#pragma GCC unroll 8
   for (int j = 0; j < n; ++j) colMax[j] = 0.0;
+#pragma GCC unroll 8
   for (int i = 0; i < n; ++i) {
+#pragma GCC unroll 8
     for (int j = 0; j <= n; ++j) {
       const double v = q(i, j);
       a[i * w + j] = v;
       if (j < n) colMax[j] = std::max(colMax[j], std::fabs(v));
     }
   }
+#pragma GCC unroll 8
   for (int c = 0; c < n; ++c) {
     int p = c;
     double best = std::fabs(a[c * w + c]);
+#pragma GCC unroll 8
     for (int r = c + 1; r < n; ++r) {
       const double v = std::fabs(a[r * w + c]);
       if (v > best) {
@@ -73,29 +82,36 @@ bool SolveSquare(int nRun, Tableau q, double* __restrict x, SimplexWork& work) {
     }
     if (!(best > kRelativePivot * colMax[c])) return false;  // also a zero or NaN column
     if (p != c) {
+#pragma GCC unroll 8
       for (int j = c; j <= n; ++j) std::swap(a[c * w + j], a[p * w + j]);
     }
     const double* pivotRow = a + c * w;
+#pragma GCC unroll 8
     for (int r = c + 1; r < n; ++r) {
       double* row = a + r * w;
       const double f = row[c] / pivotRow[c];
       if (f == 0.0) continue;
+#pragma GCC unroll 8
       for (int j = c + 1; j <= n; ++j) row[j] -= f * pivotRow[j];
     }
   }
   // The solution takes the place of the right-hand sides (row r's in
   // a[r][n]) until it has passed the checks.
+#pragma GCC unroll 8
   for (int r = n - 1; r >= 0; --r) {
     double* row = a + r * w;
     double s = row[n];
+#pragma GCC unroll 8
     for (int j = r + 1; j < n; ++j) s -= row[j] * a[j * w + n];
     row[n] = s / row[r];
     if (!std::isfinite(row[n])) return false;
   }
   // Check against the system as given.
+#pragma GCC unroll 8
   for (int i = 0; i < n; ++i) {
     double r = q(i, n);
     double size = std::fabs(r);
+#pragma GCC unroll 8
     for (int j = 0; j < n; ++j) {
       const double t = q(i, j) * a[j * w + n];
       r -= t;
@@ -103,6 +119,7 @@ bool SolveSquare(int nRun, Tableau q, double* __restrict x, SimplexWork& work) {
     }
     if (!(std::fabs(r) <= kRelativeResidual * size)) return false;
   }
+#pragma GCC unroll 8
   for (int j = 0; j < n; ++j) x[j] = a[j * w + n];
   return true;
 }

@@ -136,6 +136,12 @@ struct ActivityTerm {
   int masterSpecies = kNone;
 };
 
+// A species in the mass balance of a component: its coefficient there.
+struct BalanceTerm {
+  float nu = 0.0f;
+  int species = kNone;
+};
+
 // One term of a sum over the species in an entry of the Jacobian.
 struct JacobianTerm {
   double factor = 0.0;
@@ -226,6 +232,11 @@ struct GeochemSystem {
   // activityStart[s + 1].
   std::vector<ActivityTerm> activityTerms;
   std::vector<int> activityStart;
+  // The species with a coefficient in the mass balance of every component, in
+  // the order of allSpecies: component c (its CompIndex) has terms
+  // balanceStart[c] up to balanceStart[c + 1].
+  std::vector<BalanceTerm> balanceTerms;
+  std::vector<int> balanceStart;
 
   // ---- solver state, carried from cell to cell ----
   double waterMass = 1.0;                              // kg

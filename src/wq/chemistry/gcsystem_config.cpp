@@ -325,6 +325,19 @@ void SetupActivityTerms(GeochemSystem& gc) {
     }
   }
   gc.activityStart.back() = static_cast<int>(gc.activityTerms.size());
+
+  // The mass balance sums skip the species a component does not enter.
+  const std::size_t nC = static_cast<std::size_t>(gc.numAllComponents);
+  gc.balanceTerms.clear();
+  Allocate(gc.balanceStart, nC + 1, 0, "ConfigureGeochem", "balanceStart");
+  for (std::size_t c = 0; c < nC; ++c) {
+    gc.balanceStart[c] = static_cast<int>(gc.balanceTerms.size());
+    for (std::size_t k = 0; k < gc.allSpecies.size(); ++k) {
+      const float nu = gc.allSpecies[k].Stoich[c];
+      if (nu != 0.0f) gc.balanceTerms.push_back({nu, static_cast<int>(k)});
+    }
+  }
+  gc.balanceStart.back() = static_cast<int>(gc.balanceTerms.size());
 }
 
 // Work arrays for the largest equation set of the run: the batch reaction,
