@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -27,6 +28,8 @@ namespace peluna_sediment {
 namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+constexpr float kFloatMax = std::numeric_limits<float>::max();
 
 // fmax(x, 0) without the library call: x above 0, else 0 (NaN and -0
 // included), as the library gives it for every result of arithmetic.
@@ -98,11 +101,19 @@ void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::sp
   sed.bottomDz.resize(count);
   sed.bottomArea.resize(count);
   sed.bottomFracDt.resize(count);
+  // Whether every bottom cell holds water over a finite area and takes a
+  // finite share not below +0: then a rate of +0 moves nothing (see
+  // StaticExchange).
+  bool plain = true;
   for (std::size_t i = 0; i < count; ++i) {
-    sed.bottomDz[i] = list[i].dz;
-    sed.bottomArea[i] = list[i].area;
-    sed.bottomFracDt[i] = list[i].fracDt;
+    const float dz = list[i].dz, area = list[i].area, fracDt = list[i].fracDt;
+    sed.bottomDz[i] = dz;
+    sed.bottomArea[i] = area;
+    sed.bottomFracDt[i] = fracDt;
+    plain &= (dz > 0.0f) & (dz <= kFloatMax) & (area > 0.0f) & (area <= kFloatMax) & (fracDt <= kFloatMax) &
+             !std::signbit(fracDt);
   }
+  sed.bottomPlain = plain;
   auto& runs = sed.bottomRuns;
   runs.clear();
   for (std::size_t i = 0; i < count;) {
@@ -232,6 +243,17 @@ __attribute__((target("avx2"))) void StaticExchangeWide(const ExchangeRun& r, co
 }
 #endif
 
+// Whether the release rates (from flux, zone by zone) of every run of
+// bottom cells are +0 to the bit.
+ZLT_WIDE_VECTORS bool RatesAllPlusZero(const peluna::SedimentState& s, const float* flux) {
+  std::uint32_t bits = 0;
+  for (const auto& [first, n] : s.bottomRuns) {
+    const float* const rates = flux + At(s.bottomCells[first].zone);
+    for (std::size_t k = 0; k < n; ++k) bits |= std::bit_cast<std::uint32_t>(rates[k]);
+  }
+  return bits == 0;
+}
+
 // The static exchange of sediment variable v, run by run of the bottom
 // cells (see StaticExchangeLoop).
 void StaticExchange(peluna::SedimentState& s, int v, int col, peluna::StridedView values, bool chargeBalance) {
@@ -244,6 +266,22 @@ void StaticExchange(peluna::SedimentState& s, int v, int col, peluna::StridedVie
 #ifdef SEDIMENT_WIDE_EXCHANGE
   if (zlt::HasWideVectors()) run = chargeBalance ? StaticExchangeWide<true> : StaticExchangeWide<false>;
 #endif
+  if (s.bottomPlain && RatesAllPlusZero(s, flux)) {
+    // A rate of +0 over water of a finite, positive thickness and area
+    // moves nothing: the exchange then only adds +0 to each value and
+    // keeps each store at or above 0, as it does for any rate.
+    for (const auto& [first, n] : s.bottomRuns) {
+      const peluna::BottomExchange& b = s.bottomCells[first];
+      double* const store = stores + At(b.zone) * zoneStride;
+      float* const value = &values[b.row];
+      for (std::size_t k = 0; k < n; ++k) {
+        value[k * valueStride] += 0.0f;
+        const double held = store[k * zoneStride];
+        store[k * zoneStride] = held < 0.0 ? 0.0 : held;
+      }
+    }
+    return;
+  }
   for (const auto& [first, n] : s.bottomRuns) {
     const peluna::BottomExchange& b = s.bottomCells[first];
     const ExchangeRun cells{s.bottomDz.data() + first, s.bottomArea.data() + first, s.bottomFracDt.data() + first};
@@ -571,16 +609,10 @@ void ReleaseRates(float* flux, std::span<const int> cells, const ReleaseInputs& 
   }
 }
 
-// Rows row0 .. row0 + n - 1 of a list of cells that hold cells c0 .. c0 + n - 1
-// in turn, each the bottom cell of zone z0, z0 + 1, ...: so the lake model
-// lists its layers, every one over a zone of its own, in a few such pieces.
-struct Stretch {
-  std::size_t row0, n;
-  int c0, z0;
-};
+using Stretch = peluna::ReleaseStretch;
 // More pieces than this walk the list cell by cell: so few cells to a piece
 // gain nothing by it.
-constexpr std::size_t kMaxStretches = 8;
+constexpr std::size_t kMaxStretches = peluna::ReleaseStepShare::kMaxStretches;
 using Stretches = std::array<Stretch, kMaxStretches>;
 
 // Whether the n listed cells from row i on make one stretch, into piece.
@@ -668,10 +700,10 @@ ZLT_WIDE_VECTORS void StretchRates(float* __restrict zoneFlux, const float* __re
 
 // The release rates of the stretches found by StretchesOf: cell c0 + k of a
 // piece releases into zone z0 + k where it has sediment. The responses of
-// the cells with sediment are brought up to date first (the first call of a
-// step finds them stale, the others not).
+// the cells with sediment are brought up to date first where current is
+// false (the step's first release; the others find them current).
 template <bool kNitrate>
-void StretchReleaseRates(float* flux, std::span<const Stretch> pieces, const ReleaseInputs& in) {
+void StretchReleaseRates(float* flux, std::span<const Stretch> pieces, const ReleaseInputs& in, bool current) {
   const float theta = in.theta;
   auto response = [theta](float T) { return std::pow(theta, T - 20.0f); };
   for (const Stretch& p : pieces) {
@@ -680,7 +712,7 @@ void StretchReleaseRates(float* flux, std::span<const Stretch> pieces, const Rel
     const float* const temperature = in.ph.temperature.data() + At(p.c0);
     float* const lastT = in.lookup.lastT + At(p.c0);
     double* const value = in.lookup.value + At(p.c0);
-    if (AnyResponseStale(sedArea, temperature, lastT, n)) {
+    if (!current && AnyResponseStale(sedArea, temperature, lastT, n)) {
       for (int k = 0; k < n; ++k) {
         if (!(sedArea[k] > 0.0f) || temperature[k] == lastT[k]) continue;
         lastT[k] = temperature[k];
@@ -729,6 +761,7 @@ void ConfigureStaticSediment(peluna::SedimentState& s, int nSedZones, int na3d) 
   for (int v = 1; v <= na3d; ++v) s.SedColMap[At(v - 1)] = v;
   s.recordHoldsValue.assign(At(na3d), 0);
   s.zoneTaken.assign(At(nSedZones), 0);
+  s.releaseStep = {};
 }
 
 void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col, std::span<const int> cells,
@@ -749,15 +782,43 @@ void GETSTATICSEDFLUX2(peluna::Model& m, const peluna::CellPhysics& ph, int col,
   s.releaseT.Rekey(theta);
   peluna_utilities::CacheLookup lookup(s.releaseT);
   const ReleaseInputs in{ph, lookup, theta, rate, O, K, smpnh4};
-  Stretches stretches;
-  const std::size_t count = StretchesOf(ph, cells, stretches);
+  // The stretches of the list, and the responses of their cells, are the
+  // same for every release of a step: found at its first.
+  auto& share = s.releaseStep;
+  const bool current = share.valid && share.cells == cells.data() && share.nCells == cells.size() &&
+                       share.bot2sed == ph.BOT2SED.data() && share.sed2bot == ph.SED2BOT.data() &&
+                       share.sedArea == ph.sedArea.data() && share.temperature == ph.temperature.data() &&
+                       share.sizes[0] == ph.BOT2SED.size() && share.sizes[1] == ph.SED2BOT.size() &&
+                       share.sizes[2] == ph.sedArea.size() &&
+                       std::bit_cast<std::uint64_t>(share.modelTime) == std::bit_cast<std::uint64_t>(ph.modelTime) &&
+                       std::bit_cast<std::uint32_t>(share.theta) == std::bit_cast<std::uint32_t>(theta);
+  if (!current) {
+    Stretches found;
+    share.count = StretchesOf(ph, cells, found);
+    std::copy_n(found.begin(), share.count, share.stretches.begin());
+    share.cells = cells.data();
+    share.nCells = cells.size();
+    share.bot2sed = ph.BOT2SED.data();
+    share.sed2bot = ph.SED2BOT.data();
+    share.sedArea = ph.sedArea.data();
+    share.temperature = ph.temperature.data();
+    share.sizes[0] = ph.BOT2SED.size();
+    share.sizes[1] = ph.SED2BOT.size();
+    share.sizes[2] = ph.sedArea.size();
+    share.modelTime = ph.modelTime;
+    share.theta = theta;
+  }
+  const std::size_t count = share.count;
   // The stretches read the responses kept for their cells from the cache's
   // arrays, which hold every listed cell where sized at set-up.
   bool inCache = count > 0;
-  for (std::size_t i = 0; i < count; ++i) inCache &= At(stretches[i].c0) + stretches[i].n <= lookup.size;
+  for (std::size_t i = 0; i < count; ++i) inCache &= At(share.stretches[i].c0) + share.stretches[i].n <= lookup.size;
+  // Only the stretch walk brings every response of the stretches up to date.
+  share.valid = inCache;
   if (inCache) {
-    const auto pieces = std::span<const Stretch>(stretches).first(count);
-    nitrate ? StretchReleaseRates<true>(flux, pieces, in) : StretchReleaseRates<false>(flux, pieces, in);
+    const auto pieces = std::span<const Stretch>(share.stretches).first(count);
+    nitrate ? StretchReleaseRates<true>(flux, pieces, in, current)
+            : StretchReleaseRates<false>(flux, pieces, in, current);
     return;
   }
   nitrate ? ReleaseRates<true>(flux, cells, in) : ReleaseRates<false>(flux, cells, in);
@@ -842,6 +903,9 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   // chemistry's sediment series do: the last point may be one that never
   // holds bed (a lake's bottom-boundary-layer slot), warning every day.
   if (units != nullptr && ph.printStep) OUTPUTSEDIMENTTSFILES(m, *units, m.grid.ts.ts2D, ph.modelTime);
+
+  // The step's releases are done: the next step finds its own stretches.
+  s.releaseStep.valid = false;
 
   if (m.debug.file) {
     m.debug.sedimentTime = std::chrono::duration<float>(Clock::now() - start).count();

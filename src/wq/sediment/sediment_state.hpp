@@ -90,6 +90,36 @@ struct BottomExchange {
   float fracDt = 0.0f;  // share of that area over bed, times the step in days
 };
 
+// Rows row0 .. row0 + n - 1 of a step's list of cells that hold cells
+// c0 .. c0 + n - 1 in turn, each the bottom cell of zone z0, z0 + 1, ...: so
+// the lake model lists its layers, every one over a zone of its own, in a
+// few such pieces.
+struct ReleaseStretch {
+  std::size_t row0 = 0, n = 0;
+  int c0 = 0, z0 = 0;
+};
+
+// What every static release of one step shares: the stretches of its list
+// of cells and whether the temperature responses of their cells are up to
+// date. Found at the step's first release, for the cells, maps and
+// temperatures that call names and the step's time; the sediment step voids
+// it once the step's releases are done.
+struct ReleaseStepShare {
+  static constexpr std::size_t kMaxStretches = 8;
+  bool valid = false;
+  const int* cells = nullptr;
+  std::size_t nCells = 0;
+  const int* bot2sed = nullptr;
+  const int* sed2bot = nullptr;
+  const float* sedArea = nullptr;
+  const float* temperature = nullptr;
+  std::size_t sizes[3] = {0, 0, 0};  // of bot2sed, sed2bot, sedArea
+  double modelTime = 0.0;
+  float theta = 0.0f;
+  std::size_t count = 0;  // stretches found; 0: the list is walked cell by cell
+  std::array<ReleaseStretch, kMaxStretches> stretches{};
+};
+
 struct SedimentState {
   int nSedZones = 0;
   int nSedLayers = 0;
@@ -119,6 +149,7 @@ struct SedimentState {
   // Thetased^(T - 20) of each bottom cell, shared by every static release of
   // a step and kept to the next step where the temperature did not change.
   peluna_utilities::TemperatureResponseCache releaseT;
+  ReleaseStepShare releaseStep;  // (work)
   std::vector<BottomExchange> bottomCells;  // the bottom cells of the step (work, reserved at set-up)
   // The bottom cells above in runs whose rows and zones both rise by one
   // from entry to entry: (first entry, count), found with the list each step
@@ -127,6 +158,9 @@ struct SedimentState {
   // The thickness, area and share of area over bed times the step of each
   // bottom cell above, entry by entry, for the exchange's runs (work).
   std::vector<float> bottomDz, bottomArea, bottomFracDt;
+  // Whether every bottom cell above has a finite thickness and area above 0
+  // and a finite share not below +0 (work).
+  bool bottomPlain = false;
   // Per zone, 1 while the step's store row has been taken from the settled
   // store for the exchange with the bottom water (work, sized at set-up; all
   // 0 between steps).

@@ -125,6 +125,7 @@ TEST(StaticRelease, KeptTemperatureResponsesGiveAFreshReleaseToTheBit) {
   for (std::size_t k = 0; k < steps.size(); ++k) {
     s.T = steps[k];
     s.ph.temperature = s.T;
+    s.ph.modelTime = static_cast<double>(k);  // every step has its own time
     for (int col : {1, 2}) {  // twice a step, as the columns share the responses
       peluna_sediment::GETSTATICSEDFLUX2(s.m, s.ph, col, s.cells, 0.7f, s.O, 2.0f);
       for (int z = 0; z < 3; ++z) {
@@ -192,6 +193,7 @@ TEST(StaticRelease, CellsInStretchesGiveTheCellWalksRatesToTheBit) {
       if (step == 1) {
         for (std::size_t i = 0; i < s.T.size(); i += 3) s.T[i] += 1.5f;
       }
+      s.ph.modelTime = step;
       for (const float K : {2.0f, 0.0f}) {
         for (int col : {2, 3}) {
           peluna_sediment::GETSTATICSEDFLUX2(s.m, s.ph, col, s.cells, 0.7f, s.O, K);
@@ -223,6 +225,41 @@ TEST(StaticRelease, CellsInStretchesGiveTheCellWalksRatesToTheBit) {
     EXPECT_EQ(s.m.sediment.DissFlux(6, col), 0.0f);
     EXPECT_FLOAT_EQ(s.m.sediment.DissFlux(7, col), 0.7f);
   }
+}
+
+// The releases of a step share its stretches and temperature responses;
+// the sediment step ends that step, and a change of the cells' temperature
+// or of the bottom cells is then seen even by a driver whose clock stood
+// still, as it is seen within a step when the time moves.
+TEST(StaticRelease, ANewStepSeesChangedTemperaturesAndBottomCells) {
+  StaticSediment s(3);
+  s.m.sediment.releaseT.Size(3);
+  s.O = {0.5f, 1.0f, 3.0f};
+  auto expected = [&](int z) {
+    const auto i = static_cast<std::size_t>(z);
+    return std::pow(1.08f, s.T[i] - 20.0f) * 0.7f * (2.0f / (2.0f + s.O[i]));
+  };
+  auto release = [&](const char* what) {
+    for (int col : {1, 2}) {
+      peluna_sediment::GETSTATICSEDFLUX2(s.m, s.ph, col, s.cells, 0.7f, s.O, 2.0f);
+      for (int z = 0; z < 3; ++z) {
+        const bool bottom = s.sed2bot[static_cast<std::size_t>(z)] == z;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.sediment.DissFlux(z, col)),
+                  std::bit_cast<std::uint32_t>(bottom ? expected(z) : 0.0f))
+            << what << ", column " << col << ", zone " << z;
+      }
+    }
+  };
+  release("first step");
+  peluna_sediment::DOSEDIMENT(s.m, s.ph, s.cells, s.cells, 2);
+  s.T[1] = 9.0f;  // in place: the same arrays, the same time
+  release("a new temperature after the sediment step");
+  peluna_sediment::DOSEDIMENT(s.m, s.ph, s.cells, s.cells, 3);
+  s.sed2bot[1] = 0;  // cell 1 no longer the bottom cell of zone 1
+  release("a cell that is no longer a bottom cell after the sediment step");
+  s.T[2] = 26.0f;
+  s.ph.modelTime = 1.0;
+  release("a new temperature at a new time");
 }
 
 // Water and sediment together keep the mass the exchange moves.
@@ -303,6 +340,41 @@ TEST(BottomExchange, ColumnsWithoutMolarMassOrCellsWithoutWaterAreLeftAlone) {
   s.Exchange(2);
   EXPECT_FLOAT_EQ(s.m.WQ3F.a3d(0, 2), 0.0f);
   EXPECT_FLOAT_EQ(s.m.sediment.Data(0, 1, 2), 100.0f);
+}
+
+// A column released at +0 in every zone moves nothing, to the bit as a
+// column whose other zones release: each value takes +0 added and each
+// store stays at or above 0.
+TEST(BottomExchange, AColumnReleasedAtZeroEverywhereChangesWhatAnyRateChanges) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    float value;
+    double store;
+  };
+  const Case cases[] = {
+      {"water of -0", -0.0f, 5.0},         {"a store below 0", 0.3f, -1e-9}, {"a store of -0", 0.3f, -0.0},
+      {"water that is not a number", kNaN, 1.0}, {"a store that is not a number", 1.0f, static_cast<double>(kNaN)},
+      {"plain water and store", 0.25f, 7.0},
+  };
+  for (const auto& c : cases) {
+    StaticSediment s(2);
+    // Column 2 releases +0 from both zones; column 1 takes up from zone 1.
+    s.m.sediment.DissFlux(1, 1) = -0.2f;
+    for (int v : {1, 2}) {
+      s.m.WQ3F.a3d(0, v) = c.value;
+      s.m.WQ3F.a3d(1, v) = 1.0f;
+      s.m.sediment.Data(0, 1, v) = c.store;
+      s.m.sediment.Data(1, 1, v) = 1000.0;
+      s.Exchange(v);
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.WQ3F.a3d(0, 2)), std::bit_cast<std::uint32_t>(s.m.WQ3F.a3d(0, 1)))
+        << c.what;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(s.m.sediment.Data(0, 1, 2)),
+              std::bit_cast<std::uint64_t>(s.m.sediment.Data(0, 1, 1)))
+        << c.what;
+    EXPECT_LT(s.m.WQ3F.a3d(1, 1), 1.0f) << c.what;  // the taking column did exchange
+  }
 }
 
 TEST(BottomExchange, EachListedBottomCellExchangesWithItsOwnZoneForEveryColumn) {
