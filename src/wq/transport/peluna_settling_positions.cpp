@@ -510,52 +510,25 @@ struct KeepShares {
   bool whole = true;
   bool dropped = false;
   double C = 0.0, Z = 0.0;
-  void KeepCell(int x, double a, double f) {
-    const double k = a * Z * f;
+  // Writes down share k at index i of a record of `limit` shares.
+  void Keep(Share* record, std::size_t& count, std::size_t limit, int i, double k) {
     if (k == 0.0) {
       dropped = true;
-    } else if (cellCount < cellLimit) {
-      cells[cellCount++] = Share{x, k};
+    } else if (count < limit) {
+      record[count++] = Share{i, k};
     } else {
       whole = false;
     }
   }
+  void KeepCell(int x, double a, double f) { Keep(cells, cellCount, cellLimit, x, a * Z * f); }
   // A share on the bed under cell x.
-  void KeepBed(int x, double a, double f) {
-    const int p = bed.g.BOT2SED[At(x)];
-    const double k = a * Z * f;
-    if (k == 0.0) {
-      dropped = true;
-    } else if (bedCount < bedLimit) {
-      beds[bedCount++] = Share{p, k};
-    } else {
-      whole = false;
-    }
-  }
+  void KeepBed(int x, double a, double f) { Keep(beds, bedCount, bedLimit, bed.g.BOT2SED[At(x)], a * Z * f); }
   void Cell(int x, double a, double f) { KeepCell(x, a, f); }
   void OnBed(int x, double a) { KeepBed(x, a, 1.0); }
   // A cell share of factor aZ x f, a x Z taken from a plan.
-  void CellZ(int x, double aZ, double f) {
-    const double k = aZ * f;
-    if (k == 0.0) {
-      dropped = true;
-    } else if (cellCount < cellLimit) {
-      cells[cellCount++] = Share{x, k};
-    } else {
-      whole = false;
-    }
-  }
+  void CellZ(int x, double aZ, double f) { Keep(cells, cellCount, cellLimit, x, aZ * f); }
   // A bed share at store point p (a x Z x 1 is a x Z).
-  void OnBedAt(int p, double a) {
-    const double k = a * Z;
-    if (k == 0.0) {
-      dropped = true;
-    } else if (bedCount < bedLimit) {
-      beds[bedCount++] = Share{p, k};
-    } else {
-      whole = false;
-    }
-  }
+  void OnBedAt(int p, double a) { Keep(beds, bedCount, bedLimit, p, a * Z); }
   void SourceZ(int, double) {}
   void Split(int x, double a, double b, double f) {
     KeepBed(x, a, b);
