@@ -47,7 +47,7 @@ void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
 void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, std::int64_t step);
 
 // Raises the group's biomass to its minimum in the listed cells and every
-// sediment point, rescaling the internal stores first, then keeps every
+// sediment point with a bed (in.sedArea above 0), rescaling the internal stores first, then keeps every
 // store between its ratio bounds (the density store between its densities).
 // At a step where SettledFloorLeftToConversion holds, the sediment points
 // are left as they are: the conversion takes their floor.

@@ -1,6 +1,6 @@
 // Bounds of a phytoplankton group's state at the start of its pass: the
 // biomass is raised to the group's minimum in the water and in the settled
-// store; where it was below, the internal stores are first scaled with it
+// store of every point with a bed; where it was below, the internal stores are first scaled with it
 // (or set to the mid ratio where the biomass was negligible) and the density
 // store reset to the water's density; then every store is kept between its
 // minimum and maximum ratio to the biomass. Mass added or removed here is
@@ -24,10 +24,17 @@ double Change(float before, float after) {
   return std::isfinite(d) ? d : 0.0;
 }
 
-// Applies `rule(B, S)` to every listed cell, then every sediment point, and
-// books what it changed of S in the floor ledger of `column`.
+// Whether sediment point p has a bed under the water. Where it has none
+// (above the lake's surface, most points of the grid) no phytoplankton
+// settles or lives: a floor there would be matter from nowhere, which the
+// bed's next reshaping hands on to the lake's bed step after step.
+bool HasBed(std::span<const float> sedArea, std::size_t p) { return p < sedArea.size() && sedArea[p] > 0.0f; }
+
+// Applies `rule(B, S)` to every listed cell, then every sediment point with a
+// bed, and books what it changed of S in the floor ledger of `column`.
 template <class Rule>
-void EachWaterAndSettled(peluna::Model& m, Cells cells, int colB, int column, Rule rule) {
+void EachWaterAndSettled(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, int colB, int column,
+                         Rule rule) {
   auto& a3d = m.WQ3D.a3d;
   {
     peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, column);
@@ -44,6 +51,7 @@ void EachWaterAndSettled(peluna::Model& m, Cells cells, int colB, int column, Ru
   const int sS = m.cols.SedColumnOf(column);
   double settled = 0.0;
   for (int p = 0; p < sed.rows(); ++p) {
+    if (!HasBed(in.sedArea, static_cast<std::size_t>(p))) continue;
     // The rule works in the state's precision; the store keeps its own.
     float S = static_cast<float>(sed(p, sS));
     const float before = S;
@@ -79,7 +87,7 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   // 1-3: stores of biomass below the minimum.
   if (grp.IN != 0) {
     const float M = mid(nut.INmin[nut_s], nut.INmax[nut_s]);
-    EachWaterAndSettled(m, cells, colB, cols.colIN[static_cast<std::size_t>(grp.IN - 1)], [&](float B, float& S) {
+    EachWaterAndSettled(m, in, cells, colB, cols.colIN[static_cast<std::size_t>(grp.IN - 1)], [&](float B, float& S) {
       if (B <= t) {
         S = M;
       } else if (B < minB) {
@@ -89,7 +97,7 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   }
   if (grp.IP != 0) {
     const float M = mid(nut.IPmin[nut_s], nut.IPmax[nut_s]);
-    EachWaterAndSettled(m, cells, colB, cols.colIP[static_cast<std::size_t>(grp.IP - 1)], [&](float B, float& S) {
+    EachWaterAndSettled(m, in, cells, colB, cols.colIP[static_cast<std::size_t>(grp.IP - 1)], [&](float B, float& S) {
       if (B < t) {
         S = M;
       } else if (B < minB) {
@@ -101,14 +109,14 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
     const auto k = static_cast<std::size_t>(grp.IC - 1);
     const float M = mid(bc.ICmin[nut_s], bc.ICmax[nut_s]);
     const float cxFloor = bc.ICmax[nut_s] * minB / f;
-    EachWaterAndSettled(m, cells, colB, cols.colIC[k], [&](float B, float& S) {
+    EachWaterAndSettled(m, in, cells, colB, cols.colIC[k], [&](float B, float& S) {
       if (B < t) {
         S = M;
       } else if (B < minB) {
         S = (minB / B) * S;
       }
     });
-    EachWaterAndSettled(m, cells, colB, cols.colCX[k], [&](float B, float& S) {
+    EachWaterAndSettled(m, in, cells, colB, cols.colCX[k], [&](float B, float& S) {
       if (B < t) {
         if (S < cxFloor) S = M;
       } else if (B < minB && S < cxFloor) {
@@ -139,12 +147,13 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
     ledger.Close();
   }
   if (!SettledFloorLeftToConversion(m, grp, step)) {
-    // Every sediment point, a row of the settled table apart: the column is
-    // taken once and walked by its stride.
+    // Every sediment point with a bed, a row of the settled table apart: the
+    // column is taken once and walked by its stride.
     const peluna::SedView settledB = m.WQ3D.sed.Column(cols.SedColumnOf(colB));
     const double floor = minB;
     double settled = 0.0;
     for (std::size_t p = 0; p < settledB.size(); ++p) {
+      if (!HasBed(in.sedArea, p)) continue;
       double& B = settledB[p];
       if (B < floor) {
         settled += floor - B;
@@ -156,7 +165,7 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
 
   // 6: every store between its bounds; the upper bound wins.
   auto clampStore = [&](int column, float lo, float hi) {
-    EachWaterAndSettled(m, cells, colB, column, [&](float B, float& S) {
+    EachWaterAndSettled(m, in, cells, colB, column, [&](float B, float& S) {
       if (S < lo * B / f) S = lo * B / f;
       if (S > hi * B / f) S = hi * B / f;
     });

@@ -35,9 +35,20 @@ TEST(PhytoLimit, MinimumBiomassAndStoreBounds) {
   // Cell 3: at the minimum with a nitrogen store above its upper ratio.
   fx.Set(3, kFirstGroup, 1.0f);
   fx.Set(3, kIN, 0.5f);
+  // Point 0 has a bed; point 1 has none (above the water): nothing lives
+  // there and no floor adds to it.
+  const int cols = fx.m.cols.na3d;
+  fx.m.WQ3D.sed.Allocate(2, cols);
+  fx.m.WQ3F.sed.Allocate(2, cols);
+  fx.sedArea = {1.0e4f, 0.0f};
+  fx.in.sedArea = fx.sedArea;
   fx.m.WQ3D.sed(0, kFirstGroup) = 0.2f;
+  fx.m.WQ3D.sed(1, kFirstGroup) = 0.2f;
   const auto grp = bio::GroupAt(fx.m, 0);
   bio::PHYTOLIMIT(fx.m, fx.in, fx.cells, grp, 0);
+  EXPECT_EQ(fx.m.WQ3D.sed(1, kFirstGroup), 0.2f);
+  EXPECT_EQ(fx.m.WQ3D.sed(1, kIN), 0.0f);
+  EXPECT_EQ(fx.m.WQ3D.sed(1, kIP), 0.0f);
 
   for (int c = 0; c < 4; ++c) EXPECT_EQ(fx.At(c, kFirstGroup), 1.0f);
   EXPECT_EQ(fx.m.WQ3D.sed(0, kFirstGroup), 1.0f);

@@ -516,7 +516,10 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
       fx.m.run.phytoSurvivalSteps.fill(2);  // the settled store converts at even steps
       fx.m.hw.resuf = true;
       fx.m.WQ3F.buf(0, 4) = 0.5f;  // bottom stress, for the steps that resuspend
-      // Point 0 lies below the bottom cell; points 1 and 2 below no listed cell.
+      // Point 0 lies below the bottom cell; points 1 and 2 below no listed
+      // cell, and point 2 has no bed (above the water).
+      fx.sedArea = {1.0e4f, 1.0e4f, 0.0f};
+      fx.in.sedArea = fx.sedArea;
       const int cols = fx.m.cols.na3d;
       fx.m.WQ3D.sed.Allocate(3, cols);
       fx.m.WQ3F.sed.Allocate(3, cols);
@@ -531,7 +534,7 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
     prepare(left);
     prepare(floored);
     EXPECT_EQ(bio::SettledFloorLeftToConversion(left.m, bio::GroupAt(left.m, 0), c.step), c.left);
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < 2; ++p) {  // the points with a bed
       double& x = floored.m.WQ3D.sed(p, kFirstGroup);
       if (x < 1.0) x = 1.0;
     }
