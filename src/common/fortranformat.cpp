@@ -476,11 +476,12 @@ constexpr std::array<std::uint64_t, kMaxExactPow10 + 1> kMaxOddFor5 = MakeMaxOdd
 // of the exact one, so that outside 2^-20 of a tie it rounds as the exact
 // one does; a tie is settled (to the even digit) only when it is true.
 // Leaves to PutScientific (false) what the one scaling does not settle.
-template <int kWidth, int kDecimals>
-[[gnu::always_inline]] inline bool PutScientificInDecade(char* field, double mag, bool negative,
-                                                         const Decade& decade) {
-  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDecimals + 6);
-  constexpr int n = kDecimals + 1;
+// DigitsInDecade gives the kDecimals + 1 digits and the decimal exponent of
+// the first; PutScientificInDecade writes them.
+template <int kDecimals>
+[[gnu::always_inline]] inline bool DigitsInDecade(double mag, const Decade& decade, std::uint32_t& digitsOut,
+                                                  int& exp10) {
+  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals);
   constexpr auto lowest = static_cast<std::int64_t>(kPow10[kDecimals]);
   constexpr int kBits = PointBits(kDecimals);
   constexpr std::int64_t kHalf = std::int64_t{1} << (kBits - 1);
@@ -502,12 +503,26 @@ template <int kWidth, int kDecimals>
   // A first digit of 1 with zeros after it may be a value below the decade
   // the comparison gave, and a carry into a new digit leaves the range.
   if (static_cast<std::uint64_t>(digits - lowest - 1) >= static_cast<std::uint64_t>(9 * lowest - 1)) return false;
+  digitsOut = static_cast<std::uint32_t>(digits);
+  exp10 = kDecimals - s.k;
+  return true;
+}
+
+template <int kWidth, int kDecimals>
+[[gnu::always_inline]] inline bool PutScientificInDecade(char* field, double mag, bool negative,
+                                                         const Decade& decade) {
+  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDecimals + 6);
+  constexpr int n = kDecimals + 1;
+  std::uint32_t digits = 0;
+  int exp10 = 0;
+  if (!DigitsInDecade<kDecimals>(mag, decade, digits, exp10)) return false;
+  const DecadeScaling& s = decade.scaling[mag >= decade.next ? 1 : 0];
   char* p = field + (kWidth - n - 5);
   if (negative) p[-1] = '-';
   if constexpr (n == 7) {
-    PutSevenDigits(p, static_cast<std::uint32_t>(digits));
+    PutSevenDigits(p, digits);
   } else {
-    PutDigits(p, p + 2, static_cast<std::uint32_t>(digits), n);
+    PutDigits(p, p + 2, digits, n);
     p[1] = '.';
   }
   std::memcpy(p + n + 1, s.text.data(), 4);
@@ -702,6 +717,71 @@ template <int kWidth, int kDecimals>
   AppendScientificInline<Scientific::ES>(out, value, kWidth, kDecimals, false);
 }
 
+// Ew.d of a double with width and decimals known, into the field of kWidth
+// blanks at `field`: the d significant digits are those ES with d - 1
+// decimals writes (DigitsInDecade), after "0." and with the exponent one
+// higher. Leaves to the general path (false), having written nothing, what
+// DigitsInDecade leaves, exponents beyond two digits, subnormals and values
+// not finite.
+template <int kWidth, int kDigits>
+[[gnu::always_inline]] inline bool PutDoubleE(char* field, double value) {
+  constexpr int kDecimals = kDigits - 1;  // of the ES digits
+  static_assert(kDecimals >= 1 && kDecimals <= kMaxFastDecimals && kWidth >= kDigits + 6);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const auto binade = static_cast<std::uint32_t>((bits >> 52) & 0x7ff) - kFirstDoubleBinade;
+  std::uint32_t digits = 0;
+  int exp10 = 0;  // a zero's
+  if (binade >= kDoubleDecade<kDecimals>.size()) {
+    if ((bits << 1) != 0) return false;  // beyond the exact powers of ten, or not finite
+  } else {
+    if (!DigitsInDecade<kDecimals>(std::fabs(value), kDoubleDecade<kDecimals>[binade], digits, exp10)) return false;
+    ++exp10;  // 0.ddd carries the exponent one higher
+    if (exp10 > 99 || exp10 < -99) return false;
+  }
+  // sign, "0." (its zero only where it fits), the digits, E+dd
+  constexpr int kWithZero = 2 + kDigits + 4;
+  const int length = kWithZero + (negative ? 1 : 0);
+  const bool zero = length <= kWidth;
+  char* p = field + (kWidth - (zero ? length : length - 1));
+  if (negative) *p++ = '-';
+  if (zero) *p++ = '0';
+  *p++ = '.';
+  if constexpr (kDigits == 9 || kDigits == 5) {
+    // The digits after the first four at a time from a table.
+    constexpr std::uint32_t kRest = kDigits == 9 ? 100000000 : 10000;
+    const std::uint32_t first = digits / kRest;
+    const std::uint32_t rest = digits - first * kRest;
+    *p = static_cast<char>('0' + first);
+    if constexpr (kDigits == 9) {
+      const std::uint32_t high = rest / 10000;
+      std::memcpy(p + 1, kFourDigits[high].data(), 4);
+      std::memcpy(p + 5, kFourDigits[rest - high * 10000].data(), 4);
+    } else {
+      std::memcpy(p + 1, kFourDigits[rest].data(), 4);
+    }
+  } else {
+    PutDigits(p, p + 1, digits, kDigits);
+  }
+  p += kDigits;
+  p[0] = 'E';
+  p[1] = exp10 < 0 ? '-' : '+';
+  std::memcpy(p + 2, kDigitPairs + 2 * (exp10 < 0 ? -exp10 : exp10), 2);
+  return true;
+}
+
+template <int kWidth, int kDigits>
+[[gnu::always_inline]] inline void AppendDoubleE(std::string& out, double value) {
+  // Laid out on the stack, where blanking the field costs a few stores.
+  char field[kWidth];
+  std::memset(field, ' ', kWidth);
+  if (PutDoubleE<kWidth, kDigits>(field, value)) {
+    out.append(field, kWidth);
+    return;
+  }
+  AppendScientificInline<Scientific::E>(out, value, kWidth, kDigits, true);
+}
+
 // The row of PutScientificRow in fields of kWidth with kDecimals.
 template <int kWidth, int kDecimals>
 [[gnu::always_inline]] inline bool PutFloatScientificRow(char* field, std::span<const float> values) {
@@ -788,6 +868,36 @@ void AppendE(std::string& out, double value, int width, int decimals) {
   if (!std::isfinite(value)) {
     AppendNonFinite(out, value, width);
     return;
+  }
+  // The layouts of the series and budgets, with their width and decimals
+  // known here.
+  switch (decimals >= 0 && decimals < 16 ? width * 16 + decimals : -1) {
+    case 17 * 16 + 9:
+      AppendDoubleE<17, 9>(out, value);
+      return;
+    case 13 * 16 + 5:
+      AppendDoubleE<13, 5>(out, value);
+      return;
+    case 11 * 16 + 3:
+      AppendDoubleE<11, 3>(out, value);
+      return;
+    case 10 * 16 + 3:
+      AppendDoubleE<10, 3>(out, value);
+      return;
+    case 9 * 16 + 3:
+      AppendDoubleE<9, 3>(out, value);
+      return;
+    case 12 * 16 + 4:
+      AppendDoubleE<12, 4>(out, value);
+      return;
+    case 11 * 16 + 4:
+      AppendDoubleE<11, 4>(out, value);
+      return;
+    case 15 * 16 + 4:
+      AppendDoubleE<15, 4>(out, value);
+      return;
+    default:
+      break;
   }
   AppendScientific<Scientific::E>(out, value, width, decimals, true);
 }

@@ -38,6 +38,15 @@ class File {
   std::string path_;
 };
 
+// nc_inq_varid's answer, from a table of the open file's variable names that
+// is built at the first look-up in that file: the library brings every name
+// it is asked for to its normal form first, which costs thousands of
+// instructions a look-up, and readers look up hundreds. A name the table
+// holds is confirmed against the file (so a file opened later under the same
+// id is never given another file's id); a name it lacks, or that the file
+// no longer names so, is asked of the library, whose status is returned.
+int InqVarId(int ncid, const char* name, int* varId);
+
 // The library's error text for a status.
 std::string ErrorText(int status);
 // The library's version text.

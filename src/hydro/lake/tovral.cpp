@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
 #include "common/zltlib_info.hpp"
@@ -63,16 +65,28 @@ std::string Reason(int error) { return error != 0 ? std::strerror(error) : "the 
 // the run works.
 void OpenSimFile(Program& p) {
   const std::string simName = (p.dir / kSimFile).string();
-  const std::string refusal = trsimio::SimFileRefusalAt(simName, trsimio::SimFileUse::kRun, simName);
-  if (!refusal.empty()) SimFileOpenFailure(" " + refusal);
+  auto refuseAsTheFileSays = [&] {
+    const std::string refusal = trsimio::SimFileRefusalAt(simName, trsimio::SimFileUse::kRun, simName);
+    if (!refusal.empty()) SimFileOpenFailure(" " + refusal);
+  };
+  // A file that may be written is copied first and its copy, which holds
+  // the same, is told fit or refused in the same words: the file itself is
+  // not opened as well. Any other is refused for what the file itself shows.
+  if (access(simName.c_str(), W_OK) != 0) refuseAsTheFileSays();
   p.simCopy.emplace(simName);
   errno = 0;
   if (!p.simCopy->Prepare() || !p.simCopy->CopyTargetToTemporary()) {
     const int error = errno;
     p.simCopy.reset();
+    refuseAsTheFileSays();  // a refusal of the file goes before the failed copy
     SimFileOpenFailure(" Cannot copy " + simName + " beside itself for the run: " + Reason(error));
   }
-  if (!trsimio::InitTrSimIO_OK(p.sim, p.simCopy->temporaryPath())) {
+  std::string refusal;
+  if (!trsimio::InitTrSimIOForRun_OK(p.sim, p.simCopy->temporaryPath(), simName, refusal)) {
+    if (!refusal.empty()) {
+      p.simCopy.reset();
+      SimFileOpenFailure(" " + refusal);
+    }
     SimFileOpenFailure(" Cannot open the copy of " + simName + " for the run (see the report above).");
   }
 }

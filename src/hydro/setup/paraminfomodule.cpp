@@ -59,8 +59,9 @@ void MapToParamInfoRecord(ParamList& list, std::string_view word, const ParamInf
                           const peluna::Model& wq, const wqdatastruct::WQDataStore& wqStore) {
   LogLine("MapToParamInfoRecord:  |word symbol| = |" + std::string(word) + "|");
   ParamInfoRecord* found = nullptr;
+  const std::string_view wanted = ftext::TrimRight(word);
   for (auto& r : list.paramInfo_V) {
-    if (ftext::TrimRight(r.wordSymbol) == ftext::TrimRight(word)) {
+    if (ftext::TrimRight(r.wordSymbol) == wanted) {
       found = &r;
       break;
     }

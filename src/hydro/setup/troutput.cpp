@@ -1,5 +1,6 @@
 #include "hydro/setup/troutput.hpp"
 
+#include <string>
 #include <string_view>
 
 #include "common/console.hpp"
@@ -46,13 +47,19 @@ std::string ForSymbol(const paraminfomodule::ParamInfoRecord* record) {
 }
 
 void ListColumns(const Output& out) {
-  auto& log = zlt::RunLog();
+  // Thousands of fields: each column's lines built in one text, written at once.
+  std::string text;
   for (const auto& p : out.parameter_V) {
-    log << '\n' << "   layer attribute (= column number) = " << ffmt::I(paraminfomodule::ColumnNum(p.record), 4) << '\n';
+    text.clear();
+    text += "\n   layer attribute (= column number) = ";
+    ffmt::AppendI(text, paraminfomodule::ColumnNum(p.record), 4);
+    text += '\n';
     for (int r = 1; r <= p.view.size(); ++r) {
-      log << "   " << ffmt::ES(p.view(r), 14, 6);
-      if (r % 5 == 0 || r == p.view.size()) log << '\n';
+      text += "   ";
+      ffmt::AppendES(text, p.view(r), 14, 6);
+      if (r % 5 == 0 || r == p.view.size()) text += '\n';
     }
+    zlt::RunLog() << text;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
@@ -97,30 +98,52 @@ std::string SimFileRefusalAt(const std::string& path, SimFileUse use, std::strin
   return SimFileRefusal(state, use, fileName);
 }
 
-bool InitTrSimIO_OK(SimFile& sim, std::string_view fileName) {
+namespace {
+
+// The open of InitTrSimIO_OK and InitTrSimIOForRun_OK; with `refusal` the
+// state is told before the mark is read, and a refusal goes there.
+bool OpenForRun_OK(SimFile& sim, std::string_view path, std::string_view fileName, std::string* refusal) {
   if (sim.ncid != kVoid) {
     zlt::Out() << " InitTrSimIO_OK:  ncid is not VOID. SimFile has already been initialised.\n";
     zlt::Stop("InitTrSimIO_OK:  ncid for SimFile already used.");
   }
-  int status = sim.file.Open(std::string(ftext::TrimRight(fileName)), true);
+  int status = sim.file.Open(std::string(ftext::TrimRight(path)), true);
+  if (refusal != nullptr && status != NC_NOERR) {
+    *refusal = "Cannot open " + std::string(fileName) + " as a netCDF file: " + nc::ErrorText(status);
+    return false;
+  }
   zltmethods::CheckNetCDFStatus(status, "NF_OPEN");
   if (status != NC_NOERR) return false;
   sim.ncid = sim.file.id();
+
+  // The file is marked only when a run can use it: one that holds results
+  // or no configuration is left as it is.
+  auto refused = [&] {
+    SimFileState state = SimFileState::kNotConfigured;
+    std::string words;
+    if (!SimFileState_OK(sim.ncid, state)) {
+      if (refusal == nullptr) return true;
+      words = "Cannot tell what " + std::string(fileName) + " holds (see the report above).";
+    } else {
+      words = SimFileRefusal(state, SimFileUse::kRun, fileName);
+    }
+    if (words.empty()) return false;
+    if (refusal != nullptr) {
+      *refusal = std::move(words);
+      sim.file.Close();
+      sim.ncid = kVoid;
+    } else {
+      zlt::Out() << ' ' << words << '\n';
+    }
+    return true;
+  };
+  if (refusal != nullptr && refused()) return false;
 
   // The value is not used: reading it proves the file was prepared for a run.
   int attempted = 0;
   status = detail::GetGlobalScalar(sim.ncid, kOutputAttempted, attempted);
   if (!detail::ReportAttStatus(status, kOutputAttempted, "NF_GET_ATT_INT", kOutputAttemptedEntity)) return false;
-
-  // The file is marked only when a run can use it: one that holds results
-  // or no configuration is left as it is.
-  SimFileState state = SimFileState::kNotConfigured;
-  if (!SimFileState_OK(sim.ncid, state)) return false;
-  if (const std::string refusal = SimFileRefusal(state, SimFileUse::kRun, ftext::TrimRight(fileName));
-      !refusal.empty()) {
-    zlt::Out() << ' ' << refusal << '\n';
-    return false;
-  }
+  if (refusal == nullptr && refused()) return false;
 
   // Allowed in data mode only because the attribute already holds one int.
   const int one = 1;
@@ -130,6 +153,17 @@ bool InitTrSimIO_OK(SimFile& sim, std::string_view fileName) {
 
   zlt::Out() << " InitTrSimIO_OK:  ncid = " << ffmt::I(sim.ncid, 5) << '\n';
   return true;
+}
+
+}  // namespace
+
+bool InitTrSimIO_OK(SimFile& sim, std::string_view fileName) {
+  return OpenForRun_OK(sim, fileName, ftext::TrimRight(fileName), nullptr);
+}
+
+bool InitTrSimIOForRun_OK(SimFile& sim, std::string_view copyPath, std::string_view fileName, std::string& refusal) {
+  refusal.clear();
+  return OpenForRun_OK(sim, copyPath, fileName, &refusal);
 }
 
 bool EXITTRSIMIO_OK(SimFile& sim) {

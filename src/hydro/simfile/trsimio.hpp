@@ -265,6 +265,14 @@ std::string SimFileRefusalAt(const std::string& path, SimFileUse use, std::strin
 // of SimFileRefusal and left unchanged. A second call on an open SimFile
 // stops.
 bool InitTrSimIO_OK(SimFile& sim, std::string_view fileName);
+// The same for a run's copy of a simulation file that may be written (at
+// `copyPath`, named `fileName` in the words): a copy that is no netCDF file,
+// does not suit a run or whose state cannot be told is refused with the
+// words SimFileRefusalAt gives for the file itself, into `refusal` (the copy
+// is closed and left unchanged, nothing is written on standard output);
+// the file itself then need not be opened before it is copied. False with
+// an empty refusal after a report of another failure.
+bool InitTrSimIOForRun_OK(SimFile& sim, std::string_view copyPath, std::string_view fileName, std::string& refusal);
 // Closes the file; the handle goes back to VOID after a successful close.
 bool EXITTRSIMIO_OK(SimFile& sim);
 // The handle (VOID when no file is open).

@@ -113,7 +113,8 @@ class OutputFile final : public std::streambuf {
   int recordLength_;
   bool truncatePending_;
   int column_ = 0;  // characters of the line being written
-  std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferSize);
+  // Not cleared: only what has been written into it is ever read.
+  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::size_t used_ = 0;
   std::ostream stream_{this};
 };
@@ -171,8 +172,10 @@ void Units::ClearUnfinished() {
 
 UnitId Units::Id(std::string_view name) {
   const std::filesystem::path path = Path(name);
+  // Both lexically normal: the same path is the same text, and the texts
+  // compare far more cheaply than the paths' parts do.
   for (std::size_t k = 0; k < entries_.size(); ++k) {
-    if (entries_[k].path == path) return UnitId{static_cast<int>(k)};
+    if (entries_[k].path.native() == path.native()) return UnitId{static_cast<int>(k)};
   }
   entries_.push_back(Entry{std::string(name), path, nullptr});
   return UnitId{static_cast<int>(entries_.size() - 1)};

@@ -8,6 +8,7 @@
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "common/fortranformat.hpp"
+#include "common/ncfile.hpp"
 #include "common/zltmethods.hpp"
 
 namespace pnsimio::detail {
@@ -70,7 +71,7 @@ bool Checked(int status, std::string_view label, Entity entity) {
 
 bool LookUp(int ncid, std::string_view name, std::string_view label, Entity entity, int& varId) {
   int id = -1;
-  if (!Checked(nc_inq_varid(ncid, CName(name).c_str(), &id), label, entity)) return false;
+  if (!Checked(nc::InqVarId(ncid, CName(name).c_str(), &id), label, entity)) return false;
   varId = id;
   return true;
 }

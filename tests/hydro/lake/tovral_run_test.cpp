@@ -576,6 +576,28 @@ TEST_F(TovralRun, FilesThatCannotBeRunAreLeftAsTheyWere) {
   EXPECT_EQ(Log(), finishedLog);
   EXPECT_EQ(testsupport::Lines(testsupport::ReadFile(dir.file("tr.log.refused"))).front(),
             " OpenFiles:  Error on opening SimFile  'TRsim.nc'");
+
+  // A file that is no netCDF file at all is refused in the library's words,
+  // and the run's copy, which tells it, is not left beside it.
+  auto rawEntries = [this] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    return names;
+  };
+  Fresh();
+  before = "These lines are not a simulation file.\n";
+  {
+    std::ofstream text(dir.file("TRsim.nc"));
+    text << before;
+  }
+  r = Tovral();
+  EXPECT_EQ(r.exitStatus, zlt::kExitFailure);
+  EXPECT_NE(r.out.find("OpenFiles: Error on opening SimFile.\n Cannot open TRsim.nc as a netCDF file: " +
+                       std::string(nc_strerror(NC_ENOTNC)) + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(testsupport::ReadFile(dir.file("TRsim.nc")), before);
+  EXPECT_EQ(rawEntries(), (std::set<std::string>{"TRsim.nc", "tr.log.refused"}));
 }
 
 // An accepted run's log is tr.log, whatever the folder held there before:
