@@ -461,7 +461,15 @@ inline void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1,
       }
     });
   } else {
-    ForEachVolConcColumn(volConc, numCols, [=](int k) { c2[k] = c1[k]; });
+    // Nothing to mix by (mostly two empty boundary layers): layer 1's
+    // values are taken over, a long block as one copy.
+    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
+      if (count >= kLongColumnBlock) {
+        std::memmove(c2 + first, c1 + first, sizeof(float) * static_cast<std::size_t>(count));
+      } else {
+        ForEachColumnOfBlock(first, count, [=](int k) { c2[k] = c1[k]; });
+      }
+    });
   }
   if (withTotals) CombineWQTotals(combinedVol, vol1, layer1, vol2, layer2);
 }
