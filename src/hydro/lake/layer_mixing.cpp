@@ -247,7 +247,45 @@ ZLT_WIDE_VECTORS void ScaleColumnBlock(float* __restrict c, float factor, int co
   for (int k = 0; k < count; ++k) c[k] *= factor;
 }
 
+namespace {
+
+// ScaleColumnBlock on the same block of two rows (the halves of a split) in
+// one pass.
+ZLT_WIDE_VECTORS void ScaleTwoColumnBlocks(float* __restrict c1, float factor1, float* __restrict c2, float factor2,
+                                           int count) {
+  for (int k = 0; k < count; ++k) {
+    c1[k] *= factor1;
+    c2[k] *= factor2;
+  }
+}
+
+// SPLITWQATTRIBS layer by layer and block by block: out of line, so that
+// the usual split does not keep the registers its walk needs.
+[[gnu::noinline]] void SplitWQAttribsByBlocks(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2,
+                                              const VolConcCols& volConc);
+
+}  // namespace
+
 void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, const VolConcCols& volConc) {
+  // The usual split: both halves hold water and carry the one long block of
+  // columns, rescaled together.
+  const float vol1 = LAYERVOLUME(layer1);
+  const float vol2 = LAYERVOLUME(layer2);
+  if (volConc.oneRun() && layer1.WQAttrib != nullptr && layer2.WQAttrib != nullptr && vol1 > 0.0f && vol2 > 0.0f &&
+      layer1.numWQ == layer2.numWQ && layer1.WQAttrib != layer2.WQAttrib) {
+    const VolConcCols::Block b = volConc.oneRunBlock(layer1.numWQ);
+    if (b.count >= kLongColumnBlock) {
+      ScaleTwoColumnBlocks(layer1.WQAttrib + b.first, oldVol1 / vol1, layer2.WQAttrib + b.first, oldVol2 / vol2,
+                           b.count);
+      return;
+    }
+  }
+  SplitWQAttribsByBlocks(oldVol1, oldVol2, layer1, layer2, volConc);
+}
+
+namespace {
+
+void SplitWQAttribsByBlocks(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, const VolConcCols& volConc) {
   // A layer left without volume keeps its concentrations: there is no amount
   // to rescale and the ratio would not be finite.
   auto rescale = [&volConc](Layer& layer, float oldVol) {
@@ -266,5 +304,7 @@ void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, 
   rescale(layer1, oldVol1);
   rescale(layer2, oldVol2);
 }
+
+}  // namespace
 
 }  // namespace layerclass
