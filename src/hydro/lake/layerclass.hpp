@@ -443,6 +443,9 @@ void ScaleColumnBlock(float* c, float factor, int count);
 // Blocks at least this long go through the functions above; shorter ones
 // (the usual rows of a few columns) are worked in line.
 inline constexpr int kLongColumnBlock = 8;
+// Layer 2's volConc columns become the mixture by volume of layer 1's
+// (vol1) and its own (vol2) over combinedVol, or layer 1's where
+// combinedVol is not above 0; with withTotals the derived totals as well.
 // Out of line: the mixing loops of the hydrodynamic runs, which never call
 // it, are not built around it.
 void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2,
