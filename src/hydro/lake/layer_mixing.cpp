@@ -8,6 +8,7 @@
 // mass and its density (UNESCO equation at the target's pressure). The
 // water-quality columns the lake advects mix by volume.
 #include <algorithm>
+#include <cstring>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -238,6 +239,65 @@ void CombineWQTotals(float combinedVol, float vol1, const Layer& layer1, float v
   }
 }
 
+namespace {
+
+// COMBINEWQATTRIBS block by block, for any list of columns: out of line, so
+// that the usual combination does not keep the registers its walk needs.
+[[gnu::noinline]] void CombineWQAttribsByBlocks(float combinedVol, float vol1, const Layer& layer1, float vol2,
+                                                Layer& layer2, const VolConcCols& volConc, bool withTotals) {
+  const int numCols = std::min(layer1.numWQ, layer2.numWQ);
+  // Each listed column depends only on its own two entry values, so the
+  // update can be made in place, a block of columns at a time.
+  const float* c1 = layer1.WQAttrib;
+  float* c2 = layer2.WQAttrib;
+  if (combinedVol > 0.0f) {
+    const auto mix = [=](int k) { c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol; };
+    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
+      if (count >= kLongColumnBlock) {
+        MixColumnBlock(c2 + first, c1 + first, vol1, vol2, combinedVol, count);
+      } else {
+        ForEachColumnOfBlock(first, count, mix);
+      }
+    });
+  } else {
+    // Nothing to mix by: layer 1's values are taken over, a long block as
+    // one copy.
+    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
+      if (count >= kLongColumnBlock) {
+        std::memmove(c2 + first, c1 + first, sizeof(float) * static_cast<std::size_t>(count));
+      } else {
+        ForEachColumnOfBlock(first, count, [=](int k) { c2[k] = c1[k]; });
+      }
+    });
+  }
+  if (withTotals) CombineWQTotals(combinedVol, vol1, layer1, vol2, layer2);
+}
+
+}  // namespace
+
+void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2,
+                      const VolConcCols& volConc, bool withTotals) {
+  if (layer1.WQAttrib == nullptr || layer2.WQAttrib == nullptr) return;
+  // The usual list, one long run of columns, as one block: mixed by volume
+  // or, with nothing to mix by (mostly two empty boundary layers), layer
+  // 1's values taken over in one copy. Each column depends only on its own
+  // two entry values, so the update is made in place.
+  if (volConc.oneRun() && !withTotals) {
+    const VolConcCols::Block b = volConc.oneRunBlock(std::min(layer1.numWQ, layer2.numWQ));
+    if (b.count >= kLongColumnBlock) {
+      const float* c1 = layer1.WQAttrib + b.first;
+      float* c2 = layer2.WQAttrib + b.first;
+      if (combinedVol > 0.0f) {
+        MixColumnBlock(c2, c1, vol1, vol2, combinedVol, b.count);
+      } else {
+        std::memmove(c2, c1, sizeof(float) * static_cast<std::size_t>(b.count));
+      }
+      return;
+    }
+  }
+  CombineWQAttribsByBlocks(combinedVol, vol1, layer1, vol2, layer2, volConc, withTotals);
+}
+
 ZLT_WIDE_VECTORS void MixColumnBlock(float* __restrict c2, const float* __restrict c1, float vol1, float vol2,
                                      float combinedVol, int count) {
   for (int k = 0; k < count; ++k) c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol;
@@ -247,7 +307,45 @@ ZLT_WIDE_VECTORS void ScaleColumnBlock(float* __restrict c, float factor, int co
   for (int k = 0; k < count; ++k) c[k] *= factor;
 }
 
+namespace {
+
+// ScaleColumnBlock on the same block of two rows (the halves of a split) in
+// one pass.
+ZLT_WIDE_VECTORS void ScaleTwoColumnBlocks(float* __restrict c1, float factor1, float* __restrict c2, float factor2,
+                                           int count) {
+  for (int k = 0; k < count; ++k) {
+    c1[k] *= factor1;
+    c2[k] *= factor2;
+  }
+}
+
+// SPLITWQATTRIBS layer by layer and block by block: out of line, so that
+// the usual split does not keep the registers its walk needs.
+[[gnu::noinline]] void SplitWQAttribsByBlocks(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2,
+                                              const VolConcCols& volConc);
+
+}  // namespace
+
 void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, const VolConcCols& volConc) {
+  // The usual split: both halves hold water and carry the one long block of
+  // columns, rescaled together.
+  const float vol1 = LAYERVOLUME(layer1);
+  const float vol2 = LAYERVOLUME(layer2);
+  if (volConc.oneRun() && layer1.WQAttrib != nullptr && layer2.WQAttrib != nullptr && vol1 > 0.0f && vol2 > 0.0f &&
+      layer1.numWQ == layer2.numWQ && layer1.WQAttrib != layer2.WQAttrib) {
+    const VolConcCols::Block b = volConc.oneRunBlock(layer1.numWQ);
+    if (b.count >= kLongColumnBlock) {
+      ScaleTwoColumnBlocks(layer1.WQAttrib + b.first, oldVol1 / vol1, layer2.WQAttrib + b.first, oldVol2 / vol2,
+                           b.count);
+      return;
+    }
+  }
+  SplitWQAttribsByBlocks(oldVol1, oldVol2, layer1, layer2, volConc);
+}
+
+namespace {
+
+void SplitWQAttribsByBlocks(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, const VolConcCols& volConc) {
   // A layer left without volume keeps its concentrations: there is no amount
   // to rescale and the ratio would not be finite.
   auto rescale = [&volConc](Layer& layer, float oldVol) {
@@ -266,5 +364,7 @@ void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2, 
   rescale(layer1, oldVol1);
   rescale(layer2, oldVol2);
 }
+
+}  // namespace
 
 }  // namespace layerclass

@@ -443,28 +443,13 @@ void ScaleColumnBlock(float* c, float factor, int count);
 // Blocks at least this long go through the functions above; shorter ones
 // (the usual rows of a few columns) are worked in line.
 inline constexpr int kLongColumnBlock = 8;
-inline void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2,
-                             Layer& layer2, const VolConcCols& volConc, bool withTotals = false) {
-  if (layer1.WQAttrib == nullptr || layer2.WQAttrib == nullptr) return;
-  const int numCols = std::min(layer1.numWQ, layer2.numWQ);
-  // Each listed column depends only on its own two entry values, so the
-  // update can be made in place, a block of columns at a time.
-  const float* c1 = layer1.WQAttrib;
-  float* c2 = layer2.WQAttrib;
-  if (combinedVol > 0.0f) {
-    const auto mix = [=](int k) { c2[k] = (vol1 * c1[k] + vol2 * c2[k]) / combinedVol; };
-    ForEachVolConcBlock(volConc, numCols, [=](int first, int count) {
-      if (count >= kLongColumnBlock) {
-        MixColumnBlock(c2 + first, c1 + first, vol1, vol2, combinedVol, count);
-      } else {
-        ForEachColumnOfBlock(first, count, mix);
-      }
-    });
-  } else {
-    ForEachVolConcColumn(volConc, numCols, [=](int k) { c2[k] = c1[k]; });
-  }
-  if (withTotals) CombineWQTotals(combinedVol, vol1, layer1, vol2, layer2);
-}
+// Layer 2's volConc columns become the mixture by volume of layer 1's
+// (vol1) and its own (vol2) over combinedVol, or layer 1's where
+// combinedVol is not above 0; with withTotals the derived totals as well.
+// Out of line: the mixing loops of the hydrodynamic runs, which never call
+// it, are not built around it.
+void COMBINEWQATTRIBS(float combinedVol, float vol1, const Layer& layer1, float vol2, Layer& layer2,
+                      const VolConcCols& volConc, bool withTotals = false);
 // Rescales the volConc columns of two layers whose volumes changed from
 // oldVol1 and oldVol2, so that each constituent's amount is kept.
 void SPLITWQATTRIBS(float oldVol1, float oldVol2, Layer& layer1, Layer& layer2,

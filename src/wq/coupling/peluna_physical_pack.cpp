@@ -162,6 +162,46 @@ void PackByPosition(peluna::Grid& g, const LakeLayerValues& temps, const LakeLay
   }
 }
 
+// Each cell (x, k) of a grid numbered list by list (entry x * rows + k)
+// with water as deep as its layer over the area that holds the layer's
+// volume (value (x, k) of `volume`, list fastest): v / dz where the
+// thickness, the plan area and v are all above 0; any other cell keeps its
+// area. Two lists (the bottom boundary layer) go four rows of both at a
+// time, every lane's quotient worked out and kept only where it counts (a
+// lane's quotient is the one division of the cell alone).
+inline float AreaFromVolume(float area, float dz, float plan, float v) {
+  return dz > 0.0f && plan > 0.0f && v > 0.0f ? v / dz : area;
+}
+void AreasFromVolumes(float* __restrict area, const float* __restrict dz, const float* __restrict plan,
+                      const float* __restrict volume, std::size_t lists, std::size_t rows) {
+  std::size_t k = 0;
+  if (lists == 2) {
+    float* __restrict const area2 = area + rows;
+    const float* __restrict const dz2 = dz + rows;
+    const float* __restrict const plan2 = plan + rows;
+    const __m128 zero = _mm_setzero_ps();
+    auto four = [zero](float* a, const float* t, const float* p, __m128 v) {
+      const __m128 tv = _mm_loadu_ps(t);
+      const __m128 held = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(tv, zero), _mm_cmpgt_ps(_mm_loadu_ps(p), zero)),
+                                     _mm_cmpgt_ps(v, zero));
+      const __m128 q = _mm_div_ps(v, tv);
+      _mm_storeu_ps(a, _mm_or_ps(_mm_and_ps(held, q), _mm_andnot_ps(held, _mm_loadu_ps(a))));
+    };
+    for (; k + 4 <= rows; k += 4) {
+      const __m128 lo = _mm_loadu_ps(volume + 2 * k);
+      const __m128 hi = _mm_loadu_ps(volume + 2 * k + 4);
+      four(area + k, dz + k, plan + k, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+      four(area2 + k, dz2 + k, plan2 + k, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+  }
+  for (std::size_t x = 0; x < lists; ++x) {
+    for (std::size_t r = k; r < rows; ++r) {
+      const std::size_t n = x * rows + r;
+      area[n] = AreaFromVolume(area[n], dz[n], plan[n], volume[r * lists + x]);
+    }
+  }
+}
+
 // The split of a level's store between its two cells by their bed areas a
 // and b (a + b > 0): in column j the first cell takes r * a / (a + b) and the
 // second the rest, r less that, where r is total[j] or, without kTotal, the
@@ -423,18 +463,7 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
   g.areasByVolume = byVolume;
   if (byVolume && listByList && volumes.lists == g.xn) {
     // The cells of each list follow each other, as in the loop below.
-    const auto lists = At(g.xn), rows = At(g.zn);
-    const float* const dzs = d.DZ.data();
-    const float* const plan = d.PLANAREA.data();
-    const float* const volume = volumes.values.data();
-    float* const area = d.AREA.data();
-    for (std::size_t x = 0; x < lists; ++x) {
-      for (std::size_t k = 0; k < rows; ++k) {
-        const std::size_t n = x * rows + k;
-        const float dz = dzs[n], v = volume[k * lists + x];
-        if (dz > 0.0f && plan[n] > 0.0f && v > 0.0f) area[n] = v / dz;
-      }
-    }
+    AreasFromVolumes(d.AREA.data(), d.DZ.data(), d.PLANAREA.data(), volumes.values.data(), At(g.xn), At(g.zn));
   } else if (byVolume) {
     for (int x = 0; x < g.xn; ++x) {
       for (int k = 0; k < g.zn; ++k) {
