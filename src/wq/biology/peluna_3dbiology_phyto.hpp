@@ -53,6 +53,13 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
 // are left as they are: the conversion takes their floor.
 void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
                 std::int64_t step);
+// As above, with the sediment points with a bed already listed (BedPoints).
+void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                std::int64_t step, Cells bedPoints);
+
+// The sediment points with a bed under the water (in.sedArea above 0), in
+// their order, listed in the phytoplankton work; valid until the next call.
+Cells BedPoints(peluna::Model& m, const peluna::BioStepInputs& in);
 
 // Whether a settled store of the given survival turns into sediment carbon
 // at this step: at the end of each survival period, counted from the step

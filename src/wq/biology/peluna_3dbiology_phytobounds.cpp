@@ -8,6 +8,7 @@
 // store columns (water cells by their volume, the settled store as the
 // amount it holds). Where the step turns the settled store into sediment
 // carbon and clears it, the conversion takes the floor instead.
+#include <algorithm>
 #include <cmath>
 
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
@@ -24,17 +25,10 @@ double Change(float before, float after) {
   return std::isfinite(d) ? d : 0.0;
 }
 
-// Whether sediment point p has a bed under the water. Where it has none
-// (above the lake's surface, most points of the grid) no phytoplankton
-// settles or lives: a floor there would be matter from nowhere, which the
-// bed's next reshaping hands on to the lake's bed step after step.
-bool HasBed(std::span<const float> sedArea, std::size_t p) { return p < sedArea.size() && sedArea[p] > 0.0f; }
-
 // Applies `rule(B, S)` to every listed cell, then every sediment point with a
 // bed, and books what it changed of S in the floor ledger of `column`.
 template <class Rule>
-void EachWaterAndSettled(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, int colB, int column,
-                         Rule rule) {
+void EachWaterAndSettled(peluna::Model& m, Cells cells, Cells bedPoints, int colB, int column, Rule rule) {
   auto& a3d = m.WQ3D.a3d;
   {
     peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, column);
@@ -50,8 +44,7 @@ void EachWaterAndSettled(peluna::Model& m, const peluna::BioStepInputs& in, Cell
   const int sB = m.cols.SedColumnOf(colB);
   const int sS = m.cols.SedColumnOf(column);
   double settled = 0.0;
-  for (int p = 0; p < sed.rows(); ++p) {
-    if (!HasBed(in.sedArea, static_cast<std::size_t>(p))) continue;
+  for (int p : bedPoints) {
     // The rule works in the state's precision; the store keeps its own.
     float S = static_cast<float>(sed(p, sS));
     const float before = S;
@@ -71,8 +64,34 @@ bool SettledFloorLeftToConversion(const peluna::Model& m, const PhytoGroup& grp,
          SettledConverts(m, m.run.phytoSurvivalSteps[grp.slot()], step);
 }
 
+Cells BedPoints(peluna::Model& m, const peluna::BioStepInputs& in) {
+  // Where a point has no bed (above the lake's surface, most points of the
+  // grid) no phytoplankton settles or lives: a floor there would be matter
+  // from nowhere, which the bed's next reshaping hands on to the lake's bed
+  // step after step. Points at the water's edge gain and lose their bed with
+  // the lake's level, step after step: the list is made afresh.
+  auto& list = m.phyto.work.bedPoints;
+  const std::size_t points = std::min(static_cast<std::size_t>(std::max(m.WQ3D.sed.rows(), 0)), in.sedArea.size());
+  if (list.size() < points) list.resize(points);  // a bed table larger than at set-up
+  const float* const area = in.sedArea.data();
+  int* const out = list.data();
+  // Every point written, the count moved on only past a bed: no branch.
+  std::size_t n = 0;
+#pragma GCC unroll 8
+  for (std::size_t p = 0; p < points; ++p) {
+    out[n] = static_cast<int>(p);
+    n += area[p] > 0.0f ? 1 : 0;
+  }
+  return Cells(list).first(n);
+}
+
 void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
                 std::int64_t step) {
+  PHYTOLIMIT(m, in, cells, grp, step, BedPoints(m, in));
+}
+
+void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp,
+                std::int64_t step, Cells bedPoints) {
   const std::size_t s = grp.slot();
   const auto& cols = m.cols;
   const auto& nut = m.params.nutrient;
@@ -87,7 +106,8 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   // 1-3: stores of biomass below the minimum.
   if (grp.IN != 0) {
     const float M = mid(nut.INmin[nut_s], nut.INmax[nut_s]);
-    EachWaterAndSettled(m, in, cells, colB, cols.colIN[static_cast<std::size_t>(grp.IN - 1)], [&](float B, float& S) {
+    const int column = cols.colIN[static_cast<std::size_t>(grp.IN - 1)];
+    EachWaterAndSettled(m, cells, bedPoints, colB, column, [&](float B, float& S) {
       if (B <= t) {
         S = M;
       } else if (B < minB) {
@@ -97,7 +117,8 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   }
   if (grp.IP != 0) {
     const float M = mid(nut.IPmin[nut_s], nut.IPmax[nut_s]);
-    EachWaterAndSettled(m, in, cells, colB, cols.colIP[static_cast<std::size_t>(grp.IP - 1)], [&](float B, float& S) {
+    const int column = cols.colIP[static_cast<std::size_t>(grp.IP - 1)];
+    EachWaterAndSettled(m, cells, bedPoints, colB, column, [&](float B, float& S) {
       if (B < t) {
         S = M;
       } else if (B < minB) {
@@ -109,14 +130,14 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
     const auto k = static_cast<std::size_t>(grp.IC - 1);
     const float M = mid(bc.ICmin[nut_s], bc.ICmax[nut_s]);
     const float cxFloor = bc.ICmax[nut_s] * minB / f;
-    EachWaterAndSettled(m, in, cells, colB, cols.colIC[k], [&](float B, float& S) {
+    EachWaterAndSettled(m, cells, bedPoints, colB, cols.colIC[k], [&](float B, float& S) {
       if (B < t) {
         S = M;
       } else if (B < minB) {
         S = (minB / B) * S;
       }
     });
-    EachWaterAndSettled(m, in, cells, colB, cols.colCX[k], [&](float B, float& S) {
+    EachWaterAndSettled(m, cells, bedPoints, colB, cols.colCX[k], [&](float B, float& S) {
       if (B < t) {
         if (S < cxFloor) S = M;
       } else if (B < minB && S < cxFloor) {
@@ -152,9 +173,8 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
     const peluna::SedView settledB = m.WQ3D.sed.Column(cols.SedColumnOf(colB));
     const double floor = minB;
     double settled = 0.0;
-    for (std::size_t p = 0; p < settledB.size(); ++p) {
-      if (!HasBed(in.sedArea, p)) continue;
-      double& B = settledB[p];
+    for (int p : bedPoints) {
+      double& B = settledB[static_cast<std::size_t>(p)];
       if (B < floor) {
         settled += floor - B;
         B = floor;
@@ -165,7 +185,7 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
 
   // 6: every store between its bounds; the upper bound wins.
   auto clampStore = [&](int column, float lo, float hi) {
-    EachWaterAndSettled(m, in, cells, colB, column, [&](float B, float& S) {
+    EachWaterAndSettled(m, cells, bedPoints, colB, column, [&](float B, float& S) {
       if (S < lo * B / f) S = lo * B / f;
       if (S > hi * B / f) S = hi * B / f;
     });

@@ -20,6 +20,7 @@
 namespace peluna_3dbiology {
 
 using stages::First;
+using stages::Pick;
 using stages::ListMean;
 
 namespace {
@@ -126,9 +127,9 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
     const int h = m.config.azoo[z];
     const float pref = m.params.zoop.PzPHY(grp.g - 1, h - 1);
     const peluna::StridedView rate = F.Column(cols.colZoop[z]);
-#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) {
-      if (B[k] > minPrey) loss[k] = Y * (B[k] - minPrey) * rate[k] * pref / f + loss[k];
+      const float x = Y * (B[k] - minPrey) * rate[k] * pref / f + loss[k];
+      loss[k] = Pick(B[k] > minPrey, x, loss[k]);
     }
   }
   if (ts < n) series.zooLoss = loss[ts];
@@ -146,8 +147,12 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   if (ts < n) series.clamLoss = clam[ts] * B[ts] * Y / f;
   if (m.config.itsf) series.clamLossMean = ListMean(m, cells, [&](std::size_t k) { return clam[k] * B[k] * Y / f; });
   StageLine(m, "predation by zooplankton, fish, clams and bivalves OK");
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) loss[k] = B[k] != 0.0f ? (loss[k] / Y) * f / B[k] : 0.0f;
+  // Divided by 1 where there is no biomass, that quotient set aside: without
+  // a branch around the division, four cells at a time.
+  for (std::size_t k = 0; k < n; ++k) {
+    const bool some = B[k] != 0.0f;
+    loss[k] = Pick(some, (loss[k] / Y) * f / Pick(some, B[k], 1.0f), 0.0f);
+  }
 
   // Stage 19: the new biomass, never below the group's minimum. What the
   // minimum adds goes into the floor ledger of the group's column.

@@ -54,6 +54,7 @@ void SETUP_PHYTOPLANKTON(peluna::Model& m) {
   const auto& sw = m.sw;
   const auto rows = static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0));
   m.phyto.work.Resize(rows);
+  m.phyto.work.bedPoints.assign(static_cast<std::size_t>(std::max(m.grid.sgrids, 0)), 0);
   m.phyto.temperatureFactors.Size(rows);
   if (sw.simZoo) SETUP_ZOOPLANKTON(m);
   SETUP_FISH(m);
@@ -116,6 +117,7 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     for (std::size_t k = 0; k < n; ++k) w.salinity[k] = in.salinity[static_cast<std::size_t>(cells[k])];
   }
 
+  const Cells bedPoints = BedPoints(m, in);
   const int nphy = static_cast<int>(m.config.aphy.size());
   for (int i = 0; i < nphy; ++i) {
     const PhytoGroup grp = GroupAt(m, i);
@@ -129,7 +131,7 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
       for (std::size_t k = name.size(); k < kGroupNameWidth; ++k) out << ' ';
       out << '\n';
     }
-    PHYTOLIMIT(m, in, cells, grp, step);
+    PHYTOLIMIT(m, in, cells, grp, step, bedPoints);
     st::LimitationAndGrowth(m, in, cells, grp);
     st::RespirationCarbonOxygen(m, in, cells, grp, step);
     st::OrganicCarbon(m, in, cells, grp);

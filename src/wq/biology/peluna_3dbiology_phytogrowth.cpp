@@ -48,12 +48,10 @@ PhytoGroup GroupAt(const peluna::Model& m, int i) {
   return grp;
 }
 
-void stages::DebugText(const peluna::Model& m, std::string_view text) {
-  if (m.debug.file != nullptr && m.debug.currentStep > 0) *m.debug.file << text << '\n';
-}
-
-void stages::StageLine(const peluna::Model& m, std::string_view text) {
-  if (m.debug.file != nullptr && m.debug.currentStep > 0) *m.debug.file << "    " << text << '\n';
+void stages::WriteDebugLine(const peluna::Model& m, std::string_view indent, std::string_view text) {
+  auto& out = *m.debug.file;
+  if (!indent.empty()) out << indent;
+  out << text << '\n';
 }
 
 void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioStepInputs& in, int g, Cells cells) {

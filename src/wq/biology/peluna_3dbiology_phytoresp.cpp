@@ -88,7 +88,7 @@ void PHYTOSALINITY(std::span<float> out, peluna::Model& m, int g, std::span<cons
     } else {
       for (std::size_t i = 0; i < n; ++i) {
         const float beyond = a * x[i] * x[i] - b * x[i] + c;
-        r[i] = x[i] > Sop ? beyond : 1.0f;
+        r[i] = stages::Pick(x[i] > Sop, beyond, 1.0f);
       }
     }
   }
@@ -272,14 +272,10 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
                   [kr, &power](float T) { return RespirationRate(kr, power, T); },
                   [&](std::size_t k) { return !(B[k] <= minB); });
   if (ph.krp[s] > 0.0f) {
-    for (std::size_t k = 0; k < n; ++k) {
-      if (growth[k] > 0.0f) resp[k] = growth[k] * ph.krp[s] + resp[k];
-    }
+    const float krp = ph.krp[s];
+    for (std::size_t k = 0; k < n; ++k) resp[k] = stages::Pick(growth[k] > 0.0f, growth[k] * krp + resp[k], resp[k]);
   }
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) {
-    if (B[k] <= minB) resp[k] = 0.0f;
-  }
+  for (std::size_t k = 0; k < n; ++k) resp[k] = stages::Pick(B[k] <= minB, 0.0f, resp[k]);
   StageLine(m, "respiration OK");
 
   // Stage 13: salinity, of the cells' salinity gathered for the step.

@@ -2,9 +2,12 @@
 // order the step runs them; each reads the work arrays its predecessors left.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <span>
+#include <string_view>
 
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
@@ -59,9 +62,15 @@ void InternalCarbonRow(peluna::Model& m, const peluna::BioStepInputs& in, Cells 
 void GroupRows(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);
 
 // A line of the debug report, written while it is open during a step; a
-// stage's line is indented by four blanks.
-void DebugText(const peluna::Model& m, std::string_view text);
-void StageLine(const peluna::Model& m, std::string_view text);
+// stage's line is indented by four blanks. The test is made in line: the
+// stages pass many such lines a step, and the report is mostly closed.
+void WriteDebugLine(const peluna::Model& m, std::string_view indent, std::string_view text);
+inline void DebugText(const peluna::Model& m, std::string_view text) {
+  if (m.debug.file != nullptr && m.debug.currentStep > 0) WriteDebugLine(m, "", text);
+}
+inline void StageLine(const peluna::Model& m, std::string_view text) {
+  if (m.debug.file != nullptr && m.debug.currentStep > 0) WriteDebugLine(m, "    ", text);
+}
 
 // The volume-weighted mean over the listed cells of value(k), k the position
 // in the list.
@@ -84,6 +93,15 @@ inline float ColumnChange(std::span<const float> changes, int column) {
 // The open series file at `index`, or null: no file, no row.
 inline std::ostream* FileAt(std::span<std::ostream* const> files, std::size_t index) {
   return index < files.size() ? files[index] : nullptr;
+}
+
+// a where c holds, else b, chosen by the bits: the compiler otherwise turns
+// the choice into a branch around the arithmetic that forms a (which might
+// trap), and a loop with a branch keeps to one cell at a time. The value is
+// that of c ? a : b.
+inline float Pick(bool c, float a, float b) {
+  const std::uint32_t keep = c ? 0xFFFFFFFFu : 0u;
+  return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & keep) | (std::bit_cast<std::uint32_t>(b) & ~keep));
 }
 
 // The first n values of a work array.

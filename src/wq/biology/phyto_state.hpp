@@ -124,6 +124,9 @@ struct PhytoWork {
   // pass changes the dissolved nutrients or the salinity at the start of the
   // step (silica only with silica on).
   std::vector<float> NH4, NO3, PO4, SiO2, salinity;
+  // The sediment points with a bed, in their order, listed once per step for
+  // every group's bounds (sized to the sediment points at set-up).
+  std::vector<int> bedPoints;
 
   void Resize(std::size_t n) {
     for (auto* v : {&fT, &fN, &fP, &fSi, &fLight, &fChem, &fNfix, &growthRate, &gainRate, &respRate, &bivalveFilt,

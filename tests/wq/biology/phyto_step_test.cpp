@@ -592,3 +592,36 @@ TEST(PhytoStep, SettledFloorLeftToTheConversionMatchesTheFullFloor) {
   fx.GiveStore(&peluna::PhytoState::IN, &peluna::Columns::colIN, kIN);
   EXPECT_FALSE(bio::SettledFloorLeftToConversion(fx.m, bio::GroupAt(fx.m, 0), 4));
 }
+
+// The points with a bed are listed in the step for every group: a step after
+// the lake's level changed them, in the same area array, floors the settled
+// biomass of the points that have a bed then, and only those.
+TEST(PhytoStep, SettledFloorFollowsTheBedFromStepToStep) {
+  Fixture fx({4}, 4);
+  const float minB = 1.0f;
+  fx.m.phyto.phytoMinBiomass[3] = minB;
+  const int cols = fx.m.cols.na3d;
+  fx.m.WQ3D.sed.Allocate(3, cols);
+  fx.m.WQ3F.sed.Allocate(3, cols);
+  fx.sedArea = {1.0e4f, 0.0f, 1.0e4f};
+  fx.in.sedArea = fx.sedArea;
+  auto settled = [&](int p) -> double& { return fx.m.WQ3D.sed(p, kFirstGroup); };
+  struct Case {
+    std::vector<float> area;      // the bed areas of the step, written in place
+    std::vector<double> expected;  // the settled biomass after the step's floor
+  };
+  const Case steps[] = {
+      {{1.0e4f, 0.0f, 1.0e4f}, {minB, 0.25, minB}},
+      {{2.0e4f, 0.0f, 5.0e3f}, {minB, 0.25, minB}},  // other areas, the same points
+      {{1.0e4f, 3.0e3f, 0.0f}, {minB, minB, 0.25}},  // point 1 gains its bed, point 2 loses it
+      {{0.0f, 0.0f, 0.0f}, {0.25, 0.25, 0.25}},
+  };
+  std::int64_t step = 1;
+  for (const Case& c : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    std::copy(c.area.begin(), c.area.end(), fx.sedArea.begin());
+    for (int p = 0; p < 3; ++p) settled(p) = 0.25;
+    fx.Step(step++);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(settled(p), c.expected[static_cast<std::size_t>(p)]) << "point " << p;
+  }
+}
