@@ -280,6 +280,62 @@ __attribute__((target("avx2"))) void OxygenBlockWide(const OxygenConstants& c, O
   const __m128 rf = _mm256_cvtpd_ps(r), floor = _mm_set1_ps(kFloor);
   _mm_store_ps(b.R, _mm_blendv_ps(rf, floor, _mm_cmplt_ps(rf, floor)));
 }
+
+// Where the walk stores a block's terms: the record's ammonium, nitrate and
+// DIC (DIC null without inorganic carbon) by list position, `stride` apart;
+// the derived nitrification by cell (null when off); the work arrays by list
+// position; the cells' volumes under the lake model (thickness x area).
+struct OxygenTargets {
+  float *NH4, *NO3, *DIC;
+  std::size_t stride;
+  float* nitrified;
+  float *N, *SOD, *sedDIC, *R;
+  const float *volumeDZ, *volumeArea;
+  float dt;
+};
+
+// The cell-by-cell stores of a block in the wide vector instructions (the
+// same operations on each cell, in the same order and precision), the
+// carbon respired by the bed added to `sedimentCarbon` cell after cell.
+__attribute__((target("avx2"))) void OxygenStoreWide(const OxygenTargets& t, const OxygenBlock& b, const int* cells,
+                                                     std::size_t i, double& sedimentCarbon) {
+  const __m128i rows = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int>(t.stride)));
+  const std::size_t row = i * t.stride;
+  alignas(16) float out[4];
+  auto scatter = [&](float* base, __m128 v) __attribute__((target("avx2"))) {
+    _mm_store_ps(out, v);
+    for (std::size_t l = 0; l < 4; ++l) base[row + l * t.stride] = out[l];
+  };
+  const __m128 nitrified = _mm_load_ps(b.nitrifiedN);
+  scatter(t.NH4, _mm_add_ps(_mm_i32gather_ps(t.NH4 + row, rows, 4), nitrified));
+  scatter(t.NO3, _mm_sub_ps(_mm_i32gather_ps(t.NO3 + row, rows, 4), nitrified));
+  const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+  if (t.nitrified != nullptr) {
+    _mm_store_ps(out, _mm_sub_ps(_mm_i32gather_ps(t.nitrified, q, 4), _mm_mul_ps(nitrified, _mm_set1_ps(t.dt))));
+    for (std::size_t l = 0; l < 4; ++l) t.nitrified[cells[i + l]] = out[l];
+  }
+  _mm_storeu_ps(t.N + i, _mm_load_ps(b.nitrified));
+  __m128 respired = _mm_setzero_ps();
+  if (t.DIC != nullptr) {
+    const __m256i bottom64 = _mm256_load_si256(reinterpret_cast<const __m256i*>(b.bottom));
+    const __m128 bottom = _mm_castsi128_ps(
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bottom64, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6))));
+    const __m128 DIC = _mm_i32gather_ps(t.DIC + row, rows, 4);
+    scatter(t.DIC, _mm_blendv_ps(DIC, _mm_sub_ps(DIC, _mm_load_ps(b.DIC)), bottom));
+    respired = _mm_and_ps(bottom, _mm_load_ps(b.respired));
+    const __m256d volume = _mm256_mul_pd(_mm256_cvtps_pd(_mm_i32gather_ps(t.volumeDZ, q, 4)),
+                                         _mm256_cvtps_pd(_mm_i32gather_ps(t.volumeArea, q, 4)));
+    alignas(32) double carbon[4];
+    _mm256_store_pd(carbon, _mm256_and_pd(_mm256_castsi256_pd(bottom64),
+                                          _mm256_mul_pd(_mm256_cvtps_pd(respired), volume)));
+    for (std::size_t l = 0; l < 4; ++l) {
+      if (b.bottom[l] != 0) sedimentCarbon += carbon[l];
+    }
+  }
+  _mm_storeu_ps(t.SOD + i, _mm_load_ps(b.demand));
+  _mm_storeu_ps(t.sedDIC + i, respired);
+  _mm_storeu_ps(t.R + i, _mm_load_ps(b.R));
+}
 #endif
 
 }  // namespace
@@ -417,7 +473,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   };
   std::size_t i = 0;
 #ifdef OXYGEN_WIDE_BLOCK
-  if (zlt::HasWideVectors()) {
+  if (n >= 4 && zlt::HasWideVectors()) {
     const OxygenConstants constants{koNH, KOn, YNH, rSOs, KSOs, YOC, dt, YOC * dt, geochem};
     OxygenBlock b;
     constexpr std::size_t kIndexLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
@@ -428,6 +484,9 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
         (n + 4) * static_cast<std::size_t>(table.cols()) < kIndexLimit && n > 0 &&
         m.grid.colMap.size() < kIndexLimit;
     OxygenSources g{};
+    const OxygenTargets targets{&recordNH4[0], &recordNO3[0], inorganicC ? &recordDIC[0] : nullptr,
+                                static_cast<std::size_t>(table.cols()), nitrifiedDerived, N.data(), SOD.data(),
+                                sedDIC.data(), R.data(), volumeDZ, volumeArea, dt};
     if (gatherable) {
       g = {&startDO[0], &startNH4[0], geochem ? &startPH[0] : nullptr, &recordDO[0],
            static_cast<std::size_t>(state.cols()), static_cast<std::size_t>(table.cols()),
@@ -493,6 +552,10 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
         }
       }
       OxygenBlockWide(constants, b);
+      if (tovral) {
+        OxygenStoreWide(targets, b, cells.data(), i, sedimentCarbon);
+        continue;
+      }
       for (std::size_t l = 0; l < 4; ++l) {
         const std::size_t j = i + l;
         const auto k = static_cast<std::size_t>(cells[j]);
