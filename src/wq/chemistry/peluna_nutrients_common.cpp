@@ -144,13 +144,63 @@ void Floor(peluna::Model& m, std::size_t n, int column) {
   }
 }
 
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NUTRIENTS_WIDE_RESPONSES 1
+// The cached responses of eight cells, their temperatures gathered from T
+// and the cache (lastT, value, `size` cells), into out: false, with nothing
+// written, where a cell lies beyond the cache or misses it.
+__attribute__((target("avx2"))) bool CachedResponses8(const int* cells, const float* T, const float* lastT,
+                                                      const double* value, std::size_t size, float* out) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+  const auto last = static_cast<int>(std::min<std::size_t>(size - 1, std::numeric_limits<std::int32_t>::max()));
+  const __m256i outside =
+      _mm256_or_si256(_mm256_cmpgt_epi32(c, _mm256_set1_epi32(last)), _mm256_cmpgt_epi32(_mm256_setzero_si256(), c));
+  if (!_mm256_testz_si256(outside, outside)) return false;
+  const __m256 held = _mm256_cmp_ps(_mm256_i32gather_ps(T, c, 4), _mm256_i32gather_ps(lastT, c, 4), _CMP_EQ_OQ);
+  if (_mm256_movemask_ps(held) != 0xFF) return false;
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m128 low = _mm256_cvtpd_ps(
+      _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_castsi256_si128(c), all, 8));
+  const __m128 high = _mm256_cvtpd_ps(
+      _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_extracti128_si256(c, 1), all, 8));
+  _mm256_storeu_ps(out, _mm256_set_m128(high, low));
+  return true;
+}
+#endif
+
+}  // namespace
+
 void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                           std::span<float> fT) {
   auto& cache = m.nutrients.work.bacterialT;
   const auto& p = m.params.temperature;
   RunSharedResponse response{[&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); }};
-  peluna_utilities::CachedResponses(fT, cache, peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot), cells,
-                                    ph.temperature, [&](float T) { return response(T); });
+  const auto key = peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot);
+#ifdef NUTRIENTS_WIDE_RESPONSES
+  if (cells.size() >= 8 && zlt::HasWideVectors()) {
+    // Eight cells at a time straight from the cache where all of them hit
+    // it, else one by one as CachedResponses takes them.
+    cache.Rekey(key);
+    peluna_utilities::CacheLookup lookup(cache);
+    const float* const T = ph.temperature.data();
+    std::size_t i = 0;
+    for (; i < cells.size(); i += 8) {
+      const std::size_t end = std::min(i + 8, cells.size());
+      if (end == i + 8 && lookup.size > 0 &&
+          CachedResponses8(cells.data() + i, T, lookup.lastT, lookup.value, lookup.size, fT.data() + i)) {
+        continue;
+      }
+      for (std::size_t k = i; k < end; ++k) {
+        const auto cell = static_cast<std::size_t>(cells[k]);
+        fT[k] = static_cast<float>(lookup.At(cell, T[cell], [&](float t) { return response(t); }));
+      }
+    }
+    return;
+  }
+#endif
+  peluna_utilities::CachedResponses(fT, cache, key, cells, ph.temperature, [&](float T) { return response(T); });
 }
 
 namespace {
@@ -255,6 +305,41 @@ __attribute__((target("avx2"))) std::size_t FillLimitsWide(const peluna::Bacteri
   }
   return i;
 }
+
+// The memo's inputs and oxygen factors of the listed cells eight at a time
+// (OxygenFactor's operations on each cell, in the same order and precision),
+// gathered as MemoHoldsWide gathers them; returns how many cells it did.
+__attribute__((target("avx2"))) std::size_t MemoFillWide(peluna::BacterialFactorMemo& f, const int* cells,
+                                                         std::size_t n, const float* DO, const float* BAC,
+                                                         std::size_t stride, const float* T, float fanB, float KDOB) {
+  const __m256i strideV = _mm256_set1_epi32(static_cast<int>(stride));
+  const __m256d K = _mm256_set1_pd(static_cast<double>(KDOB));
+  const __m256d anoxic = _mm256_set1_pd(static_cast<double>(fanB) * KDOB);
+  const __m256d limit = _mm256_set1_pd(static_cast<double>(std::numeric_limits<float>::max()));
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  auto factor = [&](__m128 o) __attribute__((target("avx2"))) {
+    const __m256d d = _mm256_cvtps_pd(o);
+    const __m256d x = _mm256_div_pd(_mm256_add_pd(d, anoxic), _mm256_add_pd(d, K));
+    return _mm256_cvtpd_ps(_mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, x), limit, _CMP_LE_OQ), x));
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i));
+    const __m256i at = _mm256_mullo_epi32(c, strideV);
+    auto put = [&](auto& v, __m256i x) __attribute__((target("avx2"))) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(v.data() + i), x);
+    };
+    put(f.cells, c);
+    const __m256 o = _mm256_i32gather_ps(DO, at, 4);
+    put(f.DO, _mm256_castps_si256(o));
+    put(f.BAC, BAC != nullptr ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(BAC), at, 4)
+                              : _mm256_setzero_si256());
+    put(f.T, _mm256_i32gather_epi32(reinterpret_cast<const int*>(T), c, 4));
+    _mm256_storeu_ps(f.fDO.data() + i,
+                     _mm256_set_m128(factor(_mm256_extractf128_ps(o, 1)), factor(_mm256_castps256_ps128(o))));
+  }
+  return i;
+}
 #endif
 
 // Whether memo `f` holds the factors of the listed cells for their start
@@ -307,7 +392,14 @@ void Refresh(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
       MemoHolds(f, cells, DO, BAC, ph.temperature, bacteria, stride)) {
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t first = 0;
+#ifdef NUTRIENTS_WIDE_MEMO
+  if (n >= 8 && stride > 0 && zlt::HasWideVectors()) {
+    first = MemoFillWide(f, cells.data(), n, &DO[0], bacteria ? &BAC[0] : nullptr, stride, ph.temperature.data(),
+                         bac.fanB, bac.KDOB);
+  }
+#endif
+  for (std::size_t i = first; i < n; ++i) {
     const auto k = static_cast<std::size_t>(cells[i]);
     f.cells[i] = cells[i];
     f.DO[i] = Bits(DO[k]);
