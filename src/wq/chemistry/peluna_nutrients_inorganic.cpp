@@ -117,6 +117,56 @@ __attribute__((target("avx2"))) void Denitrification8(const DenitrificationColum
   }
   Scatter8(c.NO3 + row, c.stride, NO3);
 }
+
+// The cached responses of eight cells (temperatures from T and the cache's
+// lastT and value, `size` cells) into out: false, with nothing written, where
+// a cell lies beyond the cache or misses it.
+__attribute__((target("avx2"))) bool CachedValues8(const int* cells, const float* T, const float* lastT,
+                                                   const double* value, std::size_t size, double* out) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+  const auto last = static_cast<int>(std::min<std::size_t>(size - 1, std::numeric_limits<std::int32_t>::max()));
+  const __m256i outside =
+      _mm256_or_si256(_mm256_cmpgt_epi32(c, _mm256_set1_epi32(last)), _mm256_cmpgt_epi32(_mm256_setzero_si256(), c));
+  if (!_mm256_testz_si256(outside, outside)) return false;
+  const __m256 held = _mm256_cmp_ps(_mm256_i32gather_ps(T, c, 4), _mm256_i32gather_ps(lastT, c, 4), _CMP_EQ_OQ);
+  if (_mm256_movemask_ps(held) != 0xFF) return false;
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  _mm256_storeu_pd(out, _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_castsi256_si128(c), all, 8));
+  _mm256_storeu_pd(out + 4,
+                   _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_extracti128_si256(c, 1), all, 8));
+  return true;
+}
+
+// The derived denitrification by cell (null when off) and the cells'
+// volumes under the lake model (thickness x area).
+struct DenitrificationLedger {
+  float* derived;
+  const float *volumeDZ, *volumeArea;
+};
+
+// The derived outputs and the nitrogen lost by eight cells' denitrification
+// d (the same operations on each cell, in the same order and precision as
+// the walk), `lost` taken down cell after cell.
+__attribute__((target("avx2"))) void Account8(const DenitrificationLedger& g, const int* cells, const float* d,
+                                              float dt, double& lost) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+  const __m256 den = _mm256_loadu_ps(d);
+  if (g.derived != nullptr) {
+    alignas(32) float out[8];
+    _mm256_store_ps(out, _mm256_sub_ps(_mm256_i32gather_ps(g.derived, c, 4), _mm256_mul_ps(den, _mm256_set1_ps(dt))));
+    for (std::size_t l = 0; l < 8; ++l) g.derived[cells[l]] = out[l];
+  }
+  const __m256d dtD = _mm256_set1_pd(static_cast<double>(dt));
+  alignas(32) double amount[8];
+  for (int h = 0; h < 2; ++h) {
+    const __m128i q = h == 0 ? _mm256_castsi256_si128(c) : _mm256_extracti128_si256(c, 1);
+    const __m128 x = h == 0 ? _mm256_castps256_ps128(den) : _mm256_extractf128_ps(den, 1);
+    const __m256d volume = _mm256_mul_pd(_mm256_cvtps_pd(_mm_i32gather_ps(g.volumeDZ, q, 4)),
+                                         _mm256_cvtps_pd(_mm_i32gather_ps(g.volumeArea, q, 4)));
+    _mm256_store_pd(amount + 4 * h, _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), dtD), volume));
+  }
+  for (std::size_t l = 0; l < 8; ++l) lost -= amount[l];
+}
 #endif
 
 // Volume fraction of suspended solids 1 and 2 (only these two sorb).
@@ -293,13 +343,24 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
                                    inorganicC ? &DIC[0] : nullptr, static_cast<std::size_t>(state.cols()),
                                    static_cast<std::size_t>(record.cols())};
     const DenitrificationConstants k{cnp.koN2, cnp.KN2, dt, closeInWalk};
-    std::array<double, 8> fT{};
+    alignas(32) std::array<double, 8> fT{};
+    const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+    const DenitrificationLedger ledger{derived.nutDerivedOn ? derived.DENIT.data() : nullptr,
+                                       m.grid.DWQ.DZ.data(), m.grid.DWQ.AREA.data()};
     for (; i + 8 <= n; i += 8) {
-      for (std::size_t l = 0; l < 8; ++l) {
-        const auto cell = static_cast<std::size_t>(cells[i + l]);
-        fT[l] = denitrificationT.At(cell, ph.temperature[cell], [&](float T) { return denitrificationRun(T); });
+      if (!(denitrificationT.size > 0 &&
+            CachedValues8(cells.data() + i, ph.temperature.data(), denitrificationT.lastT, denitrificationT.value,
+                          denitrificationT.size, fT.data()))) {
+        for (std::size_t l = 0; l < 8; ++l) {
+          const auto cell = static_cast<std::size_t>(cells[i + l]);
+          fT[l] = denitrificationT.At(cell, ph.temperature[cell], [&](float T) { return denitrificationRun(T); });
+        }
       }
       Denitrification8(c, k, cells.data(), i, fT.data(), d.data() + i);
+      if (lake) {
+        Account8(ledger, cells.data() + i, d.data() + i, dt, lost);
+        continue;
+      }
       for (std::size_t l = i; l < i + 8; ++l) {
         const float denitrified = d[l];
         if (derived.nutDerivedOn) derived.DENIT[static_cast<std::size_t>(cells[l])] -= denitrified * dt;

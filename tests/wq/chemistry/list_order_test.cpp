@@ -151,6 +151,8 @@ TEST(ChemistryListOrder, EveryCellTheSameWhereverItStands) {
       {"oxygen", Options{.layers = kCells, .inorganicC = true, .candi = false}, Oxygen},
       {"ammonium and nitrate", Options{.layers = kCells, .inorganicC = true},
        [](Column& col) {
+         // Twice, as for oxygen.
+         peluna_nutrients::CALCNH4ANDNO3(col.m, col.ph, col.cells);
          peluna_nutrients::CALCNH4ANDNO3(col.m, col.ph, col.cells);
          return std::vector<float>{};
        }},
