@@ -112,7 +112,7 @@ void Prepare(Column& col, bool reversed) {
     set(k.colNH4, c % 3 == 1 ? -0.5f : 0.01f * f(c));
     set(k.colNO3, c % 4 == 2 ? -1.0f : 0.0f);
     set(k.colDON[0], 0.001f * f(c));
-    set(k.colDOC[0], c % 2 == 0 ? 0.0f : -0.01f * f(c));
+    set(k.colDOC[0], c % 4 == 1 ? -0.01f * f(c) : 0.5f + 0.1f * f(c));
     set(k.colBAC, c % 3 == 2 ? -0.2f : 0.0f);
     set(k.colPO4, c % 3 == 0 ? -0.01f : 0.001f);
     set(k.colDOP[0], c % 2 == 0 ? 0.0f : 0.5f);
