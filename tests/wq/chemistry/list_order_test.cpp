@@ -56,6 +56,7 @@ void Prepare(Column& col, bool reversed) {
   sed.KSOs = 0.5f;
   sed.Thetased = 1.05f;
   m.params.oxygen.YOC = 2.67f;
+  cnp.kSWNP = 0.4f;
   auto& bac = m.params.bac;
   bac.krB = 0.2f;
   bac.kexB = 0.3f;
@@ -78,6 +79,7 @@ void Prepare(Column& col, bool reversed) {
   for (int c = 0; c < kCells; ++c) {
     col.T[static_cast<std::size_t>(c)] = 8.0f + 0.75f * static_cast<float>(c % 9);
     col.DZ[static_cast<std::size_t>(c)] = 0.5f + 0.1f * static_cast<float>(c);
+    col.uva[static_cast<std::size_t>(c)] = 0.2f * static_cast<float>(c % 6);
   }
   col.Bind();
   // The start of the step by cell; the step's rates so far by list position.
