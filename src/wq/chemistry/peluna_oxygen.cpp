@@ -148,29 +148,34 @@ struct OxygenSources {
   bool tovral;
 };
 
+// What GatherOxygenBlock did: gathered the block, or left it, with nothing
+// changed, as a cell lies aside (a surface cell, one beyond the caches) or
+// misses a cache.
+enum class GatherResult { kGathered, kAside, kMissed };
+
 // Gathers the inputs of the four cells at list positions i .. i + 3 into
 // `b` in the wide vector instructions, the temperature responses straight
-// from their caches. False, with nothing changed, where a cell is a surface
-// cell or misses a cache: the walk then gathers that block cell by cell.
-__attribute__((target("avx2"))) bool GatherOxygenBlock(const OxygenSources& g, const int* cells, std::size_t i,
+// from their caches. The walk gathers a block that lies aside cell by cell,
+// and a block that missed once its responses are in the caches.
+__attribute__((target("avx2"))) GatherResult GatherOxygenBlock(const OxygenSources& g, const int* cells, std::size_t i,
                                                        OxygenBlock& b) {
   const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
   // Cells within both caches (a cell beyond them grows them, cell by cell).
   const std::size_t sizes = std::min(g.nitrificationSize, g.demandSize);
-  if (sizes == 0) return false;
+  if (sizes == 0) return GatherResult::kAside;
   const auto last = static_cast<int>(std::min<std::size_t>(sizes - 1, std::numeric_limits<std::int32_t>::max()));
   const __m128i outside =
       _mm_or_si128(_mm_cmpgt_epi32(q, _mm_set1_epi32(last)), _mm_cmplt_epi32(q, _mm_setzero_si128()));
-  if (_mm_movemask_epi8(outside) != 0) return false;
+  if (_mm_movemask_epi8(outside) != 0) return GatherResult::kAside;
   const __m128i col = _mm_i32gather_epi32(g.cell2col, q, 4);
   const __m128i mapAt = _mm_mullo_epi32(col, _mm_set1_epi32(g.mapRows));
   const __m128i surface =
       _mm_cmpeq_epi32(_mm_i32gather_epi32(g.colMap, _mm_add_epi32(mapAt, _mm_set1_epi32(g.surfaceRow)), 4), q);
-  if (_mm_movemask_epi8(surface) != 0) return false;
+  if (_mm_movemask_epi8(surface) != 0) return GatherResult::kAside;
   const __m128i bottom =
       _mm_cmpeq_epi32(_mm_i32gather_epi32(g.colMap, _mm_add_epi32(mapAt, _mm_set1_epi32(g.bottomRow)), 4), q);
   const __m128 T = _mm_i32gather_ps(g.temperature, q, 4);
-  if (_mm_movemask_ps(_mm_cmpeq_ps(T, _mm_i32gather_ps(g.nitrificationT, q, 4))) != 0xF) return false;
+  if (_mm_movemask_ps(_mm_cmpeq_ps(T, _mm_i32gather_ps(g.nitrificationT, q, 4))) != 0xF) return GatherResult::kMissed;
   __m128i sed = _mm_setzero_si128();
   __m128i p = _mm_setzero_si128();
   if (g.sed2bot != nullptr) {
@@ -180,7 +185,7 @@ __attribute__((target("avx2"))) bool GatherOxygenBlock(const OxygenSources& g, c
     sed = _mm_and_si128(valid, _mm_cmpeq_epi32(bottomOfPoint, q));
     const __m128 sedMask = _mm_castsi128_ps(sed);
     const __m128 heldT = _mm_mask_i32gather_ps(_mm_setzero_ps(), g.demandT, q, sedMask, 4);
-    if (_mm_movemask_ps(_mm_andnot_ps(_mm_cmpeq_ps(T, heldT), sedMask)) != 0) return false;
+    if (_mm_movemask_ps(_mm_andnot_ps(_mm_cmpeq_ps(T, heldT), sedMask)) != 0) return GatherResult::kMissed;
   }
   const __m256d sed64 = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(sed));
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
@@ -213,7 +218,7 @@ __attribute__((target("avx2"))) bool GatherOxygenBlock(const OxygenSources& g, c
   _mm256_store_pd(b.seagrass,
                   g.seagrass != nullptr ? _mm256_cvtps_pd(_mm_loadu_ps(g.seagrass + i)) : _mm256_setzero_pd());
   _mm256_store_pd(b.exchange, _mm256_setzero_pd());
-  return true;
+  return GatherResult::kGathered;
 }
 
 // The arithmetic of the walk for four cells in the wide vector instructions:
@@ -494,18 +499,40 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
            cell2col, m.grid.colMap.data(), m.grid.mapRows(), surfaceRow, bottomRow,
            0, 0, nullptr, nullptr, nullptr, nullptr, macroTerm, seagrassTerm, tovral};
     }
-    for (; i + 4 <= n; i += 4) {
-      if (gatherable) {
-        // The caches as they stand: a block gathered cell by cell may have
-        // grown them.
-        g.nitrificationSize = nitrificationT.size;
-        g.nitrificationT = nitrificationT.lastT;
-        g.nitrification = nitrificationT.value;
-        g.demandSize = staticDemand ? oxygenDemandT.size : nitrificationT.size;
-        g.demandT = staticDemand ? oxygenDemandT.lastT : nitrificationT.lastT;
-        g.demand = staticDemand ? oxygenDemandT.value : nitrificationT.value;
+    // The caches as they stand: a block gathered cell by cell may have
+    // grown them.
+    auto takeCaches = [&] {
+      g.nitrificationSize = nitrificationT.size;
+      g.nitrificationT = nitrificationT.lastT;
+      g.nitrification = nitrificationT.value;
+      g.demandSize = staticDemand ? oxygenDemandT.size : nitrificationT.size;
+      g.demandT = staticDemand ? oxygenDemandT.lastT : nitrificationT.lastT;
+      g.demand = staticDemand ? oxygenDemandT.value : nitrificationT.value;
+    };
+    auto gather = [&] {
+      if (!gatherable) return false;
+      takeCaches();
+      GatherResult result = GatherOxygenBlock(g, cells.data(), i, b);
+      if (result != GatherResult::kMissed) return result == GatherResult::kGathered;
+      // The responses of the block's cells into their caches, cell by cell
+      // as the walk takes them; then the block is gathered from them.
+      for (std::size_t l = 0; l < 4; ++l) {
+        const int q = cells[i + l];
+        const auto k = static_cast<std::size_t>(q);
+        const float Tk = temperature[k];
+        nitrificationT.At(k, Tk, [&](float T) { return nitrificationRun(T); });
+        if (staticDemand) {
+          const int p = bot2sed[k];
+          if (p >= 0 && sed2bot[static_cast<std::size_t>(p)] == q) {
+            oxygenDemandT.At(k, Tk, [&](float T) { return oxygenDemandRun(T); });
+          }
+        }
       }
-      if (gatherable && GatherOxygenBlock(g, cells.data(), i, b)) {
+      takeCaches();
+      return GatherOxygenBlock(g, cells.data(), i, b) == GatherResult::kGathered;
+    };
+    for (; i + 4 <= n; i += 4) {
+      if (gather()) {
         for (std::size_t l = 0; l < 4; ++l) E[i + l] = 0.0f;
       } else {
         // Gathered cell by cell, the temperature responses from their caches.
