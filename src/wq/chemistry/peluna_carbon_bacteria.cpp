@@ -4,7 +4,14 @@
 // of their net gain as labile DOC.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "common/widevectors.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 
@@ -46,6 +53,77 @@ void BacteriaRows(peluna::Model& m, const peluna::CellPhysics& ph, std::span<con
       settled, ts.BacResus.its, f.zooBacGrazMean, DriverChange(ph.tsDomainChange, BAC)};
   WriteRow(m, ph.files.bacteriaITS, ph.modelTime, domain);
 }
+
+// The columns of the bacteria's walk: the start biomass by cell number
+// (startStride apart), the record's rows by list position (stride apart);
+// DIC null without inorganic carbon.
+struct BacteriaColumns {
+  const float* start;
+  float *B, *PO4, *NH4, *DOC1, *DO, *DIC;
+  std::size_t startStride, stride;
+};
+
+struct BacteriaConstants {
+  float dt, krB, kexB, YOC;
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define CARBON_WIDE_BACTERIA 1
+__attribute__((target("avx2"))) inline void Scatter8(float* row, std::size_t stride, __m256 v) {
+  alignas(32) float out[8];
+  _mm256_store_ps(out, v);
+  for (std::size_t l = 0; l < 8; ++l) row[l * stride] = out[l];
+}
+
+// The walk of HETEROTROPHICBACTERIA eight cells at a time in the wide vector
+// instructions: the same operations on each cell, in the same order and
+// precision, its choices made as masks; the columns gathered by index and
+// written back one value at a time. Respiration and excretion go to R and E.
+// Returns how many cells it did (the caller walks the rest cell by cell).
+template <bool kQuiet, bool kInorganicC>
+__attribute__((target("avx2"))) std::size_t BacteriaWide(const BacteriaColumns& c, const BacteriaConstants& k,
+                                                         const int* cells, std::size_t n, const float* fT, float* R,
+                                                         float* E) {
+  const __m256 dt = _mm256_set1_ps(k.dt), krB = _mm256_set1_ps(k.krB), kexB = _mm256_set1_ps(k.kexB),
+               YOC = _mm256_set1_ps(k.YOC), CP = _mm256_set1_ps(kBacCP), CN = _mm256_set1_ps(kBacCN),
+               zero = _mm256_setzero_ps(), floor = _mm256_set1_ps(kFloor);
+  const __m256i startStride = _mm256_set1_epi32(static_cast<int>(c.startStride));
+  const __m256i rows =
+      _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(c.stride)));
+  const std::size_t s = c.stride;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i at = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), startStride);
+    const std::size_t row = i * s;
+    const __m256 BAC0 = _mm256_i32gather_ps(c.start, at, 4);
+    __m256 B = _mm256_i32gather_ps(c.B + row, rows, 4);
+    if constexpr (kQuiet) B = _mm256_add_ps(_mm256_add_ps(BAC0, _mm256_mul_ps(dt, B)), zero);
+    const __m256 resp = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(krB, _mm256_loadu_ps(fT + i)), BAC0), dt);
+    _mm256_storeu_ps(R + i, resp);
+    B = _mm256_sub_ps(B, resp);
+    __m256 PO4 = _mm256_add_ps(_mm256_i32gather_ps(c.PO4 + row, rows, 4), _mm256_div_ps(_mm256_div_ps(resp, CP), dt));
+    __m256 NH4 = _mm256_add_ps(_mm256_i32gather_ps(c.NH4 + row, rows, 4), _mm256_div_ps(_mm256_div_ps(resp, CN), dt));
+    if constexpr (kInorganicC) {
+      Scatter8(c.DIC + row, s, _mm256_add_ps(_mm256_i32gather_ps(c.DIC + row, rows, 4), _mm256_div_ps(resp, dt)));
+    }
+    const __m256 DO = _mm256_i32gather_ps(c.DO + row, rows, 4);
+    const __m256 used = _mm256_mul_ps(resp, YOC);
+    Scatter8(c.DO + row, s, _mm256_blendv_ps(floor, _mm256_sub_ps(DO, used), _mm256_cmp_ps(used, DO, _CMP_LT_OQ)));
+    __m256 gain = _mm256_div_ps(_mm256_sub_ps(B, BAC0), dt);
+    gain = _mm256_blendv_ps(gain, zero, _mm256_cmp_ps(gain, zero, _CMP_LT_OQ));
+    const __m256 excr = _mm256_mul_ps(_mm256_mul_ps(kexB, gain), dt);
+    _mm256_storeu_ps(E + i, excr);
+    B = _mm256_sub_ps(B, excr);
+    Scatter8(c.DOC1 + row, s, _mm256_add_ps(_mm256_i32gather_ps(c.DOC1 + row, rows, 4), excr));
+    PO4 = _mm256_add_ps(PO4, _mm256_div_ps(_mm256_div_ps(excr, CP), dt));
+    NH4 = _mm256_add_ps(NH4, _mm256_div_ps(_mm256_div_ps(excr, CN), dt));
+    Scatter8(c.PO4 + row, s, PO4);
+    Scatter8(c.NH4 + row, s, NH4);
+    Scatter8(c.B + row, s, _mm256_blendv_ps(B, floor, _mm256_cmp_ps(B, floor, _CMP_LT_OQ)));
+  }
+  return i;
+}
+#endif
 
 }  // namespace
 
@@ -91,8 +169,45 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
                             oxygen = m.WQ3F.a3d.Column(cols.colDO);
   const peluna::StridedView DIC = inorganicC ? m.WQ3F.a3d.Column(cols.colDIC) : peluna::StridedView{};
   auto& community = m.phyto.acc;
+  std::size_t done = 0;
+#ifdef CARBON_WIDE_BACTERIA
+  constexpr std::size_t kIndexLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  const std::array<int, 6> written{BAC, cols.colPO4, cols.colNH4, cols.colDOC[peluna::kLabile], cols.colDO,
+                                   inorganicC ? cols.colDIC : BAC};
+  bool distinct = true;
+  for (std::size_t a = 0; a < written.size(); ++a) {
+    for (std::size_t b = a + 1; b < written.size(); ++b) {
+      distinct &= written[a] != written[b] || (b == 5 && !inorganicC);  // no DIC: its slot repeats BAC
+    }
+  }
+  const auto& state = m.WQ3D.a3d;
+  const auto& table = m.WQ3F.a3d;
+  if (n >= 8 && distinct && zlt::HasWideVectors() &&
+      static_cast<std::size_t>(state.rows()) * static_cast<std::size_t>(state.cols()) < kIndexLimit &&
+      (n + 8) * static_cast<std::size_t>(table.cols()) < kIndexLimit) {
+    const BacteriaColumns c{&start[0], &record[0], &PO4[0], &NH4[0], &DOC1[0], &oxygen[0],
+                            inorganicC ? &DIC[0] : nullptr, static_cast<std::size_t>(state.cols()),
+                            static_cast<std::size_t>(table.cols())};
+    const BacteriaConstants k{dt, bac.krB, bac.kexB, YOC};
+    using Walk = std::size_t (*)(const BacteriaColumns&, const BacteriaConstants&, const int*, std::size_t,
+                                 const float*, float*, float*);
+    const Walk walk = quiet ? (inorganicC ? BacteriaWide<true, true> : BacteriaWide<true, false>)
+                            : (inorganicC ? BacteriaWide<false, true> : BacteriaWide<false, false>);
+    done = walk(c, k, cells.data(), n, fT.data(), R.data(), E.data());
+    for (std::size_t i = 0; i < done; ++i) {
+      const auto cell = static_cast<std::size_t>(cells[i]);
+      const float resp = R[i], excr = E[i];
+      if (derived.bacDerivedOn) {
+        derived.BACNEX[cell] += (excr + resp) / kBacCN;
+        derived.BACPEX[cell] += (excr + resp) / kBacCP;
+        derived.BACCEX[cell] += excr;
+      }
+      if (community.respiration) community.CMR[cell] += resp;
+    }
+  }
+#endif
   // A cell's steps touch that cell alone, the floor of the biomass last.
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = done; i < n; ++i) {
     const auto k = static_cast<std::size_t>(cells[i]);
     const float BAC0 = start[k];
     float& B = record[i];

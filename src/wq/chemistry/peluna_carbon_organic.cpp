@@ -5,7 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "common/widevectors.hpp"
 #include "wq/chemistry/peluna_carbon.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
@@ -185,6 +193,178 @@ void OrganicCarbonRows(peluna::Model& m, const peluna::CellPhysics& ph, std::spa
   WriteRow(m, ph.files.carbonOrgITS, ph.modelTime, domain);
 }
 
+// The columns of the dissolved carbon walk: start values by cell number
+// (startStride apart), the record's rows by list position (stride apart).
+// The bacteria's walk reads the nutrients they take; the mineralisation's
+// walk the oxygen and DIC (dic null without inorganic carbon).
+struct DissolvedColumns {
+  const float* start;
+  float* closed;
+  const float *DOP0, *PO40, *DON0, *NH40, *NO30;
+  float *BAC, *DOP, *PO4, *DON, *NH4, *NO3;
+  float *DO, *DIC;
+  std::size_t startStride, stride;
+};
+
+// Whether the wide walks below can take the columns: offsets that fit an
+// index of 32 bits, and record columns that differ (each entry is gathered
+// before any is written back).
+bool WideDissolvable(const peluna::Model& m, std::size_t n, std::initializer_list<int> recordColumns) {
+  constexpr std::size_t kIndexLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  const auto& state = m.WQ3D.a3d;
+  const auto& record = m.WQ3F.a3d;
+  if (static_cast<std::size_t>(state.rows()) * static_cast<std::size_t>(state.cols()) >= kIndexLimit) return false;
+  if ((n + 8) * static_cast<std::size_t>(record.cols()) >= kIndexLimit) return false;
+  for (auto a = recordColumns.begin(); a != recordColumns.end(); ++a) {
+    for (auto b = a + 1; b != recordColumns.end(); ++b) {
+      if (*a == *b) return false;
+    }
+  }
+  return true;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define CARBON_WIDE_DISSOLVED 1
+// The walks of DissolvedCarbon eight cells at a time in the wide vector
+// instructions: the same operations on each cell, in the same order and
+// precision, its choices made as masks; the columns gathered by index and
+// written back one value at a time. They return how many cells they did
+// (the caller walks the rest cell by cell).
+// Offsets of the record's rows of eight cells in a row, stride apart.
+__attribute__((target("avx2"))) inline __m256i LaneRows(std::size_t stride) {
+  return _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(stride)));
+}
+
+__attribute__((target("avx2"))) inline void Scatter8(float* row, std::size_t stride, __m256 v) {
+  alignas(32) float out[8];
+  _mm256_store_ps(out, v);
+  for (std::size_t l = 0; l < 8; ++l) row[l * stride] = out[l];
+}
+
+// The closed DOC of eight cells and what their breakdown may take.
+__attribute__((target("avx2"))) inline __m256 Mineralisable8(const DissolvedColumns& c, __m256i at, std::size_t row,
+                                                             __m256i rows, __m256 dtV, __m256 rateV, const float* fT,
+                                                             const float* fLim, __m256& closed) {
+  const __m256 x0 = _mm256_i32gather_ps(c.start, at, 4);
+  closed = _mm256_add_ps(x0, _mm256_mul_ps(dtV, _mm256_i32gather_ps(c.closed + row, rows, 4)));
+  const __m256 taken = _mm256_mul_ps(
+      _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(rateV, _mm256_loadu_ps(fT)), _mm256_loadu_ps(fLim)), x0), dtV);
+  return _mm256_blendv_ps(taken, closed, _mm256_cmp_ps(taken, closed, _CMP_GT_OQ));
+}
+
+__attribute__((target("avx2"))) std::size_t BacterialUptakeWide(const DissolvedColumns& c, const int* cells,
+                                                                std::size_t n, float dt, float rate, const float* fT,
+                                                                const float* fLim, float* M) {
+  const __m256 dtV = _mm256_set1_ps(dt), rateV = _mm256_set1_ps(rate);
+  const __m256 CP = _mm256_set1_ps(kBacCP), CN = _mm256_set1_ps(kBacCN);
+  const __m256i startStride = _mm256_set1_epi32(static_cast<int>(c.startStride));
+  const __m256i rows = LaneRows(c.stride);
+  const std::size_t s = c.stride;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i at = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), startStride);
+    const std::size_t row = i * s;
+    __m256 closed;
+    __m256 taken = Mineralisable8(c, at, row, rows, dtV, rateV, fT + i, fLim + i, closed);
+    const __m256 DOP0 = _mm256_i32gather_ps(c.DOP0, at, 4), PO40 = _mm256_i32gather_ps(c.PO40, at, 4);
+    const __m256 DON0 = _mm256_i32gather_ps(c.DON0, at, 4), NH40 = _mm256_i32gather_ps(c.NH40, at, 4),
+                 NO30 = _mm256_i32gather_ps(c.NO30, at, 4);
+    const __m256 P0 = _mm256_add_ps(DOP0, PO40);
+    taken = _mm256_blendv_ps(taken, _mm256_mul_ps(P0, CP), _mm256_cmp_ps(_mm256_div_ps(taken, CP), P0, _CMP_GT_OQ));
+    const __m256 N0 = _mm256_add_ps(_mm256_add_ps(DON0, NH40), NO30);
+    taken = _mm256_blendv_ps(taken, _mm256_mul_ps(N0, CN), _mm256_cmp_ps(_mm256_div_ps(taken, CN), N0, _CMP_GT_OQ));
+    const __m256 P = _mm256_div_ps(taken, CP);
+    const __m256 fromDOP = _mm256_cmp_ps(P, DOP0, _CMP_LE_OQ);
+    const __m256 N = _mm256_div_ps(taken, CN);
+    const __m256 fromDON = _mm256_cmp_ps(N, DON0, _CMP_LE_OQ);
+    const __m256 fromNH4 = _mm256_cmp_ps(N, _mm256_add_ps(DON0, NH40), _CMP_LE_OQ);
+    const __m256 BAC = _mm256_add_ps(_mm256_i32gather_ps(c.BAC + row, rows, 4), _mm256_div_ps(taken, dtV));
+    const __m256 DOPg = _mm256_i32gather_ps(c.DOP + row, rows, 4);
+    const __m256 DOP = _mm256_sub_ps(DOPg, _mm256_div_ps(_mm256_blendv_ps(DOP0, P, fromDOP), dtV));
+    const __m256 PO4g = _mm256_i32gather_ps(c.PO4 + row, rows, 4);
+    const __m256 PO4 = _mm256_blendv_ps(_mm256_sub_ps(PO4g, _mm256_div_ps(_mm256_sub_ps(P, DOP0), dtV)), PO4g, fromDOP);
+    const __m256 DONg = _mm256_i32gather_ps(c.DON + row, rows, 4);
+    const __m256 DON = _mm256_sub_ps(DONg, _mm256_div_ps(_mm256_blendv_ps(DON0, N, fromDON), dtV));
+    const __m256 NH4g = _mm256_i32gather_ps(c.NH4 + row, rows, 4);
+    const __m256 NH4 = _mm256_blendv_ps(
+        _mm256_sub_ps(NH4g, _mm256_div_ps(_mm256_blendv_ps(NH40, _mm256_sub_ps(N, DON0), fromNH4), dtV)), NH4g,
+        fromDON);
+    const __m256 NO3g = _mm256_i32gather_ps(c.NO3 + row, rows, 4);
+    const __m256 NO3 = _mm256_blendv_ps(
+        _mm256_sub_ps(NO3g, _mm256_div_ps(_mm256_sub_ps(_mm256_sub_ps(N, DON0), NH40), dtV)), NO3g,
+        _mm256_or_ps(fromDON, fromNH4));
+    _mm256_storeu_ps(M + i, taken);
+    Scatter8(c.closed + row, s, _mm256_sub_ps(closed, taken));
+    Scatter8(c.BAC + row, s, BAC);
+    Scatter8(c.DOP + row, s, DOP);
+    Scatter8(c.PO4 + row, s, PO4);
+    Scatter8(c.DON + row, s, DON);
+    Scatter8(c.NH4 + row, s, NH4);
+    Scatter8(c.NO3 + row, s, NO3);
+  }
+  return i;
+}
+
+template <bool kInorganicC>
+__attribute__((target("avx2"))) std::size_t MineralisationWide(const DissolvedColumns& c, const int* cells,
+                                                               std::size_t n, float dt, float rate, float YOC,
+                                                               const float* fT, const float* fLim, float* M) {
+  const __m256 dtV = _mm256_set1_ps(dt), rateV = _mm256_set1_ps(rate), YOCV = _mm256_set1_ps(YOC),
+               floor = _mm256_set1_ps(kFloor);
+  const __m256i startStride = _mm256_set1_epi32(static_cast<int>(c.startStride));
+  const __m256i rows = LaneRows(c.stride);
+  const std::size_t s = c.stride;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i at = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), startStride);
+    const std::size_t row = i * s;
+    __m256 closed;
+    const __m256 mineralised = Mineralisable8(c, at, row, rows, dtV, rateV, fT + i, fLim + i, closed);
+    const __m256 DOg = _mm256_i32gather_ps(c.DO + row, rows, 4);
+    const __m256 used = _mm256_mul_ps(mineralised, YOCV);
+    Scatter8(c.DO + row, s, _mm256_blendv_ps(floor, _mm256_sub_ps(DOg, used), _mm256_cmp_ps(used, DOg, _CMP_LT_OQ)));
+    if constexpr (kInorganicC) {
+      Scatter8(c.DIC + row, s,
+               _mm256_add_ps(_mm256_i32gather_ps(c.DIC + row, rows, 4), _mm256_div_ps(mineralised, dtV)));
+    }
+    _mm256_storeu_ps(M + i, mineralised);
+    Scatter8(c.closed + row, s, _mm256_sub_ps(closed, mineralised));
+  }
+  return i;
+}
+
+// The photolysis walk of DissolvedCarbon eight cells at a time (the same
+// operations on each cell, in the same order and precision; the floors as
+// masks): the record's labile and refractory DOC (`stride` apart) gathered
+// by list position, the light by cell number. Returns how many cells it did.
+template <bool kFloored>
+__attribute__((target("avx2"))) std::size_t PhotolysisWide(float* labileCol, float* refractoryCol, std::size_t stride,
+                                                           const float* uva, const int* cells, std::size_t n,
+                                                           float kSWNP, float dt, float* L) {
+  const __m256 minusK = _mm256_set1_ps(-kSWNP), dtV = _mm256_set1_ps(dt), floor = _mm256_set1_ps(kFloor);
+  const __m256i rows = LaneRows(stride);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::size_t row = i * stride;
+    __m256 labile = _mm256_i32gather_ps(labileCol + row, rows, 4);
+    __m256 refractory = _mm256_i32gather_ps(refractoryCol + row, rows, 4);
+    const __m256 light =
+        _mm256_i32gather_ps(uva, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), 4);
+    const __m256 l = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(minusK, light), refractory), dtV);
+    _mm256_storeu_ps(L + i, l);
+    refractory = _mm256_add_ps(refractory, l);
+    labile = _mm256_sub_ps(labile, l);
+    if constexpr (kFloored) {
+      labile = _mm256_blendv_ps(labile, floor, _mm256_cmp_ps(labile, floor, _CMP_LT_OQ));
+      refractory = _mm256_blendv_ps(refractory, floor, _mm256_cmp_ps(refractory, floor, _CMP_LT_OQ));
+    }
+    Scatter8(labileCol + row, stride, labile);
+    Scatter8(refractoryCol + row, stride, refractory);
+  }
+  return i;
+}
+#endif
+
 void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                      const OrganicFactors& organic) {
   auto& w = m.nutrients.work;
@@ -230,7 +410,27 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
       const peluna::StridedView BACr = m.WQ3F.a3d.Column(cols.colBAC), DOPr = m.WQ3F.a3d.Column(DOP),
                                 PO4r = m.WQ3F.a3d.Column(cols.colPO4), DONr = m.WQ3F.a3d.Column(DON),
                                 NH4r = m.WQ3F.a3d.Column(cols.colNH4), NO3r = m.WQ3F.a3d.Column(cols.colNO3);
-      for (std::size_t i = 0; i < n; ++i) {
+      std::size_t done = 0;
+#ifdef CARBON_WIDE_DISSOLVED
+      if (n >= 8 && zlt::HasWideVectors() &&
+          WideDissolvable(m, n, {DOC, cols.colBAC, DOP, cols.colPO4, DON, cols.colNH4, cols.colNO3})) {
+        const DissolvedColumns c{&start[0], &closedDOC[0], &DOPs[0], &PO4s[0], &DONs[0], &NH4s[0], &NO3s[0],
+                                 &BACr[0],  &DOPr[0],      &PO4r[0], &DONr[0], &NH4r[0], &NO3r[0], nullptr,
+                                 nullptr,   static_cast<std::size_t>(m.WQ3D.a3d.cols()),
+                                 static_cast<std::size_t>(m.WQ3F.a3d.cols())};
+        done = BacterialUptakeWide(c, cells.data(), n, dt, rate, fT.data(), fLim.data(), M.data());
+        if (derived.bacUptakeDerivedOn) {
+          for (std::size_t i = 0; i < done; ++i) {
+            const auto k = static_cast<std::size_t>(cells[i]);
+            const float taken = M[i];
+            derived.BACCUP[k] += taken;
+            derived.BACNUP[k] += taken / kBacCN;
+            derived.BACPUP[k] += taken / kBacCP;
+          }
+        }
+      }
+#endif
+      for (std::size_t i = done; i < n; ++i) {
         const auto k = static_cast<std::size_t>(cells[i]);
         float taken = mineralisable(i);
         const float DOP0 = DOPs[k], PO40 = PO4s[k];
@@ -272,7 +472,23 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
       const bool inorganicC = m.sw.simInorganicC;
       const peluna::StridedView DOr = m.WQ3F.a3d.Column(cols.colDO);
       const peluna::StridedView DICr = inorganicC ? m.WQ3F.a3d.Column(cols.colDIC) : peluna::StridedView{};
-      for (std::size_t i = 0; i < n; ++i) {
+      std::size_t done = 0;
+#ifdef CARBON_WIDE_DISSOLVED
+      if (n >= 8 && zlt::HasWideVectors() &&
+          (inorganicC ? WideDissolvable(m, n, {DOC, cols.colDO, cols.colDIC})
+                      : WideDissolvable(m, n, {DOC, cols.colDO}))) {
+        DissolvedColumns c{};
+        c.start = &start[0];
+        c.closed = &closedDOC[0];
+        c.DO = &DOr[0];
+        c.DIC = inorganicC ? &DICr[0] : nullptr;
+        c.startStride = static_cast<std::size_t>(m.WQ3D.a3d.cols());
+        c.stride = static_cast<std::size_t>(m.WQ3F.a3d.cols());
+        const auto walk = inorganicC ? MineralisationWide<true> : MineralisationWide<false>;
+        done = walk(c, cells.data(), n, dt, rate, YOC, fT.data(), fLim.data(), M.data());
+      }
+#endif
+      for (std::size_t i = done; i < n; ++i) {
         const float mineralised = mineralisable(i);
         float& DO = DOr[i];
         // The carbon is mineralised in full; the oxygen it lacks is not taken.
@@ -316,7 +532,16 @@ void DissolvedCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
     const float kSWNP = m.params.cnp.kSWNP;
     floored = cols.nDOM == 2;
     auto L = WorkSpan(w.a, n);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t done = 0;
+#ifdef CARBON_WIDE_DISSOLVED
+    if (n >= 8 && zlt::HasWideVectors() &&
+        WideDissolvable(m, n, {cols.colDOC[peluna::kLabile], cols.colDOC[peluna::kRefractory]})) {
+      const auto stride = static_cast<std::size_t>(m.WQ3F.a3d.cols());
+      const auto walk = floored ? PhotolysisWide<true> : PhotolysisWide<false>;
+      done = walk(&DOC1[0], &DOC2[0], stride, ph.uvaLight.data(), cells.data(), n, kSWNP, dt, L.data());
+    }
+#endif
+    for (std::size_t i = done; i < n; ++i) {
       float& labile = DOC1[i];
       float& refractory = DOC2[i];
       L[i] = -kSWNP * ph.uvaLight[static_cast<std::size_t>(cells[i])] * refractory * dt;

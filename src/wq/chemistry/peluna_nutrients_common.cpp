@@ -8,7 +8,12 @@
 #include <limits>
 #include <string>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "common/fortranformat.hpp"
+#include "common/widevectors.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
@@ -41,10 +46,70 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   w.bacterialFactors.Size(n);
 }
 
+namespace {
+
+// Whether the wide walks can gather the state's columns and the record's
+// rows of n listed cells by offsets of 32 bits.
+bool Indexable(const peluna::Model& m, std::size_t n) {
+  constexpr std::size_t kIndexLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  const auto& state = m.WQ3D.a3d;
+  return static_cast<std::size_t>(state.rows()) * static_cast<std::size_t>(state.cols()) < kIndexLimit &&
+         (n + 8) * static_cast<std::size_t>(m.WQ3F.a3d.cols()) < kIndexLimit;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NUTRIENTS_WIDE_CLOSE 1
+// CloseColumn and CloseFloorBorrowing eight cells at a time in the wide
+// vector instructions (the same operations on each cell, in the same order
+// and precision; the choices as masks): the start values gathered by cell
+// number (`startStride` apart), the record's rows by list position
+// (`stride` apart) and written back one value at a time. Without a donor
+// the values are only closed; amounts, where given, are added as rates
+// first. Return how many cells they did.
+__attribute__((target("avx2"))) std::size_t CloseWide(const float* start, std::size_t startStride, float* values,
+                                                      float* donors, std::size_t stride, const float* amounts,
+                                                      const int* cells, std::size_t n, float dt) {
+  const __m256 dtV = _mm256_set1_ps(dt), floor = _mm256_set1_ps(kFloor);
+  const __m256i strideV = _mm256_set1_epi32(static_cast<int>(startStride));
+  const __m256i rows =
+      _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(stride)));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::size_t row = i * stride;
+    const __m256i at = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), strideV);
+    __m256 v = _mm256_i32gather_ps(values + row, rows, 4);
+    if (amounts != nullptr) v = _mm256_add_ps(v, _mm256_div_ps(_mm256_loadu_ps(amounts + i), dtV));
+    v = _mm256_add_ps(_mm256_i32gather_ps(start, at, 4), _mm256_mul_ps(dtV, v));
+    alignas(32) float out[8];
+    if (donors != nullptr) {
+      const __m256 low = _mm256_cmp_ps(v, floor, _CMP_LT_OQ);
+      const __m256 deficit = _mm256_sub_ps(floor, v);
+      const __m256 donor = _mm256_i32gather_ps(donors + row, rows, 4);
+      _mm256_store_ps(out, _mm256_blendv_ps(donor, _mm256_sub_ps(donor, deficit),
+                                            _mm256_and_ps(low, _mm256_cmp_ps(deficit, donor, _CMP_LT_OQ))));
+      for (std::size_t l = 0; l < 8; ++l) donors[row + l * stride] = out[l];
+      v = _mm256_blendv_ps(v, floor, low);
+    }
+    _mm256_store_ps(out, v);
+    for (std::size_t l = 0; l < 8; ++l) values[row + l * stride] = out[l];
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
 void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
   const float dt = DtDays(m);
   const peluna::StridedView start = m.WQ3D.a3d.Column(column), record = m.WQ3F.a3d.Column(column);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
+  std::size_t first = 0;
+#ifdef NUTRIENTS_WIDE_CLOSE
+  if (cells.size() >= 8 && zlt::HasWideVectors() && Indexable(m, cells.size())) {
+    first = CloseWide(&start[0], static_cast<std::size_t>(m.WQ3D.a3d.cols()), &record[0], nullptr,
+                      static_cast<std::size_t>(m.WQ3F.a3d.cols()), nullptr, cells.data(), cells.size(), dt);
+  }
+#endif
+  for (std::size_t i = first; i < cells.size(); ++i) {
     float& f = record[i];
     f = start[static_cast<std::size_t>(cells[i])] + dt * f;
   }
@@ -56,7 +121,15 @@ void CloseFloorBorrowing(peluna::Model& m, std::span<const int> cells, int colum
   const peluna::StridedView start = m.WQ3D.a3d.Column(column), values = m.WQ3F.a3d.Column(column),
                             donors = m.WQ3F.a3d.Column(donor);
   const bool adds = !amounts.empty();
-  for (std::size_t i = 0; i < cells.size(); ++i) {
+  std::size_t first = 0;
+#ifdef NUTRIENTS_WIDE_CLOSE
+  if (cells.size() >= 8 && column != donor && zlt::HasWideVectors() && Indexable(m, cells.size())) {
+    first = CloseWide(&start[0], static_cast<std::size_t>(m.WQ3D.a3d.cols()), &values[0], &donors[0],
+                      static_cast<std::size_t>(m.WQ3F.a3d.cols()), adds ? amounts.data() : nullptr, cells.data(),
+                      cells.size(), dt);
+  }
+#endif
+  for (std::size_t i = first; i < cells.size(); ++i) {
     float& v = values[i];
     if (adds) v += amounts[i] / dt;
     CloseFloorBorrowingCell(start[static_cast<std::size_t>(cells[i])], dt, v, donors[i]);
@@ -71,13 +144,63 @@ void Floor(peluna::Model& m, std::size_t n, int column) {
   }
 }
 
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NUTRIENTS_WIDE_RESPONSES 1
+// The cached responses of eight cells, their temperatures gathered from T
+// and the cache (lastT, value, `size` cells), into out: false, with nothing
+// written, where a cell lies beyond the cache or misses it.
+__attribute__((target("avx2"))) bool CachedResponses8(const int* cells, const float* T, const float* lastT,
+                                                      const double* value, std::size_t size, float* out) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+  const auto last = static_cast<int>(std::min<std::size_t>(size - 1, std::numeric_limits<std::int32_t>::max()));
+  const __m256i outside =
+      _mm256_or_si256(_mm256_cmpgt_epi32(c, _mm256_set1_epi32(last)), _mm256_cmpgt_epi32(_mm256_setzero_si256(), c));
+  if (!_mm256_testz_si256(outside, outside)) return false;
+  const __m256 held = _mm256_cmp_ps(_mm256_i32gather_ps(T, c, 4), _mm256_i32gather_ps(lastT, c, 4), _CMP_EQ_OQ);
+  if (_mm256_movemask_ps(held) != 0xFF) return false;
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m128 low = _mm256_cvtpd_ps(
+      _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_castsi256_si128(c), all, 8));
+  const __m128 high = _mm256_cvtpd_ps(
+      _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_extracti128_si256(c, 1), all, 8));
+  _mm256_storeu_ps(out, _mm256_set_m128(high, low));
+  return true;
+}
+#endif
+
+}  // namespace
+
 void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                           std::span<float> fT) {
   auto& cache = m.nutrients.work.bacterialT;
   const auto& p = m.params.temperature;
   RunSharedResponse response{[&](float T) { return peluna_utilities::FTN(p, kBacteriaTempSlot, T); }};
-  peluna_utilities::CachedResponses(fT, cache, peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot), cells,
-                                    ph.temperature, [&](float T) { return response(T); });
+  const auto key = peluna_utilities::TemperatureKeyOf(p, kBacteriaTempSlot);
+#ifdef NUTRIENTS_WIDE_RESPONSES
+  if (cells.size() >= 8 && zlt::HasWideVectors()) {
+    // Eight cells at a time straight from the cache where all of them hit
+    // it, else one by one as CachedResponses takes them.
+    cache.Rekey(key);
+    peluna_utilities::CacheLookup lookup(cache);
+    const float* const T = ph.temperature.data();
+    std::size_t i = 0;
+    for (; i < cells.size(); i += 8) {
+      const std::size_t end = std::min(i + 8, cells.size());
+      if (end == i + 8 && lookup.size > 0 &&
+          CachedResponses8(cells.data() + i, T, lookup.lastT, lookup.value, lookup.size, fT.data() + i)) {
+        continue;
+      }
+      for (std::size_t k = i; k < end; ++k) {
+        const auto cell = static_cast<std::size_t>(cells[k]);
+        fT[k] = static_cast<float>(lookup.At(cell, T[cell], [&](float t) { return response(t); }));
+      }
+    }
+    return;
+  }
+#endif
+  peluna_utilities::CachedResponses(fT, cache, key, cells, ph.temperature, [&](float T) { return response(T); });
 }
 
 namespace {
@@ -127,15 +250,115 @@ namespace {
 
 std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NUTRIENTS_WIDE_MEMO 1
+// MemoHolds' look eight cells at a time in the wide vector instructions,
+// their inputs gathered by index (DO and BAC `stride` apart, BAC null
+// without bacteria): false at the first eight with a difference, else true
+// with `done` the cells looked at (the caller looks at the rest).
+__attribute__((target("avx2"))) bool MemoHoldsWide(const peluna::BacterialFactorMemo& f, const int* cells,
+                                                   std::size_t n, const float* DO, const float* BAC,
+                                                   std::size_t stride, const float* T, std::size_t& done) {
+  const __m256i strideV = _mm256_set1_epi32(static_cast<int>(stride));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i));
+    auto held = [&](const auto& v) __attribute__((target("avx2"))) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.data() + i));
+    };
+    const __m256i at = _mm256_mullo_epi32(c, strideV);
+    __m256i diff = _mm256_xor_si256(c, held(f.cells));
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(DO), at, 4),
+                                                  held(f.DO)));
+    diff = _mm256_or_si256(diff, _mm256_xor_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(T), c, 4),
+                                                  held(f.T)));
+    if (BAC != nullptr) {
+      diff = _mm256_or_si256(
+          diff, _mm256_xor_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(BAC), at, 4), held(f.BAC)));
+    }
+    if (!_mm256_testz_si256(diff, diff)) return false;
+  }
+  done = i;
+  return true;
+}
+
+// The limitations of FillLimitSlots four cells at a time in the wide vector
+// instructions (BacterialLimitOf's operations on each cell, in the same
+// order and precision); returns how many cells it did.
+__attribute__((target("avx2"))) std::size_t FillLimitsWide(const peluna::BacterialFactorMemo& f, float* const* out,
+                                                            const float* prefs, std::size_t count, float kOCB) {
+  const __m256d K = _mm256_set1_pd(static_cast<double>(kOCB));
+  const __m256d limit = _mm256_set1_pd(static_cast<double>(std::numeric_limits<float>::max()));
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  std::size_t i = 0;
+  for (; i + 4 <= f.n; i += 4) {
+    const __m128 fDO = _mm_loadu_ps(f.fDO.data() + i);
+    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.BAC.data() + i));
+    const __m256d B = _mm256_cvtps_pd(_mm_castsi128_ps(bits));
+    const __m256d denominator = _mm256_add_pd(K, B);
+    for (std::size_t j = 0; j < count; ++j) {
+      const __m256d x = _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(static_cast<double>(prefs[j])), B), denominator);
+      const __m256d finite = _mm256_cmp_pd(_mm256_andnot_pd(sign, x), limit, _CMP_LE_OQ);
+      const __m128 fBAC = _mm256_cvtpd_ps(_mm256_and_pd(finite, x));
+      _mm_storeu_ps(out[j] + i, _mm_blendv_ps(fDO, fBAC, _mm_cmplt_ps(fBAC, fDO)));
+    }
+  }
+  return i;
+}
+
+// The memo's inputs and oxygen factors of the listed cells eight at a time
+// (OxygenFactor's operations on each cell, in the same order and precision),
+// gathered as MemoHoldsWide gathers them; returns how many cells it did.
+__attribute__((target("avx2"))) std::size_t MemoFillWide(peluna::BacterialFactorMemo& f, const int* cells,
+                                                         std::size_t n, const float* DO, const float* BAC,
+                                                         std::size_t stride, const float* T, float fanB, float KDOB) {
+  const __m256i strideV = _mm256_set1_epi32(static_cast<int>(stride));
+  const __m256d K = _mm256_set1_pd(static_cast<double>(KDOB));
+  const __m256d anoxic = _mm256_set1_pd(static_cast<double>(fanB) * KDOB);
+  const __m256d limit = _mm256_set1_pd(static_cast<double>(std::numeric_limits<float>::max()));
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  auto factor = [&](__m128 o) __attribute__((target("avx2"))) {
+    const __m256d d = _mm256_cvtps_pd(o);
+    const __m256d x = _mm256_div_pd(_mm256_add_pd(d, anoxic), _mm256_add_pd(d, K));
+    return _mm256_cvtpd_ps(_mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, x), limit, _CMP_LE_OQ), x));
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i));
+    const __m256i at = _mm256_mullo_epi32(c, strideV);
+    auto put = [&](auto& v, __m256i x) __attribute__((target("avx2"))) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(v.data() + i), x);
+    };
+    put(f.cells, c);
+    const __m256 o = _mm256_i32gather_ps(DO, at, 4);
+    put(f.DO, _mm256_castps_si256(o));
+    put(f.BAC, BAC != nullptr ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(BAC), at, 4)
+                              : _mm256_setzero_si256());
+    put(f.T, _mm256_i32gather_epi32(reinterpret_cast<const int*>(T), c, 4));
+    _mm256_storeu_ps(f.fDO.data() + i,
+                     _mm256_set_m128(factor(_mm256_extractf128_ps(o, 1)), factor(_mm256_castps256_ps128(o))));
+  }
+  return i;
+}
+#endif
+
 // Whether memo `f` holds the factors of the listed cells for their start
 // oxygen DO, bacteria BAC (read only with bacteria) and temperatures T.
 bool MemoHolds(const peluna::BacterialFactorMemo& f, std::span<const int> cells, peluna::StridedView DO,
-               peluna::StridedView BAC, std::span<const float> T, bool bacteria) {
+               peluna::StridedView BAC, std::span<const float> T, bool bacteria, std::size_t stride) {
   const std::size_t n = cells.size();
   if (f.n != n || f.n == 0 || f.bacteria != bacteria) return false;
+  std::size_t first = 0;
+#ifdef NUTRIENTS_WIDE_MEMO
+  if (zlt::HasWideVectors() && stride > 0) {
+    if (!MemoHoldsWide(f, cells.data(), n, &DO[0], bacteria ? &BAC[0] : nullptr, stride, T.data(), first)) {
+      return false;
+    }
+  }
+#endif
   // A cell's differences ORed together, and the first cell that differs
   // ends the look: the first call of a step finds the oxygen changed at once.
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = first; i < n; ++i) {
     const int c = cells[i];
     const auto k = static_cast<std::size_t>(c);
     std::uint32_t diff =
@@ -158,11 +381,25 @@ void Refresh(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   const bool bacteria = m.sw.simBacteria;
   const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
   const peluna::StridedView BAC = bacteria ? m.WQ3D.a3d.Column(m.cols.colBAC) : peluna::StridedView{};
+  // The wide look gathers by offsets of 32 bits.
+  const auto& state = m.WQ3D.a3d;
+  const std::size_t stride =
+      static_cast<std::size_t>(state.rows()) * static_cast<std::size_t>(state.cols()) <
+              static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
+          ? static_cast<std::size_t>(state.cols())
+          : 0;
   if (constants == f.constants && response == f.response &&
-      MemoHolds(f, cells, DO, BAC, ph.temperature, bacteria)) {
+      MemoHolds(f, cells, DO, BAC, ph.temperature, bacteria, stride)) {
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t first = 0;
+#ifdef NUTRIENTS_WIDE_MEMO
+  if (n >= 8 && stride > 0 && zlt::HasWideVectors()) {
+    first = MemoFillWide(f, cells.data(), n, &DO[0], bacteria ? &BAC[0] : nullptr, stride, ph.temperature.data(),
+                         bac.fanB, bac.KDOB);
+  }
+#endif
+  for (std::size_t i = first; i < n; ++i) {
     const auto k = static_cast<std::size_t>(cells[i]);
     f.cells[i] = cells[i];
     f.DO[i] = Bits(DO[k]);
@@ -215,7 +452,11 @@ void FillLimitSlots(const peluna::Model& m, peluna::BacterialFactorMemo& f,
   const float kOCB = m.params.bac.kOCB;
   std::array<float*, peluna::BacterialFactorMemo::kPrefs> out{};
   for (std::size_t j = 0; j < count; ++j) out[j] = f.fLim[slots[j]].data();
-  for (std::size_t i = 0; i < f.n; ++i) {
+  std::size_t first = 0;
+#ifdef NUTRIENTS_WIDE_MEMO
+  if (zlt::HasWideVectors()) first = FillLimitsWide(f, out.data(), prefs.data(), count, kOCB);
+#endif
+  for (std::size_t i = first; i < f.n; ++i) {
     const float fDO = f.fDO[i];
     const double B = std::bit_cast<float>(f.BAC[i]);
     for (std::size_t j = 0; j < count; ++j) out[j][i] = BacterialLimitOf(fDO, B, prefs[j], kOCB);
@@ -295,30 +536,119 @@ OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysi
 
 namespace {
 
+// One cell of the breakdown: the closed value of `from` (start x0, record
+// entry closed) less the amount d taken, which goes to `to` (record entry
+// gained) as a rate.
+template <bool kNothingLifted, bool kFloored>
+inline void BreakdownCell(float x0, float dt, float rate, float fT, float fLim, float& closedEntry, float& gained,
+                          float& D) {
+  float closed = x0 + dt * closedEntry;
+  float d = rate * fT * fLim * x0 * dt;
+  if (d > closed) d = closed;
+  D = d;
+  closed -= d;
+  if constexpr (kNothingLifted) closed += 0.0f;  // what ResuspendSettled adds
+  if constexpr (kFloored) {
+    if (closed < kFloor) closed = kFloor;
+  }
+  closedEntry = closed;
+  gained += d / dt;
+}
+
+// The columns a breakdown walks: the start values by cell number, the
+// record's rows by list position, all `stride` apart.
+struct BreakdownColumns {
+  const float* start;
+  float* closed;
+  float* gained;
+  std::size_t startStride;
+  std::size_t stride;
+};
+
+template <bool kNothingLifted, bool kFloored>
+void BreakdownLoop(const BreakdownColumns& c, const int* cells, std::size_t first, std::size_t n, float dt, float rate,
+                   const float* fTs, const float* fLims, float* D) {
+  // Each cell closed as it comes: one walk over the column instead of two.
+  // The closed value is written back once, after the amount is taken.
+  for (std::size_t i = first; i < n; ++i) {
+    BreakdownCell<kNothingLifted, kFloored>(c.start[static_cast<std::size_t>(cells[i]) * c.startStride], dt, rate,
+                                            fTs[i], fLims[i], c.closed[i * c.stride], c.gained[i * c.stride], D[i]);
+  }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NUTRIENTS_WIDE_BREAKDOWN 1
+// BreakdownLoop eight cells at a time in the wide vector instructions, for a
+// processor that has them: the same operations on each cell, in the same
+// order and precision, its choices made as masks; the columns gathered by
+// index and written back one value at a time; the last n % 8 cells one by
+// one. The caller vouches that every offset fits an index of 32 bits and
+// that the two record columns differ.
+template <bool kNothingLifted, bool kFloored>
+__attribute__((target("avx2"))) void BreakdownWide(const BreakdownColumns& c, const int* cells, std::size_t n,
+                                                   float dt, float rate, const float* fTs, const float* fLims,
+                                                   float* D) {
+  const __m256 dtV = _mm256_set1_ps(dt), rateV = _mm256_set1_ps(rate), zero = _mm256_setzero_ps(),
+               floor = _mm256_set1_ps(kFloor);
+  const __m256i startStride = _mm256_set1_epi32(static_cast<int>(c.startStride));
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(8 * c.stride));
+  __m256i rows = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                    _mm256_set1_epi32(static_cast<int>(c.stride)));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i at = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), startStride);
+    const __m256 x0 = _mm256_i32gather_ps(c.start, at, 4);
+    float* const closedRow = c.closed + i * c.stride;
+    float* const gainedRow = c.gained + i * c.stride;
+    __m256 closed = _mm256_add_ps(x0, _mm256_mul_ps(dtV, _mm256_i32gather_ps(c.closed + 0, rows, 4)));
+    __m256 d = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(rateV, _mm256_loadu_ps(fTs + i)), _mm256_loadu_ps(fLims + i)), x0),
+        dtV);
+    d = _mm256_blendv_ps(d, closed, _mm256_cmp_ps(d, closed, _CMP_GT_OQ));
+    _mm256_storeu_ps(D + i, d);
+    closed = _mm256_sub_ps(closed, d);
+    if constexpr (kNothingLifted) closed = _mm256_add_ps(closed, zero);
+    if constexpr (kFloored) closed = _mm256_blendv_ps(closed, floor, _mm256_cmp_ps(closed, floor, _CMP_LT_OQ));
+    const __m256 gained = _mm256_add_ps(_mm256_i32gather_ps(c.gained + 0, rows, 4), _mm256_div_ps(d, dtV));
+    alignas(32) float closedOut[8];
+    alignas(32) float gainedOut[8];
+    _mm256_store_ps(closedOut, closed);
+    _mm256_store_ps(gainedOut, gained);
+    for (std::size_t l = 0; l < 8; ++l) {
+      closedRow[l * c.stride] = closedOut[l];
+      gainedRow[l * c.stride] = gainedOut[l];
+    }
+    rows = _mm256_add_epi32(rows, step);
+  }
+  BreakdownLoop<kNothingLifted, kFloored>(c, cells, i, n, dt, rate, fTs, fLims, D);
+}
+#endif
+
 template <bool kNothingLifted, bool kFloored>
 void BreakdownWalk(peluna::Model& m, std::span<const int> cells, int from, int to, float rate,
                    BacterialFactorSpans factors, std::span<float> D) {
   const std::size_t n = cells.size();
+  if (n == 0) return;
   const float dt = DtDays(m);
-  const std::span<const float> fTs = factors.fT, fLims = factors.fLim;
-  const peluna::StridedView start = m.WQ3D.a3d.Column(from);
-  const peluna::StridedView closedCol = m.WQ3F.a3d.Column(from), toCol = m.WQ3F.a3d.Column(to);
-  // Each cell closed as it comes: one walk over the column instead of two.
-  // The closed value is written back once, after the amount is taken.
-  for (std::size_t i = 0; i < n; ++i) {
-    const float x0 = start[static_cast<std::size_t>(cells[i])];
-    float closed = x0 + dt * closedCol[i];
-    float d = rate * fTs[i] * fLims[i] * x0 * dt;
-    if (d > closed) d = closed;
-    D[i] = d;
-    closed -= d;
-    if constexpr (kNothingLifted) closed += 0.0f;  // what ResuspendSettled adds
-    if constexpr (kFloored) {
-      if (closed < kFloor) closed = kFloor;
-    }
-    closedCol[i] = closed;
-    toCol[i] += d / dt;
+  auto& state = m.WQ3D.a3d;
+  auto& record = m.WQ3F.a3d;
+  // The views check the columns; the walk runs on their first entries.
+  const peluna::StridedView start = state.Column(from);
+  const peluna::StridedView closedCol = record.Column(from), toCol = record.Column(to);
+  const BreakdownColumns c{&start[0], &closedCol[0], &toCol[0], static_cast<std::size_t>(state.cols()),
+                           static_cast<std::size_t>(record.cols())};
+#ifdef NUTRIENTS_WIDE_BREAKDOWN
+  constexpr std::size_t kIndexLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  const bool indexable = static_cast<std::size_t>(state.rows()) * c.startStride < kIndexLimit &&
+                         (n + 8) * c.stride < kIndexLimit;
+  if (from != to && indexable && zlt::HasWideVectors()) {
+    BreakdownWide<kNothingLifted, kFloored>(c, cells.data(), n, dt, rate, factors.fT.data(), factors.fLim.data(),
+                                            D.data());
+    return;
   }
+#endif
+  BreakdownLoop<kNothingLifted, kFloored>(c, cells.data(), 0, n, dt, rate, factors.fT.data(), factors.fLim.data(),
+                                          D.data());
 }
 
 }  // namespace
@@ -560,6 +890,26 @@ void GatherSettled(const peluna::Model& m, std::span<const int> sedPoints, int c
 
 namespace {
 
+#ifdef NUTRIENTS_WIDE_MEMO
+// OxidantInto's sums eight cells at a time in the wide vector instructions
+// (the same addition on each cell), the start values gathered by index
+// (`stride` apart) and the sums written by cell; returns how many cells it
+// did. NO3 null: oxygen + 0.
+__attribute__((target("avx2"))) std::size_t OxidantWide(const int* cells, std::size_t n, const float* DO,
+                                                        const float* NO3, std::size_t stride, float* O) {
+  const __m256i strideV = _mm256_set1_epi32(static_cast<int>(stride));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i at = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), strideV);
+    const __m256 added = NO3 != nullptr ? _mm256_i32gather_ps(NO3, at, 4) : _mm256_setzero_ps();
+    alignas(32) float sum[8];
+    _mm256_store_ps(sum, _mm256_add_ps(_mm256_i32gather_ps(DO, at, 4), added));
+    for (std::size_t l = 0; l < 8; ++l) O[static_cast<std::size_t>(cells[i + l])] = sum[l];
+  }
+  return i;
+}
+#endif
+
 // ReleaseOxidant into work array `into`.
 std::span<const float> OxidantInto(peluna::Model& m, std::span<const int> cells, bool withNitrate,
                                    std::vector<float>& into) {
@@ -567,6 +917,17 @@ std::span<const float> OxidantInto(peluna::Model& m, std::span<const int> cells,
   // are set.
   auto O = Unfilled(into, static_cast<std::size_t>(m.WQ3D.a3d.rows()));
   const peluna::StridedView DO = m.WQ3D.a3d.Column(m.cols.colDO);
+#ifdef NUTRIENTS_WIDE_MEMO
+  const auto& state = m.WQ3D.a3d;
+  if (!cells.empty() && zlt::HasWideVectors() &&
+      static_cast<std::size_t>(state.rows()) * static_cast<std::size_t>(state.cols()) <
+          static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    const float* const NO3 = withNitrate ? &m.WQ3D.a3d.Column(m.cols.colNO3)[0] : nullptr;
+    const std::size_t done =
+        OxidantWide(cells.data(), cells.size(), &DO[0], NO3, static_cast<std::size_t>(state.cols()), O.data());
+    cells = cells.subspan(done);
+  }
+#endif
   if (withNitrate) {
     const peluna::StridedView NO3 = m.WQ3D.a3d.Column(m.cols.colNO3);
     for (const int c : cells) {

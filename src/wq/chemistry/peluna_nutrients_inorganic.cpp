@@ -4,7 +4,14 @@
 // them) and dissolved silica.
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "common/widevectors.hpp"
 #include "wq/chemistry/peluna_nutrients.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
@@ -21,6 +28,146 @@ using peluna_utilities::detail::FiniteOrZero;
 constexpr float kDenitCarbon = 1.25f;
 // Share of the carbon limit that denitrification may take in one step.
 constexpr float kDenitCarbonShare = 0.8f;
+
+// The columns of the denitrification walk: start values by cell number
+// (startStride apart), the record's rows by list position (stride apart);
+// DIC null without inorganic carbon.
+struct DenitrificationColumns {
+  const float *NO30, *DO0, *NH40;
+  float *NO3, *NH4, *DOC, *DON, *DIC;
+  std::size_t startStride, stride;
+};
+
+struct DenitrificationConstants {
+  float koN2, KN2, dt;
+  bool closeInWalk;
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NUTRIENTS_WIDE_DENITRIFICATION 1
+__attribute__((target("avx2"))) inline __m128 FiniteOrZero4(__m256d v) {
+  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+  const __m256d finite =
+      _mm256_cmp_pd(magnitude, _mm256_set1_pd(static_cast<double>(std::numeric_limits<float>::max())), _CMP_LE_OQ);
+  return _mm256_cvtpd_ps(_mm256_and_pd(finite, v));
+}
+
+// CloseFloorBorrowingCell of eight cells.
+__attribute__((target("avx2"))) inline void CloseFloorBorrowing8(__m256 x0, __m256 dt, __m256& v, __m256& donor) {
+  const __m256 floor = _mm256_set1_ps(kFloor);
+  v = _mm256_add_ps(x0, _mm256_mul_ps(dt, v));
+  const __m256 low = _mm256_cmp_ps(v, floor, _CMP_LT_OQ);
+  const __m256 deficit = _mm256_sub_ps(floor, v);
+  donor = _mm256_blendv_ps(donor, _mm256_sub_ps(donor, deficit),
+                           _mm256_and_ps(low, _mm256_cmp_ps(deficit, donor, _CMP_LT_OQ)));
+  v = _mm256_blendv_ps(v, floor, low);
+}
+
+__attribute__((target("avx2"))) inline void Scatter8(float* row, std::size_t stride, __m256 v) {
+  alignas(32) float out[8];
+  _mm256_store_ps(out, v);
+  for (std::size_t l = 0; l < 8; ++l) row[l * stride] = out[l];
+}
+
+// The denitrification of eight cells (list positions i .. i + 7, their
+// temperature factors fT) in the wide vector instructions: the same
+// operations on each cell, in the same order and precision, as the walk of
+// CALCNH4ANDNO3, its choices made as masks; the columns gathered by index
+// and written back one value at a time. The rates go to d.
+__attribute__((target("avx2"))) void Denitrification8(const DenitrificationColumns& c,
+                                                      const DenitrificationConstants& k, const int* cells,
+                                                      std::size_t i, const double* fT, float* d) {
+  const __m256i at = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)),
+                                        _mm256_set1_epi32(static_cast<int>(c.startStride)));
+  const __m256i rows =
+      _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(c.stride)));
+  const std::size_t row = i * c.stride;
+  const __m256 nitrate = _mm256_i32gather_ps(c.NO30, at, 4);
+  const __m256 oxygen = _mm256_i32gather_ps(c.DO0, at, 4);
+  const __m256d koN2 = _mm256_set1_pd(static_cast<double>(k.koN2)), KN2 = _mm256_set1_pd(static_cast<double>(k.KN2));
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  auto half = [&](__m128 no3, __m128 o2, const double* f) __attribute__((target("avx2"))) {
+    const __m256d x = _mm256_mul_pd(
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_xor_pd(_mm256_loadu_pd(f), sign), koN2), _mm256_cvtps_pd(no3)), KN2);
+    return FiniteOrZero4(_mm256_div_pd(x, _mm256_add_pd(KN2, _mm256_cvtps_pd(o2))));
+  };
+  const __m128 low = half(_mm256_castps256_ps128(nitrate), _mm256_castps256_ps128(oxygen), fT);
+  const __m128 high = half(_mm256_extractf128_ps(nitrate, 1), _mm256_extractf128_ps(oxygen, 1), fT + 4);
+  __m256 den = _mm256_set_m128(high, low);
+  const __m256 dt = _mm256_set1_ps(k.dt), carbon = _mm256_set1_ps(kDenitCarbon);
+  __m256 doc = _mm256_i32gather_ps(c.DOC + row, rows, 4);
+  const __m256 carbonUsed = _mm256_mul_ps(_mm256_mul_ps(carbon, _mm256_xor_ps(den, _mm256_set1_ps(-0.0f))), dt);
+  den = _mm256_blendv_ps(den, _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(-kDenitCarbonShare), doc), dt),
+                         _mm256_cmp_ps(carbonUsed, doc, _CMP_GT_OQ));
+  __m256 NO3 = _mm256_add_ps(_mm256_i32gather_ps(c.NO3 + row, rows, 4), den);
+  doc = _mm256_add_ps(doc, _mm256_mul_ps(_mm256_mul_ps(dt, den), carbon));
+  Scatter8(c.DOC + row, c.stride, doc);
+  if (c.DIC != nullptr) {
+    Scatter8(c.DIC + row, c.stride,
+             _mm256_sub_ps(_mm256_i32gather_ps(c.DIC + row, rows, 4), _mm256_mul_ps(den, carbon)));
+  }
+  _mm256_storeu_ps(d, den);
+  if (k.closeInWalk) {
+    __m256 NH4 = _mm256_i32gather_ps(c.NH4 + row, rows, 4);
+    __m256 DON = _mm256_i32gather_ps(c.DON + row, rows, 4);
+    CloseFloorBorrowing8(_mm256_i32gather_ps(c.NH40, at, 4), dt, NH4, DON);
+    CloseFloorBorrowing8(nitrate, dt, NO3, DON);
+    Scatter8(c.NH4 + row, c.stride, NH4);
+    Scatter8(c.DON + row, c.stride, DON);
+  }
+  Scatter8(c.NO3 + row, c.stride, NO3);
+}
+
+// The cached responses of eight cells (temperatures from T and the cache's
+// lastT and value, `size` cells) into out: false, with nothing written, where
+// a cell lies beyond the cache or misses it.
+__attribute__((target("avx2"))) bool CachedValues8(const int* cells, const float* T, const float* lastT,
+                                                   const double* value, std::size_t size, double* out) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+  const auto last = static_cast<int>(std::min<std::size_t>(size - 1, std::numeric_limits<std::int32_t>::max()));
+  const __m256i outside =
+      _mm256_or_si256(_mm256_cmpgt_epi32(c, _mm256_set1_epi32(last)), _mm256_cmpgt_epi32(_mm256_setzero_si256(), c));
+  if (!_mm256_testz_si256(outside, outside)) return false;
+  const __m256 held = _mm256_cmp_ps(_mm256_i32gather_ps(T, c, 4), _mm256_i32gather_ps(lastT, c, 4), _CMP_EQ_OQ);
+  if (_mm256_movemask_ps(held) != 0xFF) return false;
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  _mm256_storeu_pd(out, _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_castsi256_si128(c), all, 8));
+  _mm256_storeu_pd(out + 4,
+                   _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_extracti128_si256(c, 1), all, 8));
+  return true;
+}
+
+// The derived denitrification by cell (null when off) and the cells'
+// volumes under the lake model (thickness x area).
+struct DenitrificationLedger {
+  float* derived;
+  const float *volumeDZ, *volumeArea;
+};
+
+// The derived outputs and the nitrogen lost by eight cells' denitrification
+// d (the same operations on each cell, in the same order and precision as
+// the walk), `lost` taken down cell after cell.
+__attribute__((target("avx2"))) void Account8(const DenitrificationLedger& g, const int* cells, const float* d,
+                                              float dt, double& lost) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+  const __m256 den = _mm256_loadu_ps(d);
+  if (g.derived != nullptr) {
+    alignas(32) float out[8];
+    _mm256_store_ps(out, _mm256_sub_ps(_mm256_i32gather_ps(g.derived, c, 4), _mm256_mul_ps(den, _mm256_set1_ps(dt))));
+    for (std::size_t l = 0; l < 8; ++l) g.derived[cells[l]] = out[l];
+  }
+  const __m256d dtD = _mm256_set1_pd(static_cast<double>(dt));
+  alignas(32) double amount[8];
+  for (int h = 0; h < 2; ++h) {
+    const __m128i q = h == 0 ? _mm256_castsi256_si128(c) : _mm256_extracti128_si256(c, 1);
+    const __m128 x = h == 0 ? _mm256_castps256_ps128(den) : _mm256_extractf128_ps(den, 1);
+    const __m256d volume = _mm256_mul_pd(_mm256_cvtps_pd(_mm_i32gather_ps(g.volumeDZ, q, 4)),
+                                         _mm256_cvtps_pd(_mm_i32gather_ps(g.volumeArea, q, 4)));
+    _mm256_store_pd(amount + 4 * h, _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), dtD), volume));
+  }
+  for (std::size_t l = 0; l < 8; ++l) lost -= amount[l];
+}
+#endif
 
 // Volume fraction of suspended solids 1 and 2 (only these two sorb).
 float SolidsFraction(const peluna::Model& m, int cell) {
@@ -177,7 +324,53 @@ void CALCNH4ANDNO3(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
                             DOC = m.WQ3F.a3d.Column(DOC1), DON = m.WQ3F.a3d.Column(DON1);
   const peluna::StridedView DIC = inorganicC ? m.WQ3F.a3d.Column(cols.colDIC) : peluna::StridedView{};
   double lost = 0.0;  // g N, the step's denitrification
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+#ifdef NUTRIENTS_WIDE_DENITRIFICATION
+  constexpr std::size_t kIndexLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  const auto& state = m.WQ3D.a3d;
+  const auto& record = m.WQ3F.a3d;
+  const std::array<int, 5> written{cols.colNO3, cols.colNH4, DOC1, DON1, inorganicC ? cols.colDIC : cols.colNO3};
+  bool distinct = true;
+  for (std::size_t a = 0; a < written.size(); ++a) {
+    for (std::size_t b = a + 1; b < written.size(); ++b) {
+      distinct &= written[a] != written[b] || (b == 4 && !inorganicC);  // no DIC: its slot repeats NO3
+    }
+  }
+  if (n >= 8 && distinct && zlt::HasWideVectors() &&
+      static_cast<std::size_t>(state.rows()) * static_cast<std::size_t>(state.cols()) < kIndexLimit &&
+      (n + 8) * static_cast<std::size_t>(record.cols()) < kIndexLimit) {
+    const DenitrificationColumns c{&startNO3[0], &startDO[0], &startNH4[0], &NO3[0], &NH4[0], &DOC[0], &DON[0],
+                                   inorganicC ? &DIC[0] : nullptr, static_cast<std::size_t>(state.cols()),
+                                   static_cast<std::size_t>(record.cols())};
+    const DenitrificationConstants k{cnp.koN2, cnp.KN2, dt, closeInWalk};
+    alignas(32) std::array<double, 8> fT{};
+    const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+    const DenitrificationLedger ledger{derived.nutDerivedOn ? derived.DENIT.data() : nullptr,
+                                       m.grid.DWQ.DZ.data(), m.grid.DWQ.AREA.data()};
+    for (; i + 8 <= n; i += 8) {
+      if (!(denitrificationT.size > 0 &&
+            CachedValues8(cells.data() + i, ph.temperature.data(), denitrificationT.lastT, denitrificationT.value,
+                          denitrificationT.size, fT.data()))) {
+        for (std::size_t l = 0; l < 8; ++l) {
+          const auto cell = static_cast<std::size_t>(cells[i + l]);
+          fT[l] = denitrificationT.At(cell, ph.temperature[cell], [&](float T) { return denitrificationRun(T); });
+        }
+      }
+      Denitrification8(c, k, cells.data(), i, fT.data(), d.data() + i);
+      if (lake) {
+        Account8(ledger, cells.data() + i, d.data() + i, dt, lost);
+        continue;
+      }
+      for (std::size_t l = i; l < i + 8; ++l) {
+        const float denitrified = d[l];
+        if (derived.nutDerivedOn) derived.DENIT[static_cast<std::size_t>(cells[l])] -= denitrified * dt;
+        lost -= static_cast<double>(denitrified) * dt *
+                peluna_utilities::CellVolume(m.grid.DWQ, m.run.DriverID, cells[l]);
+      }
+    }
+  }
+#endif
+  for (; i < n; ++i) {
     const auto cell = static_cast<std::size_t>(cells[i]);
     const double nitrate = startNO3[cell];
     const double DO = startDO[cell];
