@@ -138,7 +138,13 @@ void SETEQINDICIESFORBATCHRXN(GeochemSystem& gc) {
   }
 }
 
-void SETCOMPONENTTOTALCONC(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag) {
+namespace {
+
+// The totals of the cell's water. With guesses, the free activity of every
+// dissolved component present starts at its total; a start from the cell's
+// last solution sets those activities itself.
+void ComponentTotals(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag,
+                     bool guesses) {
   for (auto& c : gc.allComponents) {
     switch (c.CompType) {
       case kPurePhase: {
@@ -150,7 +156,11 @@ void SETCOMPONENTTOTALCONC(GeochemSystem& gc, std::span<const double> D, std::sp
       case kMassBalance: {
         const double t = At(D, c.wqIndex) / Divisor(c, unitFlag);
         c.Total = t < 0.0 ? 0.0 : t;
-        MasterOf(gc, c).logAct = c.Total > 0.0 ? std::log10(c.Total) : kNoActivityLog;
+        if (c.Total > 0.0) {
+          if (guesses) MasterOf(gc, c).logAct = std::log10(c.Total);
+        } else {
+          MasterOf(gc, c).logAct = kNoActivityLog;
+        }
         break;
       }
       case kChargeBalance: {
@@ -174,6 +184,12 @@ void SETCOMPONENTTOTALCONC(GeochemSystem& gc, std::span<const double> D, std::sp
         break;
     }
   }
+}
+
+}  // namespace
+
+void SETCOMPONENTTOTALCONC(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag) {
+  ComponentTotals(gc, D, P, unitFlag, true);
 }
 
 void UPDATEWQARRAY(const GeochemSystem& gc, std::span<double> D, std::span<double> P, int unitFlag) {
@@ -319,9 +335,10 @@ void KeepSolution(GeochemSystem& gc, double* last) {
 
 // The totals of the speciation stage: the cell's totals and stored charge
 // imbalance held, pH solved for.
-void SpeciationTotals(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag) {
+void SpeciationTotals(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag,
+                      bool guesses) {
   SpeciationStage(gc, 0);
-  SETCOMPONENTTOTALCONC(gc, D, P, unitFlag);
+  ComponentTotals(gc, D, P, unitFlag, guesses);
   Comp(gc, gc.ionicStrengthComp).Total = INITIALIONICSTRENGTH(gc);
   Comp(gc, gc.chargeBalanceComp).Total = At(D, gc.colCHGBAL);
   UPDATELOGK(gc, gc.cellTemperature);
@@ -331,7 +348,7 @@ void SpeciationTotals(GeochemSystem& gc, std::span<const double> D, std::span<co
 // true only for an accepted solution.
 bool SpeciateFromLastSolution(GeochemSystem& gc, std::span<const double> D, std::span<const double> P,
                               int unitFlag, const double* last) {
-  SpeciationTotals(gc, D, P, unitFlag);
+  SpeciationTotals(gc, D, P, unitFlag, false);
   if (!StartFromLastSolution(gc, last)) return false;
   UPDATEGAMMAS(gc, IonicStrength(gc));
   UPDATESPECIESMOLES(gc);
@@ -369,7 +386,7 @@ int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, s
       gc.allSpecies[s].Moles = gc.warmSaved[nS + s];
     }
   }
-  SpeciationTotals(gc, D, P, unitFlag);
+  SpeciationTotals(gc, D, P, unitFlag, true);
   GeochemComponent& ionic = Comp(gc, gc.ionicStrengthComp);
   UPDATEGAMMAS(gc, ionic.Total);
   SetFirstGuesses(gc, cell);

@@ -451,15 +451,12 @@ double EntryValue(GeochemSystem& gc, JacobianForm form, double constant, double 
 // buildJacobian while every amount and delgamma is finite: the sums over
 // the listed terms only, each term the same product as in the full sums,
 // entry by entry in the plan's order.
+// The amounts and delgammas are gathered in the plan already.
 void FormFiniteJacobian(GeochemSystem& gc) {
   JacobianPlan& plan = gc.jacobian;
   const std::size_t nS = gc.allSpecies.size();
-  double* amounts = plan.gathered.data();
-  double* delgammas = amounts + nS;
-  for (std::size_t s = 0; s < nS; ++s) {
-    amounts[s] = gc.allSpecies[s].Moles;
-    delgammas[s] = gc.allSpecies[s].delgamma;
-  }
+  const double* amounts = plan.gathered.data();
+  const double* delgammas = amounts + nS;
   const double W = gc.waterMass;
   const JacobianTerm* terms = plan.terms.data();
   double* q = gc.inequalityArray.data();
@@ -507,7 +504,7 @@ void FormFiniteJacobian(GeochemSystem& gc) {
 
 // buildJacobian with a plan that fits the current equation set.
 void FormJacobian(GeochemSystem& gc) {
-  const JacobianPlan& plan = gc.jacobian;
+  JacobianPlan& plan = gc.jacobian;
   const std::vector<AqueousSpecies>& species = gc.allSpecies;
   const std::size_t nS = species.size();
   const int n = gc.numEquations;
@@ -517,11 +514,21 @@ void FormJacobian(GeochemSystem& gc) {
   // A term whose nu is 0 adds 0 or -0, which leaves the sum as it is (a sum
   // that starts at +0 never becomes -0), as long as the amount is finite;
   // otherwise it makes the sum NaN. The same holds for omega and delgamma.
+  // The amounts and delgammas are gathered for the sums of the listed terms
+  // while they are checked.
   bool amountsFinite = true;
   bool delgammasFinite = true;
-  for (const auto& s : species) {
-    if (!std::isfinite(s.Moles)) amountsFinite = false;
-    if (!std::isfinite(s.delgamma)) delgammasFinite = false;
+  {
+    double* amounts = plan.gathered.data();
+    double* delgammas = amounts + nS;
+    for (std::size_t s = 0; s < nS; ++s) {
+      const double m = species[s].Moles;
+      const double dg = species[s].delgamma;
+      amounts[s] = m;
+      delgammas[s] = dg;
+      if (!std::isfinite(m)) amountsFinite = false;
+      if (!std::isfinite(dg)) delgammasFinite = false;
+    }
   }
   if (amountsFinite && delgammasFinite) {
     FormFiniteJacobian(gc);
@@ -654,12 +661,11 @@ void UPDATEUNKNOWNSWITHDX(GeochemSystem& gc) {
     }
     F = std::max(F, d[j] > 0.0 ? d[j] / up : d[j] / -down);
   }
-  for (int j = 0; j < nEq; ++j) {
-    if (Member(gc, j).CompType != kPurePhase) d[j] /= F;
-  }
-
+  // Each unknown's step is scaled just before it is applied: applying a step
+  // reads no other unknown's step.
   for (int j = 0; j < nEq; ++j) {
     GeochemComponent& x = Member(gc, j);
+    if (x.CompType != kPurePhase) d[j] /= F;
     switch (x.CompType) {
       case kPurePhase:
         x.PPData->moles -= d[j];
