@@ -334,12 +334,14 @@ void KeepSolution(GeochemSystem& gc, double* last) {
 }
 
 // The totals of the speciation stage: the cell's totals and stored charge
-// imbalance held, pH solved for.
+// imbalance held, pH solved for. With guesses, the first guesses from the
+// totals as well (the free activities and the ionic strength), which a start
+// from the last solution sets itself.
 void SpeciationTotals(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag,
                       bool guesses) {
   SpeciationStage(gc, 0);
   ComponentTotals(gc, D, P, unitFlag, guesses);
-  Comp(gc, gc.ionicStrengthComp).Total = INITIALIONICSTRENGTH(gc);
+  if (guesses) Comp(gc, gc.ionicStrengthComp).Total = INITIALIONICSTRENGTH(gc);
   Comp(gc, gc.chargeBalanceComp).Total = At(D, gc.colCHGBAL);
   UPDATELOGK(gc, gc.cellTemperature);
 }
@@ -363,9 +365,10 @@ bool SpeciateFromLastSolution(GeochemSystem& gc, std::span<const double> D, std:
 // The speciation stage of a run's equilibration: the cell's totals and
 // stored charge imbalance held, pH solved for; from the cell's last
 // solution when it has one that leads to an accepted solution, otherwise
-// from the totals. Returns the solver's result (1: rejected).
+// from the totals. Returns the solver's result (1: rejected); accepted
+// tells whether the result is a converged, finite solution.
 int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, std::span<const double> P,
-                                 double temperature, double salinity, int unitFlag, int cell) {
+                                 double temperature, double salinity, int unitFlag, int cell, bool& accepted) {
   gc.cellTemperature = temperature;
   gc.cellSalinity = salinity;
   double* last = WarmStartOf(gc, cell);
@@ -378,6 +381,7 @@ int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, s
     }
     if (SpeciateFromLastSolution(gc, D, P, unitFlag, last)) {
       KeepSolution(gc, last);
+      accepted = true;
       return 0;
     }
     // The start from the totals as it would have been without this attempt.
@@ -393,8 +397,8 @@ int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, s
   ionic.Total = UPDATEIONICSTRENGTH(gc);
   UPDATEGAMMAS(gc, ionic.Total);
   const int failed = solveEquilibriumReactions(gc);
+  accepted = failed == 0 && SolutionIsFinite(gc);
   if (last != nullptr) {
-    const bool accepted = failed == 0 && SolutionIsFinite(gc);
     gc.warmKnown[static_cast<std::size_t>(cell - 1)] = accepted ? 1 : 0;
     if (accepted) KeepSolution(gc, last);
   }
@@ -405,12 +409,15 @@ int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, s
 
 bool SpeciateCell(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, double temperature,
                   double salinity, int unitFlag, int cell) {
-  return SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell) == 0 && SolutionIsFinite(gc);
+  bool accepted = false;
+  SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell, accepted);
+  return accepted;
 }
 
 bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P, double temperature,
                      double salinity, int unitFlag, int cell) {
-  int failed = SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell);
+  bool accepted = false;
+  int failed = SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell, accepted);
   GeochemComponent& ionic = Comp(gc, gc.ionicStrengthComp);
   GeochemComponent& charge = Comp(gc, gc.chargeBalanceComp);
 
@@ -438,9 +445,10 @@ bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P
     }
     hydrogen.Total = sumH + 2.0 * oxygen.Total - 2.0 * sumW;
     failed = solveEquilibriumReactions(gc);
+    accepted = failed == 0 && SolutionIsFinite(gc);
   }
 
-  if (failed != 0 || !SolutionIsFinite(gc)) {
+  if (!accepted) {
     ReportFailedCell(cell, "Cell molalities are being set to the previous time step.");
     return false;
   }
