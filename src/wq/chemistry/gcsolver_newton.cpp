@@ -398,13 +398,27 @@ void PlanJacobian(GeochemSystem& gc) {
     }
   }
   plan.termStart[static_cast<std::size_t>(n) * static_cast<std::size_t>(n)] = t;
+  // Every entry has a place of its own, so the entries may be formed in any
+  // order: first those that sum amounts, then those that sum delgammas, then
+  // the rest, each group in the order of the entries.
+  auto isAmountSum = [](JacobianForm f) {
+    return f == JacobianForm::OmegaNuM || f == JacobianForm::OmegaNuMNoWater || f == JacobianForm::OmegaM;
+  };
+  auto isDelgammaSum = [](JacobianForm f) { return f == JacobianForm::MinusOmegaDg; };
   int op = 0;
-  for (int j = 0; j < n; ++j) {
-    for (int r = 0; r < rowCounter; ++r) {
-      const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
-      plan.ops[static_cast<std::size_t>(op++)] = {plan.form[e], plan.termStart[e], plan.termStart[e + 1],
-                                                  j * gc.tableauRows + r, plan.constant[e]};
+  for (int group = 0; group < 3; ++group) {
+    for (int j = 0; j < n; ++j) {
+      for (int r = 0; r < rowCounter; ++r) {
+        const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
+        const JacobianForm f = plan.form[e];
+        const int g = isAmountSum(f) ? 0 : isDelgammaSum(f) ? 1 : 2;
+        if (g != group) continue;
+        plan.ops[static_cast<std::size_t>(op++)] = {f, plan.termStart[e], plan.termStart[e + 1],
+                                                    j * gc.tableauRows + r, plan.constant[e]};
+      }
     }
+    if (group == 0) plan.numAmountOps = op;
+    if (group == 1) plan.numDelgammaOps = op - plan.numAmountOps;
   }
   plan.numOps = op;
   plan.numRows = rowCounter;
@@ -461,7 +475,16 @@ void FormFiniteJacobian(GeochemSystem& gc) {
   const JacobianTerm* terms = plan.terms.data();
   double* q = gc.inequalityArray.data();
   const JacobianOp* const ops = plan.ops.data();
-  for (int o = 0; o < plan.numOps; ++o) {
+  auto sumOf = [&](const JacobianOp& op, const double* x) {
+    double v = 0.0;
+    for (int t = op.begin; t < op.end; ++t) v += terms[t].factor * x[terms[t].species];
+    return v;
+  };
+  const int amountEnd = plan.numAmountOps;
+  const int delgammaEnd = amountEnd + plan.numDelgammaOps;
+  for (int o = 0; o < amountEnd; ++o) q[ops[o].place] = sumOf(ops[o], amounts);
+  for (int o = amountEnd; o < delgammaEnd; ++o) q[ops[o].place] = -sumOf(ops[o], delgammas);
+  for (int o = delgammaEnd; o < plan.numOps; ++o) {
     const JacobianOp& op = ops[o];
     // The listed terms already leave out what a form without water omits.
     auto sum = [&](const double* x) {
