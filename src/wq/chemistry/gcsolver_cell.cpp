@@ -355,7 +355,9 @@ bool SpeciateFromLastSolution(GeochemSystem& gc, std::span<const double> D, std:
   UPDATEGAMMAS(gc, IonicStrength(gc));
   UPDATESPECIESMOLES(gc);
   MOLEBALANCESUMS(gc);
-  UPDATEGAMMAS(gc, IonicStrength(gc));
+  // The ionic strength is still the one the coefficients were taken at; the
+  // delgammas follow the new amounts.
+  UpdateDelgammas(gc, IonicStrength(gc));
   gc.warmAttempt = true;
   const int failed = solveEquilibriumReactions(gc);
   gc.warmAttempt = false;
