@@ -88,7 +88,12 @@ double DELGAMMAWATEQDH(int z, double I, double A, double B) {
   return kLn10 * (kNeutralSalting - A * zz / (2.0 * r * d * d));
 }
 
-void UPDATEGAMMAS(GeochemSystem& gc, double I) {
+namespace {
+
+// The activity coefficients at ionic strength I (with logGammas) and the
+// delgammas of the species' present amounts.
+template <bool logGammas>
+void Gammas(GeochemSystem& gc, double I) {
   if (!(gc.dhTemperature == gc.cellTemperature)) {
     gc.dh = DebyeHuckelConstants(gc.cellTemperature);
     gc.dhTemperature = gc.cellTemperature;
@@ -105,26 +110,32 @@ void UPDATEGAMMAS(GeochemSystem& gc, double I) {
   for (auto& s : gc.allSpecies) {
     switch (s.Gflag) {
       case kGflagNeutral:
-        s.loggamma = kNeutralSalting * I;
+        if (logGammas) s.loggamma = kNeutralSalting * I;
         s.delgamma = kNeutralSaltingLn * s.Moles;
         break;
       case kGflagCharged: {
         const double zz = static_cast<double>(s.Charge) * s.Charge;
-        s.loggamma = minusA * zz * davies;
+        if (logGammas) s.loggamma = minusA * zz * davies;
         s.delgamma = s.Moles * (minusALn10 * zz * delDavies);
         break;
       }
       case kGflagProton:
-        s.loggamma = GAMMAWATEQDH(s.Charge, I, dh.A, dh.B);
+        if (logGammas) s.loggamma = GAMMAWATEQDH(s.Charge, I, dh.A, dh.B);
         s.delgamma = s.Moles * DELGAMMAWATEQDH(s.Charge, I, dh.A, dh.B);
         break;
       default:
-        s.loggamma = 0.0;
+        if (logGammas) s.loggamma = 0.0;
         s.delgamma = 0.0;
         break;
     }
   }
 }
+
+}  // namespace
+
+void UPDATEGAMMAS(GeochemSystem& gc, double I) { Gammas<true>(gc, I); }
+
+void UpdateDelgammas(GeochemSystem& gc, double I) { Gammas<false>(gc, I); }
 
 double UPDATEIONICSTRENGTH(const GeochemSystem& gc) {
   double sum = 0.0;

@@ -138,7 +138,13 @@ void SETEQINDICIESFORBATCHRXN(GeochemSystem& gc) {
   }
 }
 
-void SETCOMPONENTTOTALCONC(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag) {
+namespace {
+
+// The totals of the cell's water. With guesses, the free activity of every
+// dissolved component present starts at its total; a start from the cell's
+// last solution sets those activities itself.
+void ComponentTotals(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag,
+                     bool guesses) {
   for (auto& c : gc.allComponents) {
     switch (c.CompType) {
       case kPurePhase: {
@@ -150,7 +156,11 @@ void SETCOMPONENTTOTALCONC(GeochemSystem& gc, std::span<const double> D, std::sp
       case kMassBalance: {
         const double t = At(D, c.wqIndex) / Divisor(c, unitFlag);
         c.Total = t < 0.0 ? 0.0 : t;
-        MasterOf(gc, c).logAct = c.Total > 0.0 ? std::log10(c.Total) : kNoActivityLog;
+        if (c.Total > 0.0) {
+          if (guesses) MasterOf(gc, c).logAct = std::log10(c.Total);
+        } else {
+          MasterOf(gc, c).logAct = kNoActivityLog;
+        }
         break;
       }
       case kChargeBalance: {
@@ -174,6 +184,12 @@ void SETCOMPONENTTOTALCONC(GeochemSystem& gc, std::span<const double> D, std::sp
         break;
     }
   }
+}
+
+}  // namespace
+
+void SETCOMPONENTTOTALCONC(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag) {
+  ComponentTotals(gc, D, P, unitFlag, true);
 }
 
 void UPDATEWQARRAY(const GeochemSystem& gc, std::span<double> D, std::span<double> P, int unitFlag) {
@@ -318,11 +334,14 @@ void KeepSolution(GeochemSystem& gc, double* last) {
 }
 
 // The totals of the speciation stage: the cell's totals and stored charge
-// imbalance held, pH solved for.
-void SpeciationTotals(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag) {
+// imbalance held, pH solved for. With guesses, the first guesses from the
+// totals as well (the free activities and the ionic strength), which a start
+// from the last solution sets itself.
+void SpeciationTotals(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag,
+                      bool guesses) {
   SpeciationStage(gc, 0);
-  SETCOMPONENTTOTALCONC(gc, D, P, unitFlag);
-  Comp(gc, gc.ionicStrengthComp).Total = INITIALIONICSTRENGTH(gc);
+  ComponentTotals(gc, D, P, unitFlag, guesses);
+  if (guesses) Comp(gc, gc.ionicStrengthComp).Total = INITIALIONICSTRENGTH(gc);
   Comp(gc, gc.chargeBalanceComp).Total = At(D, gc.colCHGBAL);
   UPDATELOGK(gc, gc.cellTemperature);
 }
@@ -331,12 +350,14 @@ void SpeciationTotals(GeochemSystem& gc, std::span<const double> D, std::span<co
 // true only for an accepted solution.
 bool SpeciateFromLastSolution(GeochemSystem& gc, std::span<const double> D, std::span<const double> P,
                               int unitFlag, const double* last) {
-  SpeciationTotals(gc, D, P, unitFlag);
+  SpeciationTotals(gc, D, P, unitFlag, false);
   if (!StartFromLastSolution(gc, last)) return false;
   UPDATEGAMMAS(gc, IonicStrength(gc));
   UPDATESPECIESMOLES(gc);
   MOLEBALANCESUMS(gc);
-  UPDATEGAMMAS(gc, IonicStrength(gc));
+  // The ionic strength is still the one the coefficients were taken at; the
+  // delgammas follow the new amounts.
+  UpdateDelgammas(gc, IonicStrength(gc));
   gc.warmAttempt = true;
   const int failed = solveEquilibriumReactions(gc);
   gc.warmAttempt = false;
@@ -346,9 +367,10 @@ bool SpeciateFromLastSolution(GeochemSystem& gc, std::span<const double> D, std:
 // The speciation stage of a run's equilibration: the cell's totals and
 // stored charge imbalance held, pH solved for; from the cell's last
 // solution when it has one that leads to an accepted solution, otherwise
-// from the totals. Returns the solver's result (1: rejected).
+// from the totals. Returns the solver's result (1: rejected); accepted
+// tells whether the result is a converged, finite solution.
 int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, std::span<const double> P,
-                                 double temperature, double salinity, int unitFlag, int cell) {
+                                 double temperature, double salinity, int unitFlag, int cell, bool& accepted) {
   gc.cellTemperature = temperature;
   gc.cellSalinity = salinity;
   double* last = WarmStartOf(gc, cell);
@@ -361,6 +383,7 @@ int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, s
     }
     if (SpeciateFromLastSolution(gc, D, P, unitFlag, last)) {
       KeepSolution(gc, last);
+      accepted = true;
       return 0;
     }
     // The start from the totals as it would have been without this attempt.
@@ -369,15 +392,15 @@ int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, s
       gc.allSpecies[s].Moles = gc.warmSaved[nS + s];
     }
   }
-  SpeciationTotals(gc, D, P, unitFlag);
+  SpeciationTotals(gc, D, P, unitFlag, true);
   GeochemComponent& ionic = Comp(gc, gc.ionicStrengthComp);
   UPDATEGAMMAS(gc, ionic.Total);
   SetFirstGuesses(gc, cell);
   ionic.Total = UPDATEIONICSTRENGTH(gc);
   UPDATEGAMMAS(gc, ionic.Total);
   const int failed = solveEquilibriumReactions(gc);
+  accepted = failed == 0 && SolutionIsFinite(gc);
   if (last != nullptr) {
-    const bool accepted = failed == 0 && SolutionIsFinite(gc);
     gc.warmKnown[static_cast<std::size_t>(cell - 1)] = accepted ? 1 : 0;
     if (accepted) KeepSolution(gc, last);
   }
@@ -388,12 +411,15 @@ int SpeciateHoldingChargeBalance(GeochemSystem& gc, std::span<const double> D, s
 
 bool SpeciateCell(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, double temperature,
                   double salinity, int unitFlag, int cell) {
-  return SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell) == 0 && SolutionIsFinite(gc);
+  bool accepted = false;
+  SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell, accepted);
+  return accepted;
 }
 
 bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P, double temperature,
                      double salinity, int unitFlag, int cell) {
-  int failed = SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell);
+  bool accepted = false;
+  int failed = SpeciateHoldingChargeBalance(gc, D, P, temperature, salinity, unitFlag, cell, accepted);
   GeochemComponent& ionic = Comp(gc, gc.ionicStrengthComp);
   GeochemComponent& charge = Comp(gc, gc.chargeBalanceComp);
 
@@ -421,9 +447,10 @@ bool EquilibrateCell(GeochemSystem& gc, std::span<double> D, std::span<double> P
     }
     hydrogen.Total = sumH + 2.0 * oxygen.Total - 2.0 * sumW;
     failed = solveEquilibriumReactions(gc);
+    accepted = failed == 0 && SolutionIsFinite(gc);
   }
 
-  if (failed != 0 || !SolutionIsFinite(gc)) {
+  if (!accepted) {
     ReportFailedCell(cell, "Cell molalities are being set to the previous time step.");
     return false;
   }

@@ -23,6 +23,10 @@ inline constexpr double kIonicStrengthFloor = Widened(1.0e-8f);
 // per species and Newton step.
 inline double Antilog10(double x) { return x < -40.0 ? 0.0 : std::exp(x * kLn10); }
 
+// UPDATEGAMMAS for the delgammas alone: the activity coefficients are those
+// UPDATEGAMMAS left at the same ionic strength and temperature.
+void UpdateDelgammas(GeochemSystem& gc, double I);
+
 // Component of list position p of the current equation set.
 inline GeochemComponent& Member(GeochemSystem& gc, int p) {
   return gc.allComponents[static_cast<std::size_t>(gc.equationList[static_cast<std::size_t>(p)])];

@@ -398,13 +398,27 @@ void PlanJacobian(GeochemSystem& gc) {
     }
   }
   plan.termStart[static_cast<std::size_t>(n) * static_cast<std::size_t>(n)] = t;
+  // Every entry has a place of its own, so the entries may be formed in any
+  // order: first those that sum amounts, then those that sum delgammas, then
+  // the rest, each group in the order of the entries.
+  auto isAmountSum = [](JacobianForm f) {
+    return f == JacobianForm::OmegaNuM || f == JacobianForm::OmegaNuMNoWater || f == JacobianForm::OmegaM;
+  };
+  auto isDelgammaSum = [](JacobianForm f) { return f == JacobianForm::MinusOmegaDg; };
   int op = 0;
-  for (int j = 0; j < n; ++j) {
-    for (int r = 0; r < rowCounter; ++r) {
-      const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
-      plan.ops[static_cast<std::size_t>(op++)] = {plan.form[e], plan.termStart[e], plan.termStart[e + 1],
-                                                  j * gc.tableauRows + r, plan.constant[e]};
+  for (int group = 0; group < 3; ++group) {
+    for (int j = 0; j < n; ++j) {
+      for (int r = 0; r < rowCounter; ++r) {
+        const auto e = static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r);
+        const JacobianForm f = plan.form[e];
+        const int g = isAmountSum(f) ? 0 : isDelgammaSum(f) ? 1 : 2;
+        if (g != group) continue;
+        plan.ops[static_cast<std::size_t>(op++)] = {f, plan.termStart[e], plan.termStart[e + 1],
+                                                    j * gc.tableauRows + r, plan.constant[e]};
+      }
     }
+    if (group == 0) plan.numAmountOps = op;
+    if (group == 1) plan.numDelgammaOps = op - plan.numAmountOps;
   }
   plan.numOps = op;
   plan.numRows = rowCounter;
@@ -451,20 +465,26 @@ double EntryValue(GeochemSystem& gc, JacobianForm form, double constant, double 
 // buildJacobian while every amount and delgamma is finite: the sums over
 // the listed terms only, each term the same product as in the full sums,
 // entry by entry in the plan's order.
+// The amounts and delgammas are gathered in the plan already.
 void FormFiniteJacobian(GeochemSystem& gc) {
   JacobianPlan& plan = gc.jacobian;
   const std::size_t nS = gc.allSpecies.size();
-  double* amounts = plan.gathered.data();
-  double* delgammas = amounts + nS;
-  for (std::size_t s = 0; s < nS; ++s) {
-    amounts[s] = gc.allSpecies[s].Moles;
-    delgammas[s] = gc.allSpecies[s].delgamma;
-  }
+  const double* amounts = plan.gathered.data();
+  const double* delgammas = amounts + nS;
   const double W = gc.waterMass;
   const JacobianTerm* terms = plan.terms.data();
   double* q = gc.inequalityArray.data();
   const JacobianOp* const ops = plan.ops.data();
-  for (int o = 0; o < plan.numOps; ++o) {
+  auto sumOf = [&](const JacobianOp& op, const double* x) {
+    double v = 0.0;
+    for (int t = op.begin; t < op.end; ++t) v += terms[t].factor * x[terms[t].species];
+    return v;
+  };
+  const int amountEnd = plan.numAmountOps;
+  const int delgammaEnd = amountEnd + plan.numDelgammaOps;
+  for (int o = 0; o < amountEnd; ++o) q[ops[o].place] = sumOf(ops[o], amounts);
+  for (int o = amountEnd; o < delgammaEnd; ++o) q[ops[o].place] = -sumOf(ops[o], delgammas);
+  for (int o = delgammaEnd; o < plan.numOps; ++o) {
     const JacobianOp& op = ops[o];
     // The listed terms already leave out what a form without water omits.
     auto sum = [&](const double* x) {
@@ -507,7 +527,7 @@ void FormFiniteJacobian(GeochemSystem& gc) {
 
 // buildJacobian with a plan that fits the current equation set.
 void FormJacobian(GeochemSystem& gc) {
-  const JacobianPlan& plan = gc.jacobian;
+  JacobianPlan& plan = gc.jacobian;
   const std::vector<AqueousSpecies>& species = gc.allSpecies;
   const std::size_t nS = species.size();
   const int n = gc.numEquations;
@@ -517,11 +537,21 @@ void FormJacobian(GeochemSystem& gc) {
   // A term whose nu is 0 adds 0 or -0, which leaves the sum as it is (a sum
   // that starts at +0 never becomes -0), as long as the amount is finite;
   // otherwise it makes the sum NaN. The same holds for omega and delgamma.
+  // The amounts and delgammas are gathered for the sums of the listed terms
+  // while they are checked.
   bool amountsFinite = true;
   bool delgammasFinite = true;
-  for (const auto& s : species) {
-    if (!std::isfinite(s.Moles)) amountsFinite = false;
-    if (!std::isfinite(s.delgamma)) delgammasFinite = false;
+  {
+    double* amounts = plan.gathered.data();
+    double* delgammas = amounts + nS;
+    for (std::size_t s = 0; s < nS; ++s) {
+      const double m = species[s].Moles;
+      const double dg = species[s].delgamma;
+      amounts[s] = m;
+      delgammas[s] = dg;
+      if (!std::isfinite(m)) amountsFinite = false;
+      if (!std::isfinite(dg)) delgammasFinite = false;
+    }
   }
   if (amountsFinite && delgammasFinite) {
     FormFiniteJacobian(gc);
@@ -654,12 +684,11 @@ void UPDATEUNKNOWNSWITHDX(GeochemSystem& gc) {
     }
     F = std::max(F, d[j] > 0.0 ? d[j] / up : d[j] / -down);
   }
-  for (int j = 0; j < nEq; ++j) {
-    if (Member(gc, j).CompType != kPurePhase) d[j] /= F;
-  }
-
+  // Each unknown's step is scaled just before it is applied: applying a step
+  // reads no other unknown's step.
   for (int j = 0; j < nEq; ++j) {
     GeochemComponent& x = Member(gc, j);
+    if (x.CompType != kPurePhase) d[j] /= F;
     switch (x.CompType) {
       case kPurePhase:
         x.PPData->moles -= d[j];

@@ -205,6 +205,8 @@ struct JacobianPlan {
   // Every entry in the order buildJacobian forms them, column by column.
   std::vector<JacobianOp> ops;
   int numOps = 0;
+  int numAmountOps = 0;    // the first ops: sums of amounts alone
+  int numDelgammaOps = 0;  // the next: minus sums of delgammas alone
   // The amounts and then the delgammas of the species, gathered for the
   // finite sums: numAllSpecies places each.
   std::vector<double> gathered;

@@ -156,9 +156,10 @@ namespace {
 void CopyDerived(const peluna::GeochemState& g, std::size_t j, std::span<float> values) {
   const auto n = static_cast<std::size_t>(g.nGCDerivedVars);
   const std::size_t rows = n == 0 ? 0 : g.gcDerivedValues.size() / n;
-  for (std::size_t c = 0; c < values.size() && c < rows; ++c) {
-    values[c] = static_cast<float>(g.gcDerivedValues[c * n + j]);
-  }
+  const std::size_t count = std::min(values.size(), rows);
+  const double* from = g.gcDerivedValues.data() + j;
+  float* to = values.data();
+  for (std::size_t c = 0; c < count; ++c) to[c] = static_cast<float>(from[c * n]);
 }
 
 }  // namespace

@@ -35,12 +35,12 @@ bool IsEquilibrationStep(int step, int nGch, int stepPhase) {
 void ChangesToValues(peluna::Model& m, std::span<const int> cells) {
   const float dtd = m.run.DTday;
   auto& F = m.WQ3F;
-  const auto& D = m.WQ3D;
+  auto& D = m.WQ3D;  // read only; its column views want a table they may write
+  const std::size_t n = cells.size();
   auto waterColumn = [&](int column) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      float& f = F.a3d(static_cast<int>(i), column);
-      f = D.a3d(cells[i], column) + dtd * f;
-    }
+    const peluna::StridedViewOf<float> f = F.a3d.Column(column);
+    const peluna::StridedViewOf<float> d = D.a3d.Column(column);
+    for (std::size_t i = 0; i < n; ++i) f[i] = d[static_cast<std::size_t>(cells[i])] + dtd * f[i];
   };
   const auto& cols = m.cols;
   for (const int column : cols.colPICHM) waterColumn(column);
