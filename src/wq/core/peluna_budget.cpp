@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -211,6 +212,7 @@ void LayOut(peluna::Model& m, const std::vector<unsigned char>& carries) {
   b.sedSums.assign(At(b.sedWidth + 1) + b.perAreaSums.size(), 0.0);
   b.wetRowStart.assign(At(a3d.rows()), 0);
   b.wetVolume.assign(At(a3d.rows()), 0.0);
+  b.wetKnown = false;
   b.laidA3dCols = a3d.cols();
   b.laidSedCols = sed.cols();
   b.laidSedFirstCol = sed.firstCol();
@@ -243,6 +245,32 @@ std::size_t WetCells(const peluna::Model& m, int n, std::size_t stride, std::siz
     }
   }
   return wet;
+}
+
+// WetCells into the budget's work arrays; under the lake, the cells and
+// volumes of the last tally where the thicknesses and areas (the first n of
+// each) are still the same, bit for bit, as is the row length.
+std::size_t WetCellsOnce(peluna::Model& m, int n, std::size_t stride) {
+  auto& b = m.budget;
+  const auto& DWQ = m.grid.DWQ;
+  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
+  const auto count = At(n);
+  if (!lake || DWQ.AREA.size() < count) {
+    b.wetKnown = false;
+    return WetCells(m, n, stride, b.wetRowStart.data(), b.wetVolume.data());
+  }
+  const std::size_t bytes = count * sizeof(float);
+  if (b.wetKnown && b.wetStride == stride && b.wetFromDZ.size() == count &&
+      std::memcmp(b.wetFromDZ.data(), DWQ.DZ.data(), bytes) == 0 &&
+      std::memcmp(b.wetFromArea.data(), DWQ.AREA.data(), bytes) == 0) {
+    return b.wetCount;
+  }
+  b.wetCount = WetCells(m, n, stride, b.wetRowStart.data(), b.wetVolume.data());
+  b.wetFromDZ.assign(DWQ.DZ.begin(), DWQ.DZ.begin() + static_cast<std::ptrdiff_t>(count));
+  b.wetFromArea.assign(DWQ.AREA.begin(), DWQ.AREA.begin() + static_cast<std::ptrdiff_t>(count));
+  b.wetStride = stride;
+  b.wetKnown = true;
+  return b.wetCount;
 }
 
 }  // namespace
@@ -393,7 +421,7 @@ ElementAmounts Tally(peluna::Model& m) {
 
   // The water: each wet cell's concentrations times its volume.
   const int cells = std::min<int>(a3d.rows(), static_cast<int>(m.grid.DWQ.DZ.size()));
-  const std::size_t wet = WetCells(m, cells, At(a3d.cols()), b.wetRowStart.data(), b.wetVolume.data());
+  const std::size_t wet = WetCellsOnce(m, cells, At(a3d.cols()));
   if (b.waterWidth > 0) {
     WeightedSum(a3d.data() + b.waterFirst, At(a3d.cols()), b.wetRowStart.data(), b.wetVolume.data(), wet,
                 At(b.waterWidth), b.waterSums.data());

@@ -109,6 +109,13 @@ struct MassBudget {
   // volumes (column's unit x m^3) and of the settled store's columns.
   std::vector<std::size_t> wetRowStart;
   std::vector<double> wetVolume;
+  // Under the lake: the thicknesses and areas the wet cells above were
+  // found from, their number and the row length; a tally that finds the
+  // same thicknesses and areas, bit for bit, takes the same cells and
+  // volumes (the water-quality step does not move the layers).
+  std::vector<float> wetFromDZ, wetFromArea;
+  std::size_t wetCount = 0, wetStride = 0;
+  bool wetKnown = false;
   std::vector<double> waterSums, sedSums;
 
   // What the water body held at the last tally, by store.

@@ -171,6 +171,7 @@ void INITIALSEDIMENT(peluna::Model& m, int tsPoint) {
   const auto& area = m.grid.DWQ.SEDAREA;
   SEDINITIALCONVERSION(m, area, tsPoint);
   auto& s = m.sediment;
+  std::fill(s.zoneStoreClear.begin(), s.zoneStoreClear.end(), 0);
   if (m.sw.simCANDI) {
     InitialDiagenesisSediment(m);
   } else {

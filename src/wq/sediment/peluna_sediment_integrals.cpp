@@ -1,6 +1,9 @@
 // Fecal pellets on the sediment: what the consumers of the water column laid
 // on the bed in the step joins the settled labile organic matter.
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -24,10 +27,14 @@ struct Pair {
 
 // Every point's deposits of three pools, in one walk over the points: each
 // entry gains the same product, in the same order, as in a walk per pool,
-// since the deposits are read from the step buffer alone.
+// since the deposits are read from the step buffer alone. A point without
+// bed (an area of +0) gains its deposit times +0, which leaves its store as
+// it is: only the water above a point lays pellets on it, and the step
+// starts with none. Most of a lake's points lie above the water, in
+// stretches: 8 of them at a time are passed over when all their areas are +0.
 void DepositAtEveryPoint(peluna::SedTable& sed, peluna::StateTable& buf, std::span<const float> sedArea,
                          const peluna::Columns& cols, const Pair (&pairs)[3]) {
-  const int rows = sed.rows();
+  const int rows = std::min(sed.rows(), static_cast<int>(sedArea.size()));
   if (rows <= 0) return;
   const auto sedStride = static_cast<std::size_t>(sed.cols());
   const auto bufStride = static_cast<std::size_t>(buf.cols());
@@ -37,11 +44,20 @@ void DepositAtEveryPoint(peluna::SedTable& sed, peluna::StateTable& buf, std::sp
   const float* const from0 = &buf(0, pairs[0].slot);
   const float* const from1 = &buf(0, pairs[1].slot);
   const float* const from2 = &buf(0, pairs[2].slot);
-  for (std::size_t p = 0; p < static_cast<std::size_t>(rows); ++p) {
-    const float area = sedArea[p];
-    to0[p * sedStride] += static_cast<double>(from0[p * bufStride]) * area;
-    to1[p * sedStride] += static_cast<double>(from1[p * bufStride]) * area;
-    to2[p * sedStride] += static_cast<double>(from2[p * bufStride]) * area;
+  const float* const areas = sedArea.data();
+  constexpr std::size_t kLook = 8;
+  const auto n = static_cast<std::size_t>(rows);
+  for (std::size_t first = 0; first < n; first += kLook) {
+    const std::size_t last = std::min(first + kLook, n);
+    std::uint32_t bits = 0;
+    for (std::size_t p = first; p < last; ++p) bits |= std::bit_cast<std::uint32_t>(areas[p]);
+    if (bits == 0) continue;
+    for (std::size_t p = first; p < last; ++p) {
+      const float area = areas[p];
+      to0[p * sedStride] += static_cast<double>(from0[p * bufStride]) * area;
+      to1[p * sedStride] += static_cast<double>(from1[p * bufStride]) * area;
+      to2[p * sedStride] += static_cast<double>(from2[p * bufStride]) * area;
+    }
   }
 }
 

@@ -408,7 +408,8 @@ ZLT_WIDE_VECTORS void AddAndHandBackSettledRun(double* __restrict store, double*
 // such a one (where it is not, the stores are to be worked out again).
 [[gnu::target("avx2")]] [[gnu::noinline]] bool SettledRunStaysWide(double* __restrict store,
                                                                   const double* __restrict change,
-                                                                  const double* __restrict settled, std::size_t n) {
+                                                                  const double* __restrict settled, std::size_t n,
+                                                                  bool& allPositiveZero) {
   // Not finite, or neither above 0 nor +0: an infinity or a NaN, which
   // makes a sum of the values other than finite, or a set sign bit (held in
   // `signs`). A sum of finite values that grows beyond the largest finite
@@ -436,15 +437,49 @@ ZLT_WIDE_VECTORS void AddAndHandBackSettledRun(double* __restrict store, double*
   const __m256d total = _mm256_add_pd(sum[0], sum[1]);
   // total - total is 0 for a finite total, NaN otherwise.
   const __m256d finite = _mm256_cmp_pd(_mm256_sub_pd(total, total), zero, _CMP_EQ_OQ);
-  bool stays = _mm256_testz_si256(any, any) != 0 && _mm256_movemask_pd(_mm256_or_pd(signs[0], signs[1])) == 0 &&
+  const __m256i bits = _mm256_castpd_si256(_mm256_or_pd(signs[0], signs[1]));
+  bool stays = _mm256_testz_si256(any, any) != 0 && _mm256_movemask_pd(_mm256_castsi256_pd(bits)) == 0 &&
                _mm256_movemask_pd(finite) == 0xF;
+  // `signs` holds every bit of the values: clear where all are +0.
+  std::uint64_t rest = 0;
   for (; k < n; ++k) {
     const double was = settled[k];
     store[k] = was;
+    rest |= std::bit_cast<std::uint64_t>(was);
     stays &= std::bit_cast<std::uint64_t>(change[k]) == 0 && std::isfinite(was) &&
              (was > 0.0 || std::bit_cast<std::uint64_t>(was) == 0);
   }
+  allPositiveZero = stays && _mm256_testz_si256(bits, bits) != 0 && rest == 0;
   return stays;
+}
+
+// Whether every value of two stretches of n values is +0, all its bits
+// clear. A stretch of stores not taken that hold +0 (see zoneStoreClear)
+// whose record and settled values are +0 throughout already holds what
+// AddAndHandBackSettledRun would write (+0 plus +0 kept at or above 0 is
+// +0; less +0, +0): nothing need be written, and the settled rows stay. So
+// it is at the points above the water, whose stores the bed walk empties.
+// It only reads, sixteen values of each stretch at a time.
+[[gnu::target("avx2")]] [[gnu::noinline]] bool AllPositiveZeroWide(const double* a, const double* b,
+                                                                  std::size_t n) {
+  __m256i bits[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                     _mm256_setzero_si256()};
+  std::size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      const std::size_t at = k + 4 * l;
+      bits[l] = _mm256_or_si256(bits[l], _mm256_castpd_si256(_mm256_loadu_pd(a + at)));
+      bits[l] = _mm256_or_si256(bits[l], _mm256_castpd_si256(_mm256_loadu_pd(b + at)));
+    }
+  }
+  for (; k + 4 <= n; k += 4) {
+    bits[0] = _mm256_or_si256(bits[0], _mm256_castpd_si256(_mm256_loadu_pd(a + k)));
+    bits[1] = _mm256_or_si256(bits[1], _mm256_castpd_si256(_mm256_loadu_pd(b + k)));
+  }
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(bits[0], bits[1]), _mm256_or_si256(bits[2], bits[3]));
+  std::uint64_t rest = 0;
+  for (; k < n; ++k) rest |= std::bit_cast<std::uint64_t>(a[k]) | std::bit_cast<std::uint64_t>(b[k]);
+  return _mm256_testz_si256(any, any) != 0 && rest == 0;
 }
 
 const bool kWideVectors = zlt::HasWideVectors();
@@ -459,6 +494,7 @@ void AddAndHandBackTaken(peluna::Model& m, int aligned) {
   auto& state = m.WQ3D.sed;
   auto& record = m.WQ3F.sed;
   char* const taken = s.zoneTaken.data();
+  char* const clear = s.zoneStoreClear.data();
   const bool follow = RowsFollow(m, aligned);
   const int zones = s.nSedZones;
   // What an earlier hand-back found no longer holds once this one writes.
@@ -475,15 +511,29 @@ void AddAndHandBackTaken(peluna::Model& m, int aligned) {
     double* const change = &record(p, aligned);
     const double* const settled = &state(p, aligned);
     const std::size_t count = n * At(q - p);
-    if (taken[At(p)] != 0) {
-      AddAndHandBackTakenRun(store, change, settled, count);
-    } else if (follow && kWideVectors && SettledRunStaysWide(store, change, settled, count)) {
+    // Whether the stretch's stores are left holding +0 throughout.
+    bool storesClear = false;
+    auto stays = [&] {
       // The zones' rows of the settled store stay under the state update.
       auto& F = m.WQ3F;
       if (F.settledStaysCount < F.kSettledStaysMax) F.settledStays[At(F.settledStaysCount++)] = {p, q};
+    };
+    if (taken[At(p)] != 0) {
+      AddAndHandBackTakenRun(store, change, settled, count);
+    } else if (follow && kWideVectors) {
+      // Stores known to hold +0 need not be written again where the
+      // settled values and the record are +0 as well.
+      const bool known = std::memchr(clear + p, 0, At(q - p)) == nullptr;
+      storesClear = known && AllPositiveZeroWide(change, settled, count);
+      if (storesClear || SettledRunStaysWide(store, change, settled, count, storesClear)) {
+        stays();
+      } else {
+        AddAndHandBackSettledRun(store, change, settled, count);
+      }
     } else {
       AddAndHandBackSettledRun(store, change, settled, count);
     }
+    std::memset(clear + p, storesClear ? 1 : 0, At(q - p));
     p = q;
   }
   for (const auto& b : s.bottomCells) taken[At(b.zone)] = 0;
@@ -761,6 +811,7 @@ void ConfigureStaticSediment(peluna::SedimentState& s, int nSedZones, int na3d) 
   for (int v = 1; v <= na3d; ++v) s.SedColMap[At(v - 1)] = v;
   s.recordHoldsValue.assign(At(na3d), 0);
   s.zoneTaken.assign(At(nSedZones), 0);
+  s.zoneStoreClear.assign(At(nSedZones), 0);
   s.releaseStep = {};
 }
 
@@ -851,7 +902,11 @@ void DOSEDIMENT(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
   // other store starts from the settled store as the changes are added.
   const int aligned = m.sw.simCANDI ? 0 : AlignedSettledColumn(m);
   const bool takeBottomOnly = aligned > 0 && !m.sw.simASS && !AnyRecordHoldsValue(s) &&
-                              s.zoneTaken.size() >= At(std::max(s.nSedZones, 0));
+                              s.zoneTaken.size() >= At(std::max(s.nSedZones, 0)) &&
+                              s.zoneStoreClear.size() >= s.zoneTaken.size();
+  // Only the hand-back of the stores taken alone keeps track of the stores
+  // known to hold +0; every other pass may write any of them.
+  if (!takeBottomOnly) std::fill(s.zoneStoreClear.begin(), s.zoneStoreClear.end(), 0);
   if (!m.sw.simCANDI && !takeBottomOnly) StoresFromSettled(m);
   if (m.sw.simASS) {
     peluna::DebugLine(m.debug, "Start acid sulfate soils calculations...");

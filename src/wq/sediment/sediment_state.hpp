@@ -165,6 +165,11 @@ struct SedimentState {
   // store for the exchange with the bottom water (work, sized at set-up; all
   // 0 between steps).
   std::vector<char> zoneTaken;
+  // Per zone, 1 while its store row is known to hold +0 throughout: the
+  // hand-back found it so, and only the hand-back of zones not taken has
+  // written it since (which leaves it so). Any other write of the stores
+  // clears the marks (work, sized at set-up).
+  std::vector<char> zoneStoreClear;
 
   // Fecal pellets laid on the sediment at the time-series point in the last
   // print step (phosphorus, nitrogen), and their integrated counterparts,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "driven_lake.hpp"
 #include "wq/core/peluna_budget.hpp"
@@ -67,6 +68,43 @@ TEST(MassBudget, TalliesPhytoplanktonCarbonAtTheRatioOfTheStep) {
     const peluna::ElementAmounts afresh = peluna_budget::Tally(lake.m);
     for (std::size_t e = 0; e < held.size(); ++e) {
       EXPECT_EQ(held[e], afresh[e]) << "step " << step << ", element " << peluna::kBudgetElementNames[e];
+    }
+  }
+}
+
+// A tally takes the layers as they are now: a thickness or an area changed
+// since the last tally (as the lake moves its layers between steps) moves
+// what the water holds, as a budget laid out afresh finds it.
+TEST(MassBudget, ATallyTakesTheThicknessesAndAreasOfTheMoment) {
+  AdaptingRatio lake;
+  ASSERT_FALSE(lake.out.stopped) << lake.out.stopMessage << lake.out.out;
+  lake.hour = 1;
+  const auto out = lake.Steps(1, 1);
+  ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+  auto& d = lake.m.grid.DWQ;
+  std::size_t wet = 0;
+  while (wet < d.DZ.size() && !(d.DZ[wet] > 0.0f)) ++wet;
+  ASSERT_LT(wet, d.DZ.size());
+  struct Case {
+    const char* name;
+    std::vector<float>* values;
+  };
+  for (const Case& c : {Case{"thickness", &d.DZ}, Case{"area", &d.AREA}}) {
+    const peluna::ElementAmounts before = peluna_budget::Tally(lake.m);
+    float& value = (*c.values)[wet];
+    const float kept = value;
+    value = 2.0f * kept;
+    const peluna::ElementAmounts moved = peluna_budget::Tally(lake.m);
+    EXPECT_GT(moved[peluna::kBudgetC], before[peluna::kBudgetC]) << c.name;
+    peluna_budget::UpdateContents(lake.m);
+    const peluna::ElementAmounts afresh = peluna_budget::Tally(lake.m);
+    for (std::size_t e = 0; e < moved.size(); ++e) {
+      EXPECT_EQ(moved[e], afresh[e]) << c.name << ", element " << peluna::kBudgetElementNames[e];
+    }
+    value = kept;
+    const peluna::ElementAmounts back = peluna_budget::Tally(lake.m);
+    for (std::size_t e = 0; e < back.size(); ++e) {
+      EXPECT_EQ(back[e], before[e]) << c.name << " restored, element " << peluna::kBudgetElementNames[e];
     }
   }
 }

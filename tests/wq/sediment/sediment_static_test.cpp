@@ -728,6 +728,52 @@ TEST(SedimentStep, ZonesLeftOutHandBackByTheRuleWhateverTheyHold) {
   }
 }
 
+// The stores of zones left out that the step finds empty, under an empty
+// bed, are not written again while they stay so; a zone taken in between,
+// matter laid on an empty bed or a record written for it brings its store
+// back to the rule.
+TEST(SedimentStep, AnEmptyZoneLeftOutFollowsItsBedOnceTakenOrFilled) {
+  StaticSediment s(8);
+  auto step = [&](const std::vector<int>& listed, int n) {
+    peluna_sediment::DOSEDIMENT(s.m, s.ph, listed, listed, n);
+    // The state takes the step's changes; the record starts the next empty.
+    for (int z = 0; z < 8; ++z) {
+      for (int col = 1; col <= 4; ++col) {
+        s.m.WQ3D.sed(z, col) += s.m.WQ3F.sed(z, col);
+        s.m.WQ3F.sed(z, col) = 0.0;
+      }
+    }
+  };
+  auto store = [&](int z, int col) { return std::bit_cast<std::uint64_t>(s.m.sediment.Data(z, 1, col)); };
+  const std::vector<int> low = {0, 1}, withZone3 = {0, 1, 3};
+  for (int z = 0; z < 2; ++z) {
+    for (int col = 1; col <= 4; ++col) s.m.WQ3D.sed(z, col) = 100.0;
+  }
+  step(low, 2);
+  step(low, 3);
+  for (int z = 2; z < 8; ++z) {
+    for (int col = 1; col <= 4; ++col) EXPECT_EQ(store(z, col), 0u) << z << " " << col;
+  }
+  // Zone 3 taken with matter on its bed, then emptied by the bed walk.
+  for (int col = 1; col <= 4; ++col) s.m.WQ3D.sed(3, col) = 50.0;
+  step(withZone3, 4);
+  EXPECT_DOUBLE_EQ(s.m.sediment.Data(3, 1, 4), 50.0);
+  for (int col = 1; col <= 4; ++col) s.m.WQ3D.sed(3, col) = 0.0;
+  step(low, 5);
+  for (int col = 1; col <= 4; ++col) EXPECT_EQ(store(3, col), 0u) << col;
+  // Matter on an empty bed, and matter settled in the step.
+  s.m.WQ3D.sed(6, 4) = 7.0;
+  s.m.WQ3F.sed(5, 1) = 2.0;
+  peluna_sediment::DOSEDIMENT(s.m, s.ph, low, low, 6);
+  EXPECT_DOUBLE_EQ(s.m.sediment.Data(6, 1, 4), 7.0);
+  EXPECT_DOUBLE_EQ(s.m.sediment.Data(5, 1, 1), 2.0);
+  EXPECT_DOUBLE_EQ(s.m.WQ3F.sed(5, 1), 2.0);
+  for (int k = 0; k < s.m.WQ3F.settledStaysCount; ++k) {
+    const auto& known = s.m.WQ3F.settledStays[k];
+    EXPECT_FALSE(known.from <= 5 && 5 < known.to) << "zone 5 is said to stay";
+  }
+}
+
 TEST(SedimentStep, TheSettledStoreInAnotherColumnOrderGivesTheSameStep) {
   const float change[4] = {30.0f, -500.0f, 7.0f, -80.0f};  // per variable
   for (const bool eggs : {false, true}) {
