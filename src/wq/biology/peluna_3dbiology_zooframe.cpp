@@ -318,8 +318,9 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   const auto phyBv = [&](std::size_t q) { return lane(preyLanes + q); };
   const auto phySPv = [&](std::size_t q) { return lane(preyLanes + nphy + q); };
   const auto phySNv = [&](std::size_t q) { return lane(preyLanes + 2 * nphy + q); };
-  const auto zooBv = [&](std::size_t q) { return lane(preyLanes + 3 * nphy + q); };
-  const auto zooRv = [&](std::size_t q) { return lane(preyLanes + 3 * nphy + nzp + q); };
+  // The group itself as prey: its biomass and rate are gathered already.
+  const auto zooBv = [&](std::size_t q) { return q == own ? Z.data() : lane(preyLanes + 3 * nphy + q); };
+  const auto zooRv = [&](std::size_t q) { return q == own ? Wv : lane(preyLanes + 3 * nphy + nzp + q); };
   const auto fishRv = [&](std::size_t j) { return lane(preyLanes + 3 * nphy + 2 * nzp + j); };
   float* const respv = resp.data();
   float* const Zv = Z.data();
@@ -383,6 +384,7 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   // Groups before this one in the list have written their change into
   // their column: their saved rate is taken.
   for (std::size_t q = 0; q < nzp; ++q) {
+    if (q == own) continue;
     gatherState(zooBv(q), zooPrey[q].at);
     if (q < own) {
       std::copy_n(saved + q * n, n, zooRv(q));
@@ -632,7 +634,10 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
 
   // The new biomass at the fixed contents: the surplus nutrient is
   // excreted, or the carbon a short nutrient cannot hold (the four cases of
-  // the excretion worked out and the cell's taken).
+  // the excretion worked out and the cell's taken). Noted: whether a listed
+  // cell has the group at or near its minimum.
+  FourMask near{};
+  const FourMask first{0, 1, 2, 3};
   for (std::size_t k = 0; k < n; k += kFour) {
     const Four heldN = Load(heldNv + k), heldP = Load(heldPv + k), B = Load(Znv + k);
     const Four DOC = Load(rDOCv + k), DON = Load(rDONv + k), DOP = Load(rDOPv + k);
@@ -663,12 +668,15 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
     Store(DOPv + k, ~pairs & byP ? DOP : DOPn);
     Store(eNv + k, pairs ? eN : bN);
     Store(ePv + k, pairs ? eP : bP);
-    Store(Znv + k, B > live ? Bn : B);
+    const FourMask keeps = B > live;
+    Store(Znv + k, keeps ? Bn : B);
+    near |= ~keeps & (first + static_cast<std::int32_t>(k) < static_cast<std::int32_t>(n));
   }
   // A group at or near its minimum biomass keeps what its nitrogen and
   // phosphorus in hand can hold and hands the rest back; then the minimum,
   // where it applies, makes up the difference.
-  for (std::size_t k = 0; k < n; ++k) {
+  const bool anyNear = (near[0] | near[1] | near[2] | near[3]) != 0;
+  for (std::size_t k = 0; anyNear && k < n; ++k) {
     const float unfloored = unflooredv[k];
     const bool floored = unfloored < minbio || DOv[k] <= DOmz;
     if ((floored ? minbio : unfloored) > live) continue;
