@@ -338,9 +338,11 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
 
   // Gathers: a column of the state at the listed cells, of the step record
   // at the listed positions; the scatter writes a record column back.
+  const std::size_t* const rowAt = w.rowAt.data();
   const auto gatherState = [&](float* out, std::size_t at) {
+    const float* const column = state + at;
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) out[k] = state[static_cast<std::size_t>(cells[k]) * aw + at];
+    for (std::size_t k = 0; k < n; ++k) out[k] = column[rowAt[k]];
   };
   const auto gatherRecord = [&](float* out, std::size_t at) {
 #pragma GCC unroll 4
@@ -788,7 +790,7 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   const std::size_t nzoo = m.cols.colZoop.size();
-  if (w.Z.size() < n || w.savedPressure.size() < n * nzoo) {
+  if (w.Z.size() < n || w.rowAt.size() < n || w.savedPressure.size() < n * nzoo) {
     zlt::Stop("ZOOPLANKTON:  " + std::to_string(n) + " cells listed, work arrays set up for " +
               std::to_string(w.Z.size()));
   }
@@ -804,6 +806,11 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
       w.S[k] = in.salinity[c];
     }
   }
+  // Where each listed cell's row of the state begins, for every group's pass.
+  {
+    const auto rowLength = static_cast<std::size_t>(m.WQ3D.a3d.cols());
+    for (std::size_t k = 0; k < n; ++k) w.rowAt[k] = static_cast<std::size_t>(cells[k]) * rowLength;
+  }
   for (std::size_t i = 0; i < nzoo; ++i) {
     Pass p;
     p.i = static_cast<int>(i);
@@ -813,10 +820,11 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
     const auto& z = m.params.zoop;
     // The biomass column taken once, each cell's biomass read once.
     {
-      const peluna::StridedView biomass = m.WQ3D.a3d.Column(p.col);
-      auto Z = First(w.Z, n);
+      const float* const biomass = m.WQ3D.a3d.data() + At(m.WQ3D.a3d, p.col);
+      float* const Z = w.Z.data();
+      const std::size_t* const rowAt = w.rowAt.data();
 #pragma GCC unroll 4
-      for (std::size_t k = 0; k < n; ++k) Z[k] = biomass[static_cast<std::size_t>(cells[k])];
+      for (std::size_t k = 0; k < n; ++k) Z[k] = biomass[rowAt[k]];
     }
     if (print && (m.zoo.zsDefaulted || p.g == m.config.zs)) {
       auto& flux = m.phyto.flux;

@@ -84,6 +84,7 @@ struct ZooWork {
   static constexpr std::size_t kPoolLanes = 2;  // the organic pools the grazing knows
   std::vector<float> lanes;
   std::size_t laneStride = 0;
+  std::vector<std::size_t> rowAt;  // where each listed cell's row of the state begins
   static std::size_t LaneCount(std::size_t groups, std::size_t phytoGroups, std::size_t fishGroups) {
     return kFixedLanes + 2 * kPoolLanes + 3 * phytoGroups + 2 * groups + fishGroups;
   }
@@ -111,6 +112,7 @@ struct ZooWork {
     const std::size_t lanes = (phytoGroups + groups + 3 + kGrazingBlock - 1) / kGrazingBlock * kGrazingBlock;
     for (auto* v : {&grazingAvail, &grazingFluxWeight, &grazingFlux}) v->assign(lanes, 0.0f);
     laneStride = blocks;
+    rowAt.assign(n, 0);
     this->lanes.assign(blocks * LaneCount(groups, phytoGroups, fishGroups), 0.0f);
   }
 };
