@@ -23,6 +23,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 
 #include "common/fortranformat.hpp"
@@ -47,6 +48,31 @@ namespace {
 constexpr float kBacteriaCtoP = 17.41f;
 constexpr float kBacteriaCtoN = 7.714f;
 constexpr std::size_t kGroupNameWidth = 50;
+
+// The named lanes of a pass (see ZooWork::lanes): gathered values of the
+// state and the step record (Rec...), running sums and per-cell factors.
+enum Lane : std::size_t {
+  kLaneW, kLaneDO, kLaneBAC, kLanePOP0, kLanePOP1, kLanePON0, kLanePON1, kLaneHeldP, kLaneHeldN, kLaneFoodP,
+  kLaneFoodN, kLaneDetrital, kLaneWeighted, kLanePerArea, kLanePower, kLaneSalinity, kLaneRecDO, kLaneRecDIC,
+  kLaneRecBAC, kLaneRecPOP0, kLaneRecPOP1, kLaneRecPON0, kLaneRecPON1, kLaneRecDOC, kLaneRecDON, kLaneRecDOP,
+  kLaneDOC, kLaneDON, kLaneDOP, kLaneZn, kLaneUnfloored, kLaneCount
+};
+static_assert(kLaneCount <= peluna::ZooWork::kFixedLanes);
+static_assert(peluna::ZooWork::kPoolLanes >= static_cast<std::size_t>(peluna_params::kNumOrganicPools));
+
+// Four cells' values of a lane, and a mask over them (all bits set where
+// true); loaded and stored at any alignment.
+typedef float Four __attribute__((vector_size(16)));
+typedef std::int32_t FourMask __attribute__((vector_size(16)));
+constexpr std::size_t kFour = peluna::ZooWork::kLaneBlock;
+static_assert(sizeof(Four) == kFour * sizeof(float));
+Four Load(const float* p) {
+  Four v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void Store(float* p, Four v) { std::memcpy(p, &v, sizeof v); }
+Four Splat(float x) { return Four{x, x, x, x}; }
 
 // One group's pass: its position, number and the arrays of the pass.
 struct Pass {
@@ -209,12 +235,11 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   // The nutrient pools grazed with the detritus: labile, then refractory
   // (the labile one again when refractory matter is off, never read then).
   const auto second = [&](const std::vector<int>& c) { return refractory ? c[peluna::kRefractory] : c[peluna::kLabile]; };
-  const std::size_t aPOC0 = At(A, cols.colPOC[peluna::kLabile]), aPOC1 = At(A, second(cols.colPOC));
   const std::size_t aPOP0 = At(A, cols.colPOP[peluna::kLabile]), aPOP1 = At(A, second(cols.colPOP));
   const std::size_t aPON0 = At(A, cols.colPON[peluna::kLabile]), aPON1 = At(A, second(cols.colPON));
   const std::size_t rPOP1 = At(F, second(cols.colPOP)), rPON1 = At(F, second(cols.colPON));
   // The labile pools that take the losses.
-  const std::size_t rPOC0 = At(F, cols.colPOC[peluna::kLabile]), rPOP0 = At(F, cols.colPOP[peluna::kLabile]);
+  const std::size_t rPOP0 = At(F, cols.colPOP[peluna::kLabile]);
   const std::size_t rPON0 = At(F, cols.colPON[peluna::kLabile]);
   const std::size_t rDOC = At(F, cols.colDOC[peluna::kLabile]), rDON = At(F, cols.colDON[peluna::kLabile]);
   const std::size_t rDOP = At(F, cols.colDOP[peluna::kLabile]);
@@ -244,232 +269,463 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   auto& acc = m.zoo.acc;
   const bool respirationAcc = phytoAcc.respiration, production = acc.production, excretion = acc.excretion;
 
+  // The columns of the pass by listed cell: the state's and the step
+  // record's values are gathered once, the stages run down the cells on
+  // them, each cell's arithmetic as it was (same operations in the same
+  // order, so the same values), with selects in place of branches, and the
+  // record's columns are written back once.
+  const std::size_t nphy = phytoPrey.size(), nzp = zooPrey.size(), nfish = fishAt.size();
+  if (w.lanes.size() < w.laneStride * peluna::ZooWork::LaneCount(nzp, nphy, nfish) || w.laneStride < n) {
+    zlt::Stop("ZOOPLANKTON:  the work lanes are not set up for the configured groups");
+  }
+  const auto lane = [&](std::size_t j) { return w.lanes.data() + j * w.laneStride; };
+  float* const Wv = lane(kLaneW);
+  float* const DOv = lane(kLaneDO);
+  float* const BACv = lane(kLaneBAC);
+  float* const POP0v = lane(kLanePOP0);
+  float* const POP1v = lane(kLanePOP1);
+  float* const PON0v = lane(kLanePON0);
+  float* const PON1v = lane(kLanePON1);
+  float* const heldPv = lane(kLaneHeldP);
+  float* const heldNv = lane(kLaneHeldN);
+  float* const foodPv = lane(kLaneFoodP);
+  float* const foodNv = lane(kLaneFoodN);
+  float* const detrv = lane(kLaneDetrital);
+  float* const weightedv = lane(kLaneWeighted);
+  float* const perAreav = lane(kLanePerArea);
+  float* const powerv = lane(kLanePower);
+  float* const fSv = lane(kLaneSalinity);
+  float* const rDOv = lane(kLaneRecDO);
+  float* const rDICv = lane(kLaneRecDIC);
+  float* const rBACv = lane(kLaneRecBAC);
+  float* const rPOP0v = lane(kLaneRecPOP0);
+  float* const rPOP1v = lane(kLaneRecPOP1);
+  float* const rPON0v = lane(kLaneRecPON0);
+  float* const rPON1v = lane(kLaneRecPON1);
+  float* const rDOCv = lane(kLaneRecDOC);
+  float* const rDONv = lane(kLaneRecDON);
+  float* const rDOPv = lane(kLaneRecDOP);
+  float* const DOCv = lane(kLaneDOC);
+  float* const DONv = lane(kLaneDON);
+  float* const DOPv = lane(kLaneDOP);
+  float* const Znv = lane(kLaneZn);
+  float* const unflooredv = lane(kLaneUnfloored);
+  const auto POCv = [&](std::size_t pool) { return lane(peluna::ZooWork::kFixedLanes + pool); };
+  const auto rPOCv = [&](std::size_t pool) {
+    return lane(peluna::ZooWork::kFixedLanes + peluna::ZooWork::kPoolLanes + pool);
+  };
+  const std::size_t preyLanes = peluna::ZooWork::kFixedLanes + 2 * peluna::ZooWork::kPoolLanes;
+  const auto phyBv = [&](std::size_t q) { return lane(preyLanes + q); };
+  const auto phySPv = [&](std::size_t q) { return lane(preyLanes + nphy + q); };
+  const auto phySNv = [&](std::size_t q) { return lane(preyLanes + 2 * nphy + q); };
+  // The group itself as prey: its biomass and rate are gathered already.
+  const auto zooBv = [&](std::size_t q) { return q == own ? Z.data() : lane(preyLanes + 3 * nphy + q); };
+  const auto zooRv = [&](std::size_t q) { return q == own ? Wv : lane(preyLanes + 3 * nphy + nzp + q); };
+  const auto fishRv = [&](std::size_t j) { return lane(preyLanes + 3 * nphy + 2 * nzp + j); };
+  float* const respv = resp.data();
+  float* const Zv = Z.data();
+  float* const predv = w.predLoss.data();
+  float* const sv = w.s.data();
+  float* const ggv = w.grossGrowth.data();
+  float* const rPv = w.foodP.data();
+  float* const rNv = w.foodN.data();
+  float* const messyv = w.messyLoss.data();
+  float* const faecalv = w.faecalLoss.data();
+  float* const mortv = w.mortLoss.data();
+  float* const excrv = w.excrLoss.data();
+  float* const eNv = w.excessN.data();
+  float* const ePv = w.excessP.data();
+
+  // Gathers: a column of the state at the listed cells, of the step record
+  // at the listed positions; the scatter writes a record column back.
+  const std::size_t* const rowAt = w.rowAt.data();
+  const auto gatherState = [&](float* out, std::size_t at) {
+    const float* const column = state + at;
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < n; ++k) out[k] = column[rowAt[k]];
+  };
+  const auto gatherRecord = [&](float* out, std::size_t at) {
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < n; ++k) out[k] = record[k * rw + at];
+  };
+  const auto scatterRecord = [&](const float* in, std::size_t at) {
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < n; ++k) record[k * rw + at] = in[k];
+  };
+  gatherRecord(Wv, rOwn);
+  std::copy_n(Wv, n, saved + own * n);
+  gatherState(DOv, aDO);
+  gatherRecord(rDOv, rDO);
+  if (dic) gatherRecord(rDICv, rDIC);
+  if (bacteria) {
+    gatherState(BACv, aBAC);
+    gatherRecord(rBACv, rBAC);
+  }
+  for (std::size_t pool = 0; pool < pools; ++pool) {
+    gatherState(POCv(pool), aPOC[pool]);
+    gatherRecord(rPOCv(pool), rPOC[pool]);
+  }
+  gatherState(POP0v, aPOP0);
+  gatherState(PON0v, aPON0);
+  gatherRecord(rPOP0v, rPOP0);
+  gatherRecord(rPON0v, rPON0);
+  if (refractory) {
+    gatherState(POP1v, aPOP1);
+    gatherState(PON1v, aPON1);
+    gatherRecord(rPOP1v, rPOP1);
+    gatherRecord(rPON1v, rPON1);
+  }
+  gatherRecord(rDOCv, rDOC);
+  gatherRecord(rDONv, rDON);
+  gatherRecord(rDOPv, rDOP);
+  for (std::size_t q = 0; q < nphy; ++q) {
+    gatherState(phyBv(q), phytoPrey[q].at);
+    if (phytoPrey[q].storedP) gatherState(phySPv(q), phytoPrey[q].storeP);
+    if (phytoPrey[q].storedN) gatherState(phySNv(q), phytoPrey[q].storeN);
+  }
+  // Groups before this one in the list have written their change into
+  // their column: their saved rate is taken.
+  for (std::size_t q = 0; q < nzp; ++q) {
+    if (q == own) continue;
+    gatherState(zooBv(q), zooPrey[q].at);
+    if (q < own) {
+      std::copy_n(saved + q * n, n, zooRv(q));
+    } else {
+      gatherRecord(zooRv(q), zooPrey[q].rateAt);
+    }
+  }
+  for (std::size_t j = 0; j < nfish; ++j) gatherRecord(fishRv(j), fishAt[j]);
+
+  // What the stages take cell by cell from elsewhere: the mortality's
+  // temperature power and salinity factor where the group lives, and the
+  // depth its pellets are laid over.
+  const float live = 2.0f * minbio;
   for (std::size_t k = 0; k < n; ++k) {
     const auto c = static_cast<std::size_t>(cells[k]);
-    const float* const a = state + c * aw;
-    float* const r = record + k * rw;
-    const float B0 = Z[k];
-    // The group's rate per weighted food, as the step found it.
-    const float W = r[rOwn];
-    saved[own * n + k] = W;
+    const bool alive = Zv[k] > live;
+    powerv[k] = alive ? static_cast<float>(mortalityPower.At(c, in.temperature[c], powerOf)) : 0.0f;
+    fSv[k] = alive && salinityLimited ? ZooSalinityFactor(z, p.g, in.salinity[c]) : 1.0f;
+    perAreav[k] = consumers::PelletDepth(m, in, c, static_cast<std::size_t>(in.bot2sed[c]));
+  }
 
-    // 1. Respiration.
-    const float respired = B0 > 2.0f * minbio ? resp[k] * B0 : 0.0f;
-    resp[k] = respired;
-    r[rDO] -= respired * YOC;
-    if (dic) r[rDIC] += respired;
-    if (respirationAcc) phytoAcc.CMR[c] += respired * dt;
+  // The stages four cells at a time; the lanes past the last listed cell
+  // work on whatever their arrays hold and are never written back.
+  // 1. Respiration; 2. predation.
+  for (std::size_t k = 0; k < n; k += kFour) {
+    const Four B0 = Load(Zv + k);
+    const Four product = Load(respv + k) * B0;
+    const Four respired = B0 > live ? product : Four{};
+    Store(respv + k, respired);
+    Store(rDOv + k, Load(rDOv + k) - respired * YOC);
+    if (dic) Store(rDICv + k, Load(rDICv + k) + respired);
+    Store(predv + k, Four{});
+  }
+  const auto prey = [&](const float* rate, float pref) {
+    for (std::size_t k = 0; k < n; k += kFour) {
+      Store(predv + k, (Load(Zv + k) - minZ) * Load(rate + k) * pref + Load(predv + k));
+    }
+  };
+  for (std::size_t j = 0; j < nfish; ++j) prey(fishRv(j), fishPref[j]);
+  for (std::size_t q = 0; q < nzp; ++q) prey(zooRv(q), zooPrey[q].eatsPref);
+  for (std::size_t k = 0; k < n; k += kFour) {
+    const Four B0 = Load(Zv + k);
+    const Four pred = B0 > minZ ? Load(predv + k) : Four{};
+    Store(predv + k, pred);
+    // mg P, mg N over the step
+    Store(heldPv + k, IP * B0 - pred * dt * IP);
+    Store(heldNv + k, IN * B0 - pred * dt * IN);
+    Store(detrv + k, Four{});
+    Store(foodPv + k, Four{});  // of the assimilated food
+    Store(foodNv + k, Four{});
+  }
 
-    // 2. Predation; groups before this one in the list have written their
-    // change into their column, so their saved rate is taken.
-    float pred = 0.0f;
-    if (B0 > minZ) {
-      for (std::size_t j = 0; j < fishAt.size(); ++j) pred = (B0 - minZ) * r[fishAt[j]] * fishPref[j] + pred;
-      for (std::size_t q = 0; q < zooPrey.size(); ++q) {
-        const float rate = q < own ? saved[q * n + k] : r[zooPrey[q].rateAt];
-        pred = (B0 - minZ) * rate * zooPrey[q].eatsPref + pred;
+  // 3. Detrital grazing.
+  for (std::size_t pool = 0; pool < pools; ++pool) {
+    const float* const poc = POCv(pool);
+    float* const rate = rPOCv(pool);
+    const float pref = prefPOC[pool];
+    for (std::size_t k = 0; k < n; k += kFour) {
+      const Four x = (Load(poc + k) - minPOC) * Load(Wv + k) * pref;
+      const Four grazed = x < 0.0f ? Four{} : x;
+      Store(rate + k, Load(rate + k) - grazed);
+      Store(detrv + k, Load(detrv + k) + grazed);
+    }
+  }
+  if (bacteria) {
+    for (std::size_t k = 0; k < n; k += kFour) {
+      const Four x = -((Load(BACv + k) - minBac) * Load(Wv + k) * prefBac);
+      const Four grazed = 0.0f < x ? Four{} : x;
+      Store(sv + k, grazed);
+      Store(rBACv + k, Load(rBACv + k) + grazed);
+      const Four gainedP = grazed * dt / kBacteriaCtoP * az, gainedN = grazed * dt / kBacteriaCtoN * az;
+      Store(heldPv + k, Load(heldPv + k) - gainedP);
+      Store(heldNv + k, Load(heldNv + k) - gainedN);
+      Store(foodPv + k, Load(foodPv + k) - gainedP);
+      Store(foodNv + k, Load(foodNv + k) - gainedN);
+    }
+  }
+  {
+    // Each particulate pool gives nutrients in proportion to its share of
+    // the particulate nutrient, where there is particulate carbon.
+    const float* const poc0 = POCv(peluna::kLabile);
+    const float* const poc1 = refractory ? POCv(peluna::kRefractory) : poc0;
+    const auto nutrient = [&](const float* labile, const float* refr, float* rate0, float* rate1, float* held,
+                              float* food) {
+      for (std::size_t k = 0; k < n; k += kFour) {
+        const Four l = Load(labile + k);
+        Four pocSum = Load(poc0 + k), nutSum = l, r{};
+        if (refractory) {
+          r = Load(refr + k);
+          pocSum += Load(poc1 + k);
+          nutSum += r;
+        }
+        const FourMask some = pocSum > 0.0f;
+        const Four detrital = Load(detrv + k);
+        const Four gained = nutSum / pocSum * detrital * dt * az;
+        const Four h = Load(held + k), f0 = Load(food + k), r0 = Load(rate0 + k);
+        const Four h1 = h + gained, f1 = f0 + gained, r01 = r0 - l / pocSum * detrital;
+        Store(held + k, some ? h1 : h);
+        Store(rate0 + k, some ? r01 : r0);
+        Store(food + k, some ? f1 : f0);
+        if (refractory) {
+          const Four r1 = Load(rate1 + k), r11 = r1 - r / pocSum * detrital;
+          Store(rate1 + k, some ? r11 : r1);
+        }
       }
-    }
-    w.predLoss[k] = pred;
-    float heldP = IP * B0, heldN = IN * B0;  // mg P, mg N over the step
-    heldP -= pred * dt * IP;
-    heldN -= pred * dt * IN;
+    };
+    nutrient(POP0v, POP1v, rPOP0v, rPOP1v, heldPv, foodPv);
+    nutrient(PON0v, PON1v, rPON0v, rPON1v, heldNv, foodNv);
+  }
 
-    // 3. Detrital grazing.
-    float detrital = 0.0f;
-    for (std::size_t pool = 0; pool < pools; ++pool) {
-      const float grazed = std::max((a[aPOC[pool]] - minPOC) * W * prefPOC[pool], 0.0f);
-      r[rPOC[pool]] -= grazed;
-      detrital += grazed;
-    }
-    float foodP = 0.0f, foodN = 0.0f;  // of the assimilated food
-    if (bacteria) {
-      const float grazed = std::min(-((a[aBAC] - minBac) * W * prefBac), 0.0f);
-      w.s[k] = grazed;
-      r[rBAC] += grazed;
-      const float gainedP = grazed * dt / kBacteriaCtoP * az, gainedN = grazed * dt / kBacteriaCtoN * az;
-      heldP -= gainedP;
-      heldN -= gainedN;
-      foodP -= gainedP;
-      foodN -= gainedN;
-    }
-    {
-      float pocSum = a[aPOC0];
-      if (refractory) pocSum += a[aPOC1];
-      if (pocSum > 0.0f) {
-        auto nutrient = [&](std::size_t at0, std::size_t at1, std::size_t rAt0, std::size_t rAt1, float& held,
-                            float& food) {
-          const float labile = a[at0];
-          float nutSum = labile;
-          float refr = 0.0f;
-          if (refractory) {
-            refr = a[at1];
-            nutSum += refr;
-          }
-          const float gained = nutSum / pocSum * detrital * dt * az;
-          held += gained;
-          r[rAt0] -= labile / pocSum * detrital;
-          if (refractory) r[rAt1] -= refr / pocSum * detrital;
-          food += gained;
-        };
-        nutrient(aPOP0, aPOP1, rPOP0, rPOP1, heldP, foodP);
-        nutrient(aPON0, aPON1, rPON0, rPON1, heldN, foodN);
-      }
-    }
-
-    // 4. The nutrients of grazed phytoplankton and zooplankton.
-    for (const peluna::ZooPhytoPrey& q : phytoPrey) {
-      const float B = a[q.at];
-      // The head of the fixed-content product, the same for both nutrients.
-      const float head = dt * (B - minPhy) * W * q.pref;
-      auto take = [&](bool stored, std::size_t store, float content) {
-        float taken;
+  // 4. The nutrients of grazed phytoplankton and zooplankton.
+  const auto gain = [&](float* held, float* food, std::size_t k, Four taken) {
+    Store(held + k, Load(held + k) + taken);
+    Store(food + k, Load(food + k) + taken);
+  };
+  for (std::size_t q = 0; q < nphy; ++q) {
+    const peluna::ZooPhytoPrey& phyto = phytoPrey[q];
+    const float* const Bv = phyBv(q);
+    const float pref = phyto.pref;
+    const auto take = [&](bool stored, const float* store, float content, float* held, float* food) {
+      for (std::size_t k = 0; k < n; k += kFour) {
+        const Four B = Load(Bv + k), W = Load(Wv + k);
+        Four taken;
         if (!stored) {
+          // The head of the fixed-content product, the same for both nutrients.
+          const Four head = dt * (B - minPhy) * W * pref;
           taken = head * content / f;
         } else {
-          taken = B != 0.0f ? q.pref * (B - minPhy) * W * (a[store] / B) * dt : 0.0f;
+          const Four some = pref * (B - minPhy) * W * (Load(store + k) / B) * dt;
+          taken = B != 0.0f ? some : Four{};
         }
-        return std::max(taken, 0.0f) * az;
-      };
-      const float takenP = take(q.storedP, q.storeP, q.fixedP), takenN = take(q.storedN, q.storeN, q.fixedN);
-      heldP += takenP;
-      foodP += takenP;
-      heldN += takenN;
-      foodN += takenN;
+        gain(held, food, k, (taken < 0.0f ? Four{} : taken) * az);
+      }
+    };
+    take(phyto.storedP, phySPv(q), phyto.fixedP, heldPv, foodPv);
+    take(phyto.storedN, phySNv(q), phyto.fixedN, heldNv, foodNv);
+  }
+  for (std::size_t q = 0; q < nzp; ++q) {
+    const peluna::ZooZooPrey& zoo = zooPrey[q];
+    const float* const Zq = zooBv(q);
+    for (std::size_t k = 0; k < n; k += kFour) {
+      const Four head = (Load(Zq + k) - minZ) * Load(Wv + k) * zoo.pref;
+      const Four xP = head * zoo.IP * dt, xN = head * zoo.IN * dt;
+      gain(heldPv, foodPv, k, (xP < 0.0f ? Four{} : xP) * az);
+      gain(heldNv, foodNv, k, (xN < 0.0f ? Four{} : xN) * az);
     }
-    for (const peluna::ZooZooPrey& q : zooPrey) {
-      const float Zq = a[q.at];
-      const float takenP = std::max((Zq - minZ) * W * q.pref * q.IP * dt, 0.0f) * az;
-      const float takenN = std::max((Zq - minZ) * W * q.pref * q.IN * dt, 0.0f) * az;
-      heldP += takenP;
-      foodP += takenP;
-      heldN += takenN;
-      foodN += takenN;
-    }
+  }
 
-    // 5. Production: the weighted food summed in the prey order of the
-    // grazing step.
-    float G = W;
-    if (weighs) {
-      float weighted = 0.0f;
-      for (const peluna::ZooPhytoPrey& q : phytoPrey) {
-        const float avail = a[q.at] - minPhy;
-        if (avail > 0.0f) weighted += q.pref * avail * q.Ycc / f;
+  // 5. Production: the weighted food summed in the prey order of the
+  // grazing step.
+  if (weighs) {
+    for (std::size_t k = 0; k < n; k += kFour) Store(weightedv + k, Four{});
+    const auto add = [&](const float* amount, float threshold, float pref, float carbon, bool phyto) {
+      for (std::size_t k = 0; k < n; k += kFour) {
+        const Four avail = Load(amount + k) - threshold;
+        const Four term = phyto ? pref * avail * carbon / f : pref * avail;
+        const Four sum0 = Load(weightedv + k), sum1 = sum0 + term;
+        Store(weightedv + k, avail > 0.0f ? sum1 : sum0);
       }
-      for (const peluna::ZooZooPrey& q : zooPrey) {
-        const float avail = a[q.at] - minZ;
-        if (avail > 0.0f) weighted += q.pref * avail;
-      }
-      if (bacteria) {
-        const float avail = a[aBAC] - minBac;
-        if (avail > 0.0f) weighted += prefBac * avail;
-      }
-      for (std::size_t pool = 0; pool < pools; ++pool) {
-        const float avail = a[aPOC[pool]] - minPOC;
-        if (avail > 0.0f) weighted += prefPOC[pool] * avail;
-      }
-      G = W * weighted;
-    }
-    const float gg = G * az;
-    w.grossGrowth[k] = gg;
-    float rP = 0.0f, rN = 0.0f;
-    if (gg > 0.0f) {
-      const float assimilated = gg * dt;
-      rP = foodP / assimilated;
-      rN = foodN / assimilated;
-    }
-    w.foodP[k] = rP;
-    w.foodN[k] = rN;
+    };
+    for (std::size_t q = 0; q < nphy; ++q) add(phyBv(q), minPhy, phytoPrey[q].pref, phytoPrey[q].Ycc, true);
+    for (std::size_t q = 0; q < nzp; ++q) add(zooBv(q), minZ, zooPrey[q].pref, 0.0f, false);
+    if (bacteria) add(BACv, minBac, prefBac, 0.0f, false);
+    for (std::size_t pool = 0; pool < pools; ++pool) add(POCv(pool), minPOC, prefPOC[pool], 0.0f, false);
+  }
+  float* const rPOC0v = rPOCv(peluna::kLabile);
+  for (std::size_t k = 0; k < n; k += kFour) {
+    const Four W = Load(Wv + k);
+    const Four G = weighs ? W * Load(weightedv + k) : W;
+    const Four gg = G * az;
+    Store(ggv + k, gg);
+    const Four assimilated = gg * dt;
+    const FourMask grows = gg > 0.0f;
+    const Four ratioP = Load(foodPv + k) / assimilated, ratioN = Load(foodNv + k) / assimilated;
+    const Four rP = grows ? ratioP : Four{};
+    const Four rN = grows ? ratioN : Four{};
+    Store(rPv + k, rP);
+    Store(rNv + k, rN);
 
-    // 6. Messy feeding and faecal pellets.
-    const float messy = unassimilated * gg / az;
-    w.messyLoss[k] = messy;
-    r[rPOC0] += messy;
-    r[rPOP0] += messy * rP;
-    r[rPON0] += messy * rN;
-    const float faecal = kfz * gg;
-    w.faecalLoss[k] = faecal;
-    r[rPOC0] += kept * faecal;
-    r[rPOP0] += faecal * rP * kept;
-    r[rPON0] += faecal * rN * kept;
+    // 6. Messy feeding and faecal pellets; a point without bed takes no
+    // pellets: they stay in the water.
+    const Four messy = unassimilated * gg / az;
+    Store(messyv + k, messy);
+    Four poc = Load(rPOC0v + k), pop = Load(rPOP0v + k), pon = Load(rPON0v + k);
+    poc += messy;
+    pop += messy * rP;
+    pon += messy * rN;
+    const Four faecal = kfz * gg;
+    Store(faecalv + k, faecal);
+    poc += kept * faecal;
+    pop += faecal * rP * kept;
+    pon += faecal * rN * kept;
+    Four heldP = Load(heldPv + k), heldN = Load(heldNv + k);
     heldP -= faecal * dt * rP;
     heldN -= faecal * dt * rN;
-    {
-      const auto sp = static_cast<std::size_t>(in.bot2sed[c]);
-      const float perArea = consumers::PelletDepth(m, in, c, sp);
-      if (perArea > 0.0f) {
-        const float laid = fsed * faecal * dt * perArea;
-        toC[sp] += laid;
-        toN[sp] += laid * rN;
-        toP[sp] += laid * rP;
-      } else {
-        // A point without bed takes nothing: the pellets stay in the water.
-        r[rPOC0] += fsed * faecal;
-        r[rPOP0] += fsed * faecal * rP;
-        r[rPON0] += fsed * faecal * rN;
-      }
-    }
+    const FourMask bed = Load(perAreav + k) > 0.0f;
+    const Four pocKept = poc + fsed * faecal, popKept = pop + fsed * faecal * rP, ponKept = pon + fsed * faecal * rN;
+    poc = bed ? poc : pocKept;
+    pop = bed ? pop : popKept;
+    pon = bed ? pon : ponKept;
 
     // 7. Mortality and excretion of dissolved organic carbon.
-    float mort = 0.0f;
-    if (B0 > 2.0f * minbio) {
-      const float fS = salinityLimited ? ZooSalinityFactor(z, p.g, in.salinity[c]) : 1.0f;
-      mort = static_cast<float>(mortalityPower.At(c, in.temperature[c], powerOf)) * kmz * B0 * fS;
-    }
-    w.mortLoss[k] = mort;
-    r[rPOC0] += mort;
-    r[rPOP0] += mort * IP;
-    r[rPON0] += mort * IN;
+    const Four B0 = Load(Zv + k);
+    const Four dying = Load(powerv + k) * kmz * B0 * Load(fSv + k);
+    const Four mort = B0 > live ? dying : Four{};
+    Store(mortv + k, mort);
+    poc += mort;
+    pop += mort * IP;
+    pon += mort * IN;
     heldP -= mort * dt * IP;
     heldN -= mort * dt * IN;
-    const float excr = kez * gg;
-    w.excrLoss[k] = excr;
-    r[rDOC] += excr;
+    Store(rPOC0v + k, poc);
+    Store(rPOP0v + k, pop);
+    Store(rPON0v + k, pon);
+    Store(heldPv + k, heldP);
+    Store(heldNv + k, heldN);
+    const Four excr = kez * gg;
+    Store(excrv + k, excr);
+    Store(rDOCv + k, Load(rDOCv + k) + excr);
 
-    // 8. The new biomass, before any floor, then at the fixed contents. The
-    // minimum biomass stands for death by lack of oxygen too.
-    const float unfloored = B0 + (gg - faecal - excr - respired - mort - pred) * dt;
-    if (production) {
+    // 8. The new biomass, before any floor. The minimum biomass stands for
+    // death by lack of oxygen too.
+    const Four unfloored = B0 + (gg - faecal - excr - Load(respv + k) - mort - Load(predv + k)) * dt;
+    Store(unflooredv + k, unfloored);
+    const FourMask floored = (unfloored < minbio) | (Load(DOv + k) <= DOmz);
+    Store(Znv + k, floored ? Splat(minbio) : unfloored);
+  }
+  if (production) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto c = static_cast<std::size_t>(cells[k]);
+      const float gg = ggv[k];
       acc.GZP[c] += dt * gg;
-      acc.NZP[c] += (gg - faecal - excr - respired - mort) * dt;
+      acc.NZP[c] += (gg - faecalv[k] - excrv[k] - respv[k] - mortv[k]) * dt;
     }
-    const bool floored = unfloored < minbio || a[aDO] <= DOmz;
-    float Zn = floored ? minbio : unfloored;
-    const float DON0 = r[rDON], DOP0 = r[rDOP], DOC0 = r[rDOC];
-    float DON = DON0, DOP = DOP0, DOC = DOC0;
-    if (Zn > 2.0f * minbio) {
-      float eN = 0.0f, eP = 0.0f;
-      consumers::KeepFixedContents(DOC, DON, DOP, fixed, heldN, heldP, Zn, eN, eP);
-      w.excessN[k] = eN;
-      w.excessP[k] = eP;
-    } else {
-      // A group at or near its minimum biomass keeps what its nitrogen and
-      // phosphorus in hand can hold and hands the rest back; then the
-      // minimum, where it applies, makes up the difference.
-      const float held = consumers::HandBackNearMinimum(DOC, DON, DOP, fixed, heldN, heldP, unfloored);
-      const float ends = floored || held < minbio ? minbio : held;
-      if (ends != held) ledger.Count(cells[k], ends - held);
-      Zn = ends;
-      w.excessN[k] = 0.0f;
-      w.excessP[k] = 0.0f;
-    }
-    r[rDOC] = DOC;
-    r[rDON] = DON;
-    r[rDOP] = DOP;
-    const float exN = (DON - DON0) * dt, exP = (DOP - DOP0) * dt, exC = (DOC - DOC0) * dt + excr * dt;
-    w.excretedN[k] = exN;
-    w.excretedP[k] = exP;
-    w.excretedC[k] = exC;
-    if (excretion) {
-      acc.ZOONEX[c] += exN;
-      acc.ZOOPEX[c] += exP;
-      acc.ZOOCEX[c] += exC;
-    }
-    w.Znew[k] = Zn;
-    // The step record takes the change of the biomass over the step.
-    r[rOwn] = Zn - B0;
+  }
+  if (respirationAcc) {
+    for (std::size_t k = 0; k < n; ++k) phytoAcc.CMR[static_cast<std::size_t>(cells[k])] += respv[k] * dt;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!(perAreav[k] > 0.0f)) continue;
+    const auto sp = static_cast<std::size_t>(in.bot2sed[static_cast<std::size_t>(cells[k])]);
+    const float laid = fsed * faecalv[k] * dt * perAreav[k];
+    toC[sp] += laid;
+    toN[sp] += laid * rNv[k];
+    toP[sp] += laid * rPv[k];
+  }
+
+  // The new biomass at the fixed contents: the surplus nutrient is
+  // excreted, or the carbon a short nutrient cannot hold (the four cases of
+  // the excretion worked out and the cell's taken). Noted: whether a listed
+  // cell has the group at or near its minimum.
+  FourMask near{};
+  const FourMask first{0, 1, 2, 3};
+  for (std::size_t k = 0; k < n; k += kFour) {
+    const Four heldN = Load(heldNv + k), heldP = Load(heldPv + k), B = Load(Znv + k);
+    const Four DOC = Load(rDOCv + k), DON = Load(rDONv + k), DOP = Load(rDOPv + k);
+    const Four eN = (heldN - IN * B) / dt;
+    const Four eP = (heldP - IP * B) / dt;
+    const FourMask both = (eN >= 0.0f) & (eP >= 0.0f);
+    const FourMask shortN = ~both & (eN < 0.0f) & (eP >= 0.0f);
+    const FourMask shortP = ~both & ~shortN & (eN >= 0.0f) & (eP < 0.0f);
+    const FourMask pairs = both | shortN | shortP;
+    // Both short, as biomass equivalents: the more limiting one decides.
+    const Four bN = eN / IN, bP = eP / IP;
+    const FourMask byP = bP < bN;
+    // Short of nitrogen, of phosphorus, both short.
+    const Four BN = B + eN * dt / IN, BP = B + eP * dt / IP;
+    const Four B4P = B + bP * dt, B4N = B + bN * dt;
+    const Four B4 = byP ? B4P : B4N;
+    const Four Bn = both ? B : shortN ? BN : shortP ? BP : B4;
+    const Four DOCN = DOC - eN / IN, DOCP = DOC - eP / IP, DOC4P = DOC - bP, DOC4N = DOC - bN;
+    const Four DOC4 = byP ? DOC4P : DOC4N;
+    const Four DONboth = DON + eN, DONheld = DON + (heldN - IN * Bn) / dt;
+    const Four DOPboth = DOP + eP, DOPheld = DOP + (heldP - IP * Bn) / dt;
+    const Four DONn = both ? DONboth : shortN ? DON : DONheld;
+    const Four DOPn = both ? DOPboth : shortP ? DOP : DOPheld;
+    Store(DOCv + k, both ? DOC : shortN ? DOCN : shortP ? DOCP : DOC4);
+    // Both short and cut by nitrogen: the nitrogen is left as it was; by
+    // phosphorus, the phosphorus.
+    Store(DONv + k, ~pairs & ~byP ? DON : DONn);
+    Store(DOPv + k, ~pairs & byP ? DOP : DOPn);
+    Store(eNv + k, pairs ? eN : bN);
+    Store(ePv + k, pairs ? eP : bP);
+    const FourMask keeps = B > live;
+    Store(Znv + k, keeps ? Bn : B);
+    near |= ~keeps & (first + static_cast<std::int32_t>(k) < static_cast<std::int32_t>(n));
+  }
+  // A group at or near its minimum biomass keeps what its nitrogen and
+  // phosphorus in hand can hold and hands the rest back; then the minimum,
+  // where it applies, makes up the difference.
+  const bool anyNear = (near[0] | near[1] | near[2] | near[3]) != 0;
+  for (std::size_t k = 0; anyNear && k < n; ++k) {
+    const float unfloored = unflooredv[k];
+    const bool floored = unfloored < minbio || DOv[k] <= DOmz;
+    if ((floored ? minbio : unfloored) > live) continue;
+    float DOC = rDOCv[k], DON = rDONv[k], DOP = rDOPv[k];
+    const float held = consumers::HandBackNearMinimum(DOC, DON, DOP, fixed, heldNv[k], heldPv[k], unfloored);
+    const float ends = floored || held < minbio ? minbio : held;
+    if (ends != held) ledger.Count(cells[k], ends - held);
+    Znv[k] = ends;
+    DOCv[k] = DOC;
+    DONv[k] = DON;
+    DOPv[k] = DOP;
+    eNv[k] = 0.0f;
+    ePv[k] = 0.0f;
   }
   ledger.Close();
+  for (std::size_t k = 0; k < n; k += kFour) {
+    Store(w.excretedN.data() + k, (Load(DONv + k) - Load(rDONv + k)) * dt);
+    Store(w.excretedP.data() + k, (Load(DOPv + k) - Load(rDOPv + k)) * dt);
+    Store(w.excretedC.data() + k, (Load(DOCv + k) - Load(rDOCv + k)) * dt + Load(excrv + k) * dt);
+    const Four Zn = Load(Znv + k);
+    Store(w.Znew.data() + k, Zn);
+    // The step record takes the change of the biomass over the step.
+    Store(Znv + k, Zn - Load(Zv + k));
+  }
+  if (excretion) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto c = static_cast<std::size_t>(cells[k]);
+      acc.ZOONEX[c] += w.excretedN[k];
+      acc.ZOOPEX[c] += w.excretedP[k];
+      acc.ZOOCEX[c] += w.excretedC[k];
+    }
+  }
+
+  scatterRecord(rDOv, rDO);
+  if (dic) scatterRecord(rDICv, rDIC);
+  if (bacteria) scatterRecord(rBACv, rBAC);
+  for (std::size_t pool = 0; pool < pools; ++pool) scatterRecord(rPOCv(pool), rPOC[pool]);
+  scatterRecord(rPOP0v, rPOP0);
+  scatterRecord(rPON0v, rPON0);
+  if (refractory) {
+    scatterRecord(rPOP1v, rPOP1);
+    scatterRecord(rPON1v, rPON1);
+  }
+  scatterRecord(DOCv, rDOC);
+  scatterRecord(DONv, rDON);
+  scatterRecord(DOPv, rDOP);
+  scatterRecord(Znv, rOwn);
 
   // The totals of print steps at the time-series cell and over the cells,
   // in the order of the stages.
@@ -534,7 +790,7 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   const std::size_t nzoo = m.cols.colZoop.size();
-  if (w.Z.size() < n || w.savedPressure.size() < n * nzoo) {
+  if (w.Z.size() < n || w.rowAt.size() < n || w.savedPressure.size() < n * nzoo) {
     zlt::Stop("ZOOPLANKTON:  " + std::to_string(n) + " cells listed, work arrays set up for " +
               std::to_string(w.Z.size()));
   }
@@ -550,6 +806,11 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
       w.S[k] = in.salinity[c];
     }
   }
+  // Where each listed cell's row of the state begins, for every group's pass.
+  {
+    const auto rowLength = static_cast<std::size_t>(m.WQ3D.a3d.cols());
+    for (std::size_t k = 0; k < n; ++k) w.rowAt[k] = static_cast<std::size_t>(cells[k]) * rowLength;
+  }
   for (std::size_t i = 0; i < nzoo; ++i) {
     Pass p;
     p.i = static_cast<int>(i);
@@ -559,10 +820,11 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
     const auto& z = m.params.zoop;
     // The biomass column taken once, each cell's biomass read once.
     {
-      const peluna::StridedView biomass = m.WQ3D.a3d.Column(p.col);
-      auto Z = First(w.Z, n);
+      const float* const biomass = m.WQ3D.a3d.data() + At(m.WQ3D.a3d, p.col);
+      float* const Z = w.Z.data();
+      const std::size_t* const rowAt = w.rowAt.data();
 #pragma GCC unroll 4
-      for (std::size_t k = 0; k < n; ++k) Z[k] = biomass[static_cast<std::size_t>(cells[k])];
+      for (std::size_t k = 0; k < n; ++k) Z[k] = biomass[rowAt[k]];
     }
     if (print && (m.zoo.zsDefaulted || p.g == m.config.zs)) {
       auto& flux = m.phyto.flux;

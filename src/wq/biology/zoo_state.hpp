@@ -76,12 +76,29 @@ struct ZooWork {
   // available and of the rate, and the column total of what the group takes.
   static constexpr std::size_t kGrazingBlock = 4;
   std::vector<float> grazingAvail, grazingFluxWeight, grazingFlux;
+  // The columns a group's pass reads and writes, gathered by listed cell so
+  // that its stages run as loops over contiguous values: kFixedLanes named
+  // ones, then two per organic pool, three per phytoplankton group, two per
+  // zooplankton group and one per fish group; lane j starts at j x laneStride.
+  static constexpr std::size_t kFixedLanes = 32;
+  static constexpr std::size_t kPoolLanes = 2;  // the organic pools the grazing knows
+  std::vector<float> lanes;
+  std::size_t laneStride = 0;
+  std::vector<std::size_t> rowAt;  // where each listed cell's row of the state begins
+  static std::size_t LaneCount(std::size_t groups, std::size_t phytoGroups, std::size_t fishGroups) {
+    return kFixedLanes + 2 * kPoolLanes + 3 * phytoGroups + 2 * groups + fishGroups;
+  }
+
+  // The step works on blocks of kLaneBlock cells: the per-cell arrays and
+  // the lanes hold whole blocks.
+  static constexpr std::size_t kLaneBlock = 4;
 
   void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups, std::size_t fishGroups = 0) {
+    const std::size_t blocks = (n + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
     for (auto* v : {&foodP, &foodN, &respLoss, &predLoss, &grossGrowth, &messyLoss, &faecalLoss, &mortLoss,
                     &excrLoss, &excessN, &excessP, &excretedC, &excretedN, &excretedP, &Z, &Znew, &T, &S, &s, &a,
                     &b, &c, &food}) {
-      v->assign(n, 0.0f);
+      v->assign(blocks, 0.0f);
     }
     savedPressure.assign(n * groups, 0.0f);
     carbonFlux.assign(groups * (phytoGroups + groups + 3), 0.0f);
@@ -94,6 +111,9 @@ struct ZooWork {
     grazingPrey.reserve(phytoGroups + groups + 3);
     const std::size_t lanes = (phytoGroups + groups + 3 + kGrazingBlock - 1) / kGrazingBlock * kGrazingBlock;
     for (auto* v : {&grazingAvail, &grazingFluxWeight, &grazingFlux}) v->assign(lanes, 0.0f);
+    laneStride = blocks;
+    rowAt.assign(n, 0);
+    this->lanes.assign(blocks * LaneCount(groups, phytoGroups, fishGroups), 0.0f);
   }
 };
 

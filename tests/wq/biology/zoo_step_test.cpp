@@ -242,6 +242,63 @@ TEST(ZooStep, EveryWayOfKeepingTheFixedContentsConserves) {
   }
 }
 
+// The step works on blocks of listed cells: a cell's outcome is its own,
+// whatever way of keeping the fixed contents (or the minimum) its
+// neighbours in the block take, and the cells past the last whole block
+// are worked out like the others. A column of seven cells, each in another
+// case, gives each cell what it gives listed alone.
+TEST(ZooStep, EachCellOfAColumnAsIfListedAlone) {
+  struct Cell {
+    const char* name;
+    float POC, PON, POP;  // the detritus
+    float DO, zoo;        // zoo in units of the minimum biomass
+  };
+  const std::vector<Cell> column = {{"both in surplus", 3.0f, 0.9f, 0.18f, 8.0f, 200.0f},
+                                    {"nitrogen short", 3.0f, 0.015f, 0.18f, 8.0f, 200.0f},
+                                    {"phosphorus short", 3.0f, 0.9f, 0.0015f, 8.0f, 200.0f},
+                                    {"both short", 3.0f, 0.015f, 0.0015f, 8.0f, 200.0f},
+                                    {"without oxygen", 3.0f, 0.36f, 0.06f, 0.5f, 200.0f},
+                                    {"near the minimum", 3.0f, 0.36f, 0.06f, 8.0f, 1.5f},
+                                    {"no detritus", 0.0f, 0.0f, 0.0f, 8.0f, 200.0f}};
+  const auto prepare = [](ZooFixture& fx, int k, const Cell& c) {
+    fx.m.params.zoop.PzPHY(3, 2) = 0.0f;
+    fx.m.params.zoop.PzZOO(2, 2) = 0.0f;  // the detritus is all they eat
+    fx.m.params.zoop.DOmz[2] = 2.0f;
+    fx.Set(k, phytotest::kPOC, c.POC);
+    fx.Set(k, phytotest::kPON, c.PON);
+    fx.Set(k, phytotest::kPOP, c.POP);
+    fx.Set(k, phytotest::kDO, c.DO);
+    fx.Set(k, fx.Zoo(0), c.zoo * fx.m.hw.minbioZ);
+    fx.SetStep(86400.0f / 8.0f);
+  };
+  const int n = static_cast<int>(column.size());
+  ZooFixture all({3}, {4}, n);
+  for (int k = 0; k < n; ++k) prepare(all, k, column[static_cast<std::size_t>(k)]);
+  all.ZooStep();
+  for (int k = 0; k < n; ++k) {
+    const Cell& c = column[static_cast<std::size_t>(k)];
+    SCOPED_TRACE(c.name);
+    ZooFixture alone({3}, {4}, 1);
+    prepare(alone, 0, c);
+    alone.ZooStep();
+    for (int col = 1; col <= all.m.cols.na3d; ++col) EXPECT_EQ(all.At(k, col), alone.At(0, col)) << col;
+    const auto& wa = all.m.zoo.work;
+    const auto& w1 = alone.m.zoo.work;
+    const auto i = static_cast<std::size_t>(k);
+    EXPECT_EQ(wa.excessN[i], w1.excessN[0]);
+    EXPECT_EQ(wa.excessP[i], w1.excessP[0]);
+    EXPECT_EQ(wa.excretedC[i], w1.excretedC[0]);
+  }
+  // The cases are what their names say.
+  const auto& w = all.m.zoo.work;
+  EXPECT_TRUE(w.excessN[0] > 0.0f && w.excessP[0] > 0.0f);
+  EXPECT_TRUE(w.excessN[1] < 0.0f && w.excessP[1] >= 0.0f);
+  EXPECT_TRUE(w.excessN[2] >= 0.0f && w.excessP[2] < 0.0f);
+  EXPECT_TRUE(w.excessN[3] < 0.0f && w.excessP[3] < 0.0f);
+  EXPECT_NEAR(all.At(4, all.Zoo(0)), all.m.hw.minbioZ, 1e-6);
+  EXPECT_LT(all.At(5, all.Zoo(0)), 2.0f * all.m.hw.minbioZ);
+}
+
 // Phytoplankton and one zooplankton group in a closed box: total
 // nitrogen and phosphorus stay constant through a hundred biology steps.
 TEST(ZooStep, ClosedBoxWithPhytoplanktonConservesNitrogenAndPhosphorus) {
