@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "wq/core/peluna_main_frame.hpp"
+#include "wq/core/peluna_utilities_support.hpp"
 
 namespace peluna_main {
 
@@ -74,6 +75,8 @@ void BuildViews(peluna::Model& m) {
   for (auto* v : {&f.parTop, &f.parBot, &f.parKd, &f.uva, &f.uvb, &f.uvaK, &f.uvbK, &f.extinction}) {
     v->assign(n, 0.0f);
   }
+  // The light views are made anew: no block of them stands.
+  std::fill(m.light.viewsBlockDark.begin(), m.light.viewsBlockDark.end(), std::uint8_t{0});
   f.tsPrev.assign(At(m.cols.na3d), 0.0f);
   // The step record, at its largest: every cell listed.
   const int na3d = m.cols.na3d, na2d = m.cols.na2d;
@@ -383,6 +386,26 @@ void RefreshStepViews(peluna::Model& m) {
   if (!m.sw.simLight || f.printStep) RefreshLight(m);
 }
 
+namespace {
+
+// Whether the cells first .. last - 1 hold no light in any band (+0 in
+// every one), in one sweep without branches.
+bool NoLight(const float* intensity, std::size_t first, std::size_t last) {
+  std::uint32_t bits = 0;
+  const float* const from = intensity + first * peluna::kNumLightBands;
+  const std::size_t values = (last - first) * peluna::kNumLightBands;
+  if (values == peluna::LightState::kBlock * peluna::kNumLightBands) {
+    for (std::size_t j = 0; j < peluna::LightState::kBlock * peluna::kNumLightBands; ++j) {
+      bits |= std::bit_cast<std::uint32_t>(from[j]);
+    }
+  } else {
+    for (std::size_t j = 0; j < values; ++j) bits |= std::bit_cast<std::uint32_t>(from[j]);
+  }
+  return bits == 0;
+}
+
+}  // namespace
+
 void RefreshLight(peluna::Model& m) {
   Frame& f = *m.frame;
   auto& light = m.light;
@@ -393,59 +416,92 @@ void RefreshLight(peluna::Model& m) {
   const float* __restrict intensity = light.LightIntensity.data();
   const float* __restrict extinction = light.LightExtinction.data();
   constexpr std::size_t bands = peluna::kNumLightBands;
+  const float* __restrict DZ = m.grid.DWQ.DZ.data();
   float* __restrict top = f.parTop.data();
   float* __restrict kd = f.parKd.data();
   // The UV-A intensity rides along in the same pass where it is wanted.
   float* __restrict uva = sw.simNutrients || sw.simPathogens ? f.uva.data() : nullptr;
-  if (sw.simPhyto) {
-    // The PAR at the lower face, top x exp(-K dz). Where -K dz is 0 (a dry
-    // cell with a finite extinction, or clear water) the factor is exactly
-    // 1, and where no light reaches the top (by night everywhere) a factor
-    // in [0, 1] (-K dz at most 0) leaves the zero as it is: the light at the
-    // top passes on, bit for bit. Otherwise the light step's memo holds
-    // exp(-K dz) for the bit patterns of its key, so a cell whose PAR
-    // extinction and thickness it last saw takes the factor from it; a
-    // missing factor goes into the memo for the next step.
-    const float* __restrict DZ = m.grid.DWQ.DZ.data();
-    float* __restrict bottom = f.parBot.data();
-    auto* memo = light.attenuation.size() == light.LightExtinction.size() ? light.attenuation.data() : nullptr;
-    for (std::size_t i = 0; i < n; ++i) {
-      const float K = extinction[i * bands + peluna::kBandPAR], dz = DZ[i], T = intensity[i * bands + peluna::kBandPAR];
-      top[i] = T;
-      kd[i] = K;
-      if (uva != nullptr) uva[i] = intensity[i * bands + peluna::kBandUVA];
-      const float x = -K * dz;
-      if (x == 0.0f || (T == 0.0f && x <= 0.0f)) {
-        bottom[i] = T;
-        continue;
+  float* __restrict bottom = sw.simPhyto ? f.parBot.data() : nullptr;
+  auto* memo = light.attenuation.size() == light.LightExtinction.size() ? light.attenuation.data() : nullptr;
+  float* __restrict uvb = sw.simPathogens ? f.uvb.data() : nullptr;
+  float* __restrict uvaK = sw.simPathogens ? f.uvaK.data() : nullptr;
+  float* __restrict uvbK = sw.simPathogens ? f.uvbK.data() : nullptr;
+
+  auto refresh = [&](std::size_t first, std::size_t last) {
+    if (bottom != nullptr) {
+      // The PAR at the lower face, top x exp(-K dz). Where -K dz is 0 (a dry
+      // cell with a finite extinction, or clear water) the factor is exactly
+      // 1, and where no light reaches the top (by night everywhere) a factor
+      // in [0, 1] (-K dz at most 0) leaves the zero as it is: the light at the
+      // top passes on, bit for bit. Otherwise the light step's memo holds
+      // exp(-K dz) for the bit patterns of its key, so a cell whose PAR
+      // extinction and thickness it last saw takes the factor from it; a
+      // missing factor goes into the memo for the next step.
+      for (std::size_t i = first; i < last; ++i) {
+        const float K = extinction[i * bands + peluna::kBandPAR], dz = DZ[i],
+                    T = intensity[i * bands + peluna::kBandPAR];
+        top[i] = T;
+        kd[i] = K;
+        if (uva != nullptr) uva[i] = intensity[i * bands + peluna::kBandUVA];
+        const float x = -K * dz;
+        if (x == 0.0f || (T == 0.0f && x <= 0.0f)) {
+          bottom[i] = T;
+          continue;
+        }
+        if (memo == nullptr) {
+          bottom[i] = T * std::exp(x);
+          continue;
+        }
+        auto& e = memo[i * bands + peluna::kBandPAR];
+        const auto keyK = std::bit_cast<std::uint32_t>(K), keyDz = std::bit_cast<std::uint32_t>(dz);
+        if (e.K != keyK || e.dz != keyDz) e = {keyK, keyDz, std::exp(x)};
+        bottom[i] = T * e.factor;
       }
-      if (memo == nullptr) {
-        bottom[i] = T * std::exp(x);
-        continue;
+    } else {
+      for (std::size_t i = first; i < last; ++i) {
+        top[i] = intensity[i * bands + peluna::kBandPAR];
+        kd[i] = extinction[i * bands + peluna::kBandPAR];
       }
-      auto& e = memo[i * bands + peluna::kBandPAR];
-      const auto keyK = std::bit_cast<std::uint32_t>(K), keyDz = std::bit_cast<std::uint32_t>(dz);
-      if (e.K != keyK || e.dz != keyDz) e = {keyK, keyDz, std::exp(x)};
-      bottom[i] = T * e.factor;
+      if (uva != nullptr) {
+        for (std::size_t i = first; i < last; ++i) uva[i] = intensity[i * bands + peluna::kBandUVA];
+      }
     }
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      top[i] = intensity[i * bands + peluna::kBandPAR];
-      kd[i] = extinction[i * bands + peluna::kBandPAR];
+    if (uvb != nullptr) {
+      for (std::size_t i = first; i < last; ++i) {
+        uvb[i] = intensity[i * bands + peluna::kBandUVB];
+        uvaK[i] = extinction[i * bands + peluna::kBandUVA];
+        uvbK[i] = extinction[i * bands + peluna::kBandUVB];
+      }
     }
-    if (uva != nullptr) {
-      for (std::size_t i = 0; i < n; ++i) uva[i] = intensity[i * bands + peluna::kBandUVA];
-    }
+  };
+
+  // The views of a cell are made from its light, extinction and whether it
+  // has thickness alone (a cell without thickness passes its top light to
+  // its lower face whatever its finite extinction, and takes its non-finite
+  // one's result afresh). A block without thickness or light that holds the
+  // base extinction, as the light step left it, gives the views it gave
+  // last time it was so, and is passed over.
+  constexpr std::size_t kBlock = peluna::LightState::kBlock;
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  if (light.blockAtBase.size() != blocks || light.ngrids != static_cast<int>(n)) {
+    refresh(0, n);
+    std::fill(light.viewsBlockDark.begin(), light.viewsBlockDark.end(), std::uint8_t{0});
+    return;
   }
-  if (sw.simPathogens) {
-    float* __restrict uvb = f.uvb.data();
-    float* __restrict uvaK = f.uvaK.data();
-    float* __restrict uvbK = f.uvbK.data();
-    for (std::size_t i = 0; i < n; ++i) {
-      uvb[i] = intensity[i * bands + peluna::kBandUVB];
-      uvaK[i] = extinction[i * bands + peluna::kBandUVA];
-      uvbK[i] = extinction[i * bands + peluna::kBandUVB];
-    }
+  auto& viewsDark = light.viewsBlockDark;
+  if (viewsDark.size() != blocks || light.viewsBase != light.blockBase) {
+    viewsDark.assign(blocks, 0);
+    light.viewsBase = light.blockBase;
+  }
+  const std::uint8_t* const atBase = light.blockAtBase.data();
+  std::uint8_t* const dark = viewsDark.data();
+  for (std::size_t b = 0, first = 0; first < n; ++b, first += kBlock) {
+    const std::size_t last = std::min(first + kBlock, n);
+    const bool darkNow = atBase[b] != 0 && !peluna_utilities::AnyThickness<kBlock>(DZ, first, last) &&
+                         NoLight(intensity, first, last);
+    if (darkNow && dark[b] != 0) continue;
+    refresh(first, last);
+    dark[b] = darkNow ? 1 : 0;
   }
 }
 

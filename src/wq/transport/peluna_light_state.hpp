@@ -75,6 +75,12 @@ struct LightState {
   static constexpr int kBlock = 8;
   std::vector<std::uint8_t> blockAtBase;
   std::array<std::uint32_t, kNumLightBands> blockBase{};
+  // Per block as above, non-zero when the step's light views last took the
+  // block with no thickness, no light in any band and the base extinction
+  // `viewsBase` (bit patterns, per band), which give the same views again.
+  // Cleared whenever the views are made anew.
+  std::vector<std::uint8_t> viewsBlockDark;
+  std::array<std::uint32_t, kNumLightBands> viewsBase{};
 
   float& Intensity(int cell, int band) { return LightIntensity[Index(cell, band)]; }
   float Intensity(int cell, int band) const { return LightIntensity[Index(cell, band)]; }

@@ -55,6 +55,8 @@ struct RunConfig {
   float DTtim = 60.0f;  // minutes
   float tracerVelocity = 0.0f;  // m/s at 20 degC, negative sinking
   bool riverInit = false;  // the second solids group given along a river
+  int rows = 6;              // of the lake's list
+  float rowThickness = 1.0f;  // m
 };
 
 std::string ConfigText(const RunConfig& s) {
@@ -137,11 +139,13 @@ void WriteInputs(const std::filesystem::path& dir, const RunConfig& s) {
   Write(dir / "pelunaInit.txt", InitText(s));
 }
 
-// A lake of one layer list with six rows of 1 m, 15 degC at the top and a
-// degree colder every metre.
+// A lake of one layer list with six rows of 1 m (or as the configuration
+// lays them out), 15 degC at the top and a degree colder every row.
 struct LakeRun : drivenlake::Lake {
   explicit LakeRun(const RunConfig& s, const std::vector<std::string>& symbols = {}, float DT = 3600.0f) {
     WriteInputs(dir.path(), s);
+    zn = s.rows;
+    thickness = s.rowThickness;
     winds = {3.0f};
     temperature = [](int row) { return 15.0f - static_cast<float>(row); };
     salinity = 0.1f;
@@ -289,54 +293,74 @@ TEST(Frame, SettlingMovesSolidsIntoTheStoreWithoutLoss) {
 // the wet mask stays the grid's, and the PAR at a cell's lower face, which
 // the phytoplankton read, is the light model's light at its top attenuated
 // over its thickness, bit for bit, a dry cell passing its light on.
+// Every step's views are checked against the light step's fields: a lake
+// of six rows, and one of twenty whose top rows fall dry and dark in whole
+// blocks of cells, then take water and light again.
 TEST(Frame, StepViewsFollowTheSurfaceAsItFallsAndRises) {
-  RunConfig config;
-  config.phyto = true;
-  LakeRun run(config);
-  ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
-  auto& m = run.m;
-  ASSERT_TRUE(m.sw.simLight && m.sw.simPhyto);
-  const auto& f = *m.frame;
-  const std::vector<std::pair<int, float>> steps{{0, 250.0f}, {2, 250.0f}, {3, 0.0f}, {3, 300.0f},
-                                                 {1, 0.0f},   {0, 0.0f},   {0, 120.0f}, {2, 120.0f}};
-  int step = 0, lit = 0;
-  for (const auto& [dry, light] : steps) {
-    run.dry = dry;
-    run.shortwave = light;
-    ++step;
-    const auto out = run.Steps(step, step);
-    ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
-    // The surface cell the surface map records for the list (none while
-    // every row holds water).
-    int surface = peluna::kNoCell;
-    for (int p = 0; p < m.grid.bgrids; ++p) surface = std::max(surface, m.grid.ColMap(m.grid.SurfaceRow(), p));
-    EXPECT_EQ(surface, dry > 0 ? dry : peluna::kNoCell);
-    // The step's surface and bottom cells are the map's, whether the map
-    // moved or stood since the step before.
-    for (int p = 0; p < m.grid.bgrids; ++p) {
-      const auto i = static_cast<std::size_t>(p);
-      EXPECT_EQ(f.surfCellOfCol[i], m.grid.ColMap(m.grid.SurfaceRow(), p)) << "step " << step << ", point " << p;
-      EXPECT_EQ(f.botCellOfCol[i], m.grid.ColMap(m.grid.BottomRow(), p)) << "step " << step << ", point " << p;
+  struct Case {
+    int rows;
+    float thickness;
+    std::vector<std::pair<int, float>> steps;  // dry rows and short wave of each step
+  };
+  const std::vector<Case> cases{
+      {6, 1.0f, {{0, 250.0f}, {2, 250.0f}, {3, 0.0f}, {3, 300.0f}, {1, 0.0f}, {0, 0.0f}, {0, 120.0f}, {2, 120.0f}}},
+      {20, 0.5f, {{17, 0.0f}, {17, 0.0f}, {17, 250.0f}, {17, 250.0f}, {3, 250.0f}, {17, 0.0f}, {17, 0.0f},
+                  {9, 0.0f}, {9, 200.0f}, {17, 200.0f}, {0, 0.0f}, {0, 150.0f}}}};
+  for (const auto& tc : cases) {
+    SCOPED_TRACE("rows " + std::to_string(tc.rows));
+    RunConfig config;
+    config.phyto = true;
+    config.rows = tc.rows;
+    config.rowThickness = tc.thickness;
+    LakeRun run(config);
+    ASSERT_FALSE(run.out.stopped) << run.out.stopMessage << run.out.out;
+    auto& m = run.m;
+    ASSERT_TRUE(m.sw.simLight && m.sw.simPhyto);
+    ASSERT_EQ(m.grid.ngrids, tc.rows);
+    const auto& f = *m.frame;
+    int step = 0, lit = 0;
+    for (const auto& [dry, light] : tc.steps) {
+      run.dry = dry;
+      run.shortwave = light;
+      ++step;
+      const auto out = run.Steps(step, step);
+      ASSERT_FALSE(out.stopped) << out.stopMessage << out.out;
+      // The surface cell the surface map records for the list (none while
+      // every row holds water).
+      int surface = peluna::kNoCell;
+      for (int p = 0; p < m.grid.bgrids; ++p) surface = std::max(surface, m.grid.ColMap(m.grid.SurfaceRow(), p));
+      EXPECT_EQ(surface, dry > 0 ? dry : peluna::kNoCell);
+      // The step's surface and bottom cells are the map's, whether the map
+      // moved or stood since the step before.
+      for (int p = 0; p < m.grid.bgrids; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        EXPECT_EQ(f.surfCellOfCol[i], m.grid.ColMap(m.grid.SurfaceRow(), p)) << "step " << step << ", point " << p;
+        EXPECT_EQ(f.botCellOfCol[i], m.grid.ColMap(m.grid.BottomRow(), p)) << "step " << step << ", point " << p;
+      }
+      for (int c = 0; c < m.grid.ngrids; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        EXPECT_EQ(f.surfaceOfCell[i], surface) << "step " << step << ", cell " << c;
+        EXPECT_EQ(f.wetOrNone[i], c);
+        // The views hold the light step's light and extinction; the step
+        // updates the extinction once more at its end, for the driver.
+        const float top = m.light.Intensity(c, peluna::kBandPAR), K = f.parKd[i];
+        const float dz = m.grid.DWQ.DZ[i];
+        EXPECT_EQ(dz == 0.0f, c < dry);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(K),
+                  std::bit_cast<std::uint32_t>(m.WQ3D.a3d(c, m.cols.colEXTC)))
+            << "step " << step << ", cell " << c;
+        const float bottom = dz == 0.0f ? top : top * std::exp(-K * dz);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(f.parTop[i]), std::bit_cast<std::uint32_t>(top))
+            << "step " << step << ", cell " << c;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(f.parBot[i]), std::bit_cast<std::uint32_t>(bottom))
+            << "step " << step << ", cell " << c;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(f.uva[i]),
+                  std::bit_cast<std::uint32_t>(m.light.Intensity(c, peluna::kBandUVA)));
+      }
+      lit += static_cast<int>(std::count_if(f.parBot.begin(), f.parBot.end(), [](float v) { return v > 0.0f; }));
     }
-    for (int c = 0; c < m.grid.ngrids; ++c) {
-      const auto i = static_cast<std::size_t>(c);
-      EXPECT_EQ(f.surfaceOfCell[i], surface) << "step " << step << ", cell " << c;
-      EXPECT_EQ(f.wetOrNone[i], c);
-      // The views hold the light step's light and extinction; the step
-      // updates the extinction once more at its end, for the driver.
-      const float top = m.light.Intensity(c, peluna::kBandPAR), K = f.parKd[i];
-      const float dz = m.grid.DWQ.DZ[i];
-      EXPECT_EQ(dz == 0.0f, c < dry);
-      const float bottom = dz == 0.0f ? top : top * std::exp(-K * dz);
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(f.parTop[i]), std::bit_cast<std::uint32_t>(top));
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(f.parBot[i]), std::bit_cast<std::uint32_t>(bottom))
-          << "step " << step << ", cell " << c;
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(f.uva[i]),
-                std::bit_cast<std::uint32_t>(m.light.Intensity(c, peluna::kBandUVA)));
-    }
-    lit += static_cast<int>(std::count_if(f.parBot.begin(), f.parBot.end(), [](float v) { return v > 0.0f; }));
+    EXPECT_GT(lit, 0);
   }
-  EXPECT_GT(lit, 0);
 }
 
 namespace {
