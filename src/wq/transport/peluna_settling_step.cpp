@@ -170,10 +170,32 @@ struct Step {
     const unsigned char* noVolume = w.noVolume.data();
     peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, d, m.run.DriverID, q);
     const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+    // A floor of at least 0 under a finite threshold changes a value by
+    // something that is not finite only where it lies at or below the
+    // threshold and the floor less it overflows, which it does for the
+    // lowest such value if for any.
+    const bool plainFloor = value >= 0.0f && std::isfinite(value) && std::isfinite(threshold);
     std::size_t x = 0;
     while (x < ncells) {
       const std::size_t end = MarkRunEnd(std::span<const unsigned char>(noVolume, ncells), x);
-      if (noVolume[x] != 0) {
+      if (noVolume[x] != 0 && plainFloor) {
+        // Without volume only a change that is not finite is counted: such
+        // a change times no volume makes the ledger not a number, as one or
+        // several of them do, so that it is counted once, for the lowest
+        // value, without a test per row. A value not floored is written
+        // back as it is.
+        float lowest = std::numeric_limits<float>::infinity();
+#pragma GCC unroll 4
+        for (; x < end; ++x) {
+          float& a = column[x];
+          const float v = a;
+          lowest = v < lowest ? v : lowest;
+          a = v <= threshold ? value : v;
+        }
+        if (lowest <= threshold && !std::isfinite(value - lowest)) {
+          ledger.Count(static_cast<int>(end - 1), value - lowest);
+        }
+      } else if (noVolume[x] != 0) {
         // Without volume only a change that is not finite is counted.
 #pragma GCC unroll 4
         for (; x < end; ++x) {

@@ -4,7 +4,10 @@
 // the solids, and the floors of the biology are kept.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "settling_lake.hpp"
@@ -255,6 +258,47 @@ TEST(MigrationAndSettling, PhytoplanktonAtItsMinimumStaysThereAndUnlistedCellsAr
   EXPECT_FLOAT_EQ(m.WQ3D.a3d(1, kPHY), 0.01f);
   EXPECT_FLOAT_EQ(m.WQ3D.a3d(2, kPHY), 3.0f);
   EXPECT_EQ(m.settling.phySettRate[2], 0.0f);
+}
+
+// The floors of a phytoplankton group on a row without volume (c0, 0 m
+// thick) set its value but count nothing in the group's floor ledger, unless
+// the change is not finite, which makes the ledger not a number as it would
+// in a row with water; a row holding NaN is not floored.
+TEST(MigrationAndSettling, FloorsOnARowWithoutVolumeCountOnlyAChangeThatIsNotFinite) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  auto floorsWith = [](float row0) {
+    StepLake s;
+    peluna::Model& m = s.m();
+    m.sw.simPhyto = true;
+    m.config.aphy = {3};
+    m.cols.colPhyto = {kPHY};
+    m.phyto.phytoMinBiomass[2] = 0.01f;
+    m.phyto.phytoUnitFactor = 1000.0f;
+    m.params.phyto.phvel[2] = 1;
+    m.params.phyto.ws[2] = -2.0e-5f;
+    m.grid.DWQ.DZ = s.lake.DZ;
+    m.grid.DWQ.AREA = s.lake.area;
+    m.WQ3D.floorAdded.assign(kNA3D, 0.0);
+    m.WQ3D.a3d(0, kPHY) = row0;
+    m.WQ3D.a3d(1, kPHY) = 0.5f;
+    m.WQ3D.a3d(2, kPHY) = 0.005f;  // floored with water: counted
+    m.WQ3D.a3d(3, kPHY) = 0.2f;
+    s.Run();
+    return std::pair{m.WQ3D.a3d(0, kPHY), m.WQ3D.floorAdded[kPHY - 1]};
+  };
+  const auto [zeroRow, zeroLedger] = floorsWith(0.0f);
+  EXPECT_FLOAT_EQ(zeroRow, 0.01f);
+  ASSERT_TRUE(std::isfinite(zeroLedger));
+  EXPECT_NE(zeroLedger, 0.0);
+  for (const float row0 : {0.005f, -3.0f, 2.0f, 1.0e30f}) {
+    const auto [value, ledger] = floorsWith(row0);
+    EXPECT_EQ(ledger, zeroLedger) << row0;
+  }
+  for (const float row0 : {-kInf, -std::numeric_limits<float>::max()}) {
+    const auto [value, ledger] = floorsWith(row0);
+    EXPECT_FLOAT_EQ(value, 0.01f) << row0;
+    EXPECT_EQ(std::isnan(ledger), row0 == -kInf) << row0;
+  }
 }
 
 // Motile cells in the dark with their nitrogen quota at its minimum swim
