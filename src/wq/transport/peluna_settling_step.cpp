@@ -185,12 +185,26 @@ struct Step {
         // value, without a test per row. A value not floored is written
         // back as it is.
         float lowest = std::numeric_limits<float>::infinity();
-#pragma GCC unroll 4
+        auto lower = [](float l, float v) { return v < l ? v : l; };
+        // Four rows a turn: the rows of a column lie apart, a value read
+        // before the others are written stays as read.
+        for (; x + 4 <= end; x += 4) {
+          float& a0 = column[x];
+          float& a1 = column[x + 1];
+          float& a2 = column[x + 2];
+          float& a3 = column[x + 3];
+          const float v0 = a0, v1 = a1, v2 = a2, v3 = a3;
+          lowest = lower(lower(lower(lower(lowest, v0), v1), v2), v3);
+          if (v0 <= threshold) a0 = value;
+          if (v1 <= threshold) a1 = value;
+          if (v2 <= threshold) a2 = value;
+          if (v3 <= threshold) a3 = value;
+        }
         for (; x < end; ++x) {
           float& a = column[x];
           const float v = a;
-          lowest = v < lowest ? v : lowest;
-          a = v <= threshold ? value : v;
+          lowest = lower(lowest, v);
+          if (v <= threshold) a = value;
         }
         if (lowest <= threshold && !std::isfinite(value - lowest)) {
           ledger.Count(static_cast<int>(end - 1), value - lowest);
