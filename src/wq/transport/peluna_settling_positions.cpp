@@ -1159,9 +1159,7 @@ bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> vel
       column[x] = static_cast<float>(amount / g.area[x] / g.DZ[x]);
     }
   }
-  for (const Run& run : w.dryRuns) {
-    for (std::size_t x = run.begin; x < run.end; ++x) column[x] = 0.0f;
-  }
+  for (const Run& run : w.dryRuns) ClearRun(column, run);
   return true;
 }
 
