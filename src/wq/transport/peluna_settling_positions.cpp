@@ -995,6 +995,33 @@ void Amounts(std::span<float> result, const Values& input, const CellGrid& g) {
   for (std::size_t x = 0; x < n; ++x) amounts[x] = input[x] * area[x] * DZ[x];
 }
 
+// Sets the values of a run of cells of a column to 0: four a turn from one
+// place and the distance between the column's rows, so that a turn takes
+// one step along the column.
+inline void ClearRun(std::span<float> out, const Run& run) {
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(run.begin), out.begin() + static_cast<std::ptrdiff_t>(run.end),
+            0.0f);
+}
+inline void ClearRun(const peluna::StridedView& out, const Run& run) {
+  // A column of fewer than two rows, or shorter than the run, is cleared
+  // value by value (and a run beyond it reported as such).
+  if (out.size() < 2 || run.end > out.size()) {
+    for (std::size_t x = run.begin; x < run.end; ++x) out[x] = 0.0f;
+    return;
+  }
+  float* const first = &out[0];
+  const std::ptrdiff_t stride = &out[1] - first;
+  std::ptrdiff_t at = static_cast<std::ptrdiff_t>(run.begin) * stride;
+  std::size_t left = run.end - run.begin;
+  for (; left >= 4; left -= 4, at += 4 * stride) {
+    first[at] = 0.0f;
+    first[at + stride] = 0.0f;
+    first[at + 2 * stride] = 0.0f;
+    first[at + 3 * stride] = 0.0f;
+  }
+  for (; left > 0; --left, at += stride) first[at] = 0.0f;
+}
+
 // Back to concentrations, into `out`, from the amounts in `result`. An
 // amount that reached a cell holding no water goes to the other cell of its
 // pair, or to the lake bed under it when neither holds water, so that no
@@ -1017,8 +1044,7 @@ void Concentrations(std::span<float> result, Out out, const Bed& bed, const Cell
         }
       }
     }
-#pragma GCC unroll 4
-    for (std::size_t x = run.begin; x < run.end; ++x) out[x] = 0.0f;
+    ClearRun(out, run);
   }
   for (const Run& run : w.wetRuns) {
     for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(result[x] / g.area[x] / g.DZ[x]);
@@ -1133,9 +1159,7 @@ bool UpdatePositionsStill(peluna::StridedView column, std::span<const float> vel
       column[x] = static_cast<float>(amount / g.area[x] / g.DZ[x]);
     }
   }
-  for (const Run& run : w.dryRuns) {
-    for (std::size_t x = run.begin; x < run.end; ++x) column[x] = 0.0f;
-  }
+  for (const Run& run : w.dryRuns) ClearRun(column, run);
   return true;
 }
 

@@ -170,10 +170,46 @@ struct Step {
     const unsigned char* noVolume = w.noVolume.data();
     peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, d, m.run.DriverID, q);
     const peluna::StridedView column = m.WQ3D.a3d.Column(q);
+    // A floor of at least 0 under a finite threshold changes a value by
+    // something that is not finite only where it lies at or below the
+    // threshold and the floor less it overflows, which it does for the
+    // lowest such value if for any.
+    const bool plainFloor = value >= 0.0f && std::isfinite(value) && std::isfinite(threshold);
     std::size_t x = 0;
     while (x < ncells) {
       const std::size_t end = MarkRunEnd(std::span<const unsigned char>(noVolume, ncells), x);
-      if (noVolume[x] != 0) {
+      if (noVolume[x] != 0 && plainFloor) {
+        // Without volume only a change that is not finite is counted: such
+        // a change times no volume makes the ledger not a number, as one or
+        // several of them do, so that it is counted once, for the lowest
+        // value, without a test per row. A value not floored is written
+        // back as it is.
+        float lowest = std::numeric_limits<float>::infinity();
+        auto lower = [](float l, float v) { return v < l ? v : l; };
+        // Four rows a turn: the rows of a column lie apart, a value read
+        // before the others are written stays as read.
+        for (; x + 4 <= end; x += 4) {
+          float& a0 = column[x];
+          float& a1 = column[x + 1];
+          float& a2 = column[x + 2];
+          float& a3 = column[x + 3];
+          const float v0 = a0, v1 = a1, v2 = a2, v3 = a3;
+          lowest = lower(lower(lower(lower(lowest, v0), v1), v2), v3);
+          if (v0 <= threshold) a0 = value;
+          if (v1 <= threshold) a1 = value;
+          if (v2 <= threshold) a2 = value;
+          if (v3 <= threshold) a3 = value;
+        }
+        for (; x < end; ++x) {
+          float& a = column[x];
+          const float v = a;
+          lowest = lower(lowest, v);
+          if (v <= threshold) a = value;
+        }
+        if (lowest <= threshold && !std::isfinite(value - lowest)) {
+          ledger.Count(static_cast<int>(end - 1), value - lowest);
+        }
+      } else if (noVolume[x] != 0) {
         // Without volume only a change that is not finite is counted.
 #pragma GCC unroll 4
         for (; x < end; ++x) {

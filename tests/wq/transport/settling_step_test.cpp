@@ -4,7 +4,10 @@
 // the solids, and the floors of the biology are kept.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "settling_lake.hpp"
@@ -255,6 +258,54 @@ TEST(MigrationAndSettling, PhytoplanktonAtItsMinimumStaysThereAndUnlistedCellsAr
   EXPECT_FLOAT_EQ(m.WQ3D.a3d(1, kPHY), 0.01f);
   EXPECT_FLOAT_EQ(m.WQ3D.a3d(2, kPHY), 3.0f);
   EXPECT_EQ(m.settling.phySettRate[2], 0.0f);
+}
+
+// The floors of a phytoplankton group on rows without volume (six rows 0 m
+// thick above the water) set their values but count nothing in the group's
+// floor ledger, unless a change is not finite, which makes the ledger not a
+// number as it would in a row with water, wherever the row lies in the run.
+TEST(MigrationAndSettling, FloorsOnRowsWithoutVolumeCountOnlyAChangeThatIsNotFinite) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr int kDry = 6;
+  auto floorsWith = [](int row, float value) {
+    Lake lake = settlingtest::MakeLake({0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.5f, 2.0f},
+                                       {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 400.0f, 300.0f, 100.0f});
+    auto model = MakeModel(kDry + 3);
+    peluna::Model& m = *model;
+    m.sw.simPhyto = true;
+    m.config.aphy = {3};
+    m.cols.colPhyto = {kPHY};
+    m.phyto.phytoMinBiomass[2] = 0.01f;
+    m.phyto.phytoUnitFactor = 1000.0f;
+    m.params.phyto.phvel[2] = 1;
+    m.params.phyto.ws[2] = -2.0e-5f;
+    m.grid.DWQ.DZ = lake.DZ;
+    m.grid.DWQ.AREA = lake.area;
+    m.WQ3D.floorAdded.assign(kNA3D, 0.0);
+    for (int x = 0; x < kDry; ++x) m.WQ3D.a3d(x, kPHY) = 0.005f;
+    m.WQ3D.a3d(row, kPHY) = value;
+    m.WQ3D.a3d(kDry, kPHY) = 0.5f;
+    m.WQ3D.a3d(kDry + 1, kPHY) = 0.005f;  // floored with water: counted
+    m.WQ3D.a3d(kDry + 2, kPHY) = 0.2f;
+    peluna_settling::SettlingInputs in;
+    in.tsCell = kDry + 1;
+    in.tsColumn = kDry + 1;
+    peluna_settling::MIGRATIONANDSETTLING(m, std::vector<int>{kDry, kDry + 1, kDry + 2}, lake.Grid(kDT), in);
+    return std::pair{m.WQ3D.a3d(row, kPHY), m.WQ3D.floorAdded[kPHY - 1]};
+  };
+  const auto [zeroRow, zeroLedger] = floorsWith(0, 0.0f);
+  EXPECT_FLOAT_EQ(zeroRow, 0.01f);
+  ASSERT_TRUE(std::isfinite(zeroLedger));
+  EXPECT_NE(zeroLedger, 0.0);
+  for (const int row : {0, 3, 5}) {
+    for (const float value : {-3.0f, 2.0f, -std::numeric_limits<float>::max()}) {
+      const auto [after, ledger] = floorsWith(row, value);
+      EXPECT_EQ(ledger, zeroLedger) << row << " " << value;
+    }
+    const auto [after, ledger] = floorsWith(row, -kInf);
+    EXPECT_FLOAT_EQ(after, 0.01f) << row;
+    EXPECT_TRUE(std::isnan(ledger)) << row;
+  }
 }
 
 // Motile cells in the dark with their nitrogen quota at its minimum swim
