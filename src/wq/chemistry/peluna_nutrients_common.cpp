@@ -14,12 +14,17 @@
 
 #include "common/fortranformat.hpp"
 #include "common/widevectors.hpp"
+#include "wq/chemistry/peluna_chemistry_wide.hpp"
 #include "wq/core/peluna_reports.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 #include "wq/core/peluna_utilities_resuspension.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
 #include "wq/sediment/peluna_sediment.hpp"
+
+#ifdef PELUNA_CHEMISTRY_WIDE
+using peluna_chemistry_wide::CachedValues8;
+#endif
 
 namespace peluna_nutrients::detail {
 
@@ -144,33 +149,9 @@ void Floor(peluna::Model& m, std::size_t n, int column) {
   }
 }
 
-namespace {
-
-#if defined(__GNUC__) && defined(__x86_64__)
+#ifdef PELUNA_CHEMISTRY_WIDE
 #define NUTRIENTS_WIDE_RESPONSES 1
-// The cached responses of eight cells, their temperatures gathered from T
-// and the cache (lastT, value, `size` cells), into out: false, with nothing
-// written, where a cell lies beyond the cache or misses it.
-__attribute__((target("avx2"))) bool CachedResponses8(const int* cells, const float* T, const float* lastT,
-                                                      const double* value, std::size_t size, float* out) {
-  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
-  const auto last = static_cast<int>(std::min<std::size_t>(size - 1, std::numeric_limits<std::int32_t>::max()));
-  const __m256i outside =
-      _mm256_or_si256(_mm256_cmpgt_epi32(c, _mm256_set1_epi32(last)), _mm256_cmpgt_epi32(_mm256_setzero_si256(), c));
-  if (!_mm256_testz_si256(outside, outside)) return false;
-  const __m256 held = _mm256_cmp_ps(_mm256_i32gather_ps(T, c, 4), _mm256_i32gather_ps(lastT, c, 4), _CMP_EQ_OQ);
-  if (_mm256_movemask_ps(held) != 0xFF) return false;
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  const __m128 low = _mm256_cvtpd_ps(
-      _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_castsi256_si128(c), all, 8));
-  const __m128 high = _mm256_cvtpd_ps(
-      _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_extracti128_si256(c, 1), all, 8));
-  _mm256_storeu_ps(out, _mm256_set_m128(high, low));
-  return true;
-}
 #endif
-
-}  // namespace
 
 void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                           std::span<float> fT) {
@@ -189,7 +170,7 @@ void BacterialTemperature(peluna::Model& m, const peluna::CellPhysics& ph, std::
     for (; i < cells.size(); i += 8) {
       const std::size_t end = std::min(i + 8, cells.size());
       if (end == i + 8 && lookup.size > 0 &&
-          CachedResponses8(cells.data() + i, T, lookup.lastT, lookup.value, lookup.size, fT.data() + i)) {
+          CachedValues8(cells.data() + i, T, lookup.lastT, lookup.value, lookup.size, fT.data() + i)) {
         continue;
       }
       for (std::size_t k = i; k < end; ++k) {

@@ -13,9 +13,15 @@
 
 #include "common/widevectors.hpp"
 #include "wq/chemistry/peluna_nutrients.hpp"
+#include "wq/chemistry/peluna_chemistry_wide.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
+
+#ifdef PELUNA_CHEMISTRY_WIDE
+using peluna_chemistry_wide::FiniteOrZero4;
+using peluna_chemistry_wide::CachedValues8;
+#endif
 
 namespace peluna_nutrients {
 
@@ -45,12 +51,6 @@ struct DenitrificationConstants {
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define NUTRIENTS_WIDE_DENITRIFICATION 1
-__attribute__((target("avx2"))) inline __m128 FiniteOrZero4(__m256d v) {
-  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
-  const __m256d finite =
-      _mm256_cmp_pd(magnitude, _mm256_set1_pd(static_cast<double>(std::numeric_limits<float>::max())), _CMP_LE_OQ);
-  return _mm256_cvtpd_ps(_mm256_and_pd(finite, v));
-}
 
 // CloseFloorBorrowingCell of eight cells.
 __attribute__((target("avx2"))) inline void CloseFloorBorrowing8(__m256 x0, __m256 dt, __m256& v, __m256& donor) {
@@ -118,24 +118,6 @@ __attribute__((target("avx2"))) void Denitrification8(const DenitrificationColum
   Scatter8(c.NO3 + row, c.stride, NO3);
 }
 
-// The cached responses of eight cells (temperatures from T and the cache's
-// lastT and value, `size` cells) into out: false, with nothing written, where
-// a cell lies beyond the cache or misses it.
-__attribute__((target("avx2"))) bool CachedValues8(const int* cells, const float* T, const float* lastT,
-                                                   const double* value, std::size_t size, double* out) {
-  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
-  const auto last = static_cast<int>(std::min<std::size_t>(size - 1, std::numeric_limits<std::int32_t>::max()));
-  const __m256i outside =
-      _mm256_or_si256(_mm256_cmpgt_epi32(c, _mm256_set1_epi32(last)), _mm256_cmpgt_epi32(_mm256_setzero_si256(), c));
-  if (!_mm256_testz_si256(outside, outside)) return false;
-  const __m256 held = _mm256_cmp_ps(_mm256_i32gather_ps(T, c, 4), _mm256_i32gather_ps(lastT, c, 4), _CMP_EQ_OQ);
-  if (_mm256_movemask_ps(held) != 0xFF) return false;
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  _mm256_storeu_pd(out, _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_castsi256_si128(c), all, 8));
-  _mm256_storeu_pd(out + 4,
-                   _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_extracti128_si256(c, 1), all, 8));
-  return true;
-}
 
 // The derived denitrification by cell (null when off) and the cells'
 // volumes under the lake model (thickness x area).

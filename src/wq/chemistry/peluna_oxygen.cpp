@@ -14,9 +14,14 @@
 #endif
 
 #include "common/widevectors.hpp"
+#include "wq/chemistry/peluna_chemistry_wide.hpp"
 #include "wq/chemistry/peluna_nutrients_common.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
+
+#ifdef PELUNA_CHEMISTRY_WIDE
+using peluna_chemistry_wide::FiniteOrZero4;
+#endif
 
 namespace peluna_oxygen {
 
@@ -121,14 +126,6 @@ struct OxygenConstants {
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define OXYGEN_WIDE_BLOCK 1
-// FiniteOrZero of four values: 0 where the value has no finite single
-// precision form.
-__attribute__((target("avx2"))) inline __m128 FiniteOrZero4(__m256d v) {
-  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
-  const __m256d finite =
-      _mm256_cmp_pd(magnitude, _mm256_set1_pd(static_cast<double>(std::numeric_limits<float>::max())), _CMP_LE_OQ);
-  return _mm256_cvtpd_ps(_mm256_and_pd(finite, v));
-}
 
 // What the walk gathers a block from: the start state by cell number
 // (startStride apart; pH null without geochemistry), the record's oxygen by
