@@ -132,15 +132,9 @@ void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const in
   }
   Debug(m, "  atmospheric CO2 exchange OK");
 
-  if (!m.sw.simCANDI) {
-    // No static sediment flux of DIC or pH.
-    const int dicCol = cols.SedColumnOf(DIC);
-    const int phCol = cols.SedColumnOf(cols.colPH);
-    for (int p = 0; p < m.WQ3F.sed.rows(); ++p) {
-      m.WQ3F.sed(p, dicCol) = 0.0f;
-      m.WQ3F.sed(p, phCol) = 0.0f;
-    }
-  }
+  // No static sediment flux of DIC or pH: their columns of the step record
+  // stay as the step's start left them, cleared, since nothing before the
+  // sediment step writes them.
 
   if (ph.printStep) {
     const auto& f = m.phyto.flux;
