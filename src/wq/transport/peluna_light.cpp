@@ -12,8 +12,13 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
+#include "common/widevectors.hpp"
 #include "common/saturatingint.hpp"
 #include "common/stop.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
@@ -201,6 +206,34 @@ void ListExtinctionTerms(peluna::Model& m) {
   for (std::size_t i = 0; i < c.colSSOL.size(); ++i) add(c.colSSOL[i], p.ss.KeSS[i]);
 }
 
+#if defined(__x86_64__)
+const bool kWideVectors = zlt::HasWideVectors();
+
+// The PAR extinction of a block of eight cells whose state rows all exist:
+// per cell the base and then each term, added in their order as one cell
+// at a time would add them (a product, then a sum: no fused step); the
+// rows of cells without thickness are not read and their lanes left at the
+// base.
+[[gnu::target("avx2")]] [[gnu::noinline]] void DimmedBlockWide(const float* values, std::size_t stride, int first,
+                                                            const float* dz, float base,
+                                                            const peluna::LightState::ExtinctionTerm* t,
+                                                            const peluna::LightState::ExtinctionTerm* end,
+                                                            float* K) {
+  const __m256i cells = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i rows = _mm256_mullo_epi32(cells, _mm256_set1_epi32(static_cast<int>(stride)));
+  const __m256 wet = _mm256_cmp_ps(_mm256_loadu_ps(dz), _mm256_setzero_ps(), _CMP_NEQ_UQ);
+  __m256 sum = _mm256_set1_ps(base);
+  for (; t != end; ++t) {
+    const __m256i at = _mm256_add_epi32(rows, _mm256_set1_epi32(static_cast<int>(t->offset)));
+    const __m256 v = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), values, at, wet, 4);
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(t->coefficient), v));
+  }
+  _mm256_storeu_ps(K, _mm256_blendv_ps(_mm256_set1_ps(base), sum, wet));
+}
+#else
+const bool kWideVectors = false;
+#endif
+
 // The extinction of every cell and band; with kColumn, also the PAR
 // extinction into that column of the state (one row per cell); with kDark,
 // which bands stay dark without light at the surface. A block of
@@ -251,13 +284,27 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
       }
       continue;
     }
+    // A whole block whose rows all exist takes its sums eight cells at once
+    // (the index of a value fits an int, as the grid is small).
+    std::array<float, kBlock> blockK;
+#if defined(__x86_64__)
+    const bool wide = kWideVectors && termsBegin != termsEnd && last - first == kBlock && last <= a3d.rows() &&
+                      At(last) * stride < At(INT32_MAX);
+    if (wide) {
+      DimmedBlockWide(values, stride, first, DZ + first, base[At(kBandPAR)], termsBegin, termsEnd, blockK.data());
+    }
+#else
+    const bool wide = false;
+#endif
     for (int n = first; n < last; ++n) {
       float* e = extinction + At(n) * kNumLightBands;
       for (int b = 0; b < kNumLightBands; ++b) e[b] = base[At(b)];
       const float dz = DZ[n];
       if (dz != 0.0f) {
         float K = base[At(kBandPAR)];
-        if (termsBegin != termsEnd) {
+        if (wide) {
+          K = blockK[At(n - first)];
+        } else if (termsBegin != termsEnd) {
           const float* const row = values + At(n) * stride;
           // Two terms a turn, added in their order.
           const auto* t = termsBegin;

@@ -91,6 +91,31 @@ TEST(LightField, ExtinctionOfTheWaterAndWhatItHolds) {
   }
 }
 
+// Blocks of cells are summed together where the machine allows: every cell
+// of a lake large enough for whole blocks, wet or dry in the same block, still
+// takes exactly the sum it would take alone (the base, then each term in
+// order), and a dry cell the base.
+TEST(LightField, ExtinctionOfWholeBlocksAsOfSingleCells) {
+  const Column areas = {100, 95, 90, 85, 80, 75, 70, 65, 60, 55};
+  LitLake lake(2, {{0, 0, 1, 1, 0, 1, 2, 2, 1.5f, 3}, {1, 1, 1, 1, 1, 0, 2, 2, 1.5f, 3}}, areas);
+  for (int n = 0; n < lake.m.grid.ngrids; ++n) lake.m.WQ3D.a3d(n, 1) = 0.37f + 1.3f * static_cast<float>(n);
+  pl::UPDATEEXTINCTION(lake.m);
+  int wet = 0;
+  for (int n = 0; n < lake.m.grid.ngrids; ++n) {
+    const bool water = lake.m.grid.DWQ.DZ[static_cast<std::size_t>(n)] != 0.0f;
+    float par = 0.2f;
+    if (water) {
+      par += 0.02f * lake.m.WQ3D.a3d(n, 1);
+      par += 0.1f * lake.m.WQ3D.a3d(n, 2);
+      ++wet;
+    }
+    EXPECT_EQ(lake.m.light.Extinction(n, kBandPAR), par) << n;
+    EXPECT_EQ(lake.m.light.Extinction(n, kBandNIR), 0.5f) << n;
+  }
+  EXPECT_GT(wet, 8);
+  EXPECT_LT(wet, lake.m.grid.ngrids);
+}
+
 // A state with fewer rows than the grid has cells: the update reads only
 // the rows of cells with water, and a cell with water beyond the state's
 // rows stops the run.
@@ -343,6 +368,19 @@ TEST(LightQueries, OptionsOfGetLightAndGetExtcn) {
   EXPECT_FLOAT_EQ(out[0], total / 5.0f);
   pl::GetExtcn(out, lake.m, cells, "UVB");
   EXPECT_EQ(out, Floats(3, 2.0f));
+  // A longer list, in any order and with repeats, takes each cell's value
+  // as it is stored, a negative one as 0 (not -0 or not-a-number).
+  lake.m.light.Extinction(1, kBandPAR) = -3.0f;
+  lake.m.light.Extinction(4, kBandPAR) = -0.0f;
+  lake.m.light.Extinction(0, kBandPAR) = std::nanf("");
+  const std::vector<int> many = {5, 0, 3, 3, 1, 4, 2, 5, 0, 1, 2};
+  Floats extinctions(many.size());
+  pl::GetExtcn(extinctions, lake.m, many);
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    const float stored = lake.m.light.Extinction(many[i], kBandPAR);
+    const float expected = stored < 0.0f ? 0.0f : stored;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(extinctions[i]), std::bit_cast<std::uint32_t>(expected)) << i;
+  }
 
   // A negative stored value is returned as 0.
   lake.m.light.Intensity(3, kBandNIR) = -1.0f;
