@@ -473,6 +473,41 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     const double dz = volumeDZ[k];
     return driver == peluna::kDriverTOVRAL ? dz * volumeArea[k] : dz * volumeDX[k] * volumeDY[k];
   };
+  // What a cell brings to the walk: where it lies, its oxygen and
+  // temperature, its exchange with the air, and its temperature responses
+  // (taken from their caches in this order, as the caches grow with them).
+  struct CellStart {
+    std::size_t k;
+    bool surface, bottom, sed;
+    float DO, T, exchange;
+    double fTN, areas, fT;
+  };
+  auto startOf = [&](std::size_t j) {
+    const int q = cells[j];
+    CellStart c{};
+    c.k = static_cast<std::size_t>(q);
+    const int col = cell2col[c.k];
+    c.surface = m.grid.ColMap(surfaceRow, col) == q;
+    c.bottom = m.grid.ColMap(bottomRow, col) == q;
+    c.DO = startDO[c.k];
+    c.T = temperature[c.k];
+    c.exchange = c.surface ? surfaceExchange(j, c.k, col, c.DO, c.T) : 0.0f;
+    c.fTN = nitrificationT.At(c.k, c.T, [&](float T) { return nitrificationRun(T); });
+    if (staticDemand) {
+      const int p = bot2sed[c.k];
+      if (p >= 0 && sed2bot[static_cast<std::size_t>(p)] == q) {
+        c.sed = true;
+        c.areas = 1.0;
+        if (tovral) {
+          c.areas = std::max(
+              0.0, static_cast<double>(FiniteOrZero(static_cast<double>(sedArea[static_cast<std::size_t>(p)]) /
+                                                    planArea[c.k])));
+        }
+        c.fT = oxygenDemandT.At(c.k, c.T, [&](float T) { return oxygenDemandRun(T); });
+      }
+    }
+    return c;
+  };
   std::size_t i = 0;
 #ifdef OXYGEN_WIDE_BLOCK
   if (n >= 4 && zlt::HasWideVectors()) {
@@ -535,38 +570,18 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
         // Gathered cell by cell, the temperature responses from their caches.
         for (std::size_t l = 0; l < 4; ++l) {
           const std::size_t j = i + l;
-          const int q = cells[j];
-          const auto k = static_cast<std::size_t>(q);
-          const int col = cell2col[k];
-          const bool surface = m.grid.ColMap(surfaceRow, col) == q;
-          const bool bottom = m.grid.ColMap(bottomRow, col) == q;
-          const float DOf = startDO[k];
-          const float Tk = temperature[k];
-          const float exchange = surface ? surfaceExchange(j, k, col, DOf, Tk) : 0.0f;
-          E[j] = exchange;
-          b.exchange[l] = exchange;
-          b.DO[l] = DOf;
+          const CellStart c = startOf(j);
+          const std::size_t k = c.k;
+          const bool surface = c.surface, bottom = c.bottom;
+          E[j] = c.exchange;
+          b.exchange[l] = c.exchange;
+          b.DO[l] = c.DO;
           b.NH4[l] = startNH4[k];
-          b.fTN[l] = nitrificationT.At(k, Tk, [&](float T) { return nitrificationRun(T); });
+          b.fTN[l] = c.fTN;
           b.pH[l] = geochem ? startPH[k] : 0.0f;
-          bool sed = false;
-          double areas = 0.0, fT = 0.0;
-          if (staticDemand) {
-            const int p = bot2sed[k];
-            if (p >= 0 && sed2bot[static_cast<std::size_t>(p)] == q) {
-              sed = true;
-              areas = 1.0;
-              if (tovral) {
-                areas = std::max(
-                    0.0, static_cast<double>(FiniteOrZero(static_cast<double>(sedArea[static_cast<std::size_t>(p)]) /
-                                                          planArea[k])));
-              }
-              fT = oxygenDemandT.At(k, Tk, [&](float T) { return oxygenDemandRun(T); });
-            }
-          }
-          b.sed[l] = sed ? -1 : 0;
-          b.areas[l] = areas;
-          b.fT[l] = fT;
+          b.sed[l] = c.sed ? -1 : 0;
+          b.areas[l] = c.areas;
+          b.fT[l] = c.fT;
           b.bottom[l] = bottom ? -1 : 0;
           b.surface[l] = surface ? -1 : 0;
           b.DZ[l] = thickness[k];
@@ -602,21 +617,16 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
   }
 #endif
   for (; i < n; ++i) {
-    const int q = cells[i];
-    const auto k = static_cast<std::size_t>(q);
-    const int col = cell2col[k];
-    const bool surface = m.grid.ColMap(surfaceRow, col) == q;
-    const bool bottom = m.grid.ColMap(bottomRow, col) == q;
-    const float DOf = startDO[k];
-    const float Tk = temperature[k];
-
-    const float exchange = surface ? surfaceExchange(i, k, col, DOf, Tk) : 0.0f;
+    const CellStart c = startOf(i);
+    const std::size_t k = c.k;
+    const bool surface = c.surface, bottom = c.bottom;
+    const float DOf = c.DO;
+    const float exchange = c.exchange;
     E[i] = exchange;
 
     const double DO = DOf;
     const double NH4 = startNH4[k];
-    const double fTN = nitrificationT.At(k, Tk, [&](float T) { return nitrificationRun(T); });
-    float nitrified = FiniteOrZero(-koNH * fTN * NH4 * DO / (KOn + DO));
+    float nitrified = FiniteOrZero(-koNH * c.fTN * NH4 * DO / (KOn + DO));
     if (geochem) nitrified *= NitrificationPHFactor(startPH[k]);
     recordNH4[i] += nitrified;
     recordNO3[i] -= nitrified;
@@ -625,20 +635,7 @@ std::span<const float> OXYGEN(peluna::Model& m, const peluna::CellPhysics& ph, s
     N[i] = nitrified;
 
     // Sediment oxygen demand (g/m^2 over the step) of the bottom cells.
-    float demand = 0.0f;
-    if (staticDemand) {
-      const int p = bot2sed[k];
-      if (p >= 0 && sed2bot[static_cast<std::size_t>(p)] == q) {
-        double areas = 1.0;
-        if (tovral) {
-          areas = std::max(
-              0.0, static_cast<double>(FiniteOrZero(static_cast<double>(sedArea[static_cast<std::size_t>(p)]) /
-                                                    planArea[k])));
-        }
-        const double fT = oxygenDemandT.At(k, Tk, [&](float T) { return oxygenDemandRun(T); });
-        demand = FiniteOrZero(-dt * areas * fT * rSOs * DO / (KSOs + DO));
-      }
-    }
+    float demand = c.sed ? FiniteOrZero(-dt * c.areas * c.fT * rSOs * DO / (KSOs + DO)) : 0.0f;
     // The bottom exchange never takes more oxygen than the bottom cell holds;
     // the carbon it respires goes to DIC.
     float respired = 0.0f;
