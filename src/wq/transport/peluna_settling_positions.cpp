@@ -10,7 +10,9 @@
 // cells by their areas. Mass is conserved apart from what reaches the store.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -995,7 +997,7 @@ void Amounts(std::span<float> result, const Values& input, const CellGrid& g) {
   for (std::size_t x = 0; x < n; ++x) amounts[x] = input[x] * area[x] * DZ[x];
 }
 
-// Sets the values of a run of cells of a column to 0: four a turn from one
+// Sets the values of a run of cells of a column to 0: eight a turn from one
 // place and the distance between the column's rows, so that a turn takes
 // one step along the column.
 inline void ClearRun(std::span<float> out, const Run& run) {
@@ -1013,13 +1015,28 @@ inline void ClearRun(const peluna::StridedView& out, const Run& run) {
   const std::ptrdiff_t stride = &out[1] - first;
   std::ptrdiff_t at = static_cast<std::ptrdiff_t>(run.begin) * stride;
   std::size_t left = run.end - run.begin;
-  for (; left >= 4; left -= 4, at += 4 * stride) {
-    first[at] = 0.0f;
-    first[at + stride] = 0.0f;
-    first[at + 2 * stride] = 0.0f;
-    first[at + 3 * stride] = 0.0f;
+  for (; left >= 8; left -= 8, at += 8 * stride) {
+    float* const p = first + at;
+    p[0] = 0.0f;
+    p[stride] = 0.0f;
+    p[2 * stride] = 0.0f;
+    p[3 * stride] = 0.0f;
+    p[4 * stride] = 0.0f;
+    p[5 * stride] = 0.0f;
+    p[6 * stride] = 0.0f;
+    p[7 * stride] = 0.0f;
   }
   for (; left > 0; --left, at += stride) first[at] = 0.0f;
+}
+
+// Whether any amount of a run is other than +0 or -0 (a number or not):
+// the bits of the amounts ORed together, without the sign, in a pass that
+// the processor takes several values at a time. A cell without water mostly
+// holds no amount.
+inline bool HoldsAmount(std::span<const float> result, const Run& run) {
+  std::uint32_t bits = 0;
+  for (std::size_t x = run.begin; x < run.end; ++x) bits |= std::bit_cast<std::uint32_t>(result[x]);
+  return (bits & 0x7fffffffu) != 0;
 }
 
 // Back to concentrations, into `out`, from the amounts in `result`. An
@@ -1031,9 +1048,7 @@ void Concentrations(std::span<float> result, Out out, const Bed& bed, const Cell
   const std::size_t ncells = result.size();
   const auto zn = static_cast<std::size_t>(g.zn);
   for (const Run& run : w.dryRuns) {
-    unsigned moved = 0;
-    for (std::size_t x = run.begin; x < run.end; ++x) moved |= result[x] != 0.0f ? 1u : 0u;
-    if (moved != 0) {
+    if (HoldsAmount(result, run)) {
       for (std::size_t x = run.begin; x < run.end; ++x) {
         if (result[x] == 0.0f) continue;
         const std::size_t partner = x < zn ? x + zn : x - zn;

@@ -142,8 +142,10 @@ struct Step {
   }
 
   // Sets the values at or below the threshold to `value`; what that adds or
-  // takes away goes into the floor ledger of column q.
-  void ClearBelow(int q, float threshold, float value) {
+  // takes away goes into the floor ledger of column q. `dryZero` tells that
+  // every row without volume holds a zero (as the remap of the lake grid
+  // with its boundary layer leaves the column).
+  void ClearBelow(int q, float threshold, float value, bool dryZero = false) {
     // A row of the lake grid without volume: a floor set there adds a finite
     // change times no volume, 0, to the ledger, which is left as it is. The
     // rows without volume are marked once per settling step (the geometry
@@ -178,7 +180,12 @@ struct Step {
     std::size_t x = 0;
     while (x < ncells) {
       const std::size_t end = MarkRunEnd(std::span<const unsigned char>(noVolume, ncells), x);
-      if (noVolume[x] != 0 && plainFloor) {
+      if (noVolume[x] != 0 && plainFloor && dryZero) {
+        // Zeros, each floored where 0 lies at or below the threshold, by
+        // `value` less 0, a finite change that is not counted.
+        if (0.0f <= threshold) FillRows(column, x, end, value);
+        x = end;
+      } else if (noVolume[x] != 0 && plainFloor) {
         // Without volume only a change that is not finite is counted: such
         // a change times no volume makes the ledger not a number, as one or
         // several of them do, so that it is counted once, for the lowest
@@ -230,6 +237,41 @@ struct Step {
     }
     ledger.Close();
   }
+  // Whether the remap of a column moved in this step leaves a zero in every
+  // row of the water-quality geometry without volume: on the lake grid with
+  // its boundary layer the remap clears every cell that holds no water (a
+  // row without volume is one) over the whole grid, which is this geometry.
+  bool RemapClearsRowsWithoutVolume() const {
+    const auto& d = m.grid.DWQ;
+    return grid.DriverID == kTOVRAL && grid.bbl && grid.DZ.data() == d.DZ.data() &&
+           grid.area.data() == d.AREA.data() && grid.DZ.size() == ncells;
+  }
+
+  // Sets rows begin to end of a column to `value`: eight a turn from one
+  // place and the distance between the column's rows.
+  static void FillRows(const peluna::StridedView& column, std::size_t begin, std::size_t end, float value) {
+    if (column.size() < 2) {
+      for (std::size_t x = begin; x < end; ++x) column[x] = value;
+      return;
+    }
+    float* const first = &column[0];
+    const std::ptrdiff_t stride = &column[1] - first;
+    std::ptrdiff_t at = static_cast<std::ptrdiff_t>(begin) * stride;
+    std::size_t left = end - begin;
+    for (; left >= 8; left -= 8, at += 8 * stride) {
+      float* const p = first + at;
+      p[0] = value;
+      p[stride] = value;
+      p[2 * stride] = value;
+      p[3 * stride] = value;
+      p[4 * stride] = value;
+      p[5 * stride] = value;
+      p[6 * stride] = value;
+      p[7 * stride] = value;
+    }
+    for (; left > 0; --left, at += stride) first[at] = value;
+  }
+
   void FloorNegative(int q) {
     for (std::size_t x = 0; x < ncells; ++x) {
       float& a = m.WQ3D.a3d(static_cast<int>(x), q);
@@ -370,7 +412,9 @@ void Step::Phytoplankton() {
         Tracked(e.column, e.ts, e.mean, e.sed, [&] { MoveShared(e.column, v, r + 1 < riders.size()); });
       }
     }
-    ClearBelow(col, minBio, minBio);
+    // The group's columns have moved: on the lake grid with its boundary
+    // layer the rows without volume of its biomass hold zeros.
+    ClearBelow(col, minBio, minBio, RemapClearsRowsWithoutVolume());
     float x1 = X(col);
     const float m1 = grid.itsf ? Mean(col) : 0.0f;
     if (x1 <= 0.0f) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -305,6 +307,68 @@ TEST(MigrationAndSettling, FloorsOnRowsWithoutVolumeCountOnlyAChangeThatIsNotFin
     const auto [after, ledger] = floorsWith(row, -kInf);
     EXPECT_FLOAT_EQ(after, 0.01f) << row;
     EXPECT_TRUE(std::isnan(ledger)) << row;
+  }
+}
+
+// After a phytoplankton group has moved on the lake grid with its bottom
+// boundary layer, the floor of its biomass finds zeros in the rows without
+// volume (three rows above the water in both lists, and a boundary-layer cell
+// of no area that is listed) whatever they held before the step: the step
+// ends the same to the bit, every row, store and the floor ledger, whether the
+// geometry the floors read is the grid's own, which lets the floor take the
+// zeros as known, or a copy of it, which makes it read every row.
+TEST(MigrationAndSettling, FloorsAfterTheMoveOnRowsWithoutVolumeAsIfEachRowWereRead) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const std::vector<int> dryRows = {0, 1, 2, 6, 7, 8, 10};
+  auto stepWith = [&](float dryValue, bool ownGeometry) {
+    Lake lake = settlingtest::MakeBBLLake({0.0f, 0.0f, 0.0f, 1.0f, 1.5f, 2.0f},
+                                          {0.0f, 0.0f, 0.0f, 300.0f, 200.0f, 80.0f},
+                                          {0.0f, 0.0f, 0.0f, 100.0f, 0.0f, 20.0f});
+    auto model = MakeModel(lake.ncells());
+    peluna::Model& m = *model;
+    m.sw.simPhyto = true;
+    m.config.aphy = {3};
+    m.cols.colPhyto = {kPHY};
+    m.phyto.phytoMinBiomass[2] = 0.01f;
+    m.phyto.phytoUnitFactor = 1000.0f;
+    m.params.phyto.phvel[2] = 1;
+    m.params.phyto.ws[2] = -2.0e-5f;
+    m.grid.DWQ.DZ = lake.DZ;
+    m.grid.DWQ.AREA = lake.area;
+    m.WQ3D.floorAdded.assign(kNA3D, 0.0);
+    for (int x = 0; x < lake.ncells(); ++x) m.WQ3D.a3d(x, kPHY) = 0.5f + 0.1f * static_cast<float>(x);
+    m.WQ3D.a3d(4, kPHY) = 0.005f;  // floored with water: counted
+    for (std::size_t k = 0; k < dryRows.size(); ++k) {
+      m.WQ3D.a3d(dryRows[k], kPHY) = k % 3 == 0 ? dryValue : k % 3 == 1 ? 0.005f : 3.0f;
+    }
+    peluna_settling::CellGrid g = lake.Grid(kDT);
+    if (ownGeometry) {
+      g.DZ = m.grid.DWQ.DZ;
+      g.area = m.grid.DWQ.AREA;
+    }
+    peluna_settling::SettlingInputs in;
+    in.tsCell = 4;
+    in.tsColumn = 4;
+    peluna_settling::MIGRATIONANDSETTLING(m, lake.WetCells(), g, in);
+    std::vector<float> rows(static_cast<std::size_t>(lake.ncells()));
+    for (int x = 0; x < lake.ncells(); ++x) rows[static_cast<std::size_t>(x)] = m.WQ3D.a3d(x, kPHY);
+    std::vector<double> stores(static_cast<std::size_t>(lake.ncells()));
+    for (int x = 0; x < lake.ncells(); ++x) stores[static_cast<std::size_t>(x)] = m.WQ3D.sed(x, kPHY);
+    return std::tuple{rows, stores, m.WQ3D.floorAdded[kPHY - 1]};
+  };
+  auto sameBits = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+  };
+  for (const float value : {0.0f, 0.005f, 3.0f, -2.0f, -kInf, kInf, std::numeric_limits<float>::quiet_NaN()}) {
+    const auto [rows, stores, ledger] = stepWith(value, true);
+    const auto [readRows, readStores, readLedger] = stepWith(value, false);
+    EXPECT_TRUE(sameBits(rows, readRows)) << value;
+    EXPECT_TRUE(sameBits(stores, readStores)) << value;
+    EXPECT_TRUE(sameBits(std::vector<double>{ledger}, std::vector<double>{readLedger})) << value;
+    for (const int x : dryRows) EXPECT_EQ(rows[static_cast<std::size_t>(x)], 0.01f) << value << " " << x;
+    // A value that is not finite reaches the ledger: floored where it lies
+    // below, carried into the water where it does not.
+    EXPECT_EQ(std::isnan(ledger), !std::isfinite(value)) << value;
   }
 }
 
