@@ -148,9 +148,9 @@ struct Step {
   void ClearBelow(int q, float threshold, float value, bool dryZero = false) {
     // A row of the lake grid without volume: a floor set there adds a finite
     // change times no volume, 0, to the ledger, which is left as it is. The
-    // rows without volume are marked once per settling step (the geometry
-    // does not change within it); most rows of the grid lie below the lake's
-    // layers and have none.
+    // rows without volume, and the runs they make, are found once per
+    // settling step (the geometry does not change within it); most rows of
+    // the grid lie below the lake's layers and have none.
     const auto& d = m.grid.DWQ;
     auto& w = st().work;
     if (!w.noVolumeKnown) {
@@ -167,6 +167,12 @@ struct Step {
                                               ((area == 0.0f) & (std::fabs(dz) <= kLargest)));
       }
       std::fill(marks + rows, marks + ncells, static_cast<unsigned char>(0));
+      auto& ends = w.volumeRunEnds;
+      ends.clear();
+      for (std::size_t x = 0; x < ncells;) {
+        x = MarkRunEnd(std::span<const unsigned char>(marks, ncells), x);
+        ends.push_back(x);
+      }
       w.noVolumeKnown = true;
     }
     const unsigned char* noVolume = w.noVolume.data();
@@ -178,8 +184,7 @@ struct Step {
     // lowest such value if for any.
     const bool plainFloor = value >= 0.0f && std::isfinite(value) && std::isfinite(threshold);
     std::size_t x = 0;
-    while (x < ncells) {
-      const std::size_t end = MarkRunEnd(std::span<const unsigned char>(noVolume, ncells), x);
+    for (const std::size_t end : w.volumeRunEnds) {
       if (noVolume[x] != 0 && plainFloor && dryZero) {
         // Zeros, each floored where 0 lies at or below the threshold, by
         // `value` less 0, a finite change that is not counted.

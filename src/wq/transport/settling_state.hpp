@@ -144,6 +144,9 @@ struct SettlingState {
     // settling step for the floors.
     std::vector<unsigned char> noVolume;
     bool noVolumeKnown = false;
+    // Where each run of rows alike (with or without volume) ends, in row
+    // order, found with the marks; the first run is of the first row's kind.
+    std::vector<std::size_t> volumeRunEnds;
     std::vector<int> riderColumns;
     std::vector<int> cellMap1, cellMap2;
     std::vector<float> colA, colB, colC0, moved, copyVI, copyDD, scaled, area;
