@@ -498,6 +498,14 @@ struct Lay {
   void SourceZ(int j, double AZ) const { result[At(j)] -= static_cast<float>(C * AZ); }
 };
 
+// K columns of one table, each from its first value, and the distance
+// between the table's rows: a cell's row is found once for all of them.
+template <class T, std::size_t K>
+struct ColumnsOf {
+  std::array<T*, K> first;
+  std::size_t stride;
+};
+
 // As Lay, for K columns at once, each with its amounts and its store: what
 // a slab of the same velocity lays is worked out once and laid for every
 // column with the column's own concentration, in the order Lay lays it, so
@@ -507,12 +515,13 @@ template <std::size_t K>
 struct LayTogether {
   const CellGrid& g;
   std::array<float*, K> result;
-  std::array<peluna::SedView, K> target;
+  ColumnsOf<double, K> target;
   std::array<double, K> C{};
   double Z = 0.0;
   // The slab's concentrations, of source cell j in each column.
-  void Take(const peluna::StridedView* input, int j) {
-    for (std::size_t k = 0; k < K; ++k) C[k] = input[k][At(j)];
+  void Take(const ColumnsOf<const float, K>& input, int j) {
+    const std::size_t row = At(j) * input.stride;
+    for (std::size_t k = 0; k < K; ++k) C[k] = input.first[k][row];
   }
   void Add(int x, double factor) {
     for (std::size_t k = 0; k < K; ++k) result[k][At(x)] += static_cast<float>(C[k] * factor);
@@ -521,7 +530,8 @@ struct LayTogether {
     for (std::size_t k = 0; k < K; ++k) result[k][At(x)] -= static_cast<float>(C[k] * factor);
   }
   void AddAt(int p, double factor) {
-    for (std::size_t k = 0; k < K; ++k) target[k][At(p)] += C[k] * factor;
+    const std::size_t row = At(p) * target.stride;
+    for (std::size_t k = 0; k < K; ++k) target.first[k][row] += C[k] * factor;
   }
   void Cell(int x, double a, double f) { Add(x, a * Z * f); }
   void OnBed(int x, double a) { AddAt(g.BOT2SED[At(x)], a * Z); }
@@ -1154,12 +1164,15 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
 // column as MoveSlabs moves it by itself: the walk of a slab is taken once
 // and what it lays is laid for every column.
 template <std::size_t K>
-void MoveSlabsTogether(float* const* amounts, const peluna::StridedView* inputs, const peluna::SedView* targets,
-                       std::span<const float> velocity, std::span<const int> cells, const CellGrid& g, Work& w) {
-  LayTogether<K> lay{g, {}, {}};
+void MoveSlabsTogether(float* const* amounts, const float* const* inputs, std::size_t inputStride,
+                       double* const* targets, std::size_t targetStride, std::span<const float> velocity,
+                       std::span<const int> cells, const CellGrid& g, Work& w) {
+  ColumnsOf<const float, K> input{{}, inputStride};
+  LayTogether<K> lay{g, {}, {{}, targetStride}};
   for (std::size_t k = 0; k < K; ++k) {
+    input.first[k] = inputs[k];
     lay.result[k] = amounts[k];
-    lay.target[k] = targets[k];
+    lay.target.first[k] = targets[k];
   }
   // The walk reads the grid alone of the bed.
   const Bed bed{g, peluna::SedView()};
@@ -1169,8 +1182,8 @@ void MoveSlabsTogether(float* const* amounts, const peluna::StridedView* inputs,
   for (std::size_t i = 0; i < n; ++i) {
     if (dist[i] == 0.0f) continue;
     const int j = cells[i];
-    const bool laid = dist[i] < 0.0f && SinkFast(plans[i], inputs, j, dist[i], g, bed, lay);
-    if (!laid) MoveSlab(inputs, j, dist[i], g, bed, lay);
+    const bool laid = dist[i] < 0.0f && SinkFast(plans[i], input, j, dist[i], g, bed, lay);
+    if (!laid) MoveSlab(input, j, dist[i], g, bed, lay);
   }
 }
 
@@ -1335,18 +1348,27 @@ bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> col
       }
     }
   } else {
-    // One walk for all the columns.
+    // One walk for all the columns, which lie in one table and their stores
+    // in another, each column from its first row.
+    std::array<const float*, kMaxTogether> firstValues{};
+    std::array<double*, kMaxTogether> firstStored{};
+    for (std::size_t k = 0; k < count; ++k) {
+      firstValues[k] = table.data() + (columns[k] - table.firstCol());
+      firstStored[k] = stores.data() + (storeColumns[k] - stores.firstCol());
+    }
+    const auto inStride = static_cast<std::size_t>(table.cols());
+    const auto sedStride = static_cast<std::size_t>(stores.cols());
     float* const* a = amounts.data();
-    const peluna::StridedView* in = inputs.data();
-    const peluna::SedView* t = targets.data();
+    const float* const* in = firstValues.data();
+    double* const* t = firstStored.data();
     switch (count) {
-      case 2: MoveSlabsTogether<2>(a, in, t, v, cells, g, w); break;
-      case 3: MoveSlabsTogether<3>(a, in, t, v, cells, g, w); break;
-      case 4: MoveSlabsTogether<4>(a, in, t, v, cells, g, w); break;
-      case 5: MoveSlabsTogether<5>(a, in, t, v, cells, g, w); break;
-      case 6: MoveSlabsTogether<6>(a, in, t, v, cells, g, w); break;
-      case 7: MoveSlabsTogether<7>(a, in, t, v, cells, g, w); break;
-      default: MoveSlabsTogether<kMaxTogether>(a, in, t, v, cells, g, w); break;
+      case 2: MoveSlabsTogether<2>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 3: MoveSlabsTogether<3>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 4: MoveSlabsTogether<4>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 5: MoveSlabsTogether<5>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 6: MoveSlabsTogether<6>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 7: MoveSlabsTogether<7>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      default: MoveSlabsTogether<kMaxTogether>(a, in, inStride, t, sedStride, v, cells, g, w); break;
     }
   }
   for (std::size_t k = 0; k < count; ++k) {
