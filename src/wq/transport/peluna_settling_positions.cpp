@@ -475,6 +475,11 @@ struct Lay {
   std::span<float> result;
   const Bed& bed;
   double C = 0.0, Z = 0.0;
+  // The slab's concentration, of source cell j.
+  template <class Values>
+  void Take(const Values& input, int j) {
+    C = input[At(j)];
+  }
   // C x (a x Z x f) into cell x.
   void Cell(int x, double a, double f) const { result[At(x)] += static_cast<float>(C * (a * Z * f)); }
   // C x (a x Z) on the bed under cell x.
@@ -491,6 +496,53 @@ struct Lay {
   void CellZ(int x, double aZ, double f) const { result[At(x)] += static_cast<float>(C * (aZ * f)); }
   void OnBedAt(int p, double a) const { bed.target[At(p)] += C * (a * Z); }
   void SourceZ(int j, double AZ) const { result[At(j)] -= static_cast<float>(C * AZ); }
+};
+
+// K columns of one table, each from its first value, and the distance
+// between the table's rows: a cell's row is found once for all of them.
+template <class T, std::size_t K>
+struct ColumnsOf {
+  std::array<T*, K> first;
+  std::size_t stride;
+};
+
+// As Lay, for K columns at once, each with its amounts and its store: what
+// a slab of the same velocity lays is worked out once and laid for every
+// column with the column's own concentration, in the order Lay lays it, so
+// that each column holds the bits of its own walk. The columns, their
+// amounts and their stores lie apart.
+template <std::size_t K>
+struct LayTogether {
+  const CellGrid& g;
+  std::array<float*, K> result;
+  ColumnsOf<double, K> target;
+  std::array<double, K> C{};
+  double Z = 0.0;
+  // The slab's concentrations, of source cell j in each column.
+  void Take(const ColumnsOf<const float, K>& input, int j) {
+    const std::size_t row = At(j) * input.stride;
+    for (std::size_t k = 0; k < K; ++k) C[k] = input.first[k][row];
+  }
+  void Add(int x, double factor) {
+    for (std::size_t k = 0; k < K; ++k) result[k][At(x)] += static_cast<float>(C[k] * factor);
+  }
+  void Sub(int x, double factor) {
+    for (std::size_t k = 0; k < K; ++k) result[k][At(x)] -= static_cast<float>(C[k] * factor);
+  }
+  void AddAt(int p, double factor) {
+    const std::size_t row = At(p) * target.stride;
+    for (std::size_t k = 0; k < K; ++k) target.first[k][row] += C[k] * factor;
+  }
+  void Cell(int x, double a, double f) { Add(x, a * Z * f); }
+  void OnBed(int x, double a) { AddAt(g.BOT2SED[At(x)], a * Z); }
+  void Split(int x, double a, double b, double f) {
+    AddAt(g.BOT2SED[At(x)], a * Z * b);
+    Add(x, a * Z * f);
+  }
+  void Source(int j, double A) { Sub(j, A * Z); }
+  void CellZ(int x, double aZ, double f) { Add(x, aZ * f); }
+  void OnBedAt(int p, double a) { AddAt(p, a * Z); }
+  void SourceZ(int j, double AZ) { Sub(j, AZ); }
 };
 
 using Share = Work::Share;
@@ -512,6 +564,10 @@ struct KeepShares {
   bool whole = true;
   bool dropped = false;
   double C = 0.0, Z = 0.0;
+  template <class Values>
+  void Take(const Values& input, int j) {
+    C = input[At(j)];
+  }
   // Writes down share k at index i of a record of `limit` shares.
   void Keep(Share* record, std::size_t& count, std::size_t limit, int i, double k) {
     if (k == 0.0) {
@@ -556,10 +612,9 @@ bool MoveSlab(const Values& input, int j, float di, const CellGrid& g, const Bed
   const bool meanSource = j < zn;
   const int m0 = meanSource ? j : j - zn;
   const double Z = slab;
-  const double C = input[At(j)];
   // A cell that holds no water holds no mass to move.
   if (!(g.DZ[At(j)] > 0.0f) || !(Z > 0.0)) return false;
-  lay.C = C;
+  lay.Take(input, j);
   lay.Z = Z;
   const double Aj = g.SlabArea(At(j));
   double F = 0.0;
@@ -693,7 +748,7 @@ bool SinkIntoNextPairInto(const Values& input, int j, float di, const CellGrid& 
   if (!(ti < r0.bot) || bi < r0.bot || g.KM1[At(m1)] == m1) return false;
   const PairRow r1 = Row(g, m1, zn);
   if (!(ti < r1.bot) || !(bi < r1.bot)) return false;
-  to.C = input[At(j)];
+  to.Take(input, j);
   to.Z = Z;
   const double Aj = g.SlabArea(At(j));
   double R = Aj;
@@ -812,7 +867,7 @@ bool SinkPlanned(const SinkPlan& s, const Values& input, int j, float di, int zn
   const double ti = s.zt - di;
   const double bi = s.zb - di;
   if (!(ti < s.bot0) || bi < s.bot0 || !(ti < s.bot1) || !(bi < s.bot1)) return false;
-  to.C = input[At(j)];
+  to.Take(input, j);
   to.Z = s.Z;
   const int m0 = s.m0;
   double F = 0.0;
@@ -841,16 +896,26 @@ bool SinkFast(const SinkPlan& s, const Values& input, int j, float di, const Cel
 }
 
 
+// Whether a concentration is finite, from its bits: the exponent field plus
+// one exponent step overflows into the sign bit only where the field is all
+// ones (an infinity or not a number). OR-ed over many values, the sign bit
+// tells whether any is not finite, without a branch per value.
+inline std::uint32_t NotFiniteBit(float c) {
+  return (std::bit_cast<std::uint32_t>(c) & 0x7f800000u) + 0x00800000u;
+}
+constexpr std::uint32_t kNotFinite = 0x80000000u;
+
 // Whether the kept shares lay for a column what the walk lays: always when
 // none were left out, else where every slab's concentration is finite (a
-// left-out share would add a zero). Read from the column's amounts, which
-// are finite only where the concentrations are, in one pass over the grid
-// that the processor takes several values at a time.
-bool KeptLayable(std::span<const float> amounts, const Work& w) {
+// left-out share would add a zero, which only a slab's own concentration
+// that is not finite turns into something else). Read from the slabs'
+// sources alone.
+template <class Values>
+bool KeptLayable(const Values& input, const Work& w) {
   if (!w.sharesDropped) return true;
-  unsigned finite = 1;
-  for (const float a : amounts) finite &= std::fabs(a) <= std::numeric_limits<float>::max() ? 1u : 0u;
-  return finite != 0;
+  std::uint32_t bits = 0;
+  for (const Work::SlabShares& slab : w.slabShares) bits |= NotFiniteBit(input[At(slab.cell)]);
+  return (bits & kNotFinite) == 0;
 }
 
 // Lays the kept shares of every slab again, for the concentrations of
@@ -946,7 +1011,7 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
 template <class Values>
 void MoveSlabs(std::span<float> result, std::span<const float> velocity, const Values& input,
                std::span<const int> cells, const CellGrid& g, const Bed& bed, bool keep, Work& w) {
-  if (keep && KeepWalk(velocity, input, cells, result.size(), g, bed, w) && KeptLayable(result, w)) {
+  if (keep && KeepWalk(velocity, input, cells, result.size(), g, bed, w) && KeptLayable(input, w)) {
     // This column takes the shares as the next ones will.
     LayKept(result, input, bed, w);
     return;
@@ -1098,7 +1163,7 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
 
   Amounts(result, input, g);
   if (d.up || d.down) {
-    if (SharesHold(velocity.first(n), cells, ncells, g, w) && KeptLayable(result, w)) {
+    if (SharesHold(velocity.first(n), cells, ncells, g, w) && KeptLayable(input, w)) {
       LayKept(result, input, bed, w);
     } else {
       MoveSlabs(result, velocity.first(n), input, cells, g, bed, keep, w);
@@ -1108,12 +1173,40 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
   if (!store) LossReport(cells, g, w.sedWork);
 }
 
+// Moves every slab that a velocity displaces in K columns at once, each
+// column as MoveSlabs moves it by itself: the walk of a slab is taken once
+// and what it lays is laid for every column.
+template <std::size_t K>
+void MoveSlabsTogether(float* const* amounts, const float* const* inputs, std::size_t inputStride,
+                       double* const* targets, std::size_t targetStride, std::span<const float> velocity,
+                       std::span<const int> cells, const CellGrid& g, Work& w) {
+  ColumnsOf<const float, K> input{{}, inputStride};
+  LayTogether<K> lay{g, {}, {{}, targetStride}};
+  for (std::size_t k = 0; k < K; ++k) {
+    input.first[k] = inputs[k];
+    lay.result[k] = amounts[k];
+    lay.target.first[k] = targets[k];
+  }
+  // The walk reads the grid alone of the bed.
+  const Bed bed{g, peluna::SedView()};
+  const std::size_t n = cells.size();
+  const std::span<const float> dist = Distances(velocity.first(n), g, w);
+  const SinkPlan* plans = SinkPlans(cells, g, w);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (dist[i] == 0.0f) continue;
+    const int j = cells[i];
+    const bool laid = dist[i] < 0.0f && SinkFast(plans[i], input, j, dist[i], g, bed, lay);
+    if (!laid) MoveSlab(input, j, dist[i], g, bed, lay);
+  }
+}
+
 // Lays the kept shares of every slab for K columns in one pass, the shares
 // of each column in the order LayKept lays them: the columns, their amounts
 // and their stores lie apart, so that what one column takes never meets what
-// another does.
+// another does. The slabs' concentrations come gathered, `stride` a slab,
+// the first of these K columns at `slabC`.
 template <std::size_t K>
-void LayKeptTogether(float* const* result, const peluna::StridedView* input, const peluna::SedView* target,
+void LayKeptTogether(float* const* result, const double* slabC, std::size_t stride, const peluna::SedView* target,
                      const Work& w) {
   const Share* cellShares = w.cellShares.data();
   const Share* bedShares = w.bedShares.data();
@@ -1126,7 +1219,8 @@ void LayKeptTogether(float* const* result, const peluna::StridedView* input, con
   std::size_t c = 0, b = 0;
   for (const Work::SlabShares& slab : w.slabShares) {
     std::array<double, K> C;
-    for (std::size_t k = 0; k < K; ++k) C[k] = input[k][At(slab.cell)];
+    for (std::size_t k = 0; k < K; ++k) C[k] = slabC[k];
+    slabC += stride;
     for (; c < slab.cellEnd; ++c) {
       const Share& s = cellShares[c];
       for (std::size_t k = 0; k < K; ++k) r[k][At(s.at)] += static_cast<float>(C[k] * s.k);
@@ -1137,6 +1231,26 @@ void LayKeptTogether(float* const* result, const peluna::StridedView* input, con
       for (std::size_t k = 0; k < K; ++k) t[k][At(s.at)] += C[k] * s.k;
     }
   }
+}
+
+// The concentrations of the kept slabs' sources in `count` columns, slab by
+// slab, each slab's columns side by side; false where the kept shares may
+// not be laid for some column (KeptLayable).
+bool GatherSlabConcentrations(const peluna::StridedView* inputs, std::size_t count, Work& w) {
+  const std::size_t slabs = w.slabShares.size();
+  double* C = Sized(w.slabC, slabs * count).data();
+  std::uint32_t bits = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const peluna::StridedView& input = inputs[k];
+    double* to = C + k;
+    for (const Work::SlabShares& slab : w.slabShares) {
+      const float value = input[At(slab.cell)];
+      bits |= NotFiniteBit(value);
+      *to = value;
+      to += count;
+    }
+  }
+  return !w.sharesDropped || (bits & kNotFinite) == 0;
 }
 
 }  // namespace
@@ -1227,28 +1341,47 @@ bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> col
   }
   auto bed = [&](std::size_t k) { return Bed{g, targets[k]}; };
   const auto v = velocity.first(n);
-  bool kept = SharesHold(v, cells, ncells, g, w) || KeepWalk(v, inputs[0], cells, ncells, g, bed(0), w);
-  for (std::size_t k = 0; kept && k < count; ++k) kept = KeptLayable(std::span<const float>(amounts[k], ncells), w);
-  if (!kept) {
-    for (std::size_t k = 0; k < count; ++k) {
-      MoveSlabs(std::span<float>(amounts[k], ncells), v, inputs[k], cells, g, bed(k), false, w);
-    }
-  } else {
+  if (SharesHold(v, cells, ncells, g, w) && GatherSlabConcentrations(inputs.data(), count, w)) {
+    // Shares kept by an earlier move with these velocities.
+    const double* C = w.slabC.data();
     for (std::size_t k = 0; k < count;) {
       const std::size_t rest = count - k;
       if (rest >= 4) {
-        LayKeptTogether<4>(&amounts[k], &inputs[k], &targets[k], w);
+        LayKeptTogether<4>(&amounts[k], C + k, count, &targets[k], w);
         k += 4;
       } else if (rest == 3) {
-        LayKeptTogether<3>(&amounts[k], &inputs[k], &targets[k], w);
+        LayKeptTogether<3>(&amounts[k], C + k, count, &targets[k], w);
         k += 3;
       } else if (rest == 2) {
-        LayKeptTogether<2>(&amounts[k], &inputs[k], &targets[k], w);
+        LayKeptTogether<2>(&amounts[k], C + k, count, &targets[k], w);
         k += 2;
       } else {
-        LayKeptTogether<1>(&amounts[k], &inputs[k], &targets[k], w);
+        LayKeptTogether<1>(&amounts[k], C + k, count, &targets[k], w);
         k += 1;
       }
+    }
+  } else {
+    // One walk for all the columns, which lie in one table and their stores
+    // in another, each column from its first row.
+    std::array<const float*, kMaxTogether> firstValues{};
+    std::array<double*, kMaxTogether> firstStored{};
+    for (std::size_t k = 0; k < count; ++k) {
+      firstValues[k] = table.data() + (columns[k] - table.firstCol());
+      firstStored[k] = stores.data() + (storeColumns[k] - stores.firstCol());
+    }
+    const auto inStride = static_cast<std::size_t>(table.cols());
+    const auto sedStride = static_cast<std::size_t>(stores.cols());
+    float* const* a = amounts.data();
+    const float* const* in = firstValues.data();
+    double* const* t = firstStored.data();
+    switch (count) {
+      case 2: MoveSlabsTogether<2>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 3: MoveSlabsTogether<3>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 4: MoveSlabsTogether<4>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 5: MoveSlabsTogether<5>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 6: MoveSlabsTogether<6>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 7: MoveSlabsTogether<7>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      default: MoveSlabsTogether<kMaxTogether>(a, in, inStride, t, sedStride, v, cells, g, w); break;
     }
   }
   for (std::size_t k = 0; k < count; ++k) {

@@ -96,6 +96,9 @@ struct SettlingState {
     };
     std::vector<Share> cellShares, bedShares;
     std::vector<SlabShares> slabShares;
+    // The concentrations of the slabs' sources in the columns laid from the
+    // kept shares together, slab by slab.
+    std::vector<double> slabC;
     // Of a slab that sinks out of its own pair into the next one, what its
     // shares take of the grid alone, per list entry, worked out once per
     // settling step (the grid and the list do not change within it) for

@@ -9,6 +9,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "settling_lake.hpp"
@@ -607,9 +608,10 @@ TEST(UpdatePositions, KeptSharesGiveTheBitsOfTheWalk) {
 
 // Columns moved together with the same velocities, each with its store,
 // hold every bit that moving them in place one after the other gives, in
-// groups that the shares are laid for four, three, two and one at a time;
-// columns or stores named twice, still velocities and a single-list grid
-// leave everything untouched.
+// one walk for all, or from shares kept by a column moved before with the
+// same velocities (laid four, three, two and one at a time), also with
+// values that are not finite; columns or stores named twice, still
+// velocities and a single-list grid leave everything untouched.
 TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
   Lake lake = settlingtest::MakeBBLLake({0.0f, 1.0f, 0.6f, 1.5f, 1.0f, 0.8f}, {0.0f, 50.0f, 45.0f, 40.0f, 35.0f, 30.0f},
                                         {0.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f});
@@ -642,23 +644,43 @@ TEST(UpdatePositions, ColumnsMovedTogetherGiveTheBitsOfTheMovesOneByOne) {
     std::vector<float> v(cells.size());
     for (std::size_t i = 0; i < v.size(); ++i) v[i] = set[i % set.size()];
     for (std::size_t count : {2u, 3u, 5u, 8u}) {
-      SCOPED_TRACE(testing::Message() << "velocity " << v[0] << ", " << count << " columns");
-      const std::span<const int> cols = std::span<const int>(columns).first(count);
-      const std::span<const int> stores = std::span<const int>(storeColumns).first(count);
-      peluna::StateTable together, oneByOne;
-      peluna::SedTable togetherStores, oneByOneStores;
-      filled(together, togetherStores);
-      filled(oneByOne, oneByOneStores);
-      peluna::SettlingState state, other;
-      state.work.keepViscosities = other.work.keepViscosities = true;
-      ASSERT_TRUE(peluna_settling::UpdatePositionsTogether(together, cols, togetherStores, stores, v, cells, grid, state));
-      for (std::size_t r = 0; r < count; ++r) {
-        const peluna::SedView store = oneByOneStores.Column(stores[r]);
-        ASSERT_TRUE(peluna_settling::UpdatePositionsInPlace(oneByOne.Column(cols[r]), v, cells, &store, grid, other,
-                                                            r + 1 < count));
+      // Primed: column 8 moved in place first, keeping the shares of these
+      // velocities for the columns that follow; poisoned: a slab of two
+      // columns holds a value that is not finite.
+      for (const bool primed : {false, true}) {
+        for (const bool poisoned : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "velocity " << v[0] << ", " << count << " columns, primed " << primed
+                                          << ", poisoned " << poisoned);
+          const std::span<const int> cols = std::span<const int>(columns).first(count);
+          const std::span<const int> stores = std::span<const int>(storeColumns).first(count);
+          peluna::StateTable together, oneByOne;
+          peluna::SedTable togetherStores, oneByOneStores;
+          filled(together, togetherStores);
+          filled(oneByOne, oneByOneStores);
+          peluna::SettlingState state, other;
+          state.work.keepViscosities = other.work.keepViscosities = true;
+          for (auto [table, storeTable, st] : {std::tuple{&together, &togetherStores, &state},
+                                               std::tuple{&oneByOne, &oneByOneStores, &other}}) {
+            if (poisoned) {
+              (*table)(3, cols[0]) = std::numeric_limits<float>::infinity();
+              (*table)(10, cols[count - 1]) = std::numeric_limits<float>::quiet_NaN();
+            }
+            if (primed) {
+              const peluna::SedView store = storeTable->Column(9);
+              ASSERT_TRUE(peluna_settling::UpdatePositionsInPlace(table->Column(8), v, cells, &store, grid, *st, true));
+            }
+          }
+          ASSERT_TRUE(
+              peluna_settling::UpdatePositionsTogether(together, cols, togetherStores, stores, v, cells, grid, state));
+          for (std::size_t r = 0; r < count; ++r) {
+            const peluna::SedView store = oneByOneStores.Column(stores[r]);
+            ASSERT_TRUE(peluna_settling::UpdatePositionsInPlace(oneByOne.Column(cols[r]), v, cells, &store, grid,
+                                                                other, r + 1 < count));
+          }
+          EXPECT_EQ(bits(together), bits(oneByOne));
+          EXPECT_EQ(bits(togetherStores), bits(oneByOneStores));
+        }
       }
-      EXPECT_EQ(bits(together), bits(oneByOne));
-      EXPECT_EQ(bits(togetherStores), bits(oneByOneStores));
     }
   }
   peluna::StateTable table, tableBefore;
