@@ -342,6 +342,12 @@ void ClampIndex(int& index, int top, std::string_view what, std::string& lines) 
   lines += '\n';
 }
 
+// Each cell's height above the deepest face: the depths and the heights are
+// separate arrays, so the compiler takes them a vector at a time.
+void HeightsBelow(float* __restrict height, const float* __restrict depth, std::size_t n, float deepest) {
+  for (std::size_t i = 0; i < n; ++i) height[i] = deepest - depth[i];
+}
+
 // UPDATECELLHEIGHTS after the lake's depths (MapDepths): every top face
 // down to the surface row is at +0, the first cell's among them, so the
 // deepest face is +0 at least, and a +0 further on, like any value that is
@@ -363,10 +369,7 @@ void LakeCellHeights(peluna::Grid& g, int surfaceRow, const DeepestFaces* found)
       for (int k = surfaceRow + 1; k < g.zn; ++k) deepest = std::max(deepest, LZ[At(r.Cell(i, k))]);
     }
   }
-  const std::size_t n = std::min(LZ.size(), heights.size());
-  const float* const depth = LZ.data();
-  float* const height = heights.data();
-  for (std::size_t i = 0; i < n; ++i) height[i] = deepest - depth[i];
+  HeightsBelow(heights.data(), LZ.data(), std::min(LZ.size(), heights.size()), deepest);
 }
 
 }  // namespace
