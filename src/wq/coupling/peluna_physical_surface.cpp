@@ -14,6 +14,8 @@
 #include <limits>
 #include <string>
 
+#include <emmintrin.h>
+
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/saturatingint.hpp"
@@ -230,6 +232,103 @@ void MapDepths(peluna::Grid& g, int surfaceRow) {
 struct DeepestFaces {
   float first, last;
 };
+
+// Whether rows from..to of the two lists hold cells k and zn + k (the grid
+// mapping's list-by-list numbering).
+bool RowsNumberedByList(const Rows& r, int zn, int from, int to) {
+  bool byList = true;
+  for (int k = from; k <= to; ++k) byList &= r.First(k) == k && r.Last(k) == zn + k;
+  return byList;
+}
+
+// MapNeighboursAndDepths on rows top..bottom (top < bottom) numbered list by
+// list, the arrays already cleared: each list's areas and thicknesses lie
+// together, so the neighbours of the rows between the top and the bottom row
+// are chosen four rows at a time (the same comparisons, each a mask, the
+// same differences of areas), and the depths then follow down the rows as
+// the one pass makes them.
+DeepestFaces NeighboursAndDepthsByList(peluna::Grid& g, int top) {
+  const int zn = g.zn, bottom = zn - 1;
+  const float* const Af = PlanAreas(g).data();
+  const float* const Al = Af + zn;
+  const float* const DZ = g.DWQ.DZ.data();
+  float* const LZ = g.DWQ.LZ.data();
+  int* const km1 = g.KM1.data();
+  int* const kp1 = g.KP1.data();
+  // The cell a neighbour takes in either list: the first list's cell of
+  // row k when it holds water, else the last's, and the other way round.
+  auto firstIfWet = [&](int k) { return DZ[k] > 0.0f ? k : zn + k; };
+  auto lastIfWet = [&](int k) { return DZ[zn + k] > 0.0f ? zn + k : k; };
+  // One row, as the one pass chooses its neighbours.
+  auto down = [&](int k) {
+    const float halfFirst = 0.5f * Af[k], halfLast = 0.5f * Al[k];
+    km1[k] = halfFirst > Af[k + 1] && Af[k + 1] < Al[k + 1] ? lastIfWet(k + 1) : firstIfWet(k + 1);
+    km1[zn + k] = halfLast < Af[k + 1] - Af[k] ? firstIfWet(k + 1) : lastIfWet(k + 1);
+  };
+  auto up = [&](int k) {
+    const float halfFirst = 0.5f * Af[k], halfLast = 0.5f * Al[k];
+    kp1[k] = halfFirst > Af[k - 1] ? lastIfWet(k - 1) : firstIfWet(k - 1);
+    kp1[zn + k] = halfLast <= Af[k - 1] - Af[k] ? firstIfWet(k - 1) : lastIfWet(k - 1);
+  };
+  // The top row's cells look up to themselves; the bottom row's down.
+  down(top);
+  kp1[top] = firstIfWet(top);
+  kp1[zn + top] = lastIfWet(top);
+  km1[bottom] = bottom;
+  km1[zn + bottom] = zn + bottom;
+  up(bottom);
+
+  int k = top + 1;
+  const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
+  const __m128i step = _mm_setr_epi32(0, 1, 2, 3), other = _mm_set1_epi32(zn);
+  auto select = [](__m128 mask, __m128i yes, __m128i no) {
+    const __m128i m = _mm_castps_si128(mask);
+    return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
+  };
+  for (; k + 4 <= bottom; k += 4) {
+    const __m128 here = _mm_loadu_ps(Af + k), hereLast = _mm_loadu_ps(Al + k);
+    const __m128 below = _mm_loadu_ps(Af + k + 1), belowLast = _mm_loadu_ps(Al + k + 1);
+    const __m128 above = _mm_loadu_ps(Af + k - 1);
+    const __m128 halfFirst = _mm_mul_ps(half, here), halfLast = _mm_mul_ps(half, hereLast);
+    const __m128i rowBelow = _mm_add_epi32(_mm_set1_epi32(k + 1), step), rowAbove = _mm_add_epi32(_mm_set1_epi32(k - 1), step);
+    const __m128i lastBelow = _mm_add_epi32(rowBelow, other), lastAbove = _mm_add_epi32(rowAbove, other);
+    const __m128 firstWetBelow = _mm_cmpgt_ps(_mm_loadu_ps(DZ + k + 1), zero);
+    const __m128 lastWetBelow = _mm_cmpgt_ps(_mm_loadu_ps(DZ + zn + k + 1), zero);
+    const __m128 firstWetAbove = _mm_cmpgt_ps(_mm_loadu_ps(DZ + k - 1), zero);
+    const __m128 lastWetAbove = _mm_cmpgt_ps(_mm_loadu_ps(DZ + zn + k - 1), zero);
+    const __m128i firstIfWetBelow = select(firstWetBelow, rowBelow, lastBelow);
+    const __m128i lastIfWetBelow = select(lastWetBelow, lastBelow, rowBelow);
+    const __m128i firstIfWetAbove = select(firstWetAbove, rowAbove, lastAbove);
+    const __m128i lastIfWetAbove = select(lastWetAbove, lastAbove, rowAbove);
+    const __m128 downFirst = _mm_and_ps(_mm_cmpgt_ps(halfFirst, below), _mm_cmplt_ps(below, belowLast));
+    const __m128 downLast = _mm_cmplt_ps(halfLast, _mm_sub_ps(below, here));
+    const __m128 upFirst = _mm_cmpgt_ps(halfFirst, above);
+    const __m128 upLast = _mm_cmple_ps(halfLast, _mm_sub_ps(above, here));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(km1 + k), select(downFirst, lastIfWetBelow, firstIfWetBelow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(km1 + zn + k), select(downLast, firstIfWetBelow, lastIfWetBelow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(kp1 + k), select(upFirst, lastIfWetAbove, firstIfWetAbove));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(kp1 + zn + k), select(upLast, firstIfWetAbove, lastIfWetAbove));
+  }
+  for (; k < bottom; ++k) {
+    down(k);
+    up(k);
+  }
+
+  // The depths from the row below the top down, each from the row above,
+  // whose depths are final by then.
+  DeepestFaces deepest{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  for (k = top + 1; k <= bottom; ++k) {
+    const int upFirst = kp1[k], upLast = kp1[zn + k];
+    const float firstFace = LZ[upFirst] + DZ[upFirst];
+    const float lastFace = LZ[upLast] + DZ[upLast];
+    LZ[k] = firstFace;
+    LZ[zn + k] = lastFace;
+    deepest.first = std::max(deepest.first, firstFace);
+    deepest.last = std::max(deepest.last, lastFace);
+  }
+  return deepest;
+}
+
 DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
   const Rows r(g);
   const float* const A = PlanAreas(g).data();
@@ -241,6 +340,7 @@ DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
   std::fill(g.KP1.begin(), g.KP1.end(), kNoCell);
   std::fill(g.DWQ.LZ.begin(), g.DWQ.LZ.end(), 0.0f);
   const int bottom = g.zn - 1, top = dry + 1;
+  if (top >= 0 && top < bottom && RowsNumberedByList(r, g.zn, top, bottom)) return NeighboursAndDepthsByList(g, top);
   // A level's cells and areas, and the cell its neighbours take in either
   // list: the first list's cell when it holds water, else the last's, and
   // the other way round (found once, as the level is read).
