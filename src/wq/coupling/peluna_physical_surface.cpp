@@ -75,12 +75,47 @@ int RowHoldingDepth(const peluna::Grid& g, int i, int from, float depth) {
 
 // The lowest row dry in both the first and the last list, kNoCell when every
 // row holds water: the rows below it are the water of every list.
-int LowestDryRow(const peluna::Grid& g) {
+// Also whether the rows below it hold cells k and zn + k in the two lists
+// (the grid mapping's list-by-list numbering): two lists so numbered are
+// read four rows at a time, each list's thicknesses lying together.
+struct DryRow {
+  int row;
+  bool belowByList;
+};
+DryRow LowestDryRow(const peluna::Grid& g) {
   const Rows r(g);
-  for (int k = g.zn - 1; k >= 0; --k) {
-    if (!Wet(g, r.First(k)) && !Wet(g, r.Last(k))) return k;
+  const int zn = g.zn;
+  const float* const DZ = g.DWQ.DZ.data();
+  bool byList = g.xn == 2 && r.stride == 2;
+  int k = zn - 1;
+  if (byList) {
+    const __m128 zero = _mm_setzero_ps();
+    for (; k >= 3; k -= 4) {
+      // Rows k - 3 .. k: their cells in the map, first and last list in turn.
+      const int lo = k - 3;
+      const __m128i cells0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.fsm + At(lo) * 2));
+      const __m128i cells1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.fsm + At(lo) * 2 + 4));
+      const __m128i want0 = _mm_setr_epi32(lo, zn + lo, lo + 1, zn + lo + 1);
+      const __m128i want1 = _mm_setr_epi32(lo + 2, zn + lo + 2, lo + 3, zn + lo + 3);
+      const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(cells0, want0), _mm_cmpeq_epi32(cells1, want1));
+      if (_mm_movemask_epi8(same) != 0xFFFF) {
+        byList = false;
+        break;
+      }
+      const __m128 wet = _mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(DZ + lo), zero), _mm_cmpgt_ps(_mm_loadu_ps(DZ + zn + lo), zero));
+      const int wetRows = _mm_movemask_ps(wet);
+      if (wetRows == 0xF) continue;
+      for (int j = 3; j >= 0; --j) {
+        if ((wetRows & (1 << j)) == 0) return {lo + j, true};
+      }
+    }
   }
-  return kNoCell;
+  for (; k >= 0; --k) {
+    const int first = r.First(k), last = r.Last(k);
+    if (!Wet(g, first) && !Wet(g, last)) return {k, byList};
+    byList = byList && first == k && last == zn + k;
+  }
+  return {kNoCell, byList};
 }
 
 // Bottom and surface rows of the column map: the rows below the lowest dry
@@ -233,14 +268,6 @@ struct DeepestFaces {
   float first, last;
 };
 
-// Whether rows from..to of the two lists hold cells k and zn + k (the grid
-// mapping's list-by-list numbering).
-bool RowsNumberedByList(const Rows& r, int zn, int from, int to) {
-  bool byList = true;
-  for (int k = from; k <= to; ++k) byList &= r.First(k) == k && r.Last(k) == zn + k;
-  return byList;
-}
-
 // MapNeighboursAndDepths on rows top..bottom (top < bottom) numbered list by
 // list, the arrays already cleared: each list's areas and thicknesses lie
 // together, so the neighbours of the rows between the top and the bottom row
@@ -329,7 +356,7 @@ DeepestFaces NeighboursAndDepthsByList(peluna::Grid& g, int top) {
   return deepest;
 }
 
-DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
+DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry, bool belowByList) {
   const Rows r(g);
   const float* const A = PlanAreas(g).data();
   const float* const DZ = g.DWQ.DZ.data();
@@ -340,7 +367,7 @@ DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
   std::fill(g.KP1.begin(), g.KP1.end(), kNoCell);
   std::fill(g.DWQ.LZ.begin(), g.DWQ.LZ.end(), 0.0f);
   const int bottom = g.zn - 1, top = dry + 1;
-  if (top >= 0 && top < bottom && RowsNumberedByList(r, g.zn, top, bottom)) return NeighboursAndDepthsByList(g, top);
+  if (belowByList && top >= 0 && top < bottom) return NeighboursAndDepthsByList(g, top);
   // A level's cells and areas, and the cell its neighbours take in either
   // list: the first list's cell when it holds water, else the last's, and
   // the other way round (found once, as the level is read).
@@ -491,12 +518,13 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   if (lake) {
     // Before the first packing the grid mapping writes the column map too.
     if (!g.packed) g.mapDryRow = peluna::Grid::kMapRowsUnknown;
-    const int dry = LowestDryRow(g);
+    const DryRow lowest = LowestDryRow(g);
+    const int dry = lowest.row;
     g.firstListSurface = MapSurfaceAndBottom(g, dry);
     const int surfaceRow = std::max(g.firstListSurface, 0);
     surfaceRowOfMap = surfaceRow;
     if (m.run.bblMixing && g.xn == 2 && surfaceRow == dry + 1 && dry + 1 < g.zn) {
-      deepest = MapNeighboursAndDepths(g, dry);
+      deepest = MapNeighboursAndDepths(g, dry, lowest.belowByList);
       deepestFound = true;
     } else {
       if (m.run.bblMixing) MapVerticalNeighbours(g, dry);
