@@ -119,12 +119,37 @@ struct PackedNumbering {
 };
 thread_local PackedNumbering packedNumbering;
 
+// Two lists' values (list fastest) dealt out to each list's rows, eight rows
+// at a time in the wide vector instructions: the even values to the first
+// list, the odd to the second; the last rows one by one.
+[[gnu::target("avx2")]] void DealTwoListsWide(const float* __restrict from, float* __restrict first,
+                                              float* __restrict second, std::size_t rows) {
+  std::size_t k = 0;
+  for (; k + 8 <= rows; k += 8) {
+    const __m256 lo = _mm256_loadu_ps(from + 2 * k);
+    const __m256 hi = _mm256_loadu_ps(from + 2 * k + 8);
+    // Each half holds rows (0, 1, 4, 5) and (2, 3, 6, 7): their pairs put in order.
+    const __m256d even = _mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256d odd = _mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+    _mm256_storeu_ps(first + k, _mm256_castpd_ps(_mm256_permute4x64_pd(even, _MM_SHUFFLE(3, 1, 2, 0))));
+    _mm256_storeu_ps(second + k, _mm256_castpd_ps(_mm256_permute4x64_pd(odd, _MM_SHUFFLE(3, 1, 2, 0))));
+  }
+  for (; k < rows; ++k) {
+    first[k] = from[2 * k];
+    second[k] = from[2 * k + 1];
+  }
+}
+
 // Value (i, k) of a lake array (list fastest) into entry i * rows + k of a
 // cells' array; one list or two (the bottom boundary layer) in a pass that
 // the compiler turns into whole vectors.
 void DealByList(const float* __restrict from, float* __restrict to, std::size_t lists, std::size_t rows) {
   if (lists == 1) {
     std::memcpy(to, from, rows * sizeof(float));
+    return;
+  }
+  if (lists == 2 && zlt::HasWideVectors()) {
+    DealTwoListsWide(from, to, to + rows, rows);
     return;
   }
   if (lists == 2) {

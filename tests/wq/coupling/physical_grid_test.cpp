@@ -256,9 +256,10 @@ TEST(LakeSurfaceMap, MadeFromTheLowestDryRowWhateverCameBefore) {
 // of the face-by-face search for the deepest face: from the first cell's
 // face down the first list below the surface row, then down the second.
 // A deep lake with the bottom boundary layer, its areas and dry cells drawn
-// at random so that every choice of neighbour is met, ties included: mapped as the grid
-// mapping numbers it, and with two wet cells' numbers traded, the map is the
-// same map, position by position, bit for bit in its depths and heights.
+// at random so that every choice of neighbour is met, ties included: packed
+// onto the grid as the mapping numbers it, and with two wet cells' numbers
+// traded, every cell takes the same values and the map is the same map,
+// position by position, bit for bit in its depths and heights.
 TEST(LakeSurfaceMap, SameMapWhateverTheCellsNumbers) {
   constexpr int zn = 23;
   std::mt19937 random(80);
@@ -303,6 +304,10 @@ TEST(LakeSurfaceMap, SameMapWhateverTheCellsNumbers) {
         SCOPED_TRACE("list " + std::to_string(x) + ", row " + std::to_string(k));
         EXPECT_EQ(place(whereA, a.KM1[ca]), place(whereB, b.KM1[cb]));
         EXPECT_EQ(place(whereA, a.KP1[ca]), place(whereB, b.KP1[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.DWQ.DZ[ca]), std::bit_cast<std::uint32_t>(b.DWQ.DZ[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.DWQ.AREA[ca]), std::bit_cast<std::uint32_t>(b.DWQ.AREA[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.HYS.TEMP[ca]), std::bit_cast<std::uint32_t>(b.HYS.TEMP[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.HYS.SAL[ca]), std::bit_cast<std::uint32_t>(b.HYS.SAL[cb]));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.DWQ.LZ[ca]), std::bit_cast<std::uint32_t>(b.DWQ.LZ[cb]));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.DWQ.HEIGHT[ca]), std::bit_cast<std::uint32_t>(b.DWQ.HEIGHT[cb]));
       }
