@@ -110,6 +110,36 @@ bool NumberedListByList(const peluna::Grid& g) {
          std::memcmp(g.FSMb.data(), numbering.data(), values * sizeof(int)) == 0;
 }
 
+// What the last packing over the plane found of its grid's numbering, for
+// the bed walk that follows it in the same step (while the grid's cells
+// still hold that packing's areas).
+struct PackedNumbering {
+  const peluna::Grid* grid = nullptr;
+  bool listByList = false;
+};
+thread_local PackedNumbering packedNumbering;
+
+// Two lists' values (list fastest) dealt out to each list's rows, eight rows
+// at a time in the wide vector instructions: the even values to the first
+// list, the odd to the second; the last rows one by one.
+[[gnu::target("avx2")]] void DealTwoListsWide(const float* __restrict from, float* __restrict first,
+                                              float* __restrict second, std::size_t rows) {
+  std::size_t k = 0;
+  for (; k + 8 <= rows; k += 8) {
+    const __m256 lo = _mm256_loadu_ps(from + 2 * k);
+    const __m256 hi = _mm256_loadu_ps(from + 2 * k + 8);
+    // Each half holds rows (0, 1, 4, 5) and (2, 3, 6, 7): their pairs put in order.
+    const __m256d even = _mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256d odd = _mm256_castps_pd(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+    _mm256_storeu_ps(first + k, _mm256_castpd_ps(_mm256_permute4x64_pd(even, _MM_SHUFFLE(3, 1, 2, 0))));
+    _mm256_storeu_ps(second + k, _mm256_castpd_ps(_mm256_permute4x64_pd(odd, _MM_SHUFFLE(3, 1, 2, 0))));
+  }
+  for (; k < rows; ++k) {
+    first[k] = from[2 * k];
+    second[k] = from[2 * k + 1];
+  }
+}
+
 // Value (i, k) of a lake array (list fastest) into entry i * rows + k of a
 // cells' array; one list or two (the bottom boundary layer) in a pass that
 // the compiler turns into whole vectors.
@@ -118,10 +148,23 @@ void DealByList(const float* __restrict from, float* __restrict to, std::size_t 
     std::memcpy(to, from, rows * sizeof(float));
     return;
   }
+  if (lists == 2 && zlt::HasWideVectors()) {
+    DealTwoListsWide(from, to, to + rows, rows);
+    return;
+  }
   if (lists == 2) {
+    // Four rows of both lists at a time: the even values to the first list,
+    // the odd to the second.
     float* __restrict const first = to;
     float* __restrict const second = to + rows;
-    for (std::size_t k = 0; k < rows; ++k) {
+    std::size_t k = 0;
+    for (; k + 4 <= rows; k += 4) {
+      const __m128 lo = _mm_loadu_ps(from + 2 * k);
+      const __m128 hi = _mm_loadu_ps(from + 2 * k + 4);
+      _mm_storeu_ps(first + k, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+      _mm_storeu_ps(second + k, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (; k < rows; ++k) {
       first[k] = from[2 * k];
       second[k] = from[2 * k + 1];
     }
@@ -386,6 +429,51 @@ void SumRows(double* __restrict sum, const double* own, const double* partner, s
   for (std::size_t j = 0; j < n; ++j) sum[j] = own[j] + partner[j];
 }
 
+// The bed areas (single precision) of the rings; the two arrays are apart,
+// so the compiler converts them a vector at a time.
+void BedAreasOfRings(float* __restrict bed, const double* __restrict ring, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) bed[j] = static_cast<float>(ring[j]);
+}
+
+// Whether n values all hold +0 (every bit clear): sixteen at a time in the
+// wide vector instructions, then one by one.
+[[gnu::target("avx2")]] bool AllClearWide(const double* v, std::size_t n) {
+  std::size_t i = 0;
+  if (n >= 16) {
+    __m256i any = _mm256_setzero_si256();
+    for (; i + 16 <= n; i += 16) {
+      const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 4)));
+      const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 8)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 12)));
+      any = _mm256_or_si256(any, _mm256_or_si256(a, b));
+    }
+    if (!_mm256_testz_si256(any, any)) return false;
+  }
+  for (; i < n; ++i) {
+    if (std::bit_cast<std::uint64_t>(v[i]) != 0) return false;
+  }
+  return true;
+}
+template <bool kWide>
+bool AllClear(const double* v, std::size_t n) {
+  if constexpr (kWide) {
+    return AllClearWide(v, n);
+  } else {
+    return AllPositiveZero(std::span<const double>(v, n));
+  }
+}
+
+// Whether n bed areas are all finite (neither infinite nor NaN).
+bool AllFinite(const float* area, std::size_t n) {
+  std::uint32_t worst = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::uint32_t exponent = std::bit_cast<std::uint32_t>(area[j]) & 0x7f800000u;
+    worst = std::max(worst, exponent);
+  }
+  return worst != 0x7f800000u;
+}
+
 }  // namespace
 
 void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayerValues& sals,
@@ -450,6 +538,7 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     }
     g.bedWork.packedAreas.assign(areas.values.begin(), areas.values.begin() + static_cast<std::ptrdiff_t>(values));
     g.bedWork.areasPacked = true;
+    packedNumbering = {&g, listByList};
   } else {
     PackByPosition(g, temps, sals, thicks, areas, winds);
     g.bedWork.areasPacked = false;
@@ -587,6 +676,9 @@ template <bool kWide>
     }
   }
   if (changed != 0) g.mapFresh = false;
+  // The packing of this step has compared the position maps with the
+  // list-by-list numbering already.
+  const int numberedWhenPacked = w.areasPacked && packedNumbering.grid == &g ? (packedNumbering.listByList ? 1 : 0) : -1;
   w.areasPacked = false;
   // The rings' own search reads every list of the lake's arrays.
   const int newFirst = lists == At(g.xn) ? firstArea : -1;
@@ -695,11 +787,7 @@ template <bool kWide>
   };
 
   // The new bed areas, which the splits below read; the walk reads the rings.
-  {
-    float* const bed = d.SEDAREA.data();
-    const double* const ring = w.newRing.data();
-    for (std::size_t n = 0; n < At(g.sgrids); ++n) bed[n] = static_cast<float>(ring[n]);
-  }
+  BedAreasOfRings(d.SEDAREA.data(), w.newRing.data(), At(g.sgrids));
 
   // Above the new water nothing is handed on: every value is 0, and so is
   // each column's split of it, the same in every column.
@@ -750,6 +838,22 @@ template <bool kWide>
     }
   };
 
+  // A run of slots above the new water whose stores hold +0 throughout and
+  // whose bed areas are finite (so that each cell's split of nothing is +0)
+  // has nothing to pour out: adding +0 to a sum that is never -0 changes
+  // nothing, and writing +0 over +0 leaves the store as it was. The run is
+  // checked where each list's stores of its slots follow each other (the
+  // grid's list-by-list numbering: slot k's cells are k and zn + k).
+  int numbered = numberedWhenPacked;
+  auto dryAndClear = [&](int lo, int n) __attribute__((always_inline)) {
+    if (!bbl || !rowsCovered || last != 1 || n <= 0) return false;
+    if (numbered < 0) numbered = NumberedListByList(g) ? 1 : 0;
+    if (numbered == 0) return false;
+    const auto count = At(n), own = At(lo), partner = At(zn + lo);
+    return AllFinite(d.SEDAREA.data() + own, count) && AllFinite(d.SEDAREA.data() + partner, count) &&
+           AllClear<kWide>(rows + own * width, count * width) && AllClear<kWide>(rows + partner * width, count * width);
+  };
+
   int i = settled - 1, p = settled - 1;
   double oldArea = 0.0, newArea = 0.0;
   if (i >= 0) {
@@ -779,6 +883,11 @@ template <bool kWide>
           // each list's stores of them follow each other.
           int lo = i;
           while (lo > 0 && slotArea(w.oldRing, lo - 1) == 0.0) --lo;
+          if (dryAndClear(lo, i - lo + 1)) {
+            i = lo;
+            oldArea = slotArea(w.oldRing, lo);
+            continue;
+          }
           if (const int n = i - lo + 1; bbl && n > 1 && rowsCovered) {
             const int own0 = firstCell(lo), partner0 = lastCell(lo);
             bool inOrder = own0 + n <= partner0 || partner0 + n <= own0;
@@ -867,7 +976,9 @@ template <bool kWide>
   // sums held in registers from slot to slot: each column's sum takes the
   // slots in the same order as slot by slot.
   int k0 = 0;
-  if (const int dry = std::min(beyond, firstWet); bbl && dry > 0 && rowsCovered) {
+  if (const int dry = std::min(beyond, firstWet); dryAndClear(0, dry)) {
+    k0 = dry;
+  } else if (bbl && dry > 0 && rowsCovered) {
     const int own0 = firstCell(0), partner0 = lastCell(0);
     bool inOrder = own0 + dry <= partner0 || partner0 + dry <= own0;
     for (int k = 1; k < dry && inOrder; ++k) inOrder = firstCell(k) == own0 + k && lastCell(k) == partner0 + k;

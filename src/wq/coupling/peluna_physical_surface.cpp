@@ -14,6 +14,8 @@
 #include <limits>
 #include <string>
 
+#include <emmintrin.h>
+
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/saturatingint.hpp"
@@ -73,12 +75,47 @@ int RowHoldingDepth(const peluna::Grid& g, int i, int from, float depth) {
 
 // The lowest row dry in both the first and the last list, kNoCell when every
 // row holds water: the rows below it are the water of every list.
-int LowestDryRow(const peluna::Grid& g) {
+// Also whether the rows below it hold cells k and zn + k in the two lists
+// (the grid mapping's list-by-list numbering): two lists so numbered are
+// read four rows at a time, each list's thicknesses lying together.
+struct DryRow {
+  int row;
+  bool belowByList;
+};
+DryRow LowestDryRow(const peluna::Grid& g) {
   const Rows r(g);
-  for (int k = g.zn - 1; k >= 0; --k) {
-    if (!Wet(g, r.First(k)) && !Wet(g, r.Last(k))) return k;
+  const int zn = g.zn;
+  const float* const DZ = g.DWQ.DZ.data();
+  bool byList = g.xn == 2 && r.stride == 2;
+  int k = zn - 1;
+  if (byList) {
+    const __m128 zero = _mm_setzero_ps();
+    for (; k >= 3; k -= 4) {
+      // Rows k - 3 .. k: their cells in the map, first and last list in turn.
+      const int lo = k - 3;
+      const __m128i cells0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.fsm + At(lo) * 2));
+      const __m128i cells1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.fsm + At(lo) * 2 + 4));
+      const __m128i want0 = _mm_setr_epi32(lo, zn + lo, lo + 1, zn + lo + 1);
+      const __m128i want1 = _mm_setr_epi32(lo + 2, zn + lo + 2, lo + 3, zn + lo + 3);
+      const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(cells0, want0), _mm_cmpeq_epi32(cells1, want1));
+      if (_mm_movemask_epi8(same) != 0xFFFF) {
+        byList = false;
+        break;
+      }
+      const __m128 wet = _mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(DZ + lo), zero), _mm_cmpgt_ps(_mm_loadu_ps(DZ + zn + lo), zero));
+      const int wetRows = _mm_movemask_ps(wet);
+      if (wetRows == 0xF) continue;
+      for (int j = 3; j >= 0; --j) {
+        if ((wetRows & (1 << j)) == 0) return {lo + j, true};
+      }
+    }
   }
-  return kNoCell;
+  for (; k >= 0; --k) {
+    const int first = r.First(k), last = r.Last(k);
+    if (!Wet(g, first) && !Wet(g, last)) return {k, byList};
+    byList = byList && first == k && last == zn + k;
+  }
+  return {kNoCell, byList};
 }
 
 // Bottom and surface rows of the column map: the rows below the lowest dry
@@ -230,7 +267,96 @@ void MapDepths(peluna::Grid& g, int surfaceRow) {
 struct DeepestFaces {
   float first, last;
 };
-DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
+
+// MapNeighboursAndDepths on rows top..bottom (top < bottom) numbered list by
+// list, the arrays already cleared: each list's areas and thicknesses lie
+// together, so the neighbours of the rows between the top and the bottom row
+// are chosen four rows at a time (the same comparisons, each a mask, the
+// same differences of areas), and the depths then follow down the rows as
+// the one pass makes them.
+DeepestFaces NeighboursAndDepthsByList(peluna::Grid& g, int top) {
+  const int zn = g.zn, bottom = zn - 1;
+  const float* const Af = PlanAreas(g).data();
+  const float* const Al = Af + zn;
+  const float* const DZ = g.DWQ.DZ.data();
+  float* const LZ = g.DWQ.LZ.data();
+  int* const km1 = g.KM1.data();
+  int* const kp1 = g.KP1.data();
+  // The cell a neighbour takes in either list: the first list's cell of
+  // row k when it holds water, else the last's, and the other way round.
+  auto firstIfWet = [&](int k) { return DZ[k] > 0.0f ? k : zn + k; };
+  auto lastIfWet = [&](int k) { return DZ[zn + k] > 0.0f ? zn + k : k; };
+  // One row, as the one pass chooses its neighbours.
+  auto down = [&](int k) {
+    const float halfFirst = 0.5f * Af[k], halfLast = 0.5f * Al[k];
+    km1[k] = halfFirst > Af[k + 1] && Af[k + 1] < Al[k + 1] ? lastIfWet(k + 1) : firstIfWet(k + 1);
+    km1[zn + k] = halfLast < Af[k + 1] - Af[k] ? firstIfWet(k + 1) : lastIfWet(k + 1);
+  };
+  auto up = [&](int k) {
+    const float halfFirst = 0.5f * Af[k], halfLast = 0.5f * Al[k];
+    kp1[k] = halfFirst > Af[k - 1] ? lastIfWet(k - 1) : firstIfWet(k - 1);
+    kp1[zn + k] = halfLast <= Af[k - 1] - Af[k] ? firstIfWet(k - 1) : lastIfWet(k - 1);
+  };
+  // The top row's cells look up to themselves; the bottom row's down.
+  down(top);
+  kp1[top] = firstIfWet(top);
+  kp1[zn + top] = lastIfWet(top);
+  km1[bottom] = bottom;
+  km1[zn + bottom] = zn + bottom;
+  up(bottom);
+
+  int k = top + 1;
+  const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
+  const __m128i step = _mm_setr_epi32(0, 1, 2, 3), other = _mm_set1_epi32(zn);
+  auto select = [](__m128 mask, __m128i yes, __m128i no) {
+    const __m128i m = _mm_castps_si128(mask);
+    return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
+  };
+  for (; k + 4 <= bottom; k += 4) {
+    const __m128 here = _mm_loadu_ps(Af + k), hereLast = _mm_loadu_ps(Al + k);
+    const __m128 below = _mm_loadu_ps(Af + k + 1), belowLast = _mm_loadu_ps(Al + k + 1);
+    const __m128 above = _mm_loadu_ps(Af + k - 1);
+    const __m128 halfFirst = _mm_mul_ps(half, here), halfLast = _mm_mul_ps(half, hereLast);
+    const __m128i rowBelow = _mm_add_epi32(_mm_set1_epi32(k + 1), step), rowAbove = _mm_add_epi32(_mm_set1_epi32(k - 1), step);
+    const __m128i lastBelow = _mm_add_epi32(rowBelow, other), lastAbove = _mm_add_epi32(rowAbove, other);
+    const __m128 firstWetBelow = _mm_cmpgt_ps(_mm_loadu_ps(DZ + k + 1), zero);
+    const __m128 lastWetBelow = _mm_cmpgt_ps(_mm_loadu_ps(DZ + zn + k + 1), zero);
+    const __m128 firstWetAbove = _mm_cmpgt_ps(_mm_loadu_ps(DZ + k - 1), zero);
+    const __m128 lastWetAbove = _mm_cmpgt_ps(_mm_loadu_ps(DZ + zn + k - 1), zero);
+    const __m128i firstIfWetBelow = select(firstWetBelow, rowBelow, lastBelow);
+    const __m128i lastIfWetBelow = select(lastWetBelow, lastBelow, rowBelow);
+    const __m128i firstIfWetAbove = select(firstWetAbove, rowAbove, lastAbove);
+    const __m128i lastIfWetAbove = select(lastWetAbove, lastAbove, rowAbove);
+    const __m128 downFirst = _mm_and_ps(_mm_cmpgt_ps(halfFirst, below), _mm_cmplt_ps(below, belowLast));
+    const __m128 downLast = _mm_cmplt_ps(halfLast, _mm_sub_ps(below, here));
+    const __m128 upFirst = _mm_cmpgt_ps(halfFirst, above);
+    const __m128 upLast = _mm_cmple_ps(halfLast, _mm_sub_ps(above, here));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(km1 + k), select(downFirst, lastIfWetBelow, firstIfWetBelow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(km1 + zn + k), select(downLast, firstIfWetBelow, lastIfWetBelow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(kp1 + k), select(upFirst, lastIfWetAbove, firstIfWetAbove));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(kp1 + zn + k), select(upLast, firstIfWetAbove, lastIfWetAbove));
+  }
+  for (; k < bottom; ++k) {
+    down(k);
+    up(k);
+  }
+
+  // The depths from the row below the top down, each from the row above,
+  // whose depths are final by then.
+  DeepestFaces deepest{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  for (k = top + 1; k <= bottom; ++k) {
+    const int upFirst = kp1[k], upLast = kp1[zn + k];
+    const float firstFace = LZ[upFirst] + DZ[upFirst];
+    const float lastFace = LZ[upLast] + DZ[upLast];
+    LZ[k] = firstFace;
+    LZ[zn + k] = lastFace;
+    deepest.first = std::max(deepest.first, firstFace);
+    deepest.last = std::max(deepest.last, lastFace);
+  }
+  return deepest;
+}
+
+DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry, bool belowByList) {
   const Rows r(g);
   const float* const A = PlanAreas(g).data();
   const float* const DZ = g.DWQ.DZ.data();
@@ -241,6 +367,7 @@ DeepestFaces MapNeighboursAndDepths(peluna::Grid& g, int dry) {
   std::fill(g.KP1.begin(), g.KP1.end(), kNoCell);
   std::fill(g.DWQ.LZ.begin(), g.DWQ.LZ.end(), 0.0f);
   const int bottom = g.zn - 1, top = dry + 1;
+  if (belowByList && top >= 0 && top < bottom) return NeighboursAndDepthsByList(g, top);
   // A level's cells and areas, and the cell its neighbours take in either
   // list: the first list's cell when it holds water, else the last's, and
   // the other way round (found once, as the level is read).
@@ -342,6 +469,12 @@ void ClampIndex(int& index, int top, std::string_view what, std::string& lines) 
   lines += '\n';
 }
 
+// Each cell's height above the deepest face: the depths and the heights are
+// separate arrays, so the compiler takes them a vector at a time.
+void HeightsBelow(float* __restrict height, const float* __restrict depth, std::size_t n, float deepest) {
+  for (std::size_t i = 0; i < n; ++i) height[i] = deepest - depth[i];
+}
+
 // UPDATECELLHEIGHTS after the lake's depths (MapDepths): every top face
 // down to the surface row is at +0, the first cell's among them, so the
 // deepest face is +0 at least, and a +0 further on, like any value that is
@@ -363,10 +496,7 @@ void LakeCellHeights(peluna::Grid& g, int surfaceRow, const DeepestFaces* found)
       for (int k = surfaceRow + 1; k < g.zn; ++k) deepest = std::max(deepest, LZ[At(r.Cell(i, k))]);
     }
   }
-  const std::size_t n = std::min(LZ.size(), heights.size());
-  const float* const depth = LZ.data();
-  float* const height = heights.data();
-  for (std::size_t i = 0; i < n; ++i) height[i] = deepest - depth[i];
+  HeightsBelow(heights.data(), LZ.data(), std::min(LZ.size(), heights.size()), deepest);
 }
 
 }  // namespace
@@ -388,12 +518,13 @@ void UPDATESURFACEMAP(peluna::Model& m) {
   if (lake) {
     // Before the first packing the grid mapping writes the column map too.
     if (!g.packed) g.mapDryRow = peluna::Grid::kMapRowsUnknown;
-    const int dry = LowestDryRow(g);
+    const DryRow lowest = LowestDryRow(g);
+    const int dry = lowest.row;
     g.firstListSurface = MapSurfaceAndBottom(g, dry);
     const int surfaceRow = std::max(g.firstListSurface, 0);
     surfaceRowOfMap = surfaceRow;
     if (m.run.bblMixing && g.xn == 2 && surfaceRow == dry + 1 && dry + 1 < g.zn) {
-      deepest = MapNeighboursAndDepths(g, dry);
+      deepest = MapNeighboursAndDepths(g, dry, lowest.belowByList);
       deepestFound = true;
     } else {
       if (m.run.bblMixing) MapVerticalNeighbours(g, dry);

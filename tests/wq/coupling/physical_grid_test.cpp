@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,66 @@ TEST(LakeSurfaceMap, MadeFromTheLowestDryRowWhateverCameBefore) {
 // The cell heights of a map of the two lists in one pass, bit for bit those
 // of the face-by-face search for the deepest face: from the first cell's
 // face down the first list below the surface row, then down the second.
+// A deep lake with the bottom boundary layer, its areas and dry cells drawn
+// at random so that every choice of neighbour is met, ties included: packed
+// onto the grid as the mapping numbers it, and with two wet cells' numbers
+// traded, every cell takes the same values and the map is the same map,
+// position by position, bit for bit in its depths and heights.
+TEST(LakeSurfaceMap, SameMapWhateverTheCellsNumbers) {
+  constexpr int zn = 23;
+  std::mt19937 random(80);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int trial = 0; trial < 30; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int surface = static_cast<int>(unit(random) * 6.0f);  // first wet row
+    std::vector<lakegrid::Column> thick(2, lakegrid::Column(zn, 0.0f)), area = thick;
+    for (int k = surface; k < zn; ++k) {
+      // Below the top row a third of the partners dry, and some internal
+      // cells whose partner holds water: no row below the surface is dry.
+      const auto r = static_cast<std::size_t>(k);
+      const bool partnerDry = k > surface && unit(random) < 0.33f;
+      const bool internalDry = k > surface && !partnerDry && unit(random) < 0.2f;
+      thick[0][r] = internalDry ? 0.0f : 0.1f + 2.0f * unit(random);
+      thick[1][r] = partnerDry ? 0.0f : 0.1f + 2.0f * unit(random);
+      // Even areas of 2 to 40 m2: half an area often equals another or a
+      // difference of two, where the choice turns on the comparison's bound.
+      area[0][r] = 2.0f * static_cast<float>(1 + static_cast<int>(20.0f * unit(random)));
+      area[1][r] = 2.0f * static_cast<float>(1 + static_cast<int>(20.0f * unit(random)));
+    }
+    Lake mapped(2, zn), traded(2, zn);
+    // The internal cell of row zn - 3 and the partner of row zn - 9 trade numbers.
+    std::swap(traded.m.grid.Fsm(0, 0, zn - 3), traded.m.grid.Fsm(1, 0, zn - 9));
+    std::swap(traded.m.grid.Fsmb(0, zn - 3), traded.m.grid.Fsmb(1, zn - 9));
+    for (Lake* lake : {&mapped, &traded}) lake->Pack(thick, area);
+    const auto& a = mapped.m.grid;
+    const auto& b = traded.m.grid;
+    // Where each cell of either grid lies: list * zn + row.
+    auto positions = [](const peluna::Grid& g) {
+      Ints at(static_cast<std::size_t>(g.ngrids), kNoCell);
+      for (int x = 0; x < g.xn; ++x) {
+        for (int k = 0; k < g.zn; ++k) at[static_cast<std::size_t>(g.Fsm(x, 0, k))] = x * g.zn + k;
+      }
+      return at;
+    };
+    const Ints whereA = positions(a), whereB = positions(b);
+    auto place = [](const Ints& where, int c) { return c == kNoCell ? kNoCell : where[static_cast<std::size_t>(c)]; };
+    for (int x = 0; x < 2; ++x) {
+      for (int k = 0; k < zn; ++k) {
+        const auto ca = static_cast<std::size_t>(a.Fsm(x, 0, k)), cb = static_cast<std::size_t>(b.Fsm(x, 0, k));
+        SCOPED_TRACE("list " + std::to_string(x) + ", row " + std::to_string(k));
+        EXPECT_EQ(place(whereA, a.KM1[ca]), place(whereB, b.KM1[cb]));
+        EXPECT_EQ(place(whereA, a.KP1[ca]), place(whereB, b.KP1[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.DWQ.DZ[ca]), std::bit_cast<std::uint32_t>(b.DWQ.DZ[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.DWQ.AREA[ca]), std::bit_cast<std::uint32_t>(b.DWQ.AREA[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.HYS.TEMP[ca]), std::bit_cast<std::uint32_t>(b.HYS.TEMP[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.HYS.SAL[ca]), std::bit_cast<std::uint32_t>(b.HYS.SAL[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.DWQ.LZ[ca]), std::bit_cast<std::uint32_t>(b.DWQ.LZ[cb]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.DWQ.HEIGHT[ca]), std::bit_cast<std::uint32_t>(b.DWQ.HEIGHT[cb]));
+      }
+    }
+  }
+}
+
 TEST(LakeSurfaceMap, HeightsFollowTheDeepestFaceSoughtFaceByFace) {
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<lakegrid::Column> thicks[] = {
