@@ -1418,12 +1418,20 @@ namespace {
 // The block's columns of a mean layer, t, holding its interior's values
 // (volume vI), with its boundary layer's b (volume vB) mixed in: the two
 // partners' amounts spread over the mean layer's own volume vL, or over
-// both partners' where vL is not positive; b taken where neither is.
-inline void MixPartnersInBlock(float* t, const float* b, float vB, float vI, float vL, int first, int count) {
+// both partners' where vL is not positive; b taken where neither is. A
+// long block (a model of many constituents, whose boundary layer holds
+// water in many bands through the summer) is mixed where the wide vector
+// instructions are built (the same operations per column, rounded alike).
+// Out of line: most bands mix nothing, and their loop need not keep the
+// registers of the mixture.
+[[gnu::noinline]] void MixPartnersInBlock(float* t, const float* b, float vB, float vI, float vL, int first,
+                                          int count) {
   const float combinedVol = vL > 0.0f ? vL : vB + vI;
   const auto mix = [=](int k) { t[k] = (vB * b[k] + vI * t[k]) / combinedVol; };
   const auto take = [=](int k) { t[k] = b[k]; };
-  if (combinedVol > 0.0f) {
+  if (combinedVol > 0.0f && count >= kLongColumnBlock) {
+    MixColumnBlock(t + first, b + first, vB, vI, combinedVol, count);
+  } else if (combinedVol > 0.0f) {
     ForEachColumnOfBlock(first, count, mix);
   } else {
     ForEachColumnOfBlock(first, count, take);
