@@ -22,6 +22,7 @@
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/lake/layerlistclass.hpp"
 #include "hydro/setup/pseudoconsts.hpp"
@@ -632,6 +633,24 @@ int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, i
   return lowestMoved < n || surfaceMoved ? lowestMoved : n + 1;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZLT_WIDE_HEAT 1
+// The heating of a column on water-quality rows built a second time for the
+// wide vector instructions, every call in it taken in line (flatten): the
+// constituents' rescaling then goes eight columns at a time. The values and
+// their rounding are those of the plain build (the wide instructions bring
+// no fused multiply-add).
+template <bool kMemo, bool kDark>
+[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] int HeatWQRowsWide(const ColumnRows<WQRowBlock> rows,
+                                                                       trutilities::DensityTerms* slots, int n) {
+  return HeatColumn<kMemo, true, true, kDark, false, WQRowBlock>(rows, slots, n);
+}
+// Whether the processor has them, asked once.
+const bool kWideHeat = zlt::HasWideVectors();
+#else
+#define ZLT_WIDE_HEAT 0
+#endif
+
 // Whether the heating of a list with water quality and bottom-boundary-layer
 // mixing walks its rows (WQRowBlock): the three lists' slots from 1 up view
 // blocks of physical and water-quality rows of one width, without totals,
@@ -665,6 +684,9 @@ int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms*
                                          rows.internalHeat,
                                          rows.hints,
                                          rows.volConc};
+#if ZLT_WIDE_HEAT
+      if (kWideHeat) return HeatWQRowsWide<kMemo, kDark>(block, slots, n);
+#endif
       return HeatColumn<kMemo, true, true, kDark, false, WQRowBlock>(block, slots, n);
     }
     if (doWQ) return HeatColumn<kMemo, true, true, kDark>(rows, slots, n);
