@@ -675,7 +675,8 @@ template <bool kMemo, bool kDark>
 int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms* slots, int n, bool doBBL,
                    bool doWQ, bool bare, bool inRows) {
   if (doBBL) {
-    if (doWQ && inRows && n >= BOTTOM_LAYER_NUM) {
+    if (doWQ) {
+      if (!inRows || n < BOTTOM_LAYER_NUM) return HeatColumn<kMemo, true, true, kDark>(rows, slots, n);
       const ColumnRows<WQRowBlock> block{WQRowBlock(rows.means.Slot(1)),
                                          WQRowBlock(rows.bbls.Slot(1)),
                                          WQRowBlock(rows.internals.Slot(1)),
@@ -689,7 +690,6 @@ int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms*
 #endif
       return HeatColumn<kMemo, true, true, kDark, false, WQRowBlock>(block, slots, n);
     }
-    if (doWQ) return HeatColumn<kMemo, true, true, kDark>(rows, slots, n);
     if (bare && inRows) {
       const ColumnRows<RowBlock> block{RowBlock(rows.means.Slot(0)),
                                        RowBlock(rows.bbls.Slot(0)),
@@ -775,7 +775,6 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     };
     thisLL.slotsWithoutWQ = bare(thisLL.Layer) && bare(thisLL.BBL) && bare(thisLL.Internal);
   }
-  const bool wqRows = HeatsWQRows(thisLL);
 
   Layer& surf = L(thisLL, n);
   const float Ts = LAYERTEMPTURE(surf);
@@ -878,7 +877,7 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     const int inBlock = detail::SlotsInBlock(thisLL);
     if (doBBL && inBlock == kAllInBlock) {
       absorbDown(std::true_type{}, RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0]));
-    } else if (wqRows) {
+    } else if (HeatsWQRows(thisLL)) {
       absorbDown(std::true_type{}, WQRowBlock(thisLL.Layer[1]), WQRowBlock(thisLL.BBL[1]),
                  WQRowBlock(thisLL.Internal[1]));
     } else if (doBBL) {
@@ -906,7 +905,8 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
                                      heat.data(),           bblHeat,               internalHeat,
                                      hints.data(),          thisLL.volConc};
   const bool bare = thisLL.slotsWithoutWQ;
-  const bool inRows = doBBL && (thisLL.doWQ ? wqRows : bare && detail::SlotsInBlock(thisLL) == kAllInBlock);
+  const bool inRows =
+      doBBL && (thisLL.doWQ ? HeatsWQRows(thisLL) : bare && detail::SlotsInBlock(thisLL) == kAllInBlock);
   // The lowest layer whose volume moved this step.
   int lowestMoved =
       slots.empty() ? HeatColumnWith<false>(column, nullptr, n, !light, doBBL, thisLL.doWQ, bare, inRows)
