@@ -184,8 +184,10 @@ template <bool kMasked>
     _mm_storeu_ps(in, newIn);
   }
 }
-[[gnu::target("avx2")]] [[gnu::noinline]] void MatchColumnsWide(const float* s, float* b, float* in, MatchVolumes v,
-                                                                int first, int count) {
+// Inline, so that the rebuild built for these instructions takes it in line
+// (RebuildBandsAheadOfWQStepInRowsWide).
+[[gnu::target("avx2")]] inline void MatchColumnsWide(const float* s, float* b, float* in, MatchVolumes v, int first,
+                                                    int count) {
   const double vSum = v.vB + v.vI;
   const WideMatch w{_mm256_set1_pd(v.vL), _mm256_set1_pd(v.vB), _mm256_set1_pd(v.vI), _mm256_set1_pd(vSum),
                     _mm_castsi128_ps(_mm_set1_epi32(vSum > 0.0 ? -1 : 0))};
@@ -768,8 +770,11 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
 // store rows and every band matches the one block of columns `block`
 // (OneColumnBlock): the same values, each rebuilt band's rows found from
 // the lists' first rows rather than from its slots' views, and the top
-// bands above the hypolimnion made all interior water together.
-[[gnu::noinline]] int RebuildBandsAheadOfWQStepInRows(LayerList& thisLL, int n, ColumnBlock block) {
+// bands above the hypolimnion made all interior water together. Each band
+// matches its columns four at a time with the wide vector instructions
+// (kWide), or two at a time.
+template <bool kWide>
+int RebuildBandsAheadOfWQStepOnRows(LayerList& thisLL, int n, ColumnBlock block) {
   const WQRows means(thisLL.Layer[1]);
   const WQRows bbls(thisLL.BBL[1]);
   const WQRows internals(thisLL.Internal[1]);
@@ -780,7 +785,7 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
     // RebuildWaterFromPartners on the rows.
     const MatchVolumes v = VolumesToMatch(m, s.keptB, s.keptI);
 #if ZLT_WIDE_MATCH
-    if (kWideMatch) {
+    if constexpr (kWide) {
       MatchColumnsWide(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
     } else {
       MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
@@ -801,6 +806,24 @@ int AllInteriorOnTop(const LayerList& thisLL, int n, const WQRows& means, const 
     }
   };
   return RebuildBandsOnRows(thisLL, top, n, means, bbls, internals, fromPartners);
+}
+
+#if ZLT_WIDE_MATCH
+// The rebuild built for the wide vector instructions, every call in it taken
+// in line (flatten), the match of each band's columns among them: the
+// values and their rounding are those of the plain build (the wide
+// instructions bring no fused multiply-add).
+[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] int RebuildBandsAheadOfWQStepInRowsWide(LayerList& thisLL, int n,
+                                                                                          ColumnBlock block) {
+  return RebuildBandsAheadOfWQStepOnRows<true>(thisLL, n, block);
+}
+#endif
+
+[[gnu::noinline]] int RebuildBandsAheadOfWQStepInRows(LayerList& thisLL, int n, ColumnBlock block) {
+#if ZLT_WIDE_MATCH
+  if (kWideMatch) return RebuildBandsAheadOfWQStepInRowsWide(thisLL, n, block);
+#endif
+  return RebuildBandsAheadOfWQStepOnRows<false>(thisLL, n, block);
 }
 
 // The bands of layers 1..n of a list with water quality (source Partners,
@@ -1418,12 +1441,20 @@ namespace {
 // The block's columns of a mean layer, t, holding its interior's values
 // (volume vI), with its boundary layer's b (volume vB) mixed in: the two
 // partners' amounts spread over the mean layer's own volume vL, or over
-// both partners' where vL is not positive; b taken where neither is.
-inline void MixPartnersInBlock(float* t, const float* b, float vB, float vI, float vL, int first, int count) {
+// both partners' where vL is not positive; b taken where neither is. A
+// long block (a model of many constituents, whose boundary layer holds
+// water in many bands through the summer) is mixed where the wide vector
+// instructions are built (the same operations per column, rounded alike).
+// Out of line: most bands mix nothing, and their loop need not keep the
+// registers of the mixture.
+[[gnu::noinline]] void MixPartnersInBlock(float* t, const float* b, float vB, float vI, float vL, int first,
+                                          int count) {
   const float combinedVol = vL > 0.0f ? vL : vB + vI;
   const auto mix = [=](int k) { t[k] = (vB * b[k] + vI * t[k]) / combinedVol; };
   const auto take = [=](int k) { t[k] = b[k]; };
-  if (combinedVol > 0.0f) {
+  if (combinedVol > 0.0f && count >= kLongColumnBlock) {
+    MixColumnBlock(t + first, b + first, vB, vI, combinedVol, count);
+  } else if (combinedVol > 0.0f) {
     ForEachColumnOfBlock(first, count, mix);
   } else {
     ForEachColumnOfBlock(first, count, take);

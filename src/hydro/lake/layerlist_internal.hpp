@@ -103,6 +103,30 @@ struct RowBlock {
     return mu0 - static_cast<std::ptrdiff_t>(i);
   }
 };
+// The same for the slots from 1 up of a list whose slots view blocks of
+// physical and water-quality rows (LayerList::wqRowsInBlock): slot i's rows
+// from slot 1's by the slot's number, its absorption coefficient a column
+// of its water-quality row.
+struct WQRowBlock {
+  float* row1;
+  float* wq1;
+  std::ptrdiff_t mu;
+  std::ptrdiff_t numWQ;
+  explicit WQRowBlock(const layerclass::Layer& slot1)
+      : row1(slot1.PhysAttrib), wq1(slot1.WQAttrib), mu(slot1.AbsorpCoeff - slot1.WQAttrib), numWQ(slot1.numWQ) {}
+  template <std::integral I>
+  float* Row(I i) const {
+    return row1 - (static_cast<std::ptrdiff_t>(i) - 1) * layerclass::kNumPhysAttribs;
+  }
+  template <std::integral I>
+  float* WQ(I i) const {
+    return wq1 - (static_cast<std::ptrdiff_t>(i) - 1) * numWQ;
+  }
+  template <std::integral I>
+  float* Mu(I i) const {
+    return WQ(i) + mu;
+  }
+};
 
 // One band's rows in the three lists where each list's slots view a block
 // of store rows (slot i + 1 views the row just before slot i's): the rows of

@@ -22,6 +22,7 @@
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "hydro/lake/layerlist_internal.hpp"
 #include "hydro/lake/layerlistclass.hpp"
 #include "hydro/setup/pseudoconsts.hpp"
@@ -460,6 +461,7 @@ template <bool kMemo, bool kWQ, bool kNoHeat, typename Check>
 // consecutive rows of their store when they view them so.
 using detail::RowBlock;
 using detail::SlotViews;
+using detail::WQRowBlock;
 
 // The rows a column's heating reads and writes, taken at hand once per step:
 // the pass writes floats, which the compiler cannot tell from the list's own.
@@ -490,7 +492,20 @@ template <bool kMemo, bool kWQ, bool kNoHeat = false, typename Slots, typename C
 [[gnu::always_inline]] inline bool HeatSlot(const ColumnRows<Slots>& rows, const VolConcBlock& block, const Slots& list,
                                             std::size_t i, trutilities::DensityTerms* slots,
                                             trutilities::DensityTerms*& hint, float energy, Check check) {
-  if constexpr (kWQ) {
+  if constexpr (kWQ && std::is_same_v<Slots, WQRowBlock>) {
+    // HeatLayer on the rows: every row has the block's width.
+    float oldVolume = 0.0f;
+    float newVolume = 0.0f;
+    const bool moved = HeatRow<kMemo, kNoHeat>(list.Row(i), slots, hint, energy, check, oldVolume, newVolume);
+    if (oldVolume > 0.0f) {
+      const float factor = oldVolume / newVolume;
+      if (factor != 1.0f) {
+        float* const c = list.WQ(i) + block.first;
+        for (int k = 0; k < block.count; ++k) c[k] *= factor;
+      }
+    }
+    return moved;
+  } else if constexpr (kWQ) {
     return HeatLayer<kMemo, true, kNoHeat>(rows.volConc, block, slots, hint, list.Slot(i), energy, check);
   } else {
     float oldVolume = 0.0f;
@@ -504,7 +519,15 @@ template <bool kMemo, bool kWQ, bool kNoHeat = false, typename Slots, typename C
 // their physical values and absorption coefficient to set, in the same order.
 template <bool kBare, typename Slots>
 [[gnu::always_inline]] inline void StartBandAgain(const ColumnRows<Slots>& rows, std::size_t i) {
-  if constexpr (kBare) {
+  if constexpr (std::is_same_v<Slots, WQRowBlock>) {
+    // Rows of one width without totals: the absorption coefficients go
+    // with the water-quality rows.
+    const auto numWQ = static_cast<std::size_t>(rows.means.numWQ);
+    std::fill_n(rows.bbls.Row(i), kNumPhysAttribs, 0.0f);
+    std::fill_n(rows.bbls.WQ(i), numWQ, 0.0f);
+    std::memcpy(rows.internals.Row(i), rows.means.Row(i), sizeof(float) * kNumPhysAttribs);
+    std::memcpy(rows.internals.WQ(i), rows.means.WQ(i), sizeof(float) * numWQ);
+  } else if constexpr (kBare) {
     std::fill_n(rows.bbls.Row(i), kNumPhysAttribs, 0.0f);
     *rows.bbls.Mu(i) = 0.0f;
     // A mean layer and its interior are rows of different lists.
@@ -593,7 +616,11 @@ int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, i
   constexpr bool kNoHeatBelow = kDark;
   // With water quality the constituents' block, as the surface layer's row holds it.
   VolConcBlock block;
-  if constexpr (kWQ) block = VolConcBlockOf(rows.volConc, rows.means.Slot(static_cast<std::size_t>(n)).numWQ);
+  if constexpr (kWQ && std::is_same_v<Slots, WQRowBlock>) {
+    block = VolConcBlockOf(rows.volConc, static_cast<int>(rows.means.numWQ));
+  } else if constexpr (kWQ) {
+    block = VolConcBlockOf(rows.volConc, rows.means.Slot(static_cast<std::size_t>(n)).numWQ);
+  }
   int k = BOTTOM_LAYER_NUM;
   for (; k < n; ++k) {
     if (HeatBand<kMemo, kBBL, kWQ, kDark, kBare, kNoHeatBelow>(rows, block, slots, k, false)) break;
@@ -606,15 +633,63 @@ int HeatColumn(const ColumnRows<Slots> rows, trutilities::DensityTerms* slots, i
   return lowestMoved < n || surfaceMoved ? lowestMoved : n + 1;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZLT_WIDE_HEAT 1
+// The heating of a column on water-quality rows built a second time for the
+// wide vector instructions, every call in it taken in line (flatten): the
+// constituents' rescaling then goes eight columns at a time. The values and
+// their rounding are those of the plain build (the wide instructions bring
+// no fused multiply-add).
+template <bool kMemo, bool kDark>
+[[gnu::target("avx2"), gnu::flatten, gnu::noinline]] int HeatWQRowsWide(const ColumnRows<WQRowBlock> rows,
+                                                                       trutilities::DensityTerms* slots, int n) {
+  return HeatColumn<kMemo, true, true, kDark, false, WQRowBlock>(rows, slots, n);
+}
+// Whether the processor has them, asked once.
+const bool kWideHeat = zlt::HasWideVectors();
+#else
+#define ZLT_WIDE_HEAT 0
+#endif
+
+// Whether the heating of a list with water quality and bottom-boundary-layer
+// mixing walks its rows (WQRowBlock): the three lists' slots from 1 up view
+// blocks of physical and water-quality rows of one width, without totals,
+// and the constituents mixed by volume concentration are one run.
+bool HeatsWQRows(LayerList& thisLL) {
+  if (!thisLL.doBBL || !thisLL.doWQ || !thisLL.volConc.oneRun()) return false;
+  if (detail::RowsInBlock(thisLL) < 0 || thisLL.wqRowsInBlock != kAllInBlock) return false;
+  const Layer& mean = thisLL.Layer[1];
+  const Layer& bbl = thisLL.BBL[1];
+  const Layer& internal = thisLL.Internal[1];
+  return bbl.numWQ == mean.numWQ && internal.numWQ == mean.numWQ && mean.numTots == 0 && bbl.numTots == 0 &&
+         internal.numTots == 0;
+}
+
 // The column's heating with the step's switches taken once; the bare
 // restart (bare) only without water quality, whose values every slot views,
 // and over the rows themselves where the three lists' slots view blocks of
-// rows (inRows). By night (dark) only the surface layer takes heat.
+// rows (inRows: with water quality, blocks of physical and water-quality
+// rows of one width, no totals and the constituents mixed by volume
+// concentration one run). By night (dark) only the surface layer takes heat.
 template <bool kMemo, bool kDark>
 int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms* slots, int n, bool doBBL,
                    bool doWQ, bool bare, bool inRows) {
   if (doBBL) {
-    if (doWQ) return HeatColumn<kMemo, true, true, kDark>(rows, slots, n);
+    if (doWQ) {
+      if (!inRows || n < BOTTOM_LAYER_NUM) return HeatColumn<kMemo, true, true, kDark>(rows, slots, n);
+      const ColumnRows<WQRowBlock> block{WQRowBlock(rows.means.Slot(1)),
+                                         WQRowBlock(rows.bbls.Slot(1)),
+                                         WQRowBlock(rows.internals.Slot(1)),
+                                         rows.heat,
+                                         rows.bblHeat,
+                                         rows.internalHeat,
+                                         rows.hints,
+                                         rows.volConc};
+#if ZLT_WIDE_HEAT
+      if (kWideHeat) return HeatWQRowsWide<kMemo, kDark>(block, slots, n);
+#endif
+      return HeatColumn<kMemo, true, true, kDark, false, WQRowBlock>(block, slots, n);
+    }
     if (bare && inRows) {
       const ColumnRows<RowBlock> block{RowBlock(rows.means.Slot(0)),
                                        RowBlock(rows.bbls.Slot(0)),
@@ -802,6 +877,9 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
     const int inBlock = detail::SlotsInBlock(thisLL);
     if (doBBL && inBlock == kAllInBlock) {
       absorbDown(std::true_type{}, RowBlock(thisLL.Layer[0]), RowBlock(thisLL.BBL[0]), RowBlock(thisLL.Internal[0]));
+    } else if (HeatsWQRows(thisLL)) {
+      absorbDown(std::true_type{}, WQRowBlock(thisLL.Layer[1]), WQRowBlock(thisLL.BBL[1]),
+                 WQRowBlock(thisLL.Internal[1]));
     } else if (doBBL) {
       absorbDown(std::true_type{}, meanViews, bblViews, internalViews);
     } else if ((inBlock & detail::kMeanSlotsInBlock) != 0) {
@@ -827,7 +905,8 @@ void Heater(const StepContext& ctx, LayerList& thisLL, float albedo, float SW, f
                                      heat.data(),           bblHeat,               internalHeat,
                                      hints.data(),          thisLL.volConc};
   const bool bare = thisLL.slotsWithoutWQ;
-  const bool inRows = doBBL && bare && detail::SlotsInBlock(thisLL) == kAllInBlock;
+  const bool inRows =
+      doBBL && (thisLL.doWQ ? HeatsWQRows(thisLL) : bare && detail::SlotsInBlock(thisLL) == kAllInBlock);
   // The lowest layer whose volume moved this step.
   int lowestMoved =
       slots.empty() ? HeatColumnWith<false>(column, nullptr, n, !light, doBBL, thisLL.doWQ, bare, inRows)

@@ -30,6 +30,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -1433,4 +1434,86 @@ TEST_F(TovralRun, DailyRebuildWithWaterQualityOnTheRowsMatchesTheWalkThroughTheS
   EXPECT_EQ(wqRowsInBlock, 7);  // the three lists view blocks of rows
   EXPECT_FALSE(SameBits(start, onRows));
   EXPECT_TRUE(SameBits(throughSlots, onRows));
+}
+
+// The heating of a lake with water quality walks the rows of the three
+// lists where their slots view blocks of physical and water-quality rows,
+// and each slot's views otherwise. By day and by night, with bands of both
+// partners, a band of boundary-layer water alone and bands that start again
+// as their mean layer, both make every value of every layer the same, to
+// the bit.
+TEST_F(TovralRun, HeatingWithWaterQualityOnTheRowsMatchesTheWalkThroughTheSlots) {
+  constexpr int kMaxDays = 120;  // the boundary layer holds water from the spring on
+  Prepare(FeeaghWithWaterQuality(kMaxDays));
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  p.thisLake.wqCalls = model.Calls();
+  struct Step {
+    float SW;
+    std::vector<float> start, throughSlots, onRows;
+  };
+  std::vector<Step> steps = {{2.0e6f, {}, {}, {}}, {0.0f, {}, {}, {}}};
+  int bandsWithBoundaryWater = 0;
+  int wqRowsInBlock = 0;
+  int bandsStartingAgain = 0;
+  bool boundaryWaterAlone = false;
+  const auto outcome = testsupport::Capture([&] {
+    lakeruns::StartRun(p);
+    auto& ll = basinclass::LL(p.thisLake.Basins.front());
+    bandsWithBoundaryWater = RunUntilBoundaryWaterInTheHypolimnion(p, kMaxDays);
+    // Each list's constituents set apart from the others', so that a value
+    // taken from the wrong row tells; the lowest band with boundary-layer
+    // water left with that water alone.
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      const auto slot = static_cast<std::size_t>(k);
+      float* b = ll.BBL[slot].WQAttrib;
+      b[0] = b[0] * 1.5f + 0.25f;
+      b[1] *= 0.75f;
+      float* m = ll.Layer[slot].WQAttrib;
+      for (int c = 0; c < ll.Layer[slot].numWQ; ++c) m[c] = m[c] * 1.25f + 0.5f;
+      const float mB = layerclass::LAYERMASS(ll.BBL[slot]);
+      if (mB > 0.0f && !boundaryWaterAlone) {
+        ll.Internal[slot].PhysAttrib[10] = 0.0f;  // mass
+        boundaryWaterAlone = true;
+      } else if (mB == 0.0f && layerclass::LAYERMASS(ll.Internal[slot]) > 0.0f && k < ll.NumWetLayers) {
+        ++bandsStartingAgain;
+      }
+    }
+    wqRowsInBlock = ll.wqRowsInBlock;
+    const layerlistclass::StepContext ctx{p.setup, p.consts, p.clock, nullptr};
+    for (Step& step : steps) {
+      step.start = LayerValues(p);
+      // What the heating keeps from step to step, besides the layers.
+      const auto kept = std::make_tuple(ll.LayerHeat_V, ll.BBLHeat_V, ll.InternalHeat_V, ll.zeroHeatRows, ll.Lmon_ob,
+                                        ll.DragCoeff, ll.HeatTransferCoeff, ll.DailyEvap);
+      const auto heat = [&](int rowsInBlock) {
+        RestoreLayerValues(p, step.start);
+        std::tie(ll.LayerHeat_V, ll.BBLHeat_V, ll.InternalHeat_V, ll.zeroHeatRows, ll.Lmon_ob, ll.DragCoeff,
+                 ll.HeatTransferCoeff, ll.DailyEvap) = kept;
+        ll.wqRowsInBlock = rowsInBlock;
+        float drag = 0.0f;
+        layerlistclass::Heater(ctx, ll, 0.08f, step.SW, -40.0f * 3600.0f, 15.0f, 30.0f, 0.0f, 3.0f, drag);
+        ll.wqRowsInBlock = wqRowsInBlock;
+        return LayerValues(p);
+      };
+      // With the water-quality rows taken for scattered the heating walks
+      // through the slots.
+      step.throughSlots = heat(0);
+      step.onRows = heat(wqRowsInBlock);
+    }
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  EXPECT_GT(bandsWithBoundaryWater, 0);
+  EXPECT_TRUE(boundaryWaterAlone);
+  EXPECT_GT(bandsStartingAgain, 0);
+  EXPECT_EQ(wqRowsInBlock, 7);  // the three lists view blocks of rows
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.SW);
+    EXPECT_FALSE(SameBits(step.start, step.onRows));
+    EXPECT_TRUE(SameBits(step.throughSlots, step.onRows));
+  }
 }
