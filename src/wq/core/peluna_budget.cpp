@@ -7,6 +7,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "wq/core/peluna_model.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "common/widevectors.hpp"
@@ -63,8 +67,8 @@ double RatioCarbon(const peluna::Model& m, std::size_t slot) {
 // the rows pass; each column's sum adds its rows in order, as a column by
 // column loop does. A block is a multiple of 4 columns wide, read from
 // every row but the last even where it reaches past the columns wanted
-// (into the next row, whose values it drops), so that the wide vector
-// instructions, where the processor has them, take four values at a time.
+// (into the next row, whose values it drops), so that four values are taken
+// at a time.
 #define BUDGET_INLINE inline __attribute__((always_inline))
 #define BUDGET_INLINE_LAMBDA __attribute__((always_inline))
 
@@ -107,7 +111,7 @@ BUDGET_INLINE void WeightedSumBlock(const float* first, const std::size_t* start
   for (std::size_t k = 0; k < width; ++k) sums[k] = acc[k] + static_cast<double>(last[k]) * weight[n - 1];
 }
 
-// The widest block: its sums fill 8 of the wide vector registers.
+// The widest block: its sums fill 8 vector registers.
 constexpr std::size_t kWidestBlock = 32;
 
 // block(W, j, width) for W = width rounded up to a multiple of 4.
@@ -135,10 +139,144 @@ BUDGET_INLINE void InBlocks(std::size_t width, std::size_t stride, Block&& block
   for (; j < width; ++j) block(std::integral_constant<std::size_t, 1>{}, j, 1);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define BUDGET_X86_VECTORS 1
+// The blocks in the wide vector instructions, written out: the same sums in
+// the same order (each lane a column), with four values loaded, converted
+// and weighted by one instruction each, and several rows passed a turn.
+#define BUDGET_WIDE inline __attribute__((target("avx2"), always_inline))
+
+// Four values of a row from `at` on, times w.
+BUDGET_WIDE __m256d Weighted(const float* at, __m256d w) { return _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(at)), w); }
+
+// The last row of a block, its values times w where they are floats: the
+// full quads of the columns wanted at once, the rest one at a time.
+template <std::size_t Q, class T>
+BUDGET_WIDE void FinishWide(const __m256d (&acc)[Q], std::size_t width, double* sums, const T* row, double w) {
+  constexpr bool kWeighted = std::is_same_v<T, float>;
+  alignas(32) double held[4 * Q];
+#pragma GCC unroll 8
+  for (std::size_t q = 0; q < Q; ++q) {
+    if (4 * q + 4 <= width) {
+      __m256d last;
+      if constexpr (kWeighted) {
+        last = Weighted(row + 4 * q, _mm256_set1_pd(w));
+      } else {
+        last = _mm256_loadu_pd(row + 4 * q);
+      }
+      _mm256_storeu_pd(sums + 4 * q, _mm256_add_pd(acc[q], last));
+    } else {
+      _mm256_store_pd(held + 4 * q, acc[q]);
+    }
+  }
+  for (std::size_t k = width & ~std::size_t{3}; k < width; ++k) {
+    if constexpr (kWeighted) {
+      sums[k] = held[k] + static_cast<double>(row[k]) * w;
+    } else {
+      sums[k] = held[k] + row[k];
+    }
+  }
+}
+
+template <std::size_t Q>
+BUDGET_WIDE void SumRowsWideBlock(const double* first, std::size_t stride, std::size_t rows, std::size_t width,
+                                  double* sums) {
+  __m256d acc[Q];
+#pragma GCC unroll 8
+  for (std::size_t q = 0; q < Q; ++q) acc[q] = _mm256_setzero_pd();
+  // Four rows a turn: two pointers two rows apart, each row and the next.
+  auto add = [&](const double* row) __attribute__((target("avx2"), always_inline)) {
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < Q; ++q) acc[q] = _mm256_add_pd(acc[q], _mm256_loadu_pd(row + 4 * q));
+  };
+  const double* row = first;
+  const double* further = first + 2 * stride;
+  for (std::size_t turns = (rows - 1) / 4; turns > 0; --turns) {
+    add(row);
+    add(row + stride);
+    add(further);
+    add(further + stride);
+    row += 4 * stride;
+    further += 4 * stride;
+  }
+  for (std::size_t r = (rows - 1) % 4; r > 0; --r, row += stride) add(row);
+  FinishWide(acc, width, sums, row, 1.0);
+}
+
+template <std::size_t Q>
+BUDGET_WIDE void WeightedSumWideBlock(const float* first, const std::size_t* start, const double* weight,
+                                      std::size_t n, std::size_t width, double* sums) {
+  __m256d acc[Q];
+#pragma GCC unroll 8
+  for (std::size_t q = 0; q < Q; ++q) acc[q] = _mm256_setzero_pd();
+  std::size_t i = 0;
+  for (; i + 2 < n; i += 2) {
+    const float* row = first + start[i];
+    const __m256d w = _mm256_broadcast_sd(weight + i);
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < Q; ++q) acc[q] = _mm256_add_pd(acc[q], Weighted(row + 4 * q, w));
+    const float* next = first + start[i + 1];
+    const __m256d v = _mm256_broadcast_sd(weight + i + 1);
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < Q; ++q) acc[q] = _mm256_add_pd(acc[q], Weighted(next + 4 * q, v));
+  }
+  for (; i + 1 < n; ++i) {
+    const float* row = first + start[i];
+    const __m256d w = _mm256_broadcast_sd(weight + i);
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < Q; ++q) acc[q] = _mm256_add_pd(acc[q], Weighted(row + 4 * q, w));
+  }
+  FinishWide(acc, width, sums, first + start[n - 1], weight[n - 1]);
+}
+
+// block(Q, j, width) for Q quads: width rounded up to a multiple of 4.
+template <class Block, std::size_t... Q>
+BUDGET_WIDE void QuadsOf(std::size_t width, std::size_t j, Block& block, std::index_sequence<Q...>) {
+  const std::size_t quads = (width + 3) / 4;
+  (void)((quads == Q + 1 ? (block(std::integral_constant<std::size_t, Q + 1>{}, j, width), true) : false) || ...);
+}
+
+// InBlocks for the wide blocks; false where the rows are too short to read
+// past the columns wanted (the plain blocks then take them).
+template <class Block>
+BUDGET_WIDE bool InWideBlocks(std::size_t width, std::size_t stride, Block&& block) {
+  if (stride < 3) return false;
+  std::size_t j = 0;
+  for (; j + kWidestBlock <= width; j += kWidestBlock) {
+    block(std::integral_constant<std::size_t, kWidestBlock / 4>{}, j, kWidestBlock);
+  }
+  if (j < width) QuadsOf(width - j, j, block, std::make_index_sequence<kWidestBlock / 4>{});
+  return true;
+}
+
+__attribute__((target("avx2"))) bool SumRowsWide(const double* first, std::size_t stride, std::size_t rows,
+                                                 std::size_t width, double* sums) {
+  if (rows == 0) return false;
+  return InWideBlocks(width, stride, [&](auto q, std::size_t j, std::size_t n)
+                                         __attribute__((target("avx2"), always_inline)) {
+                                           SumRowsWideBlock<q()>(first + j, stride, rows, n, sums + j);
+                                         });
+}
+
+__attribute__((target("avx2"))) bool WeightedSumWide(const float* first, std::size_t stride,
+                                                     const std::size_t* start, const double* weight, std::size_t n,
+                                                     std::size_t width, double* sums) {
+  if (n == 0) return false;
+  return InWideBlocks(width, stride, [&](auto q, std::size_t j, std::size_t columns)
+                                         __attribute__((target("avx2"), always_inline)) {
+                                           WeightedSumWideBlock<q()>(first + j, start, weight, n, columns, sums + j);
+                                         });
+}
+
+const bool kWideSums = zlt::HasWideVectors();
+#endif
+
 // sums[k] = the sum over r < rows of first[r * stride + k], k < width; the
 // columns wanted lie within the rows (width <= stride).
-ZLT_WIDE_VECTORS void SumRows(const double* first, std::size_t stride, std::size_t rows, std::size_t width,
-                                 double* sums) {
+void SumRows(const double* first, std::size_t stride, std::size_t rows, std::size_t width, double* sums) {
+#ifdef BUDGET_X86_VECTORS
+  if (kWideSums && SumRowsWide(first, stride, rows, width, sums)) return;
+#endif
   InBlocks(width, stride, [&](auto w, std::size_t j, std::size_t n) BUDGET_INLINE_LAMBDA {
     SumRowsBlock<w()>(first + j, stride, rows, n, sums + j);
   });
@@ -147,8 +285,11 @@ ZLT_WIDE_VECTORS void SumRows(const double* first, std::size_t stride, std::size
 // sums[k] = the sum over i < n of first[start[i] + k] * weight[i], k < width,
 // the starts ascending, rows of `stride` values; the columns wanted lie
 // within the rows (width <= stride).
-ZLT_WIDE_VECTORS void WeightedSum(const float* first, std::size_t stride, const std::size_t* start,
-                                     const double* weight, std::size_t n, std::size_t width, double* sums) {
+void WeightedSum(const float* first, std::size_t stride, const std::size_t* start, const double* weight,
+                 std::size_t n, std::size_t width, double* sums) {
+#ifdef BUDGET_X86_VECTORS
+  if (kWideSums && WeightedSumWide(first, stride, start, weight, n, width, sums)) return;
+#endif
   InBlocks(width, stride, [&](auto w, std::size_t j, std::size_t columns) BUDGET_INLINE_LAMBDA {
     WeightedSumBlock<w()>(first + j, start, weight, n, columns, sums + j);
   });
@@ -188,26 +329,35 @@ void LayOut(peluna::Model& m, const std::vector<unsigned char>& carries) {
   b.sedWidth = std::max(sedEnd - b.sedFirst, 0);
   // After each stretch's sums, one that stays 0; the per-area sums after it.
   const int noWater = b.waterWidth, noSettled = b.sedWidth;
-  b.shares.clear();
+  // Each carrying column's sum on the bed.
+  std::vector<int> settledOf(At(columns), noSettled);
   for (int c = 0; c < columns; ++c) {
     if (carries[At(c)] == 0) continue;
     const int sc = sedColumn(c);
-    int settled = sc - b.sedFirst;
-    if (sc < 0) {
-      settled = noSettled;
-    } else if (b.perArea[At(c)] != 0) {
-      settled = noSettled + 1 + static_cast<int>(b.perAreaSums.size());
-      b.perAreaSums.push_back({c, settled});
-    }
-    for (int e = 0; e < peluna::kNumBudgetElements; ++e) {
-      if ((carries[At(c)] >> e & 1u) == 0) continue;
-      b.shares.push_back({.column = Index(c),
-                          .element = Index(e),
-                          .water = Index(c < na3d ? c - b.waterFirst : noWater),
-                          .settled = Index(settled),
-                          .benthic = c >= m.cols.na3d});
+    if (sc < 0) continue;
+    if (b.perArea[At(c)] != 0) {
+      settledOf[At(c)] = noSettled + 1 + static_cast<int>(b.perAreaSums.size());
+      b.perAreaSums.push_back({c, settledOf[At(c)]});
+    } else {
+      settledOf[At(c)] = sc - b.sedFirst;
     }
   }
+  // Element by element, each element's shares in the order of their
+  // columns: the benthic columns, which follow the water's, last.
+  b.shares.clear();
+  for (int e = 0; e < peluna::kNumBudgetElements; ++e) {
+    b.shareFrom[At(e)] = static_cast<std::uint32_t>(b.shares.size());
+    b.benthicFrom[At(e)] = b.shareFrom[At(e)];
+    for (int c = 0; c < columns; ++c) {
+      if ((carries[At(c)] >> e & 1u) == 0) continue;
+      const bool benthic = c >= m.cols.na3d;
+      b.shares.push_back({.column = Index(c),
+                          .water = Index(c < na3d ? c - b.waterFirst : noWater),
+                          .settled = Index(settledOf[At(c)])});
+      if (!benthic) b.benthicFrom[At(e)] = static_cast<std::uint32_t>(b.shares.size());
+    }
+  }
+  b.shareFrom[peluna::kNumBudgetElements] = static_cast<std::uint32_t>(b.shares.size());
   b.waterSums.assign(At(b.waterWidth + 1), 0.0);
   b.sedSums.assign(At(b.sedWidth + 1) + b.perAreaSums.size(), 0.0);
   b.wetRowStart.assign(At(a3d.rows()), 0);
@@ -222,27 +372,49 @@ void LayOut(peluna::Model& m, const std::vector<unsigned char>& carries) {
 // The cells of cells[0, n) with water (a thickness above 0): their first
 // values in a table of rows `stride` values long and their volumes, m^3; how
 // many. In a lake most rows of the grid lie above the water, at a
-// thickness of 0: 8 of them at a time are passed over when all are 0.
+// thickness of 0: the thicknesses are compared 8 at a time and only the
+// cells with water among them visited.
 std::size_t WetCells(const peluna::Model& m, int n, std::size_t stride, std::size_t* start, double* volume) {
   const auto& DWQ = m.grid.DWQ;
-  const float* dz = DWQ.DZ.data();
-  const bool lake = m.run.DriverID == peluna::kDriverTOVRAL;
-  constexpr int kLook = 8;
+  const float* const dz = DWQ.DZ.data();
+  const float* const area = DWQ.AREA.data();
+  const int driver = m.run.DriverID;
+  const bool lake = driver == peluna::kDriverTOVRAL;
   std::size_t wet = 0;
-  for (int from = 0; from < n; from += kLook) {
-    const int to = std::min(from + kLook, n);
-    if (to - from == kLook) {
-      std::uint32_t bits = 0;
-      for (int k = 0; k < kLook; ++k) bits |= std::bit_cast<std::uint32_t>(dz[from + k]);
-      if (bits == 0) continue;
+  auto take = [&](int cell) BUDGET_INLINE_LAMBDA {
+    const auto c = At(cell);
+    start[wet] = c * stride;
+    volume[wet] = lake ? static_cast<double>(dz[c]) * area[c] : peluna_utilities::CellVolume(DWQ, driver, cell);
+    ++wet;
+  };
+  int from = 0;
+#ifdef BUDGET_X86_VECTORS
+  // Ordered comparisons: a thickness that is not a number has no water.
+  // Under the lake the cells with water lie together, most in groups of 8
+  // that all hold water: their volumes are worked out two at a time.
+  const __m128 zero = _mm_setzero_ps();
+  for (; from + 8 <= n; from += 8) {
+    const __m128 low = _mm_loadu_ps(dz + from), high = _mm_loadu_ps(dz + from + 4);
+    auto bits = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(low, zero)) |
+                                      _mm_movemask_ps(_mm_cmpgt_ps(high, zero)) << 4);
+    if (bits == 0xFFu && lake) {
+      auto volumes = [&](__m128 thick, const float* at, double* out) BUDGET_INLINE_LAMBDA {
+        const __m128 plan = _mm_loadu_ps(at);
+        _mm_storeu_pd(out, _mm_mul_pd(_mm_cvtps_pd(thick), _mm_cvtps_pd(plan)));
+        _mm_storeu_pd(out + 2,
+                      _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(thick, thick)), _mm_cvtps_pd(_mm_movehl_ps(plan, plan))));
+      };
+      volumes(low, area + from, volume + wet);
+      volumes(high, area + from + 4, volume + wet + 4);
+      for (std::size_t k = 0; k < 8; ++k) start[wet + k] = (At(from) + k) * stride;
+      wet += 8;
+      continue;
     }
-    for (int cell = from; cell < to; ++cell) {
-      if (!(dz[cell] > 0.0f)) continue;
-      start[wet] = At(cell) * stride;
-      volume[wet] = lake ? static_cast<double>(dz[cell]) * DWQ.AREA[At(cell)]
-                         : peluna_utilities::CellVolume(DWQ, m.run.DriverID, cell);
-      ++wet;
-    }
+    for (; bits != 0; bits &= bits - 1) take(from + std::countr_zero(bits));
+  }
+#endif
+  for (int cell = from; cell < n; ++cell) {
+    if (dz[cell] > 0.0f) take(cell);
   }
   return wet;
 }
@@ -442,19 +614,28 @@ ElementAmounts Tally(peluna::Model& m) {
     b.sedSums[At(slot)] = sum;
   }
 
-  ElementAmounts water{}, settled{}, benthic{};
+  // Element by element, each of its sums taken in the order of the columns.
   const ElementAmounts* const contents = b.content.data();
   const double* const inWater = b.waterSums.data();
   const double* const onBed = b.sedSums.data();
-  for (const auto& share : b.shares) {
-    const double content = contents[share.column][share.element];
-    if (content == 0.0) continue;
-    water[share.element] += content * inWater[share.water];
-    (share.benthic ? benthic : settled)[share.element] += content * onBed[share.settled];
+  const MassBudget::Share* const shares = b.shares.data();
+  for (std::size_t e = 0; e < kNumBudgetElements; ++e) {
+    double water = 0.0;
+    auto sum = [&](std::uint32_t from, std::uint32_t to) BUDGET_INLINE_LAMBDA {
+      double bed = 0.0;
+      for (std::uint32_t i = from; i < to; ++i) {
+        const MassBudget::Share& share = shares[i];
+        const double content = contents[share.column][e];
+        if (content == 0.0) continue;
+        water += content * inWater[share.water];
+        bed += content * onBed[share.settled];
+      }
+      return bed;
+    };
+    b.settled[e] = sum(b.shareFrom[e], b.benthicFrom[e]);
+    b.benthic[e] = sum(b.benthicFrom[e], b.shareFrom[e + 1]);
+    b.water[e] = water;
   }
-  b.water = water;
-  b.settled = settled;
-  b.benthic = benthic;
   // What the benthic groups left in their exchange buffer for the water of
   // the next step belongs to them until the water takes it: phosphate as
   // the step's amount, ammonium and nitrate per day, the animals' carbon

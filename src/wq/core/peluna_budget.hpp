@@ -85,16 +85,20 @@ struct MassBudget {
   // ratio: (0-based column, group slot).
   std::vector<std::array<int, 2>> ratioCarbon;
   // What a tally visits, laid out from the contents: each element a column
-  // may carry (even at a content of 0 for now), by column, then element.
-  // water and settled index the tally's sums of the column in the water
-  // and on the bed (a sum that stays 0 where the column has none there).
+  // may carry (even at a content of 0 for now), element by element, each
+  // element's in the order of their columns: element e's are
+  // shares[shareFrom[e], shareFrom[e + 1]), of which the benthic columns'
+  // (which follow the water's) from benthicFrom[e] on. water and settled
+  // index the tally's sums of the column in the water and on the bed (a sum
+  // that stays 0 where the column has none there); a benthic column's bed is
+  // the benthic store.
   struct Share {
     std::uint32_t column = 0;  // 0-based
-    std::uint32_t element = 0;
     std::uint32_t water = 0, settled = 0;
-    bool benthic = false;  // a benthic column: its bed is the benthic store
   };
   std::vector<Share> shares;
+  std::array<std::uint32_t, kNumBudgetElements + 1> shareFrom{};
+  std::array<std::uint32_t, kNumBudgetElements> benthicFrom{};
   // Per column, a bit for each element the contents give it.
   std::vector<unsigned char> carries;
   // The stretches of the state's and the settled store's columns (0-based
