@@ -166,6 +166,9 @@ struct Grid {
     // them, while the cells still hold them (until the next bed walk).
     std::vector<float> packedAreas;
     bool areasPacked = false;
+    // Whether that packing found the cells numbered list by list, which the
+    // bed walk of the same step would otherwise check again.
+    bool packedListByList = false;
   } bedWork;
 
   // Work storage of the surface map and the fetch walk of the drivers other

@@ -110,15 +110,6 @@ bool NumberedListByList(const peluna::Grid& g) {
          std::memcmp(g.FSMb.data(), numbering.data(), values * sizeof(int)) == 0;
 }
 
-// What the last packing over the plane found of its grid's numbering, for
-// the bed walk that follows it in the same step (while the grid's cells
-// still hold that packing's areas).
-struct PackedNumbering {
-  const peluna::Grid* grid = nullptr;
-  bool listByList = false;
-};
-thread_local PackedNumbering packedNumbering;
-
 // Two lists' values (list fastest) dealt out to each list's rows, eight rows
 // at a time in the wide vector instructions: the even values to the first
 // list, the odd to the second; the last rows one by one.
@@ -538,7 +529,7 @@ void Pack_TOVRAL(peluna::Model& m, const LakeLayerValues& temps, const LakeLayer
     }
     g.bedWork.packedAreas.assign(areas.values.begin(), areas.values.begin() + static_cast<std::ptrdiff_t>(values));
     g.bedWork.areasPacked = true;
-    packedNumbering = {&g, listByList};
+    g.bedWork.packedListByList = listByList;
   } else {
     PackByPosition(g, temps, sals, thicks, areas, winds);
     g.bedWork.areasPacked = false;
@@ -678,7 +669,7 @@ template <bool kWide>
   if (changed != 0) g.mapFresh = false;
   // The packing of this step has compared the position maps with the
   // list-by-list numbering already.
-  const int numberedWhenPacked = w.areasPacked && packedNumbering.grid == &g ? (packedNumbering.listByList ? 1 : 0) : -1;
+  const int numberedWhenPacked = w.areasPacked ? (w.packedListByList ? 1 : 0) : -1;
   w.areasPacked = false;
   // The rings' own search reads every list of the lake's arrays.
   const int newFirst = lists == At(g.xn) ? firstArea : -1;
