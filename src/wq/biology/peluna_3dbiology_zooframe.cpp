@@ -24,14 +24,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
+#include "wq/biology/peluna_3dbiology_zoowide.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
@@ -339,12 +342,19 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   // Gathers: a column of the state at the listed cells, of the step record
   // at the listed positions; the scatter writes a record column back.
   const std::size_t* const rowAt = w.rowAt.data();
+  const bool wide = w.wideGathers;
   const auto gatherState = [&](float* out, std::size_t at) {
     const float* const column = state + at;
+#ifdef PELUNA_ZOO_WIDE
+    if (wide) return peluna_zoo_wide::GatherIndexed(out, column, w.rowIndex.data(), n);
+#endif
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) out[k] = column[rowAt[k]];
   };
   const auto gatherRecord = [&](float* out, std::size_t at) {
+#ifdef PELUNA_ZOO_WIDE
+    if (wide) return peluna_zoo_wide::GatherStrided(out, record + at, static_cast<std::int32_t>(rw), n);
+#endif
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) out[k] = record[k * rw + at];
   };
@@ -786,6 +796,26 @@ void SETUP_ZOOPLANKTON(peluna::Model& m) {
   m.zoo.temperatureFactors.Size(rows);
 }
 
+bool ListRows(peluna::Model& m, Cells cells) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  const auto rowLength = static_cast<std::size_t>(std::max(m.WQ3D.a3d.cols(), 0));
+  for (std::size_t k = 0; k < n; ++k) w.rowAt[k] = static_cast<std::size_t>(cells[k]) * rowLength;
+  // The wide gathers take the places as 32-bit indices.
+  constexpr auto kIndexLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  const auto stateSize = static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)) * rowLength;
+  const auto recordSize = n * static_cast<std::size_t>(std::max(m.WQ3F.a3d.cols(), 0));
+  w.wideGathers = zlt::HasWideVectors() && stateSize <= kIndexLimit && recordSize <= kIndexLimit &&
+                  w.rowIndex.size() >= n && w.laneStride >= n;
+#ifndef PELUNA_ZOO_WIDE
+  w.wideGathers = false;
+#endif
+  if (w.wideGathers) {
+    for (std::size_t k = 0; k < n; ++k) w.rowIndex[k] = static_cast<std::int32_t>(w.rowAt[k]);
+  }
+  return w.wideGathers;
+}
+
 void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
@@ -807,10 +837,7 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
     }
   }
   // Where each listed cell's row of the state begins, for every group's pass.
-  {
-    const auto rowLength = static_cast<std::size_t>(m.WQ3D.a3d.cols());
-    for (std::size_t k = 0; k < n; ++k) w.rowAt[k] = static_cast<std::size_t>(cells[k]) * rowLength;
-  }
+  ListRows(m, cells);
   for (std::size_t i = 0; i < nzoo; ++i) {
     Pass p;
     p.i = static_cast<int>(i);
@@ -823,8 +850,15 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
       const float* const biomass = m.WQ3D.a3d.data() + At(m.WQ3D.a3d, p.col);
       float* const Z = w.Z.data();
       const std::size_t* const rowAt = w.rowAt.data();
+#ifdef PELUNA_ZOO_WIDE
+      if (w.wideGathers) {
+        peluna_zoo_wide::GatherIndexed(Z, biomass, w.rowIndex.data(), n);
+      } else
+#endif
+      {
 #pragma GCC unroll 4
-      for (std::size_t k = 0; k < n; ++k) Z[k] = biomass[rowAt[k]];
+        for (std::size_t k = 0; k < n; ++k) Z[k] = biomass[rowAt[k]];
+      }
     }
     if (print && (m.zoo.zsDefaulted || p.g == m.config.zs)) {
       auto& flux = m.phyto.flux;
