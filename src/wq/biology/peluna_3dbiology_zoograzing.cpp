@@ -221,6 +221,12 @@ struct GrazingBlockArgs {
   float* rate;
   float* availByCell;  // prey p at cell k: availByCell[p * stride + k]
   std::size_t stride;
+  // With the carbon flux: the cells, their thickness and the prey's flux
+  // weights; availByCell then ends with what the group takes of each prey
+  // at each cell, 0 where nothing is available.
+  const int* cells;
+  const float* DZ;
+  const float* fluxWeight;
 };
 
 // The cell loop of a group eight cells at a time, each cell's sums taken in
@@ -266,6 +272,16 @@ __attribute__((target("avx2"))) void GrazingCellsWide(const GrazingBlockArgs& g)
                                    saturation);
     const __m256 r = _mm256_and_ps(_mm256_cmp_ps(weighted, zero, _CMP_NEQ_UQ), _mm256_div_ps(G, weighted));
     _mm256_storeu_ps(g.rate + k, r);
+    if (g.fluxWeight != nullptr) {
+      const __m256i cell = _mm256_maskload_epi32(g.cells + k, mask);
+      const __m256 dz = _mm256_mask_i32gather_ps(zero, g.DZ, cell, _mm256_castsi256_ps(mask), 4);
+      for (std::size_t p = 0; p < g.nprey; ++p) {
+        float* const at = g.availByCell + p * g.stride + k;
+        const __m256 a = _mm256_loadu_ps(at);
+        const __m256 term = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(a, r), _mm256_set1_ps(g.fluxWeight[p])), dz);
+        _mm256_storeu_ps(at, _mm256_and_ps(_mm256_cmp_ps(a, zero, _CMP_GT_OQ), term));
+      }
+    }
   }
 }
 #endif
@@ -338,10 +354,25 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     const peluna::StridedView rate = F.Column(cZ);
 #ifdef PELUNA_ZOO_WIDE
     if (wide && w.grazingAvailByCell.size() >= nprey * w.laneStride) {
-      const GrazingBlockArgs args{state,        w.rowIndex.data(), prey,        nphy,
-                                  nprey,        n,                 zAt,         fT.data(),
-                                  ki,           Kj,                unitFactor,  food.data(),
-                                  weightedFood.data(), w.grazingRate.data(), w.grazingAvailByCell.data(), w.laneStride};
+      const GrazingBlockArgs args{state,
+                                  w.rowIndex.data(),
+                                  prey,
+                                  nphy,
+                                  nprey,
+                                  n,
+                                  zAt,
+                                  fT.data(),
+                                  ki,
+                                  Kj,
+                                  unitFactor,
+                                  food.data(),
+                                  weightedFood.data(),
+                                  w.grazingRate.data(),
+                                  w.grazingAvailByCell.data(),
+                                  w.laneStride,
+                                  cells.data(),
+                                  DZ.data(),
+                                  flux ? fluxWeight : nullptr};
       GrazingCellsWide(args);
       const float* const r = w.grazingRate.data();
 #pragma GCC unroll 4
@@ -349,15 +380,13 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
       if (ts < n) D = weightedFood[ts];
       // What the group takes from each prey, summed over the cells in their
       // order: each prey's total is its own sum, so a prey at a time gives
-      // the same totals as a cell at a time.
+      // the same totals as a cell at a time (a prey with nothing available
+      // adds 0, which leaves a total begun at +0 as it was).
       if (flux) {
         for (std::size_t p = 0; p < nprey; ++p) {
-          const float* const a = w.grazingAvailByCell.data() + p * w.laneStride;
-          const float weight = fluxWeight[p];
+          const float* const taken = w.grazingAvailByCell.data() + p * w.laneStride;
           float total = fluxTotal[p];
-          for (std::size_t k = 0; k < n; ++k) {
-            if (a[k] > 0.0f) total += a[k] * r[k] * weight * DZ[static_cast<std::size_t>(cells[k])];
-          }
+          for (std::size_t k = 0; k < n; ++k) total += taken[k];
           fluxTotal[p] = total;
         }
       }
