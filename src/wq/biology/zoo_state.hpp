@@ -94,13 +94,12 @@ struct ZooWork {
     return kFixedLanes + 2 * kPoolLanes + 3 * phytoGroups + 2 * groups + fishGroups;
   }
 
-  // The step works on blocks of kLaneBlock cells, its gathers on blocks of
-  // kWideBlock: the per-cell arrays and the lanes hold whole wide blocks.
-  static constexpr std::size_t kLaneBlock = 4;
-  static constexpr std::size_t kWideBlock = 8;
+  // The step works on blocks of kLaneBlock cells: the per-cell arrays and
+  // the lanes hold whole blocks.
+  static constexpr std::size_t kLaneBlock = 8;
 
   void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups, std::size_t fishGroups = 0) {
-    const std::size_t blocks = (n + kWideBlock - 1) / kWideBlock * kWideBlock;
+    const std::size_t blocks = (n + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
     for (auto* v : {&foodP, &foodN, &respLoss, &predLoss, &grossGrowth, &messyLoss, &faecalLoss, &mortLoss,
                     &excrLoss, &excessN, &excessP, &excretedC, &excretedN, &excretedP, &Z, &Znew, &T, &S, &s, &a,
                     &b, &c, &food}) {
