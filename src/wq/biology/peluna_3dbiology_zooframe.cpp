@@ -365,6 +365,9 @@ ZLT_WIDE_VECTORS void GroupPass(peluna::Model& m, const peluna::BioStepInputs& i
     for (std::size_t k = 0; k < n; ++k) out[k] = record[k * rw + at];
   };
   const auto scatterRecord = [&](const float* in, std::size_t at) {
+#ifdef PELUNA_ZOO_WIDE
+    if (wide) return peluna_zoo_wide::ScatterStrided(record + at, rw, in, n);
+#endif
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) record[k * rw + at] = in[k];
   };
@@ -810,20 +813,23 @@ bool ListRows(peluna::Model& m, Cells cells) {
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   const auto rowLength = static_cast<std::size_t>(std::max(m.WQ3D.a3d.cols(), 0));
-  for (std::size_t k = 0; k < n; ++k) w.rowAt[k] = static_cast<std::size_t>(cells[k]) * rowLength;
-  // The wide gathers take the places as 32-bit indices.
+  // The wide gathers take the places as 32-bit indices, the others as
+  // offsets.
   constexpr auto kIndexLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
   const auto stateSize = static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)) * rowLength;
   const auto recordSize = n * static_cast<std::size_t>(std::max(m.WQ3F.a3d.cols(), 0));
   w.wideGathers = zlt::HasWideVectors() && stateSize <= kIndexLimit && recordSize <= kIndexLimit &&
                   w.rowIndex.size() >= n && w.laneStride >= n;
-#ifndef PELUNA_ZOO_WIDE
+#ifdef PELUNA_ZOO_WIDE
+  if (w.wideGathers) {
+    peluna_zoo_wide::RowIndex(w.rowIndex.data(), cells.data(), static_cast<std::int32_t>(rowLength), n);
+    return true;
+  }
+#else
   w.wideGathers = false;
 #endif
-  if (w.wideGathers) {
-    for (std::size_t k = 0; k < n; ++k) w.rowIndex[k] = static_cast<std::int32_t>(w.rowAt[k]);
-  }
-  return w.wideGathers;
+  for (std::size_t k = 0; k < n; ++k) w.rowAt[k] = static_cast<std::size_t>(cells[k]) * rowLength;
+  return false;
 }
 
 void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {

@@ -375,8 +375,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                                   flux ? fluxWeight : nullptr};
       GrazingCellsWide(args);
       const float* const r = w.grazingRate.data();
-#pragma GCC unroll 4
-      for (std::size_t k = 0; k < n; ++k) rate[k] = r[k];
+      peluna_zoo_wide::ScatterStrided(F.data() + (cZ - F.firstCol()), static_cast<std::size_t>(F.cols()), r, n);
       if (ts < n) D = weightedFood[ts];
       // What the group takes from each prey, summed over the cells in their
       // order: each prey's total is its own sum, so a prey at a time gives

@@ -10,10 +10,11 @@
 
 namespace peluna_3dbiology {
 
-// Where each listed cell's row of the state begins (ZooWork::rowAt, and as a
-// 32-bit index rowIndex where the tables are small enough for one); returns
-// whether the zooplankton steps gather eight cells at a time (also noted in
-// ZooWork::wideGathers).
+// Where each listed cell's row of the state begins: as a 32-bit index in
+// ZooWork::rowIndex where the zooplankton steps gather eight cells at a time
+// (the processor has wide vectors and the tables are small enough for such
+// an index), else as an offset in ZooWork::rowAt. Returns whether they do
+// (also noted in ZooWork::wideGathers).
 bool ListRows(peluna::Model& m, std::span<const int> cells);
 
 }  // namespace peluna_3dbiology
@@ -23,6 +24,8 @@ bool ListRows(peluna::Model& m, std::span<const int> cells);
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include <immintrin.h>
 
@@ -34,6 +37,19 @@ constexpr std::size_t kWide = 8;
 __attribute__((target("avx2"))) inline __m256i TailMask(std::size_t n) {
   const auto left = static_cast<int>(n % kWide);
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// index[k] = cells[k] x rowLength for k < n (the caller has checked that
+// every product fits).
+__attribute__((target("avx2"))) inline void RowIndex(std::int32_t* index, const int* cells, std::int32_t rowLength,
+                                                     std::size_t n) {
+  const __m256i length = _mm256_set1_epi32(rowLength);
+  std::size_t k = 0;
+  for (; k + kWide <= n; k += kWide) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + k), _mm256_mullo_epi32(c, length));
+  }
+  for (; k < n; ++k) index[k] = cells[k] * rowLength;
 }
 
 // out[k] = base[index[k]] for k < n; the lanes of the last block past n
@@ -68,6 +84,31 @@ __attribute__((target("avx2"))) inline void GatherStrided(float* out, const floa
     const __m256 mask = _mm256_castsi256_ps(TailMask(n));
     _mm256_storeu_ps(out + k, _mm256_mask_i32gather_ps(_mm256_setzero_ps(), base, at, mask, 4));
   }
+}
+
+// base[k * stride] = in[k] for k < n, eight values taken at once and
+// stored one by one in the order of k.
+__attribute__((target("avx2"))) inline void ScatterStrided(float* base, std::size_t stride, const float* in,
+                                                           std::size_t n) {
+  const auto put = [](float* at, __m128 v, auto lane) __attribute__((target("avx2"))) {
+    const int bits = _mm_extract_ps(v, decltype(lane)::value);
+    std::memcpy(at, &bits, sizeof bits);
+  };
+  std::size_t k = 0;
+  for (; k + kWide <= n; k += kWide) {
+    const __m256 v = _mm256_loadu_ps(in + k);
+    const __m128 low = _mm256_castps256_ps128(v), high = _mm256_extractf128_ps(v, 1);
+    float* const at = base + k * stride;
+    _mm_store_ss(at, low);
+    put(at + stride, low, std::integral_constant<int, 1>{});
+    put(at + 2 * stride, low, std::integral_constant<int, 2>{});
+    put(at + 3 * stride, low, std::integral_constant<int, 3>{});
+    _mm_store_ss(at + 4 * stride, high);
+    put(at + 5 * stride, high, std::integral_constant<int, 1>{});
+    put(at + 6 * stride, high, std::integral_constant<int, 2>{});
+    put(at + 7 * stride, high, std::integral_constant<int, 3>{});
+  }
+  for (; k < n; ++k) base[k * stride] = in[k];
 }
 
 }  // namespace peluna_zoo_wide
