@@ -385,6 +385,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
         for (std::size_t p = 0; p < nprey; ++p) {
           const float* const taken = w.grazingAvailByCell.data() + p * w.laneStride;
           float total = fluxTotal[p];
+#pragma GCC unroll 8
           for (std::size_t k = 0; k < n; ++k) total += taken[k];
           fluxTotal[p] = total;
         }
