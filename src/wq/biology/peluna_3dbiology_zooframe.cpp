@@ -69,19 +69,13 @@ static_assert(peluna::ZooWork::kPoolLanes >= static_cast<std::size_t>(peluna_par
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // A block of cells' values of a lane, and a mask over them (all bits set
-// where true); loaded and stored at any alignment. The pass is built for the
-// wide vectors too, where a block is one register.
-typedef float Block __attribute__((vector_size(32)));
-typedef std::int32_t BlockMask __attribute__((vector_size(32)));
-constexpr std::size_t kBlock = peluna::ZooWork::kLaneBlock;
-static_assert(sizeof(Block) == kBlock * sizeof(float));
-[[gnu::always_inline]] inline Block Load(const float* p) {
-  Block v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-[[gnu::always_inline]] inline void Store(float* p, const Block& v) { std::memcpy(p, &v, sizeof v); }
-[[gnu::always_inline]] inline Block Splat(float x) { return Block{x, x, x, x, x, x, x, x}; }
+// where true): eight cells where the processor has wide vectors, where a
+// block is one register, four on others.
+typedef float Block8 __attribute__((vector_size(32)));
+typedef std::int32_t BlockMask8 __attribute__((vector_size(32)));
+typedef float Block4 __attribute__((vector_size(16)));
+typedef std::int32_t BlockMask4 __attribute__((vector_size(16)));
+static_assert(peluna::ZooWork::kLaneBlock % (sizeof(Block8) / sizeof(float)) == 0);
 
 // One group's pass: its position, number and the arrays of the pass.
 struct Pass {
@@ -172,7 +166,22 @@ void TakePreyOf(peluna::Model& m, const Pass& p) {
 //     nitrogen and phosphorus contents.
 // The per-cell values the series and the totals of print steps read are
 // kept in the work arrays.
-ZLT_WIDE_VECTORS void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+template <class Block, class BlockMask>
+[[gnu::always_inline]] inline void GroupPassOf(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                                               const Pass& p) {
+  // Blocks loaded and stored at any alignment.
+  constexpr std::size_t kBlock = sizeof(Block) / sizeof(float);
+  const auto Load = [](const float* at) __attribute__((always_inline)) {
+    Block v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  };
+  const auto Store = [](float* at, const Block& v) __attribute__((always_inline)) { std::memcpy(at, &v, sizeof v); };
+  const auto Splat = [](float x) __attribute__((always_inline)) {
+    Block v;
+    for (std::size_t j = 0; j < kBlock; ++j) v[j] = x;
+    return v;
+  };
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   const auto& cols = m.cols;
@@ -348,7 +357,7 @@ ZLT_WIDE_VECTORS void GroupPass(peluna::Model& m, const peluna::BioStepInputs& i
   // Gathers: a column of the state at the listed cells, of the step record
   // at the listed positions; the scatter writes a record column back.
   const std::size_t* const rowAt = w.rowAt.data();
-  const bool wide = w.wideGathers;
+  [[maybe_unused]] const bool wide = w.wideGathers;
   const auto gatherState = [&](float* out, std::size_t at) {
     const float* const column = state + at;
 #ifdef PELUNA_ZOO_WIDE
@@ -660,7 +669,8 @@ ZLT_WIDE_VECTORS void GroupPass(peluna::Model& m, const peluna::BioStepInputs& i
   // the excretion worked out and the cell's taken). Noted: whether a listed
   // cell has the group at or near its minimum.
   BlockMask near{};
-  const BlockMask first{0, 1, 2, 3, 4, 5, 6, 7};
+  BlockMask first;
+  for (std::size_t j = 0; j < kBlock; ++j) first[j] = static_cast<std::int32_t>(j);
   for (std::size_t k = 0; k < n; k += kBlock) {
     const Block heldN = Load(heldNv + k), heldP = Load(heldPv + k), B = Load(Znv + k);
     const Block DOC = Load(rDOCv + k), DON = Load(rDONv + k), DOP = Load(rDOPv + k);
@@ -799,6 +809,20 @@ ZLT_WIDE_VECTORS void GroupPass(peluna::Model& m, const peluna::BioStepInputs& i
   StageLine(m, "zoop excretion & DOC contribution OK");
   StageLine(m, "biomass change OK");
   StageLine(m, "zoop nutrient excretion: IN and IP maintained OK");
+}
+
+#ifdef PELUNA_ZOO_WIDE
+__attribute__((target("avx2"))) void GroupPassWide(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                                                   const Pass& p) {
+  GroupPassOf<Block8, BlockMask8>(m, in, cells, p);
+}
+#endif
+
+void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+#ifdef PELUNA_ZOO_WIDE
+  if (zlt::HasWideVectors()) return GroupPassWide(m, in, cells, p);
+#endif
+  GroupPassOf<Block4, BlockMask4>(m, in, cells, p);
 }
 
 }  // namespace

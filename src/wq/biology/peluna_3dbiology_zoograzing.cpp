@@ -327,7 +327,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   const auto DZ = in.DZ;
   // Eight cells at a time where the processor can, on the listed cells'
   // places in the state: set up by the zooplankton step for its own gathers.
-  const bool wide = ListRows(m, cells);
+  [[maybe_unused]] const bool wide = ListRows(m, cells);
   float D = 0.0f;  // weighted food of the last listed group at the time-series cell
   for (int i = 0; i < nzoo; ++i) {
     const int zg = m.config.azoo[static_cast<std::size_t>(i)];
