@@ -24,14 +24,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
+#include "wq/biology/peluna_3dbiology_zoowide.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
@@ -60,19 +63,19 @@ enum Lane : std::size_t {
 static_assert(kLaneCount <= peluna::ZooWork::kFixedLanes);
 static_assert(peluna::ZooWork::kPoolLanes >= static_cast<std::size_t>(peluna_params::kNumOrganicPools));
 
-// Four cells' values of a lane, and a mask over them (all bits set where
-// true); loaded and stored at any alignment.
-typedef float Four __attribute__((vector_size(16)));
-typedef std::int32_t FourMask __attribute__((vector_size(16)));
-constexpr std::size_t kFour = peluna::ZooWork::kLaneBlock;
-static_assert(sizeof(Four) == kFour * sizeof(float));
-Four Load(const float* p) {
-  Four v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-void Store(float* p, Four v) { std::memcpy(p, &v, sizeof v); }
-Four Splat(float x) { return Four{x, x, x, x}; }
+// The blocks below never cross a function boundary that is not inlined (the
+// pass's helpers are all inlined into it), so the calling convention of wide
+// vectors on processors without them does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// A block of cells' values of a lane, and a mask over them (all bits set
+// where true): eight cells where the processor has wide vectors, where a
+// block is one register, four on others.
+typedef float Block8 __attribute__((vector_size(32)));
+typedef std::int32_t BlockMask8 __attribute__((vector_size(32)));
+typedef float Block4 __attribute__((vector_size(16)));
+typedef std::int32_t BlockMask4 __attribute__((vector_size(16)));
+static_assert(peluna::ZooWork::kLaneBlock % (sizeof(Block8) / sizeof(float)) == 0);
 
 // One group's pass: its position, number and the arrays of the pass.
 struct Pass {
@@ -163,7 +166,22 @@ void TakePreyOf(peluna::Model& m, const Pass& p) {
 //     nitrogen and phosphorus contents.
 // The per-cell values the series and the totals of print steps read are
 // kept in the work arrays.
-void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+template <class Block, class BlockMask>
+[[gnu::always_inline]] inline void GroupPassOf(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                                               const Pass& p) {
+  // Blocks loaded and stored at any alignment.
+  constexpr std::size_t kBlock = sizeof(Block) / sizeof(float);
+  const auto Load = [](const float* at) __attribute__((always_inline)) {
+    Block v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  };
+  const auto Store = [](float* at, const Block& v) __attribute__((always_inline)) { std::memcpy(at, &v, sizeof v); };
+  const auto Splat = [](float x) __attribute__((always_inline)) {
+    Block v;
+    for (std::size_t j = 0; j < kBlock; ++j) v[j] = x;
+    return v;
+  };
   auto& w = m.zoo.work;
   const std::size_t n = cells.size();
   const auto& cols = m.cols;
@@ -339,16 +357,26 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   // Gathers: a column of the state at the listed cells, of the step record
   // at the listed positions; the scatter writes a record column back.
   const std::size_t* const rowAt = w.rowAt.data();
+  [[maybe_unused]] const bool wide = w.wideGathers;
   const auto gatherState = [&](float* out, std::size_t at) {
     const float* const column = state + at;
+#ifdef PELUNA_ZOO_WIDE
+    if (wide) return peluna_zoo_wide::GatherIndexed(out, column, w.rowIndex.data(), n);
+#endif
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) out[k] = column[rowAt[k]];
   };
   const auto gatherRecord = [&](float* out, std::size_t at) {
+#ifdef PELUNA_ZOO_WIDE
+    if (wide) return peluna_zoo_wide::GatherStrided(out, record + at, static_cast<std::int32_t>(rw), n);
+#endif
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) out[k] = record[k * rw + at];
   };
   const auto scatterRecord = [&](const float* in, std::size_t at) {
+#ifdef PELUNA_ZOO_WIDE
+    if (wide) return peluna_zoo_wide::ScatterStrided(record + at, rw, in, n);
+#endif
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) record[k * rw + at] = in[k];
   };
@@ -408,35 +436,35 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
     perAreav[k] = consumers::PelletDepth(m, in, c, static_cast<std::size_t>(in.bot2sed[c]));
   }
 
-  // The stages four cells at a time; the lanes past the last listed cell
+  // The stages a block of cells at a time; the lanes past the last listed cell
   // work on whatever their arrays hold and are never written back.
   // 1. Respiration; 2. predation.
-  for (std::size_t k = 0; k < n; k += kFour) {
-    const Four B0 = Load(Zv + k);
-    const Four product = Load(respv + k) * B0;
-    const Four respired = B0 > live ? product : Four{};
+  for (std::size_t k = 0; k < n; k += kBlock) {
+    const Block B0 = Load(Zv + k);
+    const Block product = Load(respv + k) * B0;
+    const Block respired = B0 > live ? product : Block{};
     Store(respv + k, respired);
     Store(rDOv + k, Load(rDOv + k) - respired * YOC);
     if (dic) Store(rDICv + k, Load(rDICv + k) + respired);
-    Store(predv + k, Four{});
+    Store(predv + k, Block{});
   }
-  const auto prey = [&](const float* rate, float pref) {
-    for (std::size_t k = 0; k < n; k += kFour) {
+  const auto prey = [&](const float* rate, float pref) __attribute__((always_inline)) {
+    for (std::size_t k = 0; k < n; k += kBlock) {
       Store(predv + k, (Load(Zv + k) - minZ) * Load(rate + k) * pref + Load(predv + k));
     }
   };
   for (std::size_t j = 0; j < nfish; ++j) prey(fishRv(j), fishPref[j]);
   for (std::size_t q = 0; q < nzp; ++q) prey(zooRv(q), zooPrey[q].eatsPref);
-  for (std::size_t k = 0; k < n; k += kFour) {
-    const Four B0 = Load(Zv + k);
-    const Four pred = B0 > minZ ? Load(predv + k) : Four{};
+  for (std::size_t k = 0; k < n; k += kBlock) {
+    const Block B0 = Load(Zv + k);
+    const Block pred = B0 > minZ ? Load(predv + k) : Block{};
     Store(predv + k, pred);
     // mg P, mg N over the step
     Store(heldPv + k, IP * B0 - pred * dt * IP);
     Store(heldNv + k, IN * B0 - pred * dt * IN);
-    Store(detrv + k, Four{});
-    Store(foodPv + k, Four{});  // of the assimilated food
-    Store(foodNv + k, Four{});
+    Store(detrv + k, Block{});
+    Store(foodPv + k, Block{});  // of the assimilated food
+    Store(foodNv + k, Block{});
   }
 
   // 3. Detrital grazing.
@@ -444,20 +472,20 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
     const float* const poc = POCv(pool);
     float* const rate = rPOCv(pool);
     const float pref = prefPOC[pool];
-    for (std::size_t k = 0; k < n; k += kFour) {
-      const Four x = (Load(poc + k) - minPOC) * Load(Wv + k) * pref;
-      const Four grazed = x < 0.0f ? Four{} : x;
+    for (std::size_t k = 0; k < n; k += kBlock) {
+      const Block x = (Load(poc + k) - minPOC) * Load(Wv + k) * pref;
+      const Block grazed = x < 0.0f ? Block{} : x;
       Store(rate + k, Load(rate + k) - grazed);
       Store(detrv + k, Load(detrv + k) + grazed);
     }
   }
   if (bacteria) {
-    for (std::size_t k = 0; k < n; k += kFour) {
-      const Four x = -((Load(BACv + k) - minBac) * Load(Wv + k) * prefBac);
-      const Four grazed = 0.0f < x ? Four{} : x;
+    for (std::size_t k = 0; k < n; k += kBlock) {
+      const Block x = -((Load(BACv + k) - minBac) * Load(Wv + k) * prefBac);
+      const Block grazed = 0.0f < x ? Block{} : x;
       Store(sv + k, grazed);
       Store(rBACv + k, Load(rBACv + k) + grazed);
-      const Four gainedP = grazed * dt / kBacteriaCtoP * az, gainedN = grazed * dt / kBacteriaCtoN * az;
+      const Block gainedP = grazed * dt / kBacteriaCtoP * az, gainedN = grazed * dt / kBacteriaCtoN * az;
       Store(heldPv + k, Load(heldPv + k) - gainedP);
       Store(heldNv + k, Load(heldNv + k) - gainedN);
       Store(foodPv + k, Load(foodPv + k) - gainedP);
@@ -470,25 +498,25 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
     const float* const poc0 = POCv(peluna::kLabile);
     const float* const poc1 = refractory ? POCv(peluna::kRefractory) : poc0;
     const auto nutrient = [&](const float* labile, const float* refr, float* rate0, float* rate1, float* held,
-                              float* food) {
-      for (std::size_t k = 0; k < n; k += kFour) {
-        const Four l = Load(labile + k);
-        Four pocSum = Load(poc0 + k), nutSum = l, r{};
+                              float* food) __attribute__((always_inline)) {
+      for (std::size_t k = 0; k < n; k += kBlock) {
+        const Block l = Load(labile + k);
+        Block pocSum = Load(poc0 + k), nutSum = l, r{};
         if (refractory) {
           r = Load(refr + k);
           pocSum += Load(poc1 + k);
           nutSum += r;
         }
-        const FourMask some = pocSum > 0.0f;
-        const Four detrital = Load(detrv + k);
-        const Four gained = nutSum / pocSum * detrital * dt * az;
-        const Four h = Load(held + k), f0 = Load(food + k), r0 = Load(rate0 + k);
-        const Four h1 = h + gained, f1 = f0 + gained, r01 = r0 - l / pocSum * detrital;
+        const BlockMask some = pocSum > 0.0f;
+        const Block detrital = Load(detrv + k);
+        const Block gained = nutSum / pocSum * detrital * dt * az;
+        const Block h = Load(held + k), f0 = Load(food + k), r0 = Load(rate0 + k);
+        const Block h1 = h + gained, f1 = f0 + gained, r01 = r0 - l / pocSum * detrital;
         Store(held + k, some ? h1 : h);
         Store(rate0 + k, some ? r01 : r0);
         Store(food + k, some ? f1 : f0);
         if (refractory) {
-          const Four r1 = Load(rate1 + k), r11 = r1 - r / pocSum * detrital;
+          const Block r1 = Load(rate1 + k), r11 = r1 - r / pocSum * detrital;
           Store(rate1 + k, some ? r11 : r1);
         }
       }
@@ -498,7 +526,7 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   }
 
   // 4. The nutrients of grazed phytoplankton and zooplankton.
-  const auto gain = [&](float* held, float* food, std::size_t k, Four taken) {
+  const auto gain = [&](float* held, float* food, std::size_t k, const Block& taken) __attribute__((always_inline)) {
     Store(held + k, Load(held + k) + taken);
     Store(food + k, Load(food + k) + taken);
   };
@@ -506,19 +534,20 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
     const peluna::ZooPhytoPrey& phyto = phytoPrey[q];
     const float* const Bv = phyBv(q);
     const float pref = phyto.pref;
-    const auto take = [&](bool stored, const float* store, float content, float* held, float* food) {
-      for (std::size_t k = 0; k < n; k += kFour) {
-        const Four B = Load(Bv + k), W = Load(Wv + k);
-        Four taken;
+    const auto take = [&](bool stored, const float* store, float content, float* held,
+                          float* food) __attribute__((always_inline)) {
+      for (std::size_t k = 0; k < n; k += kBlock) {
+        const Block B = Load(Bv + k), W = Load(Wv + k);
+        Block taken;
         if (!stored) {
           // The head of the fixed-content product, the same for both nutrients.
-          const Four head = dt * (B - minPhy) * W * pref;
+          const Block head = dt * (B - minPhy) * W * pref;
           taken = head * content / f;
         } else {
-          const Four some = pref * (B - minPhy) * W * (Load(store + k) / B) * dt;
-          taken = B != 0.0f ? some : Four{};
+          const Block some = pref * (B - minPhy) * W * (Load(store + k) / B) * dt;
+          taken = B != 0.0f ? some : Block{};
         }
-        gain(held, food, k, (taken < 0.0f ? Four{} : taken) * az);
+        gain(held, food, k, (taken < 0.0f ? Block{} : taken) * az);
       }
     };
     take(phyto.storedP, phySPv(q), phyto.fixedP, heldPv, foodPv);
@@ -527,23 +556,24 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   for (std::size_t q = 0; q < nzp; ++q) {
     const peluna::ZooZooPrey& zoo = zooPrey[q];
     const float* const Zq = zooBv(q);
-    for (std::size_t k = 0; k < n; k += kFour) {
-      const Four head = (Load(Zq + k) - minZ) * Load(Wv + k) * zoo.pref;
-      const Four xP = head * zoo.IP * dt, xN = head * zoo.IN * dt;
-      gain(heldPv, foodPv, k, (xP < 0.0f ? Four{} : xP) * az);
-      gain(heldNv, foodNv, k, (xN < 0.0f ? Four{} : xN) * az);
+    for (std::size_t k = 0; k < n; k += kBlock) {
+      const Block head = (Load(Zq + k) - minZ) * Load(Wv + k) * zoo.pref;
+      const Block xP = head * zoo.IP * dt, xN = head * zoo.IN * dt;
+      gain(heldPv, foodPv, k, (xP < 0.0f ? Block{} : xP) * az);
+      gain(heldNv, foodNv, k, (xN < 0.0f ? Block{} : xN) * az);
     }
   }
 
   // 5. Production: the weighted food summed in the prey order of the
   // grazing step.
   if (weighs) {
-    for (std::size_t k = 0; k < n; k += kFour) Store(weightedv + k, Four{});
-    const auto add = [&](const float* amount, float threshold, float pref, float carbon, bool phyto) {
-      for (std::size_t k = 0; k < n; k += kFour) {
-        const Four avail = Load(amount + k) - threshold;
-        const Four term = phyto ? pref * avail * carbon / f : pref * avail;
-        const Four sum0 = Load(weightedv + k), sum1 = sum0 + term;
+    for (std::size_t k = 0; k < n; k += kBlock) Store(weightedv + k, Block{});
+    const auto add = [&](const float* amount, float threshold, float pref, float carbon,
+                         bool phyto) __attribute__((always_inline)) {
+      for (std::size_t k = 0; k < n; k += kBlock) {
+        const Block avail = Load(amount + k) - threshold;
+        const Block term = phyto ? pref * avail * carbon / f : pref * avail;
+        const Block sum0 = Load(weightedv + k), sum1 = sum0 + term;
         Store(weightedv + k, avail > 0.0f ? sum1 : sum0);
       }
     };
@@ -553,45 +583,45 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
     for (std::size_t pool = 0; pool < pools; ++pool) add(POCv(pool), minPOC, prefPOC[pool], 0.0f, false);
   }
   float* const rPOC0v = rPOCv(peluna::kLabile);
-  for (std::size_t k = 0; k < n; k += kFour) {
-    const Four W = Load(Wv + k);
-    const Four G = weighs ? W * Load(weightedv + k) : W;
-    const Four gg = G * az;
+  for (std::size_t k = 0; k < n; k += kBlock) {
+    const Block W = Load(Wv + k);
+    const Block G = weighs ? W * Load(weightedv + k) : W;
+    const Block gg = G * az;
     Store(ggv + k, gg);
-    const Four assimilated = gg * dt;
-    const FourMask grows = gg > 0.0f;
-    const Four ratioP = Load(foodPv + k) / assimilated, ratioN = Load(foodNv + k) / assimilated;
-    const Four rP = grows ? ratioP : Four{};
-    const Four rN = grows ? ratioN : Four{};
+    const Block assimilated = gg * dt;
+    const BlockMask grows = gg > 0.0f;
+    const Block ratioP = Load(foodPv + k) / assimilated, ratioN = Load(foodNv + k) / assimilated;
+    const Block rP = grows ? ratioP : Block{};
+    const Block rN = grows ? ratioN : Block{};
     Store(rPv + k, rP);
     Store(rNv + k, rN);
 
     // 6. Messy feeding and faecal pellets; a point without bed takes no
     // pellets: they stay in the water.
-    const Four messy = unassimilated * gg / az;
+    const Block messy = unassimilated * gg / az;
     Store(messyv + k, messy);
-    Four poc = Load(rPOC0v + k), pop = Load(rPOP0v + k), pon = Load(rPON0v + k);
+    Block poc = Load(rPOC0v + k), pop = Load(rPOP0v + k), pon = Load(rPON0v + k);
     poc += messy;
     pop += messy * rP;
     pon += messy * rN;
-    const Four faecal = kfz * gg;
+    const Block faecal = kfz * gg;
     Store(faecalv + k, faecal);
     poc += kept * faecal;
     pop += faecal * rP * kept;
     pon += faecal * rN * kept;
-    Four heldP = Load(heldPv + k), heldN = Load(heldNv + k);
+    Block heldP = Load(heldPv + k), heldN = Load(heldNv + k);
     heldP -= faecal * dt * rP;
     heldN -= faecal * dt * rN;
-    const FourMask bed = Load(perAreav + k) > 0.0f;
-    const Four pocKept = poc + fsed * faecal, popKept = pop + fsed * faecal * rP, ponKept = pon + fsed * faecal * rN;
+    const BlockMask bed = Load(perAreav + k) > 0.0f;
+    const Block pocKept = poc + fsed * faecal, popKept = pop + fsed * faecal * rP, ponKept = pon + fsed * faecal * rN;
     poc = bed ? poc : pocKept;
     pop = bed ? pop : popKept;
     pon = bed ? pon : ponKept;
 
     // 7. Mortality and excretion of dissolved organic carbon.
-    const Four B0 = Load(Zv + k);
-    const Four dying = Load(powerv + k) * kmz * B0 * Load(fSv + k);
-    const Four mort = B0 > live ? dying : Four{};
+    const Block B0 = Load(Zv + k);
+    const Block dying = Load(powerv + k) * kmz * B0 * Load(fSv + k);
+    const Block mort = B0 > live ? dying : Block{};
     Store(mortv + k, mort);
     poc += mort;
     pop += mort * IP;
@@ -603,15 +633,15 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
     Store(rPON0v + k, pon);
     Store(heldPv + k, heldP);
     Store(heldNv + k, heldN);
-    const Four excr = kez * gg;
+    const Block excr = kez * gg;
     Store(excrv + k, excr);
     Store(rDOCv + k, Load(rDOCv + k) + excr);
 
     // 8. The new biomass, before any floor. The minimum biomass stands for
     // death by lack of oxygen too.
-    const Four unfloored = B0 + (gg - faecal - excr - Load(respv + k) - mort - Load(predv + k)) * dt;
+    const Block unfloored = B0 + (gg - faecal - excr - Load(respv + k) - mort - Load(predv + k)) * dt;
     Store(unflooredv + k, unfloored);
-    const FourMask floored = (unfloored < minbio) | (Load(DOv + k) <= DOmz);
+    const BlockMask floored = (unfloored < minbio) | (Load(DOv + k) <= DOmz);
     Store(Znv + k, floored ? Splat(minbio) : unfloored);
   }
   if (production) {
@@ -638,31 +668,32 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   // excreted, or the carbon a short nutrient cannot hold (the four cases of
   // the excretion worked out and the cell's taken). Noted: whether a listed
   // cell has the group at or near its minimum.
-  FourMask near{};
-  const FourMask first{0, 1, 2, 3};
-  for (std::size_t k = 0; k < n; k += kFour) {
-    const Four heldN = Load(heldNv + k), heldP = Load(heldPv + k), B = Load(Znv + k);
-    const Four DOC = Load(rDOCv + k), DON = Load(rDONv + k), DOP = Load(rDOPv + k);
-    const Four eN = (heldN - IN * B) / dt;
-    const Four eP = (heldP - IP * B) / dt;
-    const FourMask both = (eN >= 0.0f) & (eP >= 0.0f);
-    const FourMask shortN = ~both & (eN < 0.0f) & (eP >= 0.0f);
-    const FourMask shortP = ~both & ~shortN & (eN >= 0.0f) & (eP < 0.0f);
-    const FourMask pairs = both | shortN | shortP;
+  BlockMask near{};
+  BlockMask first;
+  for (std::size_t j = 0; j < kBlock; ++j) first[j] = static_cast<std::int32_t>(j);
+  for (std::size_t k = 0; k < n; k += kBlock) {
+    const Block heldN = Load(heldNv + k), heldP = Load(heldPv + k), B = Load(Znv + k);
+    const Block DOC = Load(rDOCv + k), DON = Load(rDONv + k), DOP = Load(rDOPv + k);
+    const Block eN = (heldN - IN * B) / dt;
+    const Block eP = (heldP - IP * B) / dt;
+    const BlockMask both = (eN >= 0.0f) & (eP >= 0.0f);
+    const BlockMask shortN = ~both & (eN < 0.0f) & (eP >= 0.0f);
+    const BlockMask shortP = ~both & ~shortN & (eN >= 0.0f) & (eP < 0.0f);
+    const BlockMask pairs = both | shortN | shortP;
     // Both short, as biomass equivalents: the more limiting one decides.
-    const Four bN = eN / IN, bP = eP / IP;
-    const FourMask byP = bP < bN;
+    const Block bN = eN / IN, bP = eP / IP;
+    const BlockMask byP = bP < bN;
     // Short of nitrogen, of phosphorus, both short.
-    const Four BN = B + eN * dt / IN, BP = B + eP * dt / IP;
-    const Four B4P = B + bP * dt, B4N = B + bN * dt;
-    const Four B4 = byP ? B4P : B4N;
-    const Four Bn = both ? B : shortN ? BN : shortP ? BP : B4;
-    const Four DOCN = DOC - eN / IN, DOCP = DOC - eP / IP, DOC4P = DOC - bP, DOC4N = DOC - bN;
-    const Four DOC4 = byP ? DOC4P : DOC4N;
-    const Four DONboth = DON + eN, DONheld = DON + (heldN - IN * Bn) / dt;
-    const Four DOPboth = DOP + eP, DOPheld = DOP + (heldP - IP * Bn) / dt;
-    const Four DONn = both ? DONboth : shortN ? DON : DONheld;
-    const Four DOPn = both ? DOPboth : shortP ? DOP : DOPheld;
+    const Block BN = B + eN * dt / IN, BP = B + eP * dt / IP;
+    const Block B4P = B + bP * dt, B4N = B + bN * dt;
+    const Block B4 = byP ? B4P : B4N;
+    const Block Bn = both ? B : shortN ? BN : shortP ? BP : B4;
+    const Block DOCN = DOC - eN / IN, DOCP = DOC - eP / IP, DOC4P = DOC - bP, DOC4N = DOC - bN;
+    const Block DOC4 = byP ? DOC4P : DOC4N;
+    const Block DONboth = DON + eN, DONheld = DON + (heldN - IN * Bn) / dt;
+    const Block DOPboth = DOP + eP, DOPheld = DOP + (heldP - IP * Bn) / dt;
+    const Block DONn = both ? DONboth : shortN ? DON : DONheld;
+    const Block DOPn = both ? DOPboth : shortP ? DOP : DOPheld;
     Store(DOCv + k, both ? DOC : shortN ? DOCN : shortP ? DOCP : DOC4);
     // Both short and cut by nitrogen: the nitrogen is left as it was; by
     // phosphorus, the phosphorus.
@@ -670,14 +701,16 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
     Store(DOPv + k, ~pairs & byP ? DOP : DOPn);
     Store(eNv + k, pairs ? eN : bN);
     Store(ePv + k, pairs ? eP : bP);
-    const FourMask keeps = B > live;
+    const BlockMask keeps = B > live;
     Store(Znv + k, keeps ? Bn : B);
     near |= ~keeps & (first + static_cast<std::int32_t>(k) < static_cast<std::int32_t>(n));
   }
   // A group at or near its minimum biomass keeps what its nitrogen and
   // phosphorus in hand can hold and hands the rest back; then the minimum,
   // where it applies, makes up the difference.
-  const bool anyNear = (near[0] | near[1] | near[2] | near[3]) != 0;
+  std::int32_t nearAny = 0;
+  for (std::size_t j = 0; j < kBlock; ++j) nearAny |= near[j];
+  const bool anyNear = nearAny != 0;
   for (std::size_t k = 0; anyNear && k < n; ++k) {
     const float unfloored = unflooredv[k];
     const bool floored = unfloored < minbio || DOv[k] <= DOmz;
@@ -694,11 +727,11 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
     ePv[k] = 0.0f;
   }
   ledger.Close();
-  for (std::size_t k = 0; k < n; k += kFour) {
+  for (std::size_t k = 0; k < n; k += kBlock) {
     Store(w.excretedN.data() + k, (Load(DONv + k) - Load(rDONv + k)) * dt);
     Store(w.excretedP.data() + k, (Load(DOPv + k) - Load(rDOPv + k)) * dt);
     Store(w.excretedC.data() + k, (Load(DOCv + k) - Load(rDOCv + k)) * dt + Load(excrv + k) * dt);
-    const Four Zn = Load(Znv + k);
+    const Block Zn = Load(Znv + k);
     Store(w.Znew.data() + k, Zn);
     // The step record takes the change of the biomass over the step.
     Store(Znv + k, Zn - Load(Zv + k));
@@ -778,12 +811,49 @@ void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, c
   StageLine(m, "zoop nutrient excretion: IN and IP maintained OK");
 }
 
+#ifdef PELUNA_ZOO_WIDE
+__attribute__((target("avx2"))) void GroupPassWide(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
+                                                   const Pass& p) {
+  GroupPassOf<Block8, BlockMask8>(m, in, cells, p);
+}
+#endif
+
+void GroupPass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const Pass& p) {
+#ifdef PELUNA_ZOO_WIDE
+  if (zlt::HasWideVectors()) return GroupPassWide(m, in, cells, p);
+#endif
+  GroupPassOf<Block4, BlockMask4>(m, in, cells, p);
+}
+
 }  // namespace
 
 void SETUP_ZOOPLANKTON(peluna::Model& m) {
   const auto rows = static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0));
   m.zoo.work.Resize(rows, m.cols.colZoop.size(), m.cols.colPhyto.size(), m.cols.colFish.size());
   m.zoo.temperatureFactors.Size(rows);
+}
+
+bool ListRows(peluna::Model& m, Cells cells) {
+  auto& w = m.zoo.work;
+  const std::size_t n = cells.size();
+  const auto rowLength = static_cast<std::size_t>(std::max(m.WQ3D.a3d.cols(), 0));
+  // The wide gathers take the places as 32-bit indices, the others as
+  // offsets.
+  constexpr auto kIndexLimit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  const auto stateSize = static_cast<std::size_t>(std::max(m.WQ3D.a3d.rows(), 0)) * rowLength;
+  const auto recordSize = n * static_cast<std::size_t>(std::max(m.WQ3F.a3d.cols(), 0));
+  w.wideGathers = zlt::HasWideVectors() && stateSize <= kIndexLimit && recordSize <= kIndexLimit &&
+                  w.rowIndex.size() >= n && w.laneStride >= n;
+#ifdef PELUNA_ZOO_WIDE
+  if (w.wideGathers) {
+    peluna_zoo_wide::RowIndex(w.rowIndex.data(), cells.data(), static_cast<std::int32_t>(rowLength), n);
+    return true;
+  }
+#else
+  w.wideGathers = false;
+#endif
+  for (std::size_t k = 0; k < n; ++k) w.rowAt[k] = static_cast<std::size_t>(cells[k]) * rowLength;
+  return false;
 }
 
 void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells) {
@@ -807,10 +877,7 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
     }
   }
   // Where each listed cell's row of the state begins, for every group's pass.
-  {
-    const auto rowLength = static_cast<std::size_t>(m.WQ3D.a3d.cols());
-    for (std::size_t k = 0; k < n; ++k) w.rowAt[k] = static_cast<std::size_t>(cells[k]) * rowLength;
-  }
+  ListRows(m, cells);
   for (std::size_t i = 0; i < nzoo; ++i) {
     Pass p;
     p.i = static_cast<int>(i);
@@ -823,8 +890,15 @@ void ZOOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells)
       const float* const biomass = m.WQ3D.a3d.data() + At(m.WQ3D.a3d, p.col);
       float* const Z = w.Z.data();
       const std::size_t* const rowAt = w.rowAt.data();
+#ifdef PELUNA_ZOO_WIDE
+      if (w.wideGathers) {
+        peluna_zoo_wide::GatherIndexed(Z, biomass, w.rowIndex.data(), n);
+      } else
+#endif
+      {
 #pragma GCC unroll 4
-      for (std::size_t k = 0; k < n; ++k) Z[k] = biomass[rowAt[k]];
+        for (std::size_t k = 0; k < n; ++k) Z[k] = biomass[rowAt[k]];
+      }
     }
     if (print && (m.zoo.zsDefaulted || p.g == m.config.zs)) {
       auto& flux = m.phyto.flux;

@@ -13,15 +13,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <span>
 #include <string>
 
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
+#include "wq/biology/peluna_3dbiology_zoowide.hpp"
 #include "wq/biology/peluna_3dbiology_zooseries.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
@@ -200,6 +203,88 @@ std::size_t ListPrey(peluna::Model& m, std::size_t i, int zg) {
   return nphy;
 }
 
+
+#ifdef PELUNA_ZOO_WIDE
+// What one group's cell loop needs: the state at the listed cells (rowIndex),
+// the prey of the pass and the group's constants; out: the food sums, the
+// rate per weighted food, and what is available of each prey by cell.
+struct GrazingBlockArgs {
+  const float* state;
+  const std::int32_t* rowIndex;
+  const peluna::ZooGrazingPrey* prey;
+  std::size_t nphy, nprey, n;
+  std::size_t zAt;
+  const float* fT;
+  float ki, Kj, unitFactor;
+  float* food;
+  float* weightedFood;
+  float* rate;
+  float* availByCell;  // prey p at cell k: availByCell[p * stride + k]
+  std::size_t stride;
+  // With the carbon flux: the cells, their thickness and the prey's flux
+  // weights; availByCell then ends with what the group takes of each prey
+  // at each cell, 0 where nothing is available.
+  const int* cells;
+  const float* DZ;
+  const float* fluxWeight;
+};
+
+// The cell loop of a group eight cells at a time, each cell's sums taken in
+// the prey order and its arithmetic in the order of the one-cell loop, so
+// that every value is the same; a prey with nothing available is passed
+// over by a select.
+__attribute__((target("avx2"))) void GrazingCellsWide(const GrazingBlockArgs& g) {
+  using peluna_zoo_wide::kWide;
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 unitFactor = _mm256_set1_ps(g.unitFactor);
+  const __m256 ki = _mm256_set1_ps(g.ki), Kj = _mm256_set1_ps(g.Kj);
+  for (std::size_t k = 0; k < g.n; k += kWide) {
+    const bool whole = k + kWide <= g.n;
+    const __m256i mask = whole ? _mm256_set1_epi32(-1) : peluna_zoo_wide::TailMask(g.n);
+    const __m256i at = _mm256_maskload_epi32(g.rowIndex + k, mask);
+    const auto gather = [&](std::size_t column) __attribute__((target("avx2"))) {
+      return _mm256_mask_i32gather_ps(zero, g.state + column, at, _mm256_castsi256_ps(mask), 4);
+    };
+    __m256 unweighted = zero, weighted = zero;
+    for (std::size_t p = 0; p < g.nprey; ++p) {
+      const peluna::ZooGrazingPrey& q = g.prey[p];
+      const __m256 a = _mm256_sub_ps(gather(q.at), _mm256_set1_ps(q.threshold));
+      _mm256_storeu_ps(g.availByCell + p * g.stride + k, a);
+      const __m256 some = _mm256_cmp_ps(a, zero, _CMP_GT_OQ);
+      __m256 u = _mm256_mul_ps(_mm256_set1_ps(q.unweighted), a);
+      __m256 v = _mm256_mul_ps(_mm256_set1_ps(q.weighted), a);
+      if (p < g.nphy) {
+        // Phytoplankton count as carbon, turned so after the weighting.
+        const __m256 Ycc = _mm256_set1_ps(q.Ycc);
+        u = _mm256_div_ps(_mm256_mul_ps(u, Ycc), unitFactor);
+        v = _mm256_div_ps(_mm256_mul_ps(v, Ycc), unitFactor);
+      }
+      unweighted = _mm256_blendv_ps(unweighted, _mm256_add_ps(unweighted, u), some);
+      weighted = _mm256_blendv_ps(weighted, _mm256_add_ps(weighted, v), some);
+    }
+    _mm256_storeu_ps(g.food + k, unweighted);
+    _mm256_storeu_ps(g.weightedFood + k, weighted);
+    // Saturation(unweighted, Kj), then the rate per weighted food.
+    const __m256 KF = _mm256_add_ps(Kj, unweighted);
+    const __m256 saturation =
+        _mm256_and_ps(_mm256_cmp_ps(KF, zero, _CMP_NEQ_UQ), _mm256_div_ps(unweighted, KF));
+    const __m256 G = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(ki, gather(g.zAt)), _mm256_loadu_ps(g.fT + k)),
+                                   saturation);
+    const __m256 r = _mm256_and_ps(_mm256_cmp_ps(weighted, zero, _CMP_NEQ_UQ), _mm256_div_ps(G, weighted));
+    _mm256_storeu_ps(g.rate + k, r);
+    if (g.fluxWeight != nullptr) {
+      const __m256i cell = _mm256_maskload_epi32(g.cells + k, mask);
+      const __m256 dz = _mm256_mask_i32gather_ps(zero, g.DZ, cell, _mm256_castsi256_ps(mask), 4);
+      for (std::size_t p = 0; p < g.nprey; ++p) {
+        float* const at = g.availByCell + p * g.stride + k;
+        const __m256 a = _mm256_loadu_ps(at);
+        const __m256 term = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(a, r), _mm256_set1_ps(g.fluxWeight[p])), dz);
+        _mm256_storeu_ps(at, _mm256_and_ps(_mm256_cmp_ps(a, zero, _CMP_GT_OQ), term));
+      }
+    }
+  }
+}
+#endif
 }  // namespace
 
 void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, std::optional<int> j) {
@@ -208,7 +293,7 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   if (nzoo == 0 || !m.sw.simPhyto || !m.sw.simNutrients) return;
   auto& F = m.WQ3F.a3d;
   const std::size_t n = cells.size();
-  if (m.zoo.work.T.size() < n) {
+  if (m.zoo.work.T.size() < n || m.zoo.work.rowAt.size() < n) {
     zlt::Stop("ZOOPGRAZING:  " + std::to_string(n) + " cells listed, work arrays set up for " +
               std::to_string(m.zoo.work.T.size()));
   }
@@ -240,6 +325,9 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   const auto rowLength = static_cast<std::size_t>(m.WQ3D.a3d.cols());
   const float unitFactor = m.phyto.phytoUnitFactor;
   const auto DZ = in.DZ;
+  // Eight cells at a time where the processor can, on the listed cells'
+  // places in the state: set up by the zooplankton step for its own gathers.
+  [[maybe_unused]] const bool wide = ListRows(m, cells);
   float D = 0.0f;  // weighted food of the last listed group at the time-series cell
   for (int i = 0; i < nzoo; ++i) {
     const int zg = m.config.azoo[static_cast<std::size_t>(i)];
@@ -264,6 +352,46 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     const float ki = z.ki[s], Kj = z.Kj[s];
     const std::size_t zAt = static_cast<std::size_t>(cZ - m.WQ3D.a3d.firstCol());
     const peluna::StridedView rate = F.Column(cZ);
+#ifdef PELUNA_ZOO_WIDE
+    if (wide && w.grazingAvailByCell.size() >= nprey * w.laneStride) {
+      const GrazingBlockArgs args{state,
+                                  w.rowIndex.data(),
+                                  prey,
+                                  nphy,
+                                  nprey,
+                                  n,
+                                  zAt,
+                                  fT.data(),
+                                  ki,
+                                  Kj,
+                                  unitFactor,
+                                  food.data(),
+                                  weightedFood.data(),
+                                  w.grazingRate.data(),
+                                  w.grazingAvailByCell.data(),
+                                  w.laneStride,
+                                  cells.data(),
+                                  DZ.data(),
+                                  flux ? fluxWeight : nullptr};
+      GrazingCellsWide(args);
+      const float* const r = w.grazingRate.data();
+      peluna_zoo_wide::ScatterStrided(F.data() + (cZ - F.firstCol()), static_cast<std::size_t>(F.cols()), r, n);
+      if (ts < n) D = weightedFood[ts];
+      // What the group takes from each prey, summed over the cells in their
+      // order: each prey's total is its own sum, so a prey at a time gives
+      // the same totals as a cell at a time (a prey with nothing available
+      // adds 0, which leaves a total begun at +0 as it was).
+      if (flux) {
+        for (std::size_t p = 0; p < nprey; ++p) {
+          const float* const taken = w.grazingAvailByCell.data() + p * w.laneStride;
+          float total = fluxTotal[p];
+#pragma GCC unroll 8
+          for (std::size_t k = 0; k < n; ++k) total += taken[k];
+          fluxTotal[p] = total;
+        }
+      }
+    } else
+#endif
     for (std::size_t k = 0; k < n; ++k) {
       const auto c = static_cast<std::size_t>(cells[k]);
       const float* const row = state + c * rowLength;

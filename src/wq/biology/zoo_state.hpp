@@ -76,6 +76,9 @@ struct ZooWork {
   // available and of the rate, and the column total of what the group takes.
   static constexpr std::size_t kGrazingBlock = 4;
   std::vector<float> grazingAvail, grazingFluxWeight, grazingFlux;
+  // The wide grazing pass: what is available of each prey by listed cell
+  // (prey-major, a block of cells per prey), and the rate by listed cell.
+  std::vector<float> grazingAvailByCell, grazingRate;
   // The columns a group's pass reads and writes, gathered by listed cell so
   // that its stages run as loops over contiguous values: kFixedLanes named
   // ones, then two per organic pool, three per phytoplankton group, two per
@@ -85,13 +88,15 @@ struct ZooWork {
   std::vector<float> lanes;
   std::size_t laneStride = 0;
   std::vector<std::size_t> rowAt;  // where each listed cell's row of the state begins
+  std::vector<std::int32_t> rowIndex;  // the same as an index of the state's values, for the wide gathers
+  bool wideGathers = false;            // this step gathers eight cells at a time
   static std::size_t LaneCount(std::size_t groups, std::size_t phytoGroups, std::size_t fishGroups) {
     return kFixedLanes + 2 * kPoolLanes + 3 * phytoGroups + 2 * groups + fishGroups;
   }
 
   // The step works on blocks of kLaneBlock cells: the per-cell arrays and
   // the lanes hold whole blocks.
-  static constexpr std::size_t kLaneBlock = 4;
+  static constexpr std::size_t kLaneBlock = 8;
 
   void Resize(std::size_t n, std::size_t groups, std::size_t phytoGroups, std::size_t fishGroups = 0) {
     const std::size_t blocks = (n + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
@@ -111,8 +116,11 @@ struct ZooWork {
     grazingPrey.reserve(phytoGroups + groups + 3);
     const std::size_t lanes = (phytoGroups + groups + 3 + kGrazingBlock - 1) / kGrazingBlock * kGrazingBlock;
     for (auto* v : {&grazingAvail, &grazingFluxWeight, &grazingFlux}) v->assign(lanes, 0.0f);
+    grazingAvailByCell.assign(lanes * blocks, 0.0f);
+    grazingRate.assign(blocks, 0.0f);
     laneStride = blocks;
     rowAt.assign(n, 0);
+    rowIndex.assign(blocks, 0);
     this->lanes.assign(blocks * LaneCount(groups, phytoGroups, fishGroups), 0.0f);
   }
 };
