@@ -6,6 +6,7 @@
 
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_2dbiology.hpp"
 #include "wq/biology/peluna_3dbiology_fish.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
@@ -80,6 +81,7 @@ void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   }
 }
 
+ZLT_WIDE_VECTORS
 void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, std::int64_t step) {
   namespace st = stages;
   auto& w = m.phyto.work;

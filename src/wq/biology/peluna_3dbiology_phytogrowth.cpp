@@ -8,7 +8,9 @@
 #include <limits>
 #include <type_traits>
 
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/biology/peluna_3dbiology_phytoresponses.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_reports.hpp"
@@ -152,6 +154,7 @@ void PHYTOYCC(peluna::Model& m, int g, std::span<const float> fT, std::span<cons
   }
 }
 
+ZLT_WIDE_VECTORS
 void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                                  const PhytoGroup& grp) {
   auto& w = m.phyto.work;
@@ -192,8 +195,8 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   // down a run of cells at one temperature.
   const auto& tp = m.params.temperature;
   const int tSlot = peluna_params::kTempSlotPhyto + grp.g - 1;
-  ListedResponses(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells, in.temperature,
-                  [&](float T) { return pu::FTN(tp, tSlot, T); });
+  ListedResponsesByEight(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells,
+                         in.temperature, [&](float T) { return pu::FTN(tp, tSlot, T); });
   StageLine(m, "temperature limitation OK");
 
   // Stage 2: the carbon to chlorophyll-a ratio, which every later stage reads.

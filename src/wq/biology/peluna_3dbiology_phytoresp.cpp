@@ -11,7 +11,9 @@
 #include <optional>
 #include <ostream>
 
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/biology/peluna_3dbiology_phytoresponses.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/chemistry/peluna_nutrients_theta.hpp"
 #include "wq/core/peluna_reports.hpp"
@@ -63,6 +65,7 @@ void PHYTORESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::
   for (std::size_t i = 0; i < T.size(); ++i) out[i] = static_cast<float>(RespirationRate(kr, vR, T[i]));
 }
 
+ZLT_WIDE_VECTORS
 void PHYTOSALINITY(std::span<float> out, peluna::Model& m, int g, std::span<const float> S, int tsPos) {
   const auto s = static_cast<std::size_t>(g - 1);
   const auto& bc = m.params.biocon;
@@ -208,6 +211,7 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
   return false;
 }
 
+ZLT_WIDE_VECTORS
 void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                                      const PhytoGroup& grp, std::int64_t step) {
   auto& w = m.phyto.work;
@@ -268,7 +272,7 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   const std::array<std::uint32_t, 2> respKey{std::bit_cast<std::uint32_t>(ph.kr[s]),
                                              std::bit_cast<std::uint32_t>(ph.vR[s])};
   // A cell at or below the minimum biomass respires nothing: no rate to take.
-  ListedResponses(resp, RespirationCache(m, grp.i), respKey, cells, in.temperature,
+  ListedResponsesByEight(resp, RespirationCache(m, grp.i), respKey, cells, in.temperature,
                   [kr, &power](float T) { return RespirationRate(kr, power, T); },
                   [&](std::size_t k) { return !(B[k] <= minB); });
   if (ph.krp[s] > 0.0f) {

@@ -1,5 +1,8 @@
 // The stages of one group's pass through the phytoplankton step, in the
 // order the step runs them; each reads the work arrays its predecessors left.
+// The stages whose time goes into short per-cell loops are built also for
+// the wide vector instructions (ZLT_WIDE_VECTORS at their definitions): the
+// same operations on each cell, so the same values.
 #pragma once
 
 #include <bit>
