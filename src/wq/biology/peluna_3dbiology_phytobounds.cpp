@@ -9,8 +9,15 @@
 // amount it holds). Where the step turns the settled store into sediment
 // carbon and clears it, the conversion takes the floor instead.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PELUNA_PHYTO_WIDE_BEDS 1
+#include <immintrin.h>
+#endif
+
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 
@@ -57,6 +64,28 @@ void EachWaterAndSettled(peluna::Model& m, Cells cells, Cells bedPoints, int col
   peluna_utilities::CountSettledFloor(m.WQ3D, column, settled);
 }
 
+#ifdef PELUNA_PHYTO_WIDE_BEDS
+// The points of [0, points) whose area lies above 0, in their order, into
+// out; their count. Eight areas are tested at once, and a block without a
+// bed (as most of the grid's points are) is passed over whole.
+__attribute__((target("avx2"))) std::size_t BedPointsWide(const float* area, std::size_t points, int* out) {
+  std::size_t n = 0, p = 0;
+  for (; p + 8 <= points; p += 8) {
+    auto beds = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(area + p), _mm256_setzero_ps(), _CMP_GT_OQ)));
+    while (beds != 0) {
+      out[n++] = static_cast<int>(p) + std::countr_zero(beds);
+      beds &= beds - 1;
+    }
+  }
+  for (; p < points; ++p) {
+    out[n] = static_cast<int>(p);
+    n += area[p] > 0.0f ? 1 : 0;
+  }
+  return n;
+}
+#endif
+
 }  // namespace
 
 bool SettledFloorLeftToConversion(const peluna::Model& m, const PhytoGroup& grp, std::int64_t step) {
@@ -75,6 +104,9 @@ Cells BedPoints(peluna::Model& m, const peluna::BioStepInputs& in) {
   if (list.size() < points) list.resize(points);  // a bed table larger than at set-up
   const float* const area = in.sedArea.data();
   int* const out = list.data();
+#ifdef PELUNA_PHYTO_WIDE_BEDS
+  if (zlt::HasWideVectors()) return Cells(list).first(BedPointsWide(area, points, out));
+#endif
   // Every point written, the count moved on only past a bed: no branch.
   std::size_t n = 0;
 #pragma GCC unroll 8

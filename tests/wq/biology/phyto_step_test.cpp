@@ -625,3 +625,31 @@ TEST(PhytoStep, SettledFloorFollowsTheBedFromStepToStep) {
     for (int p = 0; p < 3; ++p) EXPECT_EQ(settled(p), c.expected[static_cast<std::size_t>(p)]) << "point " << p;
   }
 }
+
+// Over a bed table of 29 points, which the step tests eight at a time where
+// the processor can: the floor reaches exactly the points whose area lies
+// above 0, in a block with beds at both its ends, a block without a bed
+// (areas of +0, -0, below 0 and no number), a block with one bed and the
+// short block at the end of the table.
+TEST(PhytoStep, SettledFloorReachesEveryBedOfALongTable) {
+  Fixture fx({4}, 4);
+  const float minB = 1.0f;
+  fx.m.phyto.phytoMinBiomass[3] = minB;
+  const int cols = fx.m.cols.na3d;
+  constexpr int kPoints = 29;
+  fx.m.WQ3D.sed.Allocate(kPoints, cols);
+  fx.m.WQ3F.sed.Allocate(kPoints, cols);
+  fx.sedArea.assign(kPoints, 0.0f);
+  for (int p : {0, 7, 19, 24, 28}) fx.sedArea[static_cast<std::size_t>(p)] = 1.0e3f * static_cast<float>(p + 1);
+  fx.sedArea[9] = -0.0f;
+  fx.sedArea[11] = -4.0f;
+  fx.sedArea[14] = std::nanf("");
+  fx.sedArea[26] = 1.0e-30f;
+  fx.in.sedArea = fx.sedArea;
+  for (int p = 0; p < kPoints; ++p) fx.m.WQ3D.sed(p, kFirstGroup) = 0.25;
+  fx.Step(1);
+  for (int p = 0; p < kPoints; ++p) {
+    const bool bed = fx.sedArea[static_cast<std::size_t>(p)] > 0.0f;
+    EXPECT_EQ(fx.m.WQ3D.sed(p, kFirstGroup), bed ? minB : 0.25) << "point " << p;
+  }
+}
