@@ -61,11 +61,15 @@ void ListedResponsesByEight(std::span<float> out, peluna_utilities::ResponseCach
     cache.Rekey(p);
     std::size_t k = 0;
     while (k < n) {
-      if (k + 8 <= n && !cache.T.empty()) {
+      // The short block at the end is tested as the last eight cells of the
+      // list: those before it that are done hit the cache too, whose values
+      // they already got.
+      const std::size_t at = std::min(k, n - 8);
+      if (!cache.T.empty()) {
         bool all = true;
-        for (std::size_t j = k; j < k + 8; ++j) all = all && needed(j);
-        if (all && CachedEight(&cells[k], T.data(), cache.T.data(), cache.value.data(), cache.T.size(), &out[k])) {
-          k += 8;
+        for (std::size_t j = at; j < at + 8; ++j) all = all && needed(j);
+        if (all && CachedEight(&cells[at], T.data(), cache.T.data(), cache.value.data(), cache.T.size(), &out[at])) {
+          k = at + 8;
           continue;
         }
       }
