@@ -11,6 +11,7 @@
 
 #include "phyto_fixture.hpp"
 #include "support/testsupport.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 
 using namespace phytotest;
 namespace bio = peluna_3dbiology;
@@ -652,4 +653,31 @@ TEST(PhytoStep, SettledFloorReachesEveryBedOfALongTable) {
     const bool bed = fx.sedArea[static_cast<std::size_t>(p)] > 0.0f;
     EXPECT_EQ(fx.m.WQ3D.sed(p, kFirstGroup), bed ? minB : 0.25) << "point " << p;
   }
+}
+
+// Down a list of 19 cells, which the step tests eight at a time where the
+// processor can: the cells below the minimum biomass (in the first block, the
+// second and the short block at the end) are raised to it and no other is
+// touched, and the floor ledger of the group's column holds what was added,
+// by the cells' volumes.
+TEST(PhytoStep, MinimumBiomassDownALongListIntoTheLedger) {
+  constexpr int kCells = 19;
+  Fixture fx({4}, kCells);
+  const float minB = 1.0f;
+  fx.m.phyto.phytoMinBiomass[3] = minB;
+  fx.m.WQ3D.floorAdded.assign(static_cast<std::size_t>(fx.m.cols.na3d), 0.0);
+  const std::vector<std::pair<int, float>> below{{3, 0.5f}, {12, -0.25f}, {17, 0.0f}};
+  for (int c = 0; c < kCells; ++c) fx.Set(c, kFirstGroup, 2.0f);
+  for (const auto& [c, B] : below) fx.Set(c, kFirstGroup, B);
+  fx.m.WQ3D.sed(0, kFirstGroup) = minB;  // the bed's settled store at the minimum: the ledger holds the water's
+  fx.Step(1);
+  double added = 0.0;
+  for (const auto& [c, B] : below) {
+    added += (static_cast<double>(minB) - B) * peluna_utilities::CellVolume(fx.m.grid.DWQ, fx.m.run.DriverID, c);
+  }
+  for (int c = 0; c < kCells; ++c) {
+    const bool raised = std::any_of(below.begin(), below.end(), [c](const auto& b) { return b.first == c; });
+    EXPECT_EQ(fx.At(c, kFirstGroup), raised ? minB : 2.0f) << "cell " << c;
+  }
+  EXPECT_NEAR(fx.m.WQ3D.floorAdded[static_cast<std::size_t>(kFirstGroup - 1)], added, 1e-9 * added);
 }
