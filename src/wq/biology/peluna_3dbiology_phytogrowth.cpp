@@ -170,14 +170,8 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   auto growth = First(w.growthRate, n), B = First(w.B, n);
   auto a = First(w.a, n), b = First(w.b, n), c = First(w.c, n);
   const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
-  // A copy per cell is little work next to the count and the test of the
-  // loop: unrolled by four. The column is taken once: the table's look-up
-  // would otherwise work out each row's place anew.
-  auto gather = [&](std::span<float> out, int column) {
-    const peluna::StridedView values = m.WQ3D.a3d.Column(column);
-#pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) out[k] = values[static_cast<std::size_t>(cells[k])];
-  };
+  // The state columns the stages read per listed cell.
+  auto gather = [&](std::span<float> out, int column) { stages::GatherColumn(out, m.WQ3D.a3d, column, cells); };
   gather(B, colB);
   // The internal forms read the store ratio where the biomass is above its
   // minimum; at or below it the external form (in c) stands, and no form

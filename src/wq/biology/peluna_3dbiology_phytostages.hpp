@@ -12,10 +12,50 @@
 #include <span>
 #include <string_view>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PELUNA_PHYTO_WIDE_GATHER 1
+#include <immintrin.h>
+#endif
+
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 
 namespace peluna_3dbiology::stages {
+
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+// out[k] = the value of row rows[k] of a column (from base, a row `stride`
+// apart; every offset within int), k < n, eight at a time.
+__attribute__((target("avx2"))) inline void GatherRowsWide(float* out, const float* base, std::size_t stride,
+                                                           const int* rows, std::size_t n) {
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(stride));
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + k));
+    _mm256_storeu_ps(out + k, _mm256_i32gather_ps(base, _mm256_mullo_epi32(r, step), 4));
+  }
+  for (; k < n; ++k) out[k] = base[static_cast<std::size_t>(rows[k]) * stride];
+}
+#endif
+
+// out[k] = column `column` of the state at cells[k]: the copy of a state
+// column that a stage reads per listed cell, eight cells at a time where the
+// processor has the wide vector instructions.
+inline void GatherColumn(std::span<float> out, peluna::Table<float>& table, int column, Cells cells) {
+  const peluna::StridedView values = table.Column(column);  // checks the column
+  const std::size_t n = cells.size();
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+  if (n >= 8 && zlt::HasWideVectors() && static_cast<long long>(table.rows()) * table.cols() < (1LL << 31)) {
+    GatherRowsWide(out.data(), table.data() + (column - table.firstCol()), static_cast<std::size_t>(table.cols()),
+                   cells.data(), n);
+    return;
+  }
+#endif
+  // A copy per cell is little work next to the count and the test of the
+  // loop: unrolled by four.
+#pragma GCC unroll 4
+  for (std::size_t k = 0; k < n; ++k) out[k] = values[static_cast<std::size_t>(cells[k])];
+}
 
 // Temperature, Ycc, nutrient, silica, light or carbon and chemical
 // limitation, the series capture and the growth rate.

@@ -681,3 +681,44 @@ TEST(PhytoStep, MinimumBiomassDownALongListIntoTheLedger) {
   }
   EXPECT_NEAR(fx.m.WQ3D.floorAdded[static_cast<std::size_t>(kFirstGroup - 1)], added, 1e-9 * added);
 }
+
+// Every cell of a step the same to the bit wherever it stands in the list:
+// 19 cells stepped together (whole blocks of eight and a short one, which
+// the step takes several cells at a time where the processor can) and each
+// stepped alone from the same state, every column's rate compared. The
+// cells: a mixed layer of one temperature over a gradient, light fading
+// with depth, nutrients that vary, two cells below the minimum biomass.
+TEST(PhytoStep, EachCellAsItIsSteppedAlone) {
+  constexpr int kCells = 19;
+  Fixture fx({4}, kCells);
+  fx.m.phyto.phytoMinBiomass[3] = 0.05f;
+  for (int c = 0; c < kCells; ++c) {
+    const auto u = static_cast<std::size_t>(c);
+    fx.T[u] = c < 6 ? 18.5f : 18.5f - 0.4f * static_cast<float>(c);
+    fx.Set(c, kFirstGroup, c == 4 || c == 13 ? 0.01f : 0.5f + 0.1f * static_cast<float>(c));
+    fx.Set(c, kNH4, 0.02f + 0.01f * static_cast<float>(c % 5));
+    fx.Set(c, kNO3, 0.1f + 0.02f * static_cast<float>(c % 3));
+    fx.Set(c, kPO4, 0.005f * static_cast<float>(1 + c % 4));
+  }
+  const auto water = fx.m.WQ3D.a3d;
+  const auto bed = fx.m.WQ3D.sed;
+  // A first step fills the temperature caches, which the second then reads.
+  fx.Step(1);
+  fx.m.WQ3D.a3d = water;
+  fx.m.WQ3D.sed = bed;
+  fx.Step(1);
+  const auto together = fx.m.WQ3F.a3d;
+  EXPECT_GT(together(0, kFirstGroup), 0.0f);  // the cells grow
+  const auto all = fx.cells;
+  for (int c = 0; c < kCells; ++c) {
+    fx.m.WQ3D.a3d = water;
+    fx.m.WQ3D.sed = bed;
+    fx.cells = {c};
+    fx.Step(1);
+    for (int col = 1; col <= fx.m.cols.na3d; ++col) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(fx.Rate(0, col)), std::bit_cast<std::uint32_t>(together(c, col)))
+          << "cell " << c << ", column " << col;
+    }
+  }
+  fx.cells = all;
+}
