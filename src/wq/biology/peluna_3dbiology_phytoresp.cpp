@@ -272,9 +272,19 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   const std::array<std::uint32_t, 2> respKey{std::bit_cast<std::uint32_t>(ph.kr[s]),
                                              std::bit_cast<std::uint32_t>(ph.vR[s])};
   // A cell at or below the minimum biomass respires nothing: no rate to take.
-  ListedResponsesByEight(resp, RespirationCache(m, grp.i), respKey, cells, in.temperature,
-                  [kr, &power](float T) { return RespirationRate(kr, power, T); },
-                  [&](std::size_t k) { return !(B[k] <= minB); });
+  const auto needed = [&](std::size_t k) { return !(B[k] <= minB); };
+#ifdef PELUNA_PHYTO_WIDE_RESPONSES
+  const auto neededEight = [&](std::size_t k) { return AboveMask8(&B[k], minB); };
+#else
+  const auto neededEight = [&](std::size_t k) {
+    unsigned mask = 0;
+    for (std::size_t j = 0; j < 8; ++j) mask |= needed(k + j) ? 1u << j : 0u;
+    return mask;
+  };
+#endif
+  ListedResponsesByEight(
+      resp, RespirationCache(m, grp.i), respKey, cells, in.temperature,
+      [kr, &power](float T) { return RespirationRate(kr, power, T); }, needed, neededEight);
   if (ph.krp[s] > 0.0f) {
     const float krp = ph.krp[s];
     for (std::size_t k = 0; k < n; ++k) resp[k] = stages::Pick(growth[k] > 0.0f, growth[k] * krp + resp[k], resp[k]);

@@ -359,8 +359,13 @@ TEST(PhytoTemperatureResponses, EightAtATimeAsTheWalkDownTheList) {
     };
     std::vector<float> a(cells.size(), -1.0f), b(cells.size(), -2.0f);
     evaluations = 0;
+    const auto neededEight = [&](std::size_t k) {
+      unsigned mask = 0;
+      for (std::size_t j = 0; j < 8; ++j) mask |= needed(k + j) ? 1u << j : 0u;
+      return mask;
+    };
     bio::ListedResponsesByEight(std::span<float>(a), wide, 4.0, std::span<const int>(cells),
-                                std::span<const float>(*steps[i].T), response, needed);
+                                std::span<const float>(*steps[i].T), response, needed, neededEight);
     if (i == 1) {
       EXPECT_EQ(evaluations, 0);
     }
