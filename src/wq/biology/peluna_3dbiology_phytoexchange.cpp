@@ -129,7 +129,10 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   for (std::size_t z = 0; z < cols.colZoop.size(); ++z) {
     const int h = m.config.azoo[z];
     const float pref = m.params.zoop.PzPHY(grp.g - 1, h - 1);
-    const peluna::StridedView rate = F.Column(cols.colZoop[z]);
+    // The grazers' rates by list position, made contiguous: the sweep then
+    // takes several cells at a time.
+    const auto rate = First(w.e, n);
+    CopyColumnRows(rate, F, cols.colZoop[z]);
     for (std::size_t k = 0; k < n; ++k) {
       const float x = Y * (B[k] - minPrey) * rate[k] * pref / f + loss[k];
       loss[k] = Pick(B[k] > minPrey, x, loss[k]);
@@ -169,12 +172,24 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
     const float *const b = B.data(), *const g = gain.data(), *const r = resp.data(), *const l = loss.data();
     for (std::size_t k = 0; k < n; ++k) out[k] = ((g[k] - r[k]) - l[k]) * (dt * b[k]) + b[k];
   }
-  for (std::size_t k = 0; k < n; ++k) {
+  const auto floorCell = [&](std::size_t k) {
     if (Bnew[k] < minB) {
       ledger.Count(cells[k], minB - Bnew[k]);
       Bnew[k] = minB;
     }
+  };
+  std::size_t k = 0;
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+  // Mostly no cell falls below the minimum: a block of eight of which none
+  // does is passed over at once.
+  if (zlt::HasWideVectors()) {
+    for (; k + 8 <= n; k += 8) {
+      if (NoneBelowEight(&Bnew[k], minB)) continue;
+      for (std::size_t j = k; j < k + 8; ++j) floorCell(j);
+    }
   }
+#endif
+  for (; k < n; ++k) floorCell(k);
   ledger.Close();
   StageLine(m, "biomass change OK");
 }

@@ -5,6 +5,7 @@
 // same operations on each cell, so the same values.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,44 @@ __attribute__((target("avx2"))) inline void GatherRowsWide(float* out, const flo
   }
   for (; k < n; ++k) out[k] = base[static_cast<std::size_t>(rows[k]) * stride];
 }
+
+// Whether none of v[0..8) lies below floor (a value of no number is not).
+__attribute__((target("avx2"))) inline bool NoneBelowEight(const float* v, float floor) {
+  return _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(v), _mm256_set1_ps(floor), _CMP_LT_OQ)) == 0;
+}
+
+// out[k] = base[k * stride], k < n (every offset within int), eight at a
+// time.
+__attribute__((target("avx2"))) inline void GatherStridedWide(float* out, const float* base, std::size_t stride,
+                                                              std::size_t n) {
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(stride));
+  __m256i rows = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    _mm256_storeu_ps(out + k, _mm256_i32gather_ps(base, _mm256_mullo_epi32(rows, step), 4));
+    rows = _mm256_add_epi32(rows, _mm256_set1_epi32(8));
+  }
+  for (; k < n; ++k) out[k] = base[k * stride];
+}
 #endif
+
+// out[k] = column `column` of a table at row k, for the first out.size()
+// rows (those of the step record by list position): a column of the
+// row-major record made contiguous, eight rows at a time where the processor
+// has the wide vector instructions.
+inline void CopyColumnRows(std::span<float> out, peluna::Table<float>& table, int column) {
+  const peluna::StridedView values = table.Column(column);  // checks the column
+  const std::size_t n = out.size();
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+  if (n >= 8 && n <= static_cast<std::size_t>(std::max(table.rows(), 0)) && zlt::HasWideVectors() &&
+      static_cast<long long>(table.rows()) * table.cols() < (1LL << 31)) {
+    GatherStridedWide(out.data(), table.data() + (column - table.firstCol()), static_cast<std::size_t>(table.cols()),
+                      n);
+    return;
+  }
+#endif
+  for (std::size_t k = 0; k < n; ++k) out[k] = values[k];
+}
 
 // out[k] = column `column` of the state at cells[k]: the copy of a state
 // column that a stage reads per listed cell, eight cells at a time where the

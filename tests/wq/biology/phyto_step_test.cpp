@@ -687,7 +687,8 @@ TEST(PhytoStep, MinimumBiomassDownALongListIntoTheLedger) {
 // the step takes several cells at a time where the processor can) and each
 // stepped alone from the same state, every column's rate compared. The
 // cells: a mixed layer of one temperature over a gradient, light fading
-// with depth, nutrients that vary, two cells below the minimum biomass.
+// with depth, nutrients that vary, a cell below the minimum biomass and two
+// dark cells just above it, which their respiration takes below it.
 TEST(PhytoStep, EachCellAsItIsSteppedAlone) {
   constexpr int kCells = 19;
   Fixture fx({4}, kCells);
@@ -695,10 +696,15 @@ TEST(PhytoStep, EachCellAsItIsSteppedAlone) {
   for (int c = 0; c < kCells; ++c) {
     const auto u = static_cast<std::size_t>(c);
     fx.T[u] = c < 6 ? 18.5f : 18.5f - 0.4f * static_cast<float>(c);
-    fx.Set(c, kFirstGroup, c == 4 || c == 13 ? 0.01f : 0.5f + 0.1f * static_cast<float>(c));
+    fx.Set(c, kFirstGroup, c == 9 ? 0.01f : 0.5f + 0.1f * static_cast<float>(c));
     fx.Set(c, kNH4, 0.02f + 0.01f * static_cast<float>(c % 5));
     fx.Set(c, kNO3, 0.1f + 0.02f * static_cast<float>(c % 3));
     fx.Set(c, kPO4, 0.005f * static_cast<float>(1 + c % 4));
+  }
+  for (int c : {4, 13}) {
+    fx.Set(c, kFirstGroup, 0.0501f);
+    fx.top[static_cast<std::size_t>(c)] = 0.0f;
+    fx.bot[static_cast<std::size_t>(c)] = 0.0f;
   }
   const auto water = fx.m.WQ3D.a3d;
   const auto bed = fx.m.WQ3D.sed;
@@ -709,6 +715,7 @@ TEST(PhytoStep, EachCellAsItIsSteppedAlone) {
   fx.Step(1);
   const auto together = fx.m.WQ3F.a3d;
   EXPECT_GT(together(0, kFirstGroup), 0.0f);  // the cells grow
+  EXPECT_EQ(together(4, kFirstGroup), fx.m.phyto.phytoMinBiomass[3] - 0.0501f);  // the dark ones fall to the minimum
   const auto all = fx.cells;
   for (int c = 0; c < kCells; ++c) {
     fx.m.WQ3D.a3d = water;
