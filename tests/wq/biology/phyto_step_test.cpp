@@ -687,8 +687,9 @@ TEST(PhytoStep, MinimumBiomassDownALongListIntoTheLedger) {
 // the step takes several cells at a time where the processor can) and each
 // stepped alone from the same state, every column's rate compared. The
 // cells: a mixed layer of one temperature over a gradient, light fading
-// with depth, nutrients that vary, a cell below the minimum biomass and two
-// dark cells just above it, which their respiration takes below it.
+// with depth, nutrients that vary, a cell below the minimum biomass, two
+// dark cells just above it, which their respiration takes below it, and a
+// cell whose inorganic carbon runs out within the step.
 TEST(PhytoStep, EachCellAsItIsSteppedAlone) {
   constexpr int kCells = 19;
   Fixture fx({4}, kCells);
@@ -706,6 +707,7 @@ TEST(PhytoStep, EachCellAsItIsSteppedAlone) {
     fx.top[static_cast<std::size_t>(c)] = 0.0f;
     fx.bot[static_cast<std::size_t>(c)] = 0.0f;
   }
+  fx.Set(2, kDIC, 1.0e-9f);
   const auto water = fx.m.WQ3D.a3d;
   const auto bed = fx.m.WQ3D.sed;
   // A first step fills the temperature caches, which the second then reads.
@@ -716,6 +718,7 @@ TEST(PhytoStep, EachCellAsItIsSteppedAlone) {
   const auto together = fx.m.WQ3F.a3d;
   EXPECT_GT(together(0, kFirstGroup), 0.0f);  // the cells grow
   EXPECT_EQ(together(4, kFirstGroup), fx.m.phyto.phytoMinBiomass[3] - 0.0501f);  // the dark ones fall to the minimum
+  EXPECT_LT(together(2, kFirstGroup), 0.0f);  // a trace of growth only: respiration wins
   const auto all = fx.cells;
   for (int c = 0; c < kCells; ++c) {
     fx.m.WQ3D.a3d = water;
