@@ -9,8 +9,15 @@
 // amount it holds). Where the step turns the settled store into sediment
 // carbon and clears it, the conversion takes the floor instead.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PELUNA_PHYTO_WIDE_BEDS 1
+#include <immintrin.h>
+#endif
+
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 
@@ -57,6 +64,58 @@ void EachWaterAndSettled(peluna::Model& m, Cells cells, Cells bedPoints, int col
   peluna_utilities::CountSettledFloor(m.WQ3D, column, settled);
 }
 
+#ifdef PELUNA_PHYTO_WIDE_BEDS
+// The points of [0, points) whose area lies above 0, in their order, into
+// out; their count. Eight areas are tested at once, and a block without a
+// bed (as most of the grid's points are) is passed over whole.
+__attribute__((target("avx2"))) std::size_t BedPointsWide(const float* area, std::size_t points, int* out) {
+  std::size_t n = 0, p = 0;
+  for (; p + 8 <= points; p += 8) {
+    auto beds = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(area + p), _mm256_setzero_ps(), _CMP_GT_OQ)));
+    while (beds != 0) {
+      out[n++] = static_cast<int>(p) + std::countr_zero(beds);
+      beds &= beds - 1;
+    }
+  }
+  for (; p < points; ++p) {
+    out[n] = static_cast<int>(p);
+    n += area[p] > 0.0f ? 1 : 0;
+  }
+  return n;
+}
+
+// Whether none of the eight values at rows[0..8) of a column (from base, a
+// row `stride` apart; every offset within int) lies below floor; a value of
+// no number is not below it.
+__attribute__((target("avx2"))) bool NoneBelow8(const float* base, std::size_t stride, const int* rows, float floor) {
+  const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
+  const __m256i offsets = _mm256_mullo_epi32(r, _mm256_set1_epi32(static_cast<int>(stride)));
+  const __m256 v = _mm256_i32gather_ps(base, offsets, 4);
+  return _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_set1_ps(floor), _CMP_LT_OQ)) == 0;
+}
+
+// The same of four values in double precision.
+__attribute__((target("avx2"))) bool NoneBelow4(const double* base, std::size_t stride, const int* rows,
+                                                double floor) {
+  const __m256i r = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)));
+  const __m256i offsets = _mm256_mul_epu32(r, _mm256_set1_epi64x(static_cast<long long>(stride)));
+  const __m256d v = _mm256_i64gather_pd(base, offsets, 8);
+  return _mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_set1_pd(floor), _CMP_LT_OQ)) == 0;
+}
+#endif
+
+// Whether a table's offsets all lie within int, as the wide tests need.
+template <class T>
+bool WideTestable(const peluna::Table<T>& table) {
+#ifdef PELUNA_PHYTO_WIDE_BEDS
+  return zlt::HasWideVectors() && static_cast<long long>(table.rows()) * table.cols() < (1LL << 31);
+#else
+  (void)table;
+  return false;
+#endif
+}
+
 }  // namespace
 
 bool SettledFloorLeftToConversion(const peluna::Model& m, const PhytoGroup& grp, std::int64_t step) {
@@ -75,6 +134,9 @@ Cells BedPoints(peluna::Model& m, const peluna::BioStepInputs& in) {
   if (list.size() < points) list.resize(points);  // a bed table larger than at set-up
   const float* const area = in.sedArea.data();
   int* const out = list.data();
+#ifdef PELUNA_PHYTO_WIDE_BEDS
+  if (zlt::HasWideVectors()) return Cells(list).first(BedPointsWide(area, points, out));
+#endif
   // Every point written, the count moved on only past a bed: no branch.
   std::size_t n = 0;
 #pragma GCC unroll 8
@@ -155,31 +217,61 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
     }
   }
 
-  // 5: the minimum biomass, what it adds booked in the ledger.
+  // 5: the minimum biomass, what it adds booked in the ledger. Mostly no
+  // cell lies below it: where the processor has the wide vector
+  // instructions, a block of eight cells of which none does is passed over.
   {
     peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB);
-    for (int c : cells) {
+    const auto floorCell = [&](int c) {
       float& B = a3d(c, colB);
       if (B < minB) {
         ledger.Count(c, Change(B, minB));
         B = minB;
       }
+    };
+    std::size_t k = 0;
+#ifdef PELUNA_PHYTO_WIDE_BEDS
+    if (WideTestable(a3d)) {
+      const float* base = a3d.data() + (colB - a3d.firstCol());
+      const auto stride = static_cast<std::size_t>(a3d.cols());
+      for (; k + 8 <= cells.size(); k += 8) {
+        if (NoneBelow8(base, stride, &cells[k], minB)) continue;
+        for (std::size_t j = k; j < k + 8; ++j) floorCell(cells[j]);
+      }
     }
+#endif
+    for (; k < cells.size(); ++k) floorCell(cells[k]);
     ledger.Close();
   }
   if (!SettledFloorLeftToConversion(m, grp, step)) {
     // Every sediment point with a bed, a row of the settled table apart: the
-    // column is taken once and walked by its stride.
-    const peluna::SedView settledB = m.WQ3D.sed.Column(cols.SedColumnOf(colB));
+    // column is taken once and walked by its stride; four points of which
+    // none lies below the floor are passed over at once where the processor
+    // can.
+    auto& sed = m.WQ3D.sed;
+    const int sedColumn = cols.SedColumnOf(colB);
+    const peluna::SedView settledB = sed.Column(sedColumn);
     const double floor = minB;
     double settled = 0.0;
-    for (int p : bedPoints) {
+    const auto floorPoint = [&](int p) {
       double& B = settledB[static_cast<std::size_t>(p)];
       if (B < floor) {
         settled += floor - B;
         B = floor;
       }
+    };
+    std::size_t k = 0;
+#ifdef PELUNA_PHYTO_WIDE_BEDS
+    if (WideTestable(sed)) {
+      const double* base = sed.data() + (sedColumn - sed.firstCol());
+      const auto stride = static_cast<std::size_t>(sed.cols());
+      for (; k + 4 <= bedPoints.size(); k += 4) {
+        if (NoneBelow4(base, stride, &bedPoints[k], floor)) continue;
+        for (std::size_t j = k; j < k + 4; ++j) floorPoint(bedPoints[j]);
+      }
     }
+#endif
+    for (; k < bedPoints.size(); ++k) floorPoint(bedPoints[k]);
     peluna_utilities::CountSettledFloor(m.WQ3D, colB, settled);
   }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
@@ -29,6 +30,7 @@ constexpr int kFirstDiatom = 6;  // groups 6 and 7 take up silica
 
 }  // namespace
 
+ZLT_WIDE_VECTORS
 void stages::OrganicCarbon(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
   auto& w = m.phyto.work;
   const std::size_t n = cells.size();
@@ -104,6 +106,7 @@ void stages::Toxins(peluna::Model& m, const peluna::BioStepInputs& in, Cells cel
   for (std::size_t k = 0; k < n; ++k) m.WQ3F.a3d(static_cast<int>(k), column) = R[k] - a3d(cells[k], column);
 }
 
+ZLT_WIDE_VECTORS
 void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                                  const PhytoGroup& grp) {
   auto& w = m.phyto.work;
@@ -126,7 +129,10 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
   for (std::size_t z = 0; z < cols.colZoop.size(); ++z) {
     const int h = m.config.azoo[z];
     const float pref = m.params.zoop.PzPHY(grp.g - 1, h - 1);
-    const peluna::StridedView rate = F.Column(cols.colZoop[z]);
+    // The grazers' rates by list position, made contiguous: the sweep then
+    // takes several cells at a time.
+    const auto rate = First(w.e, n);
+    CopyColumnRows(rate, F, cols.colZoop[z]);
     for (std::size_t k = 0; k < n; ++k) {
       const float x = Y * (B[k] - minPrey) * rate[k] * pref / f + loss[k];
       loss[k] = Pick(B[k] > minPrey, x, loss[k]);
@@ -166,12 +172,24 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
     const float *const b = B.data(), *const g = gain.data(), *const r = resp.data(), *const l = loss.data();
     for (std::size_t k = 0; k < n; ++k) out[k] = ((g[k] - r[k]) - l[k]) * (dt * b[k]) + b[k];
   }
-  for (std::size_t k = 0; k < n; ++k) {
+  const auto floorCell = [&](std::size_t k) {
     if (Bnew[k] < minB) {
       ledger.Count(cells[k], minB - Bnew[k]);
       Bnew[k] = minB;
     }
+  };
+  std::size_t k = 0;
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+  // Mostly no cell falls below the minimum: a block of eight of which none
+  // does is passed over at once.
+  if (zlt::HasWideVectors()) {
+    for (; k + 8 <= n; k += 8) {
+      if (NoneBelowEight(&Bnew[k], minB)) continue;
+      for (std::size_t j = k; j < k + 8; ++j) floorCell(j);
+    }
   }
+#endif
+  for (; k < n; ++k) floorCell(k);
   ledger.Close();
   StageLine(m, "biomass change OK");
 }
@@ -199,6 +217,7 @@ struct NutrientPass {
 };
 
 // Uptake U = -ratio growth B / f at a fixed ratio, per day.
+ZLT_WIDE_VECTORS
 void FixedUptake(const NutrientPass& x, float ratio, std::span<float> U) {
   const float f = x.f;
   const auto growth = x.growth, B = x.B;
@@ -207,6 +226,7 @@ void FixedUptake(const NutrientPass& x, float ratio, std::span<float> U) {
 
 // Release by respiration E = resp ratio B / f, per day, into the labile
 // dissolved (share fdom) and particulate organic columns.
+ZLT_WIDE_VECTORS
 void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::span<float> E, int dissolved,
                   int particulate) {
   const float f = x.f, fdom = x.fdom;
@@ -224,6 +244,7 @@ void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::spa
 
 }  // namespace
 
+ZLT_WIDE_VECTORS
 void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
   const NutrientPass x(m, in, cells, grp);
   auto& w = m.phyto.work;
@@ -298,6 +319,7 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   StageLine(m, "nitrogen uptake OK");
 }
 
+ZLT_WIDE_VECTORS
 void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                              const PhytoGroup& grp) {
   const NutrientPass x(m, in, cells, grp);
@@ -336,6 +358,7 @@ void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, 
   StageLine(m, "DOP/POP excretion/mortality OK");
 }
 
+ZLT_WIDE_VECTORS
 void stages::Silica(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp) {
   if (grp.g < kFirstDiatom) return;
   const NutrientPass x(m, in, cells, grp);

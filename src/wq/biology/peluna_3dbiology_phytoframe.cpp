@@ -6,6 +6,7 @@
 
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_2dbiology.hpp"
 #include "wq/biology/peluna_3dbiology_fish.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
@@ -80,6 +81,7 @@ void DO3DBIOLOGY(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
   }
 }
 
+ZLT_WIDE_VECTORS
 void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, std::int64_t step) {
   namespace st = stages;
   auto& w = m.phyto.work;
@@ -105,9 +107,7 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
   // The water as every group's pass reads it: one copy per step.
   {
     const auto gather = [&](std::vector<float>& out, int column) {
-      const peluna::StridedView values = m.WQ3D.a3d.Column(column);
-#pragma GCC unroll 4
-      for (std::size_t k = 0; k < n; ++k) out[k] = values[static_cast<std::size_t>(cells[k])];
+      st::GatherColumn(std::span<float>(out).first(n), m.WQ3D.a3d, column, cells);
     };
     gather(w.NH4, m.cols.colNH4);
     gather(w.NO3, m.cols.colNO3);

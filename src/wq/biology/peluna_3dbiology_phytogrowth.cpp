@@ -8,7 +8,9 @@
 #include <limits>
 #include <type_traits>
 
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/biology/peluna_3dbiology_phytoresponses.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
 #include "wq/core/peluna_reports.hpp"
@@ -152,6 +154,7 @@ void PHYTOYCC(peluna::Model& m, int g, std::span<const float> fT, std::span<cons
   }
 }
 
+ZLT_WIDE_VECTORS
 void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                                  const PhytoGroup& grp) {
   auto& w = m.phyto.work;
@@ -167,14 +170,8 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   auto growth = First(w.growthRate, n), B = First(w.B, n);
   auto a = First(w.a, n), b = First(w.b, n), c = First(w.c, n);
   const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
-  // A copy per cell is little work next to the count and the test of the
-  // loop: unrolled by four. The column is taken once: the table's look-up
-  // would otherwise work out each row's place anew.
-  auto gather = [&](std::span<float> out, int column) {
-    const peluna::StridedView values = m.WQ3D.a3d.Column(column);
-#pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) out[k] = values[static_cast<std::size_t>(cells[k])];
-  };
+  // The state columns the stages read per listed cell.
+  auto gather = [&](std::span<float> out, int column) { stages::GatherColumn(out, m.WQ3D.a3d, column, cells); };
   gather(B, colB);
   // The internal forms read the store ratio where the biomass is above its
   // minimum; at or below it the external form (in c) stands, and no form
@@ -192,8 +189,8 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   // down a run of cells at one temperature.
   const auto& tp = m.params.temperature;
   const int tSlot = peluna_params::kTempSlotPhyto + grp.g - 1;
-  ListedResponses(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells, in.temperature,
-                  [&](float T) { return pu::FTN(tp, tSlot, T); });
+  ListedResponsesByEight(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells,
+                         in.temperature, [&](float T) { return pu::FTN(tp, tSlot, T); });
   StageLine(m, "temperature limitation OK");
 
   // Stage 2: the carbon to chlorophyll-a ratio, which every later stage reads.

@@ -11,7 +11,9 @@
 #include <optional>
 #include <ostream>
 
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
+#include "wq/biology/peluna_3dbiology_phytoresponses.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/chemistry/peluna_nutrients_theta.hpp"
 #include "wq/core/peluna_reports.hpp"
@@ -36,6 +38,36 @@ constexpr int kFirstDiatom = 6;  // groups 6 and 7 hold silica
 float RisingToOptimum(float S, float Sop, float Bep) {
   return (Bep - 1.0f) * S * S / (Sop * Sop) - 2.0f * (Bep - 1.0f) * S / Sop + Bep;
 }
+
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+// The inorganic carbon's column of the step record (by list position) and
+// of the state (by cell), each from its first row, a row `stride` apart.
+struct CarbonColumns {
+  float* rate;
+  std::size_t rateStride;
+  const float* stock;
+  std::size_t stockStride;
+};
+
+// The rates of the listed cells k .. k + 7 less the carbon P they fix, into
+// left; false, with nothing written, where one of them would run out of
+// inorganic carbon within the step (its stock below -left dt).
+__attribute__((target("avx2"))) bool CarbonLeftEight(const CarbonColumns& c, std::size_t k, const float* P,
+                                                     const int* cells, float dt, float* left) {
+  const __m256i rows =
+      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(k)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256 before =
+      _mm256_i32gather_ps(c.rate, _mm256_mullo_epi32(rows, _mm256_set1_epi32(static_cast<int>(c.rateStride))), 4);
+  const __m256 r = _mm256_sub_ps(before, _mm256_loadu_ps(P + k));
+  const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
+  const __m256 stock =
+      _mm256_i32gather_ps(c.stock, _mm256_mullo_epi32(at, _mm256_set1_epi32(static_cast<int>(c.stockStride))), 4);
+  const __m256 needed = _mm256_mul_ps(_mm256_xor_ps(r, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(dt));
+  if (_mm256_movemask_ps(_mm256_cmp_ps(stock, needed, _CMP_LT_OQ)) != 0) return false;
+  _mm256_store_ps(left, r);
+  return true;
+}
+#endif
 
 // Respiration rate kr vR^(T-20) [1/day].
 double RespirationRate(double kr, const peluna_utilities::ThetaPower& vR, float T) { return kr * vR(T); }
@@ -63,6 +95,7 @@ void PHYTORESPIRATION(std::span<float> out, const peluna::Model& m, int g, std::
   for (std::size_t i = 0; i < T.size(); ++i) out[i] = static_cast<float>(RespirationRate(kr, vR, T[i]));
 }
 
+ZLT_WIDE_VECTORS
 void PHYTOSALINITY(std::span<float> out, peluna::Model& m, int g, std::span<const float> S, int tsPos) {
   const auto s = static_cast<std::size_t>(g - 1);
   const auto& bc = m.params.biocon;
@@ -208,6 +241,7 @@ bool PHYTORESUSPENSION(std::span<float> out, peluna::Model& m, const peluna::Bio
   return false;
 }
 
+ZLT_WIDE_VECTORS
 void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
                                      const PhytoGroup& grp, std::int64_t step) {
   auto& w = m.phyto.work;
@@ -268,9 +302,19 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   const std::array<std::uint32_t, 2> respKey{std::bit_cast<std::uint32_t>(ph.kr[s]),
                                              std::bit_cast<std::uint32_t>(ph.vR[s])};
   // A cell at or below the minimum biomass respires nothing: no rate to take.
-  ListedResponses(resp, RespirationCache(m, grp.i), respKey, cells, in.temperature,
-                  [kr, &power](float T) { return RespirationRate(kr, power, T); },
-                  [&](std::size_t k) { return !(B[k] <= minB); });
+  const auto needed = [&](std::size_t k) { return !(B[k] <= minB); };
+#ifdef PELUNA_PHYTO_WIDE_RESPONSES
+  const auto neededEight = [&](std::size_t k) { return AboveMask8(&B[k], minB); };
+#else
+  const auto neededEight = [&](std::size_t k) {
+    unsigned mask = 0;
+    for (std::size_t j = 0; j < 8; ++j) mask |= needed(k + j) ? 1u << j : 0u;
+    return mask;
+  };
+#endif
+  ListedResponsesByEight(
+      resp, RespirationCache(m, grp.i), respKey, cells, in.temperature,
+      [kr, &power](float T) { return RespirationRate(kr, power, T); }, needed, neededEight);
   if (ph.krp[s] > 0.0f) {
     const float krp = ph.krp[s];
     for (std::size_t k = 0; k < n; ++k) resp[k] = stages::Pick(growth[k] > 0.0f, growth[k] * krp + resp[k], resp[k]);
@@ -312,7 +356,7 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
     // respiration returns, and keeps what the other groups and processes
     // took and gave before. What the group resuspended it keeps.
     const peluna::StridedView rate = F.Column(cols.colDIC), stock = m.WQ3D.a3d.Column(cols.colDIC);
-    for (std::size_t k = 0; k < n; ++k) {
+    const auto one = [&](std::size_t k) {
       const float before = rate[k];
       const float r = before - P[k];
       rate[k] = r;
@@ -329,7 +373,29 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
         P[k] = (growth[k] - fres * resp[k]) * Ycc * B[k] / f;
         rate[k] = before - P[k];
       }
+    };
+    std::size_t k = 0;
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+    // Mostly no cell runs out: eight cells of which none does take their
+    // rates at once where the processor has the wide vector instructions.
+    auto& state = m.WQ3D.a3d;
+    if (n >= 8 && zlt::HasWideVectors() && static_cast<std::size_t>(std::max(F.rows(), 0)) >= n &&
+        static_cast<long long>(F.rows()) * F.cols() < (1LL << 31) &&
+        static_cast<long long>(state.rows()) * state.cols() < (1LL << 31)) {
+      const CarbonColumns carbon{F.data() + (cols.colDIC - F.firstCol()), static_cast<std::size_t>(F.cols()),
+                                 state.data() + (cols.colDIC - state.firstCol()),
+                                 static_cast<std::size_t>(state.cols())};
+      alignas(32) float left[8];
+      for (; k + 8 <= n; k += 8) {
+        if (CarbonLeftEight(carbon, k, P.data(), cells.data(), dt, left)) {
+          for (std::size_t j = 0; j < 8; ++j) rate[k + j] = left[j];
+        } else {
+          for (std::size_t j = k; j < k + 8; ++j) one(j);
+        }
+      }
     }
+#endif
+    for (; k < n; ++k) one(k);
     if (in.isPrintStep && ts < n) {
       flux.phyDICCell -= P[ts] * dt;
       if (m.config.itsf) flux.phyDICMean += dt * ListMean(m, cells, [&](std::size_t k) { return -P[k]; });

@@ -1,7 +1,11 @@
 // The stages of one group's pass through the phytoplankton step, in the
 // order the step runs them; each reads the work arrays its predecessors left.
+// The stages whose time goes into short per-cell loops are built also for
+// the wide vector instructions (ZLT_WIDE_VECTORS at their definitions): the
+// same operations on each cell, so the same values.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +13,87 @@
 #include <span>
 #include <string_view>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PELUNA_PHYTO_WIDE_GATHER 1
+#include <immintrin.h>
+#endif
+
+#include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phyto.hpp"
 #include "wq/core/peluna_utilities_integrals.hpp"
 
 namespace peluna_3dbiology::stages {
+
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+// out[k] = the value of row rows[k] of a column (from base, a row `stride`
+// apart; every offset within int), k < n, eight at a time.
+__attribute__((target("avx2"))) inline void GatherRowsWide(float* out, const float* base, std::size_t stride,
+                                                           const int* rows, std::size_t n) {
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(stride));
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + k));
+    _mm256_storeu_ps(out + k, _mm256_i32gather_ps(base, _mm256_mullo_epi32(r, step), 4));
+  }
+  for (; k < n; ++k) out[k] = base[static_cast<std::size_t>(rows[k]) * stride];
+}
+
+// Whether none of v[0..8) lies below floor (a value of no number is not).
+__attribute__((target("avx2"))) inline bool NoneBelowEight(const float* v, float floor) {
+  return _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(v), _mm256_set1_ps(floor), _CMP_LT_OQ)) == 0;
+}
+
+// out[k] = base[k * stride], k < n (every offset within int), eight at a
+// time.
+__attribute__((target("avx2"))) inline void GatherStridedWide(float* out, const float* base, std::size_t stride,
+                                                              std::size_t n) {
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(stride));
+  __m256i rows = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    _mm256_storeu_ps(out + k, _mm256_i32gather_ps(base, _mm256_mullo_epi32(rows, step), 4));
+    rows = _mm256_add_epi32(rows, _mm256_set1_epi32(8));
+  }
+  for (; k < n; ++k) out[k] = base[k * stride];
+}
+#endif
+
+// out[k] = column `column` of a table at row k, for the first out.size()
+// rows (those of the step record by list position): a column of the
+// row-major record made contiguous, eight rows at a time where the processor
+// has the wide vector instructions.
+inline void CopyColumnRows(std::span<float> out, peluna::Table<float>& table, int column) {
+  const peluna::StridedView values = table.Column(column);  // checks the column
+  const std::size_t n = out.size();
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+  if (n >= 8 && n <= static_cast<std::size_t>(std::max(table.rows(), 0)) && zlt::HasWideVectors() &&
+      static_cast<long long>(table.rows()) * table.cols() < (1LL << 31)) {
+    GatherStridedWide(out.data(), table.data() + (column - table.firstCol()), static_cast<std::size_t>(table.cols()),
+                      n);
+    return;
+  }
+#endif
+  for (std::size_t k = 0; k < n; ++k) out[k] = values[k];
+}
+
+// out[k] = column `column` of the state at cells[k]: the copy of a state
+// column that a stage reads per listed cell, eight cells at a time where the
+// processor has the wide vector instructions.
+inline void GatherColumn(std::span<float> out, peluna::Table<float>& table, int column, Cells cells) {
+  const peluna::StridedView values = table.Column(column);  // checks the column
+  const std::size_t n = cells.size();
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+  if (n >= 8 && zlt::HasWideVectors() && static_cast<long long>(table.rows()) * table.cols() < (1LL << 31)) {
+    GatherRowsWide(out.data(), table.data() + (column - table.firstCol()), static_cast<std::size_t>(table.cols()),
+                   cells.data(), n);
+    return;
+  }
+#endif
+  // A copy per cell is little work next to the count and the test of the
+  // loop: unrolled by four.
+#pragma GCC unroll 4
+  for (std::size_t k = 0; k < n; ++k) out[k] = values[static_cast<std::size_t>(cells[k])];
+}
 
 // Temperature, Ycc, nutrient, silica, light or carbon and chemical
 // limitation, the series capture and the growth rate.

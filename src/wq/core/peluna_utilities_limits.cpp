@@ -1,11 +1,14 @@
 // Temperature response (an exponential in theta with a fitted
 // high-temperature branch) and the Monod, internal-store and bounded-store
-// forms of the nutrient limitations.
+// forms of the nutrient limitations. The per-cell limitation loops are
+// also built for the wide vector instructions (the same operations on each
+// cell, so the same values).
 #include "wq/core/peluna_utilities_limits.hpp"
 
 #include <cmath>
 #include <limits>
 
+#include "common/widevectors.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
 
 namespace peluna_utilities {
@@ -66,8 +69,8 @@ void FTN(std::span<float> fT, const pp::TemperatureParams& p, int g, CellValues 
   for (std::size_t i = 0; i < fT.size(); ++i) fT[i] = static_cast<float>(Response(p, g, T[i]));
 }
 
-void FN(std::span<float> fN, const pp::NutrientParams& p, int g, OptionalCellValues IN, OptionalCellValues A,
-        OptionalCellValues B) {
+ZLT_WIDE_VECTORS void FN(std::span<float> fN, const pp::NutrientParams& p, int g, OptionalCellValues IN,
+                         OptionalCellValues A, OptionalCellValues B) {
   RequireSlot("FN", g, pp::kNumNutrientSlots);
   const std::size_t n = fN.size();
   if (A.has_value() != B.has_value()) detail::MissingArgument("FN", A ? "B" : "A");
@@ -92,7 +95,8 @@ void FN(std::span<float> fN, const pp::NutrientParams& p, int g, OptionalCellVal
   }
 }
 
-void FP(std::span<float> fP, const pp::NutrientParams& p, int g, OptionalCellValues IP, OptionalCellValues PO4) {
+ZLT_WIDE_VECTORS void FP(std::span<float> fP, const pp::NutrientParams& p, int g, OptionalCellValues IP,
+                         OptionalCellValues PO4) {
   RequireSlot("FP", g, pp::kNumNutrientSlots);
   const std::size_t n = fP.size();
   if (PO4) {
@@ -113,7 +117,7 @@ void FP(std::span<float> fP, const pp::NutrientParams& p, int g, OptionalCellVal
   for (std::size_t i = 0; i < n; ++i) fP[i] = FiniteOrZeroSelect(StoreForm(ip[i], IPmin, IPmax));
 }
 
-void FSI(std::span<float> fSi, const pp::NutrientParams& p, int g, CellValues Si) {
+ZLT_WIDE_VECTORS void FSI(std::span<float> fSi, const pp::NutrientParams& p, int g, CellValues Si) {
   RequireSlot("FSI", g, pp::kNumPhytoGroups);
   RequireLength("FSI", Si, fSi.size());
   if (g < pp::kFirstDiatomGroup) {
@@ -146,7 +150,8 @@ void FCHLA(std::span<float> f, CellValues X, CellValues Xmin, CellValues Xmax) {
   }
 }
 
-void PN(std::span<float> pNH4, const pp::NutrientParams& p, int g, CellValues NH4, CellValues NO3) {
+ZLT_WIDE_VECTORS void PN(std::span<float> pNH4, const pp::NutrientParams& p, int g, CellValues NH4,
+                         CellValues NO3) {
   RequireSlot("PN", g, pp::kNumNutrientSlots);
   const std::size_t n = pNH4.size();
   RequireLength("PN", NH4, n);

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <ostream>
 
+#include "common/widevectors.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 #include "wq/transport/peluna_settling.hpp"
 #include "wq/transport/peluna_settling_internal.hpp"
+#include "wq/transport/peluna_settling_wide.hpp"
 
 namespace peluna_settling {
 
@@ -72,6 +74,40 @@ void LimitedPhyto(std::span<float> v, std::span<const int> cells, bool open, flo
 // The velocities v as they stand, cut.
 void LimitPhyto(std::span<float> v, std::span<const int> cells, bool open, float Zb, const CellGrid& grid) {
   LimitedPhyto(v, cells, open, Zb, grid, [v](std::size_t i, std::size_t) { return v[i]; });
+}
+
+#ifdef PELUNA_SETTLING_WIDE
+// Eight cells of the velocity for 20 degC on the lake grid (the sediment
+// open), from entry i on: ws mu(20) / mu(T) rho / rho(20), cut.
+__attribute__((target("avx2"))) void ScaledVelocities8(float* v, const int* cells, const float* mu20,
+                                                       const float* muT, float ws, float pw20, float Zb,
+                                                       const CellGrid& grid) {
+  using namespace peluna_settling_wide;
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+  __m256 w = _mm256_mul_ps(_mm256_set1_ps(ws), _mm256_loadu_ps(mu20));
+  w = _mm256_div_ps(w, _mm256_loadu_ps(muT));
+  w = _mm256_mul_ps(w, Gather8(grid.density.data(), c));
+  w = _mm256_div_ps(w, _mm256_set1_ps(pw20));
+  const __m256 up = Gather8(grid.LZ.data(), c);
+  const __m256 down = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(Zb), Gather8(grid.DZ.data(), c)), up);
+  _mm256_storeu_ps(v, LimitOne8(w, up, down, _mm256_set1_ps(grid.DT)));
+}
+#endif
+
+// The velocities for 20 degC, scaled by viscosity and density, cut (the
+// sediment open); on the lake grid eight cells at a time where the
+// processor has the wide vector instructions.
+void ScaledVelocities(std::span<float> v, std::span<const int> cells, std::span<const float> mu20,
+                      std::span<const float> muT, float ws, float pw20, float Zb, const CellGrid& grid) {
+  std::size_t i = 0;
+#ifdef PELUNA_SETTLING_WIDE
+  if (grid.DriverID == kTOVRAL && zlt::HasWideVectors()) {
+    for (; i + 8 <= v.size(); i += 8) ScaledVelocities8(&v[i], &cells[i], &mu20[i], &muT[i], ws, pw20, Zb, grid);
+  }
+#endif
+  LimitedPhyto(v.subspan(i), cells.subspan(i), true, Zb, grid, [&](std::size_t k, std::size_t j) {
+    return ws * mu20[i + k] / muT[i + k] * grid.density[j] / pw20;
+  });
 }
 
 void CarbonFactor(std::span<float> f, const PhytoColumns& cols, std::span<const int> cells,
@@ -175,9 +211,8 @@ void PHYTOSETTLINGVEL(std::span<float> w, int g, std::span<const float> B, const
     LimitPhyto(v, cells, sw.stokeSed, Z, grid);
     if (dbg) *dbg << "      Distance limitation OK\n";
   } else if (model == 1) {
-    LimitedPhyto(v, cells, true, Z, grid, [&](std::size_t i, std::size_t j) {
-      return ph.ws[gs] * mu20[i] / muT[i] * grid.density[j] / ph.pw20;
-    });
+    ScaledVelocities(v, cells, std::span<const float>(mu20).first(n), std::span<const float>(muT).first(n),
+                     ph.ws[gs], ph.pw20, Z, grid);
     if (dbg) *dbg << "      Layer limits (Phyt) OK\n";
     if (dbg) *dbg << "      Distance limitation OK\n";
   } else {

@@ -12,10 +12,12 @@
 #include <string>
 
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "wq/core/peluna_utilities_limits.hpp"
 #include "wq/core/peluna_utilities_water.hpp"
 #include "wq/transport/peluna_settling.hpp"
 #include "wq/transport/peluna_settling_internal.hpp"
+#include "wq/transport/peluna_settling_wide.hpp"
 
 namespace peluna_settling {
 
@@ -272,14 +274,47 @@ void SETTLINGVELUSINGMUONLY(std::span<float> w, std::span<const int> cells, floa
 
 namespace {
 
+#ifdef PELUNA_SETTLING_WIDE
+// Eight entries of LakeVelocities (a step of DT > 0): false, with nothing
+// written, where a particle of one of them leaves its cell within the step,
+// whose walk the entries then take one by one.
+__attribute__((target("avx2"))) bool LakeVelocities8(float* w, float rhoP, float diameter, const int* cells,
+                                                     const float* mu, float M, const CellGrid& grid) {
+  using namespace peluna_settling_wide;
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+  const __m256 DT = _mm256_set1_ps(grid.DT);
+  const __m256 drag = _mm256_mul_ps(_mm256_loadu_ps(mu), _mm256_set1_ps(18.0f));
+  const __m256 rhoW = Gather8(grid.density.data(), c), dz = Gather8(grid.DZ.data(), c);
+  const __m256 up = Gather8(grid.LZ.data(), c);
+  const __m256 down = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(M), dz), up);
+  const __m256 minus = _mm256_set1_ps(-0.0f);
+  __m256 ws = _mm256_xor_ps(_mm256_sub_ps(_mm256_set1_ps(rhoP), rhoW), minus);
+  ws = _mm256_mul_ps(ws, _mm256_set1_ps(kGravity));
+  ws = _mm256_mul_ps(ws, _mm256_set1_ps(diameter));
+  ws = _mm256_mul_ps(ws, _mm256_set1_ps(diameter));
+  ws = _mm256_div_ps(ws, drag);
+  // As WithinItsCell: a velocity of neither sign, or a crossing of the cell
+  // within the step, takes the walk.
+  const __m256 crossing = _mm256_andnot_ps(minus, _mm256_div_ps(dz, ws));
+  const __m256 within = _mm256_and_ps(_mm256_cmp_ps(ws, _mm256_setzero_ps(), _CMP_NEQ_OQ),
+                                      _mm256_cmp_ps(crossing, DT, _CMP_NLT_UQ));
+  if (_mm256_movemask_ps(within) != 0xFF) return false;
+  const __m256 v = _mm256_div_ps(_mm256_add_ps(_mm256_setzero_ps(), _mm256_mul_ps(ws, DT)), DT);
+  _mm256_storeu_ps(w, LimitOne8(v, up, down, DT));
+  return true;
+}
+#endif
+
 // The velocities on the lake grid of particles of one density rhoP and
 // diameter, into w: for each entry its walk, cut by the distance limit as
-// soon as it ends (M: the largest top of a listed cell).
+// soon as it ends (M: the largest top of a listed cell). Eight entries at a
+// time where the processor has the wide vector instructions and none of
+// them leaves its cell.
 void LakeVelocities(std::span<float> w, float rhoP, float diameter, std::span<const int> cells,
                     std::span<const float> mu, float M, const CellGrid& grid) {
   const float DT = grid.DT;
   const std::span<const float> rhoWater = grid.density, DZ = grid.DZ, LZ = grid.LZ;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
+  const auto one = [&](std::size_t i) {
     const int j = cells[i];
     const float drag = mu[i] * 18.0f;
     const float rhoW = rhoWater[At(j)], dz = DZ[At(j)], up = LZ[At(j)];
@@ -289,7 +324,19 @@ void LakeVelocities(std::span<float> w, float rhoP, float diameter, std::span<co
     if (!WithinItsCell(ws, dz, DT, v)) v = WalkFrom(j, rhoP, drag, diameter, rhoWater, grid, LakeBottom(grid));
     LimitOne(v, up, down, DT);
     w[i] = v;
+  };
+  const std::size_t n = cells.size();
+  std::size_t i = 0;
+#ifdef PELUNA_SETTLING_WIDE
+  if (n >= 8 && DT > 0.0f && zlt::HasWideVectors()) {
+    for (; i + 8 <= n; i += 8) {
+      if (!LakeVelocities8(&w[i], rhoP, diameter, &cells[i], &mu[i], M, grid)) {
+        for (std::size_t k = i; k < i + 8; ++k) one(k);
+      }
+    }
   }
+#endif
+  for (; i < n; ++i) one(i);
 }
 
 void ParticleVelocity(std::span<float> w, std::span<const int> cells, float rhoParticle, float diameter,

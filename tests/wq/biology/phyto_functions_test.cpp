@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <vector>
 
 #include "phyto_fixture.hpp"
+#include "wq/biology/peluna_3dbiology_phytoresponses.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/core/peluna_temperature_cache.hpp"
 #include "wq/core/peluna_utilities_math.hpp"
@@ -307,6 +310,75 @@ TEST(PhytoTemperatureResponses, SkippedCellsKeepTheirEntries) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(cache.T[k]), std::bit_cast<std::uint32_t>(before.T[k]));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(cache.value[k]), std::bit_cast<std::uint64_t>(before.value[k]));
       }
+    }
+  }
+}
+
+// Down a list of 27 cells, eight at a time where whole blocks kept their
+// temperatures: over steps in which every cell is new, most keep theirs
+// while one block has a changed cell, a run of one temperature crosses the
+// blocks' bounds, cells are skipped (inside a kept block and just before a
+// changed one), and a list in another order reaches a cell beyond the
+// cache, every response and cache entry is, bit for bit, that of the walk
+// down the whole list; a step in which no temperature changed evaluates
+// nothing.
+TEST(PhytoTemperatureResponses, EightAtATimeAsTheWalkDownTheList) {
+  int evaluations = 0;
+  const auto response = [&evaluations](float t) {
+    ++evaluations;
+    return std::pow(1.066, static_cast<double>(t) - 20.0);
+  };
+  constexpr std::size_t kCells = 27;
+  std::vector<float> first(kCells + 3);
+  for (std::size_t c = 0; c < first.size(); ++c) first[c] = 18.0f - 0.25f * static_cast<float>(c);
+  auto second = first;
+  second[12] = 11.0f;
+  for (std::size_t c = 14; c < 19; ++c) second[c] = 9.75f;  // a run over the bound between blocks 1 and 2
+  auto third = second;
+  third[3] = -0.0f;
+  third[4] = 0.0f;
+  std::vector<int> ordered(kCells), reversed(kCells + 2);
+  for (std::size_t k = 0; k < kCells; ++k) ordered[k] = static_cast<int>(k);
+  for (std::size_t k = 0; k < reversed.size(); ++k) reversed[k] = static_cast<int>(reversed.size() - 1 - k);
+  const struct {
+    const std::vector<float>* T;
+    const std::vector<int>* cells;
+    std::vector<std::size_t> skipped;  // positions in the list
+  } steps[] = {{&first, &ordered, {}},
+               {&first, &ordered, {}},
+               {&second, &ordered, {2, 7, 15}},
+               {&third, &ordered, {11}},
+               {&third, &reversed, {0, 20}}};
+  peluna_utilities::ResponseCache<double> wide, walk;
+  wide.Size(kCells);
+  walk.Size(kCells);
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const auto& cells = *steps[i].cells;
+    const auto needed = [&](std::size_t k) {
+      return std::find(steps[i].skipped.begin(), steps[i].skipped.end(), k) == steps[i].skipped.end();
+    };
+    std::vector<float> a(cells.size(), -1.0f), b(cells.size(), -2.0f);
+    evaluations = 0;
+    const auto neededEight = [&](std::size_t k) {
+      unsigned mask = 0;
+      for (std::size_t j = 0; j < 8; ++j) mask |= needed(k + j) ? 1u << j : 0u;
+      return mask;
+    };
+    bio::ListedResponsesByEight(std::span<float>(a), wide, 4.0, std::span<const int>(cells),
+                                std::span<const float>(*steps[i].T), response, needed, neededEight);
+    if (i == 1) {
+      EXPECT_EQ(evaluations, 0);
+    }
+    bio::ListedResponses(std::span<float>(b), walk, 4.0, std::span<const int>(cells),
+                         std::span<const float>(*steps[i].T), response, needed);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(a[k]), std::bit_cast<std::uint32_t>(b[k])) << "step " << i << ", k " << k;
+    }
+    ASSERT_EQ(wide.T.size(), walk.T.size());
+    for (std::size_t c = 0; c < walk.T.size(); ++c) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(wide.T[c]), std::bit_cast<std::uint32_t>(walk.T[c])) << "cell " << c;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(wide.value[c]), std::bit_cast<std::uint64_t>(walk.value[c]))
+          << "cell " << c;
     }
   }
 }

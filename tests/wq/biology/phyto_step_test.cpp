@@ -11,6 +11,7 @@
 
 #include "phyto_fixture.hpp"
 #include "support/testsupport.hpp"
+#include "wq/core/peluna_utilities_integrals.hpp"
 
 using namespace phytotest;
 namespace bio = peluna_3dbiology;
@@ -624,4 +625,110 @@ TEST(PhytoStep, SettledFloorFollowsTheBedFromStepToStep) {
     fx.Step(step++);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(settled(p), c.expected[static_cast<std::size_t>(p)]) << "point " << p;
   }
+}
+
+// Over a bed table of 29 points, which the step tests eight at a time where
+// the processor can: the floor reaches exactly the points whose area lies
+// above 0, in a block with beds at both its ends, a block without a bed
+// (areas of +0, -0, below 0 and no number), a block with one bed and the
+// short block at the end of the table.
+TEST(PhytoStep, SettledFloorReachesEveryBedOfALongTable) {
+  Fixture fx({4}, 4);
+  const float minB = 1.0f;
+  fx.m.phyto.phytoMinBiomass[3] = minB;
+  const int cols = fx.m.cols.na3d;
+  constexpr int kPoints = 29;
+  fx.m.WQ3D.sed.Allocate(kPoints, cols);
+  fx.m.WQ3F.sed.Allocate(kPoints, cols);
+  fx.sedArea.assign(kPoints, 0.0f);
+  for (int p : {0, 7, 19, 24, 28}) fx.sedArea[static_cast<std::size_t>(p)] = 1.0e3f * static_cast<float>(p + 1);
+  fx.sedArea[9] = -0.0f;
+  fx.sedArea[11] = -4.0f;
+  fx.sedArea[14] = std::nanf("");
+  fx.sedArea[26] = 1.0e-30f;
+  fx.in.sedArea = fx.sedArea;
+  for (int p = 0; p < kPoints; ++p) fx.m.WQ3D.sed(p, kFirstGroup) = 0.25;
+  fx.Step(1);
+  for (int p = 0; p < kPoints; ++p) {
+    const bool bed = fx.sedArea[static_cast<std::size_t>(p)] > 0.0f;
+    EXPECT_EQ(fx.m.WQ3D.sed(p, kFirstGroup), bed ? minB : 0.25) << "point " << p;
+  }
+}
+
+// Down a list of 19 cells, which the step tests eight at a time where the
+// processor can: the cells below the minimum biomass (in the first block, the
+// second and the short block at the end) are raised to it and no other is
+// touched, and the floor ledger of the group's column holds what was added,
+// by the cells' volumes.
+TEST(PhytoStep, MinimumBiomassDownALongListIntoTheLedger) {
+  constexpr int kCells = 19;
+  Fixture fx({4}, kCells);
+  const float minB = 1.0f;
+  fx.m.phyto.phytoMinBiomass[3] = minB;
+  fx.m.WQ3D.floorAdded.assign(static_cast<std::size_t>(fx.m.cols.na3d), 0.0);
+  const std::vector<std::pair<int, float>> below{{3, 0.5f}, {12, -0.25f}, {17, 0.0f}};
+  for (int c = 0; c < kCells; ++c) fx.Set(c, kFirstGroup, 2.0f);
+  for (const auto& [c, B] : below) fx.Set(c, kFirstGroup, B);
+  fx.m.WQ3D.sed(0, kFirstGroup) = minB;  // the bed's settled store at the minimum: the ledger holds the water's
+  fx.Step(1);
+  double added = 0.0;
+  for (const auto& [c, B] : below) {
+    added += (static_cast<double>(minB) - B) * peluna_utilities::CellVolume(fx.m.grid.DWQ, fx.m.run.DriverID, c);
+  }
+  for (int c = 0; c < kCells; ++c) {
+    const bool raised = std::any_of(below.begin(), below.end(), [c](const auto& b) { return b.first == c; });
+    EXPECT_EQ(fx.At(c, kFirstGroup), raised ? minB : 2.0f) << "cell " << c;
+  }
+  EXPECT_NEAR(fx.m.WQ3D.floorAdded[static_cast<std::size_t>(kFirstGroup - 1)], added, 1e-9 * added);
+}
+
+// Every cell of a step the same to the bit wherever it stands in the list:
+// 19 cells stepped together (whole blocks of eight and a short one, which
+// the step takes several cells at a time where the processor can) and each
+// stepped alone from the same state, every column's rate compared. The
+// cells: a mixed layer of one temperature over a gradient, light fading
+// with depth, nutrients that vary, a cell below the minimum biomass, two
+// dark cells just above it, which their respiration takes below it, and a
+// cell whose inorganic carbon runs out within the step.
+TEST(PhytoStep, EachCellAsItIsSteppedAlone) {
+  constexpr int kCells = 19;
+  Fixture fx({4}, kCells);
+  fx.m.phyto.phytoMinBiomass[3] = 0.05f;
+  for (int c = 0; c < kCells; ++c) {
+    const auto u = static_cast<std::size_t>(c);
+    fx.T[u] = c < 6 ? 18.5f : 18.5f - 0.4f * static_cast<float>(c);
+    fx.Set(c, kFirstGroup, c == 9 ? 0.01f : 0.5f + 0.1f * static_cast<float>(c));
+    fx.Set(c, kNH4, 0.02f + 0.01f * static_cast<float>(c % 5));
+    fx.Set(c, kNO3, 0.1f + 0.02f * static_cast<float>(c % 3));
+    fx.Set(c, kPO4, 0.005f * static_cast<float>(1 + c % 4));
+  }
+  for (int c : {4, 13}) {
+    fx.Set(c, kFirstGroup, 0.0501f);
+    fx.top[static_cast<std::size_t>(c)] = 0.0f;
+    fx.bot[static_cast<std::size_t>(c)] = 0.0f;
+  }
+  fx.Set(2, kDIC, 1.0e-9f);
+  const auto water = fx.m.WQ3D.a3d;
+  const auto bed = fx.m.WQ3D.sed;
+  // A first step fills the temperature caches, which the second then reads.
+  fx.Step(1);
+  fx.m.WQ3D.a3d = water;
+  fx.m.WQ3D.sed = bed;
+  fx.Step(1);
+  const auto together = fx.m.WQ3F.a3d;
+  EXPECT_GT(together(0, kFirstGroup), 0.0f);  // the cells grow
+  EXPECT_EQ(together(4, kFirstGroup), fx.m.phyto.phytoMinBiomass[3] - 0.0501f);  // the dark ones fall to the minimum
+  EXPECT_LT(together(2, kFirstGroup), 0.0f);  // a trace of growth only: respiration wins
+  const auto all = fx.cells;
+  for (int c = 0; c < kCells; ++c) {
+    fx.m.WQ3D.a3d = water;
+    fx.m.WQ3D.sed = bed;
+    fx.cells = {c};
+    fx.Step(1);
+    for (int col = 1; col <= fx.m.cols.na3d; ++col) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(fx.Rate(0, col)), std::bit_cast<std::uint32_t>(together(c, col)))
+          << "cell " << c << ", column " << col;
+    }
+  }
+  fx.cells = all;
 }

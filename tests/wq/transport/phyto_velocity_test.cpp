@@ -73,6 +73,47 @@ TEST(PhytoVelocity, ConstantVelocityReachesTheBedOfTheDeepestCell) {
   EXPECT_FLOAT_EQ(up[2], 2.0f / kDT);
 }
 
+// The velocity for 20 degC down a column of twenty wet cells below a dry
+// row, eight cells at a time where the processor can: each is, bit for bit,
+// ws mu(20)/mu(T) rho/rho(20) of its own cell, cut at the surface and at the
+// room below the deepest top; fast and slow, sinking and rising, in water of
+// several temperatures and one cell of no known density.
+TEST(PhytoVelocity, ConstantVelocityCellByCellDownALongColumn) {
+  PhytoCase c;
+  std::vector<float> dz{0.0f}, areas{0.0f};
+  for (int k = 0; k < 20; ++k) {
+    dz.push_back(0.4f + 0.15f * static_cast<float>(k % 5));
+    areas.push_back(300.0f - 12.0f * static_cast<float>(k));
+  }
+  c.lake = settlingtest::MakeLake(dz, areas);
+  for (std::size_t k = 1; k < dz.size(); ++k) {
+    c.lake.temp[k] = 24.0f - 1.1f * static_cast<float>(k);
+    c.lake.density[k] = 997.5f + 0.13f * static_cast<float>(k);
+  }
+  c.lake.density[10] = std::nanf("");
+  c.cells = c.lake.WetCells();
+  ASSERT_EQ(c.cells.size(), 20u);
+  const float Z = c.lake.LZ[20];
+  for (float ws : {-1.0e-3f, -2.0e-6f, 1.0e-3f, 3.0e-5f}) {
+    c.p.phyto.ws[0] = ws;
+    const auto w = c.Velocity(1, std::vector<float>(20, 1.0f));
+    const auto& mu = c.lake.state.work.mu;
+    const auto& mu20 = c.lake.state.work.mu20;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      const auto j = static_cast<std::size_t>(c.cells[i]);
+      float expected = ws * mu20[i] / mu[i] * c.lake.density[j] / c.p.phyto.pw20;
+      if (expected > 0.0f && c.lake.LZ[j] < expected * kDT) expected = c.lake.LZ[j] / kDT;
+      const float down = Z + c.lake.DZ[j] - c.lake.LZ[j];
+      if (expected < 0.0f && down < -expected * kDT) expected = -down / kDT;
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(w[i])) << ws << " cell " << j;
+      } else {
+        EXPECT_EQ(w[i], expected) << ws << " cell " << j;
+      }
+    }
+  }
+}
+
 TEST(PhytoVelocity, MotileCellsInTheDarkFollowNitrogenAlone) {
   PhytoCase c;
   c.p.phyto.c4[0] = 1.0f;

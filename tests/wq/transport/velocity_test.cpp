@@ -173,6 +173,55 @@ TEST(SettlingVelocity, LakeParticlesAsTheWalkOfTheListThenItsLimit) {
   }
 }
 
+// A column of twenty wet cells below a dry row, so that the lake's
+// velocities go eight cells at a time where the processor can: every one
+// must still be, bit for bit, the walk over the whole list followed by the
+// distance limit. A block whose particles all stay in their cells, one with
+// a thin cell that particles cross within the step and a cell of water whose
+// density is no number, and the short block at the end of the list; slow and
+// fast, sinking, rising and floating particles.
+TEST(SettlingVelocity, LongLakeColumnAsTheWalkOfTheListThenItsLimit) {
+  std::vector<float> dz{0.0f}, areas{0.0f};
+  for (int k = 0; k < 20; ++k) {
+    dz.push_back(k == 11 ? 0.01f : 0.5f + 0.1f * static_cast<float>(k % 4));
+    areas.push_back(200.0f - 9.0f * static_cast<float>(k));
+  }
+  Lake lake = settlingtest::MakeLake(dz, areas);
+  for (std::size_t c = 1; c < dz.size(); ++c) {
+    lake.temp[c] = 22.0f - 0.8f * static_cast<float>(c);
+    lake.density[c] = 997.8f + 0.1f * static_cast<float>(c);
+  }
+  lake.density[14] = std::nanf("");
+  const auto grid = lake.Grid(kDT);
+  const auto cells = lake.WetCells();
+  ASSERT_EQ(cells.size(), 20u);
+  const struct {
+    float density, diameter;
+  } particles[] = {{2650.0f, 2.0e-6f}, {2650.0f, 2.0e-4f}, {1030.0f, 1.0e-5f}, {900.0f, 3.0e-5f},
+                   {999.0f, 1.0e-4f}};
+  for (const auto& p : particles) {
+    peluna_params::SSParams ss;
+    ss.des[0] = p.density;
+    ss.diaSS[0] = p.diameter;
+    std::vector<float> w(cells.size());
+    peluna_settling::SSOLSETTLINGVEL(w, 0, cells, ss, grid, lake.state);
+
+    const std::vector<float> rho(cells.size(), p.density);
+    std::vector<float> full(cells.size());
+    peluna_settling::SETTLINGVELUSINGSTOKES(full, cells, lake.density, rho, lake.state.work.mu, p.diameter, grid);
+    peluna_settling_detail::LimitDistance(full, cells, peluna_settling_detail::LimitForm::Particle, grid);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(w[i]), std::bit_cast<std::uint32_t>(full[i]))
+          << p.density << " " << p.diameter << " cell " << cells[i];
+      const auto c = static_cast<std::size_t>(cells[i]);
+      // Nothing leaves the surface; nothing sinks below the deepest top
+      // plus the cell's own thickness.
+      EXPECT_LE(w[i] * kDT, lake.LZ[c] * 1.0001f);
+      EXPECT_GE(w[i] * kDT, -(lake.LZ[20] + lake.DZ[c] - lake.LZ[c]) * 1.0001f);
+    }
+  }
+}
+
 TEST(SettlingVelocity, OrganicPoolsKeepTheirOwnTimeSeriesValue) {
   Lake lake = settlingtest::MakeLake({2.0f, 2.0f}, {10.0f, 10.0f});
   peluna_params::CNPParams cnp;
