@@ -22,8 +22,16 @@
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/stop.hpp"
+#include "common/widevectors.hpp"
 #include "wq/chemistry/gcsolver_internal.hpp"
 #include "wq/chemistry/peluna_gcsolver.hpp"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define PELUNA_GCSOLVER_WIDE 1
+#include <immintrin.h>
+#else
+#define PELUNA_GCSOLVER_WIDE 0
+#endif
 
 namespace peluna_gcsolver {
 
@@ -303,6 +311,88 @@ void MOLEBALANCESUMS(GeochemSystem& gc) {
 
 namespace {
 
+// The dense tables of the amount and delgamma ops of the plan (its terms
+// and ops made), when they fit the room made at configuration.
+void PlanDenseSums(JacobianPlan& plan, std::size_t nS) {
+  constexpr int kChunk = JacobianPlan::kDenseChunk;
+  const int counts[2] = {plan.numAmountOps, plan.numDelgammaOps};
+  const int chunks[2] = {(counts[0] + kChunk - 1) / kChunk, (counts[1] + kChunk - 1) / kChunk};
+  const std::size_t all = static_cast<std::size_t>(chunks[0] + chunks[1]);
+  plan.denseReady = all * kChunk * nS <= plan.dense.size() && all * kChunk <= plan.denseSums.size() &&
+                    static_cast<std::size_t>(counts[0] + counts[1]) <= plan.densePlace.size();
+  if (!plan.denseReady) return;
+  for (int o = 0; o < counts[0] + counts[1]; ++o) {
+    plan.densePlace[static_cast<std::size_t>(o)] = plan.ops[static_cast<std::size_t>(o)].place;
+  }
+  double* table = plan.dense.data();
+  int first = 0;
+  for (int g = 0; g < 2; ++g) {
+    plan.denseChunks[g] = chunks[g];
+    for (int c = 0; c < chunks[g]; ++c) {
+      for (std::size_t s = 0; s < nS; ++s) {
+        for (int l = 0; l < kChunk; ++l) {
+          const int o = c * kChunk + l;
+          double factor = 0.0;
+          if (o < counts[g]) {
+            const JacobianOp& op = plan.ops[static_cast<std::size_t>(first + o)];
+            for (int t = op.begin; t < op.end; ++t) {
+              const JacobianTerm& term = plan.terms[static_cast<std::size_t>(t)];
+              if (static_cast<std::size_t>(term.species) == s) factor = term.factor;
+            }
+          }
+          *table++ = factor;
+        }
+      }
+    }
+    first += counts[g];
+  }
+}
+
+#if PELUNA_GCSOLVER_WIDE
+// The sums of `chunks` chunks of a dense table over the nS values x, in the
+// wide vector instructions: for each op, factor x value added species after
+// species, as the listed terms add them.
+template <int Vectors>
+__attribute__((target("avx2"))) inline void DenseChunk(const double* table, std::size_t nS, const double* x,
+                                                       double* out) {
+  constexpr int kChunk = JacobianPlan::kDenseChunk;
+  __m256d sum[Vectors];
+  for (int v = 0; v < Vectors; ++v) sum[v] = _mm256_setzero_pd();
+  for (std::size_t s = 0; s < nS; ++s) {
+    const __m256d value = _mm256_set1_pd(x[s]);
+    for (int v = 0; v < Vectors; ++v) {
+      sum[v] = _mm256_add_pd(sum[v], _mm256_mul_pd(_mm256_loadu_pd(table + 4 * v), value));
+    }
+    table += kChunk;
+  }
+  for (int v = 0; v < Vectors; ++v) _mm256_storeu_pd(out + 4 * v, sum[v]);
+}
+
+__attribute__((target("avx2"))) void DenseSums(const double* table, int chunks, int count, std::size_t nS,
+                                               const double* x, double* out) {
+  constexpr int kChunk = JacobianPlan::kDenseChunk;
+  for (int c = 0; c < chunks; ++c) {
+    // Only the vectors that hold ops of the chunk.
+    switch (std::min(count - c * kChunk, kChunk)) {
+      case 1: case 2: case 3: case 4:
+        DenseChunk<1>(table, nS, x, out);
+        break;
+      case 5: case 6: case 7: case 8:
+        DenseChunk<2>(table, nS, x, out);
+        break;
+      case 9: case 10: case 11: case 12:
+        DenseChunk<3>(table, nS, x, out);
+        break;
+      default:
+        DenseChunk<4>(table, nS, x, out);
+        break;
+    }
+    table += static_cast<std::size_t>(kChunk) * nS;
+    out += kChunk;
+  }
+}
+#endif
+
 // Makes gc.jacobian for the current equation set, checking that its rows
 // come in the order of the sections.
 void PlanJacobian(GeochemSystem& gc) {
@@ -421,6 +511,7 @@ void PlanJacobian(GeochemSystem& gc) {
     if (group == 1) plan.numDelgammaOps = op - plan.numAmountOps;
   }
   plan.numOps = op;
+  PlanDenseSums(plan, nS);
   plan.numRows = rowCounter;
   plan.fixedPH = gc.fixedPH;
   plan.numEquations = n;
@@ -482,8 +573,24 @@ void FormFiniteJacobian(GeochemSystem& gc) {
   };
   const int amountEnd = plan.numAmountOps;
   const int delgammaEnd = amountEnd + plan.numDelgammaOps;
-  for (int o = 0; o < amountEnd; ++o) q[ops[o].place] = sumOf(ops[o], amounts);
-  for (int o = amountEnd; o < delgammaEnd; ++o) q[ops[o].place] = -sumOf(ops[o], delgammas);
+#if PELUNA_GCSOLVER_WIDE
+  if (plan.denseReady && zlt::HasWideVectors()) {
+    constexpr int kChunk = JacobianPlan::kDenseChunk;
+    double* sums = plan.denseSums.data();
+    const double* table = plan.dense.data();
+    const int* place = plan.densePlace.data();
+    DenseSums(table, plan.denseChunks[0], amountEnd, nS, amounts, sums);
+    for (int o = 0; o < amountEnd; ++o) q[place[o]] = sums[o];
+    table += static_cast<std::size_t>(plan.denseChunks[0]) * kChunk * nS;
+    sums += static_cast<std::size_t>(plan.denseChunks[0]) * kChunk - static_cast<std::size_t>(amountEnd);
+    DenseSums(table, plan.denseChunks[1], delgammaEnd - amountEnd, nS, delgammas, sums + amountEnd);
+    for (int o = amountEnd; o < delgammaEnd; ++o) q[place[o]] = -sums[o];
+  } else
+#endif
+  {
+    for (int o = 0; o < amountEnd; ++o) q[ops[o].place] = sumOf(ops[o], amounts);
+    for (int o = amountEnd; o < delgammaEnd; ++o) q[ops[o].place] = -sumOf(ops[o], delgammas);
+  }
   for (int o = delgammaEnd; o < plan.numOps; ++o) {
     const JacobianOp& op = ops[o];
     // The listed terms already leave out what a form without water omits.

@@ -210,6 +210,18 @@ struct JacobianPlan {
   // The amounts and then the delgammas of the species, gathered for the
   // finite sums: numAllSpecies places each.
   std::vector<double> gathered;
+  // The same finite sums as dense tables, for the wide vector instructions:
+  // the amount ops, then the delgamma ops, each in chunks of kDenseChunk
+  // ops; a chunk holds, species after species, the factor of each of its
+  // ops (0 where the op lists no term of the species, which adds 0 to a sum
+  // of finite terms and so leaves it as it is). denseChunks: the chunks of
+  // either group; denseReady: the tables fit the plan's ops.
+  static constexpr int kDenseChunk = 16;
+  std::vector<double> dense;
+  std::vector<double> denseSums;  // one sum per op of both groups, chunk by chunk
+  std::vector<int> densePlace;    // the place of each op of both groups in the tableau
+  int denseChunks[2] = {0, 0};
+  bool denseReady = false;
 };
 
 struct GeochemSystem {

@@ -370,6 +370,14 @@ void SizeWorkArrays(GeochemSystem& gc) {
   Allocate(plan.ops, cols * cols, JacobianOp{}, "ConfigureGeochem", "jacobian%ops");
   Allocate(plan.gathered, 2 * static_cast<std::size_t>(gc.numAllSpecies), 0.0, "ConfigureGeochem",
            "jacobian%gathered");
+  // Both groups together hold at most cols x cols ops, each group in whole
+  // chunks.
+  constexpr auto chunk = static_cast<std::size_t>(JacobianPlan::kDenseChunk);
+  const std::size_t chunks = (cols * cols + chunk - 1) / chunk + 1;
+  Allocate(plan.dense, chunks * chunk * static_cast<std::size_t>(gc.numAllSpecies), 0.0, "ConfigureGeochem",
+           "jacobian%dense");
+  Allocate(plan.denseSums, chunks * chunk, 0.0, "ConfigureGeochem", "jacobian%denseSums");
+  Allocate(plan.densePlace, cols * cols, 0, "ConfigureGeochem", "jacobian%densePlace");
 }
 
 }  // namespace

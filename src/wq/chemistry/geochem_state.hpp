@@ -40,6 +40,10 @@ struct GeochemState {
   std::vector<int> gcDerivedIndex;
   std::vector<std::string> gcDerivedNames;  // 10-character names, trailing blanks removed
   std::vector<double> gcDerivedValues;
+  // Counts the set-ups and equilibrations that wrote the derived outputs, so
+  // that a copy of them taken under one count is known to hold while it
+  // stands.
+  unsigned derivedGeneration = 0;
   // Position in the derived outputs of the one named "pCO2", found at
   // set-up (-1: none), so that the air-water exchange reads it at every
   // step without a look-up by name.

@@ -197,6 +197,13 @@ struct ChemistryWork {
   // the start of the step for all of them; nothing else writes them.
   std::vector<float> releaseO2, releaseO2NO3;
   std::vector<float> pCO2;                    // per cell of the grid: the geochemistry's pCO2, atm
+  // pCO2 holds the last equilibration's values of derived generation
+  // pCO2Generation (when pCO2Copied) but at the cells listed in
+  // pCO2Speciated[0, pCO2SpeciatedCount), which hold their water's own.
+  bool pCO2Copied = false;
+  unsigned pCO2Generation = 0;
+  std::vector<std::uint32_t> pCO2Speciated;  // sized as pCO2
+  std::size_t pCO2SpeciatedCount = 0;
   std::vector<float> pointsA, pointsB, pointsC, pointsD;  // one value per sediment point
   std::vector<std::uint32_t> pointsWhich;                 // positions in the list of sediment points
   std::string row;                                        // the time-series row being written

@@ -29,13 +29,30 @@ constexpr double kRoughness = 0.000114;  // m
 }  // namespace
 
 std::span<const float> PCO2OfTheWater(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  const std::span<float> pCO2 = m.nutrients.work.pCO2;
+  auto& w = m.nutrients.work;
+  const std::span<float> pCO2 = w.pCO2;
+  const auto& g = m.geochem;
   // The air-water exchange needs the partial pressure of CO2 of every cell;
-  // a run whose geochemistry does not provide it cannot go on.
-  if (!peluna_gcsolver::PCO2OfLastEquilibration(m.geochem, pCO2)) {
-    zlt::Out() << " pCO2 error\n";
-    zlt::Stop();
+  // a run whose geochemistry does not provide it cannot go on. The last
+  // equilibration's values are copied whole only when an equilibration or
+  // set-up has written them since the last copy; otherwise only the cells
+  // the last step speciated take theirs back.
+  if (!w.pCO2Copied || w.pCO2Generation != g.derivedGeneration || g.pco2Derived < 0) {
+    w.pCO2Copied = false;
+    if (!peluna_gcsolver::PCO2OfLastEquilibration(g, pCO2)) {
+      zlt::Out() << " pCO2 error\n";
+      zlt::Stop();
+    }
+    w.pCO2Copied = true;
+    w.pCO2Generation = g.derivedGeneration;
+    if (w.pCO2Speciated.size() < pCO2.size()) w.pCO2Speciated.resize(pCO2.size());
+  } else {
+    for (std::size_t i = 0; i < w.pCO2SpeciatedCount; ++i) {
+      const std::size_t k = w.pCO2Speciated[i];
+      pCO2[k] = peluna_gcsolver::PCO2OfLastEquilibrationAt(g, k);
+    }
   }
+  w.pCO2SpeciatedCount = 0;
   // The equilibration's value is the cell's only while the cell holds the
   // water it was computed for. Between equilibrations a surface cell gives
   // and takes CO2 at every step, and the lake moves its layers through the
@@ -48,6 +65,7 @@ std::span<const float> PCO2OfTheWater(peluna::Model& m, const peluna::CellPhysic
     double p = 0.0;
     if (peluna_gcsolver::PCO2OfWater(m, m.WQ3D.a3d, q, q, ph.temperature[k], ph.salinity[k], p)) {
       pCO2[k] = static_cast<float>(p);
+      w.pCO2Speciated[w.pCO2SpeciatedCount++] = static_cast<std::uint32_t>(k);
     } else {
       zlt::Out() << " Convergence failure, in cell: " << ffmt::ListInt(q + 1) << "\n"
                  << " The exchange with the air uses the pCO2 of the last equilibration.\n";

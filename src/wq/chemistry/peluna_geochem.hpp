@@ -148,6 +148,9 @@ bool RETURNGCDERIVEDVECTOR(const peluna::GeochemState& g, std::string_view symbo
 
 // RETURNGCDERIVEDVECTOR of "pCO2", through the position found at set-up.
 bool PCO2OfLastEquilibration(const peluna::GeochemState& g, std::span<float> values);
+// The value PCO2OfLastEquilibration puts at cell `cell`; pCO2 must be an
+// output (pco2Derived >= 0).
+float PCO2OfLastEquilibrationAt(const peluna::GeochemState& g, std::size_t cell);
 
 // Partial pressure of CO2 (atm) from the amounts of "CO2" and "H2CO3", the
 // temperature (degC) and the salinity.

@@ -147,6 +147,7 @@ void SETUPGCDERIVEDOUTPUT(peluna::Model& m) {
   out << "     nGCDerivedVars: " << ffmt::I(g.nGCDerivedVars, 3) << "\n\n";
   for (const auto& name : g.gcDerivedNames) out << "       Var: " << ffmt::LeftIn(name, 10) << "\n\n";
   g.gcDerivedValues.assign(static_cast<std::size_t>(m.WQ3D.a3d.rows()) * g.gcDerivedIndex.size(), 0.0);
+  ++g.derivedGeneration;
   SizeWarmStarts(g.gc, m.WQ3D.a3d.rows());
 }
 
@@ -169,6 +170,13 @@ bool PCO2OfLastEquilibration(const peluna::GeochemState& g, std::span<float> val
   if (g.pco2Derived < 0) return false;
   CopyDerived(g, static_cast<std::size_t>(g.pco2Derived), values);
   return true;
+}
+
+float PCO2OfLastEquilibrationAt(const peluna::GeochemState& g, std::size_t cell) {
+  const auto n = static_cast<std::size_t>(g.nGCDerivedVars);
+  const std::size_t rows = n == 0 ? 0 : g.gcDerivedValues.size() / n;
+  if (cell >= rows) return kNotAnOutput;
+  return static_cast<float>(g.gcDerivedValues[cell * n + static_cast<std::size_t>(g.pco2Derived)]);
 }
 
 bool RETURNGCDERIVEDVECTOR(const peluna::GeochemState& g, std::string_view symbol, std::span<float> values) {
@@ -205,6 +213,7 @@ bool PCO2OfWater(peluna::Model& m, const peluna::StateTable& S, int row, int cel
 void INITIALEQUILIBRATION(peluna::Model& m, peluna::StateTable& S, std::span<const float> temperature, int unitFlag) {
   auto& g = m.geochem;
   zlt::Out() << "    Initial equilibration...\n";
+  ++g.derivedGeneration;
   for (int k = 0; k < S.rows(); ++k) {
     Gather(m, g, S, k);
     EquilibrateInitialCell(g.gc, g.cellD, g.cellP, temperature[static_cast<std::size_t>(k)], unitFlag, k + 1);
@@ -218,6 +227,7 @@ void PERFORMEQUILIBRATION(peluna::Model& m, peluna::StateTable& S, std::span<con
                           std::span<const float> temperature) {
   auto& g = m.geochem;
   if (m.config.pmode) zlt::Out() << "      Chemistry equilibration\n";
+  ++g.derivedGeneration;
   int failed = 0;
   // The step record may hold more rows than the step lists cells.
   const int rows = std::min(S.rows(), static_cast<int>(cells.size()));

@@ -43,6 +43,9 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints) {
   w.releaseO2.assign(n, 0.0f);
   w.releaseO2NO3.assign(n, 0.0f);
   w.pCO2.assign(n, 0.0f);
+  w.pCO2Copied = false;
+  w.pCO2Speciated.assign(n, 0u);
+  w.pCO2SpeciatedCount = 0;
   for (auto* v : {&w.pointsA, &w.pointsB, &w.pointsC, &w.pointsD}) v->assign(sedPoints, 0.0f);
   w.pointsWhich.assign(sedPoints, 0u);
   w.row.reserve(kRowCapacity);

@@ -156,18 +156,38 @@ void CALCWATERDENSITY(const peluna::Model& m, const CellData& cell, peluna::Trac
 void AVERAGES(peluna::Model& m, std::span<const int> points, std::span<const float> parAtCells,
               const CellData& cell) {
   if (m.debug.file) *m.debug.file << "Start daily averages calculation\n";
-  for (int p : points) {
-    const int b = cell.SED2BOT[static_cast<std::size_t>(p)];
-    m.WQ3D.buf(p, 1) += parAtCells[static_cast<std::size_t>(b)];
-    m.WQ3D.buf(p, 2) += 1.0f;
+  // The tables' shapes taken once: the stores into their values would
+  // otherwise make them be read again for every row.
+  {
+    auto& sums = m.WQ3D.buf;
+    float* const values = sums.data();
+    const auto stride = static_cast<std::size_t>(sums.cols());
+    const auto col = static_cast<std::size_t>(1 - sums.firstCol());
+    const int* const bottom = cell.SED2BOT.data();
+    const float* const par = parAtCells.data();
+    for (const int p : points) {
+      float* const row = values + static_cast<std::size_t>(p) * stride + col;
+      (void)sums(p, 2);  // checked in the test build
+      row[0] += par[static_cast<std::size_t>(bottom[static_cast<std::size_t>(p)])];
+      row[1] += 1.0f;
+    }
   }
   if (m.debug.file) *m.debug.file << "  PAR, extinction OK\n";
   const int first = peluna::Columns::FirstStepBufSlot(m.config.nfsh);
   auto& buf = m.WQ3F.buf;
-  for (int row = 0; row < buf.rows(); ++row) {
-    buf(row, first) = 0.0f;
-    buf(row, first + 1) = 0.0f;
-    buf(row, first + 2) = 0.0f;
+  const int rows = buf.rows();
+  if (rows > 0) {
+    (void)buf(0, first);  // checked in the test build
+    (void)buf(rows - 1, first + 2);
+    float* const values = buf.data();
+    const auto stride = static_cast<std::size_t>(buf.cols());
+    const auto col = static_cast<std::size_t>(first - buf.firstCol());
+    for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
+      float* const slots = values + row * stride + col;
+      slots[0] = 0.0f;
+      slots[1] = 0.0f;
+      slots[2] = 0.0f;
+    }
   }
   if (m.debug.file) *m.debug.file << "Daily averages OK\n\n";
 }

@@ -36,7 +36,9 @@ std::string Edited(std::string text, const std::string& from, const std::string&
 // that the surface water is poorer in CO2 than the air and the bottom water
 // richer.
 struct Lake : drivenlake::Lake {
-  Lake() {
+  // seriesDepth: the depth of the time-series point, as the configuration
+  // writes it (the surface cell by default).
+  explicit Lake(const std::string& seriesDepth = "0.5") {
     zn = 5;  // row 0 dry
     dry = 1;
     airTemp = 8.0f;
@@ -50,7 +52,7 @@ struct Lake : drivenlake::Lake {
     }
     std::string config = testsupport::ReadFile(wq + "pelunaConfig.txt");
     config = Edited(config, "1440.0                      ! DTtim", "60.0                        ! DTtim");
-    config = Edited(config, "1 1 1.0                     ! is, js, ks", "1 1 0.5                     ! is, js, ks");
+    config = Edited(config, "1 1 1.0                     ! is, js, ks", "1 1 " + seriesDepth + "                     ! is, js, ks");
     std::ofstream(dir.path() / "pelunaConfig.txt") << config;
     std::ofstream(dir.path() / "pelunaInit.txt")
         << Edited(testsupport::ReadFile(wq + "pelunaInit.txt"), "pH\nCO_I\n6.7\n6.7\n", "pH\nLI_I\n7.9 6.3 0.0 5.0\n6.7\n");
@@ -105,4 +107,36 @@ TEST(AirWaterCO2, TheExchangeReadsThePCO2OfTheWaterTheSurfaceHolds) {
   for (int c = 0; c < m.grid.ngrids; ++c) {
     EXPECT_TRUE(std::isfinite(m.WQ3D.a3d(c, DIC)) && m.WQ3D.a3d(c, DIC) > 0.0f) << c;
   }
+}
+
+// Away from the surface the exchange's record reads the pCO2 of the last
+// daily equilibration: the one of the start, and after the lake's own
+// equilibration of a later step, that one's, step after step through the
+// first day and into the second.
+TEST(AirWaterCO2, BelowTheSurfaceThePCO2IsThatOfTheLastEquilibration) {
+  Lake lake("3.5");
+  ASSERT_FALSE(lake.out.stopped) << lake.out.stopMessage << lake.out.out;
+  auto& m = lake.m;
+  // The series point is in a cell below the surface cell (1), which never
+  // touches the air.
+  const int deep = m.grid.ts.ts3D;
+  ASSERT_GT(deep, 1);
+  std::vector<float> derived(static_cast<std::size_t>(m.grid.ngrids));
+  std::vector<float> seen;
+  int changes = 0;
+  float last = 0.0f;
+  for (int step = 1; step <= 30; ++step) {
+    ASSERT_TRUE(peluna_gcsolver::RETURNGCDERIVEDVECTOR(m.geochem, "pCO2", derived));
+    const float expected = derived[static_cast<std::size_t>(deep)];
+    if (step > 1 && expected != last) ++changes;
+    last = expected;
+    const auto o = lake.Step(step);
+    ASSERT_FALSE(o.stopped) << o.stopMessage << o.out;
+    const auto row = lake.LastRow("Files/Carbon_Inorg.WC");
+    ASSERT_EQ(row.size(), 13u);
+    // The record holds four digits.
+    EXPECT_NEAR(row[kPCO2], expected, 5.0e-4 * expected) << step;
+  }
+  // An equilibration within the steps gave that water another pCO2.
+  EXPECT_GE(changes, 1);
 }
