@@ -93,6 +93,38 @@ TEST(WaterViscosity, PiecesJumpAndClamping) {
   EXPECT_EQ(o.out, lines);
 }
 
+// Viscosities of listed cells, eight at a time where the processor allows
+// and one by one for the rest of the list: each the viscosity that
+// CALCVISCOSITY gives the cell's temperature alone, bit for bit, on both
+// sides of each piece's edge; whether every temperature lies in range,
+// wherever in the list the one outside it lies.
+TEST(WaterViscosity, ListedCellsAreEachCellAlone) {
+  const float nan = std::nanf("");
+  const std::vector<float> inRange = {0.0f,   19.999f, 20.0f,  20.001f, 59.999f, 60.0f,  60.001f, 100.0f, 4.0f, 1e-30f,
+                                      -0.0f, 12.5f,   33.25f, 75.0f,   99.99f,  0.001f, 45.0f,   8.0f,   27.0f};
+  std::vector<int> cells(inRange.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<int>((i * 7) % cells.size());
+  const auto viscosity = [](float T) {
+    std::vector<float> one = {T}, mu(1);
+    pu::CALCVISCOSITY(mu, one, pu::DebugReport{});
+    return mu[0];
+  };
+  std::vector<float> mu(cells.size());
+  ASSERT_TRUE(pu::ViscositiesOfCells(mu, inRange, cells));
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(mu[i]), std::bit_cast<std::uint32_t>(viscosity(inRange[cells[i]]))) << i;
+  }
+  // One temperature out of range (or no number), in the first block of
+  // eight, in the second, or among the last three cells.
+  for (const float bad : {-0.5f, 100.5f, nan}) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{9}, std::size_t{17}}) {
+      std::vector<float> temp = inRange;
+      temp[static_cast<std::size_t>(cells[at])] = bad;
+      EXPECT_FALSE(pu::ViscositiesOfCells(mu, temp, cells)) << bad << " at " << at;
+    }
+  }
+}
+
 TEST(Calendar, DayOfYearAndDayOfMonth) {
   EXPECT_EQ(pu::YRDAY(2000, 3, 1), 61);
   EXPECT_EQ(pu::YRDAY(1900, 3, 1), 60);  // 1900 is not a leap year
