@@ -28,6 +28,25 @@ namespace {
 
 constexpr int kFirstDiatom = 6;  // groups 6 and 7 take up silica
 
+// In one pass over n cells (each cell's terms touch that cell alone; the
+// arrays do not overlap): the loss l to grazers grows by bivalves and clams,
+// both filtering at a specific rate per day; becomes a specific rate of the
+// biomass b, divided by 1 where there is no biomass and that quotient set
+// aside (no branch around the division); and gives the new biomass out.
+ZLT_WIDE_VECTORS
+void LossRateAndNewBiomass(float* __restrict out, float* __restrict l, const float* __restrict b,
+                           const float* __restrict g, const float* __restrict r, const float* __restrict bivalve,
+                           const float* __restrict clam, std::size_t n, float Y, float f, float dt) {
+  for (std::size_t k = 0; k < n; ++k) {
+    float x = bivalve[k] * b[k] * Y / f + l[k];
+    x = clam[k] * b[k] * Y / f + x;
+    const bool some = b[k] != 0.0f;
+    x = Pick(some, (x / Y) * f / Pick(some, b[k], 1.0f), 0.0f);
+    l[k] = x;
+    out[k] = ((g[k] - r[k]) - x) * (dt * b[k]) + b[k];
+  }
+}
+
 }  // namespace
 
 ZLT_WIDE_VECTORS
@@ -147,31 +166,19 @@ void stages::PredationAndBiomass(peluna::Model& m, const peluna::BioStepInputs& 
       if (B[k] > minPrey) loss[k] = Y * (B[k] - minPrey) * F(static_cast<int>(k), cols.colFish[p]) * pref / f + loss[k];
     }
   }
-  // Bivalves and clams both filter at a specific rate per day.
-  for (std::size_t k = 0; k < n; ++k) loss[k] = bivalve[k] * B[k] * Y / f + loss[k];
-  for (std::size_t k = 0; k < n; ++k) loss[k] = clam[k] * B[k] * Y / f + loss[k];
   if (ts < n) series.clamLoss = clam[ts] * B[ts] * Y / f;
   if (m.config.itsf) series.clamLossMean = ListMean(m, cells, [&](std::size_t k) { return clam[k] * B[k] * Y / f; });
   StageLine(m, "predation by zooplankton, fish, clams and bivalves OK");
-  // Divided by 1 where there is no biomass, that quotient set aside: without
-  // a branch around the division, four cells at a time.
-  for (std::size_t k = 0; k < n; ++k) {
-    const bool some = B[k] != 0.0f;
-    loss[k] = Pick(some, (loss[k] / Y) * f / Pick(some, B[k], 1.0f), 0.0f);
-  }
+  // Filtering, the loss as a specific rate and, stage 19, the new biomass.
+  LossRateAndNewBiomass(Bnew.data(), loss.data(), B.data(), gain.data(), resp.data(), bivalve.data(), clam.data(), n,
+                        Y, f, dt);
 
-  // Stage 19: the new biomass, never below the group's minimum. What the
-  // minimum adds goes into the floor ledger of the group's column.
+  // The new biomass never lies below the group's minimum. What the minimum
+  // adds goes into the floor ledger of the group's column, cell by cell in
+  // the order of the list.
   const float minB = m.phyto.phytoMinBiomass[s];
   const int colB = cols.colPhyto[static_cast<std::size_t>(grp.i)];
   peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB);
-  // The new biomass four cells at a time, then the floor, cell by cell in
-  // the order of the list.
-  {
-    float* const out = Bnew.data();
-    const float *const b = B.data(), *const g = gain.data(), *const r = resp.data(), *const l = loss.data();
-    for (std::size_t k = 0; k < n; ++k) out[k] = ((g[k] - r[k]) - l[k]) * (dt * b[k]) + b[k];
-  }
   const auto floorCell = [&](std::size_t k) {
     if (Bnew[k] < minB) {
       ledger.Count(cells[k], minB - Bnew[k]);
