@@ -375,6 +375,7 @@ void stages::Silica(peluna::Model& m, const peluna::BioStepInputs& in, Cells cel
   const float Sicon = m.params.phyto.Sicon[x.s];
   FixedUptake(x, Sicon, U);
   const peluna::StridedView toSiO2 = m.WQ3F.a3d.Column(cols.colSiO2);
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < n; ++k) toSiO2[k] += U[k];
   if (x.print) m.phyto.flux.phySiCell += x.dt * U[x.ts];
   // The frustules of what respiration and the grazers take from the group

@@ -72,6 +72,26 @@ __attribute__((target("avx2"))) bool CarbonLeftEight(const CarbonColumns& c, std
 // Respiration rate kr vR^(T-20) [1/day].
 double RespirationRate(double kr, const peluna_utilities::ThetaPower& vR, float T) { return kr * vR(T); }
 
+// In one pass over n cells (each cell's terms touch that cell alone; the
+// arrays do not overlap): the respiration resp with photorespiration in
+// proportion to growth where krp > 0, none at or below the minimum biomass
+// minB, times the salinity limitation sal; then the net carbon fixed per day
+// P = (growth - fres resp) Ycc B / f.
+ZLT_WIDE_VECTORS
+void RespirationAndFixedCarbon(float* __restrict resp, float* __restrict P, const float* __restrict growth,
+                               const float* __restrict B, const float* __restrict sal, std::size_t n, float krp,
+                               float minB, float fres, float Ycc, float f) {
+  const bool photo = krp > 0.0f;
+  for (std::size_t k = 0; k < n; ++k) {
+    float r = resp[k];
+    r = stages::Pick(photo && growth[k] > 0.0f, growth[k] * krp + r, r);
+    r = stages::Pick(B[k] <= minB, 0.0f, r);
+    r = r * sal[k];
+    resp[k] = r;
+    P[k] = (growth[k] - fres * r) * Ycc * B[k] / f;
+  }
+}
+
 }  // namespace
 
 RespirationCacheType& RespirationCache(peluna::Model& m, int i) {
@@ -315,18 +335,12 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   ListedResponsesByEight(
       resp, RespirationCache(m, grp.i), respKey, cells, in.temperature,
       [kr, &power](float T) { return RespirationRate(kr, power, T); }, needed, neededEight);
-  if (ph.krp[s] > 0.0f) {
-    const float krp = ph.krp[s];
-    for (std::size_t k = 0; k < n; ++k) resp[k] = stages::Pick(growth[k] > 0.0f, growth[k] * krp + resp[k], resp[k]);
-  }
-  for (std::size_t k = 0; k < n; ++k) resp[k] = stages::Pick(B[k] <= minB, 0.0f, resp[k]);
   StageLine(m, "respiration OK");
 
   // Stage 13: salinity, of the cells' salinity gathered for the step.
   // A short body next to the count and the test of the loop: the oxygen
   // update below is unrolled by four.
   PHYTOSALINITY(a, m, grp.g, First(w.salinity, n), in.tsPos);
-  for (std::size_t k = 0; k < n; ++k) resp[k] = resp[k] * a[k];
   StageLine(m, "salinity limitation OK");
 
   // Stage 14: net carbon fixed per day, P = (growth - fres resp) Ycc B / f:
@@ -334,11 +348,13 @@ void stages::RespirationCarbonOxygen(peluna::Model& m, const peluna::BioStepInpu
   // respiration returns as CO2, comes out of the inorganic carbon. The
   // photorespiration share prc of growth lowers only the oxygen given off
   // (stage 15); taken from the inorganic carbon as well, it would leave the
-  // biomass with carbon that came from nowhere.
+  // biomass with carbon that came from nowhere. The respiration is completed
+  // (photorespiration, minimum biomass, salinity) in the same pass.
   const float prc = m.params.oxygen.prc;
   const float Ycc = m.params.biocon.Ycc[s];
   const float fres = ph.fres[s];
-  for (std::size_t k = 0; k < n; ++k) P[k] = (growth[k] - fres * resp[k]) * Ycc * B[k] / f;
+  RespirationAndFixedCarbon(resp.data(), P.data(), growth.data(), B.data(), a.data(), n, ph.krp[s], minB, fres, Ycc,
+                            f);
   auto& acc = m.phyto.acc;
   if (acc.production) {
     for (std::size_t k = 0; k < n; ++k) acc.NPP[static_cast<std::size_t>(cells[k])] -= resp[k] * B[k] * Ycc / f;
