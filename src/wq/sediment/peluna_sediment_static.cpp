@@ -362,17 +362,45 @@ bool RowsFollow(const peluna::Model& m, int aligned) {
          At(record.cols()) == n;
 }
 
+const bool kWideVectors = zlt::HasWideVectors();
+
+// n values from one place to another, eight at a time in the wide vector
+// instructions: a copy of a few thousand values by the library's string
+// instruction costs a step for every byte.
+[[gnu::target("avx2")]] [[gnu::noinline]] void CopyRowsWide(const double* __restrict from, double* __restrict to,
+                                                           std::size_t n) {
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256d a = _mm256_loadu_pd(from + k), b = _mm256_loadu_pd(from + k + 4);
+    _mm256_storeu_pd(to + k, a);
+    _mm256_storeu_pd(to + k + 4, b);
+  }
+  for (; k < n; ++k) to[k] = from[k];
+}
+
 // The store rows of the zones of the step's bottom cells, from the settled
 // store: the only stores the exchange with the bottom water reads or
-// changes. Each such zone is marked as taken.
+// changes. Each such zone is marked as taken. Where the settled rows follow
+// each other as the stores do, a run of bottom cells (whose zones follow
+// each other) takes its zones' rows in one copy.
 void TakeBottomStores(peluna::Model& m, int aligned) {
   auto& s = m.sediment;
   const std::size_t n = VariableCount(s);
   char* const taken = s.zoneTaken.data();
-  for (const auto& b : s.bottomCells) {
-    if (taken[At(b.zone)] != 0) continue;
-    taken[At(b.zone)] = 1;
-    std::copy_n(&m.WQ3D.sed(b.zone, aligned), n, &s.Data(b.zone, 1, s.sedVarFirst));
+  const bool follow = RowsFollow(m, aligned) && At(s.nSedVars) == n;
+  for (const auto& [first, count] : s.bottomRuns) {
+    const int z0 = s.bottomCells[first].zone;
+    if (follow && kWideVectors && count > 1 && std::memchr(taken + z0, 1, count) == nullptr) {
+      std::memset(taken + z0, 1, count);
+      CopyRowsWide(&m.WQ3D.sed(z0, aligned), &s.Data(z0, 1, s.sedVarFirst), n * count);
+      continue;
+    }
+    for (std::size_t k = first; k < first + count; ++k) {
+      const int zone = s.bottomCells[k].zone;
+      if (taken[At(zone)] != 0) continue;
+      taken[At(zone)] = 1;
+      std::copy_n(&m.WQ3D.sed(zone, aligned), n, &s.Data(zone, 1, s.sedVarFirst));
+    }
   }
 }
 
@@ -491,8 +519,6 @@ ZLT_WIDE_VECTORS void AddAndHandBackSettledRun(double* __restrict store, double*
   for (; k < n; ++k) rest |= std::bit_cast<std::uint64_t>(a[k]) | std::bit_cast<std::uint64_t>(b[k]);
   return _mm256_testz_si256(any, any) != 0 && rest == 0;
 }
-
-const bool kWideVectors = zlt::HasWideVectors();
 
 // AddAndHandBack where only the zones of the bottom cells were taken (see
 // TakeBottomStores): every other store takes its settled value and the
