@@ -362,17 +362,45 @@ bool RowsFollow(const peluna::Model& m, int aligned) {
          At(record.cols()) == n;
 }
 
+const bool kWideVectors = zlt::HasWideVectors();
+
+// n values from one place to another, eight at a time in the wide vector
+// instructions: a copy of a few thousand values by the library's string
+// instruction costs a step for every byte.
+[[gnu::target("avx2")]] [[gnu::noinline]] void CopyRowsWide(const double* __restrict from, double* __restrict to,
+                                                           std::size_t n) {
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256d a = _mm256_loadu_pd(from + k), b = _mm256_loadu_pd(from + k + 4);
+    _mm256_storeu_pd(to + k, a);
+    _mm256_storeu_pd(to + k + 4, b);
+  }
+  for (; k < n; ++k) to[k] = from[k];
+}
+
 // The store rows of the zones of the step's bottom cells, from the settled
 // store: the only stores the exchange with the bottom water reads or
-// changes. Each such zone is marked as taken.
+// changes. Each such zone is marked as taken. Where the settled rows follow
+// each other as the stores do, a run of bottom cells (whose zones follow
+// each other) takes its zones' rows in one copy.
 void TakeBottomStores(peluna::Model& m, int aligned) {
   auto& s = m.sediment;
   const std::size_t n = VariableCount(s);
   char* const taken = s.zoneTaken.data();
-  for (const auto& b : s.bottomCells) {
-    if (taken[At(b.zone)] != 0) continue;
-    taken[At(b.zone)] = 1;
-    std::copy_n(&m.WQ3D.sed(b.zone, aligned), n, &s.Data(b.zone, 1, s.sedVarFirst));
+  const bool follow = RowsFollow(m, aligned) && At(s.nSedVars) == n;
+  for (const auto& [first, count] : s.bottomRuns) {
+    const int z0 = s.bottomCells[first].zone;
+    if (follow && kWideVectors && count > 1 && std::memchr(taken + z0, 1, count) == nullptr) {
+      std::memset(taken + z0, 1, count);
+      CopyRowsWide(&m.WQ3D.sed(z0, aligned), &s.Data(z0, 1, s.sedVarFirst), n * count);
+      continue;
+    }
+    for (std::size_t k = first; k < first + count; ++k) {
+      const int zone = s.bottomCells[k].zone;
+      if (taken[At(zone)] != 0) continue;
+      taken[At(zone)] = 1;
+      std::copy_n(&m.WQ3D.sed(zone, aligned), n, &s.Data(zone, 1, s.sedVarFirst));
+    }
   }
 }
 
@@ -459,30 +487,38 @@ ZLT_WIDE_VECTORS void AddAndHandBackSettledRun(double* __restrict store, double*
 // AddAndHandBackSettledRun would write (+0 plus +0 kept at or above 0 is
 // +0; less +0, +0): nothing need be written, and the settled rows stay. So
 // it is at the points above the water, whose stores the bed walk empties.
-// It only reads, sixteen values of each stretch at a time.
+// It only reads, sixteen values of each stretch at a time, each stretch
+// into accumulators of its own, so that every four values take one
+// instruction (an or straight from memory).
 [[gnu::target("avx2")]] [[gnu::noinline]] bool AllPositiveZeroWide(const double* a, const double* b,
                                                                   std::size_t n) {
-  __m256i bits[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
-                     _mm256_setzero_si256()};
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i bitsA0 = zero, bitsA1 = zero, bitsA2 = zero, bitsA3 = zero;
+  __m256i bitsB0 = zero, bitsB1 = zero, bitsB2 = zero, bitsB3 = zero;
   std::size_t k = 0;
   for (; k + 16 <= n; k += 16) {
-    for (std::size_t l = 0; l < 4; ++l) {
-      const std::size_t at = k + 4 * l;
-      bits[l] = _mm256_or_si256(bits[l], _mm256_castpd_si256(_mm256_loadu_pd(a + at)));
-      bits[l] = _mm256_or_si256(bits[l], _mm256_castpd_si256(_mm256_loadu_pd(b + at)));
-    }
+    bitsA0 = _mm256_or_si256(bitsA0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k)));
+    bitsA1 = _mm256_or_si256(bitsA1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k + 4)));
+    bitsA2 = _mm256_or_si256(bitsA2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k + 8)));
+    bitsA3 = _mm256_or_si256(bitsA3, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k + 12)));
+    bitsB0 = _mm256_or_si256(bitsB0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k)));
+    bitsB1 = _mm256_or_si256(bitsB1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k + 4)));
+    bitsB2 = _mm256_or_si256(bitsB2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k + 8)));
+    bitsB3 = _mm256_or_si256(bitsB3, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k + 12)));
   }
+  __m256i tail = zero;
   for (; k + 4 <= n; k += 4) {
-    bits[0] = _mm256_or_si256(bits[0], _mm256_castpd_si256(_mm256_loadu_pd(a + k)));
-    bits[1] = _mm256_or_si256(bits[1], _mm256_castpd_si256(_mm256_loadu_pd(b + k)));
+    tail = _mm256_or_si256(tail, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k)));
+    tail = _mm256_or_si256(tail, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k)));
   }
-  const __m256i any = _mm256_or_si256(_mm256_or_si256(bits[0], bits[1]), _mm256_or_si256(bits[2], bits[3]));
+  bitsA0 = _mm256_or_si256(bitsA0, tail);
+  const __m256i anyA = _mm256_or_si256(_mm256_or_si256(bitsA0, bitsA1), _mm256_or_si256(bitsA2, bitsA3));
+  const __m256i anyB = _mm256_or_si256(_mm256_or_si256(bitsB0, bitsB1), _mm256_or_si256(bitsB2, bitsB3));
+  const __m256i any = _mm256_or_si256(anyA, anyB);
   std::uint64_t rest = 0;
   for (; k < n; ++k) rest |= std::bit_cast<std::uint64_t>(a[k]) | std::bit_cast<std::uint64_t>(b[k]);
   return _mm256_testz_si256(any, any) != 0 && rest == 0;
 }
-
-const bool kWideVectors = zlt::HasWideVectors();
 
 // AddAndHandBack where only the zones of the bottom cells were taken (see
 // TakeBottomStores): every other store takes its settled value and the
