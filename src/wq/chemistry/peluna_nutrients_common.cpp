@@ -706,6 +706,43 @@ bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::sp
   return bits == 0u && finiteAreas;
 }
 
+#ifdef NUTRIENTS_WIDE_MEMO
+namespace {
+
+// QuietStressBound's walk eight points at a time in the wide vector
+// instructions, stress and area gathered by point: the largest stress into
+// `bound` (only read where every stress is a number, so which of two equal
+// stresses it holds does not matter), false into `usable` at a NaN stress or
+// an area below 0, NaN or beyond the largest float; returns how many points
+// it did.
+__attribute__((target("avx2"))) std::size_t StressBoundWide(const int* points, std::size_t n, const float* stress,
+                                                             const float* area, float& bound, bool& usable) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+  __m256 top = _mm256_set1_ps(bound);
+  __m256 ok = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i));
+    const __m256 s = _mm256_i32gather_ps(stress, at, 4);
+    const __m256 a = _mm256_i32gather_ps(area, at, 4);
+    ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(s, s, _CMP_ORD_Q),
+                                         _mm256_and_ps(_mm256_cmp_ps(a, zero, _CMP_GE_OQ),
+                                                       _mm256_cmp_ps(a, largest, _CMP_LE_OQ))));
+    top = _mm256_max_ps(top, s);
+  }
+  alignas(32) float lanes[8];
+  _mm256_store_ps(lanes, top);
+  for (const float v : lanes) {
+    if (v > bound) bound = v;
+  }
+  usable = usable && _mm256_movemask_ps(ok) == 0xFF;
+  return i;
+}
+
+}  // namespace
+#endif
+
 float QuietStressBound(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints) {
   constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
   if (m.debug.file) return kNone;
@@ -713,6 +750,12 @@ float QuietStressBound(const peluna::Model& m, const peluna::CellPhysics& ph, st
   if (!(DT > 0.0f && DT <= std::numeric_limits<float>::max())) return kNone;
   float bound = -std::numeric_limits<float>::infinity();
   bool usable = true;
+#ifdef NUTRIENTS_WIDE_MEMO
+  if (sedPoints.size() >= 8 && zlt::HasWideVectors()) {
+    sedPoints = sedPoints.subspan(
+        StressBoundWide(sedPoints.data(), sedPoints.size(), ph.stress.data(), ph.sedArea.data(), bound, usable));
+  }
+#endif
   for (const int p : sedPoints) {
     const auto q = static_cast<std::size_t>(p);
     const float stress = ph.stress[q], area = ph.sedArea[q];
