@@ -73,10 +73,12 @@ bool Indexable(const peluna::Model& m, std::size_t n) {
 // number (`startStride` apart), the record's rows by list position
 // (`stride` apart) and written back one value at a time. Without a donor
 // the values are only closed; amounts, where given, are added as rates
-// first. Return how many cells they did.
+// first; `floored`, without a donor, raises each closed value to the floor.
+// Return how many cells they did.
 __attribute__((target("avx2"))) std::size_t CloseWide(const float* start, std::size_t startStride, float* values,
                                                       float* donors, std::size_t stride, const float* amounts,
-                                                      const int* cells, std::size_t n, float dt) {
+                                                      const int* cells, std::size_t n, float dt,
+                                                      bool floored = false) {
   const __m256 dtV = _mm256_set1_ps(dt), floor = _mm256_set1_ps(kFloor);
   const __m256i strideV = _mm256_set1_epi32(static_cast<int>(startStride));
   const __m256i rows =
@@ -97,6 +99,8 @@ __attribute__((target("avx2"))) std::size_t CloseWide(const float* start, std::s
                                             _mm256_and_ps(low, _mm256_cmp_ps(deficit, donor, _CMP_LT_OQ))));
       for (std::size_t l = 0; l < 8; ++l) donors[row + l * stride] = out[l];
       v = _mm256_blendv_ps(v, floor, low);
+    } else if (floored) {
+      v = _mm256_blendv_ps(v, floor, _mm256_cmp_ps(v, floor, _CMP_LT_OQ));
     }
     _mm256_store_ps(out, v);
     for (std::size_t l = 0; l < 8; ++l) values[row + l * stride] = out[l];
@@ -107,20 +111,37 @@ __attribute__((target("avx2"))) std::size_t CloseWide(const float* start, std::s
 
 }  // namespace
 
-void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
+namespace {
+
+template <bool kFloored>
+void CloseColumnWalk(peluna::Model& m, std::span<const int> cells, int column) {
   const float dt = DtDays(m);
   const peluna::StridedView start = m.WQ3D.a3d.Column(column), record = m.WQ3F.a3d.Column(column);
   std::size_t first = 0;
 #ifdef NUTRIENTS_WIDE_CLOSE
   if (cells.size() >= 8 && zlt::HasWideVectors() && Indexable(m, cells.size())) {
     first = CloseWide(&start[0], static_cast<std::size_t>(m.WQ3D.a3d.cols()), &record[0], nullptr,
-                      static_cast<std::size_t>(m.WQ3F.a3d.cols()), nullptr, cells.data(), cells.size(), dt);
+                      static_cast<std::size_t>(m.WQ3F.a3d.cols()), nullptr, cells.data(), cells.size(), dt,
+                      kFloored);
   }
 #endif
   for (std::size_t i = first; i < cells.size(); ++i) {
     float& f = record[i];
     f = start[static_cast<std::size_t>(cells[i])] + dt * f;
+    if constexpr (kFloored) {
+      if (f < kFloor) f = kFloor;
+    }
   }
+}
+
+}  // namespace
+
+void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
+  CloseColumnWalk<false>(m, cells, column);
+}
+
+void CloseColumnFloored(peluna::Model& m, std::span<const int> cells, int column) {
+  CloseColumnWalk<true>(m, cells, column);
 }
 
 void CloseFloorBorrowing(peluna::Model& m, std::span<const int> cells, int column, int donor,

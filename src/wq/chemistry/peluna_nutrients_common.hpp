@@ -75,6 +75,9 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints);
 
 // Turns the accumulated rates of a column into the new value.
 void CloseColumn(peluna::Model& m, std::span<const int> cells, int column);
+// CloseColumn, then Floor, in one walk: each closed value raised to the
+// floor as the walk comes to it.
+void CloseColumnFloored(peluna::Model& m, std::span<const int> cells, int column);
 
 // Closes `column` (CloseColumn), first adding the amounts over the step
 // `amounts` to its rates as amount / dtDays (one per listed cell; none when
