@@ -519,6 +519,10 @@ BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysic
   return out;
 }
 
+bool OrganicFactorsKept(const peluna::Model& m, std::span<const int> cells) {
+  return cells.size() <= m.nutrients.work.bacterialFactors.fT.size();
+}
+
 OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
   const auto& bac = m.params.bac;
   auto inUse = [](int pools) { return std::min(static_cast<std::size_t>(std::max(pools, 0)), OrganicFactors::kPools); };
