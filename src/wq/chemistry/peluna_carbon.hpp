@@ -45,6 +45,15 @@ void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
                    std::span<const int> sedPoints, float stressBound);
 void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                            std::span<const int> sedPoints, float stressBound);
+// OrganicCarbon, returning the bacterial temperature factors of the listed
+// cells that its breakdowns used where the bacterial memo keeps them (until
+// its next use), else nothing; and HETEROTROPHICBACTERIA with such factors
+// (worked out itself when they are not given for every listed cell).
+std::span<const float> OrganicCarbonKeepingFactors(peluna::Model& m, const peluna::CellPhysics& ph,
+                                                   std::span<const int> cells, std::span<const int> sedPoints,
+                                                   float stressBound);
+void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                           std::span<const int> sedPoints, float stressBound, std::span<const float> keptFactors);
 // DIC rates of the macroalgae, the seagrass and the air-water CO2 exchange,
 // for the partial pressure pCO2 [atm] of every cell of the grid.
 void CALCDIC(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,

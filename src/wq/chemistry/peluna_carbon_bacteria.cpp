@@ -24,8 +24,10 @@ void DOCARBON(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const i
   // The bottom stresses and the sediment areas stand for the step: their
   // bound is taken once for the organic particles and the bacteria.
   const float stressBound = QuietStressBound(m, ph, sedPoints);
-  OrganicCarbon(m, ph, cells, sedPoints, stressBound);
-  if (m.sw.simBacteria) HETEROTROPHICBACTERIA(m, ph, cells, sedPoints, stressBound);
+  // The bacteria's temperature factors are those the organic breakdowns
+  // just used, where the memo keeps them: nothing in between changes it.
+  const auto fT = OrganicCarbonKeepingFactors(m, ph, cells, sedPoints, stressBound);
+  if (m.sw.simBacteria) HETEROTROPHICBACTERIA(m, ph, cells, sedPoints, stressBound, fT);
   if (m.sw.simInorganicC) CALCDIC(m, ph, cells, PCO2OfTheWater(m, ph, cells));
 }
 
@@ -134,6 +136,11 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
 
 void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                            std::span<const int> sedPoints, float stressBound) {
+  HETEROTROPHICBACTERIA(m, ph, cells, sedPoints, stressBound, {});
+}
+
+void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                           std::span<const int> sedPoints, float stressBound, std::span<const float> keptFactors) {
   auto& w = m.nutrients.work;
   auto& ts = m.nutrients.carbon;
   auto& derived = m.nutrients.derived;
@@ -158,10 +165,14 @@ void HETEROTROPHICBACTERIA(peluna::Model& m, const peluna::CellPhysics& ph, std:
   }
   Debug(m, "    Bacteria resuspension OK");
 
-  auto fT = Unfilled(w.a, n);
+  std::span<const float> fT = keptFactors;
+  if (fT.size() != n) {
+    const auto worked = Unfilled(w.a, n);
+    BacterialTemperature(m, ph, cells, worked);
+    fT = worked;
+  }
   auto R = Unfilled(w.b, n);
   auto E = Unfilled(w.c, n);
-  BacterialTemperature(m, ph, cells, fT);
   const bool inorganicC = m.sw.simInorganicC;
   const peluna::StridedView start = m.WQ3D.a3d.Column(BAC), record = m.WQ3F.a3d.Column(BAC);
   const peluna::StridedView PO4 = m.WQ3F.a3d.Column(cols.colPO4), NH4 = m.WQ3F.a3d.Column(cols.colNH4),

@@ -581,9 +581,16 @@ void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<co
 
 void OrganicCarbon(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                    std::span<const int> sedPoints, float stressBound) {
+  OrganicCarbonKeepingFactors(m, ph, cells, sedPoints, stressBound);
+}
+
+std::span<const float> OrganicCarbonKeepingFactors(peluna::Model& m, const peluna::CellPhysics& ph,
+                                                   std::span<const int> cells, std::span<const int> sedPoints,
+                                                   float stressBound) {
   const auto factors = OrganicBreakdownFactors(m, ph, cells);
   ParticulateCarbon(m, ph, cells, sedPoints, factors, stressBound);
   DissolvedCarbon(m, ph, cells, factors);
+  return OrganicFactorsKept(m, cells) ? factors.fT : std::span<const float>{};
 }
 
 }  // namespace peluna_carbon

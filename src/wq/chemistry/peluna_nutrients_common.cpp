@@ -73,10 +73,12 @@ bool Indexable(const peluna::Model& m, std::size_t n) {
 // number (`startStride` apart), the record's rows by list position
 // (`stride` apart) and written back one value at a time. Without a donor
 // the values are only closed; amounts, where given, are added as rates
-// first. Return how many cells they did.
+// first; `floored`, without a donor, raises each closed value to the floor.
+// Return how many cells they did.
 __attribute__((target("avx2"))) std::size_t CloseWide(const float* start, std::size_t startStride, float* values,
                                                       float* donors, std::size_t stride, const float* amounts,
-                                                      const int* cells, std::size_t n, float dt) {
+                                                      const int* cells, std::size_t n, float dt,
+                                                      bool floored = false) {
   const __m256 dtV = _mm256_set1_ps(dt), floor = _mm256_set1_ps(kFloor);
   const __m256i strideV = _mm256_set1_epi32(static_cast<int>(startStride));
   const __m256i rows =
@@ -97,6 +99,8 @@ __attribute__((target("avx2"))) std::size_t CloseWide(const float* start, std::s
                                             _mm256_and_ps(low, _mm256_cmp_ps(deficit, donor, _CMP_LT_OQ))));
       for (std::size_t l = 0; l < 8; ++l) donors[row + l * stride] = out[l];
       v = _mm256_blendv_ps(v, floor, low);
+    } else if (floored) {
+      v = _mm256_blendv_ps(v, floor, _mm256_cmp_ps(v, floor, _CMP_LT_OQ));
     }
     _mm256_store_ps(out, v);
     for (std::size_t l = 0; l < 8; ++l) values[row + l * stride] = out[l];
@@ -107,20 +111,37 @@ __attribute__((target("avx2"))) std::size_t CloseWide(const float* start, std::s
 
 }  // namespace
 
-void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
+namespace {
+
+template <bool kFloored>
+void CloseColumnWalk(peluna::Model& m, std::span<const int> cells, int column) {
   const float dt = DtDays(m);
   const peluna::StridedView start = m.WQ3D.a3d.Column(column), record = m.WQ3F.a3d.Column(column);
   std::size_t first = 0;
 #ifdef NUTRIENTS_WIDE_CLOSE
   if (cells.size() >= 8 && zlt::HasWideVectors() && Indexable(m, cells.size())) {
     first = CloseWide(&start[0], static_cast<std::size_t>(m.WQ3D.a3d.cols()), &record[0], nullptr,
-                      static_cast<std::size_t>(m.WQ3F.a3d.cols()), nullptr, cells.data(), cells.size(), dt);
+                      static_cast<std::size_t>(m.WQ3F.a3d.cols()), nullptr, cells.data(), cells.size(), dt,
+                      kFloored);
   }
 #endif
   for (std::size_t i = first; i < cells.size(); ++i) {
     float& f = record[i];
     f = start[static_cast<std::size_t>(cells[i])] + dt * f;
+    if constexpr (kFloored) {
+      if (f < kFloor) f = kFloor;
+    }
   }
+}
+
+}  // namespace
+
+void CloseColumn(peluna::Model& m, std::span<const int> cells, int column) {
+  CloseColumnWalk<false>(m, cells, column);
+}
+
+void CloseColumnFloored(peluna::Model& m, std::span<const int> cells, int column) {
+  CloseColumnWalk<true>(m, cells, column);
 }
 
 void CloseFloorBorrowing(peluna::Model& m, std::span<const int> cells, int column, int donor,
@@ -498,6 +519,10 @@ BacterialFactorSpans BacterialFactors(peluna::Model& m, const peluna::CellPhysic
   return out;
 }
 
+bool OrganicFactorsKept(const peluna::Model& m, std::span<const int> cells) {
+  return cells.size() <= m.nutrients.work.bacterialFactors.fT.size();
+}
+
 OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
   const auto& bac = m.params.bac;
   auto inUse = [](int pools) { return std::min(static_cast<std::size_t>(std::max(pools, 0)), OrganicFactors::kPools); };
@@ -706,6 +731,43 @@ bool LiftsNothing(const peluna::Model& m, const peluna::CellPhysics& ph, std::sp
   return bits == 0u && finiteAreas;
 }
 
+#ifdef NUTRIENTS_WIDE_MEMO
+namespace {
+
+// QuietStressBound's walk eight points at a time in the wide vector
+// instructions, stress and area gathered by point: the largest stress into
+// `bound` (only read where every stress is a number, so which of two equal
+// stresses it holds does not matter), false into `usable` at a NaN stress or
+// an area below 0, NaN or beyond the largest float; returns how many points
+// it did.
+__attribute__((target("avx2"))) std::size_t StressBoundWide(const int* points, std::size_t n, const float* stress,
+                                                             const float* area, float& bound, bool& usable) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+  __m256 top = _mm256_set1_ps(bound);
+  __m256 ok = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i));
+    const __m256 s = _mm256_i32gather_ps(stress, at, 4);
+    const __m256 a = _mm256_i32gather_ps(area, at, 4);
+    ok = _mm256_and_ps(ok, _mm256_and_ps(_mm256_cmp_ps(s, s, _CMP_ORD_Q),
+                                         _mm256_and_ps(_mm256_cmp_ps(a, zero, _CMP_GE_OQ),
+                                                       _mm256_cmp_ps(a, largest, _CMP_LE_OQ))));
+    top = _mm256_max_ps(top, s);
+  }
+  alignas(32) float lanes[8];
+  _mm256_store_ps(lanes, top);
+  for (const float v : lanes) {
+    if (v > bound) bound = v;
+  }
+  usable = usable && _mm256_movemask_ps(ok) == 0xFF;
+  return i;
+}
+
+}  // namespace
+#endif
+
 float QuietStressBound(const peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> sedPoints) {
   constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
   if (m.debug.file) return kNone;
@@ -713,6 +775,12 @@ float QuietStressBound(const peluna::Model& m, const peluna::CellPhysics& ph, st
   if (!(DT > 0.0f && DT <= std::numeric_limits<float>::max())) return kNone;
   float bound = -std::numeric_limits<float>::infinity();
   bool usable = true;
+#ifdef NUTRIENTS_WIDE_MEMO
+  if (sedPoints.size() >= 8 && zlt::HasWideVectors()) {
+    sedPoints = sedPoints.subspan(
+        StressBoundWide(sedPoints.data(), sedPoints.size(), ph.stress.data(), ph.sedArea.data(), bound, usable));
+  }
+#endif
   for (const int p : sedPoints) {
     const auto q = static_cast<std::size_t>(p);
     const float stress = ph.stress[q], area = ph.sedArea[q];

@@ -75,6 +75,9 @@ void SizeWork(peluna::Model& m, std::size_t sedPoints);
 
 // Turns the accumulated rates of a column into the new value.
 void CloseColumn(peluna::Model& m, std::span<const int> cells, int column);
+// CloseColumn, then Floor, in one walk: each closed value raised to the
+// floor as the walk comes to it.
+void CloseColumnFloored(peluna::Model& m, std::span<const int> cells, int column);
 
 // Closes `column` (CloseColumn), first adding the amounts over the step
 // `amounts` to its rates as amount / dtDays (one per listed cell; none when
@@ -128,6 +131,17 @@ struct OrganicFactors {
 };
 static_assert(2 * OrganicFactors::kPools <= peluna::BacterialFactorMemo::kPrefs);
 OrganicFactors OrganicBreakdownFactors(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells);
+// Whether the factors of the listed cells are kept in the memo, where only
+// the next BacterialFactors or OrganicBreakdownFactors changes them (else
+// they lie in work arrays that the steps reuse).
+bool OrganicFactorsKept(const peluna::Model& m, std::span<const int> cells);
+
+// OrganicPhosphorus and OrganicNitrogen with the factors of their breakdowns
+// taken by the caller.
+void OrganicPhosphorusWith(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                           std::span<const int> sedPoints, float stressBound, const OrganicFactors& factors);
+void OrganicNitrogenWith(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                         std::span<const int> sedPoints, float stressBound, const OrganicFactors& factors);
 
 // Closes column `from` (CloseColumn) and breaks it down bacterially over the
 // step into `to` (added as a rate): rate x fT x fLim x start value x dtDays,

@@ -435,13 +435,14 @@ void SILICA(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int
             std::span<const float> releaseOxygen) {
   const int col = m.cols.colSiO2;
   Debug(m, "Start silica calculation");
-  CloseColumn(m, cells, col);
+  // The release is only requested here (the sediment step applies it), so
+  // the column is closed and floored in one walk.
+  CloseColumnFloored(m, cells, col);
   if (!m.sw.simCANDI) {
     peluna::TsValue release{m.nutrients.nut.SiO2SedRel, 0.0f};
     StaticRelease(m, ph, cells, col, m.params.sediment.Smpsi, m.params.sediment.KDOSsi, releaseOxygen, release);
     m.nutrients.nut.SiO2SedRel = release.ts;
   }
-  Floor(m, cells.size(), col);
   if (ph.printStep) {
     const std::array<float, 4> row{m.WQ3D.a3d(cells[static_cast<std::size_t>(ph.tsPos)], col), m.phyto.flux.phySiCell,
                                    m.nutrients.nut.SiO2SedRel, DriverChange(ph.tsPointChange, col)};

@@ -133,13 +133,32 @@ namespace {
 // The particulate and then the dissolved pools of one element, with the
 // bacterial factors of their breakdowns taken once for both.
 void Organic(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-             std::span<const int> sedPoints, const OrganicElement& el, float stressBound) {
-  const auto factors = OrganicBreakdownFactors(m, ph, cells);
+             std::span<const int> sedPoints, const OrganicElement& el, float stressBound,
+             const OrganicFactors& factors) {
   Particulate(m, ph, cells, sedPoints, el, factors, stressBound);
   Dissolved(m, ph, cells, el, factors);
 }
 
+void Organic(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+             std::span<const int> sedPoints, const OrganicElement& el, float stressBound) {
+  Organic(m, ph, cells, sedPoints, el, stressBound, OrganicBreakdownFactors(m, ph, cells));
+}
+
 }  // namespace
+
+namespace detail {
+
+void OrganicPhosphorusWith(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                           std::span<const int> sedPoints, float stressBound, const OrganicFactors& factors) {
+  Organic(m, ph, cells, sedPoints, Phosphorus(m), stressBound, factors);
+}
+
+void OrganicNitrogenWith(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
+                         std::span<const int> sedPoints, float stressBound, const OrganicFactors& factors) {
+  Organic(m, ph, cells, sedPoints, Nitrogen(m), stressBound, factors);
+}
+
+}  // namespace detail
 
 void OrganicPhosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
                        std::span<const int> sedPoints) {

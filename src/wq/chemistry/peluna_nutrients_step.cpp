@@ -47,10 +47,17 @@ void NitrogenSedFlux(peluna::Model& m, const peluna::CellPhysics& ph, std::span<
 
 // PHOSPHORUS and NITROGEN with the releases' oxidants taken by the caller
 // (none with the layered diagenesis model).
+// PHOSPHORUS and NITROGEN take the factors of the organic breakdowns from
+// `factors` where the caller gives them, else work them out.
 void Phosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-                std::span<const int> sedPoints, const ReleaseOxidants& oxidants, float stressBound) {
+                std::span<const int> sedPoints, const ReleaseOxidants& oxidants, float stressBound,
+                const OrganicFactors* factors = nullptr) {
   Debug(m, "Start phosphorus calculation");
-  OrganicPhosphorus(m, ph, cells, sedPoints, stressBound);
+  if (factors != nullptr) {
+    OrganicPhosphorusWith(m, ph, cells, sedPoints, stressBound, *factors);
+  } else {
+    OrganicPhosphorus(m, ph, cells, sedPoints, stressBound);
+  }
   CALCPO4(m, ph, cells);
   if (m.sw.simSSOL) CALCPIP(m, ph, cells, sedPoints);
   if (!m.sw.simCANDI) PhosphorusSedFlux(m, ph, cells, oxidants);
@@ -60,9 +67,14 @@ void Phosphorus(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const
 }
 
 void Nitrogen(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells,
-              std::span<const int> sedPoints, const ReleaseOxidants& oxidants, float stressBound) {
+              std::span<const int> sedPoints, const ReleaseOxidants& oxidants, float stressBound,
+              const OrganicFactors* factors = nullptr) {
   Debug(m, "Start nitrogen calculation");
-  OrganicNitrogen(m, ph, cells, sedPoints, stressBound);
+  if (factors != nullptr) {
+    OrganicNitrogenWith(m, ph, cells, sedPoints, stressBound, *factors);
+  } else {
+    OrganicNitrogen(m, ph, cells, sedPoints, stressBound);
+  }
   CALCNH4ANDNO3(m, ph, cells);
   if (m.sw.simSSOL) CALCPIN(m, ph, cells, sedPoints);
   if (!m.sw.simCANDI) NitrogenSedFlux(m, ph, cells, oxidants);
@@ -85,8 +97,16 @@ void DONUTRIENTS(peluna::Model& m, const peluna::CellPhysics& ph, std::span<cons
   // Likewise the bound of the bottom stresses that the resuspension of
   // organic phosphorus and nitrogen tests.
   const float stressBound = QuietStressBound(m, ph, sedPoints);
-  Phosphorus(m, ph, cells, sedPoints, oxidants, stressBound);
-  Nitrogen(m, ph, cells, sedPoints, oxidants, stressBound);
+  // And the bacterial factors of the organic breakdowns of both elements,
+  // where the memo keeps them: nothing in between asks it for others.
+  if (OrganicFactorsKept(m, cells)) {
+    const OrganicFactors factors = OrganicBreakdownFactors(m, ph, cells);
+    Phosphorus(m, ph, cells, sedPoints, oxidants, stressBound, &factors);
+    Nitrogen(m, ph, cells, sedPoints, oxidants, stressBound, &factors);
+  } else {
+    Phosphorus(m, ph, cells, sedPoints, oxidants, stressBound);
+    Nitrogen(m, ph, cells, sedPoints, oxidants, stressBound);
+  }
   if (m.sw.simSilica) SILICA(m, ph, cells, oxidants.oxygen);
 }
 
