@@ -4,11 +4,18 @@
 // the equilibration work on them.
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "common/console.hpp"
+#include "common/widevectors.hpp"
 #include "common/stop.hpp"
 #include "wq/chemistry/peluna_gcsolver.hpp"
 #include "wq/chemistry/peluna_geochem.hpp"
@@ -32,15 +39,60 @@ bool IsEquilibrationStep(int step, int nGch, int stepPhase) {
   return step % nGch == phase;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+const bool kWideVectors = zlt::HasWideVectors();
+
+// f[i] = d[cells[i]] + dtd * f[i] over one column, eight cells at a time
+// (the same product and sum per value as one at a time; the offset of every
+// value read fits an int): the count of cells done, a multiple of eight.
+[[gnu::target("avx2")]] [[gnu::noinline]] std::size_t ValuesOfColumnWide(float* f, std::size_t fStride,
+                                                                       const float* d, std::size_t dStride,
+                                                                       const int* cells, std::size_t n, float dtd) {
+  const __m256 step = _mm256_set1_ps(dtd);
+  const __m256i dRow = _mm256_set1_epi32(static_cast<int>(dStride));
+  const __m256i fRows =
+      _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(fStride)));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i rows = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), dRow);
+    float* const to = f + i * fStride;
+    const __m256 old = _mm256_i32gather_ps(d, rows, 4);
+    const __m256 change = _mm256_i32gather_ps(to, fRows, 4);
+    alignas(32) float value[8];
+    _mm256_store_ps(value, _mm256_add_ps(old, _mm256_mul_ps(step, change)));
+    for (std::size_t l = 0; l < 8; ++l) to[l * fStride] = value[l];
+  }
+  return i;
+}
+#else
+const bool kWideVectors = false;
+#endif
+
+}  // namespace
+
 void ChangesToValues(peluna::Model& m, std::span<const int> cells) {
   const float dtd = m.run.DTday;
   auto& F = m.WQ3F;
   auto& D = m.WQ3D;  // read only; its column views want a table they may write
   const std::size_t n = cells.size();
+  // Eight cells at a time where the offsets of both tables fit an int and
+  // the record has a row for every listed cell.
+  const auto fStride = static_cast<std::size_t>(F.a3d.cols()), dStride = static_cast<std::size_t>(D.a3d.cols());
+  const bool wide = kWideVectors && n >= 8 && n <= static_cast<std::size_t>(F.a3d.rows()) && D.a3d.rows() > 0 &&
+                    static_cast<std::size_t>(F.a3d.rows()) * fStride < static_cast<std::size_t>(INT32_MAX) &&
+                    static_cast<std::size_t>(D.a3d.rows()) * dStride < static_cast<std::size_t>(INT32_MAX);
   auto waterColumn = [&](int column) {
     const peluna::StridedViewOf<float> f = F.a3d.Column(column);
     const peluna::StridedViewOf<float> d = D.a3d.Column(column);
-    for (std::size_t i = 0; i < n; ++i) f[i] = d[static_cast<std::size_t>(cells[i])] + dtd * f[i];
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    if (wide) {
+      i = ValuesOfColumnWide(&f[0], fStride, &d[0], dStride, cells.data(), n, dtd);
+    }
+#endif
+    for (; i < n; ++i) f[i] = d[static_cast<std::size_t>(cells[i])] + dtd * f[i];
   };
   const auto& cols = m.cols;
   for (const int column : cols.colPICHM) waterColumn(column);

@@ -403,6 +403,41 @@ TEST(GeochemStep, ChangesBecomeValuesExceptForTheNutrientColumns) {
   EXPECT_EQ(m.WQ3F.sed(0, 5), 2.0f);  // only the pure phases settle
 }
 
+// A step lists more cells than a block of eight, out of order: every listed
+// cell's row of the record takes its own cell's old value plus its change,
+// whichever way the cells are taken, and the rows past the list are left.
+TEST(GeochemStep, ChangesBecomeValuesForEveryListedCell) {
+  Configured s({"DIC", "Ca"}, {"Calcite"}, {}, false, true);
+  ASSERT_FALSE(s.outcome.stopped);
+  auto& m = s.m;
+  m.cols.colDICHM = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  m.cols.colPICHM = {10};
+  m.cols.sedColumn.resize(10);
+  std::iota(m.cols.sedColumn.begin(), m.cols.sedColumn.end(), 1);
+  m.run.DTday = 0.25f;
+  constexpr int kCells = 24, kListed = 11;
+  for (auto* t : {&m.WQ3D.a3d, &m.WQ3F.a3d}) t->Allocate(kCells, 10);
+  for (auto* t : {&m.WQ3D.sed, &m.WQ3F.sed}) t->Allocate(2, 10);
+  for (int c = 0; c < kCells; ++c) {
+    for (int col = 1; col <= 10; ++col) {
+      m.WQ3D.a3d(c, col) = 100.0f * static_cast<float>(c) + static_cast<float>(col);
+      m.WQ3F.a3d(c, col) = 4.0f * static_cast<float>(c + 1) + 0.5f * static_cast<float>(col);
+    }
+  }
+  const peluna::StateTable before = m.WQ3F.a3d;
+  const std::vector<int> cells{23, 2, 17, 5, 0, 11, 8, 20, 3, 14, 9};
+  ASSERT_EQ(cells.size(), std::size_t{kListed});
+  ge::ChangesToValues(m, cells);
+  for (int k = 0; k < kCells; ++k) {
+    for (int col = 1; col <= 10; ++col) {
+      const float change = before(k, col);
+      const float expected =
+          k < kListed && col >= 5 ? m.WQ3D.a3d(cells[static_cast<std::size_t>(k)], col) + 0.25f * change : change;
+      EXPECT_EQ(m.WQ3F.a3d(k, col), expected) << "row " << k << " column " << col;
+    }
+  }
+}
+
 // The organic forms' record holds changes, as the state update reads it:
 // the rates per day become the step's change (a new value there would be
 // added to the old one), and what other processes moved into the settled
