@@ -210,8 +210,6 @@ template <class Block, class BlockMask>
   // temperature stays.
   const float vZ = z.vZ[s];
   auto& power = m.zoo.temperatureFactors.mortality[s];
-  power.Rekey(std::bit_cast<std::uint32_t>(vZ));
-  peluna_utilities::CacheLookup<std::uint32_t> mortalityPower(power);
   const auto powerOf = [vZ](float t) { return std::pow(vZ, t - 20.0f); };
 
   TakePreyOf(m, p);
@@ -433,10 +431,10 @@ template <class Block, class BlockMask>
   // temperature power and salinity factor where the group lives, and the
   // depth its pellets are laid over.
   const float live = 2.0f * minbio;
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto c = static_cast<std::size_t>(cells[k]);
-    powerv[k] = Zv[k] > live ? static_cast<float>(mortalityPower.At(c, in.temperature[c], powerOf)) : 0.0f;
-  }
+  // The power shared down a run of cells at one temperature, as the
+  // respiration rate.
+  ListedResponses(std::span<float>(powerv, n), power, std::bit_cast<std::uint32_t>(vZ), cells, in.temperature,
+                  powerOf, [&](std::size_t k) { return Zv[k] > live; });
   if (salinityLimited) {
     for (std::size_t k = 0; k < n; ++k) {
       const auto c = static_cast<std::size_t>(cells[k]);
