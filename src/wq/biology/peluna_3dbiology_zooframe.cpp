@@ -210,8 +210,6 @@ template <class Block, class BlockMask>
   // temperature stays.
   const float vZ = z.vZ[s];
   auto& power = m.zoo.temperatureFactors.mortality[s];
-  power.Rekey(std::bit_cast<std::uint32_t>(vZ));
-  peluna_utilities::CacheLookup<std::uint32_t> mortalityPower(power);
   const auto powerOf = [vZ](float t) { return std::pow(vZ, t - 20.0f); };
 
   TakePreyOf(m, p);
@@ -328,6 +326,11 @@ template <class Block, class BlockMask>
   float* const DOPv = lane(kLaneDOP);
   float* const Znv = lane(kLaneZn);
   float* const unflooredv = lane(kLaneUnfloored);
+  // What the pellets lay per unit bed area: carbon, nitrogen, phosphorus
+  // (lanes the stages are done with by then).
+  float* const laidCv = detrv;
+  float* const laidNv = foodNv;
+  float* const laidPv = foodPv;
   const auto POCv = [&](std::size_t pool) { return lane(peluna::ZooWork::kFixedLanes + pool); };
   const auto rPOCv = [&](std::size_t pool) {
     return lane(peluna::ZooWork::kFixedLanes + peluna::ZooWork::kPoolLanes + pool);
@@ -428,11 +431,20 @@ template <class Block, class BlockMask>
   // temperature power and salinity factor where the group lives, and the
   // depth its pellets are laid over.
   const float live = 2.0f * minbio;
+  // The power shared down a run of cells at one temperature, as the
+  // respiration rate.
+  ListedResponses(std::span<float>(powerv, n), power, std::bit_cast<std::uint32_t>(vZ), cells, in.temperature,
+                  powerOf, [&](std::size_t k) { return Zv[k] > live; });
+  if (salinityLimited) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto c = static_cast<std::size_t>(cells[k]);
+      fSv[k] = Zv[k] > live ? ZooSalinityFactor(z, p.g, in.salinity[c]) : 1.0f;
+    }
+  } else {
+    std::fill_n(fSv, n, 1.0f);
+  }
   for (std::size_t k = 0; k < n; ++k) {
     const auto c = static_cast<std::size_t>(cells[k]);
-    const bool alive = Zv[k] > live;
-    powerv[k] = alive ? static_cast<float>(mortalityPower.At(c, in.temperature[c], powerOf)) : 0.0f;
-    fSv[k] = alive && salinityLimited ? ZooSalinityFactor(z, p.g, in.salinity[c]) : 1.0f;
     perAreav[k] = consumers::PelletDepth(m, in, c, static_cast<std::size_t>(in.bot2sed[c]));
   }
 
@@ -617,6 +629,10 @@ template <class Block, class BlockMask>
     poc = bed ? poc : pocKept;
     pop = bed ? pop : popKept;
     pon = bed ? pon : ponKept;
+    const Block laid = fsed * faecal * dt * Load(perAreav + k);
+    Store(laidCv + k, laid);
+    Store(laidNv + k, laid * rN);
+    Store(laidPv + k, laid * rP);
 
     // 7. Mortality and excretion of dissolved organic carbon.
     const Block B0 = Load(Zv + k);
@@ -658,10 +674,9 @@ template <class Block, class BlockMask>
   for (std::size_t k = 0; k < n; ++k) {
     if (!(perAreav[k] > 0.0f)) continue;
     const auto sp = static_cast<std::size_t>(in.bot2sed[static_cast<std::size_t>(cells[k])]);
-    const float laid = fsed * faecalv[k] * dt * perAreav[k];
-    toC[sp] += laid;
-    toN[sp] += laid * rNv[k];
-    toP[sp] += laid * rPv[k];
+    toC[sp] += laidCv[k];
+    toN[sp] += laidNv[k];
+    toP[sp] += laidPv[k];
   }
 
   // The new biomass at the fixed contents: the surplus nutrient is

@@ -37,11 +37,14 @@ void GroupRows(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, s
   const auto s = static_cast<std::size_t>(g - 1);
   const int col = m.cols.colZoop[i];
   const auto& series = m.zoo.series;
-  // The temperature and salinity factors of the group, again for every
-  // listed cell: the steps before left theirs in other scratch arrays.
+  // The temperature and salinity factors of the group, again: the steps
+  // before left theirs in other scratch arrays. The means take every listed
+  // cell's, the cell's own row only its own.
   auto fT = First(w.a, n), fS = First(w.b, n);
-  peluna_utilities::FTN(fT, m.params.temperature, peluna_params::kTempSlotZoo + g - 1, First(w.T, n));
-  ZOOPSALINITY(fS, m, g, First(w.S, n));
+  const std::size_t from = its != nullptr ? 0 : ts, count = its != nullptr ? n : 1;
+  peluna_utilities::FTN(fT.subspan(from, count), m.params.temperature, peluna_params::kTempSlotZoo + g - 1,
+                        First(w.T, n).subspan(from, count));
+  ZOOPSALINITY(fS.subspan(from, count), m, g, First(w.S, n).subspan(from, count));
 
   if (wc != nullptr) {
     // Rates per unit biomass; without biomass at the cell the losses are 0
