@@ -23,6 +23,8 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #define PELUNA_PHYTO_WIDE_RESPONSES 1
 #include <immintrin.h>
+
+#include "wq/core/peluna_temperature_cache_wide.hpp"
 #endif
 
 namespace peluna_3dbiology {
@@ -36,13 +38,9 @@ namespace peluna_3dbiology {
 __attribute__((target("avx2"))) inline bool CachedEight(const int* cells, const float* T, const float* lastT,
                                                         const double* value, std::size_t size, unsigned needed,
                                                         float* out) {
-  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
-  const auto last = static_cast<int>(std::min<std::size_t>(size - 1, std::numeric_limits<std::int32_t>::max()));
-  const __m256i outside =
-      _mm256_or_si256(_mm256_cmpgt_epi32(c, _mm256_set1_epi32(last)), _mm256_cmpgt_epi32(_mm256_setzero_si256(), c));
-  if (!_mm256_testz_si256(outside, outside)) return false;
-  const __m256 held = _mm256_cmp_ps(_mm256_i32gather_ps(T, c, 4), _mm256_i32gather_ps(lastT, c, 4), _CMP_EQ_OQ);
-  if ((static_cast<unsigned>(_mm256_movemask_ps(held)) | ~needed | ~0xFFu) != ~0u) return false;
+  __m256i c;
+  unsigned held = 0;
+  if (!peluna_utilities::CellsHeld8(cells, T, lastT, size, c, held) || (held | ~needed | ~0xFFu) != ~0u) return false;
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   const __m128 low = _mm256_cvtpd_ps(
       _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_castsi256_si128(c), all, 8));

@@ -13,6 +13,8 @@
 
 #include <immintrin.h>
 
+#include "wq/core/peluna_temperature_cache_wide.hpp"
+
 namespace peluna_chemistry_wide {
 
 // FiniteOrZero of four values: 0 where the value has no finite single
@@ -29,13 +31,9 @@ __attribute__((target("avx2"))) inline __m128 FiniteOrZero4(__m256d v) {
 // a cell lies beyond the cache or misses it.
 __attribute__((target("avx2"))) inline bool CachedValues8(const int* cells, const float* T, const float* lastT,
                                                           const double* value, std::size_t size, double* out) {
-  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
-  const auto last = static_cast<int>(std::min<std::size_t>(size - 1, std::numeric_limits<std::int32_t>::max()));
-  const __m256i outside =
-      _mm256_or_si256(_mm256_cmpgt_epi32(c, _mm256_set1_epi32(last)), _mm256_cmpgt_epi32(_mm256_setzero_si256(), c));
-  if (!_mm256_testz_si256(outside, outside)) return false;
-  const __m256 held = _mm256_cmp_ps(_mm256_i32gather_ps(T, c, 4), _mm256_i32gather_ps(lastT, c, 4), _CMP_EQ_OQ);
-  if (_mm256_movemask_ps(held) != 0xFF) return false;
+  __m256i c;
+  unsigned held = 0;
+  if (!peluna_utilities::CellsHeld8(cells, T, lastT, size, c, held) || held != 0xFFu) return false;
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   _mm256_storeu_pd(out, _mm256_mask_i32gather_pd(_mm256_setzero_pd(), value, _mm256_castsi256_si128(c), all, 8));
   _mm256_storeu_pd(out + 4,

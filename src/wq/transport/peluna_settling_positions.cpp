@@ -1006,6 +1006,23 @@ bool KeepWalk(std::span<const float> velocity, const Values& input, std::span<co
   return keeper.whole;
 }
 
+// Walks every slab that a velocity displaces and lays what it moves: a
+// sinking slab by its cell's plan where the plan holds, any other slab
+// position by position.
+template <class Input, class Layer>
+void WalkSlabs(std::span<const float> velocity, const Input& input, std::span<const int> cells, const CellGrid& g,
+               const Bed& bed, Layer& lay, Work& w) {
+  const std::size_t n = cells.size();
+  const std::span<const float> dist = Distances(velocity.first(n), g, w);
+  const SinkPlan* plans = SinkPlans(cells, g, w);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (dist[i] == 0.0f) continue;
+    const int j = cells[i];
+    const bool laid = dist[i] < 0.0f && SinkFast(plans[i], input, j, dist[i], g, bed, lay);
+    if (!laid) MoveSlab(input, j, dist[i], g, bed, lay);
+  }
+}
+
 // Moves every slab that a velocity displaces; with `keep` the shares they
 // lay are kept for the next column moved with the same velocities.
 template <class Values>
@@ -1017,17 +1034,7 @@ void MoveSlabs(std::span<float> result, std::span<const float> velocity, const V
     return;
   }
   Lay lay{result, bed};
-  const std::size_t n = cells.size();
-  const std::span<const float> dist = Distances(velocity.first(n), g, w);
-  const SinkPlan* plans = SinkPlans(cells, g, w);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (dist[i] == 0.0f) continue;
-    const int j = cells[i];
-    const bool laid = dist[i] < 0.0f && SinkFast(plans[i], input, j, dist[i], g, bed, lay);
-    if (!laid) {
-      MoveSlab(input, cells[i], dist[i], g, bed, lay);
-    }
-  }
+  WalkSlabs(velocity, input, cells, g, bed, lay, w);
 }
 
 // Which way the slabs move (a distance of at least 0.1 mm), and whether any
@@ -1189,15 +1196,7 @@ void MoveSlabsTogether(float* const* amounts, const float* const* inputs, std::s
   }
   // The walk reads the grid alone of the bed.
   const Bed bed{g, peluna::SedView()};
-  const std::size_t n = cells.size();
-  const std::span<const float> dist = Distances(velocity.first(n), g, w);
-  const SinkPlan* plans = SinkPlans(cells, g, w);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (dist[i] == 0.0f) continue;
-    const int j = cells[i];
-    const bool laid = dist[i] < 0.0f && SinkFast(plans[i], input, j, dist[i], g, bed, lay);
-    if (!laid) MoveSlab(input, j, dist[i], g, bed, lay);
-  }
+  WalkSlabs(velocity, input, cells, g, bed, lay, w);
 }
 
 // Lays the kept shares of every slab for K columns in one pass, the shares
