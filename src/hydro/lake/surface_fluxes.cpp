@@ -17,7 +17,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
@@ -479,6 +478,20 @@ struct ColumnRows {
   const VolConcCols& volConc;
 };
 
+// The same rows seen as blocks of the three stores, each block starting at
+// its list's slot `first`.
+template <typename Block>
+ColumnRows<Block> InBlocks(const ColumnRows<SlotViews>& rows, int first) {
+  return {Block(rows.means.Slot(first)),
+          Block(rows.bbls.Slot(first)),
+          Block(rows.internals.Slot(first)),
+          rows.heat,
+          rows.bblHeat,
+          rows.internalHeat,
+          rows.hints,
+          rows.volConc};
+}
+
 // The lists whose slots view blocks of their stores' rows: all three.
 constexpr int kAllInBlock = detail::kMeanSlotsInBlock | detail::kBBLSlotsInBlock | detail::kInternalSlotsInBlock;
 
@@ -677,28 +690,14 @@ int HeatColumnWith(const ColumnRows<SlotViews>& rows, trutilities::DensityTerms*
   if (doBBL) {
     if (doWQ) {
       if (!inRows || n < BOTTOM_LAYER_NUM) return HeatColumn<kMemo, true, true, kDark>(rows, slots, n);
-      const ColumnRows<WQRowBlock> block{WQRowBlock(rows.means.Slot(1)),
-                                         WQRowBlock(rows.bbls.Slot(1)),
-                                         WQRowBlock(rows.internals.Slot(1)),
-                                         rows.heat,
-                                         rows.bblHeat,
-                                         rows.internalHeat,
-                                         rows.hints,
-                                         rows.volConc};
+      const auto block = InBlocks<WQRowBlock>(rows, 1);
 #if ZLT_WIDE_HEAT
       if (kWideHeat) return HeatWQRowsWide<kMemo, kDark>(block, slots, n);
 #endif
       return HeatColumn<kMemo, true, true, kDark, false, WQRowBlock>(block, slots, n);
     }
     if (bare && inRows) {
-      const ColumnRows<RowBlock> block{RowBlock(rows.means.Slot(0)),
-                                       RowBlock(rows.bbls.Slot(0)),
-                                       RowBlock(rows.internals.Slot(0)),
-                                       rows.heat,
-                                       rows.bblHeat,
-                                       rows.internalHeat,
-                                       rows.hints,
-                                       rows.volConc};
+      const auto block = InBlocks<RowBlock>(rows, 0);
       return HeatColumn<kMemo, true, false, kDark, true>(block, slots, n);
     }
     return bare ? HeatColumn<kMemo, true, false, kDark, true>(rows, slots, n)
