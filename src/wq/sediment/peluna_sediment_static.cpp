@@ -265,7 +265,7 @@ __attribute__((target("avx2"))) void StaticExchangeWide(const ExchangeRun& r, co
 // finds them (see StaticExchange): no value is -0, which adding +0 makes +0,
 // or a NaN, and no store lies below 0, which would be set to 0. Only reads,
 // eight values and four stores at a time, gathered along their strides (vs
-// and ss, each below 2^28); the last few under a mask.
+// and ss, each below 2^28); the last few one by one.
 __attribute__((target("avx2"))) bool ZeroRateKeepsRunWide(const float* value, std::size_t vs, const double* store,
                                                         std::size_t ss, std::size_t n) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
