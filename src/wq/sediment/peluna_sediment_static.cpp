@@ -56,20 +56,42 @@ int AlignedSettledColumn(const peluna::Model& m) {
   return first;
 }
 
+// Whether each of n bottom cells holds water over a finite area and takes a
+// finite share not below +0 (see CollectBottomCells), from their arrays of
+// thickness, area and share: a pass along the arrays without branches.
+ZLT_WIDE_VECTORS bool AllPlain(const float* dz, const float* area, const float* fracDt, std::size_t n) {
+  int plain = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float d = dz[i], a = area[i], f = fracDt[i];
+    plain &= (d > 0.0f) & (d <= kFloatMax) & (a > 0.0f) & (a <= kFloatMax) & (f <= kFloatMax) &
+             static_cast<int>(std::bit_cast<std::uint32_t>(f) >> 31 == 0);
+  }
+  return plain != 0;
+}
+
 // The listed cells that are the bottom cell of their zone, with what their
-// exchange needs, into the sediment's list of bottom cells: computed once a
-// step for every exchanged column. The entries are written in place into a
-// list that holds one per listed cell (its room reserved at set-up), then cut
-// to the bottom cells found.
+// exchange needs, into the sediment's list of bottom cells and its arrays of
+// thickness, area and share, in one walk that also finds the list's runs and
+// whether its cells are plain (see CollectBottomCells): computed once a step
+// for every exchanged column. The entries are written in place into lists
+// that hold one per listed cell (their room reserved at set-up). Returns the
+// number of bottom cells found.
 template <bool kLake>
 std::size_t BottomCellsOf(const peluna::CellPhysics& ph, std::span<const int> cells, float dt,
-                          peluna::BottomExchange* out) {
+                          peluna::SedimentState& sed) {
   const int* const bot2sed = ph.BOT2SED.data();
   const int* const sed2bot = ph.SED2BOT.data();
   const float* const planArea = ph.planArea.data();
   const float* const sedArea = ph.sedArea.data();
   const float* const DZ = ph.DZ.data();
-  std::size_t count = 0;
+  peluna::BottomExchange* const out = sed.bottomCells.data();
+  float* const outDz = sed.bottomDz.data();
+  float* const outArea = sed.bottomArea.data();
+  float* const outFracDt = sed.bottomFracDt.data();
+  auto& runs = sed.bottomRuns;
+  runs.clear();
+  std::size_t count = 0, runFirst = 0, lastRow = 0;
+  int lastZone = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const int cell = cells[i];
     const int z = bot2sed[At(cell)];
@@ -80,48 +102,43 @@ std::size_t BottomCellsOf(const peluna::CellPhysics& ph, std::span<const int> ce
     float frac = 1.0f;
     if (kLake) frac = area > 0.0f ? NonNegative(sedArea[At(z)] / area) : 0.0f;
     const float dz = DZ[At(cell)], fracDt = frac * dt;
-    peluna::BottomExchange& b = out[count++];
+    peluna::BottomExchange& b = out[count];
     b.row = i;
     b.zone = z;
     b.dz = dz;
     b.area = area;
     b.fracDt = fracDt;
+    outDz[count] = dz;
+    outArea[count] = area;
+    outFracDt[count] = fracDt;
+    // A run goes on while rows and zones both rise by one.
+    if (count > 0 && !(i == lastRow + 1 && z == lastZone + 1)) {
+      runs.emplace_back(runFirst, count - runFirst);
+      runFirst = count;
+    }
+    lastRow = i;
+    lastZone = z;
+    ++count;
   }
+  if (count > 0) runs.emplace_back(runFirst, count - runFirst);
+  sed.bottomPlain = AllPlain(outDz, outArea, outFracDt, count);
   return count;
 }
 
+// The bottom cells of the step (see BottomCellsOf). bottomPlain says whether
+// every bottom cell holds water over a finite area and takes a finite share
+// not below +0: then a rate of +0 moves nothing (see StaticExchange).
 void CollectBottomCells(peluna::Model& m, const peluna::CellPhysics& ph, std::span<const int> cells) {
-  auto& list = m.sediment.bottomCells;
-  if (list.size() < cells.size()) list.resize(cells.size());
-  const float dt = m.run.DTday;
-  const std::size_t count = m.run.DriverID == peluna::kDriverTOVRAL ? BottomCellsOf<true>(ph, cells, dt, list.data())
-                                                                     : BottomCellsOf<false>(ph, cells, dt, list.data());
-  list.resize(count);
   auto& sed = m.sediment;
-  sed.bottomDz.resize(count);
-  sed.bottomArea.resize(count);
-  sed.bottomFracDt.resize(count);
-  // Whether every bottom cell holds water over a finite area and takes a
-  // finite share not below +0: then a rate of +0 moves nothing (see
-  // StaticExchange).
-  bool plain = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    const float dz = list[i].dz, area = list[i].area, fracDt = list[i].fracDt;
-    sed.bottomDz[i] = dz;
-    sed.bottomArea[i] = area;
-    sed.bottomFracDt[i] = fracDt;
-    plain &= (dz > 0.0f) & (dz <= kFloatMax) & (area > 0.0f) & (area <= kFloatMax) & (fracDt <= kFloatMax) &
-             !std::signbit(fracDt);
+  for (auto* v : {&sed.bottomDz, &sed.bottomArea, &sed.bottomFracDt}) {
+    if (v->size() < cells.size()) v->resize(cells.size());
   }
-  sed.bottomPlain = plain;
-  auto& runs = sed.bottomRuns;
-  runs.clear();
-  for (std::size_t i = 0; i < count;) {
-    std::size_t j = i + 1;
-    while (j < count && list[j].row == list[j - 1].row + 1 && list[j].zone == list[j - 1].zone + 1) ++j;
-    runs.emplace_back(i, j - i);
-    i = j;
-  }
+  if (sed.bottomCells.size() < cells.size()) sed.bottomCells.resize(cells.size());
+  const float dt = m.run.DTday;
+  const std::size_t count = m.run.DriverID == peluna::kDriverTOVRAL ? BottomCellsOf<true>(ph, cells, dt, sed)
+                                                                     : BottomCellsOf<false>(ph, cells, dt, sed);
+  // The arrays keep their room: only the list of entries says how many.
+  sed.bottomCells.resize(count);
 }
 
 // The exchange of diagenesis variable v with the bottom cells collected
@@ -243,6 +260,43 @@ __attribute__((target("avx2"))) void StaticExchangeWide(const ExchangeRun& r, co
 }
 #endif
 
+#ifdef SEDIMENT_WIDE_EXCHANGE
+// Whether the exchange at a rate of +0 leaves a run of n bottom cells as it
+// finds them (see StaticExchange): no value is -0, which adding +0 makes +0,
+// or a NaN, and no store lies below 0, which would be set to 0. Only reads,
+// eight values and four stores at a time, gathered along their strides (vs
+// and ss, each below 2^28); the last few one by one.
+__attribute__((target("avx2"))) bool ZeroRateKeepsRunWide(const float* value, std::size_t vs, const double* store,
+                                                        std::size_t ss, std::size_t n) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i valueAt = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(vs)));
+  const __m128i storeAt = _mm_mullo_epi32(_mm256_castsi256_si128(lane), _mm_set1_epi32(static_cast<int>(ss)));
+  const __m128i storeAtHigh = _mm_add_epi32(storeAt, _mm_set1_epi32(static_cast<int>(4 * ss)));
+  const __m256i minusZero = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256 zeroPs = _mm256_setzero_ps();
+  const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  const __m256d allD = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  __m256i changed = _mm256_setzero_si256();
+  __m256d below = zero;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256 v = _mm256_mask_i32gather_ps(zeroPs, value + k * vs, valueAt, all, 4);
+    const __m256d h0 = _mm256_mask_i32gather_pd(zero, store + k * ss, storeAt, allD, 8);
+    const __m256d h1 = _mm256_mask_i32gather_pd(zero, store + k * ss, storeAtHigh, allD, 8);
+    changed = _mm256_or_si256(changed, _mm256_cmpeq_epi32(_mm256_castps_si256(v), minusZero));
+    changed = _mm256_or_si256(changed, _mm256_castps_si256(_mm256_cmp_ps(v, v, _CMP_UNORD_Q)));
+    below = _mm256_or_pd(below, _mm256_or_pd(_mm256_cmp_pd(h0, zero, _CMP_LT_OQ), _mm256_cmp_pd(h1, zero, _CMP_LT_OQ)));
+  }
+  bool keeps = _mm256_testz_si256(changed, changed) != 0 && _mm256_movemask_pd(below) == 0;
+  for (; k < n; ++k) {
+    const float v = value[k * vs];
+    keeps &= std::bit_cast<std::uint32_t>(v) != 0x80000000u && v == v && !(store[k * ss] < 0.0);
+  }
+  return keeps;
+}
+#endif
+
 // Whether the release rates (from flux, zone by zone) of every run of
 // bottom cells are +0 to the bit.
 ZLT_WIDE_VECTORS bool RatesAllPlusZero(const peluna::SedimentState& s, const float* flux) {
@@ -270,10 +324,18 @@ void StaticExchange(peluna::SedimentState& s, int v, int col, peluna::StridedVie
     // A rate of +0 over water of a finite, positive thickness and area
     // moves nothing: the exchange then only adds +0 to each value and
     // keeps each store at or above 0, as it does for any rate.
+    // Most runs hold neither a value of -0 nor a store below 0: they are
+    // only read.
+#ifdef SEDIMENT_WIDE_EXCHANGE
+    const bool look = zlt::HasWideVectors() && valueStride < (std::size_t{1} << 28) && zoneStride < (std::size_t{1} << 28);
+#endif
     for (const auto& [first, n] : s.bottomRuns) {
       const peluna::BottomExchange& b = s.bottomCells[first];
       double* const store = stores + At(b.zone) * zoneStride;
       float* const value = &values[b.row];
+#ifdef SEDIMENT_WIDE_EXCHANGE
+      if (look && ZeroRateKeepsRunWide(value, valueStride, store, zoneStride, n)) continue;
+#endif
       for (std::size_t k = 0; k < n; ++k) {
         value[k * valueStride] += 0.0f;
         const double held = store[k * zoneStride];

@@ -915,4 +915,42 @@ TEST(BottomExchange, LayersSideBySideEachGiveTheGeneralResultToTheBit) {
   }
 }
 
+// A lake's layers released at +0 are looked at several at a time before
+// anything is written: one layer whose water is -0 or not a number, or whose
+// store lies below 0, must still come out as the general formula gives it,
+// wherever it lies along the lake, and its neighbours unchanged.
+TEST(BottomExchange, OneLayerOfManyAtZeroReleaseThatChangesIsFoundWhereverItLies) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Odd {
+    const char* what;
+    float value;
+    double store;
+  };
+  const Odd odds[] = {{"water of -0", -0.0f, 10.0}, {"water that is not a number", kNaN, 10.0},
+                      {"a store below 0", 1.0f, -1e-9}};
+  constexpr int n = 13;  // more layers than one look takes, and some over
+  for (const Odd& odd : odds) {
+    for (int at = 0; at < n; ++at) {
+      StaticSediment s(n);
+      for (int i = 0; i < n; ++i) {
+        s.DZ[i] = 2.0f;
+        s.area[i] = 100.0f;
+        s.sedArea[i] = 100.0f;
+        s.m.sediment.Data(i, 1, 2) = i == at ? odd.store : 10.0 + i;
+        s.m.WQ3F.a3d(i, 2) = i == at ? odd.value : 0.5f + static_cast<float>(i);
+      }
+      s.Exchange(2);
+      for (int i = 0; i < n; ++i) {
+        float value = i == at ? odd.value : 0.5f + static_cast<float>(i);
+        double store = i == at ? odd.store : 10.0 + i;
+        GeneralExchange(value, store, 0.0f, 2.0f, 100.0f, 1.0f);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.m.WQ3F.a3d(i, 2)), std::bit_cast<std::uint32_t>(value))
+            << odd.what << " at layer " << at << ", layer " << i;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s.m.sediment.Data(i, 1, 2)), std::bit_cast<std::uint64_t>(store))
+            << odd.what << " at layer " << at << ", layer " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
