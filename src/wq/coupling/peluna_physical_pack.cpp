@@ -264,45 +264,121 @@ void SplitByBedOf(double* own, double* partner, const double* total, std::size_t
     partner[j] = kPartnerBed ? r - own[j] : 0.0;
   }
 }
-// SplitByBedOf four columns at a time, for processors with the wide vector
-// instructions: each lane the same operations, rounded alike (no fused
-// multiply-add); the last columns as SplitByBedOf takes them.
+// The lanes of a vector from the first up to n (0 < n < 4) all bits set,
+// the others clear: the mask of a row's last columns.
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline __m256i FirstLanes(std::size_t n) {
+  alignas(32) static constexpr std::int64_t kLanes[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLanes + 4 - n));
+}
+// Four columns' split of their totals R: the own cells' values, and the
+// partners' (R less those) stored.
+template <bool kOwnBed, bool kPartnerBed>
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline void SplitFour(double* own, double* partner, __m256d R,
+                                                                    __m256d A, __m256d S) {
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d O = kOwnBed ? _mm256_div_pd(_mm256_mul_pd(R, A), S) : zero;
+  _mm256_storeu_pd(own, O);
+  _mm256_storeu_pd(partner, kPartnerBed ? _mm256_sub_pd(R, O) : zero);
+}
+// Four columns' totals from column j on: total's, or the two cells' values
+// added to an empty sum (total is not read, and may be null).
+template <bool kTotal>
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline __m256d TotalOfFour(const double* own, const double* partner,
+                                                                          const double* total, std::size_t j) {
+  if constexpr (kTotal) {
+    return _mm256_loadu_pd(total + j);
+  } else {
+    return _mm256_add_pd(_mm256_setzero_pd(), _mm256_add_pd(_mm256_loadu_pd(own + j), _mm256_loadu_pd(partner + j)));
+  }
+}
+// SplitByBedOf four columns at a time, eight to a turn, for processors with
+// the wide vector instructions: each lane the same operations, rounded alike
+// (no fused multiply-add). The last columns (fewer than four) go through
+// vectors whose lanes beyond the row are neither read nor written.
 template <bool kTotal, bool kOwnBed, bool kPartnerBed>
-[[gnu::target("avx2")]] void SplitByBedOfWide(double* own, double* partner, const double* total, std::size_t n,
-                                              double a, double b) {
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline void SplitByBedOfWide(double* own, double* partner,
+                                                                           const double* total, std::size_t n,
+                                                                           double a, double b) {
   const double sum = a + b;
-  const __m256d zero = _mm256_setzero_pd(), A = _mm256_set1_pd(a), S = _mm256_set1_pd(sum);
+  const __m256d A = _mm256_set1_pd(a), S = _mm256_set1_pd(sum);
   std::size_t j = 0;
-  for (; j + 4 <= n; j += 4) {
-    __m256d R;
-    if constexpr (kTotal) {
-      R = _mm256_loadu_pd(total + j);
-    } else {
-      R = _mm256_add_pd(zero, _mm256_add_pd(_mm256_loadu_pd(own + j), _mm256_loadu_pd(partner + j)));
-    }
-    const __m256d O = kOwnBed ? _mm256_div_pd(_mm256_mul_pd(R, A), S) : zero;
-    _mm256_storeu_pd(own + j, O);
-    _mm256_storeu_pd(partner + j, kPartnerBed ? _mm256_sub_pd(R, O) : zero);
+  for (; j + 8 <= n; j += 8) {
+    const __m256d R0 = TotalOfFour<kTotal>(own, partner, total, j);
+    const __m256d R1 = TotalOfFour<kTotal>(own, partner, total, j + 4);
+    SplitFour<kOwnBed, kPartnerBed>(own + j, partner + j, R0, A, S);
+    SplitFour<kOwnBed, kPartnerBed>(own + j + 4, partner + j + 4, R1, A, S);
+  }
+  if (j + 4 <= n) {
+    SplitFour<kOwnBed, kPartnerBed>(own + j, partner + j, TotalOfFour<kTotal>(own, partner, total, j), A, S);
+    j += 4;
   }
   if (j < n) {
-    SplitByBedOf<kTotal, kOwnBed, kPartnerBed>(own + j, partner + j, kTotal ? total + j : nullptr, n - j, a, b);
+    const __m256i lanes = FirstLanes(n - j);
+    __m256d R;
+    if constexpr (kTotal) {
+      R = _mm256_maskload_pd(total + j, lanes);
+    } else {
+      R = _mm256_add_pd(_mm256_setzero_pd(),
+                        _mm256_add_pd(_mm256_maskload_pd(own + j, lanes), _mm256_maskload_pd(partner + j, lanes)));
+    }
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d O = kOwnBed ? _mm256_div_pd(_mm256_mul_pd(R, A), S) : zero;
+    _mm256_maskstore_pd(own + j, lanes, O);
+    _mm256_maskstore_pd(partner + j, lanes, kPartnerBed ? _mm256_sub_pd(R, O) : zero);
+  }
+}
+// SplitByBed for processors with the wide vector instructions.
+template <bool kTotal>
+[[gnu::target("avx2")]] void SplitByBedWide(double* own, double* partner, const double* total, std::size_t n,
+                                            double a, double b) {
+  const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
+  if (ownBed && partnerBed) {
+    SplitByBedOfWide<kTotal, true, true>(own, partner, total, n, a, b);
+  } else if (ownBed) {
+    SplitByBedOfWide<kTotal, true, false>(own, partner, total, n, a, b);
+  } else if (partnerBed) {
+    SplitByBedOfWide<kTotal, false, true>(own, partner, total, n, a, b);
+  } else {
+    SplitByBedOfWide<kTotal, false, false>(own, partner, total, n, a, b);
+  }
+}
+// The settled slots' splits (SplitByBed of the sum of each slot's two
+// cells, added to an empty sum) for n slots whose own cells' store rows
+// follow each other from own0, as do their partners' from partner0: the
+// rows of width values in `rows`, the cells' bed areas in `bed` (by row).
+// A slot without any bed keeps that sum on its own cell.
+[[gnu::target("avx2")]] void SplitSettledRowsWide(double* rows, std::size_t width, std::size_t own0,
+                                                  std::size_t partner0, const float* bed, std::size_t n) {
+  for (std::size_t r = 0; r < n; ++r) {
+    double* const own = rows + (own0 + r) * width;
+    double* const partner = rows + (partner0 + r) * width;
+    const double a = bed[own0 + r], b = bed[partner0 + r];
+    if (a + b <= 0.0) {
+      for (std::size_t j = 0; j < width; ++j) {
+        own[j] = 0.0 + (own[j] + partner[j]);
+        partner[j] = 0.0;
+      }
+      continue;
+    }
+    const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
+    if (ownBed && partnerBed) {
+      SplitByBedOfWide<false, true, true>(own, partner, nullptr, width, a, b);
+    } else if (ownBed) {
+      SplitByBedOfWide<false, true, false>(own, partner, nullptr, width, a, b);
+    } else if (partnerBed) {
+      SplitByBedOfWide<false, false, true>(own, partner, nullptr, width, a, b);
+    } else {
+      SplitByBedOfWide<false, false, false>(own, partner, nullptr, width, a, b);
+    }
   }
 }
 template <bool kTotal, bool kWide>
 void SplitByBed(double* own, double* partner, const double* total, std::size_t n, double a, double b) {
-  const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
   if constexpr (kWide) {
-    if (ownBed && partnerBed) {
-      SplitByBedOfWide<kTotal, true, true>(own, partner, total, n, a, b);
-    } else if (ownBed) {
-      SplitByBedOfWide<kTotal, true, false>(own, partner, total, n, a, b);
-    } else if (partnerBed) {
-      SplitByBedOfWide<kTotal, false, true>(own, partner, total, n, a, b);
-    } else {
-      SplitByBedOfWide<kTotal, false, false>(own, partner, total, n, a, b);
-    }
+    SplitByBedWide<kTotal>(own, partner, total, n, a, b);
     return;
   }
+  const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
   if (ownBed && partnerBed) {
     SplitByBedOf<kTotal, true, true>(own, partner, total, n, a, b);
   } else if (ownBed) {
@@ -1030,7 +1106,19 @@ template <bool kWide>
       SplitByBed<false, kWide>(own.data(), partner.data(), nullptr, width, a, b);
     }
   };
+  // Where each list's cells follow each other in the store (the grid's
+  // numbering), the settled slots between the handed ones are split in one
+  // pass.
+  const bool settledInOrder = kWide && bbl && rowsCovered && last == 1 && settled < zn &&
+                              (numbered >= 0 ? numbered == 1 : NumberedListByList(g));
   for (int k = firstWet; k < zn; ++k) {
+    if (settledInOrder && k >= settled && !(topHanded && k == top)) {
+      int end = k + 1;
+      while (end < zn && !(topHanded && end == top)) ++end;
+      SplitSettledRowsWide(rows, width, At(k), At(zn + k), d.SEDAREA.data(), At(end - k));
+      k = end - 1;
+      continue;
+    }
     const auto own = storeRow(firstCell(k));
     const auto partner = bbl ? storeRow(lastCell(k)) : std::span<double>();
     if (k < settled || (topHanded && k == top)) {
