@@ -474,16 +474,10 @@ template <std::size_t kRegs>
 
 // Row operations of the walk on rows of n values that do not overlap,
 // value by value (the compiler takes them a vector at a time): a row added
-// to a sum, a row moved into one (and left at 0), a share f of a row moved
-// into one, and the sum of two rows.
+// to a sum, a share f of a row moved into one, the sum of two rows, and
+// that sum added to a sum.
 void AddRow(double* __restrict to, const double* __restrict from, std::size_t n) {
   for (std::size_t j = 0; j < n; ++j) to[j] += from[j];
-}
-void MoveRow(double* __restrict to, double* __restrict from, std::size_t n) {
-  for (std::size_t j = 0; j < n; ++j) {
-    to[j] += from[j];
-    from[j] = 0.0;
-  }
 }
 void ShareRow(double* __restrict to, double* __restrict from, double f, std::size_t n) {
   for (std::size_t j = 0; j < n; ++j) {
@@ -494,6 +488,9 @@ void ShareRow(double* __restrict to, double* __restrict from, double f, std::siz
 }
 void SumRows(double* __restrict sum, const double* own, const double* partner, std::size_t n) {
   for (std::size_t j = 0; j < n; ++j) sum[j] = own[j] + partner[j];
+}
+void AddSumOfRows(double* __restrict to, const double* own, const double* partner, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) to[j] += own[j] + partner[j];
 }
 
 // The bed areas (single precision) of the rings; the two arrays are apart,
@@ -883,9 +880,42 @@ template <bool kWide>
   // beyond the walk. Adding a store that holds +0 throughout to a sum that
   // starts at +0 changes nothing, and writing its split of +0 over it
   // leaves it as it was.
+  //
+  // A wet slot's store is left where it is until the walk hands it on:
+  // `pending` names the slot that the held row stands for while it is not
+  // yet worked out (-1 when it is), and handing it on whole adds its cells'
+  // sums straight to the new strip's, as adding the held row would. Nothing
+  // writes a wet slot's store before the splits at the end.
+  int pending = -1;
   auto take = [&](int k) __attribute__((always_inline)) {
+    if (k >= firstWet) {
+      pending = k;
+      return;
+    }
+    pending = -1;
     fill(k, from);
-    if (k < firstWet) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)));
+    emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)));
+  };
+  // The held row worked out, for a share of it.
+  auto held = [&]() __attribute__((always_inline)) {
+    if (pending < 0) return;
+    fill(pending, from);
+    pending = -1;
+  };
+  // The held row added to the sum `to`, whole: the row itself is not read
+  // again (the walk takes another slot, or ends).
+  auto handOn = [&](double* to) __attribute__((always_inline)) {
+    if (pending < 0) {
+      AddRow(to, from, width);
+      return;
+    }
+    const double* const own = storeRow(firstCell(pending)).data();
+    if (bbl) {
+      AddSumOfRows(to, own, storeRow(lastCell(pending)).data(), width);
+    } else {
+      AddRow(to, own, width);
+    }
+    pending = -1;
   };
   auto pourOut = [&](int k, double* __restrict total) __attribute__((always_inline)) {
     const Shares s = emptyShares(k);
@@ -937,7 +967,7 @@ template <bool kWide>
       // water, up to the first: their stores are added straight to the new
       // strip's sum, which starts at +0, so an empty store adds nothing.
       double* const to = moved(p);
-      AddRow(to, from, width);
+      handOn(to);
       while (--i >= 0) {
         oldArea = slotArea(w.oldRing, i);
         if (oldArea != 0.0) {
@@ -995,8 +1025,10 @@ template <bool kWide>
     const double diff = newArea - oldArea;
     double* to = moved(p);
     if (diff >= 0.0) {
-      // The old strip fits in what is left of the new one.
-      MoveRow(to, from, width);
+      // The old strip fits in what is left of the new one: the held row
+      // is handed on whole (what it is left with, 0, is never read: the
+      // walk takes the next slot, or ends).
+      handOn(to);
       if (diff == 0.0) {
         if (--p >= 0) newArea = slotArea(w.newRing, p);
       } else {
@@ -1009,6 +1041,7 @@ template <bool kWide>
     } else {
       // The new strip takes its share of the old one.
       const double f = oldArea <= 0.0 ? 1.0 : newArea / oldArea;
+      held();
       ShareRow(to, from, f, width);
       oldArea -= newArea;
       if (--p >= 0) newArea = slotArea(w.newRing, p);
@@ -1078,7 +1111,7 @@ template <bool kWide>
       }
     }
   }
-  if (i >= 0) AddRow(to, from, width);
+  if (i >= 0) handOn(to);
 
   // Each wet slot's store, split by the two cells' rings; total(j) is what
   // the slot holds in column j, read before that column is written. A level
