@@ -528,6 +528,29 @@ bool AllClear(const double* v, std::size_t n) {
   }
 }
 
+// The slots from the deepest up, down to `lowest`, whose new strip less
+// their old is 0 (slotArea's sum of a level's rings, the partner's with the
+// bottom boundary layer, less the old sum), four slots at a time in the
+// wide vector instructions: the first of them, or the slot below the four
+// where fewer than four are left (the caller goes on one slot at a time).
+[[gnu::target("avx2")]] int SettledFromWide(const double* newRing, const double* oldRing, int zn, int lowest,
+                                            bool bbl) {
+  const __m256d zero = _mm256_setzero_pd();
+  int settled = zn;
+  while (settled - 4 >= lowest) {
+    const auto k = At(settled - 4), partner = At(zn) + k;
+    const __m256d now = _mm256_add_pd(_mm256_loadu_pd(newRing + k), bbl ? _mm256_loadu_pd(newRing + partner) : zero);
+    const __m256d was = _mm256_add_pd(_mm256_loadu_pd(oldRing + k), bbl ? _mm256_loadu_pd(oldRing + partner) : zero);
+    const int same = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_sub_pd(now, was), zero, _CMP_EQ_OQ));
+    if (same != 0xf) {
+      // The slots from the deepest of the four's up, as long as they are the same.
+      return settled - std::countl_one(static_cast<std::uint8_t>(same << 4));
+    }
+    settled -= 4;
+  }
+  return settled;
+}
+
 // Whether n bed areas are all finite (neither infinite nor NaN).
 bool AllFinite(const float* area, std::size_t n) {
   std::uint32_t worst = 0;
@@ -836,6 +859,9 @@ template <bool kWide>
   // to the slot itself and stands at the next slot as it stood at this one:
   // those slots (from `settled` down) are read from the store when split.
   int settled = zn;
+  if constexpr (kWide) {
+    settled = SettledFromWide(w.newRing.data(), w.oldRing.data(), zn, std::max(zn - wetCells, 0), bbl);
+  }
   while (settled > 0 && settled - 1 >= zn - wetCells &&
          slotArea(w.newRing, settled - 1) - slotArea(w.oldRing, settled - 1) == 0.0) {
     --settled;
@@ -1146,8 +1172,7 @@ template <bool kWide>
                               (numbered >= 0 ? numbered == 1 : NumberedListByList(g));
   for (int k = firstWet; k < zn; ++k) {
     if (settledInOrder && k >= settled && !(topHanded && k == top)) {
-      int end = k + 1;
-      while (end < zn && !(topHanded && end == top)) ++end;
+      const int end = topHanded && top > k ? top : zn;
       SplitSettledRowsWide(rows, width, At(k), At(zn + k), d.SEDAREA.data(), At(end - k));
       k = end - 1;
       continue;
