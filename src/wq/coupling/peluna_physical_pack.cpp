@@ -499,25 +499,29 @@ void BedAreasOfRings(float* __restrict bed, const double* __restrict ring, std::
   for (std::size_t j = 0; j < n; ++j) bed[j] = static_cast<float>(ring[j]);
 }
 
-// Whether n values all hold +0 (every bit clear): sixteen at a time in the
-// wide vector instructions, then one by one.
+// Whether n values all hold +0 (every bit clear), in the wide vector
+// instructions: sixteen at a time into four sums of their bits, then four
+// at a time, the last four (n of at least 4) read again where they overlap
+// the four before; fewer than four one by one.
 [[gnu::target("avx2")]] bool AllClearWide(const double* v, std::size_t n) {
-  std::size_t i = 0;
-  if (n >= 16) {
-    __m256i any = _mm256_setzero_si256();
-    for (; i + 16 <= n; i += 16) {
-      const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)),
-                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 4)));
-      const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 8)),
-                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 12)));
-      any = _mm256_or_si256(any, _mm256_or_si256(a, b));
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::bit_cast<std::uint64_t>(v[i]) != 0) return false;
     }
-    if (!_mm256_testz_si256(any, any)) return false;
+    return true;
   }
-  for (; i < n; ++i) {
-    if (std::bit_cast<std::uint64_t>(v[i]) != 0) return false;
+  __m256d any0 = _mm256_setzero_pd(), any1 = any0, any2 = any0, any3 = any0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    any0 = _mm256_or_pd(any0, _mm256_loadu_pd(v + i));
+    any1 = _mm256_or_pd(any1, _mm256_loadu_pd(v + i + 4));
+    any2 = _mm256_or_pd(any2, _mm256_loadu_pd(v + i + 8));
+    any3 = _mm256_or_pd(any3, _mm256_loadu_pd(v + i + 12));
   }
-  return true;
+  for (; i + 4 <= n; i += 4) any0 = _mm256_or_pd(any0, _mm256_loadu_pd(v + i));
+  if (i < n) any1 = _mm256_or_pd(any1, _mm256_loadu_pd(v + n - 4));
+  const __m256i any = _mm256_castpd_si256(_mm256_or_pd(_mm256_or_pd(any0, any1), _mm256_or_pd(any2, any3)));
+  return _mm256_testz_si256(any, any) != 0;
 }
 template <bool kWide>
 bool AllClear(const double* v, std::size_t n) {
