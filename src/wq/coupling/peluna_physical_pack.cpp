@@ -532,6 +532,18 @@ bool AllClear(const double* v, std::size_t n) {
   }
 }
 
+// How many of the first n values are left once the runs of eight from the
+// end on that two arrays hold alike, bit for bit, are passed over.
+[[gnu::target("avx2")]] std::size_t SameEightsFromEnd(const float* now, const float* before, std::size_t n) {
+  while (n >= 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + n - 8));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + n - 8));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) != -1) break;
+    n -= 8;
+  }
+  return n;
+}
+
 // The slots from the deepest up, down to `lowest`, whose new strip less
 // their old is 0 (slotArea's sum of a level's rings, the partner's with the
 // bottom boundary layer, less the old sum), four slots at a time in the
@@ -792,13 +804,15 @@ template <bool kWide>
   if (oldAreas.lists == newAreas.lists) {
     const float* const now = newAreas.values.data();
     const float* const before = old.data();
-    // Two values at a time (a row of the two lists), then one.
+    // Eight values at a time in the wide vector instructions, then two (a
+    // row of the two lists), then one.
     auto pair = [](const float* at) {
       std::uint64_t bits;
       std::memcpy(&bits, at, sizeof bits);
       return bits;
     };
     std::size_t v = values;
+    if constexpr (kWide) v = SameEightsFromEnd(now, before, v);
     while (v >= 2 && pair(now + v - 2) == pair(before + v - 2)) v -= 2;
     while (v > 0 && std::bit_cast<std::uint32_t>(now[v - 1]) == std::bit_cast<std::uint32_t>(before[v - 1])) --v;
     same = static_cast<int>((v + lists - 1) / lists);
