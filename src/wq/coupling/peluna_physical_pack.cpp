@@ -264,45 +264,121 @@ void SplitByBedOf(double* own, double* partner, const double* total, std::size_t
     partner[j] = kPartnerBed ? r - own[j] : 0.0;
   }
 }
-// SplitByBedOf four columns at a time, for processors with the wide vector
-// instructions: each lane the same operations, rounded alike (no fused
-// multiply-add); the last columns as SplitByBedOf takes them.
+// The lanes of a vector from the first up to n (0 < n < 4) all bits set,
+// the others clear: the mask of a row's last columns.
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline __m256i FirstLanes(std::size_t n) {
+  alignas(32) static constexpr std::int64_t kLanes[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLanes + 4 - n));
+}
+// Four columns' split of their totals R: the own cells' values, and the
+// partners' (R less those) stored.
+template <bool kOwnBed, bool kPartnerBed>
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline void SplitFour(double* own, double* partner, __m256d R,
+                                                                    __m256d A, __m256d S) {
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d O = kOwnBed ? _mm256_div_pd(_mm256_mul_pd(R, A), S) : zero;
+  _mm256_storeu_pd(own, O);
+  _mm256_storeu_pd(partner, kPartnerBed ? _mm256_sub_pd(R, O) : zero);
+}
+// Four columns' totals from column j on: total's, or the two cells' values
+// added to an empty sum (total is not read, and may be null).
+template <bool kTotal>
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline __m256d TotalOfFour(const double* own, const double* partner,
+                                                                          const double* total, std::size_t j) {
+  if constexpr (kTotal) {
+    return _mm256_loadu_pd(total + j);
+  } else {
+    return _mm256_add_pd(_mm256_setzero_pd(), _mm256_add_pd(_mm256_loadu_pd(own + j), _mm256_loadu_pd(partner + j)));
+  }
+}
+// SplitByBedOf four columns at a time, eight to a turn, for processors with
+// the wide vector instructions: each lane the same operations, rounded alike
+// (no fused multiply-add). The last columns (fewer than four) go through
+// vectors whose lanes beyond the row are neither read nor written.
 template <bool kTotal, bool kOwnBed, bool kPartnerBed>
-[[gnu::target("avx2")]] void SplitByBedOfWide(double* own, double* partner, const double* total, std::size_t n,
-                                              double a, double b) {
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline void SplitByBedOfWide(double* own, double* partner,
+                                                                           const double* total, std::size_t n,
+                                                                           double a, double b) {
   const double sum = a + b;
-  const __m256d zero = _mm256_setzero_pd(), A = _mm256_set1_pd(a), S = _mm256_set1_pd(sum);
+  const __m256d A = _mm256_set1_pd(a), S = _mm256_set1_pd(sum);
   std::size_t j = 0;
-  for (; j + 4 <= n; j += 4) {
-    __m256d R;
-    if constexpr (kTotal) {
-      R = _mm256_loadu_pd(total + j);
-    } else {
-      R = _mm256_add_pd(zero, _mm256_add_pd(_mm256_loadu_pd(own + j), _mm256_loadu_pd(partner + j)));
-    }
-    const __m256d O = kOwnBed ? _mm256_div_pd(_mm256_mul_pd(R, A), S) : zero;
-    _mm256_storeu_pd(own + j, O);
-    _mm256_storeu_pd(partner + j, kPartnerBed ? _mm256_sub_pd(R, O) : zero);
+  for (; j + 8 <= n; j += 8) {
+    const __m256d R0 = TotalOfFour<kTotal>(own, partner, total, j);
+    const __m256d R1 = TotalOfFour<kTotal>(own, partner, total, j + 4);
+    SplitFour<kOwnBed, kPartnerBed>(own + j, partner + j, R0, A, S);
+    SplitFour<kOwnBed, kPartnerBed>(own + j + 4, partner + j + 4, R1, A, S);
+  }
+  if (j + 4 <= n) {
+    SplitFour<kOwnBed, kPartnerBed>(own + j, partner + j, TotalOfFour<kTotal>(own, partner, total, j), A, S);
+    j += 4;
   }
   if (j < n) {
-    SplitByBedOf<kTotal, kOwnBed, kPartnerBed>(own + j, partner + j, kTotal ? total + j : nullptr, n - j, a, b);
+    const __m256i lanes = FirstLanes(n - j);
+    __m256d R;
+    if constexpr (kTotal) {
+      R = _mm256_maskload_pd(total + j, lanes);
+    } else {
+      R = _mm256_add_pd(_mm256_setzero_pd(),
+                        _mm256_add_pd(_mm256_maskload_pd(own + j, lanes), _mm256_maskload_pd(partner + j, lanes)));
+    }
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d O = kOwnBed ? _mm256_div_pd(_mm256_mul_pd(R, A), S) : zero;
+    _mm256_maskstore_pd(own + j, lanes, O);
+    _mm256_maskstore_pd(partner + j, lanes, kPartnerBed ? _mm256_sub_pd(R, O) : zero);
+  }
+}
+// SplitByBed for processors with the wide vector instructions.
+template <bool kTotal>
+[[gnu::target("avx2")]] void SplitByBedWide(double* own, double* partner, const double* total, std::size_t n,
+                                            double a, double b) {
+  const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
+  if (ownBed && partnerBed) {
+    SplitByBedOfWide<kTotal, true, true>(own, partner, total, n, a, b);
+  } else if (ownBed) {
+    SplitByBedOfWide<kTotal, true, false>(own, partner, total, n, a, b);
+  } else if (partnerBed) {
+    SplitByBedOfWide<kTotal, false, true>(own, partner, total, n, a, b);
+  } else {
+    SplitByBedOfWide<kTotal, false, false>(own, partner, total, n, a, b);
+  }
+}
+// The settled slots' splits (SplitByBed of the sum of each slot's two
+// cells, added to an empty sum) for n slots whose own cells' store rows
+// follow each other from own0, as do their partners' from partner0: the
+// rows of width values in `rows`, the cells' bed areas in `bed` (by row).
+// A slot without any bed keeps that sum on its own cell.
+[[gnu::target("avx2")]] void SplitSettledRowsWide(double* rows, std::size_t width, std::size_t own0,
+                                                  std::size_t partner0, const float* bed, std::size_t n) {
+  for (std::size_t r = 0; r < n; ++r) {
+    double* const own = rows + (own0 + r) * width;
+    double* const partner = rows + (partner0 + r) * width;
+    const double a = bed[own0 + r], b = bed[partner0 + r];
+    if (a + b <= 0.0) {
+      for (std::size_t j = 0; j < width; ++j) {
+        own[j] = 0.0 + (own[j] + partner[j]);
+        partner[j] = 0.0;
+      }
+      continue;
+    }
+    const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
+    if (ownBed && partnerBed) {
+      SplitByBedOfWide<false, true, true>(own, partner, nullptr, width, a, b);
+    } else if (ownBed) {
+      SplitByBedOfWide<false, true, false>(own, partner, nullptr, width, a, b);
+    } else if (partnerBed) {
+      SplitByBedOfWide<false, false, true>(own, partner, nullptr, width, a, b);
+    } else {
+      SplitByBedOfWide<false, false, false>(own, partner, nullptr, width, a, b);
+    }
   }
 }
 template <bool kTotal, bool kWide>
 void SplitByBed(double* own, double* partner, const double* total, std::size_t n, double a, double b) {
-  const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
   if constexpr (kWide) {
-    if (ownBed && partnerBed) {
-      SplitByBedOfWide<kTotal, true, true>(own, partner, total, n, a, b);
-    } else if (ownBed) {
-      SplitByBedOfWide<kTotal, true, false>(own, partner, total, n, a, b);
-    } else if (partnerBed) {
-      SplitByBedOfWide<kTotal, false, true>(own, partner, total, n, a, b);
-    } else {
-      SplitByBedOfWide<kTotal, false, false>(own, partner, total, n, a, b);
-    }
+    SplitByBedWide<kTotal>(own, partner, total, n, a, b);
     return;
   }
+  const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
   if (ownBed && partnerBed) {
     SplitByBedOf<kTotal, true, true>(own, partner, total, n, a, b);
   } else if (ownBed) {
@@ -398,16 +474,10 @@ template <std::size_t kRegs>
 
 // Row operations of the walk on rows of n values that do not overlap,
 // value by value (the compiler takes them a vector at a time): a row added
-// to a sum, a row moved into one (and left at 0), a share f of a row moved
-// into one, and the sum of two rows.
+// to a sum, a share f of a row moved into one, the sum of two rows, and
+// that sum added to a sum.
 void AddRow(double* __restrict to, const double* __restrict from, std::size_t n) {
   for (std::size_t j = 0; j < n; ++j) to[j] += from[j];
-}
-void MoveRow(double* __restrict to, double* __restrict from, std::size_t n) {
-  for (std::size_t j = 0; j < n; ++j) {
-    to[j] += from[j];
-    from[j] = 0.0;
-  }
 }
 void ShareRow(double* __restrict to, double* __restrict from, double f, std::size_t n) {
   for (std::size_t j = 0; j < n; ++j) {
@@ -419,6 +489,9 @@ void ShareRow(double* __restrict to, double* __restrict from, double f, std::siz
 void SumRows(double* __restrict sum, const double* own, const double* partner, std::size_t n) {
   for (std::size_t j = 0; j < n; ++j) sum[j] = own[j] + partner[j];
 }
+void AddSumOfRows(double* __restrict to, const double* own, const double* partner, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) to[j] += own[j] + partner[j];
+}
 
 // The bed areas (single precision) of the rings; the two arrays are apart,
 // so the compiler converts them a vector at a time.
@@ -426,25 +499,29 @@ void BedAreasOfRings(float* __restrict bed, const double* __restrict ring, std::
   for (std::size_t j = 0; j < n; ++j) bed[j] = static_cast<float>(ring[j]);
 }
 
-// Whether n values all hold +0 (every bit clear): sixteen at a time in the
-// wide vector instructions, then one by one.
+// Whether n values all hold +0 (every bit clear), in the wide vector
+// instructions: sixteen at a time into four sums of their bits, then four
+// at a time, the last four (n of at least 4) read again where they overlap
+// the four before; fewer than four one by one.
 [[gnu::target("avx2")]] bool AllClearWide(const double* v, std::size_t n) {
-  std::size_t i = 0;
-  if (n >= 16) {
-    __m256i any = _mm256_setzero_si256();
-    for (; i + 16 <= n; i += 16) {
-      const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)),
-                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 4)));
-      const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 8)),
-                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + 12)));
-      any = _mm256_or_si256(any, _mm256_or_si256(a, b));
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::bit_cast<std::uint64_t>(v[i]) != 0) return false;
     }
-    if (!_mm256_testz_si256(any, any)) return false;
+    return true;
   }
-  for (; i < n; ++i) {
-    if (std::bit_cast<std::uint64_t>(v[i]) != 0) return false;
+  __m256d any0 = _mm256_setzero_pd(), any1 = any0, any2 = any0, any3 = any0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    any0 = _mm256_or_pd(any0, _mm256_loadu_pd(v + i));
+    any1 = _mm256_or_pd(any1, _mm256_loadu_pd(v + i + 4));
+    any2 = _mm256_or_pd(any2, _mm256_loadu_pd(v + i + 8));
+    any3 = _mm256_or_pd(any3, _mm256_loadu_pd(v + i + 12));
   }
-  return true;
+  for (; i + 4 <= n; i += 4) any0 = _mm256_or_pd(any0, _mm256_loadu_pd(v + i));
+  if (i < n) any1 = _mm256_or_pd(any1, _mm256_loadu_pd(v + n - 4));
+  const __m256i any = _mm256_castpd_si256(_mm256_or_pd(_mm256_or_pd(any0, any1), _mm256_or_pd(any2, any3)));
+  return _mm256_testz_si256(any, any) != 0;
 }
 template <bool kWide>
 bool AllClear(const double* v, std::size_t n) {
@@ -453,6 +530,41 @@ bool AllClear(const double* v, std::size_t n) {
   } else {
     return AllPositiveZero(std::span<const double>(v, n));
   }
+}
+
+// How many of the first n values are left once the runs of eight from the
+// end on that two arrays hold alike, bit for bit, are passed over.
+[[gnu::target("avx2")]] std::size_t SameEightsFromEnd(const float* now, const float* before, std::size_t n) {
+  while (n >= 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + n - 8));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + n - 8));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) != -1) break;
+    n -= 8;
+  }
+  return n;
+}
+
+// The slots from the deepest up, down to `lowest`, whose new strip less
+// their old is 0 (slotArea's sum of a level's rings, the partner's with the
+// bottom boundary layer, less the old sum), four slots at a time in the
+// wide vector instructions: the first of them, or the slot below the four
+// where fewer than four are left (the caller goes on one slot at a time).
+[[gnu::target("avx2")]] int SettledFromWide(const double* newRing, const double* oldRing, int zn, int lowest,
+                                            bool bbl) {
+  const __m256d zero = _mm256_setzero_pd();
+  int settled = zn;
+  while (settled - 4 >= lowest) {
+    const auto k = At(settled - 4), partner = At(zn) + k;
+    const __m256d now = _mm256_add_pd(_mm256_loadu_pd(newRing + k), bbl ? _mm256_loadu_pd(newRing + partner) : zero);
+    const __m256d was = _mm256_add_pd(_mm256_loadu_pd(oldRing + k), bbl ? _mm256_loadu_pd(oldRing + partner) : zero);
+    const int same = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_sub_pd(now, was), zero, _CMP_EQ_OQ));
+    if (same != 0xf) {
+      // The slots from the deepest of the four's up, as long as they are the same.
+      return settled - std::countl_one(static_cast<std::uint8_t>(same << 4));
+    }
+    settled -= 4;
+  }
+  return settled;
 }
 
 // Whether n bed areas are all finite (neither infinite nor NaN).
@@ -692,13 +804,15 @@ template <bool kWide>
   if (oldAreas.lists == newAreas.lists) {
     const float* const now = newAreas.values.data();
     const float* const before = old.data();
-    // Two values at a time (a row of the two lists), then one.
+    // Eight values at a time in the wide vector instructions, then two (a
+    // row of the two lists), then one.
     auto pair = [](const float* at) {
       std::uint64_t bits;
       std::memcpy(&bits, at, sizeof bits);
       return bits;
     };
     std::size_t v = values;
+    if constexpr (kWide) v = SameEightsFromEnd(now, before, v);
     while (v >= 2 && pair(now + v - 2) == pair(before + v - 2)) v -= 2;
     while (v > 0 && std::bit_cast<std::uint32_t>(now[v - 1]) == std::bit_cast<std::uint32_t>(before[v - 1])) --v;
     same = static_cast<int>((v + lists - 1) / lists);
@@ -763,6 +877,9 @@ template <bool kWide>
   // to the slot itself and stands at the next slot as it stood at this one:
   // those slots (from `settled` down) are read from the store when split.
   int settled = zn;
+  if constexpr (kWide) {
+    settled = SettledFromWide(w.newRing.data(), w.oldRing.data(), zn, std::max(zn - wetCells, 0), bbl);
+  }
   while (settled > 0 && settled - 1 >= zn - wetCells &&
          slotArea(w.newRing, settled - 1) - slotArea(w.oldRing, settled - 1) == 0.0) {
     --settled;
@@ -807,9 +924,42 @@ template <bool kWide>
   // beyond the walk. Adding a store that holds +0 throughout to a sum that
   // starts at +0 changes nothing, and writing its split of +0 over it
   // leaves it as it was.
+  //
+  // A wet slot's store is left where it is until the walk hands it on:
+  // `pending` names the slot that the held row stands for while it is not
+  // yet worked out (-1 when it is), and handing it on whole adds its cells'
+  // sums straight to the new strip's, as adding the held row would. Nothing
+  // writes a wet slot's store before the splits at the end.
+  int pending = -1;
   auto take = [&](int k) __attribute__((always_inline)) {
+    if (k >= firstWet) {
+      pending = k;
+      return;
+    }
+    pending = -1;
     fill(k, from);
-    if (k < firstWet) emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)));
+    emptyRow(k, storeRow(firstCell(k)), storeRow(lastCell(k)));
+  };
+  // The held row worked out, for a share of it.
+  auto held = [&]() __attribute__((always_inline)) {
+    if (pending < 0) return;
+    fill(pending, from);
+    pending = -1;
+  };
+  // The held row added to the sum `to`, whole: the row itself is not read
+  // again (the walk takes another slot, or ends).
+  auto handOn = [&](double* to) __attribute__((always_inline)) {
+    if (pending < 0) {
+      AddRow(to, from, width);
+      return;
+    }
+    const double* const own = storeRow(firstCell(pending)).data();
+    if (bbl) {
+      AddSumOfRows(to, own, storeRow(lastCell(pending)).data(), width);
+    } else {
+      AddRow(to, own, width);
+    }
+    pending = -1;
   };
   auto pourOut = [&](int k, double* __restrict total) __attribute__((always_inline)) {
     const Shares s = emptyShares(k);
@@ -861,7 +1011,7 @@ template <bool kWide>
       // water, up to the first: their stores are added straight to the new
       // strip's sum, which starts at +0, so an empty store adds nothing.
       double* const to = moved(p);
-      AddRow(to, from, width);
+      handOn(to);
       while (--i >= 0) {
         oldArea = slotArea(w.oldRing, i);
         if (oldArea != 0.0) {
@@ -919,8 +1069,10 @@ template <bool kWide>
     const double diff = newArea - oldArea;
     double* to = moved(p);
     if (diff >= 0.0) {
-      // The old strip fits in what is left of the new one.
-      MoveRow(to, from, width);
+      // The old strip fits in what is left of the new one: the held row
+      // is handed on whole (what it is left with, 0, is never read: the
+      // walk takes the next slot, or ends).
+      handOn(to);
       if (diff == 0.0) {
         if (--p >= 0) newArea = slotArea(w.newRing, p);
       } else {
@@ -933,6 +1085,7 @@ template <bool kWide>
     } else {
       // The new strip takes its share of the old one.
       const double f = oldArea <= 0.0 ? 1.0 : newArea / oldArea;
+      held();
       ShareRow(to, from, f, width);
       oldArea -= newArea;
       if (--p >= 0) newArea = slotArea(w.newRing, p);
@@ -1002,7 +1155,7 @@ template <bool kWide>
       }
     }
   }
-  if (i >= 0) AddRow(to, from, width);
+  if (i >= 0) handOn(to);
 
   // Each wet slot's store, split by the two cells' rings; total(j) is what
   // the slot holds in column j, read before that column is written. A level
@@ -1030,7 +1183,18 @@ template <bool kWide>
       SplitByBed<false, kWide>(own.data(), partner.data(), nullptr, width, a, b);
     }
   };
+  // Where each list's cells follow each other in the store (the grid's
+  // numbering), the settled slots between the handed ones are split in one
+  // pass.
+  const bool settledInOrder = kWide && bbl && rowsCovered && last == 1 && settled < zn &&
+                              (numbered >= 0 ? numbered == 1 : NumberedListByList(g));
   for (int k = firstWet; k < zn; ++k) {
+    if (settledInOrder && k >= settled && !(topHanded && k == top)) {
+      const int end = topHanded && top > k ? top : zn;
+      SplitSettledRowsWide(rows, width, At(k), At(zn + k), d.SEDAREA.data(), At(end - k));
+      k = end - 1;
+      continue;
+    }
     const auto own = storeRow(firstCell(k));
     const auto partner = bbl ? storeRow(lastCell(k)) : std::span<double>();
     if (k < settled || (topHanded && k == top)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "support/lakegrid.hpp"
@@ -340,6 +341,54 @@ TEST(LakeBedWalk, RowsAboveTheWaterEndEmpty) {
       for (int k = 0; k < 2; ++k) {
         for (int j = 1; j <= 2; ++j) {
           EXPECT_EQ(std::bit_cast<std::uint64_t>(sed(x * zn + k, j)), 0u) << lists << " lists, cell " << x * zn + k;
+        }
+      }
+    }
+  }
+}
+
+// The dry rows above the new water are passed over together only where all
+// their values hold +0: one value left anywhere in them (the first, the last
+// of either list, one between), whatever the number of rows and columns, is
+// handed on like any other, and the rows end empty.
+TEST(LakeBedWalk, ValueLeftInTheDryRowsIsHandedOn) {
+  struct Case {
+    int dryRows, width;
+  };
+  for (const Case c : {Case{2, 1}, Case{3, 3}, Case{4, 7}, Case{5, 9}}) {
+    const int zn = c.dryRows + 3;
+    Column first(static_cast<std::size_t>(zn), 0.0f), second = first;
+    for (int k = c.dryRows; k < zn; ++k) {
+      first[static_cast<std::size_t>(k)] = 50.0f - 10.0f * static_cast<float>(k - c.dryRows);
+      second[static_cast<std::size_t>(k)] = 10.0f + 2.0f * static_cast<float>(k - c.dryRows);
+    }
+    const std::vector<Column> areas = {first, second};
+    // Rows 0 .. dryRows - 2 of both lists are read together (the last dry
+    // row is the one the walk stands on).
+    const int lastRow = c.dryRows - 2;
+    struct Spot {
+      int cell, column;
+    };
+    for (const Spot at : {Spot{0, 1}, Spot{lastRow, c.width}, Spot{zn + lastRow, c.width},
+                          Spot{lastRow, (c.width + 1) / 2}}) {
+      Lake lake(2, zn);
+      auto& sed = lake.m.WQ3D.sed;
+      sed.Allocate(2 * zn, c.width);
+      for (int x = 0; x < 2; ++x) {
+        for (int k = c.dryRows; k < zn; ++k) {
+          for (int j = 1; j <= c.width; ++j) sed(x * zn + k, j) = 1.0f + static_cast<float>(k + j);
+        }
+      }
+      sed(at.cell, at.column) = 7.0f;
+      const auto before = Totals(lake.m);
+      Walk(lake, areas, areas, 3);  // the new water's first slot is row dryRows
+      const auto after = Totals(lake.m);
+      const std::string what = std::to_string(c.dryRows) + " dry rows x " + std::to_string(c.width) + ", cell " +
+                               std::to_string(at.cell) + " column " + std::to_string(at.column);
+      for (std::size_t j = 0; j < before.size(); ++j) EXPECT_NEAR(after[j], before[j], 1e-6 * before[j]) << what;
+      for (int x = 0; x < 2; ++x) {
+        for (int k = 0; k < c.dryRows; ++k) {
+          for (int j = 1; j <= c.width; ++j) EXPECT_EQ(sed(x * zn + k, j), 0.0) << what;
         }
       }
     }
