@@ -54,6 +54,8 @@ DebyeHuckel DebyeHuckelConstants(double temperature) {
 }
 
 void UPDATELOGK(GeochemSystem& gc, double temperature) {
+  if (temperature == gc.logKTemperature) return;
+  gc.logKTemperature = temperature;
   const double vantHoff = kInvT25_K - 1.0 / (temperature + kZeroCelsius_K);
   for (auto& s : gc.allSpecies) s.logK = s.logKat25 + (s.deltaH / kLn10TimesR) * vantHoff;
   for (auto& c : gc.allComponents) {
@@ -101,12 +103,16 @@ void Gammas(GeochemSystem& gc, double I) {
   const DebyeHuckel dh = gc.dh;
   // The factors of the Davies equation that depend on I alone, once for
   // every charged species; each species' product is then formed in the order
-  // of GAMMADAVIES and DELGAMMADAVIES.
+  // of GAMMADAVIES and DELGAMMADAVIES (and GAMMAWATEQDH and DELGAMMAWATEQDH
+  // for H+).
   const double r = std::sqrt(I);
   const double davies = r / (1.0 + r) - kDavies * I;
   const double delDavies = 1.0 / (2.0 * r * (1.0 + r) * (1.0 + r)) - kDavies;
   const double minusA = -dh.A;
   const double minusALn10 = -dh.A * kLn10;
+  // The denominator of the extended Debye-Hueckel equation, as
+  // GAMMAWATEQDH and DELGAMMAWATEQDH form it.
+  const double dhDenominator = 1.0 + kIonSize * dh.B * r;
   for (auto& s : gc.allSpecies) {
     switch (s.Gflag) {
       case kGflagNeutral:
@@ -119,10 +125,13 @@ void Gammas(GeochemSystem& gc, double I) {
         s.delgamma = s.Moles * (minusALn10 * zz * delDavies);
         break;
       }
-      case kGflagProton:
-        if (logGammas) s.loggamma = GAMMAWATEQDH(s.Charge, I, dh.A, dh.B);
-        s.delgamma = s.Moles * DELGAMMAWATEQDH(s.Charge, I, dh.A, dh.B);
+      case kGflagProton: {
+        const double zz = static_cast<double>(s.Charge) * s.Charge;
+        const double d = dhDenominator;
+        if (logGammas) s.loggamma = -dh.A * zz * r / d + kNeutralSalting * I;
+        s.delgamma = s.Moles * (kLn10 * (kNeutralSalting - dh.A * zz / (2.0 * r * d * d)));
         break;
+      }
       default:
         if (logGammas) s.loggamma = 0.0;
         s.delgamma = 0.0;

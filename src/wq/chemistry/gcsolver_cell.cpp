@@ -74,7 +74,7 @@ void SpeciationStage(GeochemSystem& gc, int fixedPH) {
   gc.batchStage = 0;
   gc.fixedPH = fixedPH;
   gc.numEquations = gc.numGeoComponents + (fixedPH == 1 ? 2 : 3);
-  SETEQINDICIESFORSPECIATION(gc);
+  if (gc.speciationSet != fixedPH) SETEQINDICIESFORSPECIATION(gc);
   gc.nEQLEqs = gc.numEquations - 1;
   gc.nOPTEqs = 1;
   gc.nINEQEqs = 0;
@@ -106,9 +106,11 @@ void SETEQINDICIESFORSPECIATION(GeochemSystem& gc) {
                << '\n';
     zlt::Stop();
   }
+  gc.speciationSet = gc.fixedPH;
 }
 
 void SETEQINDICIESFORBATCHRXN(GeochemSystem& gc) {
+  gc.speciationSet = kNone;
   for (auto& c : gc.allComponents) c.eqIndex = kNone;
   const int fixed[] = {gc.ionicStrengthComp, gc.waterActivityComp, gc.chargeBalanceComp, gc.hydrogenMassComp,
                        gc.oxygenMassComp};

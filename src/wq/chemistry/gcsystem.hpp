@@ -278,6 +278,13 @@ struct GeochemSystem {
   // for: a cell's iterations all use the cell's temperature.
   double dhTemperature = std::numeric_limits<double>::quiet_NaN();  // degC
   DebyeHuckel dh;
+  // The temperature the log K of the species and phases were last computed
+  // for: the database's constants do not change during a run, so the same
+  // temperature gives the same values again.
+  double logKTemperature = std::numeric_limits<double>::quiet_NaN();  // degC
+  // The speciation set (its fixedPH) that eqIndex and equationList hold,
+  // kNone after any other set: consecutive speciations keep their set.
+  int speciationSet = kNone;
   JacobianPlan jacobian;
   // The activity of water for the log activity it was last computed for:
   // the step sets it and the next Jacobian needs it again.

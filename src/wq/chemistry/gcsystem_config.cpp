@@ -12,6 +12,7 @@
 // component names "H2O", "H+" and "e-"; afterwards they are renamed after
 // their equations.
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -349,6 +350,9 @@ void SizeWorkArrays(GeochemSystem& gc) {
   Allocate(gc.inequalityArray, static_cast<std::size_t>(gc.tableauRows) * static_cast<std::size_t>(maxCols + 2), 0.0,
            "solveEquilibriumReactions", "inequalityArray");
   Allocate(gc.equationList, static_cast<std::size_t>(maxCols), kNone, "ConfigureGeochem", "equationList");
+  // A new system: no equation set and no log K computed for it yet.
+  gc.speciationSet = kNone;
+  gc.logKTemperature = std::numeric_limits<double>::quiet_NaN();
   Allocate(gc.stepDelta, static_cast<std::size_t>(maxCols + 2), 0.0, "ConfigureGeochem", "delta");
   Allocate(gc.stepRes, static_cast<std::size_t>(maxRows), 0.0, "ConfigureGeochem", "res");
   Allocate(gc.columnScale, static_cast<std::size_t>(maxCols), 1.0, "ConfigureGeochem", "scale");
