@@ -457,20 +457,23 @@ bool StretchStaysPlain(const double* __restrict record, const double* __restrict
   return stays;
 }
 
-// Whether every value is +0, as peluna_utilities::AllPositiveZero, sixteen
-// doubles (thirty-two floats) at a time where the processor has the wide
+// Whether every value is +0, as peluna_utilities::AllPositiveZero, thirty-two
+// doubles (sixty-four floats) at a time where the processor has the wide
 // vector instructions.
 [[gnu::target("avx2")]] [[gnu::noinline]] bool AllPositiveZeroWide(const void* values, std::size_t bytes) {
   const auto* const v = static_cast<const unsigned char*>(values);
-  constexpr std::size_t kVector = sizeof(__m256i), kStretch = 4 * kVector;
-  __m256i lanes[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  constexpr std::size_t kLanes = 8, kVector = sizeof(__m256i), kStretch = kLanes * kVector;
+  __m256i lanes[kLanes];
+  for (auto& lane : lanes) lane = _mm256_setzero_si256();
   std::size_t i = 0;
   for (; i + kStretch <= bytes; i += kStretch) {
-    for (std::size_t l = 0; l < 4; ++l) {
+#pragma GCC unroll 8
+    for (std::size_t l = 0; l < kLanes; ++l) {
       lanes[l] = _mm256_or_si256(lanes[l], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i + l * kVector)));
     }
   }
-  const __m256i all = _mm256_or_si256(_mm256_or_si256(lanes[0], lanes[1]), _mm256_or_si256(lanes[2], lanes[3]));
+  for (std::size_t l = 1; l < kLanes; ++l) lanes[0] = _mm256_or_si256(lanes[0], lanes[l]);
+  const __m256i all = lanes[0];
   if (_mm256_testz_si256(all, all) == 0) return false;
   for (; i + kVector <= bytes; i += kVector) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
@@ -666,44 +669,39 @@ int PointUnder(const peluna::Model& m, int cell) {
 }
 
 // AllFinite eight (four) values at a time, where the processor has the
-// wide vector instructions: x - x is +0 for every finite x and NaN for an
-// infinity or a NaN, and a sum that starts at +0 stays +0 until a NaN
-// comes in, which it then keeps.
+// wide vector instructions: x * 0 is a zero for every finite x and NaN for
+// an infinity or a NaN, and a sum that starts at +0 stays +0 until a NaN
+// comes in, which it then keeps. Four vectors a turn, each read straight
+// into its product.
 [[gnu::target("avx2")]] [[gnu::noinline]] bool AllFiniteWide(std::span<const float> values) {
   const float* const v = values.data();
   const std::size_t n = values.size();
-  __m256 sum[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+  const __m256 zero = _mm256_setzero_ps();
+  __m256 sum[4] = {zero, zero, zero, zero};
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    for (std::size_t l = 0; l < 2; ++l) {
-      const __m256 x = _mm256_loadu_ps(v + i + 8 * l);
-      sum[l] = _mm256_add_ps(sum[l], _mm256_sub_ps(x, x));
+  for (; i + 32 <= n; i += 32) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      sum[l] = _mm256_add_ps(sum[l], _mm256_mul_ps(_mm256_loadu_ps(v + i + 8 * l), zero));
     }
   }
-  for (; i + 8 <= n; i += 8) {
-    const __m256 x = _mm256_loadu_ps(v + i);
-    sum[0] = _mm256_add_ps(sum[0], _mm256_sub_ps(x, x));
-  }
-  const __m256 all = _mm256_add_ps(sum[0], sum[1]);
+  for (; i + 8 <= n; i += 8) sum[0] = _mm256_add_ps(sum[0], _mm256_mul_ps(_mm256_loadu_ps(v + i), zero));
+  const __m256 all = _mm256_add_ps(_mm256_add_ps(sum[0], sum[1]), _mm256_add_ps(sum[2], sum[3]));
   return _mm256_movemask_ps(_mm256_cmp_ps(all, all, _CMP_UNORD_Q)) == 0 &&
          peluna_utilities::AllFinite(values.subspan(i));
 }
 [[gnu::target("avx2")]] [[gnu::noinline]] bool AllFiniteWide(std::span<const double> values) {
   const double* const v = values.data();
   const std::size_t n = values.size();
-  __m256d sum[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d sum[4] = {zero, zero, zero, zero};
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    for (std::size_t l = 0; l < 2; ++l) {
-      const __m256d x = _mm256_loadu_pd(v + i + 4 * l);
-      sum[l] = _mm256_add_pd(sum[l], _mm256_sub_pd(x, x));
+  for (; i + 16 <= n; i += 16) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      sum[l] = _mm256_add_pd(sum[l], _mm256_mul_pd(_mm256_loadu_pd(v + i + 4 * l), zero));
     }
   }
-  for (; i + 4 <= n; i += 4) {
-    const __m256d x = _mm256_loadu_pd(v + i);
-    sum[0] = _mm256_add_pd(sum[0], _mm256_sub_pd(x, x));
-  }
-  const __m256d all = _mm256_add_pd(sum[0], sum[1]);
+  for (; i + 4 <= n; i += 4) sum[0] = _mm256_add_pd(sum[0], _mm256_mul_pd(_mm256_loadu_pd(v + i), zero));
+  const __m256d all = _mm256_add_pd(_mm256_add_pd(sum[0], sum[1]), _mm256_add_pd(sum[2], sum[3]));
   return _mm256_movemask_pd(_mm256_cmp_pd(all, all, _CMP_UNORD_Q)) == 0 &&
          peluna_utilities::AllFinite(values.subspan(i));
 }

@@ -151,6 +151,12 @@ struct TimeSeriesFiles {
   // Work space: one volume per cell (m^3), the members of a salinity class
   // and the row being written.
   std::vector<float> volume;
+  // The masses and sediment totals of a print step, per column of the state
+  // and of the settled store, with each cell's first value and volume
+  // (m^3) for the masses.
+  std::vector<double> waterMasses, settledTotals;
+  std::vector<std::size_t> cellStart;
+  std::vector<double> cellVolume;
   std::vector<int> classCells, classPoints;
   std::string row;
 };

@@ -10,6 +10,7 @@
 #include "common/console.hpp"
 #include "common/fixedtext.hpp"
 #include "wq/core/peluna_budget.hpp"
+#include "wq/core/peluna_columnsums.hpp"
 #include "wq/output/peluna_timeseries.hpp"
 
 namespace peluna_fileio {
@@ -32,8 +33,11 @@ int PairColumn(const std::vector<int>& pair, std::size_t which) { return which <
 // Reads the state for one print step.
 class Reader {
  public:
-  Reader(const peluna::Model& model, const SeriesStep& step, std::span<const float> volume)
-      : m_(model), step_(step), volume_(volume) {}
+  // masses and settled: the sums of every column, as Mass and SedTotal take
+  // them one column at a time (settled once the sediment totals are read).
+  Reader(const peluna::Model& model, const SeriesStep& step, std::span<const float> volume,
+         std::span<const double> masses, std::span<const double> settled)
+      : m_(model), step_(step), volume_(volume), masses_(masses), settled_(settled) {}
 
   // Water column at the location; `off` for column 0.
   float At(int column, float off = 0.0f) const {
@@ -53,6 +57,10 @@ class Reader {
   // Mass in the water body (concentration times cell volume).
   double Mass(int column) const {
     if (column <= 0) return 0.0;
+    const auto& a3d = m_.WQ3D.a3d;
+    if (column >= a3d.firstCol() && column < a3d.firstCol() + a3d.cols()) {
+      return masses_[static_cast<std::size_t>(column - a3d.firstCol())];
+    }
     double sum = 0.0;
     for (std::size_t n = 0; n < volume_.size(); ++n) {
       sum += static_cast<double>(m_.WQ3D.a3d(static_cast<int>(n), column)) * volume_[n];
@@ -68,6 +76,10 @@ class Reader {
   double SedTotal(int column) const {
     if (column <= 0) return 0.0;
     const int sc = m_.cols.SedColumnOf(column);
+    const auto& sed = m_.WQ3D.sed;
+    if (sc >= sed.firstCol() && sc < sed.firstCol() + sed.cols()) {
+      return settled_[static_cast<std::size_t>(sc - sed.firstCol())];
+    }
     double sum = 0.0;
     for (int p = 0; p < m_.WQ3D.sed.rows(); ++p) sum += m_.WQ3D.sed(p, sc);
     return sum;
@@ -82,7 +94,36 @@ class Reader {
   const peluna::Model& m_;
   const SeriesStep& step_;
   std::span<const float> volume_;
+  std::span<const double> masses_, settled_;
 };
+
+// Every column's mass (the sum over the cells, in order, of its value times
+// the cell's volume) into ts.waterMasses.
+void WaterMasses(const peluna::Model& model, std::size_t cells, TimeSeriesFiles& ts) {
+  const auto& a3d = model.WQ3D.a3d;
+  const auto width = static_cast<std::size_t>(std::max(a3d.cols(), 0));
+  for (std::size_t n = 0; n < cells; ++n) {
+    ts.cellStart[n] = n * width;
+    ts.cellVolume[n] = ts.volume[n];
+  }
+  peluna_sums::WeightedSum(a3d.data(), width, ts.cellStart.data(), ts.cellVolume.data(), cells, width,
+                           ts.waterMasses.data());
+}
+
+// Every settled column's total over the sediment points, in order, into
+// ts.settledTotals.
+void SettledTotals(const peluna::Model& model, TimeSeriesFiles& ts) {
+  const auto& sed = model.WQ3D.sed;
+  const auto width = static_cast<std::size_t>(std::max(sed.cols(), 0));
+  peluna_sums::SumRows(sed.data(), width, static_cast<std::size_t>(std::max(sed.rows(), 0)), width,
+                       ts.settledTotals.data());
+}
+
+// Sizes v to n, allocating only when the size changes.
+template <class T>
+void Size(std::vector<T>& v, std::size_t n) {
+  if (v.size() != n) v.assign(n, T{});
+}
 
 // Total phosphorus or nitrogen at the location, summed in single precision
 // in a fixed order: organic pools, inorganic forms, particle-bound form, then
@@ -193,7 +234,12 @@ void PRINTTS(const peluna::Model& model, const SeriesStep& step, peluna_units::U
     const float dz = step.DZ[n];
     ts.volume[n] = model.run.DriverID == peluna::kDriverTOVRAL ? step.layerArea[n] * dz : step.DX[n] * step.DY[n] * dz;
   }
-  const Reader r(model, step, std::span<const float>(ts.volume.data(), ngrids));
+  Size(ts.cellStart, ngrids);
+  Size(ts.cellVolume, ngrids);
+  Size(ts.waterMasses, static_cast<std::size_t>(std::max(model.WQ3D.a3d.cols(), 0)));
+  Size(ts.settledTotals, static_cast<std::size_t>(std::max(model.WQ3D.sed.cols(), 0)));
+  WaterMasses(model, ngrids, ts);
+  const Reader r(model, step, std::span<const float>(ts.volume.data(), ngrids), ts.waterMasses, ts.settledTotals);
   const auto cell = static_cast<std::size_t>(step.tsCell);
 
   // Files/AllVariables.WC
@@ -250,6 +296,7 @@ void PRINTTS(const peluna::Model& model, const SeriesStep& step, peluna_units::U
   WriteBudget(model, step.wqTime, units, ts);
 
   if (!nut) return;
+  SettledTotals(model, ts);
 
   // Files/MassBalance.SED: only the first two suspended-solid groups settle into it.
   auto sed = [&](bool on, int column) { return on ? r.SedTotal(column) : 0.0; };
