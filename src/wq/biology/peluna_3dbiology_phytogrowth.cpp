@@ -190,7 +190,7 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   const auto& tp = m.params.temperature;
   const int tSlot = peluna_params::kTempSlotPhyto + grp.g - 1;
   ListedResponsesByEight(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells,
-                         in.temperature, [&](float T) { return pu::FTN(tp, tSlot, T); });
+                         in.temperature, [&](float T) { return pu::FTNKept(tp, tSlot, T); });
   StageLine(m, "temperature limitation OK");
 
   // Stage 2: the carbon to chlorophyll-a ratio, which every later stage reads.

@@ -22,6 +22,7 @@
 #include "common/widevectors.hpp"
 
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
+#include "wq/biology/peluna_3dbiology_phytoresponses.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zoowide.hpp"
@@ -341,11 +342,13 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     float* const fluxTotal = w.grazingFlux.data();
     const std::size_t blocks = (nprey + w.kGrazingBlock - 1) / w.kGrazingBlock * w.kGrazingBlock;
     // Kept per cell while its temperature stays, shared down a run of
-    // cells at one temperature.
+    // cells at one temperature; theta^(T - 20) of a changed temperature
+    // is left for the phytoplankton groups of the step that share the
+    // theta.
     const auto& tp = m.params.temperature;
     const int tSlot = peluna_params::kTempSlotZoo + zg - 1;
-    ListedResponses(fT, m.zoo.temperatureFactors.grazing[s], peluna_utilities::TemperatureKeyOf(tp, tSlot), cells,
-                    in.temperature, [&](float t) { return peluna_utilities::FTN(tp, tSlot, t); });
+    ListedResponsesByEight(fT, m.zoo.temperatureFactors.grazing[s], peluna_utilities::TemperatureKeyOf(tp, tSlot),
+                           cells, in.temperature, [&](float t) { return peluna_utilities::FTNKept(tp, tSlot, t); });
     // The total grazing rate G, left as the rate per unit of weighted food.
     // The group's constants and columns are taken once: a store into the
     // step record could otherwise be, to the compiler, a store into them.
