@@ -88,7 +88,8 @@ __attribute__((target("avx2"))) std::size_t BedPointsWide(const float* area, std
 // Whether none of the eight values at rows[0..8) of a column (from base, a
 // row `stride` apart; every offset within int) lies below floor; a value of
 // no number is not below it.
-__attribute__((target("avx2"))) bool NoneBelow8(const float* base, std::size_t stride, const int* rows, float floor) {
+__attribute__((target("avx2"))) bool NoneBelowWide(const float* base, std::size_t stride, const int* rows,
+                                                   float floor) {
   const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
   const __m256i offsets = _mm256_mullo_epi32(r, _mm256_set1_epi32(static_cast<int>(stride)));
   const __m256 v = _mm256_i32gather_ps(base, offsets, 4);
@@ -96,8 +97,8 @@ __attribute__((target("avx2"))) bool NoneBelow8(const float* base, std::size_t s
 }
 
 // The same of four values in double precision.
-__attribute__((target("avx2"))) bool NoneBelow4(const double* base, std::size_t stride, const int* rows,
-                                                double floor) {
+__attribute__((target("avx2"))) bool NoneBelowWide(const double* base, std::size_t stride, const int* rows,
+                                                   double floor) {
   const __m256i r = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows)));
   const __m256i offsets = _mm256_mul_epu32(r, _mm256_set1_epi64x(static_cast<long long>(stride)));
   const __m256d v = _mm256_i64gather_pd(base, offsets, 8);
@@ -105,15 +106,31 @@ __attribute__((target("avx2"))) bool NoneBelow4(const double* base, std::size_t 
 }
 #endif
 
-// Whether a table's offsets all lie within int, as the wide tests need.
-template <class T>
-bool WideTestable(const peluna::Table<T>& table) {
+// floorRow(r) for every row r of `rows` in their order, except that a block
+// of rows none of which holds a value below `floor` in `column` is passed
+// over whole where the processor has the wide vector instructions: a block
+// of one vector's width, eight rows of the state or four of the settled
+// table. floorRow raises only a value below the floor, so the rows passed
+// over are rows it would leave as they are.
+template <class T, class FloorRow>
+void FloorRows(const peluna::Table<T>& table, int column, Cells rows, T floor, FloorRow floorRow) {
+  std::size_t k = 0;
 #ifdef PELUNA_PHYTO_WIDE_BEDS
-  return zlt::HasWideVectors() && static_cast<long long>(table.rows()) * table.cols() < (1LL << 31);
+  constexpr std::size_t kBlock = 32 / sizeof(T);
+  if (zlt::HasWideVectors() && static_cast<long long>(table.rows()) * table.cols() < (1LL << 31)) {
+    const T* base = table.data() + (column - table.firstCol());
+    const auto stride = static_cast<std::size_t>(table.cols());
+    for (; k + kBlock <= rows.size(); k += kBlock) {
+      if (NoneBelowWide(base, stride, &rows[k], floor)) continue;
+      for (std::size_t j = k; j < k + kBlock; ++j) floorRow(rows[j]);
+    }
+  }
 #else
   (void)table;
-  return false;
+  (void)column;
+  (void)floor;
 #endif
+  for (; k < rows.size(); ++k) floorRow(rows[k]);
 }
 
 }  // namespace
@@ -218,60 +235,33 @@ void PHYTOLIMIT(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, 
   }
 
   // 5: the minimum biomass, what it adds booked in the ledger. Mostly no
-  // cell lies below it: where the processor has the wide vector
-  // instructions, a block of eight cells of which none does is passed over.
+  // cell lies below it.
   {
     peluna_utilities::ColumnFloorLedger ledger(m.WQ3D, m.grid.DWQ, m.run.DriverID, colB);
-    const auto floorCell = [&](int c) {
+    FloorRows(a3d, colB, cells, minB, [&](int c) {
       float& B = a3d(c, colB);
       if (B < minB) {
         ledger.Count(c, Change(B, minB));
         B = minB;
       }
-    };
-    std::size_t k = 0;
-#ifdef PELUNA_PHYTO_WIDE_BEDS
-    if (WideTestable(a3d)) {
-      const float* base = a3d.data() + (colB - a3d.firstCol());
-      const auto stride = static_cast<std::size_t>(a3d.cols());
-      for (; k + 8 <= cells.size(); k += 8) {
-        if (NoneBelow8(base, stride, &cells[k], minB)) continue;
-        for (std::size_t j = k; j < k + 8; ++j) floorCell(cells[j]);
-      }
-    }
-#endif
-    for (; k < cells.size(); ++k) floorCell(cells[k]);
+    });
     ledger.Close();
   }
   if (!SettledFloorLeftToConversion(m, grp, step)) {
     // Every sediment point with a bed, a row of the settled table apart: the
-    // column is taken once and walked by its stride; four points of which
-    // none lies below the floor are passed over at once where the processor
-    // can.
+    // column is taken once and walked by its stride.
     auto& sed = m.WQ3D.sed;
     const int sedColumn = cols.SedColumnOf(colB);
     const peluna::SedView settledB = sed.Column(sedColumn);
     const double floor = minB;
     double settled = 0.0;
-    const auto floorPoint = [&](int p) {
+    FloorRows(sed, sedColumn, bedPoints, floor, [&](int p) {
       double& B = settledB[static_cast<std::size_t>(p)];
       if (B < floor) {
         settled += floor - B;
         B = floor;
       }
-    };
-    std::size_t k = 0;
-#ifdef PELUNA_PHYTO_WIDE_BEDS
-    if (WideTestable(sed)) {
-      const double* base = sed.data() + (sedColumn - sed.firstCol());
-      const auto stride = static_cast<std::size_t>(sed.cols());
-      for (; k + 4 <= bedPoints.size(); k += 4) {
-        if (NoneBelow4(base, stride, &bedPoints[k], floor)) continue;
-        for (std::size_t j = k; j < k + 4; ++j) floorPoint(bedPoints[j]);
-      }
-    }
-#endif
-    for (; k < bedPoints.size(); ++k) floorPoint(bedPoints[k]);
+    });
     peluna_utilities::CountSettledFloor(m.WQ3D, colB, settled);
   }
 

@@ -231,19 +231,45 @@ void FixedUptake(const NutrientPass& x, float ratio, std::span<float> U) {
   for (std::size_t k = 0; k < x.n; ++k) U[k] = -ratio * growth[k] * B[k] / f;
 }
 
-// Release by respiration E = resp ratio B / f, per day, into the labile
-// dissolved (share fdom) and particulate organic columns.
+// Release by respiration E = resp ratio B / f, per day.
 ZLT_WIDE_VECTORS
-void FixedRelease(peluna::Model& m, const NutrientPass& x, float ratio, std::span<float> E, int dissolved,
-                  int particulate) {
-  const float f = x.f, fdom = x.fdom;
+void FixedRelease(const NutrientPass& x, float ratio, std::span<float> E) {
+  const float f = x.f;
   const auto resp = x.resp, B = x.B;
   for (std::size_t k = 0; k < x.n; ++k) E[k] = resp[k] * ratio * B[k] / f;
-  const peluna::StridedView toDissolved = m.WQ3F.a3d.Column(dissolved);
-  const peluna::StridedView toParticulate = m.WQ3F.a3d.Column(particulate);
+}
+
+// The columns of the step record that one nutrient's uptake U and release E
+// of a pass go into: the uptake into the inorganic forms, by the shares
+// share and 1 - share where there are two (nitrogen: ammonium and nitrate);
+// the release into the labile dissolved (share fdom) and particulate
+// organic forms.
+struct NutrientColumns {
+  int inorganic = 0, secondInorganic = 0;  // 0: one inorganic form, all of U
+  int dissolved = 0, particulate = 0;
+};
+
+// Both exchanges in one pass down the rows of the step record: every term
+// touches the row of its own cell only, and each column takes one term.
+template <bool kTwoForms>
+[[gnu::always_inline]] inline void AddExchanges(peluna::Model& m, const NutrientPass& x, const NutrientColumns& c,
+                                                std::span<const float> U, std::span<const float> share,
+                                                std::span<const float> E) {
+  auto& F = m.WQ3F.a3d;
+  const peluna::StridedView toInorganic = F.Column(c.inorganic);
+  const peluna::StridedView toSecond = kTwoForms ? F.Column(c.secondInorganic) : toInorganic;
+  const peluna::StridedView toDissolved = F.Column(c.dissolved), toParticulate = F.Column(c.particulate);
+  const float fdom = x.fdom;
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < x.n; ++k) {
-    const float e = E[k];
+    const float u = U[k], e = E[k];
+    if constexpr (kTwoForms) {
+      const float p = share[k];
+      toInorganic[k] += u * p;
+      toSecond[k] += (1.0f - p) * u;
+    } else {
+      toInorganic[k] += u;
+    }
     toDissolved[k] += e * fdom;
     toParticulate[k] += e * (1.0f - fdom);
   }
@@ -257,7 +283,6 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   auto& w = m.phyto.work;
   const auto& cols = m.cols;
   const auto& ph = m.params.phyto;
-  auto& F = m.WQ3F.a3d;
   auto& flux = m.phyto.flux;
   auto& acc = m.phyto.acc;
   const std::size_t n = x.n, ts = x.ts;
@@ -293,13 +318,10 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
     }
     StageLine(m, "  nitrogen fixed OK");
   }
-  const peluna::StridedView toNH4 = F.Column(cols.colNH4), toNO3 = F.Column(cols.colNO3);
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) {
-    const float u = U[k], p = pn[k];
-    toNH4[k] += u * p;
-    toNO3[k] += (1.0f - p) * u;
-  }
+  FixedRelease(x, INcon, E);
+  AddExchanges<true>(m, x,
+                     {cols.colNH4, cols.colNO3, cols.colDON[peluna::kLabile], cols.colPON[peluna::kLabile]}, U, pn,
+                     E);
   if (x.print) {
     flux.phyNH4Cell += dt * U[ts] * pn[ts];
     flux.phyNO3Cell += (1.0f - pn[ts]) * dt * U[ts];
@@ -311,7 +333,6 @@ void stages::FixedNitrogen(peluna::Model& m, const peluna::BioStepInputs& in, Ce
   if (acc.uptake) {
     for (std::size_t k = 0; k < n; ++k) acc.PHYNUP[static_cast<std::size_t>(cells[k])] += U[k] * dt;
   }
-  FixedRelease(m, x, INcon, E, cols.colDON[peluna::kLabile], cols.colPON[peluna::kLabile]);
   if (x.print) {
     flux.phyDONCell += dt * E[ts] * x.fdom;
     flux.phyPONCell += (1.0f - x.fdom) * dt * E[ts];
@@ -339,9 +360,8 @@ void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, 
   auto U = First(w.a, n), E = First(w.c, n);
   const float IPcon = m.params.phyto.IPcon[x.s];
   FixedUptake(x, IPcon, U);
-  const peluna::StridedView toPO4 = m.WQ3F.a3d.Column(cols.colPO4);
-#pragma GCC unroll 4
-  for (std::size_t k = 0; k < n; ++k) toPO4[k] += U[k];
+  FixedRelease(x, IPcon, E);
+  AddExchanges<false>(m, x, {cols.colPO4, 0, cols.colDOP[peluna::kLabile], cols.colPOP[peluna::kLabile]}, U, {}, E);
   if (x.print) {
     flux.phyPO4Cell += dt * U[ts];
     if (m.config.itsf) flux.phyPO4Mean += ListMean(m, cells, [&](std::size_t k) { return dt * U[k]; });
@@ -350,7 +370,6 @@ void stages::FixedPhosphorus(peluna::Model& m, const peluna::BioStepInputs& in, 
     for (std::size_t k = 0; k < n; ++k) acc.PHYPUP[static_cast<std::size_t>(cells[k])] += U[k] * dt;
   }
   StageLine(m, "phosphorus uptake OK");
-  FixedRelease(m, x, IPcon, E, cols.colDOP[peluna::kLabile], cols.colPOP[peluna::kLabile]);
   if (x.print) {
     flux.phyDOPCell += E[ts] * x.fdom * dt;
     flux.phyPOPCell += (1.0f - x.fdom) * E[ts] * dt;

@@ -113,8 +113,7 @@ void PHYTOPLANKTON(peluna::Model& m, const peluna::BioStepInputs& in, Cells cell
     gather(w.NO3, m.cols.colNO3);
     gather(w.PO4, m.cols.colPO4);
     if (m.sw.simSilica) gather(w.SiO2, m.cols.colSiO2);
-#pragma GCC unroll 4
-    for (std::size_t k = 0; k < n; ++k) w.salinity[k] = in.salinity[static_cast<std::size_t>(cells[k])];
+    st::GatherCells(std::span<float>(w.salinity).first(n), in.salinity, cells);
   }
 
   const Cells bedPoints = BedPoints(m, in);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <type_traits>
 
 #include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
@@ -33,6 +32,28 @@ constexpr float kDarkLimit = 5e-05f;  // light and factor below which the satura
 constexpr int kChlorophyllCurrency = 1;
 constexpr float kYccFloor = 15.0f;
 constexpr float kYccCeiling = 120.0f;
+
+// The gross growth rate of n cells, Pmax fT lim (x fLight where light acts
+// outside the minimum) (x fChem with geochemical components), lim the
+// minimum of the limitations taken in the order N, P, Si (and light where it
+// acts inside). Built into the stage it serves, for the stage's
+// instructions; the rates share no storage with the factors, so the cells
+// go several at a time.
+template <bool kLightOutside, bool kChemistry>
+[[gnu::always_inline]] inline void GrowthRates(float* __restrict growth, const float* __restrict fT,
+                                               const float* __restrict fN, const float* __restrict fP,
+                                               const float* __restrict fSi, const float* __restrict fLight,
+                                               const float* __restrict fChem, std::size_t n, float Pmax) {
+  for (std::size_t k = 0; k < n; ++k) {
+    float lim = fN[k];
+    lim = std::min(lim, fP[k]);
+    lim = std::min(lim, fSi[k]);
+    if constexpr (!kLightOutside) lim = std::min(lim, fLight[k]);
+    float r = kLightOutside ? Pmax * fT[k] * lim * fLight[k] : Pmax * fT[k] * lim;
+    if constexpr (kChemistry) r = r * fChem[k];
+    growth[k] = r;
+  }
+}
 
 }  // namespace
 
@@ -107,9 +128,11 @@ void PHYTOLIGHT(std::span<float> out, const peluna::Model& m, const peluna::BioS
       const double et = std::exp(1.0 - in.parTop[k] / Ist);
       out[i] = depth > 0.0f ? static_cast<float>((eb - et) / depth) : static_cast<float>(in.parTop[k] / Ist * et);
     }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (out[i] < 0.0f) out[i] = 0.0f;
+    // Only this response can fall below 0: the saturating one is 0 or at
+    // least the dark limit.
+    for (std::size_t i = 0; i < n; ++i) {
+      if (out[i] < 0.0f) out[i] = 0.0f;
+    }
   }
 }
 
@@ -190,7 +213,7 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   const auto& tp = m.params.temperature;
   const int tSlot = peluna_params::kTempSlotPhyto + grp.g - 1;
   ListedResponsesByEight(fT, m.phyto.temperatureFactors.growth[s], pu::TemperatureKeyOf(tp, tSlot), cells,
-                         in.temperature, [&](float T) { return pu::FTN(tp, tSlot, T); });
+                         in.temperature, [&](float T) { return pu::FTNKept(tp, tSlot, T); });
   StageLine(m, "temperature limitation OK");
 
   // Stage 2: the carbon to chlorophyll-a ratio, which every later stage reads.
@@ -293,24 +316,14 @@ void stages::LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& 
   // minimum) in the same sweep.
   const float Pmax = m.params.phyto.Pmax[s];
   const bool lightOutside = icCol == 0 && m.phyto.lightOutsideMin[s] == 1;
-  const auto growthRates = [&](auto lightOut, auto chem) {
-    for (std::size_t k = 0; k < n; ++k) {
-      float lim = fN[k];
-      lim = std::min(lim, fP[k]);
-      lim = std::min(lim, fSi[k]);
-      if constexpr (!lightOut.value) lim = std::min(lim, fLight[k]);
-      a[k] = lim;
-      float r = lightOut.value ? Pmax * fT[k] * lim * fLight[k] : Pmax * fT[k] * lim;
-      if constexpr (chem.value) r = r * fChem[k];
-      growth[k] = r;
-    }
-  };
-  using Yes = std::true_type;
-  using No = std::false_type;
+  const float* const x[] = {fT.data(), fN.data(), fP.data(), fSi.data(), fLight.data(), fChem.data()};
+  float* const r = growth.data();
   if (lightOutside) {
-    chemistry ? growthRates(Yes{}, Yes{}) : growthRates(Yes{}, No{});
+    chemistry ? GrowthRates<true, true>(r, x[0], x[1], x[2], x[3], x[4], x[5], n, Pmax)
+              : GrowthRates<true, false>(r, x[0], x[1], x[2], x[3], x[4], x[5], n, Pmax);
   } else {
-    chemistry ? growthRates(No{}, Yes{}) : growthRates(No{}, No{});
+    chemistry ? GrowthRates<false, true>(r, x[0], x[1], x[2], x[3], x[4], x[5], n, Pmax)
+              : GrowthRates<false, false>(r, x[0], x[1], x[2], x[3], x[4], x[5], n, Pmax);
   }
   if (grp.NF != 0) {
     const float red = m.params.phyto.gthRedNFix[s];

@@ -95,6 +95,21 @@ inline void GatherColumn(std::span<float> out, peluna::Table<float>& table, int 
   for (std::size_t k = 0; k < n; ++k) out[k] = values[static_cast<std::size_t>(cells[k])];
 }
 
+// out[k] = byCell[cells[k]]: a value by cell number gathered down the list,
+// eight cells at a time where the processor has the wide vector
+// instructions.
+inline void GatherCells(std::span<float> out, std::span<const float> byCell, Cells cells) {
+  const std::size_t n = cells.size();
+#ifdef PELUNA_PHYTO_WIDE_GATHER
+  if (n >= 8 && zlt::HasWideVectors()) {
+    GatherRowsWide(out.data(), byCell.data(), 1, cells.data(), n);
+    return;
+  }
+#endif
+#pragma GCC unroll 4
+  for (std::size_t k = 0; k < n; ++k) out[k] = byCell[static_cast<std::size_t>(cells[k])];
+}
+
 // Temperature, Ycc, nutrient, silica, light or carbon and chemical
 // limitation, the series capture and the growth rate.
 void LimitationAndGrowth(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells, const PhytoGroup& grp);

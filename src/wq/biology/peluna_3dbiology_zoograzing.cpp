@@ -22,6 +22,7 @@
 #include "common/widevectors.hpp"
 
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
+#include "wq/biology/peluna_3dbiology_phytoresponses.hpp"
 #include "wq/biology/peluna_3dbiology_responses.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zoowide.hpp"
@@ -284,6 +285,22 @@ __attribute__((target("avx2"))) void GrazingCellsWide(const GrazingBlockArgs& g)
     }
   }
 }
+
+// totals[p] += taken[p * stride + k] for k = 0, 1, ... n - 1 in turn, for
+// every prey p < nprey (at most eight, offsets within int): each prey's sum
+// in its lane, so each is taken in the cells' order as one by one.
+__attribute__((target("avx2"))) void AddTakenWide(float* totals, const float* taken, std::size_t stride,
+                                                  std::size_t nprey, std::size_t n) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(nprey)), lane);
+  const __m256i at = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(stride)));
+  const __m256 zero = _mm256_setzero_ps();
+  __m256 total = _mm256_maskload_ps(totals, mask);
+  for (std::size_t k = 0; k < n; ++k) {
+    total = _mm256_add_ps(total, _mm256_mask_i32gather_ps(zero, taken + k, at, _mm256_castsi256_ps(mask), 4));
+  }
+  _mm256_maskstore_ps(totals, mask, total);
+}
 #endif
 }  // namespace
 
@@ -341,11 +358,13 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
     float* const fluxTotal = w.grazingFlux.data();
     const std::size_t blocks = (nprey + w.kGrazingBlock - 1) / w.kGrazingBlock * w.kGrazingBlock;
     // Kept per cell while its temperature stays, shared down a run of
-    // cells at one temperature.
+    // cells at one temperature; theta^(T - 20) of a changed temperature
+    // is left for the phytoplankton groups of the step that share the
+    // theta.
     const auto& tp = m.params.temperature;
     const int tSlot = peluna_params::kTempSlotZoo + zg - 1;
-    ListedResponses(fT, m.zoo.temperatureFactors.grazing[s], peluna_utilities::TemperatureKeyOf(tp, tSlot), cells,
-                    in.temperature, [&](float t) { return peluna_utilities::FTN(tp, tSlot, t); });
+    ListedResponsesByEight(fT, m.zoo.temperatureFactors.grazing[s], peluna_utilities::TemperatureKeyOf(tp, tSlot),
+                           cells, in.temperature, [&](float t) { return peluna_utilities::FTNKept(tp, tSlot, t); });
     // The total grazing rate G, left as the rate per unit of weighted food.
     // The group's constants and columns are taken once: a store into the
     // step record could otherwise be, to the compiler, a store into them.
@@ -381,7 +400,9 @@ void ZOOPGRAZING(peluna::Model& m, const peluna::BioStepInputs& in, Cells cells,
       // order: each prey's total is its own sum, so a prey at a time gives
       // the same totals as a cell at a time (a prey with nothing available
       // adds 0, which leaves a total begun at +0 as it was).
-      if (flux) {
+      if (flux && nprey <= peluna_zoo_wide::kWide) {
+        AddTakenWide(fluxTotal, w.grazingAvailByCell.data(), w.laneStride, nprey, n);
+      } else if (flux) {
         for (std::size_t p = 0; p < nprey; ++p) {
           const float* const taken = w.grazingAvailByCell.data() + p * w.laneStride;
           float total = fluxTotal[p];

@@ -5,7 +5,10 @@
 // cell, so the same values).
 #include "wq/core/peluna_utilities_limits.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "common/widevectors.hpp"
@@ -23,20 +26,60 @@ namespace {
 // given at 25 degC, every other group's at 20 degC.
 double ReferenceTemperature(int g) { return g == pp::kTempSlotJellyfish ? 25.0 : 20.0; }
 
-double Response(const pp::TemperatureParams& p, int g, double T) {
+// power(v, x) is pow(v, x): the plain call or a memo of it.
+template <class Power>
+double Response(const pp::TemperatureParams& p, int g, double T, Power power) {
   const double v = p.vT[g];
   const double dT = T - ReferenceTemperature(g);
   double fT;
   if (g == pp::kTempSlotSeagrass && T < p.Topt[g]) {
     fT = std::pow(static_cast<double>(p.c) * v, dT);
   } else if (g != pp::kTempSlotSeagrass && T < p.Tsta[g]) {
-    fT = std::pow(v, dT);
+    fT = power(v, dT);
   } else {
-    fT = std::pow(v, dT) - std::pow(v, static_cast<double>(p.k[g]) * (T - p.a[g])) + p.b[g];
+    fT = power(v, dT) - std::pow(v, static_cast<double>(p.k[g]) * (T - p.a[g])) + p.b[g];
   }
   if (T > p.Tmax[g]) fT = 0.0;
   return fT;
 }
+
+double Response(const pp::TemperatureParams& p, int g, double T) {
+  return Response(p, g, T, [](double v, double x) { return std::pow(v, x); });
+}
+
+// pow(v, x), kept for the arguments of recent calls: an entry is replaced by
+// a later pair of arguments that falls on its place.
+class PowerMemo {
+ public:
+  double operator()(double v, double x) {
+    const auto vb = std::bit_cast<std::uint64_t>(v);
+    const auto xb = std::bit_cast<std::uint64_t>(x);
+    // Theta and a temperature come in single precision: as doubles their
+    // lowest 29 bits are clear. The place is taken from the bits above them,
+    // mixed by a multiplication.
+    Entry& e = entries_[((xb ^ vb) >> 29) * 0x9E3779B97F4A7C15ull >> (64 - kPlaceBits)];
+    if (e.x != xb || e.v != vb || !e.held) {
+      e.v = vb;
+      e.x = xb;
+      e.value = std::pow(v, x);
+      e.held = true;
+    }
+    return e.value;
+  }
+
+ private:
+  static constexpr int kPlaceBits = 8;
+  struct Entry {
+    std::uint64_t v = 0, x = 0;  // the arguments, as bits
+    double value = 0.0;
+    bool held = false;
+  };
+  std::array<Entry, std::size_t{1} << kPlaceBits> entries_{};
+};
+
+// One memo for every caller of the thread: it holds nothing but values of
+// pow, so no caller's result depends on what another asked before.
+thread_local PowerMemo keptPowers;
 
 // Internal-store form: (1 - Xmin/X) Xmax / (Xmax - Xmin) for a store of at
 // least its minimum, 0 for an empty store or one below the minimum.
@@ -61,6 +104,11 @@ float FiniteOrZeroSelect(double value) {
 float FTN(const pp::TemperatureParams& p, int g, float T) {
   RequireSlot("FTN", g, pp::kNumTempSlots);
   return static_cast<float>(Response(p, g, T));
+}
+
+float FTNKept(const pp::TemperatureParams& p, int g, float T) {
+  RequireSlot("FTN", g, pp::kNumTempSlots);
+  return static_cast<float>(Response(p, g, T, [](double v, double x) { return keptPowers(v, x); }));
 }
 
 void FTN(std::span<float> fT, const pp::TemperatureParams& p, int g, CellValues T) {

@@ -6,7 +6,8 @@
 // result's length is the number of cells, and each input must hold at least
 // that many values (the result may share storage with an input). Arithmetic
 // runs in double precision and each result is stored in single precision.
-// None of them keeps state.
+// None of them keeps state but FTNKept, whose memo of powers changes no
+// value.
 #pragma once
 
 #include <optional>
@@ -26,6 +27,13 @@ using OptionalCellValues = std::optional<std::span<const float>>;
 // Not bounded otherwise: it exceeds 1 above Tr and may be negative below Tmax.
 float FTN(const peluna_params::TemperatureParams& p, int g, float T);
 void FTN(std::span<float> fT, const peluna_params::TemperatureParams& p, int g, CellValues T);
+
+// FTN, with theta^(T - Tr) kept for the arguments of recent calls. The
+// groups of a step mostly share one theta, and every group meets the same
+// temperatures in one step: theta^(T - Tr) of a temperature is then worked
+// out once for all of them. What is kept is pow's own value for the same
+// arguments, so the result is FTN's, bit for bit, whatever was asked before.
+float FTNKept(const peluna_params::TemperatureParams& p, int g, float T);
 
 // Nitrogen limitation [-] of nutrient slot g. Monod form over the available
 // nitrogen A + B when A and B are given (both or neither), else the

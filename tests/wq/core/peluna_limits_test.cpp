@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -89,14 +91,41 @@ TEST(TemperatureResponse, BranchesAndTheirEdges) {
       {grass, 28.0f, HighBranch(p, grass, 28.0, 20.0)},
       {pp::kTempSlotBacteria, 10.0f, Exponential(1.07, 10.0, 20.0)},
   };
+  // FTNKept each case twice: the second call takes the power the first (or
+  // a case of another slot) left in its memo.
   for (const auto& c : cases) {
     const float T[] = {c.T};
     const auto fT = Over(1, [&](std::span<float> out) { pu::FTN(out, p, c.slot, T); });
     EXPECT_FLOAT_EQ(fT[0], static_cast<float>(c.expected)) << "slot " << c.slot << " T " << c.T;
     EXPECT_EQ(pu::FTN(p, c.slot, c.T), fT[0]);
+    for (int twice = 0; twice < 2; ++twice) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(pu::FTNKept(p, c.slot, c.T)), std::bit_cast<std::uint32_t>(fT[0]))
+          << "slot " << c.slot << " T " << c.T;
+    }
   }
   EXPECT_EQ(pu::FTN(p, phyto, 20.0f), 1.0f);
   EXPECT_EQ(pu::FTN(p, jelly, 25.0f), 1.0f);
+}
+
+// FTNKept is FTN bit for bit whether its memo holds the power, lost it to
+// a later pair of arguments on its place, or holds the same temperature for
+// another theta: far more temperatures than the memo has places, in slots of
+// six thetas (one of them 0, one negative), twice over.
+TEST(TemperatureResponse, KeptPowersChangeNoValue) {
+  auto p = Temperature();
+  const float thetas[] = {1.06f, 1.07f, 1.08f, 0.5f, 0.0f, -2.0f};
+  for (int g = 0; g < 6; ++g) p.vT[static_cast<std::size_t>(g)] = thetas[g];
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = -3000; i <= 3000; i += 7) {
+      const float T = static_cast<float>(i) * 0.0137f;
+      for (int g = 0; g < 6; ++g) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(pu::FTNKept(p, g, T)), std::bit_cast<std::uint32_t>(pu::FTN(p, g, T)))
+            << "slot " << g << " T " << T;
+      }
+    }
+  }
+  EXPECT_TRUE(std::isnan(pu::FTNKept(p, 0, kNaN)));
+  EXPECT_TRUE(std::isnan(pu::FTNKept(p, 0, kNaN)));
 }
 
 TEST(TemperatureResponse, NegativeBetweenBranchZeroAndTmax) {
