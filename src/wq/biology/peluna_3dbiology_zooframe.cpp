@@ -31,7 +31,7 @@
 #include "common/stop.hpp"
 #include "common/widevectors.hpp"
 #include "wq/biology/peluna_3dbiology_consumers.hpp"
-#include "wq/biology/peluna_3dbiology_responses.hpp"
+#include "wq/biology/peluna_3dbiology_phytoresponses.hpp"
 #include "wq/biology/peluna_3dbiology_phytostages.hpp"
 #include "wq/biology/peluna_3dbiology_zoo.hpp"
 #include "wq/biology/peluna_3dbiology_zoowide.hpp"
@@ -76,6 +76,35 @@ typedef std::int32_t BlockMask8 __attribute__((vector_size(32)));
 typedef float Block4 __attribute__((vector_size(16)));
 typedef std::int32_t BlockMask4 __attribute__((vector_size(16)));
 static_assert(peluna::ZooWork::kLaneBlock % (sizeof(Block8) / sizeof(float)) == 0);
+
+// The group's temperature responses are taken only where it lives above
+// twice its minimum biomass: whether it does at a listed cell, and at eight
+// listed cells from k as bit j for k + j.
+struct Living {
+  const float* Z;
+  float live;
+  bool operator()(std::size_t k) const { return Z[k] > live; }
+};
+
+#ifdef PELUNA_PHYTO_WIDE_RESPONSES
+__attribute__((target("avx2"))) inline unsigned LivingEight(const float* Z, float live) {
+  return static_cast<unsigned>(
+      _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(Z), _mm256_set1_ps(live), _CMP_GT_OQ)));
+}
+#endif
+
+struct LivingBits {
+  Living living;
+  unsigned operator()(std::size_t k) const {
+#ifdef PELUNA_PHYTO_WIDE_RESPONSES
+    return LivingEight(living.Z + k, living.live);
+#else
+    unsigned bits = 0;
+    for (std::size_t j = 0; j < 8; ++j) bits |= living(k + j) ? 1u << j : 0u;
+    return bits;
+#endif
+  }
+};
 
 // One group's pass: its position, number and the arrays of the pass.
 struct Pass {
@@ -193,18 +222,21 @@ template <class Block, class BlockMask>
   auto& F = m.WQ3F.a3d;
   auto Z = First(w.Z, n);
 
-  // The respiration rate, kept per cell while its temperature stays, shared
-  // down a run of cells at one temperature; a group near its minimum biomass
-  // respires nothing: no rate to take.
+  // The respiration rate, kept per cell while its temperature stays (eight
+  // cells at once where all of them that live kept it), shared down a run of
+  // cells at one temperature; a group near its minimum biomass respires
+  // nothing: no rate to take.
+  const float live = 2.0f * minbio;
+  const Living living{Z.data(), live};
   auto resp = First(w.respLoss, n);
   {
     const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(z.krz[s]),
                                            std::bit_cast<std::uint32_t>(z.vZ[s])};
     const double krz = z.krz[s];
     const peluna_utilities::ThetaPower vZ(z.vZ[s]);
-    ListedResponses(resp, m.zoo.temperatureFactors.respiration[s], key, cells, in.temperature,
-                    [krz, &vZ](float T) { return ZooRespirationRate(krz, vZ, T); },
-                    [&](std::size_t k) { return Z[k] > 2.0f * minbio; });
+    ListedResponsesByEight(
+        resp, m.zoo.temperatureFactors.respiration[s], key, cells, in.temperature,
+        [krz, &vZ](float T) { return ZooRespirationRate(krz, vZ, T); }, living, LivingBits{living});
   }
   // The mortality's vZ^(T-20) in single precision, kept per cell while its
   // temperature stays.
@@ -430,11 +462,10 @@ template <class Block, class BlockMask>
   // What the stages take cell by cell from elsewhere: the mortality's
   // temperature power and salinity factor where the group lives, and the
   // depth its pellets are laid over.
-  const float live = 2.0f * minbio;
-  // The power shared down a run of cells at one temperature, as the
-  // respiration rate.
-  ListedResponses(std::span<float>(powerv, n), power, std::bit_cast<std::uint32_t>(vZ), cells, in.temperature,
-                  powerOf, [&](std::size_t k) { return Zv[k] > live; });
+  // The power taken from its cache and shared down a run of cells at one
+  // temperature, as the respiration rate.
+  ListedResponsesByEight(std::span<float>(powerv, n), power, std::bit_cast<std::uint32_t>(vZ), cells,
+                         in.temperature, powerOf, living, LivingBits{living});
   if (salinityLimited) {
     for (std::size_t k = 0; k < n; ++k) {
       const auto c = static_cast<std::size_t>(cells[k]);
