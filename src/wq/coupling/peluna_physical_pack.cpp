@@ -327,10 +327,12 @@ template <bool kTotal, bool kOwnBed, bool kPartnerBed>
     _mm256_maskstore_pd(partner + j, lanes, kPartnerBed ? _mm256_sub_pd(R, O) : zero);
   }
 }
-// SplitByBed for processors with the wide vector instructions.
+// SplitByBed for processors with the wide vector instructions, inlined into
+// the loops that call it for row after row.
 template <bool kTotal>
-[[gnu::target("avx2")]] void SplitByBedWide(double* own, double* partner, const double* total, std::size_t n,
-                                            double a, double b) {
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline void SplitByBedWideInline(double* own, double* partner,
+                                                                               const double* total, std::size_t n,
+                                                                               double a, double b) {
   const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
   if (ownBed && partnerBed) {
     SplitByBedOfWide<kTotal, true, true>(own, partner, total, n, a, b);
@@ -341,6 +343,11 @@ template <bool kTotal>
   } else {
     SplitByBedOfWide<kTotal, false, false>(own, partner, total, n, a, b);
   }
+}
+template <bool kTotal>
+[[gnu::target("avx2")]] void SplitByBedWide(double* own, double* partner, const double* total, std::size_t n,
+                                            double a, double b) {
+  SplitByBedWideInline<kTotal>(own, partner, total, n, a, b);
 }
 // The settled slots' splits (SplitByBed of the sum of each slot's two
 // cells, added to an empty sum) for n slots whose own cells' store rows
@@ -360,16 +367,7 @@ template <bool kTotal>
       }
       continue;
     }
-    const bool ownBed = !(a <= 0.0), partnerBed = !(b <= 0.0);
-    if (ownBed && partnerBed) {
-      SplitByBedOfWide<false, true, true>(own, partner, nullptr, width, a, b);
-    } else if (ownBed) {
-      SplitByBedOfWide<false, true, false>(own, partner, nullptr, width, a, b);
-    } else if (partnerBed) {
-      SplitByBedOfWide<false, false, true>(own, partner, nullptr, width, a, b);
-    } else {
-      SplitByBedOfWide<false, false, false>(own, partner, nullptr, width, a, b);
-    }
+    SplitByBedWideInline<false>(own, partner, nullptr, width, a, b);
   }
 }
 template <bool kTotal, bool kWide>
