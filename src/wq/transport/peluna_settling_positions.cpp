@@ -18,6 +18,10 @@
 #include <ostream>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/console.hpp"
 #include "common/fortranformat.hpp"
 #include "common/saturatingint.hpp"
@@ -506,17 +510,44 @@ struct ColumnsOf {
   std::size_t stride;
 };
 
+// The lanes of the amounts of K columns moved together: the amounts of a
+// cell lie side by side, K of them padded to a whole group of four, so that
+// what a share lays into the K columns is one pass over neighbouring values.
+constexpr std::size_t LanesFor(std::size_t K) { return K <= 4 ? 4 : 8; }
+
+// r[k] += (float)(C[k] x factor) for four lanes (Sign -1: -=): each lane
+// with the products, roundings and sums of the one-lane code, two doubles
+// and four floats a turn where the processor has the vector registers.
+template <int Sign>
+[[gnu::always_inline]] inline void AddFour(float* r, const double* C, double factor) {
+#if defined(__SSE2__)
+  const __m128d f = _mm_set1_pd(factor);
+  const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(C), f));
+  const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(_mm_loadu_pd(C + 2), f));
+  const __m128 v = _mm_movelh_ps(lo, hi);
+  const __m128 old = _mm_loadu_ps(r);
+  _mm_storeu_ps(r, Sign > 0 ? _mm_add_ps(old, v) : _mm_sub_ps(old, v));
+#else
+  for (std::size_t k = 0; k < 4; ++k) {
+    const auto v = static_cast<float>(C[k] * factor);
+    r[k] = Sign > 0 ? r[k] + v : r[k] - v;
+  }
+#endif
+}
+
 // As Lay, for K columns at once, each with its amounts and its store: what
 // a slab of the same velocity lays is worked out once and laid for every
 // column with the column's own concentration, in the order Lay lays it, so
-// that each column holds the bits of its own walk. The columns, their
-// amounts and their stores lie apart.
+// that each column holds the bits of its own walk. The amounts lie in
+// lanes; a padding lane takes a concentration of 0 and is never read. The
+// stores lie apart.
 template <std::size_t K>
 struct LayTogether {
+  static constexpr std::size_t W = LanesFor(K);
   const CellGrid& g;
-  std::array<float*, K> result;
+  float* lanes;  // the amount of column k in cell x at lanes[x * W + k]
   ColumnsOf<double, K> target;
-  std::array<double, K> C{};
+  std::array<double, W> C{};
   double Z = 0.0;
   // The slab's concentrations, of source cell j in each column.
   void Take(const ColumnsOf<const float, K>& input, int j) {
@@ -524,10 +555,12 @@ struct LayTogether {
     for (std::size_t k = 0; k < K; ++k) C[k] = input.first[k][row];
   }
   void Add(int x, double factor) {
-    for (std::size_t k = 0; k < K; ++k) result[k][At(x)] += static_cast<float>(C[k] * factor);
+    float* const r = lanes + At(x) * W;
+    for (std::size_t k = 0; k < W; k += 4) AddFour<1>(r + k, C.data() + k, factor);
   }
   void Sub(int x, double factor) {
-    for (std::size_t k = 0; k < K; ++k) result[k][At(x)] -= static_cast<float>(C[k] * factor);
+    float* const r = lanes + At(x) * W;
+    for (std::size_t k = 0; k < W; k += 4) AddFour<-1>(r + k, C.data() + k, factor);
   }
   void AddAt(int p, double factor) {
     const std::size_t row = At(p) * target.stride;
@@ -1111,30 +1144,61 @@ inline bool HoldsAmount(std::span<const float> result, const Run& run) {
   return (bits & 0x7fffffffu) != 0;
 }
 
+// The amounts of a run of cells without water handed on: each to the
+// other cell of its pair, or to the lake bed under it when neither holds
+// water, so that no mass is lost.
+template <class Amounts>
+void HandOnDry(Amounts result, std::size_t ncells, const Bed& bed, const CellGrid& g, const Run& run) {
+  const auto zn = static_cast<std::size_t>(g.zn);
+  for (std::size_t x = run.begin; x < run.end; ++x) {
+    if (result[x] == 0.0f) continue;
+    const std::size_t partner = x < zn ? x + zn : x - zn;
+    if (partner < ncells && HoldsWater(g, partner)) {
+      result[partner] += result[x];
+    } else {
+      bed.Add(static_cast<int>(x), result[x]);
+    }
+  }
+}
+
 // Back to concentrations, into `out`, from the amounts in `result`. An
-// amount that reached a cell holding no water goes to the other cell of its
-// pair, or to the lake bed under it when neither holds water, so that no
-// mass is lost.
+// amount that reached a cell holding no water is handed on (HandOnDry).
 template <class Out>
 void Concentrations(std::span<float> result, Out out, const Bed& bed, const CellGrid& g, const Work& w) {
   const std::size_t ncells = result.size();
-  const auto zn = static_cast<std::size_t>(g.zn);
   for (const Run& run : w.dryRuns) {
-    if (HoldsAmount(result, run)) {
-      for (std::size_t x = run.begin; x < run.end; ++x) {
-        if (result[x] == 0.0f) continue;
-        const std::size_t partner = x < zn ? x + zn : x - zn;
-        if (partner < ncells && HoldsWater(g, partner)) {
-          result[partner] += result[x];
-        } else {
-          bed.Add(static_cast<int>(x), result[x]);
-        }
-      }
-    }
+    if (HoldsAmount(result, run)) HandOnDry(result, ncells, bed, g, run);
     ClearRun(out, run);
   }
   for (const Run& run : w.wetRuns) {
     for (std::size_t x = run.begin; x < run.end; ++x) out[x] = static_cast<float>(result[x] / g.area[x] / g.DZ[x]);
+  }
+}
+
+// As Concentrations for K columns whose amounts lie in lanes (LanesFor),
+// each with its store: the columns, their amounts and their stores lie
+// apart, so that the columns may take their turns cell by cell. A run
+// without water is tested for amounts in all lanes at once.
+template <std::size_t K>
+void ConcentrationsInLanes(float* lanes, const peluna::StridedView* out, const peluna::SedView* targets,
+                           const CellGrid& g, const Work& w, std::size_t ncells) {
+  constexpr std::size_t W = LanesFor(K);
+  const std::span<const float> all(lanes, ncells * W);
+  for (const Run& run : w.dryRuns) {
+    if (HoldsAmount(all, Run{run.begin * W, run.end * W})) {
+      for (std::size_t k = 0; k < K; ++k) {
+        HandOnDry(peluna::StridedView(lanes + k, W, ncells), ncells, Bed{g, targets[k]}, g, run);
+      }
+    }
+    for (std::size_t k = 0; k < K; ++k) ClearRun(out[k], run);
+  }
+  const float* area = g.area.data();
+  const float* DZ = g.DZ.data();
+  for (const Run& run : w.wetRuns) {
+    for (std::size_t x = run.begin; x < run.end; ++x) {
+      const float* const r = lanes + x * W;
+      for (std::size_t k = 0; k < K; ++k) out[k][x] = static_cast<float>(r[k] / area[x] / DZ[x]);
+    }
   }
 }
 
@@ -1182,16 +1246,15 @@ void RemapPairs(std::span<float> result, Out out, std::span<const float> velocit
 
 // Moves every slab that a velocity displaces in K columns at once, each
 // column as MoveSlabs moves it by itself: the walk of a slab is taken once
-// and what it lays is laid for every column.
+// and what it lays is laid for every column, into the columns' lanes.
 template <std::size_t K>
-void MoveSlabsTogether(float* const* amounts, const float* const* inputs, std::size_t inputStride,
-                       double* const* targets, std::size_t targetStride, std::span<const float> velocity,
-                       std::span<const int> cells, const CellGrid& g, Work& w) {
+void MoveSlabsTogether(float* lanes, const float* const* inputs, std::size_t inputStride, double* const* targets,
+                       std::size_t targetStride, std::span<const float> velocity, std::span<const int> cells,
+                       const CellGrid& g, Work& w) {
   ColumnsOf<const float, K> input{{}, inputStride};
-  LayTogether<K> lay{g, {}, {{}, targetStride}};
+  LayTogether<K> lay{g, lanes, {{}, targetStride}};
   for (std::size_t k = 0; k < K; ++k) {
     input.first[k] = inputs[k];
-    lay.result[k] = amounts[k];
     lay.target.first[k] = targets[k];
   }
   // The walk reads the grid alone of the bed.
@@ -1199,36 +1262,73 @@ void MoveSlabsTogether(float* const* amounts, const float* const* inputs, std::s
   WalkSlabs(velocity, input, cells, g, bed, lay, w);
 }
 
-// Lays the kept shares of every slab for K columns in one pass, the shares
-// of each column in the order LayKept lays them: the columns, their amounts
-// and their stores lie apart, so that what one column takes never meets what
-// another does. The slabs' concentrations come gathered, `stride` a slab,
-// the first of these K columns at `slabC`.
-template <std::size_t K>
-void LayKeptTogether(float* const* result, const double* slabC, std::size_t stride, const peluna::SedView* target,
+// Lays the kept shares of every slab for K (at most four) columns in one
+// pass, the shares of each column in the order LayKept lays them: four
+// lanes of W from `lanes` on, those past K taking a concentration of 0.
+// The columns' stores lie apart, so that what one column takes never meets
+// what another does. The slabs' concentrations come gathered, `stride` a
+// slab, the first of these K columns at `slabC`.
+template <std::size_t K, std::size_t W>
+void LayKeptTogether(float* lanes, const double* slabC, std::size_t stride, const peluna::SedView* target,
                      const Work& w) {
+  static_assert(K <= 4 && W % 4 == 0);
   const Share* cellShares = w.cellShares.data();
   const Share* bedShares = w.bedShares.data();
-  std::array<float*, K> r;
   std::array<peluna::SedView, K> t;
-  for (std::size_t k = 0; k < K; ++k) {
-    r[k] = result[k];
-    t[k] = target[k];
-  }
+  for (std::size_t k = 0; k < K; ++k) t[k] = target[k];
   std::size_t c = 0, b = 0;
   for (const Work::SlabShares& slab : w.slabShares) {
-    std::array<double, K> C;
+    std::array<double, 4> C{};
     for (std::size_t k = 0; k < K; ++k) C[k] = slabC[k];
     slabC += stride;
     for (; c < slab.cellEnd; ++c) {
       const Share& s = cellShares[c];
-      for (std::size_t k = 0; k < K; ++k) r[k][At(s.at)] += static_cast<float>(C[k] * s.k);
+      AddFour<1>(lanes + At(s.at) * W, C.data(), s.k);
     }
-    for (std::size_t k = 0; k < K; ++k) r[k][At(slab.cell)] -= static_cast<float>(C[k] * slab.AZ);
+    AddFour<-1>(lanes + At(slab.cell) * W, C.data(), slab.AZ);
     for (; b < slab.bedEnd; ++b) {
       const Share& s = bedShares[b];
       for (std::size_t k = 0; k < K; ++k) t[k][At(s.at)] += C[k] * s.k;
     }
+  }
+}
+
+// The kept shares laid for `count` columns, four at a time.
+template <std::size_t W>
+void LayKeptInLanes(float* lanes, std::size_t count, const double* C, const peluna::SedView* targets,
+                    const Work& w) {
+  for (std::size_t k = 0; k < count;) {
+    const std::size_t rest = count - k;
+    if (rest >= 4) {
+      LayKeptTogether<4, W>(lanes + k, C + k, count, targets + k, w);
+      k += 4;
+    } else if (rest == 3) {
+      LayKeptTogether<3, W>(lanes + k, C + k, count, targets + k, w);
+      k += 3;
+    } else if (rest == 2) {
+      LayKeptTogether<2, W>(lanes + k, C + k, count, targets + k, w);
+      k += 2;
+    } else {
+      LayKeptTogether<1, W>(lanes + k, C + k, count, targets + k, w);
+      k += 1;
+    }
+  }
+}
+
+// The amounts (concentration x volume) of K columns of a table, each from
+// its first value, in every cell of the grid, into their lanes (padding
+// lanes 0): as Amounts works them out for each column.
+template <std::size_t K>
+void AmountsInLanes(float* lanes, const float* const* inputs, std::size_t stride, const CellGrid& g,
+                    std::size_t ncells) {
+  constexpr std::size_t W = LanesFor(K);
+  const float* area = g.area.data();
+  const float* DZ = g.DZ.data();
+  for (std::size_t x = 0; x < ncells; ++x) {
+    float* const r = lanes + x * W;
+    const std::size_t row = x * stride;
+    for (std::size_t k = 0; k < K; ++k) r[k] = inputs[k][row] * area[x] * DZ[x];
+    for (std::size_t k = K; k < W; ++k) r[k] = 0.0f;
   }
 }
 
@@ -1330,61 +1430,60 @@ bool UpdatePositionsTogether(peluna::StateTable& table, std::span<const int> col
 
   std::array<peluna::StridedView, kMaxTogether> inputs;
   std::array<peluna::SedView, kMaxTogether> targets;
-  std::array<float*, kMaxTogether> amounts{};
-  auto& space = Sized(w.togetherAmounts, count * ncells);
+  // Each column from its first row, in one table, and its store in another.
+  std::array<const float*, kMaxTogether> firstValues{};
+  std::array<double*, kMaxTogether> firstStored{};
   for (std::size_t k = 0; k < count; ++k) {
     inputs[k] = table.Column(columns[k]);
     targets[k] = stores.Column(storeColumns[k]);
-    amounts[k] = space.data() + k * ncells;
-    Amounts(std::span<float>(amounts[k], ncells), inputs[k], g);
+    firstValues[k] = table.data() + (columns[k] - table.firstCol());
+    firstStored[k] = stores.data() + (storeColumns[k] - stores.firstCol());
   }
-  auto bed = [&](std::size_t k) { return Bed{g, targets[k]}; };
+  const auto inStride = static_cast<std::size_t>(table.cols());
+  const auto sedStride = static_cast<std::size_t>(stores.cols());
+  const std::size_t W = LanesFor(count);
+  float* const lanes = Sized(w.togetherAmounts, W * ncells).data();
+  const float* const* in = firstValues.data();
+  switch (count) {
+    case 2: AmountsInLanes<2>(lanes, in, inStride, g, ncells); break;
+    case 3: AmountsInLanes<3>(lanes, in, inStride, g, ncells); break;
+    case 4: AmountsInLanes<4>(lanes, in, inStride, g, ncells); break;
+    case 5: AmountsInLanes<5>(lanes, in, inStride, g, ncells); break;
+    case 6: AmountsInLanes<6>(lanes, in, inStride, g, ncells); break;
+    case 7: AmountsInLanes<7>(lanes, in, inStride, g, ncells); break;
+    default: AmountsInLanes<kMaxTogether>(lanes, in, inStride, g, ncells); break;
+  }
   const auto v = velocity.first(n);
   if (SharesHold(v, cells, ncells, g, w) && GatherSlabConcentrations(inputs.data(), count, w)) {
     // Shares kept by an earlier move with these velocities.
-    const double* C = w.slabC.data();
-    for (std::size_t k = 0; k < count;) {
-      const std::size_t rest = count - k;
-      if (rest >= 4) {
-        LayKeptTogether<4>(&amounts[k], C + k, count, &targets[k], w);
-        k += 4;
-      } else if (rest == 3) {
-        LayKeptTogether<3>(&amounts[k], C + k, count, &targets[k], w);
-        k += 3;
-      } else if (rest == 2) {
-        LayKeptTogether<2>(&amounts[k], C + k, count, &targets[k], w);
-        k += 2;
-      } else {
-        LayKeptTogether<1>(&amounts[k], C + k, count, &targets[k], w);
-        k += 1;
-      }
+    if (W == 4) {
+      LayKeptInLanes<4>(lanes, count, w.slabC.data(), targets.data(), w);
+    } else {
+      LayKeptInLanes<8>(lanes, count, w.slabC.data(), targets.data(), w);
     }
   } else {
-    // One walk for all the columns, which lie in one table and their stores
-    // in another, each column from its first row.
-    std::array<const float*, kMaxTogether> firstValues{};
-    std::array<double*, kMaxTogether> firstStored{};
-    for (std::size_t k = 0; k < count; ++k) {
-      firstValues[k] = table.data() + (columns[k] - table.firstCol());
-      firstStored[k] = stores.data() + (storeColumns[k] - stores.firstCol());
-    }
-    const auto inStride = static_cast<std::size_t>(table.cols());
-    const auto sedStride = static_cast<std::size_t>(stores.cols());
-    float* const* a = amounts.data();
-    const float* const* in = firstValues.data();
+    // One walk for all the columns.
     double* const* t = firstStored.data();
     switch (count) {
-      case 2: MoveSlabsTogether<2>(a, in, inStride, t, sedStride, v, cells, g, w); break;
-      case 3: MoveSlabsTogether<3>(a, in, inStride, t, sedStride, v, cells, g, w); break;
-      case 4: MoveSlabsTogether<4>(a, in, inStride, t, sedStride, v, cells, g, w); break;
-      case 5: MoveSlabsTogether<5>(a, in, inStride, t, sedStride, v, cells, g, w); break;
-      case 6: MoveSlabsTogether<6>(a, in, inStride, t, sedStride, v, cells, g, w); break;
-      case 7: MoveSlabsTogether<7>(a, in, inStride, t, sedStride, v, cells, g, w); break;
-      default: MoveSlabsTogether<kMaxTogether>(a, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 2: MoveSlabsTogether<2>(lanes, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 3: MoveSlabsTogether<3>(lanes, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 4: MoveSlabsTogether<4>(lanes, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 5: MoveSlabsTogether<5>(lanes, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 6: MoveSlabsTogether<6>(lanes, in, inStride, t, sedStride, v, cells, g, w); break;
+      case 7: MoveSlabsTogether<7>(lanes, in, inStride, t, sedStride, v, cells, g, w); break;
+      default: MoveSlabsTogether<kMaxTogether>(lanes, in, inStride, t, sedStride, v, cells, g, w); break;
     }
   }
-  for (std::size_t k = 0; k < count; ++k) {
-    Concentrations(std::span<float>(amounts[k], ncells), inputs[k], bed(k), g, w);
+  const peluna::StridedView* out = inputs.data();
+  const peluna::SedView* sed = targets.data();
+  switch (count) {
+    case 2: ConcentrationsInLanes<2>(lanes, out, sed, g, w, ncells); break;
+    case 3: ConcentrationsInLanes<3>(lanes, out, sed, g, w, ncells); break;
+    case 4: ConcentrationsInLanes<4>(lanes, out, sed, g, w, ncells); break;
+    case 5: ConcentrationsInLanes<5>(lanes, out, sed, g, w, ncells); break;
+    case 6: ConcentrationsInLanes<6>(lanes, out, sed, g, w, ncells); break;
+    case 7: ConcentrationsInLanes<7>(lanes, out, sed, g, w, ncells); break;
+    default: ConcentrationsInLanes<kMaxTogether>(lanes, out, sed, g, w, ncells); break;
   }
   return true;
 }
