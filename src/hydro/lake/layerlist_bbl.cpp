@@ -207,11 +207,87 @@ template <bool kMasked>
     MatchBlockWide<true>(s + c, b + c, in + c, w, lanes);
   }
 }
+// MatchHeldAlready eight columns at a time, for processors with the wide
+// vector instructions: a block of which a column is not the interior's
+// finite value is left as it was, and its first column returned. The lanes
+// beyond the columns (the last, short block) are neither read nor written.
+template <bool kMasked>
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline bool HeldBlockWide(const float* s, float* b, const float* in,
+                                                                         __m256i lanes) {
+  const __m256i sc = kMasked ? _mm256_maskload_epi32(reinterpret_cast<const int*>(s), lanes)
+                             : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i inc = kMasked ? _mm256_maskload_epi32(reinterpret_cast<const int*>(in), lanes)
+                              : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i exponent = _mm256_set1_epi32(0x7f800000);
+  const __m256i notHeld =
+      _mm256_or_si256(_mm256_xor_si256(sc, inc), _mm256_cmpeq_epi32(_mm256_and_si256(sc, exponent), exponent));
+  if (!_mm256_testz_si256(notHeld, notHeld)) return false;
+  const __m256 inValue = _mm256_castsi256_ps(inc);
+  const __m256 bc = kMasked ? _mm256_maskload_ps(b, lanes) : _mm256_loadu_ps(b);
+  const __m256 magnitude = _mm256_and_ps(bc, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
+  const __m256 keep =
+      _mm256_and_ps(_mm256_cmp_ps(inValue, _mm256_setzero_ps(), _CMP_GT_OQ),
+                    _mm256_cmp_ps(magnitude, _mm256_set1_ps(std::numeric_limits<float>::max()), _CMP_LE_OQ));
+  const __m256 newB = _mm256_blendv_ps(inValue, bc, keep);
+  if constexpr (kMasked) {
+    _mm256_maskstore_ps(b, lanes, newB);
+  } else {
+    _mm256_storeu_ps(b, newB);
+  }
+  return true;
+}
+[[gnu::target("avx2")]] inline int MatchHeldAlreadyWide(const float* s, float* b, const float* in, int first,
+                                                        int count) {
+  const __m256i all = _mm256_set1_epi32(-1);
+  const int end = first + count;
+  int c = first;
+  for (; end - c >= 8; c += 8) {
+    if (!HeldBlockWide<false>(s + c, b + c, in + c, all)) return c;
+  }
+  if (c < end) {
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(end - c), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    if (!HeldBlockWide<true>(s + c, b + c, in + c, lanes)) return c;
+  }
+  return end;
+}
 // Whether the processor has them, asked once.
 const bool kWideMatch = zlt::HasWideVectors();
 #else
 #define ZLT_WIDE_MATCH 0
 #endif
+
+// The match of a band whose partners hold the mean layer already, made
+// without its arithmetic where the boundary layer keeps no water (vB 0), the
+// interior keeps the mean layer's volume and the mean layer's columns are,
+// bit for bit, the interior's (finite values): so the rebuild after the last
+// water-quality step leaves every band that the step's mixing has not
+// reached since, the most of the hypolimnion step after step. The match's
+// products in double are exact, so the amount held in such a column is its
+// target: where the interior's value is positive and the boundary layer's
+// finite, the factor is exactly 1 and both stay as they are; elsewhere the
+// holding is not positive (or not a number) and the target spread over the
+// interior's volume is the interior's value, which the boundary layer then
+// takes (the interior's stays).
+bool PartnersKeepMeanVolume(MatchVolumes v) {
+  constexpr double kLargestVolume = std::numeric_limits<float>::max();
+  return v.vB == 0.0 && v.vL == v.vI && v.vI > 0.0 && v.vI <= kLargestVolume;
+}
+// The columns first .. first + count - 1 of such a band (PartnersKeepMeanVolume)
+// matched so, up to the first that is not the interior's finite value:
+// returns that column (first + count for none), from which the match is to
+// be made in full.
+[[gnu::always_inline]] inline int MatchHeldAlready(const float* s, float* b, const float* in, int first,
+                                                   int count) {
+  constexpr std::uint32_t kExponent = 0x7f800000u;
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  const int end = first + count;
+  for (int c = first; c < end; ++c) {
+    const auto bitsS = std::bit_cast<std::uint32_t>(s[c]);
+    if (bitsS != std::bit_cast<std::uint32_t>(in[c]) || (bitsS & kExponent) == kExponent) return c;
+    if (!(in[c] > 0.0f && std::abs(b[c]) <= kLargest)) b[c] = in[c];
+  }
+  return end;
+}
 
 // Scales the partners' water-quality columns so that, once they hold the
 // water they keep (keptB, keptI), together they hold the amounts of the
@@ -784,15 +860,35 @@ int RebuildBandsAheadOfWQStepOnRows(LayerList& thisLL, int n, ColumnBlock block)
   const auto fromPartners = [&](int i, float* m, float* b, float* in, const Shedding& s) {
     // RebuildWaterFromPartners on the rows.
     const MatchVolumes v = VolumesToMatch(m, s.keptB, s.keptI);
+    float* const wqM = means.WQ(i);
+    float* const wqB = bbls.WQ(i);
+    float* const wqI = internals.WQ(i);
+    // The columns the partners hold already are matched without the
+    // arithmetic; the match proper takes the rest, each column on its own.
+    int from = block.first;
+    const int end = block.first + block.count;
+    if (PartnersKeepMeanVolume(v)) {
 #if ZLT_WIDE_MATCH
-    if constexpr (kWide) {
-      MatchColumnsWide(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
-    } else {
-      MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
-    }
+      if constexpr (kWide) {
+        from = MatchHeldAlreadyWide(wqM, wqB, wqI, from, block.count);
+      } else {
+        from = MatchHeldAlready(wqM, wqB, wqI, from, block.count);
+      }
 #else
-    MatchColumns(means.WQ(i), bbls.WQ(i), internals.WQ(i), v, block.first, block.count);
+      from = MatchHeldAlready(wqM, wqB, wqI, from, block.count);
 #endif
+    }
+    if (from < end) {
+#if ZLT_WIDE_MATCH
+      if constexpr (kWide) {
+        MatchColumnsWide(wqM, wqB, wqI, v, from, end - from);
+      } else {
+        MatchColumns(wqM, wqB, wqI, v, from, end - from);
+      }
+#else
+      MatchColumns(wqM, wqB, wqI, v, from, end - from);
+#endif
+    }
     CopyWaterOfRow(in, m);
     *means.Mu(i) = *internals.Mu(i);
     ShedRows(m, b, in, s);

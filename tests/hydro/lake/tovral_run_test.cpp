@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <set>
@@ -1378,6 +1379,112 @@ TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepMatchesTheFullRebuild) {
   for (std::size_t k = 0; k < meanAmounts.size(); ++k) {
     EXPECT_NEAR(partnerAmounts[k], meanAmounts[k], 1e-5 * std::abs(meanAmounts[k]) + 1e-9) << "entry " << k;
   }
+}
+
+// Step after step most bands of the hypolimnion come to the rebuild ahead
+// of the water-quality step with partners that hold their mean layer
+// already: no boundary-layer water, the interior's volume the mean layer's
+// and the mean layer's constituents those the last update copied from the
+// interior. Such bands leave the rebuild as the full rebuild leaves them, to
+// the bit, and so do bands whose mean layer differs from its interior from
+// some column on (in the first block of columns, or in the last, short
+// one), and bands whose boundary layer holds stale values (not a number,
+// infinite, negative) where the interior holds a constituent, none of it,
+// or less than none, or whose interior holds an infinite amount.
+TEST_F(TovralRun, RebuildAheadOfTheWaterQualityStepOfBandsHeldAlreadyMatchesTheFullRebuild) {
+  constexpr int kDays = 3;  // the boundary layer holds no water yet
+  Prepare(FeeaghWithWaterQuality(kDays));
+  tovral::Program p;
+  p.dir = dir.path();
+  StandInModel model;
+  model.lake = &p.thisLake;
+  p.thisLake.wqCalls = model.Calls();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  // Stale boundary-layer values, each with the value its band's mean layer
+  // and interior hold (positive, none, less than none, the least there is).
+  struct Stale {
+    float bbl, held;
+  };
+  static constexpr Stale kStale[] = {{kNaN, 2.0f},  {kInf, 2.0f}, {-kInf, 2.0f},   {-3.0f, 2.0f},
+                                     {7.0f, 0.0f},  {7.0f, -0.0f}, {7.0f, -2.0f}, {7.0f, 1.0e-40f}};
+  constexpr int kNumStale = static_cast<int>(std::size(kStale));
+  // Changes to the h-th band held already, given its mean layer's, boundary
+  // layer's and interior's water-quality rows and the block of columns
+  // mixed by volume (first .. last).
+  struct Case {
+    const char* name;
+    void (*change)(float* mean, float* bbl, float* internal, int first, int last, int h);
+  };
+  const Case cases[] = {
+      {"held already", [](float*, float*, float*, int, int, int) {}},
+      {"differs in the second column",
+       [](float* mean, float*, float*, int first, int, int) { mean[first + 1] = mean[first + 1] * 1.5f + 0.125f; }},
+      {"differs in the last column",
+       [](float* mean, float*, float*, int, int last, int) { mean[last] = mean[last] * 1.5f + 0.125f; }},
+      {"stale boundary layer",
+       [](float* mean, float* bbl, float* internal, int first, int last, int h) {
+         for (int c = first; c <= last; ++c) {
+           const Stale& stale = kStale[(h + 3 * (c - first)) % kNumStale];
+           bbl[c] = stale.bbl;
+           mean[c] = internal[c] = stale.held;
+         }
+       }},
+      {"infinite amount",
+       [](float* mean, float*, float* internal, int, int last, int) { mean[last] = internal[last] = kInf; }},
+  };
+  int heldBands = 0;
+  std::vector<std::string> differ;
+  const auto outcome = testsupport::Capture([&] {
+    lakeruns::StartRun(p);
+    auto& ll = basinclass::LL(p.thisLake.Basins.front());
+    for (int d = 1; d <= kDays; ++d) tovral::DOONEDAYSSIMULATION(p, d);
+    // A step's rebuild and update of the mean layers, as around the
+    // model's step: the bands without boundary-layer water then hold their
+    // interiors' constituents and volumes.
+    layerlistclass::UpdateLayerAttributes(ll, layerlistclass::WQSource::MeanLayerToPartners);
+    layerlistclass::UpdateWQLayerAttributes(ll);
+    const int numWQ = ll.Layer[1].numWQ;
+    const int first = ll.volConc.runLo() - 1;
+    const int last = std::min(ll.volConc.runHi(), numWQ) - 1;
+    std::vector<int> held;
+    for (int k = 1; k <= ll.NumWetLayers; ++k) {
+      const auto slot = static_cast<std::size_t>(k);
+      const auto& mean = ll.Layer[slot];
+      const auto& internal = ll.Internal[slot];
+      if (layerclass::LAYERHEIGHT(mean) <= ll.HypolimnHeight && layerclass::LAYERVOLUME(ll.BBL[slot]) == 0.0f &&
+          std::bit_cast<std::uint32_t>(layerclass::LAYERVOLUME(mean)) ==
+              std::bit_cast<std::uint32_t>(layerclass::LAYERVOLUME(internal)) &&
+          std::memcmp(mean.WQAttrib, internal.WQAttrib, sizeof(float) * static_cast<std::size_t>(numWQ)) == 0) {
+        held.push_back(k);
+      }
+    }
+    heldBands = static_cast<int>(held.size());
+    const std::vector<float> step = LayerValues(p);
+    const auto withoutMeanWQ = [&p](std::vector<float> v) {
+      v.resize(v.size() - p.wqStore.WQAttribsArray.size() - p.wqStore.WQTotalsArray.size());
+      return v;
+    };
+    for (const Case& c : cases) {
+      RestoreLayerValues(p, step);
+      for (std::size_t h = 0; h < held.size(); ++h) {
+        const auto slot = static_cast<std::size_t>(held[h]);
+        c.change(ll.Layer[slot].WQAttrib, ll.BBL[slot].WQAttrib, ll.Internal[slot].WQAttrib, first, last,
+                 static_cast<int>(h));
+      }
+      const std::vector<float> start = LayerValues(p);
+      layerlistclass::UpdateLayerAttributes(ll, layerlistclass::WQSource::MeanLayer);
+      const std::vector<float> full = withoutMeanWQ(LayerValues(p));
+      RestoreLayerValues(p, start);
+      layerlistclass::UpdateLayerAttributes(ll, layerlistclass::WQSource::MeanLayerToPartners);
+      if (!SameBits(full, withoutMeanWQ(LayerValues(p)))) differ.emplace_back(c.name);
+    }
+    tovral::FINISHUP();
+    tovral::CLOSEFILES(p);
+  });
+  ASSERT_FALSE(outcome.stopped) << outcome.stopMessage << outcome.stopDetails;
+  EXPECT_GE(heldBands, kNumStale);  // every stale value is met
+  EXPECT_TRUE(differ.empty()) << testing::PrintToString(differ);
 }
 
 // The daily rebuild of the mean layers from their partners, on the lists'
