@@ -862,12 +862,24 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
   // plan is checked once.
   if (!PlanFits(gc)) PlanJacobian(gc);
 
+  // Without phases every step is a square system with no sign restrictions,
+  // whose L1 optimum is its exact solution: elimination solves it, and only
+  // what elimination cannot trust is left to the simplex.
+  const bool square = gc.nINEQEqs == 0 && gc.nOPTEqs + gc.nEQLEqs == nEq;
+  // Columns 0..nEq+1, rows 0..nRows+1 in one fill: the rows between that
+  // and the leading dimension belong to no row of this set.
+  const auto used = static_cast<std::size_t>(nEq + 1) * static_cast<std::size_t>(q.ld) + static_cast<std::size_t>(nRows + 2);
+  // A square step writes its whole block (the Jacobian and the residuals)
+  // and elimination reads nothing else; the rest of the tableau is cleared
+  // only for a step left to the simplex, to what the fill would leave.
+  auto clearOutsideBlock = [&] {
+    for (int j = 0; j <= nEq; ++j) std::fill(&q(nEq, j), &q(0, j) + q.ld, 0.0);
+    std::fill_n(&q(0, nEq + 1), nRows + 2, 0.0);
+  };
+
   int counter = 0;
   while (counter < itmax) {
-    // Columns 0..nEq+1, rows 0..nRows+1 in one fill: the rows between that
-    // and the leading dimension belong to no row of this set.
-    const auto used = static_cast<std::size_t>(nEq + 1) * static_cast<std::size_t>(q.ld) + static_cast<std::size_t>(nRows + 2);
-    std::fill_n(q.q, used, 0.0);
+    if (!square) std::fill_n(q.q, used, 0.0);
     std::fill(delta.begin(), delta.begin() + nEq + 2, 0.0);
     std::fill(res.begin(), res.begin() + nRows, 0.0);
 
@@ -913,6 +925,7 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
     }
 
     // Column scaling of very small columns.
+    bool scaled = false;
     for (int j = 0; j < nEq; ++j) {
       gc.columnScale[j] = 1.0;
       const GeochemComponent& x = Member(gc, j);
@@ -938,6 +951,7 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
         const double f = Widened(1.0e-10f) / m;
         for (int i = 0; i < nEq; ++i) q(i, j) *= f;
         gc.columnScale[j] = f;
+        scaled = true;
       }
     }
 
@@ -952,19 +966,20 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
       }
     }
 
-    // Without phases the step is a square system with no sign restrictions,
-    // whose L1 optimum is its exact solution: eliminate, and leave to the
-    // simplex only what elimination cannot trust.
     const std::span<double> step(delta.data(), static_cast<std::size_t>(nEq + 2));
-    if (gc.nINEQEqs == 0 && gc.nOPTEqs + gc.nEQLEqs == nEq && SolveSquareSystem(nEq, q, step, gc.simplex)) {
+    if (square && SolveSquareSystem(nEq, q, step, gc.simplex)) {
       gc.simplexError = 0.0;
     } else {
+      if (square) clearOutsideBlock();
       int kode = 1;
       int iter = kSimplexMaxPivots;
       SIMPLEXALGORITHM(gc.nOPTEqs, gc.nEQLEqs, gc.nINEQEqs, nEq, q, kode, kSimplexTolerance, iter, step,
                        std::span<double>(res.data(), static_cast<std::size_t>(nRows)), gc.simplexError, gc.simplex);
     }
-    for (int j = 0; j < nEq; ++j) delta[j] *= gc.columnScale[j];
+    // A scale of 1 leaves the step as it is.
+    if (scaled) {
+      for (int j = 0; j < nEq; ++j) delta[j] *= gc.columnScale[j];
+    }
 
     UPDATEUNKNOWNSWITHDX(gc);
     UPDATEGAMMAS(gc, IonicStrength(gc));
