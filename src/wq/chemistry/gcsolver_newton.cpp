@@ -877,24 +877,34 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
     std::fill_n(&q(0, nEq + 1), nRows + 2, 0.0);
   };
 
+  // Whether a residual stands in the way of convergence at the start of a
+  // step.
+  auto unsettled = [](const GeochemComponent& x, double r) {
+    if (std::fabs(r) <= kResidualTolerance) return false;
+    // An absent phase that is undersaturated may keep its residual.
+    if (x.CompType == kPurePhase && x.PPData->moles <= 0.0) return !(r > kUndersaturatedTolerance);
+    return true;
+  };
+  // After a step solved by elimination the residuals its end left are still
+  // in the tableau's right-hand sides, and their verdict is kept.
+  bool residualsKept = false;
+  bool keptConverged = true;
+
   int counter = 0;
   while (counter < itmax) {
     if (!square) std::fill_n(q.q, used, 0.0);
     std::fill(delta.begin(), delta.begin() + nEq + 2, 0.0);
     std::fill(res.begin(), res.begin() + nRows, 0.0);
 
-    bool converged = true;
-    for (int j = 0; j < nEq; ++j) {
-      const GeochemComponent& x = Member(gc, j);
-      const double r = Residual(x);
-      q(x.eqIndex, rhs) = r;
-      gc.residual[static_cast<std::size_t>(x.eqIndex)] = r;
-      if (std::fabs(r) <= kResidualTolerance) continue;
-      if (x.CompType == kPurePhase && x.PPData->moles <= 0.0) {
-        // An absent phase that is undersaturated may keep its residual.
-        if (!(r > kUndersaturatedTolerance)) converged = false;
-      } else {
-        converged = false;
+    bool converged = keptConverged;
+    if (!residualsKept) {
+      converged = true;
+      for (int j = 0; j < nEq; ++j) {
+        const GeochemComponent& x = Member(gc, j);
+        const double r = Residual(x);
+        q(x.eqIndex, rhs) = r;
+        gc.residual[static_cast<std::size_t>(x.eqIndex)] = r;
+        if (unsettled(x, r)) converged = false;
       }
     }
 
@@ -967,8 +977,10 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
     }
 
     const std::span<double> step(delta.data(), static_cast<std::size_t>(nEq + 2));
+    bool eliminated = false;
     if (square && SolveSquareSystem(nEq, q, step, gc.simplex)) {
       gc.simplexError = 0.0;
+      eliminated = true;
     } else {
       if (square) clearOutsideBlock();
       int kode = 1;
@@ -986,11 +998,19 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
     UPDATESPECIESMOLES(gc);
     MOLEBALANCESUMS(gc);
 
+    // The simplex works on the tableau in place; elimination leaves it, and
+    // the next step's start finds its right-hand sides here.
+    residualsKept = eliminated;
+    keptConverged = true;
     for (int j = 0; j < nEq; ++j) {
       const GeochemComponent& x = Member(gc, j);
       const double r = Residual(x);
       gc.residual[static_cast<std::size_t>(x.eqIndex)] = r;
       if (x.CompType != kPurePhase && std::fabs(r) > kResidualTolerance) converged = false;
+      if (eliminated) {
+        q(x.eqIndex, rhs) = r;
+        if (unsettled(x, r)) keptConverged = false;
+      }
     }
     ++counter;
     if (converged) break;
