@@ -646,8 +646,9 @@ void FormJacobian(GeochemSystem& gc) {
   // otherwise it makes the sum NaN. The same holds for omega and delgamma.
   // The amounts and delgammas are gathered for the sums of the listed terms
   // while they are checked.
-  bool amountsFinite = true;
-  bool delgammasFinite = true;
+  // x - x is 0 for a finite x and NaN otherwise: the sum of them is 0
+  // exactly when every amount and delgamma is finite.
+  double probe = 0.0;
   {
     double* amounts = plan.gathered.data();
     double* delgammas = amounts + nS;
@@ -656,13 +657,16 @@ void FormJacobian(GeochemSystem& gc) {
       const double dg = species[s].delgamma;
       amounts[s] = m;
       delgammas[s] = dg;
-      if (!std::isfinite(m)) amountsFinite = false;
-      if (!std::isfinite(dg)) delgammasFinite = false;
+      probe += (m - m) + (dg - dg);
     }
   }
-  if (amountsFinite && delgammasFinite) {
+  if (probe == 0.0) {
     FormFiniteJacobian(gc);
     return;
+  }
+  bool amountsFinite = true;
+  for (std::size_t s = 0; s < nS; ++s) {
+    if (!std::isfinite(species[s].Moles)) amountsFinite = false;
   }
 
   // The sums of JacobianEntry, term by term in the same order.
