@@ -143,8 +143,9 @@ void SETEQINDICIESFORBATCHRXN(GeochemSystem& gc) {
 namespace {
 
 // The totals of the cell's water. With guesses, the free activity of every
-// dissolved component present starts at its total; a start from the cell's
-// last solution sets those activities itself.
+// dissolved component present starts at its total, and H+ at the cell's pH
+// makes the charge balance's total; a start from the cell's last solution
+// sets those activities itself and holds the stored charge imbalance.
 void ComponentTotals(GeochemSystem& gc, std::span<const double> D, std::span<const double> P, int unitFlag,
                      bool guesses) {
   for (auto& c : gc.allComponents) {
@@ -168,8 +169,13 @@ void ComponentTotals(GeochemSystem& gc, std::span<const double> D, std::span<con
       case kChargeBalance: {
         AqueousSpecies& h = MasterOf(gc, c);
         h.logAct = -At(D, c.wqIndex);
-        h.Moles = Antilog10(h.logAct);
-        c.Total = h.Moles;
+        // The amount of H+ is a first guess's: a start from the last
+        // solution takes the stored charge imbalance as the total and
+        // computes every amount from its own activities.
+        if (guesses) {
+          h.Moles = Antilog10(h.logAct);
+          c.Total = h.Moles;
+        }
         break;
       }
       case kHydrogenMass:

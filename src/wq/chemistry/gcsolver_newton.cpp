@@ -646,8 +646,9 @@ void FormJacobian(GeochemSystem& gc) {
   // otherwise it makes the sum NaN. The same holds for omega and delgamma.
   // The amounts and delgammas are gathered for the sums of the listed terms
   // while they are checked.
-  bool amountsFinite = true;
-  bool delgammasFinite = true;
+  // x - x is 0 for a finite x and NaN otherwise: the sum of them is 0
+  // exactly when every amount and delgamma is finite.
+  double probe = 0.0;
   {
     double* amounts = plan.gathered.data();
     double* delgammas = amounts + nS;
@@ -656,13 +657,16 @@ void FormJacobian(GeochemSystem& gc) {
       const double dg = species[s].delgamma;
       amounts[s] = m;
       delgammas[s] = dg;
-      if (!std::isfinite(m)) amountsFinite = false;
-      if (!std::isfinite(dg)) delgammasFinite = false;
+      probe += (m - m) + (dg - dg);
     }
   }
-  if (amountsFinite && delgammasFinite) {
+  if (probe == 0.0) {
     FormFiniteJacobian(gc);
     return;
+  }
+  bool amountsFinite = true;
+  for (std::size_t s = 0; s < nS; ++s) {
+    if (!std::isfinite(species[s].Moles)) amountsFinite = false;
   }
 
   // The sums of JacobianEntry, term by term in the same order.
@@ -862,27 +866,49 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
   // plan is checked once.
   if (!PlanFits(gc)) PlanJacobian(gc);
 
+  // Without phases every step is a square system with no sign restrictions,
+  // whose L1 optimum is its exact solution: elimination solves it, and only
+  // what elimination cannot trust is left to the simplex.
+  const bool square = gc.nINEQEqs == 0 && gc.nOPTEqs + gc.nEQLEqs == nEq;
+  // Columns 0..nEq+1, rows 0..nRows+1 in one fill: the rows between that
+  // and the leading dimension belong to no row of this set.
+  const auto used = static_cast<std::size_t>(nEq + 1) * static_cast<std::size_t>(q.ld) + static_cast<std::size_t>(nRows + 2);
+  // A square step writes its whole block (the Jacobian and the residuals)
+  // and elimination reads nothing else; the rest of the tableau is cleared
+  // only for a step left to the simplex, to what the fill would leave.
+  auto clearOutsideBlock = [&] {
+    for (int j = 0; j <= nEq; ++j) std::fill(&q(nEq, j), &q(0, j) + q.ld, 0.0);
+    std::fill_n(&q(0, nEq + 1), nRows + 2, 0.0);
+  };
+
+  // Whether a residual stands in the way of convergence at the start of a
+  // step.
+  auto unsettled = [](const GeochemComponent& x, double r) {
+    if (std::fabs(r) <= kResidualTolerance) return false;
+    // An absent phase that is undersaturated may keep its residual.
+    if (x.CompType == kPurePhase && x.PPData->moles <= 0.0) return !(r > kUndersaturatedTolerance);
+    return true;
+  };
+  // After a step solved by elimination the residuals its end left are still
+  // in the tableau's right-hand sides, and their verdict is kept.
+  bool residualsKept = false;
+  bool keptConverged = true;
+
   int counter = 0;
   while (counter < itmax) {
-    // Columns 0..nEq+1, rows 0..nRows+1 in one fill: the rows between that
-    // and the leading dimension belong to no row of this set.
-    const auto used = static_cast<std::size_t>(nEq + 1) * static_cast<std::size_t>(q.ld) + static_cast<std::size_t>(nRows + 2);
-    std::fill_n(q.q, used, 0.0);
+    if (!square) std::fill_n(q.q, used, 0.0);
     std::fill(delta.begin(), delta.begin() + nEq + 2, 0.0);
     std::fill(res.begin(), res.begin() + nRows, 0.0);
 
-    bool converged = true;
-    for (int j = 0; j < nEq; ++j) {
-      const GeochemComponent& x = Member(gc, j);
-      const double r = Residual(x);
-      q(x.eqIndex, rhs) = r;
-      gc.residual[static_cast<std::size_t>(x.eqIndex)] = r;
-      if (std::fabs(r) <= kResidualTolerance) continue;
-      if (x.CompType == kPurePhase && x.PPData->moles <= 0.0) {
-        // An absent phase that is undersaturated may keep its residual.
-        if (!(r > kUndersaturatedTolerance)) converged = false;
-      } else {
-        converged = false;
+    bool converged = keptConverged;
+    if (!residualsKept) {
+      converged = true;
+      for (int j = 0; j < nEq; ++j) {
+        const GeochemComponent& x = Member(gc, j);
+        const double r = Residual(x);
+        q(x.eqIndex, rhs) = r;
+        gc.residual[static_cast<std::size_t>(x.eqIndex)] = r;
+        if (unsettled(x, r)) converged = false;
       }
     }
 
@@ -913,6 +939,7 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
     }
 
     // Column scaling of very small columns.
+    bool scaled = false;
     for (int j = 0; j < nEq; ++j) {
       gc.columnScale[j] = 1.0;
       const GeochemComponent& x = Member(gc, j);
@@ -938,6 +965,7 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
         const double f = Widened(1.0e-10f) / m;
         for (int i = 0; i < nEq; ++i) q(i, j) *= f;
         gc.columnScale[j] = f;
+        scaled = true;
       }
     }
 
@@ -952,30 +980,41 @@ int solveEquilibriumReactions(GeochemSystem& gc) {
       }
     }
 
-    // Without phases the step is a square system with no sign restrictions,
-    // whose L1 optimum is its exact solution: eliminate, and leave to the
-    // simplex only what elimination cannot trust.
     const std::span<double> step(delta.data(), static_cast<std::size_t>(nEq + 2));
-    if (gc.nINEQEqs == 0 && gc.nOPTEqs + gc.nEQLEqs == nEq && SolveSquareSystem(nEq, q, step, gc.simplex)) {
+    bool eliminated = false;
+    if (square && SolveSquareSystem(nEq, q, step, gc.simplex)) {
       gc.simplexError = 0.0;
+      eliminated = true;
     } else {
+      if (square) clearOutsideBlock();
       int kode = 1;
       int iter = kSimplexMaxPivots;
       SIMPLEXALGORITHM(gc.nOPTEqs, gc.nEQLEqs, gc.nINEQEqs, nEq, q, kode, kSimplexTolerance, iter, step,
                        std::span<double>(res.data(), static_cast<std::size_t>(nRows)), gc.simplexError, gc.simplex);
     }
-    for (int j = 0; j < nEq; ++j) delta[j] *= gc.columnScale[j];
+    // A scale of 1 leaves the step as it is.
+    if (scaled) {
+      for (int j = 0; j < nEq; ++j) delta[j] *= gc.columnScale[j];
+    }
 
     UPDATEUNKNOWNSWITHDX(gc);
     UPDATEGAMMAS(gc, IonicStrength(gc));
     UPDATESPECIESMOLES(gc);
     MOLEBALANCESUMS(gc);
 
+    // The simplex works on the tableau in place; elimination leaves it, and
+    // the next step's start finds its right-hand sides here.
+    residualsKept = eliminated;
+    keptConverged = true;
     for (int j = 0; j < nEq; ++j) {
       const GeochemComponent& x = Member(gc, j);
       const double r = Residual(x);
       gc.residual[static_cast<std::size_t>(x.eqIndex)] = r;
       if (x.CompType != kPurePhase && std::fabs(r) > kResidualTolerance) converged = false;
+      if (eliminated) {
+        q(x.eqIndex, rhs) = r;
+        if (unsettled(x, r)) keptConverged = false;
+      }
     }
     ++counter;
     if (converged) break;
