@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "common/widevectors.hpp"
 #include "wq/core/peluna_main_frame.hpp"
 #include "wq/core/peluna_utilities_support.hpp"
 
@@ -404,6 +409,80 @@ bool NoLight(const float* intensity, std::size_t first, std::size_t last) {
   return bits == 0;
 }
 
+#if defined(__x86_64__)
+const bool kWideViews = zlt::HasWideVectors();
+
+// The PAR views (top, extinction, lower face) and the UV-A light of the
+// eight cells from `first` on, as the cell-by-cell refresh makes them: the
+// same product, the same tests (ordered compares), the memo's factor where
+// it holds the cell's key. Nothing is written, and false returned, when a
+// cell's factor would have to be worked out: the cell-by-cell refresh then
+// takes the block. The memo's entries are read as three 32-bit values each.
+[[gnu::target("avx2")]] [[gnu::noinline]] bool RefreshBlockWide(const float* intensity, const float* extinction,
+                                                               const float* DZ,
+                                                               const peluna::LightState::AttenuationMemo* memo,
+                                                               std::size_t first, float* top, float* kd, float* uva,
+                                                               float* bottom) {
+  static_assert(sizeof(peluna::LightState::AttenuationMemo) == 3 * sizeof(std::uint32_t));
+  constexpr int bands = peluna::kNumLightBands;
+  const __m256i par = _mm256_add_epi32(_mm256_setr_epi32(0, bands, 2 * bands, 3 * bands, 4 * bands, 5 * bands,
+                                                         6 * bands, 7 * bands),
+                                       _mm256_set1_epi32(peluna::kBandPAR));
+  const float* const I = intensity + first * bands;
+  const __m256 T = _mm256_i32gather_ps(I, par, 4);
+  const __m256 K = _mm256_i32gather_ps(extinction + first * bands, par, 4);
+  const __m256 dz = _mm256_loadu_ps(DZ + first);
+  const __m256 x = _mm256_mul_ps(_mm256_xor_ps(K, _mm256_set1_ps(-0.0f)), dz);
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 passes = _mm256_or_ps(
+      _mm256_cmp_ps(x, zero, _CMP_EQ_OQ),
+      _mm256_and_ps(_mm256_cmp_ps(T, zero, _CMP_EQ_OQ), _mm256_cmp_ps(x, zero, _CMP_LE_OQ)));
+  const auto* const entries = reinterpret_cast<const int*>(memo + first * bands);
+  const __m256i at = _mm256_mullo_epi32(par, _mm256_set1_epi32(3));
+  const __m256i keyK = _mm256_i32gather_epi32(entries, at, 4);
+  const __m256i keyDz = _mm256_i32gather_epi32(entries + 1, at, 4);
+  const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi32(keyK, _mm256_castps_si256(K)),
+                                       _mm256_cmpeq_epi32(keyDz, _mm256_castps_si256(dz)));
+  if (_mm256_movemask_ps(_mm256_or_ps(passes, _mm256_castsi256_ps(hit))) != 0xFF) return false;
+  const __m256 factor = _mm256_i32gather_ps(reinterpret_cast<const float*>(entries + 2), at, 4);
+  _mm256_storeu_ps(top + first, T);
+  _mm256_storeu_ps(kd + first, K);
+  if (uva != nullptr) {
+    _mm256_storeu_ps(uva + first, _mm256_i32gather_ps(I + (peluna::kBandUVA - peluna::kBandPAR), par, 4));
+  }
+  _mm256_storeu_ps(bottom + first, _mm256_blendv_ps(_mm256_mul_ps(T, factor), T, passes));
+  return true;
+}
+
+// The first of the whole blocks b .. end - 1 that is not one the views pass
+// over: a block that holds the base extinction, has no thickness (+0 or -0
+// in every cell) and no light (+0 in every band of every cell), and was so
+// when the views last took it. `end` when every one is.
+[[gnu::target("avx2")]] [[gnu::noinline]] std::size_t DarkBlocksWide(const float* DZ, const float* intensity,
+                                                                    const std::uint8_t* atBase,
+                                                                    const std::uint8_t* dark, std::size_t b,
+                                                                    std::size_t end) {
+  constexpr std::size_t kBlock = peluna::LightState::kBlock;
+  static_assert(kBlock == 8);
+  const __m256i magnitude = _mm256_set1_epi32(0x7fffffff);
+  for (; b < end; ++b) {
+    if (atBase[b] == 0 || dark[b] == 0) return b;
+    const float* const light = intensity + b * kBlock * peluna::kNumLightBands;
+    const __m256i bits = _mm256_or_si256(
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(DZ + b * kBlock)), magnitude),
+        _mm256_or_si256(
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(light)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + 8))),
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + 16)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + 24)))));
+    if (_mm256_testz_si256(bits, bits) == 0) return b;
+  }
+  return end;
+}
+#else
+const bool kWideViews = false;
+#endif
+
 }  // namespace
 
 void RefreshLight(peluna::Model& m) {
@@ -427,8 +506,19 @@ void RefreshLight(peluna::Model& m) {
   float* __restrict uvaK = sw.simPathogens ? f.uvaK.data() : nullptr;
   float* __restrict uvbK = sw.simPathogens ? f.uvbK.data() : nullptr;
 
+  // A whole block whose memo entries hold every factor it needs is taken
+  // eight cells at once (the memo's indexes fit an int, as the grid is
+  // small).
+  const bool wide = kWideViews && bottom != nullptr && memo != nullptr &&
+                    n < static_cast<std::size_t>(INT32_MAX) / (3 * bands);
   auto refresh = [&](std::size_t first, std::size_t last) {
-    if (bottom != nullptr) {
+#if defined(__x86_64__)
+    const bool done = wide && last - first == peluna::LightState::kBlock &&
+                      RefreshBlockWide(intensity, extinction, DZ, memo, first, top, kd, uva, bottom);
+#else
+    const bool done = false;
+#endif
+    if (bottom != nullptr && !done) {
       // The PAR at the lower face, top x exp(-K dz). Where -K dz is 0 (a dry
       // cell with a finite extinction, or clear water) the factor is exactly
       // 1, and where no light reaches the top (by night everywhere) a factor
@@ -457,7 +547,7 @@ void RefreshLight(peluna::Model& m) {
         if (e.K != keyK || e.dz != keyDz) e = {keyK, keyDz, std::exp(x)};
         bottom[i] = T * e.factor;
       }
-    } else {
+    } else if (bottom == nullptr) {
       for (std::size_t i = first; i < last; ++i) {
         top[i] = intensity[i * bands + peluna::kBandPAR];
         kd[i] = extinction[i * bands + peluna::kBandPAR];
@@ -495,7 +585,16 @@ void RefreshLight(peluna::Model& m) {
   }
   const std::uint8_t* const atBase = light.blockAtBase.data();
   std::uint8_t* const dark = viewsDark.data();
+  // Where the machine allows, the runs of whole blocks passed over are
+  // found eight cells at a time.
   for (std::size_t b = 0, first = 0; first < n; ++b, first += kBlock) {
+#if defined(__x86_64__)
+    if (kWideViews) {
+      b = DarkBlocksWide(DZ, intensity, atBase, dark, b, n / kBlock);
+      first = b * kBlock;
+      if (first >= n) break;
+    }
+#endif
     const std::size_t last = std::min(first + kBlock, n);
     const bool darkNow = atBase[b] != 0 && !peluna_utilities::AnyThickness<kBlock>(DZ, first, last) &&
                          NoLight(intensity, first, last);

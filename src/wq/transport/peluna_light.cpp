@@ -209,26 +209,68 @@ void ListExtinctionTerms(peluna::Model& m) {
 #if defined(__x86_64__)
 const bool kWideVectors = zlt::HasWideVectors();
 
-// The PAR extinction of a block of eight cells whose state rows all exist:
-// per cell the base and then each term, added in their order as one cell
-// at a time would add them (a product, then a sum: no fused step); the
-// rows of cells without thickness are not read and their lanes left at the
-// base.
-[[gnu::target("avx2")]] [[gnu::noinline]] void DimmedBlockWide(const float* values, std::size_t stride, int first,
-                                                            const float* dz, float base,
-                                                            const peluna::LightState::ExtinctionTerm* t,
-                                                            const peluna::LightState::ExtinctionTerm* end,
-                                                            float* K) {
+// The extinction of a block of eight cells whose state rows all exist, into
+// `e` (the block's four bands per cell) and its PAR band into K: per cell
+// the base and then each term, added in their order as one cell at a time
+// would add them (a product, then a sum: no fused step); the rows of cells
+// without thickness are not read and their PAR left at the base. Returns
+// bit 0 when a cell with thickness has none above 0, bit 1 when such a
+// cell's PAR extinction is negative or not finite.
+[[gnu::target("avx2")]] [[gnu::noinline]] unsigned ExtinctionBlockWide(
+    const float* values, std::size_t stride, int first, const float* dz, const float* base,
+    const peluna::LightState::ExtinctionTerm* t, const peluna::LightState::ExtinctionTerm* end, float* e, float* K) {
   const __m256i cells = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   const __m256i rows = _mm256_mullo_epi32(cells, _mm256_set1_epi32(static_cast<int>(stride)));
-  const __m256 wet = _mm256_cmp_ps(_mm256_loadu_ps(dz), _mm256_setzero_ps(), _CMP_NEQ_UQ);
-  __m256 sum = _mm256_set1_ps(base);
+  const __m256 thickness = _mm256_loadu_ps(dz);
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 wet = _mm256_cmp_ps(thickness, zero, _CMP_NEQ_UQ);
+  const __m256 par = _mm256_set1_ps(base[kBandPAR]);
+  __m256 sum = par;
   for (; t != end; ++t) {
     const __m256i at = _mm256_add_epi32(rows, _mm256_set1_epi32(static_cast<int>(t->offset)));
-    const __m256 v = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), values, at, wet, 4);
+    const __m256 v = _mm256_mask_i32gather_ps(zero, values, at, wet, 4);
     sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(t->coefficient), v));
   }
-  _mm256_storeu_ps(K, _mm256_blendv_ps(_mm256_set1_ps(base), sum, wet));
+  const __m256 k = _mm256_blendv_ps(par, sum, wet);
+  _mm256_storeu_ps(K, k);
+  // Two cells to a store: the base of every band, the cell's PAR in place
+  // of the base's.
+  static_assert(kNumLightBands == 4 && kBandPAR == 1);
+  const __m128 four = _mm_loadu_ps(base);
+  const __m256 bases = _mm256_set_m128(four, four);
+  for (int pair = 0; pair < 4; ++pair) {
+    const __m256i lanes = _mm256_setr_epi32(2 * pair, 2 * pair, 2 * pair, 2 * pair, 2 * pair + 1, 2 * pair + 1,
+                                            2 * pair + 1, 2 * pair + 1);
+    _mm256_storeu_ps(e + 8 * pair, _mm256_blend_ps(bases, _mm256_permutevar8x32_ps(k, lanes), 0x22));
+  }
+  const __m256 thin = _mm256_andnot_ps(_mm256_cmp_ps(thickness, zero, _CMP_GT_OQ), wet);
+  const __m256 proper = _mm256_and_ps(_mm256_cmp_ps(k, zero, _CMP_GE_OQ),
+                                      _mm256_cmp_ps(k, _mm256_set1_ps(HUGE_VALF), _CMP_LT_OQ));
+  const __m256 improper = _mm256_andnot_ps(proper, wet);
+  return (_mm256_movemask_ps(thin) != 0 ? 1u : 0u) | (_mm256_movemask_ps(improper) != 0 ? 2u : 0u);
+}
+
+// The first of the whole blocks b .. end - 1 that the extinction update
+// does not pass over: one without thickness (+0 or -0 in every cell) that
+// holds the base extinction. Each block passed over gets the base PAR
+// extinction `par` into its cells' values of the column `column` (rows of
+// `stride` values), when there is one. `end` when every block is passed.
+[[gnu::target("avx2")]] [[gnu::noinline]] std::size_t DryBlocksWide(const float* DZ, const std::uint8_t* atBase,
+                                                                   std::size_t b, std::size_t end, float* column,
+                                                                   std::size_t stride, float par) {
+  constexpr std::size_t kBlock = peluna::LightState::kBlock;
+  static_assert(kBlock == 8);
+  const __m256i magnitude = _mm256_set1_epi32(0x7fffffff);
+  for (; b < end; ++b) {
+    if (atBase[b] == 0) return b;
+    const __m256i bits =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(DZ + b * kBlock)), magnitude);
+    if (_mm256_testz_si256(bits, bits) == 0) return b;
+    if (column == nullptr) continue;
+    float* const c = column + b * kBlock * stride;
+    for (std::size_t j = 0; j < kBlock; ++j) c[j * stride] = par;
+  }
+  return end;
 }
 #else
 const bool kWideVectors = false;
@@ -274,7 +316,20 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
   // checked that the state has a row for every cell).
   const peluna::StridedView columnValues = kColumn ? a3d.Column(column) : peluna::StridedView{};
   constexpr int kBlock = peluna::LightState::kBlock;
+  // Where the machine allows, the runs of whole blocks passed over are
+  // found, and their column written, eight cells at a time.
+#if defined(__x86_64__)
+  float* const columnFirst = kColumn && light.ngrids > 0 ? &columnValues[0] : nullptr;
+#endif
   for (int first = 0; first < light.ngrids; first += kBlock) {
+#if defined(__x86_64__)
+    if (kWideVectors) {
+      const std::size_t b = DryBlocksWide(DZ, atBase.data(), At(first / kBlock), At(light.ngrids / kBlock),
+                                          columnFirst, stride, base[At(kBandPAR)]);
+      if (b * kBlock >= At(light.ngrids)) break;
+      first = static_cast<int>(b) * kBlock;
+    }
+#endif
     const int last = std::min(first + kBlock, light.ngrids);
     const bool water = peluna_utilities::AnyThickness<kBlock>(DZ, At(first), At(last));
     std::uint8_t& blockAtBase = atBase[At(first / kBlock)];
@@ -284,17 +339,25 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
       }
       continue;
     }
-    // A whole block whose rows all exist takes its sums eight cells at once
-    // (the index of a value fits an int, as the grid is small).
-    std::array<float, kBlock> blockK;
+    // A whole block whose rows all exist is taken eight cells at once (the
+    // index of a value fits an int, as the grid is small).
 #if defined(__x86_64__)
     const bool wide = kWideVectors && termsBegin != termsEnd && last - first == kBlock && last <= a3d.rows() &&
                       At(last) * stride < At(INT32_MAX);
     if (wide) {
-      DimmedBlockWide(values, stride, first, DZ + first, base[At(kBandPAR)], termsBegin, termsEnd, blockK.data());
+      std::array<float, kBlock> blockK;
+      const unsigned improper = ExtinctionBlockWide(values, stride, first, DZ + first, base.data(), termsBegin,
+                                                    termsEnd, extinction + At(first) * kNumLightBands, blockK.data());
+      if constexpr (kDark) {
+        thicknessesProper &= (improper & 1u) == 0;
+        parProper &= (improper & 2u) == 0;
+      }
+      if constexpr (kColumn) {
+        for (int j = 0; j < kBlock; ++j) columnValues[At(first + j)] = blockK[At(j)];
+      }
+      blockAtBase = water ? 0 : 1;
+      continue;
     }
-#else
-    const bool wide = false;
 #endif
     for (int n = first; n < last; ++n) {
       float* e = extinction + At(n) * kNumLightBands;
@@ -302,9 +365,7 @@ DarkStaysDark ExtinctionOfCells(peluna::Model& m, int column) {
       const float dz = DZ[n];
       if (dz != 0.0f) {
         float K = base[At(kBandPAR)];
-        if (wide) {
-          K = blockK[At(n - first)];
-        } else if (termsBegin != termsEnd) {
+        if (termsBegin != termsEnd) {
           const float* const row = values + At(n) * stride;
           // Two terms a turn, added in their order.
           const auto* t = termsBegin;
@@ -375,6 +436,7 @@ void SetupLight(peluna::Model& m) {
   light.attenuation.assign(values, {peluna::LightState::kUnsetKey, peluna::LightState::kUnsetKey,
                                     std::exp(-unset * unset)});
   light.staleAttenuations.assign(values, 0);
+  light.passes.assign(2 * At(std::max(m.grid.zn, 0)), {kNoCell, kNoCell});
   light.litCells.reserve(At(light.ngrids));
   const auto& c = m.cols;
   light.extinctionTerms.reserve(c.colPhyto.size() + c.colPOC.size() + c.colDOC.size() + c.colSSOL.size());
@@ -389,6 +451,7 @@ void SetupLight(peluna::Model& m) {
   light.lightCells.reserve(2 * At(light.ngrids));
   light.lightRanges = {};
   light.litEverywhere = false;
+  light.dayLengthKnown = false;
   zlt::Out() << "    Light configured OK\n";
 }
 
@@ -420,6 +483,7 @@ void Attenuate(peluna::Model& m, int band, const LightStep& step, std::span<floa
   if (lake && !step.surfaceCellsFound) ListLitCells(m);
   if (band == kBandPAR) {
     light.dayLength = DayLength(step.dayOfYear, m.run.latitude);
+    light.dayLengthKnown = false;
     SetSunriseFlag(m, step.surfaceIrradiance);
     peluna::DebugLine(m.debug, "  photoperiod OK");
   }
@@ -510,6 +574,81 @@ void ForEachPass(const peluna::Model& m, int s1, F f) {
   }
 }
 
+#if defined(__x86_64__)
+// The memo entries of a cell's four bands lie side by side, three 32-bit
+// values each: the key's K, the key's dz and the factor.
+[[gnu::target("avx2")]] __m128i MemoLanes(int value) {
+  static_assert(sizeof(peluna::LightState::AttenuationMemo) == 3 * sizeof(std::uint32_t));
+  return _mm_add_epi32(_mm_setr_epi32(0, 3, 6, 9), _mm_set1_epi32(value));
+}
+
+// The lit bands (bit b for band b) as a mask of four lanes.
+[[gnu::target("avx2")]] __m128i LitLanes(unsigned litBands) {
+  const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+  return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(litBands)), bit), bit);
+}
+
+// The first sweep of the lake's light step, a cell's four bands at once:
+// each lit band's memo entry whose key is not the cell's extinction and
+// thickness takes them as its key and is listed. Returns how many are.
+[[gnu::target("avx2")]] [[gnu::noinline]] std::size_t StaleAttenuationsWide(
+    const std::array<int, 2>* passes, std::size_t count, const float* DZ, const float* extinction,
+    peluna::LightState::AttenuationMemo* memo, unsigned litBands, std::uint32_t* stale) {
+  const __m128i lit = LitLanes(litBands);
+  const __m128i keyK = MemoLanes(0), keyDz = MemoLanes(1);
+  std::size_t listed = 0;
+  for (std::size_t j = 0; j < count; ++j) {
+    const int u = passes[j][0];
+    auto* const entries = memo + At(u) * kNumLightBands;
+    const int* const words = reinterpret_cast<const int*>(entries);
+    const __m128i K = _mm_loadu_si128(reinterpret_cast<const __m128i*>(extinction + At(u) * kNumLightBands));
+    const __m128i dz = _mm_set1_epi32(std::bit_cast<int>(DZ[u]));
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_i32gather_epi32(words, keyK, 4), K),
+                                       _mm_cmpeq_epi32(_mm_i32gather_epi32(words, keyDz, 4), dz));
+    auto bits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(same, lit))));
+    for (; bits != 0; bits &= bits - 1) {
+      const int b = std::countr_zero(bits);
+      const auto i = At(u) * kNumLightBands + At(b);
+      entries[b].K = std::bit_cast<std::uint32_t>(extinction[i]);
+      entries[b].dz = std::bit_cast<std::uint32_t>(DZ[u]);
+      stale[listed++] = static_cast<std::uint32_t>(i);
+    }
+  }
+  return listed;
+}
+
+// The second sweep, a cell's four bands at once: the light leaving cell u
+// in each lit band goes into cell n, as the band-by-band sweep sets it (the
+// same product and ordered tests); the unlit bands of cell n keep theirs.
+[[gnu::target("avx2")]] [[gnu::noinline]] void PassLightWide(const std::array<int, 2>* passes, std::size_t count,
+                                                            const float* DZ, const float* extinction,
+                                                            const peluna::LightState::AttenuationMemo* memo,
+                                                            unsigned litBands, float* I) {
+  const __m128 lit = _mm_castsi128_ps(LitLanes(litBands));
+  const __m128i factorAt = MemoLanes(2);
+  const __m128 zero = _mm_setzero_ps(), infinity = _mm_set1_ps(HUGE_VALF);
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::size_t u = At(passes[j][0]), from = u * kNumLightBands, to = At(passes[j][1]) * kNumLightBands;
+    const __m128 L = _mm_loadu_ps(I + from);
+    const __m128 K = _mm_loadu_ps(extinction + from);
+    const __m128 factor = _mm_i32gather_ps(reinterpret_cast<const float*>(memo + from), factorAt, 4);
+    const __m128 dz = _mm_set1_ps(DZ[u]);
+    // No light in, none out, where the factor is one of at most 1.
+    const __m128 none = _mm_and_ps(_mm_and_ps(_mm_cmp_ps(L, zero, _CMP_EQ_OQ), _mm_cmp_ps(K, zero, _CMP_GE_OQ)),
+                                   _mm_and_ps(_mm_cmp_ps(K, infinity, _CMP_LT_OQ), _mm_cmp_ps(dz, zero, _CMP_GE_OQ)));
+    const __m128 leaving = _mm_blendv_ps(_mm_mul_ps(L, factor), L, none);
+    _mm_storeu_ps(I + to, _mm_blendv_ps(_mm_loadu_ps(I + to), leaving, lit));
+  }
+}
+#else
+std::size_t StaleAttenuationsWide(const std::array<int, 2>*, std::size_t, const float*, const float*,
+                                  peluna::LightState::AttenuationMemo*, unsigned, std::uint32_t*) {
+  return 0;
+}
+void PassLightWide(const std::array<int, 2>*, std::size_t, const float*, const float*,
+                   const peluna::LightState::AttenuationMemo*, unsigned, float*) {}
+#endif
+
 // The light step under the lake, the four bands in one pass down the
 // columns: each band's light is what Attenuate gives it, as the bands
 // neither read nor write one another's light, extinction or attenuation.
@@ -519,7 +658,16 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
   auto& light = m.light;
   const auto& g = m.grid;
   if (!step.surfaceCellsFound) ListLitCells(m);
-  light.dayLength = DayLength(step.dayOfYear, m.run.latitude);
+  // The day length changes with the day of the year alone: worked out on
+  // the first step of a day.
+  const int day = zlt::SaturatingInt(step.dayOfYear);
+  const auto latitude = std::bit_cast<std::uint32_t>(m.run.latitude);
+  if (!light.dayLengthKnown || light.dayLengthDay != day || light.dayLengthLatitude != latitude) {
+    light.dayLength = DayLength(step.dayOfYear, m.run.latitude);
+    light.dayLengthDay = day;
+    light.dayLengthLatitude = latitude;
+    light.dayLengthKnown = true;
+  }
   // Compares with the previous step's light, before it is cleared.
   SetSunriseFlag(m, step.surfaceIrradiance);
 
@@ -549,6 +697,17 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
   const float* DZ = g.DWQ.DZ.data();
   const float* extinction = light.LightExtinction.data();
   auto* memo = light.attenuation.data();
+  // The passes down the columns, listed once for the two sweeps below
+  // (the list is sized at set-up for every pass a grid can have).
+  const std::size_t passesAtMost = 2 * At(std::max(g.zn, 0));
+  if (light.passes.size() < passesAtMost) light.passes.resize(passesAtMost);
+  auto* const passes = light.passes.data();
+  std::size_t passCount = 0;
+  ForEachPass(m, s1, [&](int u, int n) { passes[passCount++] = {u, n}; });
+  unsigned litBands = 0;
+  for (int b = 0; b < kNumLightBands; ++b) litBands |= lit[At(b)] ? 1u << b : 0u;
+  const bool wide = kWideVectors && At(light.ngrids) < At(INT32_MAX) / (3 * kNumLightBands);
+
   // First every lit band's attenuation across each cell that passes light
   // on, then the passes themselves, which only multiply: a memo is made
   // current for a cell whose light turns out to be none as well, which
@@ -557,40 +716,50 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
   // factors are worked out afterwards from their keys.
   std::uint32_t* stale = light.staleAttenuations.data();
   std::size_t staleCount = 0;
-  // A memo's key, K and dz side by side, is compared and set as one value.
-  using Key = std::uint64_t;
-  static_assert(offsetof(peluna::LightState::AttenuationMemo, dz) == sizeof(std::uint32_t));
-  ForEachPass(m, s1, [&](int u, int) {
-    const auto dz = std::bit_cast<std::uint32_t>(DZ[u]);
-    for (int b = 0; b < kNumLightBands; ++b) {
-      const auto i = At(u) * kNumLightBands + At(b);
-      const std::array<std::uint32_t, 2> pair = {std::bit_cast<std::uint32_t>(extinction[i]), dz};
-      const auto key = std::bit_cast<Key>(pair);
-      Key kept;
-      std::memcpy(&kept, &memo[i], sizeof kept);
-      if (!lit[At(b)] || kept == key) continue;
-      std::memcpy(&memo[i], &key, sizeof key);
-      stale[staleCount++] = static_cast<std::uint32_t>(i);
+  if (wide) {
+    staleCount = StaleAttenuationsWide(passes, passCount, DZ, extinction, memo, litBands, stale);
+  } else {
+    // A memo's key, K and dz side by side, is compared and set as one value.
+    using Key = std::uint64_t;
+    static_assert(offsetof(peluna::LightState::AttenuationMemo, dz) == sizeof(std::uint32_t));
+    for (std::size_t j = 0; j < passCount; ++j) {
+      const int u = passes[j][0];
+      const auto dz = std::bit_cast<std::uint32_t>(DZ[u]);
+      for (int b = 0; b < kNumLightBands; ++b) {
+        const auto i = At(u) * kNumLightBands + At(b);
+        const std::array<std::uint32_t, 2> pair = {std::bit_cast<std::uint32_t>(extinction[i]), dz};
+        const auto key = std::bit_cast<Key>(pair);
+        Key kept;
+        std::memcpy(&kept, &memo[i], sizeof kept);
+        if (!lit[At(b)] || kept == key) continue;
+        std::memcpy(&memo[i], &key, sizeof key);
+        stale[staleCount++] = static_cast<std::uint32_t>(i);
+      }
     }
-  });
+  }
   for (std::size_t j = 0; j < staleCount; ++j) {
     auto& entry = memo[stale[j]];
     entry.factor = std::exp(-std::bit_cast<float>(entry.K) * std::bit_cast<float>(entry.dz));
   }
   // What leaves cell u in every lit band into cell n: no light in, none
   // out, as in Attenuate.
-  ForEachPass(m, s1, [&](int u, int n) {
-    const float* from = cellLight(u);
-    float* to = cellLight(n);
-    const float* K = extinction + At(u) * kNumLightBands;
-    const auto* factor = memo + At(u) * kNumLightBands;
-    const float dz = DZ[u];
-    for (int b = 0; b < kNumLightBands; ++b) {
-      if (!lit[At(b)]) continue;
-      const float L = from[b];
-      to[b] = L == 0.0f && K[b] >= 0.0f && std::isfinite(K[b]) && dz >= 0.0f ? L : L * factor[b].factor;
+  if (wide) {
+    PassLightWide(passes, passCount, DZ, extinction, memo, litBands, I);
+  } else {
+    for (std::size_t j = 0; j < passCount; ++j) {
+      const int u = passes[j][0], n = passes[j][1];
+      const float* from = cellLight(u);
+      float* to = cellLight(n);
+      const float* K = extinction + At(u) * kNumLightBands;
+      const auto* factor = memo + At(u) * kNumLightBands;
+      const float dz = DZ[u];
+      for (int b = 0; b < kNumLightBands; ++b) {
+        if (!lit[At(b)]) continue;
+        const float L = from[b];
+        to[b] = L == 0.0f && K[b] >= 0.0f && std::isfinite(K[b]) && dz >= 0.0f ? L : L * factor[b].factor;
+      }
     }
-  });
+  }
 
   // The cells lit now: the surface cells, and the columns below them
   // whatever the thicknesses (two stretches of cells under two lists).

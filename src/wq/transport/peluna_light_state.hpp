@@ -26,6 +26,12 @@ struct LightState {
   std::vector<float> LightExtinction;  // /m
   std::vector<float> bandWork;         // one band's light over the cells, during the light step
   float dayLength = 0.0f;              // h, of the current day
+  // The whole day of the year and the latitude's bit pattern the lake's
+  // light step last worked the day length out for; the other light steps
+  // work it out afresh and clear dayLengthKnown.
+  int dayLengthDay = 0;
+  std::uint32_t dayLengthLatitude = 0;
+  bool dayLengthKnown = false;
   int sunriseFlag = 0;                 // 1 in the first lit step after darkness
   // The surface cells of the lake's two lists, as last found (-1 before).
   int surfaceCell1 = -1;
@@ -61,6 +67,9 @@ struct LightState {
   // During the lake's light step, the memo entries (cell * bands + band)
   // whose factors are to be worked out again: each at most once.
   std::vector<std::uint32_t> staleAttenuations;
+  // During the lake's light step, the passes of light down the columns in
+  // their order: (the cell the light leaves, the cell it enters).
+  std::vector<std::array<int, 2>> passes;
   // What dims PAR in a cell with water, listed at each extinction update
   // in the order it is added: a constituent's offset in a row of the state
   // and its specific extinction.
