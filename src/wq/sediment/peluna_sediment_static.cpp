@@ -264,8 +264,8 @@ __attribute__((target("avx2"))) void StaticExchangeWide(const ExchangeRun& r, co
 // Whether the exchange at a rate of +0 leaves a run of n bottom cells as it
 // finds them (see StaticExchange): no value is -0, which adding +0 makes +0,
 // or a NaN, and no store lies below 0, which would be set to 0. Only reads,
-// eight values and four stores at a time, gathered along their strides (vs
-// and ss, each below 2^28); the last few one by one.
+// eight values and their stores at a time, gathered along their strides
+// (vs and ss, each below 2^28); the last few the same way, masked.
 __attribute__((target("avx2"))) bool ZeroRateKeepsRunWide(const float* value, std::size_t vs, const double* store,
                                                         std::size_t ss, std::size_t n) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -288,18 +288,27 @@ __attribute__((target("avx2"))) bool ZeroRateKeepsRunWide(const float* value, st
     changed = _mm256_or_si256(changed, _mm256_castps_si256(_mm256_cmp_ps(v, v, _CMP_UNORD_Q)));
     below = _mm256_or_pd(below, _mm256_or_pd(_mm256_cmp_pd(h0, zero, _CMP_LT_OQ), _mm256_cmp_pd(h1, zero, _CMP_LT_OQ)));
   }
-  bool keeps = _mm256_testz_si256(changed, changed) != 0 && _mm256_movemask_pd(below) == 0;
-  for (; k < n; ++k) {
-    const float v = value[k * vs];
-    keeps &= std::bit_cast<std::uint32_t>(v) != 0x80000000u && v == v && !(store[k * ss] < 0.0);
+  if (k < n) {
+    // The last few through the same gathers, the lanes beyond the run
+    // masked: they are not read, and count as +0.
+    const __m256i rest = _mm256_set1_epi32(static_cast<int>(n - k));
+    const __m256i inRun = _mm256_cmpgt_epi32(rest, lane);
+    const __m256d inRunLow = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(inRun)));
+    const __m256d inRunHigh = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(inRun, 1)));
+    const __m256 v = _mm256_mask_i32gather_ps(zeroPs, value + k * vs, valueAt, _mm256_castsi256_ps(inRun), 4);
+    const __m256d h0 = _mm256_mask_i32gather_pd(zero, store + k * ss, storeAt, inRunLow, 8);
+    const __m256d h1 = _mm256_mask_i32gather_pd(zero, store + k * ss, storeAtHigh, inRunHigh, 8);
+    changed = _mm256_or_si256(changed, _mm256_cmpeq_epi32(_mm256_castps_si256(v), minusZero));
+    changed = _mm256_or_si256(changed, _mm256_castps_si256(_mm256_cmp_ps(v, v, _CMP_UNORD_Q)));
+    below = _mm256_or_pd(below, _mm256_or_pd(_mm256_cmp_pd(h0, zero, _CMP_LT_OQ), _mm256_cmp_pd(h1, zero, _CMP_LT_OQ)));
   }
-  return keeps;
+  return _mm256_testz_si256(changed, changed) != 0 && _mm256_movemask_pd(below) == 0;
 }
 #endif
 
 // Whether the release rates (from flux, zone by zone) of every run of
 // bottom cells are +0 to the bit.
-ZLT_WIDE_VECTORS bool RatesAllPlusZero(const peluna::SedimentState& s, const float* flux) {
+bool RatesAllPlusZero(const peluna::SedimentState& s, const float* flux) {
   std::uint32_t bits = 0;
   for (const auto& [first, n] : s.bottomRuns) {
     const float* const rates = flux + At(s.bottomCells[first].zone);
@@ -307,6 +316,27 @@ ZLT_WIDE_VECTORS bool RatesAllPlusZero(const peluna::SedimentState& s, const flo
   }
   return bits == 0;
 }
+#ifdef SEDIMENT_WIDE_EXCHANGE
+// RatesAllPlusZero eight rates at a time in the wide vector instructions,
+// the last few of a run through a masked load (the lanes beyond the run are
+// not read).
+__attribute__((target("avx2"))) bool RatesAllPlusZeroWide(const peluna::SedimentState& s, const float* flux) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i bits = _mm256_setzero_si256();
+  for (const auto& [first, n] : s.bottomRuns) {
+    const int* const rates = reinterpret_cast<const int*>(flux + At(s.bottomCells[first].zone));
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+      bits = _mm256_or_si256(bits, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rates + k)));
+    }
+    if (k < n) {
+      const __m256i inRun = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n - k)), lane);
+      bits = _mm256_or_si256(bits, _mm256_maskload_epi32(rates + k, inRun));
+    }
+  }
+  return _mm256_testz_si256(bits, bits) != 0;
+}
+#endif
 
 // The static exchange of sediment variable v, run by run of the bottom
 // cells (see StaticExchangeLoop).
@@ -320,7 +350,15 @@ void StaticExchange(peluna::SedimentState& s, int v, int col, peluna::StridedVie
 #ifdef SEDIMENT_WIDE_EXCHANGE
   if (zlt::HasWideVectors()) run = chargeBalance ? StaticExchangeWide<true> : StaticExchangeWide<false>;
 #endif
-  if (s.bottomPlain && RatesAllPlusZero(s, flux)) {
+  bool ratesZero = false;
+  if (s.bottomPlain) {
+#ifdef SEDIMENT_WIDE_EXCHANGE
+    ratesZero = zlt::HasWideVectors() ? RatesAllPlusZeroWide(s, flux) : RatesAllPlusZero(s, flux);
+#else
+    ratesZero = RatesAllPlusZero(s, flux);
+#endif
+  }
+  if (ratesZero) {
     // A rate of +0 over water of a finite, positive thickness and area
     // moves nothing: the exchange then only adds +0 to each value and
     // keeps each store at or above 0, as it does for any rate.
