@@ -69,6 +69,61 @@ ZLT_WIDE_VECTORS bool AllPlain(const float* dz, const float* area, const float* 
   return plain != 0;
 }
 
+std::size_t StretchesOf(const peluna::CellPhysics& ph, std::span<const int> cells,
+                        std::array<peluna::ReleaseStretch, peluna::ReleaseStepShare::kMaxStretches>& out);
+
+#if defined(__GNUC__) && defined(__x86_64__)
+const bool kWideVectorsAtStart = zlt::HasWideVectors();
+// StretchExchange under the lake model for the whole eights of n cells:
+// the same operations lane by lane. Returns how many cells it took.
+__attribute__((target("avx2"))) std::size_t StretchExchangeWide(const float* __restrict planArea,
+                                                              const float* __restrict sedArea,
+                                                              const float* __restrict DZ, float dt, std::size_t n,
+                                                              float* __restrict outDz, float* __restrict outArea,
+                                                              float* __restrict outFracDt) {
+  const __m256 zero = _mm256_setzero_ps(), step = _mm256_set1_ps(dt);
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256 area = _mm256_loadu_ps(planArea + k);
+    const __m256 share = _mm256_div_ps(_mm256_loadu_ps(sedArea + k), area);
+    // share where it is above 0 (not a NaN), and the area above 0; else 0.
+    const __m256 kept = _mm256_and_ps(_mm256_cmp_ps(share, zero, _CMP_GT_OQ), share);
+    const __m256 frac = _mm256_and_ps(_mm256_cmp_ps(area, zero, _CMP_GT_OQ), kept);
+    _mm256_storeu_ps(outDz + k, _mm256_loadu_ps(DZ + k));
+    _mm256_storeu_ps(outArea + k, area);
+    _mm256_storeu_ps(outFracDt + k, _mm256_mul_ps(frac, step));
+  }
+  return k;
+}
+#endif
+
+// What the exchange needs of n bottom cells that follow each other from
+// cell c0, over zones from z0 on (a stretch, see StretchesOf), into the
+// arrays of thickness, area and share: the arithmetic of BottomCellsOf,
+// along the arrays (the division made for every cell and kept only where
+// the area is above 0). Under the lake model eight cells at a time in the
+// wide vector instructions where the processor has them.
+template <bool kLake>
+void StretchExchange(const float* __restrict planArea, const float* __restrict sedArea, const float* __restrict DZ,
+                     float dt, std::size_t n, float* __restrict outDz, float* __restrict outArea,
+                     float* __restrict outFracDt) {
+  std::size_t k = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (kLake && kWideVectorsAtStart) k = StretchExchangeWide(planArea, sedArea, DZ, dt, n, outDz, outArea, outFracDt);
+#endif
+  for (; k < n; ++k) {
+    const float area = kLake ? planArea[k] : sedArea[k];
+    float frac = 1.0f;
+    if (kLake) {
+      const float share = sedArea[k] / area;
+      frac = area > 0.0f ? NonNegative(share) : 0.0f;
+    }
+    outDz[k] = DZ[k];
+    outArea[k] = area;
+    outFracDt[k] = frac * dt;
+  }
+}
+
 // The listed cells that are the bottom cell of their zone, with what their
 // exchange needs, into the sediment's list of bottom cells and its arrays of
 // thickness, area and share, in one walk that also finds the list's runs and
@@ -92,7 +147,31 @@ std::size_t BottomCellsOf(const peluna::CellPhysics& ph, std::span<const int> ce
   runs.clear();
   std::size_t count = 0, runFirst = 0, lastRow = 0;
   int lastZone = 0;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
+  // Where the list is a few stretches (as the lake model lists its layers),
+  // every listed cell is the bottom cell of its zone: each stretch's cells
+  // and zones are taken along their arrays.
+  std::array<peluna::ReleaseStretch, peluna::ReleaseStepShare::kMaxStretches> stretches;
+  const std::size_t pieces = StretchesOf(ph, cells, stretches);
+  for (std::size_t p = 0; p < pieces; ++p) {
+    const auto& piece = stretches[p];
+    const std::size_t n = piece.n;
+    StretchExchange<kLake>(kLake ? planArea + At(piece.c0) : nullptr, sedArea + At(piece.z0), DZ + At(piece.c0), dt, n, outDz + count,
+                           outArea + count, outFracDt + count);
+    for (std::size_t k = 0; k < n; ++k) {
+      peluna::BottomExchange& b = out[count + k];
+      b.row = piece.row0 + k;
+      b.zone = piece.z0 + static_cast<int>(k);
+    }
+    // The stretches follow each other in the list: a run goes on where the
+    // zones do.
+    if (count > 0 && piece.z0 != lastZone + 1) {
+      runs.emplace_back(runFirst, count - runFirst);
+      runFirst = count;
+    }
+    count += n;
+    lastZone = piece.z0 + static_cast<int>(n) - 1;
+  }
+  for (std::size_t i = pieces > 0 ? cells.size() : 0; i < cells.size(); ++i) {
     const int cell = cells[i];
     const int z = bot2sed[At(cell)];
     if (z < 0 || sed2bot[At(z)] != cell) continue;  // not the bottom cell of its zone
@@ -105,9 +184,6 @@ std::size_t BottomCellsOf(const peluna::CellPhysics& ph, std::span<const int> ce
     peluna::BottomExchange& b = out[count];
     b.row = i;
     b.zone = z;
-    b.dz = dz;
-    b.area = area;
-    b.fracDt = fracDt;
     outDz[count] = dz;
     outArea[count] = area;
     outFracDt[count] = fracDt;
@@ -149,10 +225,11 @@ template <bool kChargeBalance>
 double DiagenesisExchange(peluna::SedimentState& s, int col, peluna::StridedView values) {
   double gained = 0.0;
   const float* const flux = s.DissFluxRates.data() + At(col - 1) * At(s.nSedZones);
-  for (const auto& b : s.bottomCells) {
-    const float dz = b.dz;
-    const float area = b.area;
-    float d = dz > 0.0f ? b.fracDt * flux[At(b.zone)] / dz : 0.0f;
+  for (std::size_t e = 0; e < s.bottomCells.size(); ++e) {
+    const peluna::BottomExchange& b = s.bottomCells[e];
+    const float dz = s.bottomDz[e];
+    const float area = s.bottomArea[e];
+    float d = dz > 0.0f ? s.bottomFracDt[e] * flux[At(b.zone)] / dz : 0.0f;
     float& value = values[b.row];
     if (d < 0.0f && value < -d) d = -value;
     if (kChargeBalance && d > 1.0f) d = 1.0f;
@@ -264,8 +341,8 @@ __attribute__((target("avx2"))) void StaticExchangeWide(const ExchangeRun& r, co
 // Whether the exchange at a rate of +0 leaves a run of n bottom cells as it
 // finds them (see StaticExchange): no value is -0, which adding +0 makes +0,
 // or a NaN, and no store lies below 0, which would be set to 0. Only reads,
-// eight values and four stores at a time, gathered along their strides (vs
-// and ss, each below 2^28); the last few one by one.
+// eight values and their stores at a time, gathered along their strides
+// (vs and ss, each below 2^28); the last few the same way, masked.
 __attribute__((target("avx2"))) bool ZeroRateKeepsRunWide(const float* value, std::size_t vs, const double* store,
                                                         std::size_t ss, std::size_t n) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -288,18 +365,27 @@ __attribute__((target("avx2"))) bool ZeroRateKeepsRunWide(const float* value, st
     changed = _mm256_or_si256(changed, _mm256_castps_si256(_mm256_cmp_ps(v, v, _CMP_UNORD_Q)));
     below = _mm256_or_pd(below, _mm256_or_pd(_mm256_cmp_pd(h0, zero, _CMP_LT_OQ), _mm256_cmp_pd(h1, zero, _CMP_LT_OQ)));
   }
-  bool keeps = _mm256_testz_si256(changed, changed) != 0 && _mm256_movemask_pd(below) == 0;
-  for (; k < n; ++k) {
-    const float v = value[k * vs];
-    keeps &= std::bit_cast<std::uint32_t>(v) != 0x80000000u && v == v && !(store[k * ss] < 0.0);
+  if (k < n) {
+    // The last few through the same gathers, the lanes beyond the run
+    // masked: they are not read, and count as +0.
+    const __m256i rest = _mm256_set1_epi32(static_cast<int>(n - k));
+    const __m256i inRun = _mm256_cmpgt_epi32(rest, lane);
+    const __m256d inRunLow = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(inRun)));
+    const __m256d inRunHigh = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(inRun, 1)));
+    const __m256 v = _mm256_mask_i32gather_ps(zeroPs, value + k * vs, valueAt, _mm256_castsi256_ps(inRun), 4);
+    const __m256d h0 = _mm256_mask_i32gather_pd(zero, store + k * ss, storeAt, inRunLow, 8);
+    const __m256d h1 = _mm256_mask_i32gather_pd(zero, store + k * ss, storeAtHigh, inRunHigh, 8);
+    changed = _mm256_or_si256(changed, _mm256_cmpeq_epi32(_mm256_castps_si256(v), minusZero));
+    changed = _mm256_or_si256(changed, _mm256_castps_si256(_mm256_cmp_ps(v, v, _CMP_UNORD_Q)));
+    below = _mm256_or_pd(below, _mm256_or_pd(_mm256_cmp_pd(h0, zero, _CMP_LT_OQ), _mm256_cmp_pd(h1, zero, _CMP_LT_OQ)));
   }
-  return keeps;
+  return _mm256_testz_si256(changed, changed) != 0 && _mm256_movemask_pd(below) == 0;
 }
 #endif
 
 // Whether the release rates (from flux, zone by zone) of every run of
 // bottom cells are +0 to the bit.
-ZLT_WIDE_VECTORS bool RatesAllPlusZero(const peluna::SedimentState& s, const float* flux) {
+bool RatesAllPlusZero(const peluna::SedimentState& s, const float* flux) {
   std::uint32_t bits = 0;
   for (const auto& [first, n] : s.bottomRuns) {
     const float* const rates = flux + At(s.bottomCells[first].zone);
@@ -307,6 +393,27 @@ ZLT_WIDE_VECTORS bool RatesAllPlusZero(const peluna::SedimentState& s, const flo
   }
   return bits == 0;
 }
+#ifdef SEDIMENT_WIDE_EXCHANGE
+// RatesAllPlusZero eight rates at a time in the wide vector instructions,
+// the last few of a run through a masked load (the lanes beyond the run are
+// not read).
+__attribute__((target("avx2"))) bool RatesAllPlusZeroWide(const peluna::SedimentState& s, const float* flux) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i bits = _mm256_setzero_si256();
+  for (const auto& [first, n] : s.bottomRuns) {
+    const int* const rates = reinterpret_cast<const int*>(flux + At(s.bottomCells[first].zone));
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+      bits = _mm256_or_si256(bits, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rates + k)));
+    }
+    if (k < n) {
+      const __m256i inRun = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n - k)), lane);
+      bits = _mm256_or_si256(bits, _mm256_maskload_epi32(rates + k, inRun));
+    }
+  }
+  return _mm256_testz_si256(bits, bits) != 0;
+}
+#endif
 
 // The static exchange of sediment variable v, run by run of the bottom
 // cells (see StaticExchangeLoop).
@@ -320,7 +427,15 @@ void StaticExchange(peluna::SedimentState& s, int v, int col, peluna::StridedVie
 #ifdef SEDIMENT_WIDE_EXCHANGE
   if (zlt::HasWideVectors()) run = chargeBalance ? StaticExchangeWide<true> : StaticExchangeWide<false>;
 #endif
-  if (s.bottomPlain && RatesAllPlusZero(s, flux)) {
+  bool ratesZero = false;
+  if (s.bottomPlain) {
+#ifdef SEDIMENT_WIDE_EXCHANGE
+    ratesZero = zlt::HasWideVectors() ? RatesAllPlusZeroWide(s, flux) : RatesAllPlusZero(s, flux);
+#else
+    ratesZero = RatesAllPlusZero(s, flux);
+#endif
+  }
+  if (ratesZero) {
     // A rate of +0 over water of a finite, positive thickness and area
     // moves nothing: the exchange then only adds +0 to each value and
     // keeps each store at or above 0, as it does for any rate.

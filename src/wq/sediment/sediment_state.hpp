@@ -81,13 +81,11 @@ struct DiagenesisCoupling {
 };
 
 // A bottom cell of the step as its exchange with the sediment sees it: the
-// same for every column of the step.
+// same for every column of the step (its thickness, area and share are
+// kept entry by entry in arrays of their own, see bottomDz).
 struct BottomExchange {
   std::size_t row = 0;  // the cell's row in the step record
   int zone = 0;
-  float dz = 0.0f;      // m
-  float area = 0.0f;    // m^2: the plan area of the layer (lake model) or of the bed
-  float fracDt = 0.0f;  // share of that area over bed, times the step in days
 };
 
 // Rows row0 .. row0 + n - 1 of a step's list of cells that hold cells
@@ -155,8 +153,9 @@ struct SedimentState {
   // from entry to entry: (first entry, count), found with the list each step
   // (work, reserved at set-up).
   std::vector<std::pair<std::size_t, std::size_t>> bottomRuns;
-  // The thickness, area and share of area over bed times the step of each
-  // bottom cell above, entry by entry, for the exchange's runs (work).
+  // The thickness (m), area (m^2: the plan area of the layer under the lake
+  // model, else of the bed) and share of that area over bed times the step
+  // (days) of each bottom cell above, entry by entry (work).
   std::vector<float> bottomDz, bottomArea, bottomFracDt;
   // Whether every bottom cell above has a finite thickness and area above 0
   // and a finite share not below +0 (work).
