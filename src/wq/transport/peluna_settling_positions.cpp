@@ -1148,7 +1148,8 @@ inline bool HoldsAmount(std::span<const float> result, const Run& run) {
 // other cell of its pair, or to the lake bed under it when neither holds
 // water, so that no mass is lost.
 template <class Amounts>
-void HandOnDry(Amounts result, std::size_t ncells, const Bed& bed, const CellGrid& g, const Run& run) {
+[[gnu::always_inline]] inline void HandOnDry(Amounts result, std::size_t ncells, const Bed& bed, const CellGrid& g,
+                                             const Run& run) {
   const auto zn = static_cast<std::size_t>(g.zn);
   for (std::size_t x = run.begin; x < run.end; ++x) {
     if (result[x] == 0.0f) continue;
@@ -1164,24 +1165,12 @@ void HandOnDry(Amounts result, std::size_t ncells, const Bed& bed, const CellGri
 // Back to concentrations, into `out`, from the amounts in `result`. An
 // amount that reached a cell holding no water goes to the other cell of its
 // pair, or to the lake bed under it when neither holds water, so that no
-// mass is lost (as HandOnDry hands it on, spelt out here for the one
-// column).
+// mass is lost.
 template <class Out>
 void Concentrations(std::span<float> result, Out out, const Bed& bed, const CellGrid& g, const Work& w) {
   const std::size_t ncells = result.size();
-  const auto zn = static_cast<std::size_t>(g.zn);
   for (const Run& run : w.dryRuns) {
-    if (HoldsAmount(result, run)) {
-      for (std::size_t x = run.begin; x < run.end; ++x) {
-        if (result[x] == 0.0f) continue;
-        const std::size_t partner = x < zn ? x + zn : x - zn;
-        if (partner < ncells && HoldsWater(g, partner)) {
-          result[partner] += result[x];
-        } else {
-          bed.Add(static_cast<int>(x), result[x]);
-        }
-      }
-    }
+    if (HoldsAmount(result, run)) HandOnDry(result, ncells, bed, g, run);
     ClearRun(out, run);
   }
   for (const Run& run : w.wetRuns) {
