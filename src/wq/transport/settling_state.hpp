@@ -128,7 +128,8 @@ struct SettlingState {
     bool sharesKept = false;
     // Shares that lay nothing for a finite concentration were left out.
     bool sharesDropped = false;
-    // The amounts of the columns moved together, one grid's worth each.
+    // The amounts of the columns moved together, side by side cell by cell
+    // (lanes of four or eight a cell, the lanes past the columns left at 0).
     std::vector<float> togetherAmounts;
     // Columns that settle with the same particles, each with where the
     // changes of its move at the time-series cell, of the mean and of its
