@@ -469,6 +469,20 @@ float DayLength(float day, float latitude) {
 }
 
 namespace {
+// The day length of the current day into the light state: it changes with
+// the day of the year alone, so it is worked out on the first step of a day.
+void KeepDayLength(peluna::LightState& light, float dayOfYear, float latitude) {
+  const int day = zlt::SaturatingInt(dayOfYear);
+  const auto bits = std::bit_cast<std::uint32_t>(latitude);
+  if (light.dayLengthKnown && light.dayLengthDay == day && light.dayLengthLatitude == bits) return;
+  light.dayLength = DayLength(dayOfYear, latitude);
+  light.dayLengthDay = day;
+  light.dayLengthLatitude = bits;
+  light.dayLengthKnown = true;
+}
+}  // namespace
+
+namespace {
 
 // ATTENUATELIGHT; with darkStaysDark, a band without light at the surface
 // is left dark without going down the columns.
@@ -482,8 +496,7 @@ void Attenuate(peluna::Model& m, int band, const LightStep& step, std::span<floa
   // for the bands after it.
   if (lake && !step.surfaceCellsFound) ListLitCells(m);
   if (band == kBandPAR) {
-    light.dayLength = DayLength(step.dayOfYear, m.run.latitude);
-    light.dayLengthKnown = false;
+    KeepDayLength(light, step.dayOfYear, m.run.latitude);
     SetSunriseFlag(m, step.surfaceIrradiance);
     peluna::DebugLine(m.debug, "  photoperiod OK");
   }
@@ -658,16 +671,7 @@ void LightTheLake(peluna::Model& m, const LightStep& step, const DarkStaysDark& 
   auto& light = m.light;
   const auto& g = m.grid;
   if (!step.surfaceCellsFound) ListLitCells(m);
-  // The day length changes with the day of the year alone: worked out on
-  // the first step of a day.
-  const int day = zlt::SaturatingInt(step.dayOfYear);
-  const auto latitude = std::bit_cast<std::uint32_t>(m.run.latitude);
-  if (!light.dayLengthKnown || light.dayLengthDay != day || light.dayLengthLatitude != latitude) {
-    light.dayLength = DayLength(step.dayOfYear, m.run.latitude);
-    light.dayLengthDay = day;
-    light.dayLengthLatitude = latitude;
-    light.dayLengthKnown = true;
-  }
+  KeepDayLength(light, step.dayOfYear, m.run.latitude);
   // Compares with the previous step's light, before it is cleared.
   SetSunriseFlag(m, step.surfaceIrradiance);
 

@@ -26,9 +26,8 @@ struct LightState {
   std::vector<float> LightExtinction;  // /m
   std::vector<float> bandWork;         // one band's light over the cells, during the light step
   float dayLength = 0.0f;              // h, of the current day
-  // The whole day of the year and the latitude's bit pattern the lake's
-  // light step last worked the day length out for; the other light steps
-  // work it out afresh and clear dayLengthKnown.
+  // The whole day of the year and the latitude's bit pattern the day
+  // length was last worked out for (kept while dayLengthKnown).
   int dayLengthDay = 0;
   std::uint32_t dayLengthLatitude = 0;
   bool dayLengthKnown = false;
